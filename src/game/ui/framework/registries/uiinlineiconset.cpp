@@ -21,6 +21,7 @@ struct IconSet {
         u32        shaderId;
         EResource* shader;
         f32        minSize;
+        bool       held;   // the set's reference taken at Init
     };
     Icon icons[UIInlineIconSet::kIcons];
     bool loaded;
@@ -40,10 +41,15 @@ void Init()
         return;
     gSet = new IconSet{};
     for (u32 i = 0; i < kIcons; ++i)
-        gSet->icons[i] = {kIconTable[i].shaderId, nullptr, kIconTable[i].minSize};
+        gSet->icons[i] = {kIconTable[i].shaderId, nullptr, kIconTable[i].minSize, false};
+    // A shader the disc does not list stays absent (asking for it would stop the game): its icon is not
+    // drawn.
     if (EResourceSet* shaders = Shaders())
-        for (const IconSet::Icon& icon : gSet->icons)
-            shaders->Get(icon.shaderId);   // the set's reference, given back at the shutdown
+        for (IconSet::Icon& icon : gSet->icons)
+            if (shaders->Contains(icon.shaderId) || shaders->IsLoaded(icon.shaderId)) {
+                shaders->Get(icon.shaderId);   // the set's reference, given back at the shutdown
+                icon.held = true;
+            }
     gSet->loaded = true;
 }
 
@@ -53,7 +59,8 @@ void Shutdown()
         return;
     if (EResourceSet* shaders = Shaders())
         for (const IconSet::Icon& icon : gSet->icons)
-            shaders->ReleaseById(icon.shaderId);
+            if (icon.held)
+                shaders->ReleaseById(icon.shaderId);
     gSet->loaded = false;
     delete gSet;
     gSet = nullptr;

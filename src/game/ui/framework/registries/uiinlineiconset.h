@@ -1,8 +1,9 @@
 // The button pictures that marked-up texts draw inline, by index.
 //
 // Fourteen icons, each a shader of the "shaders" set and the smallest size it is drawn at. The registry's
-// UI start-up makes the set once (`Init`: the ids filled and all fourteen shaders asked for at once) and its
-// shutdown takes it down (`Shutdown`: each id given back). An icon's shader is looked up without loading
+// UI start-up makes the set once (`Init`: the ids filled and every shader the disc holds asked for at once)
+// and its shutdown takes it down (`Shutdown`: each id taken given back). A shader the disc does not list is
+// not asked for: its icon stays absent. An icon's shader is looked up without loading
 // the first time it is asked for and kept. Without the set every icon is absent and its minimum size 0.
 // Application thread only.
 #pragma once

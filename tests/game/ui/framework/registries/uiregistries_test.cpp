@@ -85,6 +85,7 @@ TEST_F(IconSetTest, InitTakesAReferenceOfEachIconAndShutdownGivesThemBack)
     EXPECT_EQ(UIInlineIconSet::GetIconTexture(9), shared);
     EXPECT_EQ(UIInlineIconSet::GetIconTexture(0), first);
     EXPECT_EQ(UIInlineIconSet::GetIconTexture(3), nullptr) << "absent shader";
+    EXPECT_FALSE(gResourceLoader->IsLoadPending(mShaders, 0x6021089Au)) << "not on the disc: not asked for";
     UIInlineIconSet::Shutdown();
     EXPECT_FALSE(UIInlineIconSet::Exists());
     EXPECT_EQ(shared->GetRefCount(), 1);
