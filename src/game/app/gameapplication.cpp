@@ -14,6 +14,7 @@
 #include "flow/consolidateheaps.h"
 #include "flow/casstates.h"
 #include "flow/gameflow.h"
+#include "flow/mainmenuscene.h"
 #include "flow/maingamestatemachine.h"
 #include "memcard/memcardflow.h"
 #include "memcard/memcardstatemachine.h"
@@ -30,6 +31,8 @@
 #include "ui/base/uiframework.h"
 #include "ui/framework/dispatch/uidispatchinstall.h"
 #include "ui/framework/host/uihostinstall.h"
+#include "ui/framework/input/jotcontrollerkeys.h"
+#include "ui/framework/registries/uiregistriesinstall.h"
 #include "registry/savegame.h"
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
@@ -37,6 +40,7 @@
 #include "states/rootstatemachinelist.h"
 #include "stubs/prims_eyecapture_stub.h"
 #include "stubs/save_gameshell_stub.h"
+#include "stubs/menu_hud_stub.h"
 #include "lot/arrayhooks.h"
 #include "text/e_log.h"
 
@@ -72,6 +76,18 @@ bool MainMachineRunsAState()
 {
     const auto* application = dynamic_cast<GameApplication*>(gApplication);
     return application && application->GetMainMachine() && application->GetMainMachine()->GetCurrentState();
+}
+
+// What the controllers' keys for the movie read of the game: the front end's scene, and whether screens may
+// navigate (the front end or the HUD is up).
+bool FrontEndScenePresent() { return gMainMenuScene != nullptr; }
+bool UIDirectionsAllowed() { return gMainMenuScene != nullptr || gHUDTarget != nullptr; }
+
+void InstallUIKeyConditions()
+{
+    JotControllerKeys::Conditions& keys = JotControllerKeys::Hooks();
+    keys.frontEndScene = &FrontEndScenePresent;
+    keys.directionsAllowed = &UIDirectionsAllowed;
 }
 
 } // namespace
@@ -187,7 +203,9 @@ int GameApplication::GameInit()
 
     UIInstallFramework();   // the registry's UI start-up makes the real host and lists
     UIInstallDispatch();    // ... and the root dispatcher with the framework's own targets
+    UIInstallRegistries();  // ... and the inline icon set
     UIShellHooks().languageCode = &StartSettings::GetSelectedLanguage;
+    InstallUIKeyConditions();
     SetSoundControllerMaker(&GameSoundController::Make);   // the simulator start-up makes the game's sound
     GameMusicWorld::SetGameFlowQuery(&MainMachineRunsAState);
     gTheGameRegistry.Init();

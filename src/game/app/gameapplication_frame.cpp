@@ -14,6 +14,7 @@
 #include "input/e_controllermanager.h"
 #include "material/e_rshader.h"
 #include "registry/gameregistry.h"
+#include "ui/framework/input/jotcontrollerkeys.h"
 #include "simulator/world/worldglobals.h"
 #include "states/gamestatemachine.h"
 #include "states/rootstatemachinelist.h"
@@ -57,7 +58,7 @@ void GameApplication::Update(f32 frameTime)
 
     JotViewer* ui = gTheGameRegistry.GetUIRoot();
     if (gUIUpdateSwitch && ui) {
-        ui->TranslateInput();
+        JotControllerKeys::TranslateInput(*ui, frameTime);   // the controllers' keys, right before the movie's step
         ui->Update();
     }
 

@@ -432,7 +432,8 @@ void GameRegistry::InitUI()
         mG2DTarget = new G2DTarget();
     if (!mDialogPrimitive)
         mDialogPrimitive = new RecordedDialogPrimitive();
-    UIScreenTable::SetUp();
+    if (framework.setUpIconSet)
+        framework.setUpIconSet();
     // The start-up waits until the root movie says it is ready.
     if (framework.loadRootMovie)
         framework.loadRootMovie(mUIRoot, kRootMovie, 1);
@@ -584,11 +585,12 @@ void GameRegistry::ShutdownUI()
     Delete(mQDTarget);
     DeleteFrameworkTarget(mRootTarget);
     Delete(mScreenManager);
+    const UIFramework& framework = UIFrameworkCalls();
     if (UIDB::Exists()) {
-        UIScreenTable::TearDown();
+        if (framework.shutdownIconSet)
+            framework.shutdownIconSet();
         UIDB::Destroy();
     }
-    const UIFramework& framework = UIFrameworkCalls();
     if (framework.deleteLists)
         framework.deleteLists();
     if (mUIRoot && framework.destroyHost)

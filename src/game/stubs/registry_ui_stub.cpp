@@ -15,7 +15,3 @@ void UIShaderRegistry::RegisterById(const char* name, u32 textureId, const char*
     bindings.push_back({key, textureId, group ? group : "", flags});
 }
 
-void UIScreenTable::SetUp() { RegistryStubTrace("UIScreenTable SetUp"); }
-
-void UIScreenTable::TearDown() { RegistryStubTrace("UIScreenTable TearDown"); }
-

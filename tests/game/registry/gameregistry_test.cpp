@@ -9,6 +9,8 @@
 #include "ui/framework/dispatch/uiroottarget.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/host/uihostinstall.h"
+#include "ui/framework/registries/uiinlineiconset.h"
+#include "ui/framework/registries/uiregistriesinstall.h"
 #include "ui/framework/targets/uilists.h"
 #include "objectmodels/objectmanager.h"
 
@@ -109,6 +111,7 @@ public:
     {
         UIInstallFramework();
         UIInstallDispatch();
+        UIInstallRegistries();
         JotViewer::SetPlayerEntries(JotPlayerEntries{});
         UIHandlerList::sOnCreate = UIFrameCallbackList::sOnCreate = [](const char* n) { EStubTrace(std::string("new ") + n); };
         UIHandlerList::sOnDelete = UIFrameCallbackList::sOnDelete = [](const char* n) { EStubTrace(std::string("delete ") + n); };
@@ -887,14 +890,17 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     EXPECT_TRUE(r.GetOptionRegistry()->IsRegistered());
     EXPECT_TRUE(UIDB::Exists());
     EXPECT_EQ(UIDB::GetInt("MemoryCardRecordSize"), 912);
-    EXPECT_EQ(TraceOf({"new ", "UIDB", "UIScreenTable"}),
+    EXPECT_EQ(TraceOf({"new ", "UIDB"}),
               (std::vector<std::string>{
                   "new CostumeTable",
                   "new UIGetVariableHandlers", "new UISetVariableHandlers",
                   "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks",
                   "new UIShaderRegistry", "new UI3DViewRegistry", "new UISoundRegistry",
                   "new UIRenderCallbackRegistry", "new UIQDTarget", "new UIScreenManager", "new G2DTarget",
-                  "new QuillDialogPrimitive", "UIScreenTable SetUp"}));
+                  "new QuillDialogPrimitive"}));
+    // The inline icon set of marked-up texts.
+    ASSERT_TRUE(UIInlineIconSet::Exists());
+    EXPECT_EQ(UIInlineIconSet::GetIconMinSize(5), 50.0f);
     EXPECT_EQ(r.GetCostumeTable()->loads, 1u);
     // The settings block is made before the options are registered (they set its rumble) and becomes the
     // game's current settings.
@@ -920,6 +926,7 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     EXPECT_EQ(r.GetSettingsBlock(), settings);
     EXPECT_EQ(SettingsBlock::GetCurrent(), settings);
     r.Shutdown();
+    EXPECT_FALSE(UIInlineIconSet::Exists()) << "the UI shutdown takes the icon set down";
 }
 
 TEST_F(GameRegistryTest, TheRoomManagerReadsTheBuildSetsThroughTheRegistry)

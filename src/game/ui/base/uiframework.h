@@ -22,6 +22,8 @@ struct UIFramework {
     void (*deleteTarget)(UITarget* target);                              // null ignored
     // A write through the root dispatcher, as a movie's write travels (the road of flow requests).
     void (*setRootVariable)(const char* name, const char* value);
+    void (*setUpIconSet)();      // the inline icon set of marked-up texts, made once
+    void (*shutdownIconSet)();
 };
 
 UIFramework&       UIFrameworkHooks();   // to fill
