@@ -488,6 +488,15 @@ def raster_scene():
     return p
 
 
+def ui_sprite_quads():
+    """Two sprite quads the render device draws in the UI's state (no depth test) over black, as DrawRect draws
+    (its colours halved): orange (0.25, 0.25)-(0.75, 0.75), then green (0.5, 0.5)-(0.875, 0.875) over it."""
+    p = Picture(640, 512, (0, 0, 0))
+    p.rect(160, 128, 479, 383, (127, 63, 0))
+    p.rect(320, 256, 559, 447, (0, 127, 0))
+    return p
+
+
 def ui_frame_callbacks():
     """The UI host's frame: a render callback of priority 75 draws red before the movie, one of 25 blue after it,
     so the blue rectangle lies over the red where they overlap."""
@@ -2057,6 +2066,7 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "drawn-balloons": (drawn_balloons, None),
           "bloom": (bloom, None),
           "ui-frame-callbacks": (ui_frame_callbacks, None),
+          "ui-sprite-quads": (ui_sprite_quads, None),
           "jot-render-scene": (jot_render_scene, None),
           "sample-lot": (sample_lot, DEVICE_TAPS),
           "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_MINUTES_IN), DEVICE_TAPS)}

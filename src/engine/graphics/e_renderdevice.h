@@ -190,6 +190,24 @@ public:
     static void SpriteCorners(const u32* sprite, const f32* axisX, const f32* axisY, f32* positions, f32* uvs,
                               u8* colours);
 
+    // ---- Thin forms the vector UI draws through (e_renderdevice_ui.cpp) ------------------------------------
+    // The two state words set outright; the UI passes 0 and 0 (no culling, unlit, no texture projection, no
+    // shadow form, no blend flag).
+    void ResetFrameState(u32 states, u32 states2);
+    // The UI's own drawing state: the identity world matrix, no depth test and no depth writes (the UI draws
+    // in its own order), no texture on stage 0.
+    void BeginUI();
+    // The viewport over a rectangle of screen fractions of the renderer's screen (640 x 448 without one),
+    // with the renderer's depth range. The first argument names a view of a split screen; this device has
+    // one viewport, so it is not used.
+    void SetViewportFractions(u32 view, f32 left, f32 top, f32 right, f32 bottom);
+    // The same with the depth range 0 .. farDepth.
+    void SetFullViewport(f32 left, f32 top, f32 right, f32 bottom, f32 farDepth);
+    // A quad over `rect` (left, top, right, bottom as fractions of the viewport, as DrawRect) in `colour`
+    // (four floats) at `depth`, through the current shader: texture coordinates 0 .. 1 across it when
+    // `textured`, else 0 at every corner.
+    void DrawSpriteQuad(f32 depth, u32 textured, const f32* rect, const f32* colour);
+
     // Helpers.
     void* AllocScratch(u32 size, u32 alignment);          // from the list's scratch memory; null without
     void* CopyToScratch(const void* source, u32 size);    // 32-aligned copy; null source: null, nothing taken
