@@ -8,6 +8,7 @@
 
 #include "Jot.h"
 #include "e_application.h"
+#include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
 #include "math/e_vector.h"
@@ -225,6 +226,9 @@ void JotViewer::TickPlayer()
 
 void JotViewer::Render(ERenderDevice* device)
 {
+    // The UI draws from known state words every frame, with or without a movie.
+    if (device)
+        device->ResetFrameState(0, 0);
     if (!movieLoaded)
         return;
     mLock.Lock(-1);

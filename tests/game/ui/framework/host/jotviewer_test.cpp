@@ -11,6 +11,7 @@
 #include "Jot.h"
 #include "JotValue.h"
 #include "e_application.h"
+#include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "heap_test_support.h"
 #include "memory/e_heap.h"
@@ -713,6 +714,42 @@ TEST_F(JotViewerTest, UpdateWaitsWhileABackgroundJobHoldsTheLock)
     EXPECT_EQ(log, std::vector<std::string>{"update MMUTarget"});
     EXPECT_EQ(gOrder, (std::vector<std::string>{"job holds the lock", "job lets go", "update done"}));
     worker.Flush();
+}
+
+// A device that logs the calls the host makes of it.
+class LoggingDevice : public ERenderDevice {
+public:
+    void SetStates(u32 bits) override { log.push_back("states " + Text(bits)); }
+    void SetStates2(u32 bits, u32 value) override { log.push_back("states2 " + Text(bits) + " " + Text(value)); }
+    void EnableStates(u32) override { log.push_back("enable"); }
+    void DisableStates(u32) override { log.push_back("disable"); }
+    void SetViewport(const f32*) override { log.push_back("viewport"); }
+    void SetViewMatrix(const EMatrix4*) override { log.push_back("view"); }
+    void SetProjectionMatrix(const EMatrix4*) override { log.push_back("projection"); }
+    void SetCameraMatrix(const EMatrix4*) override { log.push_back("camera"); }
+    void SetMatrices(const EMatrix4*, u32) override { log.push_back("matrices"); }
+    void SetIdentityMatrix() override { log.push_back("identity"); }
+    void SetDepthState(u8, u8, u8) override { log.push_back("depth"); }
+    void SetTexture(ETexture*, u32) override { log.push_back("texture"); }
+    void DrawRect(const f32*, const f32*, const f32*, const f32*, const f32*, f32) override { log.push_back("rect"); }
+    std::vector<std::string> log;
+};
+
+TEST_F(JotViewerTest, RenderResetsTheFrameStateEvenWithoutAMovieAndNothingElseThen)
+{
+    JotViewer* host = StartHost();
+    LoggingDevice device;
+    host->Render(&device);
+    EXPECT_EQ(device.log, (std::vector<std::string>{"states 0", "states2 0 0"}));
+    EXPECT_EQ(CountOf("render"), 0u);
+
+    host->LoadRootMovie("q7x_root", 0);
+    device.log.clear();
+    host->Render(&device);
+    ASSERT_GE(device.log.size(), 2u);
+    EXPECT_EQ(device.log[0], "states 0");
+    EXPECT_EQ(device.log[1], "states2 0 0");
+    EXPECT_EQ(CountOf("render"), 1u) << "the movie is drawn after the reset";
 }
 
 } // namespace
