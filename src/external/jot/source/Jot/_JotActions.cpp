@@ -15,6 +15,9 @@
 #include "JotAnimation.h"
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
+#include "JotDisplayList.h"
+#include "JotNativeHash.h"
+#include "JotObject/JotScriptFunction.h"
 #include "JotPrimitive.h"
 #include "JotRandom.h"
 #include "JotString.h"
@@ -280,6 +283,119 @@ void SetPropertyAction(Interpreter& interpreter, Context& context)
     PopOperands(interpreter, 3);
 }
 
+// Removes a member or variable: the assignment of nothing.
+void Delete(Interpreter& interpreter, Context& context)
+{
+    JotValue* b = Operand(interpreter, 1);
+    if (b->IsObject()) {
+        JotNativeString name;
+        Operand(interpreter, 0)->toString(name);
+        interpreter._setVariable(b, context.override, name, nullptr, 1, 1, 0);
+    }
+    Finish(interpreter, 2, JotInteger::Create(1));
+}
+
+void Delete2(Interpreter& interpreter, Context& context)
+{
+    JotNativeString name;
+    Operand(interpreter, 0)->toString(name);
+    interpreter._setVariable(context.target, context.override, name, nullptr, 1, 1, 0);
+    Finish(interpreter, 1, JotInteger::Create(1));
+}
+
+void DefineLocal(Interpreter& interpreter, Context& context)
+{
+    Held value(Operand(interpreter, 0));
+    JotNativeString name;
+    Operand(interpreter, 1)->toString(name);
+    if (JotScriptFunctionBase* function = JotAsScriptFunction(interpreter.CurrentFunction()))
+        function->SetLocal(name, value.value);
+    else
+        interpreter._setVariable(context.target, context.override, name, value.value, 0, 1, 0);
+    PopOperands(interpreter, 2);
+}
+
+void DefineLocal2(Interpreter& interpreter, Context& context)
+{
+    JotNativeString name;
+    Operand(interpreter, 0)->toString(name);
+    if (JotScriptFunctionBase* function = JotAsScriptFunction(interpreter.CurrentFunction())) {
+        if (!function->FindLocal(name))
+            function->SetLocal(name, JotUndefined());
+    } else if (interpreter._getVariable(context.target, context.override, name, 0, 1, 0)->IsUndefined()) {
+        interpreter._setVariable(context.target, context.override, name, JotUndefined(), 0, 1, 0);
+    }
+    PopOperands(interpreter, 1);
+}
+
+// new NAME (arguments): the object takes the stack's reference in place of the creation's.
+void NewObject(Interpreter& interpreter, Context& context)
+{
+    JotNativeString name;
+    Operand(interpreter, 0)->toString(name);
+    const s32 count = Operand(interpreter, 1)->toInteger();
+    PopOperands(interpreter, 2);
+    JotValue* object = interpreter._createObject(context.target, context.override, name,
+                                                 count > 0 ? u32(count) : 0, true);
+    interpreter.Push(object ? object : JotUndefined());
+    if (object)
+        object->Release(JOT_HERE);
+}
+
+// An object of n name and value pairs (the value on top of its name).
+void InitObject(Interpreter& interpreter, Context& context)
+{
+    s32 n = Operand(interpreter, 0)->toInteger();
+    PopOperands(interpreter, 1);
+    const u32 above = interpreter.Values().Count() - interpreter.StackBase();
+    if (n < 0)
+        n = 0;
+    const u32 pairs = u32(n) <= above / 2 ? u32(n) : above / 2;   // missing pairs name nothing
+    JotValue* object = interpreter._createObject(context.target, context.override, JotNativeString("object"), 0, true);
+    if (object)
+        if (JotNativeHash* members = object->GetNativeHash())
+            for (u32 k = 0; k < pairs; ++k) {
+                JotNativeString name;
+                Operand(interpreter, 2 * k + 1)->toString(name);
+                members->Set(name, Operand(interpreter, 2 * k));
+            }
+    PopOperands(interpreter, 2 * u32(n));
+    interpreter.Push(object ? object : JotUndefined());
+    if (object)
+        object->Release(JOT_HERE);
+}
+
+// ---- Targets ------------------------------------------------------------------------------------------------
+
+void SetTarget2(Interpreter& interpreter, Context& context)
+{
+    JotNativeString path;
+    Operand(interpreter, 0)->toString(path);
+    JotValue* next = nullptr;
+    if (!path.IsEmpty())
+        next = interpreter._resolveTarget(context.target, context.override, path);   // none clears it
+    if (next)
+        next->AddRef(JOT_HERE);
+    if (context.override)
+        context.override->Release(JOT_HERE);
+    context.override = next;
+    context.overrideEnd = nullptr;
+    PopOperands(interpreter, 1);
+}
+
+void RemoveSprite(Interpreter& interpreter, Context& context)
+{
+    JotValue* a = Operand(interpreter, 0);
+    JotValue* object = a->IsDefined() ? interpreter._toTargetObject(context.target, context.override, a) : nullptr;
+    if (object && object->IsInstance()) {
+        JotCIH* instance = static_cast<JotCIH*>(object);
+        JotCIH* parent = instance->Parent();
+        if (JotDisplayList* list = parent && parent->Data() ? parent->Data()->DisplayList() : nullptr)
+            list->RemoveInstance(instance);
+    }
+    PopOperands(interpreter, 1);
+}
+
 // ---- Timelines ----------------------------------------------------------------------------------------------
 
 JotTimelineInst* TimelineOf(JotValue* value)
@@ -421,7 +537,8 @@ void JotInstallBasicActions()
         {0x15, StringExtract}, {0x17, Pop}, {0x18, ToInteger}, {0x1C, GetVariable}, {0x1D, SetVariable},
         {0x21, StringAdd}, {0x22, GetPropertyAction}, {0x23, SetPropertyAction}, {0x26, Trace},
         {0x29, Nothing}, {0x30, RandomNumber}, {0x31, Nothing}, {0x32, Nothing}, {0x33, AsciiToChar},
-        {0x34, GetTime}, {0x35, Nothing}, {0x36, Nothing}, {0x37, Nothing}, {0x3D, CallFunction}, {0x3E, Return}, {0x3F, Modulo},
+        {0x34, GetTime}, {0x35, Nothing}, {0x36, Nothing}, {0x37, Nothing}, {0x3A, Delete}, {0x3B, Delete2}, {0x3C, DefineLocal}, {0x3D, CallFunction}, {0x3E, Return},
+        {0x40, NewObject}, {0x41, DefineLocal2}, {0x43, InitObject}, {0x20, SetTarget2}, {0x25, RemoveSprite}, {0x3F, Modulo},
         {0x44, TypeOf},
     };
     for (const auto& h : handlers)
