@@ -335,6 +335,60 @@ TEST_F(Actions, PlayAndStopSetThePlayingFlag)
     EXPECT_FALSE(timeline->flags & kJotTimelinePlaying);
 }
 
+TEST_F(Actions, MembersAndVariablesAreDefinedAndDeleted)
+{
+    JotSetScriptVersion(6);
+    JotCIH* clip = PlaceSprite(1, "clip");
+    JotNativeHash* members = level->GetNativeHash();
+    Run("push \"a\" 1\nsetVariable\npush \"b\" 2\nsetVariable\npush \"d\" 4\ndefineLocal\npush \"e\"\ndefineLocal2");
+    EXPECT_EQ(members->Lookup(JotNativeString("d"))->toInteger(), 4);
+    ASSERT_NE(members->Lookup(JotNativeString("e")), nullptr);
+    EXPECT_TRUE(members->Lookup(JotNativeString("e"))->IsUndefined());
+    Run("push \"d\"\ndefineLocal2");   // already defined: kept
+    EXPECT_EQ(members->Lookup(JotNativeString("d"))->toInteger(), 4);
+
+    RunCases(this, {{6, "push \"a\"\ndelete2", kInt, "1"}});
+    EXPECT_EQ(members->Lookup(JotNativeString("a")), nullptr);
+    clip->GetNativeHash()->Set(JotNativeString("m"), JotInteger::Create(3));
+    RunCases(this, {{6, "push \"clip\"\ngetVariable\npush \"m\"\ndelete", kInt, "1"},
+                    {6, "push 5 \"m\"\ndelete", kInt, "1"}});   // 5 is no object: nothing removed
+    EXPECT_EQ(clip->GetNativeHash()->Lookup(JotNativeString("m")), nullptr);
+    EXPECT_EQ(members->Lookup(JotNativeString("b"))->toInteger(), 2);
+}
+
+TEST_F(Actions, ObjectsAreMadeWithTheirMembers)
+{
+    JotSetScriptVersion(6);
+    Run("push \"o\" \"x\" 1 \"y\" \"two\" 2\ninitObject\nsetVariable\npush \"p\" 0 \"Object\"\nnewObject\nsetVariable");
+    JotValue* o = level->GetNativeHash()->Lookup(JotNativeString("o"));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->GetType(), u32(kJotTypeObject));
+    EXPECT_EQ(o->GetNativeHash()->Lookup(JotNativeString("x"))->toInteger(), 1);
+    JotNativeString text;
+    o->GetNativeHash()->Lookup(JotNativeString("y"))->toString(text);
+    EXPECT_STREQ(text.c_str(), "two");
+    JotValue* p = level->GetNativeHash()->Lookup(JotNativeString("p"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsObject());
+    // A count beyond what the stack holds sets the pairs that are there and pops nothing.
+    RunCases(this, {{6, "push \"k\" 1 40\ninitObject\ntypeOf", kStr, "object"},
+                    {6, "push 0 \"NoSuchClass\"\nnewObject", kUndef, ""}});
+}
+
+TEST_F(Actions, TargetsAreSetAndInstancesRemoved)
+{
+    JotSetScriptVersion(6);
+    JotCIH* clip = PlaceSprite(1, "clip");
+    Run("push \"clip\"\nsetTarget2\npush \"inside\" 7\nsetVariable\npush \"\"\nsetTarget2\npush \"outside\" 8\nsetVariable");
+    EXPECT_EQ(clip->GetNativeHash()->Lookup(JotNativeString("inside"))->toInteger(), 7);
+    EXPECT_EQ(level->GetNativeHash()->Lookup(JotNativeString("outside"))->toInteger(), 8);
+    EXPECT_EQ(level->GetNativeHash()->Lookup(JotNativeString("inside")), nullptr);
+    Run("push \"nothing\"\nremoveSprite\npush undefined\nremoveSprite");
+    EXPECT_EQ(level->Data()->DisplayList()->State()->First(), clip);
+    Run("push \"clip\"\nremoveSprite");
+    EXPECT_EQ(level->Data()->DisplayList()->State()->First(), nullptr);
+}
+
 // A body's pops and reads never reach its caller's values: what lies below its base reads undefined.
 TEST_F(Actions, PopsStopAtTheRunsBase)
 {
