@@ -333,6 +333,18 @@ TEST_F(Actions, PlayAndStopSetThePlayingFlag)
     EXPECT_TRUE(timeline->flags & kJotTimelinePlaying);
     Run("toggleQuality\nstopSounds\nstop");
     EXPECT_FALSE(timeline->flags & kJotTimelinePlaying);
+
+    // Play follows the target override; Stop always acts on the target.
+    JotCIH* clip = PlaceSprite(1, "clip");
+    JotTimelineInst* clipTimeline = static_cast<JotTimelineInst*>(clip->Data());
+    clipTimeline->flags &= ~kJotTimelinePlaying;
+    Run("push \"clip\"\nsetTarget2\nplay");
+    EXPECT_TRUE(clipTimeline->flags & kJotTimelinePlaying);
+    EXPECT_FALSE(timeline->flags & kJotTimelinePlaying);
+    timeline->flags |= kJotTimelinePlaying;
+    Run("push \"clip\"\nsetTarget2\nstop");
+    EXPECT_FALSE(timeline->flags & kJotTimelinePlaying);
+    EXPECT_TRUE(clipTimeline->flags & kJotTimelinePlaying);
 }
 
 TEST_F(Actions, MembersAndVariablesAreDefinedAndDeleted)

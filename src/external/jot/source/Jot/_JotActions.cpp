@@ -424,6 +424,8 @@ void PrevFrame(Interpreter&, Context& context) { Step(context, -1); }
 
 void Play(Interpreter&, Context& context)
 {
+    if (!context.target || !context.target->IsDefined() || context.target->GetType() == kJotTypeLevelPlaceholder)
+        return;
     JotValue* subject = context.override && context.override->IsInstance() ? context.override : context.target;
     if (JotTimelineInst* timeline = TimelineOf(subject))
         timeline->flags |= kJotTimelinePlaying;
