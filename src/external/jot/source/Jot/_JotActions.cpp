@@ -13,6 +13,7 @@
 #include "Jot.h"
 #include "JotActionInterpreter.h"
 #include "JotAnimation.h"
+#include "JotArray.h"
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
 #include "JotDisplayList.h"
@@ -365,6 +366,21 @@ void InitObject(Interpreter& interpreter, Context& context)
         object->Release(JOT_HERE);
 }
 
+// An array of the n values below the count, the first on top. Values missing below the run's base read
+// undefined and nothing is popped then; no more than the array's bound of elements is stored.
+void InitArray(Interpreter& interpreter, Context&)
+{
+    const s32 n = Operand(interpreter, 0)->toInteger();
+    PopOperands(interpreter, 1);
+    JotArray* array = JotArray::Create();
+    const s32 stored = n < kJotArrayMaxElements ? n : kJotArrayMaxElements;
+    for (s32 i = 0; i < stored; ++i)
+        array->SetAt(i, Operand(interpreter, u32(i)));
+    if (n > 0)
+        PopOperands(interpreter, u32(n));
+    interpreter.Push(array);
+}
+
 // ---- Targets ------------------------------------------------------------------------------------------------
 
 void SetTarget2(Interpreter& interpreter, Context& context)
@@ -540,7 +556,7 @@ void JotInstallBasicActions()
         {0x21, StringAdd}, {0x22, GetPropertyAction}, {0x23, SetPropertyAction}, {0x26, Trace},
         {0x29, Nothing}, {0x30, RandomNumber}, {0x31, Nothing}, {0x32, Nothing}, {0x33, AsciiToChar},
         {0x34, GetTime}, {0x35, Nothing}, {0x36, Nothing}, {0x37, Nothing}, {0x3A, Delete}, {0x3B, Delete2}, {0x3C, DefineLocal}, {0x3D, CallFunction}, {0x3E, Return},
-        {0x40, NewObject}, {0x41, DefineLocal2}, {0x43, InitObject}, {0x20, SetTarget2}, {0x25, RemoveSprite}, {0x3F, Modulo},
+        {0x40, NewObject}, {0x41, DefineLocal2}, {0x42, InitArray}, {0x43, InitObject}, {0x20, SetTarget2}, {0x25, RemoveSprite}, {0x3F, Modulo},
         {0x44, TypeOf},
     };
     for (const auto& h : handlers)
