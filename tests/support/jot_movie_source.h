@@ -177,7 +177,7 @@ inline bool NamedOpcode(const std::string& name, u8* opcode)
         {"stringExtract", 0x15}, {"toInteger", 0x18}, {"stringLess", 0x29}, {"randomNumber", 0x30},
         {"asciiToChar", 0x33}, {"getTime", 0x34}, {"modulo", 0x3F}, {"typeOf", 0x44}, {"setTarget2", 0x20},
         {"delete", 0x3A}, {"delete2", 0x3B}, {"defineLocal", 0x3C}, {"newObject", 0x40}, {"defineLocal2", 0x41},
-        {"initObject", 0x43},
+        {"initObject", 0x43}, {"initArray", 0x42},
     };
     for (const auto& n : kNames)
         if (name == n.first) {
