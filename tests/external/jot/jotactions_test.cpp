@@ -383,6 +383,10 @@ TEST_F(Actions, ObjectsAreMadeWithTheirMembers)
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->IsObject());
     // A count beyond what the stack holds sets the pairs that are there and pops nothing.
+    RunCases(this, {{6, "push \"c\" \"b\" \"a\" 3\ninitArray", kJotTypeArray, "a,b,c"},
+                    {6, "push \"c\" \"b\" \"a\" 3\ninitArray\ntypeOf", kStr, "object"},
+                    {6, "push 1 5\ninitArray", kJotTypeArray, "1,,,,"},
+                    {6, "push 0\ninitArray", kJotTypeArray, ""}});
     RunCases(this, {{6, "push \"k\" 1 40\ninitObject\ntypeOf", kStr, "object"},
                     {6, "push 0 \"NoSuchClass\"\nnewObject", kUndef, ""}});
 }
