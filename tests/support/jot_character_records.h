@@ -43,6 +43,17 @@ public:
         return record;
     }
 
+    // A shape or static-text record (type 1 or 10) with its bounds {xmin, ymin, xmax, ymax}.
+    const u8* AddWithBounds(u32 type, float xmin, float ymin, float xmax, float ymax)
+    {
+        u8* record = Block(0x40);
+        EBE::Write32(record, type);
+        const float bounds[4] = {xmin, ymin, xmax, ymax};
+        for (u32 i = 0; i < 4; ++i)
+            EBE::WriteF32(record + 0x08 + 4 * i, bounds[i]);
+        return record;
+    }
+
     const u8* AddEditText(const EditTextFields& f)
     {
         u8* record = Block(0x40);

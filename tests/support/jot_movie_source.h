@@ -173,6 +173,11 @@ inline bool NamedOpcode(const std::string& name, u8* opcode)
         {"setVariable", 0x1D}, {"stringAdd", 0x21}, {"getProperty", 0x22}, {"setProperty", 0x23},
         {"removeSprite", 0x25}, {"trace", 0x26}, {"callFunction", 0x3D}, {"return", 0x3E}, {"add2", 0x47},
         {"equals2", 0x49}, {"getMember", 0x4E}, {"setMember", 0x4F}, {"callMethod", 0x52},
+        {"toggleQuality", 0x08}, {"stopSounds", 0x09}, {"stringEquals", 0x13}, {"stringLength", 0x14},
+        {"stringExtract", 0x15}, {"toInteger", 0x18}, {"stringLess", 0x29}, {"randomNumber", 0x30},
+        {"asciiToChar", 0x33}, {"getTime", 0x34}, {"modulo", 0x3F}, {"typeOf", 0x44}, {"setTarget2", 0x20},
+        {"delete", 0x3A}, {"delete2", 0x3B}, {"defineLocal", 0x3C}, {"newObject", 0x40}, {"defineLocal2", 0x41},
+        {"initObject", 0x43}, {"initArray", 0x42},
     };
     for (const auto& n : kNames)
         if (name == n.first) {

@@ -27,7 +27,7 @@ namespace jotactioninterpreter_test {
 constexpr u8 kPushNext = 0x01;   // pushes the integers 1, 2, 3 ... in turn
 constexpr u8 kReturn = 0x02;     // sets the return flag
 constexpr u8 kNest = 0x03;       // runs the same stream again, top-level, for the same target
-constexpr u8 kEmpty = 0x05;      // never given a handler
+constexpr u8 kEmpty = 0x16;      // never given a handler
 
 struct Seen {
     int                      pushes = 0;

@@ -112,6 +112,7 @@ JotActionInterpreter* JotActionInterpreter::Create(const JotInitParams& params)
     interpreter->mThis.Init(calls > 0 ? u32(calls) : 0);
     JotScriptFunctionBase::InitStaticData(params);
     JotInstallFunctionHandlers();
+    JotInstallBasicActions();
     gJotTimerCall = JotCallTimerFunction;
     return interpreter;
 }

@@ -170,6 +170,8 @@ private:
 
 // Gives DefineFunction and DefineFunction2 their handlers (the interpreter does it when it is made).
 void JotInstallFunctionHandlers();
+// The actions without stream operands: arithmetic, comparison, strings, variables, properties, timelines, trace.
+void JotInstallBasicActions();
 // The interval timers' call (gJotTimerCall while an interpreter lives): the function on the target (for none,
 // a script function's defining instance) with the arguments, first argument first, inside one call state;
 // the value stack is left as it was.

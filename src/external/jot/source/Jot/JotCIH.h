@@ -101,6 +101,20 @@ public:
     // Lays a text field out before it is drawn (JotTextRender.cpp).
     void    LayoutText();
 
+    // The numeric properties by index (JotProperties.cpp): 0 _x, 1 _y, 2 _xscale, 3 _yscale, 4 _width,
+    // 5 _height, 6 _rotation, 7 _alpha, 8 to 10 the red, green and blue offsets (0 to 255), 11 _visible.
+    // GetProperty reads -1 for an index outside 0 to 11; SetProperty ignores one. For indices 0 to 7 the
+    // script-transform flag becomes `scriptFlag`.
+    float   GetProperty(u32 index);
+    void    SetProperty(u32 index, float value, bool scriptFlag);
+    // The instance's bounds in its parent's space {xmin, ymin, xmax, ymax}, walked on the player's rendering
+    // context; all four 0 when nothing in the subtree has bounds.
+    static void GetBounds(JotCIH* instance, float* rectangle);
+    // The underscore properties and the six global functions a live instance answers by name; null for any
+    // other name. The set takes the writable properties (1), or leaves the name to an ordinary member (0).
+    JotValue* objectMemberLookup(const JotNativeString& name) override;
+    bool    objectMemberSet(const JotNativeString& name, JotValue* value) override;
+
     JotNativeHash* GetNativeHash() override;  // the instance data's member hash; none without data
     bool    IsObject() override { return GetNativeHash() != nullptr; }
     u32     GetExtendsFlag() override { return mFlags & kJotFlagExtends; }

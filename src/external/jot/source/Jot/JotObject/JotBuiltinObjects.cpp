@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Jot.h"
+#include "JotArray.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
@@ -145,7 +146,8 @@ void JotValueShutdown(int)
 void JotCleanNativeFunctions()
 {
     // Each built-in class releases its cached method values here as it joins the player (Array, Date, Math,
-    // Key, LoadVars, Sound, Color, XML, XMLNode, MovieClip, String, Error, in this order). None has any yet.
+    // Key, LoadVars, Sound, Color, XML, XMLNode, MovieClip, String, Error, in this order).
+    JotArray::CleanNativeFunctions();
 }
 
 // ---- registerClass ------------------------------------------------------------------------------------------
