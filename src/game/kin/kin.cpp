@@ -207,6 +207,10 @@ bool EKin::WaitUntilReady()
     while (mCancelled == 0) {
         if (mPerson && (mPerson->GetFlags() & kReadyObjectFlag) != 0)
             return true;
+        // Without a running loader the job runs on the thread that queued it, the one that would start the
+        // object: waiting there never ends, so the instance stays uninitialised.
+        if (!gResourceLoader || !gResourceLoader->IsLoaderThread())
+            return false;
         wait.Sleep(kReadyPollMilliseconds);
     }
     return false;
@@ -578,6 +582,20 @@ void EKin::UpdateShadowVisibility()
 // ---- Drawing --------------------------------------------------------------------------------------------
 
 EInstance* EKin::GetCompanionInstance() { return mShadow; }
+
+bool EKin::JoinLevel(ERLevel* to, f32 originY, f32 originX)
+{
+    // The marker is placed from the lot level's origin at every draw.
+    (void)originY;
+    (void)originX;
+    if (!to)
+        return false;
+    if (mShadow && mShadow->GetLevel() != to) {
+        mShadow->flags |= kShadowCasterFlag;
+        to->AddInstance(mShadow);
+    }
+    return level == to || to->AddInstance(this);
+}
 
 void EKin::PrepareDraw()
 {

@@ -38,7 +38,8 @@ class DrawnBalloon;
 class DrawnBalloonList;
 class CameraDirector;
 class CostumeTable;
-class EKinStandIn;
+class EKin;
+class Person;
 class EInstance;
 class EIObjectMan;
 class EResource;
@@ -219,7 +220,7 @@ public:
     void        AttachObjectToLot(WorldObjectImpl* object);
     // The lot level's object manager, or null (no lot level, or it has none).
     EIObjectMan* ObjectManager() const;
-    EKinStandIn* CreateCharacterInstance(WorldObjectImpl* object);
+    EKin*       CreateCharacterInstance(Person* person);
     static KinAnimController* CreateAnimController();
     // The owner's drawn balloon (made by its `Balloon`), null when it has none or no list exists.
     DrawnBalloon* FindBalloon(const WorldObjectImpl* owner) const;

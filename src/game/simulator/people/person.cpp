@@ -153,6 +153,11 @@ Person::~Person()
     ObjectComponents::SetEntry(*this, ObjectComponents::kPersonWord, nullptr);
 }
 
+PersonKin* PersonKin::Make(Person* person)
+{
+    return sMaker ? sMaker(person) : new EKinStandIn(person);
+}
+
 Person* PersonFacetOf(const WorldObjectImpl* object)
 {
     return object ? static_cast<Person*>(ObjectComponents::Get(*object, 2)) : nullptr;
@@ -183,7 +188,7 @@ void Person::Init()
     if (neighbor && neighbor->GetLivePerson() == nullptr)
         neighbor->SetLivePerson(this);
     if (!mKin)
-        mKin = new EKinStandIn(this);
+        mKin = PersonKin::Make(this);
     if (!mAnimController) {
         mAnimController = new KinAnimController();
         mAnimController->Attach(this);
@@ -261,11 +266,11 @@ void Person::AfterLoad(s32 version, bool flag)
         if (mAnimController)
             mAnimController->AfterLoad(0);
         if (mKin)
-            mKin->visible = true;
+            mKin->SetVisible(true);
     } else {
         mPersonData[kFieldFlags] = s16(mPersonData[kFieldFlags] | 4);
         if (mKin)
-            mKin->visible = false;
+            mKin->SetVisible(false);
     }
 }
 
