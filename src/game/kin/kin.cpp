@@ -28,6 +28,7 @@
 #include "stubs/people_kinanim_stub.h"
 #include "sync/e_sync.h"
 #include "text/e_format.h"
+#include "text/e_log.h"
 
 E_STORABLE_DEFINE(EKin, IKinInstance, 0)
 
@@ -263,6 +264,11 @@ void EKin::Initialise()
             mBody->ApplyFaceMorphs();
             mBody->FinishMorphs(1);
             ApplySkin();
+            u32 parts = 0;
+            for (u32 slot = 0; slot < kKinSlots; ++slot)
+                parts += mBody->GetPart(slot) ? 1 : 0;
+            ELog("kin: built the body of %s%s%s (person %d) with %u parts\n", name, second[0] ? " " : "", second,
+                 s32(mPerson->GetObjectId()), parts);
         }
         ResetRecords();
         DropModel(mMarkerModel);

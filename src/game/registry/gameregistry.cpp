@@ -209,6 +209,11 @@ void HookUpdateDirectorEffect(ERenderDevice* device, f32 frameTime)
 // installed its hooks last.
 GameRegistry* gCharacterFactory = nullptr;
 
+bool HookCharacterModeFlag() { return gCharacterFactory && gCharacterFactory->GetCharacterModeFlag() != 0; }
+
+// The registry keeps no remembered persons yet: no body is parked.
+s32 HookRememberedPersonId(s32) { return -1; }
+
 PersonKin* HookMakeCharacter(Person* person)
 {
     if (!gCharacterFactory)
@@ -305,6 +310,7 @@ GameRegistry::~GameRegistry()
     if (gCharacterFactory == this) {
         gCharacterFactory = nullptr;
         PersonKin::SetMaker(nullptr);
+        EKin::SetHooks({});
     }
     if (gGameOptions == &mOptions)
         gGameOptions = nullptr;
@@ -336,6 +342,7 @@ void GameRegistry::RegisterHooks()
     Person::SetHooks(person);
     gCharacterFactory = this;
     PersonKin::SetMaker(&HookMakeCharacter);
+    EKin::SetHooks({.modeFlag = &HookCharacterModeFlag, .rememberedPersonId = &HookRememberedPersonId});
     // The control objects' busy test joins these once the camera directors keep their state and busy words.
     HouseholdRequestHooks requests;
     requests.quillDialogsDisabled = &HookQuillDialogsDisabled;
