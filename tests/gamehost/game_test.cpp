@@ -584,7 +584,7 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
         EXPECT_EQ(run.out.find("  " + resident.name + "\n"), std::string::npos) << run.out;
     // The registry's factory makes each person's character instance, and the loader thread builds its body
     // from the description: a log line per body with the person and its parts, for each of the lot's people.
-    const std::regex built("\nkin: built the body of ([^\n]+) \\(person ([0-9]+)\\) with ([0-9]+) parts\n");
+    const std::regex built("kin: built the body of ([^\n]+) \\(person ([0-9]+)\\) with ([0-9]+) parts\n");
     std::map<std::string, std::set<int>> bodies;   // each resident's persons whose body was built
     for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), built); it != std::sregex_iterator(); ++it) {
         EXPECT_GE(std::stoi((*it)[3]), 1) << (*it)[0];
