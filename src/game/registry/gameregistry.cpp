@@ -214,6 +214,13 @@ bool HookCharacterModeFlag() { return gCharacterFactory && gCharacterFactory->Ge
 // The registry keeps no remembered persons yet: no body is parked.
 s32 HookRememberedPersonId(s32) { return -1; }
 
+// A person deletes its character: its presentation lets go of it.
+void HookForgetCharacter(Person* person, PersonKin* kin)
+{
+    if (ObjectPresentation* presentation = ObjectPresentation::Find(person); presentation && presentation->instance == kin)
+        presentation->instance = nullptr;
+}
+
 PersonKin* HookMakeCharacter(Person* person)
 {
     if (!gCharacterFactory)
@@ -310,6 +317,7 @@ GameRegistry::~GameRegistry()
     if (gCharacterFactory == this) {
         gCharacterFactory = nullptr;
         PersonKin::SetMaker(nullptr);
+        PersonKin::SetForget(nullptr);
         EKin::SetHooks({});
     }
     if (gGameOptions == &mOptions)
@@ -342,6 +350,7 @@ void GameRegistry::RegisterHooks()
     Person::SetHooks(person);
     gCharacterFactory = this;
     PersonKin::SetMaker(&HookMakeCharacter);
+    PersonKin::SetForget(&HookForgetCharacter);
     EKin::SetHooks({.modeFlag = &HookCharacterModeFlag, .rememberedPersonId = &HookRememberedPersonId});
     // The control objects' busy test joins these once the camera directors keep their state and busy words.
     HouseholdRequestHooks requests;

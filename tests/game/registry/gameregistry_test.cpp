@@ -1131,7 +1131,9 @@ TEST_F(SelectionTest, APersonSetUpUnderTheRegistryGetsTheFactorysCharacterInstan
     ASSERT_NE(kin, nullptr) << "the character instance, not the stand-in";
     EXPECT_EQ(kin->GetPerson(), person);
     EXPECT_EQ(registry->GetObjectPresentation(person)->instance, made);
-    registry->ForgetObject(person, kin);
+    // As the person deletes its character, the presentation lets go of it first.
+    PersonKin::NotifyGone(person, made);
+    EXPECT_EQ(registry->GetObjectPresentation(person)->instance, nullptr);
     delete kin;
     registry.reset();
     EXPECT_EQ(PersonKin::GetMaker(), nullptr) << "a registry that goes takes its factory with it";

@@ -146,7 +146,9 @@ Person::~Person()
         neighbor->SetLivePerson(other);
     }
     delete mAnimController;
+    PersonKin::NotifyGone(this, mKin);
     delete mKin;   // the drawn character goes with the person
+    mKin = nullptr;
     delete mCurveSet;
     if (ObjectType* type = GetObjectType(); type && type->GetPersonBackPointer() == static_cast<Person*>(this))
         type->SetPersonBackPointer(nullptr);

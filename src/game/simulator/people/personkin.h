@@ -22,6 +22,15 @@ public:
     static Maker GetMaker() { return sMaker; }
     // The installed maker's character for the person; the stand-in without one.
     static PersonKin* Make(Person* person);
+    // Told as a person deletes its character, so that whoever filed the character (the registry's
+    // presentation) lets go of it first.
+    using Forget = void (*)(Person* person, PersonKin* kin);
+    static void SetForget(Forget forget) { sForget = forget; }
+    static void NotifyGone(Person* person, PersonKin* kin)
+    {
+        if (sForget && kin)
+            sForget(person, kin);
+    }
 
     PersonKin() = default;
     explicit PersonKin(WorldObjectImpl* owner) : IKinInstance(owner) {}
@@ -52,5 +61,6 @@ public:
     u32 markerModeRequests = 0;
 
 private:
-    static inline Maker sMaker = nullptr;
+    static inline Maker  sMaker = nullptr;
+    static inline Forget sForget = nullptr;
 };
