@@ -15,6 +15,7 @@
 #include <iterator>
 #include <ostream>
 #include <regex>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -581,6 +582,29 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &residents, &problem)) << problem;
     for (const auto& resident : residents.people)
         EXPECT_EQ(run.out.find("  " + resident.name + "\n"), std::string::npos) << run.out;
+    // The registry's factory makes each person's character instance, and the loader thread builds its body
+    // from the description: a log line per body with the person and its parts, for each of the lot's people.
+    const std::regex built("kin: built the body of ([^\n]+) \\(person ([0-9]+)\\) with ([0-9]+) parts\n");
+    std::map<std::string, std::set<int>> bodies;   // each resident's persons whose body was built
+    for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), built); it != std::sregex_iterator(); ++it) {
+        EXPECT_GE(std::stoi((*it)[3]), 1) << (*it)[0];
+        bodies[(*it)[1]].insert(std::stoi((*it)[2]));
+    }
+    ASSERT_FALSE(residents.people.empty());
+    for (const auto& resident : residents.people)
+        EXPECT_FALSE(bodies[resident.name].empty()) << resident.name << "\n" << run.out;
+    std::set<int> lotPersons;
+    const std::regex personId("; person ([0-9]+) ");
+    for (auto it = std::sregex_iterator(summary.begin(), summary.end(), personId);
+         it != std::sregex_iterator(); ++it)
+        lotPersons.insert(std::stoi((*it)[1]));
+    ASSERT_EQ(lotPersons.size(), 2u) << summary;
+    for (const int id : lotPersons) {
+        bool seenBody = false;
+        for (const auto& [name, ids] : bodies)
+            seenBody = seenBody || ids.count(id) != 0;
+        EXPECT_TRUE(seenBody) << "person " << id << " has no body built\n" << run.out;
+    }
     const Outcome longer = RunGame(SAMPLE_DISC_PATH, cards, 900, {"-lot", "1"},
                                    gamelog::kSkipToLot);
     ASSERT_TRUE(longer.exited) << longer.out;

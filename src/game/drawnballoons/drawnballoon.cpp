@@ -140,7 +140,7 @@ void DrawnBalloon::EnsureResources()
             handle->shader = FindResident(handle->id);
     if (!owner || !owner->IsPerson())
         return;
-    EKinStandIn* character = sServices.character ? sServices.character(owner) : nullptr;
+    PersonKin* character = sServices.character ? sServices.character(owner) : nullptr;
     const Balloon* balloon = GetBalloon();
     if (!character || !balloon)
         return;
@@ -203,7 +203,7 @@ void DrawnBalloon::Rebuild()
                 icon.shader = Fetch(icon.id);
             }
         }
-    } else if (EKinStandIn* character = sServices.character ? sServices.character(owner) : nullptr) {
+    } else if (PersonKin* character = sServices.character ? sServices.character(owner) : nullptr) {
         if (balloon->remaining == 0) {
             character->SetMarkerMode(kHeadEffectNone);
         } else if (balloon->icon < 10) {

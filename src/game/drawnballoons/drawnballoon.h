@@ -20,7 +20,7 @@
 
 class Balloon;
 class EInstance;
-class EKinStandIn;
+class PersonKin;
 class ERenderDevice;
 class ERShader;
 class LotLevel;
@@ -40,7 +40,7 @@ struct DrawnBalloonServices {
     bool       (*findSprite)(u32 spriteId, BalloonSprite* out);          // false: no row for the id
     EInstance* (*sceneInstance)(const WorldObjectImpl* owner);           // null: the owner has none
     bool       (*headPoint)(const WorldObjectImpl* person, f32 out[3]);  // the person's tracked head point
-    EKinStandIn* (*character)(const WorldObjectImpl* person);      // the person's drawn character
+    PersonKin* (*character)(const WorldObjectImpl* person);      // the person's drawn character
 };
 void                        SetDrawnBalloonServices(const DrawnBalloonServices* services);   // copied; null: none
 const DrawnBalloonServices& GetDrawnBalloonServices();

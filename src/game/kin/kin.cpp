@@ -28,6 +28,7 @@
 #include "stubs/people_kinanim_stub.h"
 #include "sync/e_sync.h"
 #include "text/e_format.h"
+#include "text/e_log.h"
 
 E_STORABLE_DEFINE(EKin, IKinInstance, 0)
 
@@ -207,6 +208,10 @@ bool EKin::WaitUntilReady()
     while (mCancelled == 0) {
         if (mPerson && (mPerson->GetFlags() & kReadyObjectFlag) != 0)
             return true;
+        // Without a running loader the job runs on the thread that queued it, the one that would start the
+        // object: waiting there never ends, so the instance stays uninitialised.
+        if (!gResourceLoader || !gResourceLoader->IsLoaderThread())
+            return false;
         wait.Sleep(kReadyPollMilliseconds);
     }
     return false;
@@ -259,6 +264,11 @@ void EKin::Initialise()
             mBody->ApplyFaceMorphs();
             mBody->FinishMorphs(1);
             ApplySkin();
+            u32 parts = 0;
+            for (u32 slot = 0; slot < kKinSlots; ++slot)
+                parts += mBody->GetPart(slot) ? 1 : 0;
+            ELog("kin: built the body of %s%s%s (person %d) with %u parts\n", name, second[0] ? " " : "", second,
+                 s32(mPerson->GetObjectId()), parts);
         }
         ResetRecords();
         DropModel(mMarkerModel);
@@ -578,6 +588,20 @@ void EKin::UpdateShadowVisibility()
 // ---- Drawing --------------------------------------------------------------------------------------------
 
 EInstance* EKin::GetCompanionInstance() { return mShadow; }
+
+bool EKin::JoinLevel(ERLevel* to, f32 originY, f32 originX)
+{
+    // The marker is placed from the lot level's origin at every draw.
+    (void)originY;
+    (void)originX;
+    if (!to)
+        return false;
+    if (mShadow && mShadow->GetLevel() != to) {
+        mShadow->flags |= kShadowCasterFlag;
+        to->AddInstance(mShadow);
+    }
+    return level == to || to->AddInstance(this);
+}
 
 void EKin::PrepareDraw()
 {

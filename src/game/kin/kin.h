@@ -32,7 +32,7 @@
 
 #include "base/e_types.h"
 #include "kin/kindataset.h"
-#include "stubs/lotp_instance_stub.h"
+#include "simulator/people/personkin.h"
 
 class ERModel;
 class KinAnimController;
@@ -42,7 +42,7 @@ class KinShadowModel;
 class Person;
 class REffectsAttachment;
 
-class EKin : public IKinInstance, public KinJobTarget {
+class EKin : public PersonKin, public KinJobTarget {
     E_STORABLE_DECLARE(EKin)
 
 public:
@@ -120,10 +120,13 @@ public:
 
     // ---- Requests --------------------------------------------------------------------------------------
     bool RequestRebuild();                 // false while busy or already rebuilding
-    void SetVisible(bool visible);         // never visible while the person's display flag 1 is set
+    void RefreshModel() override { RequestRebuild(); }
+    void SetVisible(bool visible) override;   // never visible while the person's display flag 1 is set
+    bool IsReady() const override { return mInitialised != 0; }
+    bool JoinLevel(ERLevel* to, f32 originY, f32 originX) override;   // with its shadow
     u32  GetRigIndex() const;
     s32  GetPlayerIndex() const;           // 0 or 1 for a player's selection, else -1
-    EInstance* GetCompanionInstance();     // the shadow model
+    EInstance* GetCompanionInstance() override;   // the shadow model
     void GetCentre(f32* out) const;        // the centre of the person's box about its body centre
     void MakePortrait();                   // the type's thumbnail from the built body
     void MakeCapturePortraits();           // the camera-capture pictures of the model-made parts
@@ -142,7 +145,7 @@ public:
     s32             GetRebuildState() const { return mRebuildState; }
     bool            IsRebuildPending() const { return mRebuildPending != 0; }
     bool            IsInitialised() const { return mInitialised != 0; }
-    bool            IsVisible() const { return mVisible != 0; }
+    bool            IsVisible() const override { return mVisible != 0; }
     bool            IsJobRunning() const { return mJobRunning != 0; }
     bool            GetSkipNextDraw() const { return mSkipNextDraw != 0; }
     bool            NeedsBodyFinishing() const { return mBodyNeedsFinishing != 0; }
@@ -157,10 +160,6 @@ public:
     ERModel*        GetChangeEffectModel() const { return mChangeEffectModel; }
     REffectsAttachment* GetDisplayEffects() const { return mDisplayEffects; }
     void            SetAppearanceChanged() { mAppearanceChanged = 1; }
-    // The marker (drawn by the selection marker code): its state 0..10, fill level and timer.
-    u32             markerState = 0;
-    f32             markerFill = 0.0f;
-    f32             markerTimer = 0.0f;
 
 private:
     void ConstructCommon();

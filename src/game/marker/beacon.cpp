@@ -57,7 +57,7 @@ bool DirectorBusy(s32 player)
 f32 Length(const f32* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 Beacon* HookMarker(s32 player) { return Beacon::ForPlayer(player); }
-bool    HookIsOn(const Beacon* marker, const EKinStandIn* kin) { return marker->IsOn(kin); }
+bool    HookIsOn(const Beacon* marker, const PersonKin* kin) { return marker->IsOn(kin); }
 
 } // namespace
 
@@ -294,7 +294,7 @@ void Beacon::SetRestPosition(const f32 point[3])
         mRest[i] = point[i];
 }
 
-bool Beacon::IsOn(const EKinStandIn* kin) const
+bool Beacon::IsOn(const PersonKin* kin) const
 {
     const WorldObjectImpl* person = kin ? kin->GetOwnerObject() : nullptr;
     return person && mOwner != 0 && u32(s32(person->GetObjectId())) == mOwner;
@@ -516,7 +516,7 @@ void Beacon::Update(s32 player)
 bool Beacon::PersonHidesMarker() const
 {
     Person* person = PersonFacetOf(RegistrySelection::GetPlayerSelection(mPlayer));
-    const EKinStandIn* kin = person ? person->GetKin() : nullptr;
+    const PersonKin* kin = person ? person->GetKin() : nullptr;
     return kin && CharacterDrawsItsOwnMarker(kin->markerState);
 }
 

@@ -19,7 +19,7 @@
 
 class BeaconModel;
 class EIEmitterInstance;
-class EKinStandIn;
+class PersonKin;
 class ERenderDevice;
 
 class Beacon : public MotionBody {
@@ -86,7 +86,7 @@ public:
     static void DrawRecord(ERenderContext* context, EOrderRecord* record);
     void DrawSecondModel(ERenderDevice* device);
 
-    bool IsOn(const EKinStandIn* kin) const;              // the character's person owns the marker
+    bool IsOn(const PersonKin* kin) const;              // the character's person owns the marker
     void ResetUpdateCounter() { mUpdateCounter = 0; }
     void SetOwner(u32 owner) { mOwner = owner; }
     void SetRestPosition(const f32 point[3]);

@@ -24,6 +24,7 @@
 #include "states/gamestatemachine.h"
 #include "states/rootstatemachinelist.h"
 #include "camera/cameradirector.h"
+#include "kin/kin.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/registry_lot_stub.h"
@@ -113,7 +114,7 @@ void InGameMode::ReturnToFrontEnd()
     InteractorManager::Instance()->ReleasePlayers();
     if (gWorldManager)
         gWorldManager->ClearActiveHousehold();
-    EKinStandIn::FreeCachedBodies();
+    EKin::FreeCachedBodies();
     if (gSoundController)
         gSoundController->StopAllSounds();
     gGameFlow.popInGameRequest = 1;

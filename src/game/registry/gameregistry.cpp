@@ -30,6 +30,7 @@
 #include "simulator/objectdata/usertypeservices.h"
 #include "simulator/people/actionqueue.h"
 #include "simulator/people/person.h"
+#include "kin/kin.h"
 #include "simulator/primitives/cameracontrol.h"
 #include "simulator/primitives/householdrequests.h"
 #include "marker/beacon.h"
@@ -204,6 +205,29 @@ void HookUpdateDirectorEffect(ERenderDevice* device, f32 frameTime)
         director->GetEffects()->GetThird()->Update(device, frameTime);
 }
 
+// A person's drawn character is the game's character instance, made by the factory of the registry that
+// installed its hooks last.
+GameRegistry* gCharacterFactory = nullptr;
+
+bool HookCharacterModeFlag() { return gCharacterFactory && gCharacterFactory->GetCharacterModeFlag() != 0; }
+
+// The registry keeps no remembered persons yet: no body is parked.
+s32 HookRememberedPersonId(s32) { return -1; }
+
+// A person deletes its character: its presentation lets go of it.
+void HookForgetCharacter(Person* person, PersonKin* kin)
+{
+    if (ObjectPresentation* presentation = ObjectPresentation::Find(person); presentation && presentation->instance == kin)
+        presentation->instance = nullptr;
+}
+
+PersonKin* HookMakeCharacter(Person* person)
+{
+    if (!gCharacterFactory)
+        return new EKin(person);
+    return gCharacterFactory->CreateCharacterInstance(person);
+}
+
 // An object that goes takes its model with it (and leaves the selections); without a registry the stand-in
 // records it as before.
 void HookForgetObject(WorldObjectImpl* object)
@@ -290,6 +314,12 @@ GameRegistry::~GameRegistry()
         gTypeServiceRegistry = nullptr;
     if (gGameRegistry == this)
         gGameRegistry = nullptr;
+    if (gCharacterFactory == this) {
+        gCharacterFactory = nullptr;
+        PersonKin::SetMaker(nullptr);
+        PersonKin::SetForget(nullptr);
+        EKin::SetHooks({});
+    }
     if (gGameOptions == &mOptions)
         gGameOptions = nullptr;
     // A registry that started and is destroyed without `Shutdown` must not leave the option hooks reading
@@ -318,6 +348,10 @@ void GameRegistry::RegisterHooks()
     person.godMode = &HookGodMode;
     person.allObjectsMoveable = &HookAllObjectsMoveable;
     Person::SetHooks(person);
+    gCharacterFactory = this;
+    PersonKin::SetMaker(&HookMakeCharacter);
+    PersonKin::SetForget(&HookForgetCharacter);
+    EKin::SetHooks({.modeFlag = &HookCharacterModeFlag, .rememberedPersonId = &HookRememberedPersonId});
     // The control objects' busy test joins these once the camera directors keep their state and busy words.
     HouseholdRequestHooks requests;
     requests.quillDialogsDisabled = &HookQuillDialogsDisabled;

@@ -38,7 +38,8 @@ class DrawnBalloon;
 class DrawnBalloonList;
 class CameraDirector;
 class CostumeTable;
-class EKinStandIn;
+class EKin;
+class Person;
 class EInstance;
 class EIObjectMan;
 class EResource;
@@ -219,7 +220,7 @@ public:
     void        AttachObjectToLot(WorldObjectImpl* object);
     // The lot level's object manager, or null (no lot level, or it has none).
     EIObjectMan* ObjectManager() const;
-    EKinStandIn* CreateCharacterInstance(WorldObjectImpl* object);
+    EKin*       CreateCharacterInstance(Person* person);
     static KinAnimController* CreateAnimController();
     // The owner's drawn balloon (made by its `Balloon`), null when it has none or no list exists.
     DrawnBalloon* FindBalloon(const WorldObjectImpl* owner) const;
@@ -251,6 +252,9 @@ public:
     // ---- The game modes' words ----
     u32         GetCurrentModeWord() const { return mCurrentModeWord; }   // the id of the current game mode
     void        SetCurrentModeWord(u32 id) { mCurrentModeWord = id; }
+    // A character is shown once its instance is initialised while this flag is set (it is from the start).
+    u32         GetCharacterModeFlag() const { return mCharacterModeFlag; }
+    void        SetCharacterModeFlag(u32 flag) { mCharacterModeFlag = flag; }
     u32         GetSelectedView() const { return mSelectedView; }
     void        SetSelectedView(u32 view) { mSelectedView = view; }
     // While set, the mode manager runs its debug hook (which does nothing) before each update.
@@ -380,6 +384,7 @@ private:
     u32             mLotWord = 0;
     s32             mCurrentLot = -1;
     u32             mCurrentModeWord = 0;
+    u32             mCharacterModeFlag = 1;
     u32             mSelectedView = 0;
     u32             mDebugHookWord = 0;
     EPlayerRumble   mRumble;

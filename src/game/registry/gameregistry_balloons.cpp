@@ -26,7 +26,7 @@ bool HookFindSprite(u32 spriteId, BalloonSprite* out)
     return true;
 }
 
-EKinStandIn* HookCharacter(const WorldObjectImpl* person)
+PersonKin* HookCharacter(const WorldObjectImpl* person)
 {
     const ObjectPresentation* presentation = ObjectPresentation::Find(person);
     return presentation ? presentation->instance : nullptr;

@@ -30,7 +30,9 @@
 #include "lot/cutawayregion.h"
 #include "lot/walllookups.h"
 #include "lot/walls.h"
+#include "kin/kin.h"
 #include "kin/kindataset.h"
+#include "simulator/people/person.h"
 #include "stubs/registry_lot_stub.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
@@ -248,18 +250,20 @@ void GameRegistry::ForgetObject(WorldObjectImpl* owner, EInstance* instance)
     for (WorldObjectImpl*& slot : mSelections)
         if (owner && slot == owner)
             slot = nullptr;
+    // A person's character is the person's to delete; the registry forgets it here.
+    if (ObjectPresentation* presentation = ObjectPresentation::Find(owner))
+        presentation->instance = nullptr;
     if (!instance)
         return;
     if (ERLevel* level = instance->GetLevel())
         level->RemoveInstance(instance);
-    // A character's blob shadow joined the level with it, and goes with its person too.
-    if (EKinStandIn* kin = dynamic_cast<EKinStandIn*>(instance))
-        if (ERLevel* level = kin->GetShadow()->GetLevel())
-            level->RemoveInstance(kin->GetShadow());
+    // A character's shadow joined the level with it, and goes with its person too.
+    if (PersonKin* kin = dynamic_cast<PersonKin*>(instance))
+        if (EInstance* companion = kin->GetCompanionInstance())
+            if (ERLevel* level = companion->GetLevel())
+                level->RemoveInstance(companion);
     if (EIObjectMan* manager = ObjectManager())
         manager->RemoveModel(instance);
-    if (ObjectPresentation* presentation = ObjectPresentation::Find(owner))
-        presentation->instance = nullptr;
 }
 
 EIObjectMan* GameRegistry::ObjectManager() const
@@ -281,24 +285,15 @@ void GameRegistry::AttachObjectToLot(WorldObjectImpl* object)
         manager->AddObject(object, mLotLevel->GetLevel());
 }
 
-EKinStandIn* GameRegistry::CreateCharacterInstance(WorldObjectImpl* object)
+EKin* GameRegistry::CreateCharacterInstance(Person* person)
 {
-    void* memory = ZeroedAligned16(sizeof(EKinStandIn));
-    if (!memory)
-        return nullptr;
-    EKinStandIn* instance = new (memory) EKinStandIn(object);
-    if (mLotLevel) {
-        if (EIObjectMan* manager = ObjectManager())
-            manager->InsertModel(instance);
-        // The shadow (a shadow caster) carries the object's component 5 as its user data.
-        instance->GetShadow()->userData = object ? ObjectComponents::Get(*object, 5) : nullptr;
-        if (ERLevel* level = mLotLevel->GetLevel()) {
-            level->AddInstance(instance);
-            level->AddInstance(instance->GetShadow());
-        }
-    }
-    if (object)
-        ObjectPresentation::Attach(object).instance = instance;
+    // The person deletes its character when it goes (the character's destructor leaves the level and takes
+    // its shadow with it).
+    EKin* instance = new EKin(person);
+    if (mLotLevel)
+        instance->JoinLevel(mLotLevel->GetLevel(), mLotLevel->GetOriginY(), mLotLevel->GetOriginX());
+    if (person)
+        ObjectPresentation::Attach(person).instance = instance;
     return instance;
 }
 
@@ -319,7 +314,11 @@ s32 GameRegistry::RefreshTypeModel(ObjectType* type)
     ObjectPresentation* presentation = ObjectPresentation::Find(gObjectModule->FindPersonByTypeId(type->GetTypeId()));
     if (!presentation || !presentation->instance)
         return 0;
-    presentation->instance->RefreshModel();
+    // The type's thumbnail is the portrait of its live person's character.
+    if (EKin* kin = dynamic_cast<EKin*>(presentation->instance))
+        kin->MakePortrait();
+    else
+        presentation->instance->RefreshModel();
     return 1;
 }
 

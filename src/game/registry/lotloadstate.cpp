@@ -6,6 +6,7 @@
 #include "e_system.h"
 #include "graphics/e_renderer.h"
 #include "memory/e_heap.h"
+#include "kin/kin.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "simulator/world/soundcontroller.h"
@@ -15,7 +16,7 @@ u32 GetLotLoadMovieId(bool video50Hz) { return video50Hz ? LotLoadState::kMovie5
 
 void LotLoadState::Reset()
 {
-    EKinStandIn::FreeCachedBodies();
+    EKin::FreeCachedBodies();
     if (gSoundController)
         gSoundController->PauseGame();
     // The lot just left gave back most of its memory: merge it now, while the movie plays, so that the next

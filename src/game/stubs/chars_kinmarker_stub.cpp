@@ -112,7 +112,7 @@ void Draw(ERenderDevice* device, const f32 base[3], const f32 facing[2])
 bool JoinPersonToLevel(WorldObjectImpl* person, ERLevel* level, f32 originY, f32 originX)
 {
     Person* facet = person && person->IsPerson() ? PersonFacetOf(person) : nullptr;
-    EKinStandIn* kin = facet ? facet->GetKin() : nullptr;
+    PersonKin* kin = facet ? facet->GetKin() : nullptr;
     return kin && kin->JoinLevel(level, originY, originX);
 }
 

@@ -15,6 +15,7 @@
 
 #include "base/e_types.h"
 #include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 #include "scene/e_instance.h"
 #include "anim/e_animplayer.h"
 #include "base/e_ring.h"
@@ -140,14 +141,10 @@ protected:
     s64          Answer(u32 operation) { Record(operation); return answers[operation]; }
 };
 
-// The drawn character of a person as the game uses it until the character instance (`EKin`, kin/kin.h) takes
-// its place: the person makes it, and the registry, the marker and the balloons ask it; it keeps a name of
-// its own so that both may be linked into one program while the callers move over.
-// An instance of the lot's level: ready once its instance is set up; shown
-// or hidden by the person; its animation player runs its tracks. Its visual offset (second coordinate, first
-// coordinate, turn) draws it away from where the person stands, as a snap that keeps the drawn place asks.
-// The registry makes one for each person it draws (in memory it provides) and takes the shared resources of
-// all of them; a person without one makes its own.
+// The drawn character of a person when no maker is installed (a program or test that runs the simulation
+// without the game registry; the game's is the character instance, kin/kin.h): ready once a test says so,
+// shown or hidden by the person; it draws the plain marker (stubs/chars_kinmarker_stub.h) where its owner
+// stands. The shared resources and the cached bodies the registry names stay with it until their issue.
 // The blob shadow of a drawn character: a shadow-caster instance of the level that carries a word of user
 // data the owner gives it.
 class EKinShadow : public EIGameInstance {
@@ -156,13 +153,16 @@ public:
     void* userData = nullptr;
 };
 
-class EKinStandIn : public EIGameInstance {
+class EKinStandIn : public PersonKin {
 public:
-    explicit EKinStandIn(WorldObjectImpl* object = nullptr) : owner(object) {}
-    EAnimPlayer* GetAnimPlayer() { return &animPlayer; }
-    void    RefreshModel() { ++refreshes; }
-    WorldObjectImpl* GetOwnerObject() const { return owner; }
+    explicit EKinStandIn(WorldObjectImpl* object = nullptr) : PersonKin(object), owner(object) {}
+    void    RefreshModel() override { ++refreshes; }
     EKinShadow* GetShadow() { return &shadow; }
+
+    bool       IsReady() const override { return ready != 0; }
+    void       SetVisible(bool on) override { visible = on; }
+    bool       IsVisible() const override { return visible; }
+    EInstance* GetCompanionInstance() override { return &shadow; }
 
     // The stand-in body: a plain marker (stubs/chars_kinmarker_stub.h) where the owner stands and the way it
     // faces, placed again before every draw of the level; culled while hidden, off the lot or out of view.
@@ -170,29 +170,15 @@ public:
     s32         IsCulled(const EViewCamera* camera) override;
     void        Draw(ERenderContext* context) override;
     const char* GetTypeName(s32* kind) const override;   // kind 0, "EKin"
-    // Joins the level, placed with the lot's origin (y, x); true when in it afterwards.
-    bool        JoinLevel(ERLevel* to, f32 originY, f32 originX);
+    bool        JoinLevel(ERLevel* to, f32 originY, f32 originX) override;
 
     static void LoadSharedResources();       // the two shared shaders, when missing
-    static void FreeCachedBodies();          // deletes the two cached body builds ("EKin FreeCachedBodies")
     static void ReleaseSharedResources();
-    static u32  sCachedBodies;               // stand-in: the cached body builds held, 0 to 2
     static u32  sSharedResources;            // stand-in: 1 while taken
     static u32  sSharedLoads;                // stand-in: how often the shared state was reset at start
 
-    void SetVisualOffset(f32 second, f32 first, f32 turn)
-    {
-        visualOffset[0] = second;
-        visualOffset[1] = first;
-        visualOffset[2] = turn;
-        ++visualOffsetWrites;
-    }
-
     u32  ready = 0;
     bool visible = true;
-    EAnimPlayer animPlayer;
-    f32  visualOffset[3] = {0.0f, 0.0f, 0.0f};
-    u32  visualOffsetWrites = 0;   // stand-in: how often the offset was set
     WorldObjectImpl* owner = nullptr;
     EKinShadow       shadow;
     f32              markerOrigin[2] = {0.5f, 0.5f};   // the lot's origin (y, x)
@@ -201,20 +187,10 @@ public:
     bool             markerPlaced = false;             // the owner stood on the lot at the last placing
     u32              markerDraws = 0;                  // stand-in: how often the marker was drawn
     u32              refreshes = 0;
-    // The character's own marker state, 0..10: in 1, 2, 5, 6, 8 and 9 the character draws its alternate
-    // marker itself and the player's selection marker is not drawn. Stand-in: a plain word.
-    u32              markerState = 0;
-    // The head effect a balloon asks for (0, 1, 2 or 10) and the gauge's fill level. Stand-in: the last mode
-    // asked and the level as written, and how often a mode was asked.
-    void             SetMarkerMode(u32 mode)
-    {
-        markerMode = mode;
-        ++markerModeRequests;
-    }
-    u32              markerMode = 0;
-    f32              markerFill = 0.0f;
-    u32              markerModeRequests = 0;
 };
+
+// The stand-in behind a person's character, or null when the character is another kind (stand-in only).
+inline EKinStandIn* StandInKin(PersonKin* kin) { return dynamic_cast<EKinStandIn*>(kin); }
 
 // The six shared character-animation records: cleared, their weights 1.0. Stand-in: counted.
 struct KinAnimTables {

@@ -8,7 +8,6 @@
 
 u32 EKinStandIn::sSharedResources;
 u32 EKinStandIn::sSharedLoads;
-u32 EKinStandIn::sCachedBodies;
 
 void EKinStandIn::LoadSharedResources()
 {
@@ -24,12 +23,6 @@ void KinModel::SetSelected(KinModel* model, u32 on)
         return;
     model->selected = on;
     ++model->changes;
-}
-
-void EKinStandIn::FreeCachedBodies()
-{
-    sCachedBodies = 0;
-    RegistryStubTrace("EKin FreeCachedBodies");
 }
 
 bool KinHeadPoint(const WorldObjectImpl* person, f32 out[3])

@@ -13,14 +13,14 @@
 class HouseRating;
 extern HouseRating* gHouseRating;
 
-class EKinStandIn;
+class PersonKin;
 class KinModel;
 class WorldObjectImpl;
 
 // The presentation part of a simulation object: the drawn character instance made for a person (null until
 // the registry makes one, and again once it is forgotten) and the drawn model that a player's selection marks.
 struct ObjectPresentation {
-    EKinStandIn*     instance = nullptr;
+    PersonKin*     instance = nullptr;
     KinModel* model = nullptr;
 
     static ObjectPresentation* Find(const WorldObjectImpl* object);   // null: the object has none

@@ -119,7 +119,7 @@ protected:
         ObjectPresentation::Attach(&person).instance = people.back().get();
         return person;
     }
-    EKinStandIn& Character(Owner& person) { return *ObjectPresentation::Find(&person)->instance; }
+    EKinStandIn& Character(Owner& person) { return *StandInKin(ObjectPresentation::Find(&person)->instance); }
 
     std::vector<std::unique_ptr<EKinStandIn>>  people;
     std::vector<std::unique_ptr<Owner>> owners;

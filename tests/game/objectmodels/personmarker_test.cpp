@@ -47,7 +47,7 @@ TEST_F(PersonMarkerTest, APersonsCharacterJoinsTheLevelAndItsMarkerFollowsThePer
 {
     RecordingPerson* person = PersonAt(5, 2, 6, 4);
     ASSERT_NE(person, nullptr);
-    EKinStandIn* kin = person->GetKin();
+    EKinStandIn* kin = StandInKin(person->GetKin());
     ASSERT_NE(kin, nullptr);
     EXPECT_EQ(kin->GetOwnerObject(), static_cast<WorldObjectImpl*>(person));
     EXPECT_FALSE(level->Contains(kin));
@@ -94,7 +94,7 @@ TEST_F(PersonMarkerTest, ACharacterIsCulledWhereThePersonStandsFromTheMomentItJo
 {
     RecordingPerson* person = PersonAt(5, 20, 30, 4);
     ASSERT_NE(person, nullptr);
-    EKinStandIn* kin = person->GetKin();
+    EKinStandIn* kin = StandInKin(person->GetKin());
     ASSERT_NE(kin, nullptr);
     EViewCamera camera;
     camera.SetPerspective(60.0f, 1.0f, 0.1f, 100.0f);

@@ -35,7 +35,10 @@
 #include "sdk_pad.h"
 #include "simulator/actiontest.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "kin/kin.h"
 #include "kin/kindataset.h"
+#include "kin/kinshadowmodel.h"
+#include "stubs/kin_doubles_stub.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/characterslot.h"
 #include "simulator/objects/placement.h"
@@ -797,49 +800,6 @@ TEST_F(GameRegistryTest, TheFireCodeUsageReadsAs097PastTheLimitWhenBuildingPastI
     gHouseRating = nullptr;
 }
 
-TEST_F(GameRegistryTest, CharacterInstancesJoinTheLotsLevelAndLeaveItWhenForgotten)
-{
-    // The house's level, as the "levels" set would answer it.
-    LotLevel::SetLevelSource(nullptr, [](u32) {
-        ERLevel* level = new ERLevel;   // made with the one reference the lot level takes over
-        return level;
-    });
-    GameRegistry r;
-    r.CreateLotLevel(1);
-    LotLevel::SetLevelSource(nullptr, nullptr);
-    RecordingObject person;
-    person.SetObjectId(8);
-    r.SetPlayerSelection(0, &person);
-    EKinStandIn* kin = r.CreateCharacterInstance(&person);
-    ASSERT_NE(kin, nullptr);
-    ERLevel* level = r.GetLotLevel()->GetLevel();
-    EXPECT_TRUE(level->Contains(kin));
-    EXPECT_TRUE(level->Contains(kin->GetShadow()));
-    EXPECT_TRUE(kin->GetShadow()->flags & EInstance::kShadowCaster);
-    EXPECT_EQ(kin->GetShadow()->GetLevel(), level) << "among the level's shadow casters";
-    EXPECT_NE(level->shadowCasters.Find(uintptr_t(kin->GetShadow())), nullptr);
-    ASSERT_NE(ObjectComponents::Get(person, 5), nullptr);
-    EXPECT_EQ(kin->GetShadow()->userData, ObjectComponents::Get(person, 5));
-    ASSERT_NE(r.GetObjectPresentation(&person), nullptr);
-    EXPECT_EQ(r.GetObjectPresentation(&person)->instance, kin);
-    ASSERT_NE(r.ObjectManager(), nullptr);
-    EXPECT_EQ(r.ObjectManager()->FindKey(kin), 0) << "the character is filed with the object models";
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(kin) % 16, 0u);
-
-    r.ForgetObject(&person, kin);
-    EXPECT_EQ(r.GetPlayerSelection(0), nullptr);
-    EXPECT_EQ(r.GetObjectPresentation(&person)->instance, nullptr) << "the holder is cleared";
-    EXPECT_FALSE(level->Contains(kin));
-    EXPECT_EQ(kin->GetLevel(), nullptr);
-    EXPECT_FALSE(level->Contains(kin->GetShadow())) << "its shadow goes with it";
-    EXPECT_EQ(level->shadowCasters.Find(uintptr_t(kin->GetShadow())), nullptr);
-    EXPECT_EQ(kin->GetShadow()->GetLevel(), nullptr);
-    EXPECT_EQ(r.ObjectManager()->FindKey(kin), -1) << "unfiled, not destroyed: the person owns it";
-    kin->~EKinStandIn();
-    EHeap::GetMainHeap()->Free(kin);
-    r.DestroyLotLevel();   // the registry is not shut down: its lot level goes here, not left to later cases
-}
-
 // ---- Text tokens --------------------------------------------------------------------------------------
 
 TEST_F(GameRegistryTest, TheFiftyFourTextTokensAreInstalledInOrder)
@@ -1126,7 +1086,67 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
 
 // ---- Presentations, model refreshes, flagged objects, the cursor and the control objects ---------------
 
-TEST_F(SelectionTest, AModelRefreshReachesTheFirstPersonOfTheTypeThatHasADrawnCharacter)
+TEST_F(SelectionTest, TheFactorysCharacterInstanceJoinsTheLotsLevelWithItsShadowAndLeavesItWhenForgotten)
+{
+    // The house's level, as the "levels" set would answer it.
+    LotLevel::SetLevelSource(nullptr, [](u32) {
+        ERLevel* level = new ERLevel;   // made with the one reference the lot level takes over
+        return level;
+    });
+    registry->CreateLotLevel(1);
+    LotLevel::SetLevelSource(nullptr, nullptr);
+    RecordingPerson* person = Resident(8);
+    registry->SetPlayerSelection(0, person);
+    EKin* kin = registry->CreateCharacterInstance(person);
+    ASSERT_NE(kin, nullptr);
+    EXPECT_EQ(kin->GetPerson(), person);
+    ERLevel* level = registry->GetLotLevel()->GetLevel();
+    EInstance* shadow = kin->GetCompanionInstance();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow, static_cast<EInstance*>(kin->GetShadow()));
+    EXPECT_TRUE(level->Contains(kin));
+    EXPECT_TRUE(level->Contains(shadow));
+    EXPECT_TRUE(shadow->flags & EKin::kShadowCasterFlag);
+    EXPECT_NE(level->shadowCasters.Find(uintptr_t(shadow)), nullptr) << "among the level's shadow casters";
+    EXPECT_EQ(kin->GetShadow()->modelId, EKin::kShadowModel);
+    ASSERT_NE(registry->GetObjectPresentation(person), nullptr);
+    EXPECT_EQ(registry->GetObjectPresentation(person)->instance, kin);
+
+    registry->ForgetObject(person, kin);
+    EXPECT_EQ(registry->GetPlayerSelection(0), nullptr);
+    EXPECT_EQ(registry->GetObjectPresentation(person)->instance, nullptr) << "the holder is cleared";
+    EXPECT_FALSE(level->Contains(kin));
+    EXPECT_EQ(kin->GetLevel(), nullptr);
+    EXPECT_FALSE(level->Contains(shadow)) << "its shadow goes with it";
+    EXPECT_EQ(level->shadowCasters.Find(uintptr_t(shadow)), nullptr);
+    delete kin;   // the person's to delete
+    registry->DestroyLotLevel();
+}
+
+// Once the registry's hooks are in, a person set up asks the registry's factory for its character: the
+// character instance, held by the person and by its presentation.
+TEST_F(SelectionTest, APersonSetUpUnderTheRegistryGetsTheFactorysCharacterInstance)
+{
+    ASSERT_EQ(PersonKin::GetMaker(), nullptr);
+    PutDisc();
+    registry->Init();
+    ASSERT_NE(PersonKin::GetMaker(), nullptr);
+    RecordingPerson* person = Resident(9);
+    PersonKin* made = PersonKin::Make(person);
+    ASSERT_NE(made, nullptr);
+    EKin* kin = dynamic_cast<EKin*>(made);
+    ASSERT_NE(kin, nullptr) << "the character instance, not the stand-in";
+    EXPECT_EQ(kin->GetPerson(), person);
+    EXPECT_EQ(registry->GetObjectPresentation(person)->instance, made);
+    // As the person deletes its character, the presentation lets go of it first.
+    PersonKin::NotifyGone(person, made);
+    EXPECT_EQ(registry->GetObjectPresentation(person)->instance, nullptr);
+    delete kin;
+    registry.reset();
+    EXPECT_EQ(PersonKin::GetMaker(), nullptr) << "a registry that goes takes its factory with it";
+}
+
+TEST_F(SelectionTest, AModelRefreshMakesThePortraitOfTheFirstPersonOfTheTypeThatHasACharacter)
 {
     RecordingPerson* a = Resident(3);
     ObjectType* type = a->GetObjectType();
@@ -1135,15 +1155,16 @@ TEST_F(SelectionTest, AModelRefreshReachesTheFirstPersonOfTheTypeThatHasADrawnCh
     ObjectType* nobody = AddType({.typeId = 0x5555, .kind = 2});
     EXPECT_EQ(GameRegistry::RefreshTypeModel(nobody), 0) << "no person of the type on the lot";
 
-    EKinStandIn* kin = registry->CreateCharacterInstance(a);
+    EKin* kin = registry->CreateCharacterInstance(a);
     ASSERT_NE(kin, nullptr);
+    const u32 images = KinImageMaker::sLast.images;
     EXPECT_EQ(GameRegistry::RefreshTypeModel(type), 1);
-    EXPECT_EQ(kin->refreshes, 1u);
+    EXPECT_EQ(KinImageMaker::sLast.images, images + 1) << "the portrait maker was asked for a picture";
     gObjectModule = nullptr;
     EXPECT_EQ(GameRegistry::RefreshTypeModel(type), 0) << "no object module";
     gObjectModule = &module;
-    kin->~EKinStandIn();
-    EHeap::GetMainHeap()->Free(kin);
+    registry->ForgetObject(a, kin);
+    delete kin;
 }
 
 // An object that goes while the registry runs leaves the players' selections through the registry's forget

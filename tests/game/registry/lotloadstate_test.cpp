@@ -9,6 +9,7 @@
 #include "audio/e_audiodevice.h"
 #include "e_application.h"
 #include "e_system.h"
+#include "kin/kin.h"
 #include "graphics/e_renderer.h"
 #include "heap_test_support.h"
 #include "loading/loadingscreen.h"
@@ -115,17 +116,17 @@ TEST(LotLoadMovie, TheMovieIdIsAFunctionOfTheVideoStandard)
 
 TEST_F(LotLoadStateTest, ResetFreesPausesConsolidatesAndRequestsTheMovieOfTheVideoStandard)
 {
-    EKinStandIn::sCachedBodies = 2;
     device.SetStreamVolume(0.25f);
     EStubTraceLog().clear();
     const u32 epoch = EHeap::GetEpoch();
 
     state.Reset();
 
-    const std::vector<std::string> expected = {"EKin FreeCachedBodies", "SoundController PauseGame",
+    const std::vector<std::string> expected = {"SoundController PauseGame",
                                                "SetStreamVolume", "PlayMovie"};
     EXPECT_EQ(EStubTraceLog(), expected);
-    EXPECT_EQ(EKinStandIn::sCachedBodies, 0u);
+    EXPECT_EQ(EKin::GetCachedBody(1), nullptr) << "the parked bodies are freed";
+    EXPECT_EQ(EKin::GetCachedBody(2), nullptr);
     EXPECT_EQ(sound.postedEvents, (std::vector<u32>{47, 21, 46}));
     EXPECT_EQ(EHeap::GetEpoch(), epoch + 1) << "the heap epoch moves on once";
     EXPECT_EQ(device.GetStreamVolume(), 1.0f);
@@ -141,7 +142,7 @@ TEST_F(LotLoadStateTest, ResetWithoutSoundControllerOrAudioDeviceStillRequestsTh
     gSoundController = nullptr;
     gAudioDevice = nullptr;
     state.Reset();
-    EXPECT_EQ(EStubTraceLog(), (std::vector<std::string>{"EKin FreeCachedBodies", "PlayMovie"}));
+    EXPECT_EQ(EStubTraceLog(), (std::vector<std::string>{"PlayMovie"}));
     EXPECT_EQ(app.MovieId(), GetLotLoadMovieId(ESystem::kVideo50Hz));
 }
 

@@ -7,7 +7,7 @@
 
 struct MarkerHooksDouble {
     static inline bool        present[2] = {false, false};
-    static inline const EKinStandIn* standsOn[2] = {nullptr, nullptr};
+    static inline const PersonKin* standsOn[2] = {nullptr, nullptr};
 
     // Stands for the marker: the address of the player's slot, never dereferenced as a marker.
     static Beacon* Marker(s32 player) { return reinterpret_cast<Beacon*>(&standsOn[player]); }
@@ -16,7 +16,7 @@ struct MarkerHooksDouble {
     {
         const MarkerHooks hooks = {
             [](s32 player) -> Beacon* { return present[player] ? Marker(player) : nullptr; },
-            [](const Beacon* marker, const EKinStandIn* kin) {
+            [](const Beacon* marker, const PersonKin* kin) {
                 for (s32 player = 0; player < 2; ++player)
                     if (marker == Marker(player))
                         return standsOn[player] == kin;

@@ -146,11 +146,18 @@ Person::~Person()
         neighbor->SetLivePerson(other);
     }
     delete mAnimController;
+    PersonKin::NotifyGone(this, mKin);
     delete mKin;   // the drawn character goes with the person
+    mKin = nullptr;
     delete mCurveSet;
     if (ObjectType* type = GetObjectType(); type && type->GetPersonBackPointer() == static_cast<Person*>(this))
         type->SetPersonBackPointer(nullptr);
     ObjectComponents::SetEntry(*this, ObjectComponents::kPersonWord, nullptr);
+}
+
+PersonKin* PersonKin::Make(Person* person)
+{
+    return sMaker ? sMaker(person) : new EKinStandIn(person);
 }
 
 Person* PersonFacetOf(const WorldObjectImpl* object)
@@ -183,7 +190,7 @@ void Person::Init()
     if (neighbor && neighbor->GetLivePerson() == nullptr)
         neighbor->SetLivePerson(this);
     if (!mKin)
-        mKin = new EKinStandIn(this);
+        mKin = PersonKin::Make(this);
     if (!mAnimController) {
         mAnimController = new KinAnimController();
         mAnimController->Attach(this);
@@ -261,11 +268,11 @@ void Person::AfterLoad(s32 version, bool flag)
         if (mAnimController)
             mAnimController->AfterLoad(0);
         if (mKin)
-            mKin->visible = true;
+            mKin->SetVisible(true);
     } else {
         mPersonData[kFieldFlags] = s16(mPersonData[kFieldFlags] | 4);
         if (mKin)
-            mKin->visible = false;
+            mKin->SetVisible(false);
     }
 }
 

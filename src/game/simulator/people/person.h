@@ -49,7 +49,7 @@
 #include "stubs/world_treeobject_stub.h"
 
 class Curve;
-class EKinStandIn;
+class PersonKin;
 class IDoor;
 class Neighbor;
 class ObjectModuleImpl;
@@ -496,7 +496,7 @@ public:
     std::vector<MotiveChange>& GetMotiveChanges() { return mMotiveChanges; }
     std::vector<InteractingWith>& GetInteractingWith() { return mInteractingWith; }
     std::vector<RouteRequest>& GetRouteStack() { return mRouteStack; }
-    EKinStandIn*     GetKin() { return mKin; }
+    PersonKin*       GetKin() { return mKin; }
     // ---- What the character instance reads (kin/kin.h) ----
     // The display flags: 1 never drawn, 2 lit by the flat light set, 4 the special look (its effects run).
     static constexpr u32 kDisplayNeverDrawn = 0x1;
@@ -571,7 +571,7 @@ private:
     u32                          mFoundActions = 0;
     RefWString                   mLastFoundAction;
     u32                          mSocialWords[kSocialWords] = {};
-    EKinStandIn*                 mKin = nullptr;
+    PersonKin*                   mKin = nullptr;
     u32                          mDisplayFlags = 0;
     s32                          mBodyKind = 0;
     const u32*                   mStandAloneModel = nullptr;

@@ -264,7 +264,7 @@ s64 Person::StartNextAction(StackFrame* frame, s32 counterArgument, bool allow)
     return kResultYield;
 }
 
-bool Person::IsDrawnObjectReady() const { return mKin && mKin->ready != 0; }
+bool Person::IsDrawnObjectReady() const { return mKin && mKin->IsReady(); }
 
 s64 Person::PrimIdleAnimate(StackFrame* frame, const s16 operands[4])
 {

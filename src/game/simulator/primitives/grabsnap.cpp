@@ -31,7 +31,6 @@ constexpr u8  kGrabRaised = 1;                // kGrab word 0 high byte: the gra
 constexpr u32 kDisplayRaised = 0x100;
 
 enum SnapMode : s16 { kSnapArgumentSlot = 0, kSnapInside = 1, kSnapInFront = 2, kSnapSlot = 3, kSnapGlobalSlot = 4 };
-constexpr u16 kSnapKeepDrawnPlace = 0x01;
 constexpr u16 kSnapAskToStepAside = 0x02;
 constexpr u16 kSnapCheckFootprint = 0x04;
 
@@ -53,7 +52,7 @@ enum KillTarget : u16 { kKillMe = 0, kKillStackObject = 1, kKillNobody = 2 };
 constexpr u32 kKilledMyself = 1;              // the frame's primitive state once I have killed myself
 
 // A person's drawn character, or null for an object that is no person or a person without one.
-EKinStandIn* CharacterOf(WorldObjectImpl* object)
+PersonKin* CharacterOf(WorldObjectImpl* object)
 {
     Person* person = object && object->IsPerson() ? PersonFacetOf(object) : nullptr;
     return person ? person->GetKin() : nullptr;
@@ -92,20 +91,6 @@ FinePoint FloorPlaceOf(WorldObjectImpl* owner, const RoutingSlot& slot)
 bool OnLotBorderOrOff(s32 x, s32 y)
 {
     return !gRoomManager || x <= 1 || y <= 1 || x >= gRoomManager->GetWidth() - 2 || y >= gRoomManager->GetHeight() - 2;
-}
-
-// A container-slot offset (x, y) turned by the container's direction, as (second, first); odd directions
-// give none.
-void TurnSlotOffset(const BalloonRecordC& slot, s32 direction, f32* second, f32* first)
-{
-    const f32 x = slot.offset[0], y = slot.offset[1];
-    switch (direction) {
-    case 0: *second = x;  *first = y;  break;
-    case 2: *second = -y; *first = x;  break;
-    case 4: *second = -x; *first = -y; break;
-    case 6: *second = y;  *first = -x; break;
-    default: *second = 0.0f; *first = 0.0f; break;
-    }
 }
 
 } // namespace
@@ -212,32 +197,18 @@ s64 WorldObjectImpl::PrimSnap(StackFrame* frame, const s16 operands[4])
         skipApproach = (record->flags & kSlotSkipApproach) != 0;
     }
 
-    // How far the move takes me from where I am drawn, for a snap that keeps the drawn place.
+    // A snap that keeps the drawn place (flag 0x01) needs nothing of the character: where it is drawn follows
+    // its animation controller's position and facing, not the simulation's tile.
     const u16 flags = u16(operands[2]);
-    f32 drawnFirst = 0.0f, drawnSecond = 0.0f, drawnTurn = 0.0f;
-    if (flags & kSnapKeepDrawnPlace) {
-        drawnFirst = f32(mPosition.first - point.first);
-        drawnSecond = f32(mPosition.second - point.second);
-        drawnTurn = f32(DirectionOf(this) - direction);
-        if (const BalloonRecordC* held = container ? container->GetContainerSlot(slot) : nullptr) {
-            f32 second = 0.0f, first = 0.0f;
-            TurnSlotOffset(*held, DirectionOf(container), &second, &first);
-            drawnSecond += second;
-            drawnFirst += first;
-        }
-    }
 
     gPlacementResult.Clear();
     const s64 snapped = SnapTo(point, level, container, slot, skipApproach, direction, (flags & kSnapCheckFootprint) != 0);
     SetObjectData(kFieldSnapOutcome, 0);
     if (snapped == kResultError)
         return kResultError;
-    EKinStandIn* character = CharacterOf(this);
-    if (snapped == kResultTrue) {
-        if (character)
-            character->SetVisualOffset(drawnSecond, drawnFirst, drawnTurn);
+    if (snapped == kResultTrue)
         return kResultTrue;
-    }
+    const PersonKin* character = CharacterOf(this);
 
     // A person in the way is asked to make room, as urgently as what I am doing. Its step aside places an
     // object of its own, which writes the placement result: the refusal is read first.

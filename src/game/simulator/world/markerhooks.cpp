@@ -18,7 +18,7 @@ Beacon* GetPlayerMarker(s32 player)
 
 } // namespace InteractorUtil
 
-bool MarkerIsOn(const Beacon* marker, const EKinStandIn* kin)
+bool MarkerIsOn(const Beacon* marker, const PersonKin* kin)
 {
     return marker && kin && gMarkerHooks.isOnCharacter && gMarkerHooks.isOnCharacter(marker, kin);
 }

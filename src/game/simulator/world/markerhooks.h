@@ -9,11 +9,11 @@
 #include "base/e_types.h"
 
 class Beacon;
-class EKinStandIn;
+class PersonKin;
 
 struct MarkerHooks {
     Beacon* (*getPlayerMarker)(s32 player);                     // null: that player has none
-    bool    (*isOnCharacter)(const Beacon* marker, const EKinStandIn* kin);
+    bool    (*isOnCharacter)(const Beacon* marker, const PersonKin* kin);
 };
 
 void SetMarkerHooks(const MarkerHooks* hooks);   // copied; null: no markers
@@ -23,4 +23,4 @@ Beacon* GetPlayerMarker(s32 player);             // null for a player without on
 } // namespace InteractorUtil
 
 // Whether the marker stands on the character: false for a null marker or character.
-bool MarkerIsOn(const Beacon* marker, const EKinStandIn* kin);
+bool MarkerIsOn(const Beacon* marker, const PersonKin* kin);

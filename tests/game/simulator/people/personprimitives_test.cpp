@@ -399,7 +399,7 @@ protected:
         PersonPrimitivesTest::SetUp();
         InteractorManager::Instance()->Reset();
         RegistrySelection::Reset();
-        person->GetKin()->ready = 1;
+        StandInKin(person->GetKin())->ready = 1;
         controller = person->GetAnimController();
         controller->answers[10] = 1;
     }
@@ -475,9 +475,9 @@ TEST_F(IdleAnimateTest, LoopsCountOnlyWhenTheTrackHasRunOut)
 
 TEST_F(IdleAnimateTest, ControllerAndReadinessComeFirst)
 {
-    person->GetKin()->ready = 0;
+    StandInKin(person->GetKin())->ready = 0;
     EXPECT_EQ(IdleAnimate(0, 0, 0), 2) << "drawn character not ready";
-    person->GetKin()->ready = 1;
+    StandInKin(person->GetKin())->ready = 1;
     EXPECT_EQ(IdleAnimate(0, 0, 0), 1) << "no count";
     controller->answers[10] = 2;
     EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2);
@@ -610,7 +610,7 @@ protected:
     void SetUp() override
     {
         PersonPrimitivesTest::SetUp();
-        person->GetKin()->ready = 1;
+        StandInKin(person->GetKin())->ready = 1;
         controller = person->GetAnimController();
         *person->GetPosition() = {400, 400};
         person->SetObjectData(9, 5);
@@ -724,7 +724,7 @@ TEST_F(LookTowardsTest, ModesStackObjectPostureAndReadiness)
     EXPECT_EQ(controller->CountCalls(13), 1u);
 
     person->GetTopFrame()->SetPrimitiveState(0);
-    person->GetKin()->ready = 0;
+    StandInKin(person->GetKin())->ready = 0;
     controller->calls.clear();
     EXPECT_EQ(Look(9), 2) << "nothing happens before the drawn character is ready";
     EXPECT_TRUE(controller->calls.empty());

@@ -270,7 +270,7 @@ protected:
         person->SetObjectData(8, kRoutingBit);
         MadeObject::AllowFloor(person);
         person->SetObjectData(29, kRoom);
-        person->GetKin()->ready = 1;
+        StandInKin(person->GetKin())->ready = 1;
         PushFrame(person, id, {}, 0, source);
         return person;
     }

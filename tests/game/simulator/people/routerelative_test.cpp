@@ -101,7 +101,7 @@ TEST_F(GotoRelativeTest, ARunningRequestContinuesAndANotReadyCharacterAnswersFal
     EXPECT_EQ(person->GetRouteStackSize(), 1);
     EXPECT_EQ(person->GetAnimController()->CountCalls(14), 1u) << "one walk step";
 
-    person->GetKin()->ready = 0;
+    StandInKin(person->GetKin())->ready = 0;
     EXPECT_EQ(RunPrimitive(person, kGotoRelative, other), 0);
 }
 

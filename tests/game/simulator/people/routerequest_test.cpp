@@ -479,7 +479,7 @@ TEST_F(RouteRequestTest, GotoRoutingSlotOperands)
     const s16 literal[4] = {0, 1, 0, 0};
     EXPECT_EQ(RunPrimitive(person, kGotoRoutingSlot, literal), -1000 - 53);
 
-    person->GetKin()->ready = 0;
+    StandInKin(person->GetKin())->ready = 0;
     EXPECT_EQ(RunPrimitive(person, kGotoRoutingSlot, literal), 2) << "the drawn character is not ready";
 }
 

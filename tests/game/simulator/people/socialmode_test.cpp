@@ -75,7 +75,7 @@ protected:
         ASSERT_TRUE(person && partner && third && plain);
         for (Person* p : {person, partner, third}) {
             p->Init();
-            p->GetKin()->ready = 1;
+            StandInKin(p->GetKin())->ready = 1;
         }
         // Neighbour records of their own for the relationships.
         person->SetPersonNeighborId(hood.AddNeighborForType(TypeOf(kPersonType))->GetId());
@@ -223,14 +223,14 @@ TEST_F(SocialModeTest, ThePartnerComesFromTheStackObjectOrALocal)
 
 TEST_F(SocialModeTest, OnlyASelectedPersonWhoseDrawnCharacterIsReady)
 {
-    person->GetKin()->ready = 0;
+    StandInKin(person->GetKin())->ready = 0;
     for (u8 mode : {kPair, kPart, kMenu, kClose, kPairOneSided})
         EXPECT_EQ(Social(mode), 2) << "mode " << int(mode);
     EXPECT_EQ(Partner(person), 0);
     EXPECT_EQ(Partner(partner), 0);
     EXPECT_TRUE(InteractorManager::Instance()->GetRequests().empty());
 
-    person->GetKin()->ready = 1;
+    StandInKin(person->GetKin())->ready = 1;
     RegistrySelection::SetPlayerSelection(0, nullptr);
     person->GetTopFrame()->SetStackObject(0);
     EXPECT_EQ(Social(kMenu, 0, 0, 9), Error(85)) << "before the pair, the temp or the stack object";

@@ -8,6 +8,7 @@
 
 #include "simulator/interpreter/treerunner.h"
 #include "stubs/lotp_instance_stub.h"
+#include "stubs/people_kinanim_stub.h"
 
 namespace grabsnap_test {
 
@@ -447,44 +448,38 @@ protected:
     RecordingPerson* person = nullptr;
 };
 
-TEST_F(PersonSnapTest, ASnapThatKeepsTheDrawnPlaceGivesMyCharacterTheMoveAsItsVisualOffset)
+// Where a character is drawn follows its animation controller, so a snap that keeps the drawn place (flag 0x01)
+// moves the person exactly as a plain snap does and writes nothing to its character.
+TEST_F(PersonSnapTest, ASnapThatKeepsTheDrawnPlaceMovesThePersonAsAPlainSnapAndLeavesItsCharacterAlone)
 {
     SlotOwner* owner = Holder<SlotOwner>(2);
     owner->SetObjectData(ObjectData::kFieldDirection, 2);
     owner->PlaceAt(Centre(12, 13), 1, nullptr, -1);
-    owner->GetContainerSlot(0)->offset[0] = 3.0f;   // (x 3, y 5), turned by direction 2: (-5, 3)
-    owner->GetContainerSlot(0)->offset[1] = 5.0f;
     owner->AddRoutingSlot(FloorSlot(16, 0, kSlotTurnWithOwner | 0x10));   // one tile south; facing 2 + 4
-    EKinStandIn* kin = person->GetKin();
+    EKinStandIn* kin = StandInKin(person->GetKin());
     ASSERT_NE(kin, nullptr);
+    EMatrix4 before;
+    kin->GetMatrix(before);
 
-    ASSERT_EQ(SnapPerson(3, 0, 0), 1);
-    EXPECT_EQ(kin->visualOffsetWrites, 1u);
-    EXPECT_EQ(kin->visualOffset[0], 0.0f) << "word 2 = 0 leaves the visual offset at 0";
-    EXPECT_EQ(kin->visualOffset[1], 0.0f);
-    EXPECT_EQ(kin->visualOffset[2], 0.0f);
+    for (u16 flags : {u16(0), u16(0x01)}) {
+        person->PlaceAt(Centre(10, 10), 1, nullptr, -1);
+        person->SetObjectData(ObjectData::kFieldDirection, 2);
+        ASSERT_EQ(SnapPerson(3, 0, flags), 1) << flags;
+        // From (first 168, second 168) to one tile south of (first 216, second 200): (232, 200), facing 6.
+        EXPECT_EQ(person->GetPosition()->first, 232) << flags;
+        EXPECT_EQ(person->GetPosition()->second, 200) << flags;
+        EXPECT_EQ(person->GetObjectData(ObjectData::kFieldDirection), 6) << flags;
+    }
+    EMatrix4 after;
+    kin->GetMatrix(after);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(after.At(row, column), before.At(row, column)) << "the character is not moved by the snap";
+    EXPECT_EQ(kin->refreshes, 0u);
 
-    person->PlaceAt(Centre(10, 10), 1, nullptr, -1);
-    person->SetObjectData(ObjectData::kFieldDirection, 2);
-    ASSERT_EQ(SnapPerson(3, 0, 0x01), 1);
-    // From (first 168, second 168) to one tile south of (first 216, second 200): (232, 200).
-    EXPECT_EQ(kin->visualOffset[0], 168.0f - 200.0f) << "second coordinate";
-    EXPECT_EQ(kin->visualOffset[1], 168.0f - 232.0f) << "first coordinate";
-    EXPECT_EQ(kin->visualOffset[2], 2.0f - 6.0f) << "turn";
-
-    person->PlaceAt(Centre(10, 10), 1, nullptr, -1);
-    person->SetObjectData(ObjectData::kFieldDirection, 2);
-    ASSERT_EQ(SnapPerson(1, 0, 0x01), 1);
-    EXPECT_EQ(person->GetContainer(), owner);
-    EXPECT_EQ(kin->visualOffset[0], 168.0f - 200.0f - 5.0f) << "the container slot's turned offset is added";
-    EXPECT_EQ(kin->visualOffset[1], 168.0f - 216.0f + 3.0f);
-    EXPECT_EQ(kin->visualOffset[2], 0.0f);
-
-    const u32 writes = kin->visualOffsetWrites;
     person->PlaceAt(Centre(10, 10), 1, nullptr, -1);
     Standing(3, 12, 14);   // fills the floor place
-    EXPECT_EQ(SnapPerson(3, 0, 0x01), 0);
-    EXPECT_EQ(kin->visualOffsetWrites, writes) << "a refused snap leaves the drawn place alone";
+    EXPECT_EQ(SnapPerson(3, 0, 0x01), 0) << "a refused snap that keeps the drawn place is still refused";
 }
 
 TEST_F(PersonSnapTest, ASnappedPersonIsFacedTheNewWayUnlessTheContainerSlotKeepsItsAnimation)
