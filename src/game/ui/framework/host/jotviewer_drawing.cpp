@@ -1,15 +1,17 @@
 // The host's drawing callbacks: the player's rendering walk hands over its view transform and colour transform
 // as they change and then each shape to draw. A shape's geometry word is the console address of the host's
 // record of it (uimovieloader.h); its solid-triangle items are drawn through the render device of the frame
-// being drawn, one strip of three records a triangle, their corners mapped by the last view transform and
-// each channel of their colour by the last colour transform. Shapes drawn into or out of a mask, bitmap and
+// being drawn with the UI's pass (below), one strip of three records a triangle, their corners mapped by
+// the last view transform and each channel of their colour by the last colour transform. Shapes drawn into or out of a mask, bitmap and
 // line items are not drawn yet. Outside a frame (no device) nothing is drawn.
 #include <cstring>
 
 #include "Jot.h"
 #include "JotRenderContext.h"
 #include "graphics/e_rendercommand.h"
+#include "graphics/e_materialstate.h"
 #include "graphics/e_renderdevice.h"
+#include "graphics/e_shaderpass.h"
 #include "sdk_memory.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/host/uishapegeometry.h"
@@ -46,8 +48,35 @@ void RenderGeometry(u32 geometry, int maskOperation)
 
 } // namespace
 
+namespace {
+
+// The pass a shape is drawn with: untextured and unlit (the records' colours pass through), blended by their
+// alpha, with no depth test and nothing written to depth, so that the movie lies over everything drawn before it.
+EShaderPass& ShapePass()
+{
+    static EShaderPass pass;
+    static bool made = false;
+    if (!made) {
+        pass.TextureCount = 0;
+        pass.MaterialFlags &= ~EMaterialState::kLit;
+        pass.Stages[0].BlendFlags |= EShaderStage::kBlend;
+        pass.Stages[0].StateFlags = 0;
+        made = true;
+    }
+    return pass;
+}
+
+void PrepareShapeState(ERenderDevice* device)
+{
+    device->SetIdentityMatrix();
+    device->SetPassState(&ShapePass(), 0);
+}
+
+} // namespace
+
 void JotViewerDrawShape(ERenderDevice* device, const UIShapeRecord& shape, const float* view, const float* colour)
 {
+    PrepareShapeState(device);
     for (u32 i = 0; i < shape.itemCount; ++i) {
         const UIShapeItem& item = shape.items[i];
         if (item.kind != UIShapeItem::kSolid || !item.vertices || item.vertexFloats != 6 * item.count)
