@@ -1,9 +1,10 @@
 // The host's drawing callbacks: the player's rendering walk hands over its view transform and colour transform
 // as they change and then each shape to draw. A shape's geometry word is the console address of the host's
 // record of it (uimovieloader.h); its solid-triangle items are drawn through the render device of the frame
-// being drawn with the UI's pass (below), one strip of three records a triangle, their corners mapped by
-// the last view transform and each channel of their colour by the last colour transform. Shapes drawn into or out of a mask, bitmap and
-// line items are not drawn yet. Outside a frame (no device) nothing is drawn.
+// being drawn (the one Render was last given) with the UI's pass (below), one strip of three records a
+// triangle, their corners mapped by the last view transform and each channel of their colour by the last
+// colour transform. Shapes drawn into or out of a mask, bitmap and line items are not drawn yet. Before the
+// first frame (no device) nothing is drawn.
 #include <cstring>
 
 #include "Jot.h"
@@ -45,10 +46,6 @@ void RenderGeometry(u32 geometry, int maskOperation)
         return;
     JotViewerDrawShape(device, *shape, gView, gColour);
 }
-
-} // namespace
-
-namespace {
 
 // The pass a shape is drawn with: untextured and unlit (the records' colours pass through), blended by their
 // alpha, with no depth test and nothing written to depth, so that the movie lies over everything drawn before it.
