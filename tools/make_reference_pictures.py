@@ -306,6 +306,11 @@ A lit face is 255 x min(1, ambient register + light register x max(0, normal . -
 register the halved light times the material colour, cut to a byte. Every draw is scissored to the whole frame
 (see "raster-scene").
 
+Scene "sample-boot-card", frame 25 of the lot-frame test's run (tests/gamehost/lotframe_test.cpp), a boot
+frame: black, with the sample root movie's title card (tools/sample_disc/movies/q7x_root.txt) drawn by the game's
+UI host as "jot-render-scene" draws a movie (below), its 640 x 448 stage stretched over the 640 x 512 frame
+(y x 512 / 448: the host's orthographic camera of the stage over the whole viewport).
+
 Scene "jot-render-scene", a 320 x 240 frame that the vector-UI player draws through a host drawing each shape's
 solid triangles through the GX calls (tests/external/jot/jotrenderpicture_test.cpp), from the movie source
 tests/data/movies/render-scene.txt read here as well: over the stage colour, each timeline's first frame in
@@ -1926,6 +1931,10 @@ def movie_source(path):
                     break
                 if w[0] == "place" and frame == 0:
                     first.append(place(w))
+                elif w[0] == "actions":
+                    while lines[i][:1] != ["end"]:   # a frame's script draws nothing
+                        i += 1
+                    i += 1
                 elif w[0] not in ("place", "remove"):
                     raise ValueError("%s: %s is not drawn here" % (path, w[0]))
 
@@ -1948,15 +1957,15 @@ def movie_source(path):
             i += 1
         elif w[0] in ("sprite", "movie"):
             movie["timelines"][w[1] if w[0] == "sprite" else ""], i = timeline(i)
+        elif w[0] == "export":
+            pass
         else:
             raise ValueError("%s: %s is not drawn here" % (path, w[0]))
     return movie
 
 
-def jot_render_scene():
-    movie = movie_source(os.path.join(TEST_MOVIES, "render-scene.txt"))
-    p = Picture(320, 240, movie["background"])
-
+def draw_movie(p, movie, stage):
+    """Draws a movie source's first frame over the picture, the stage mapped to pixels by `stage`."""
     def channel(c, multiplier, offset):
         v = min(max(c / 255 * multiplier + offset, 0.0), 1.0)
         return int(v * 255 + 0.5)
@@ -1982,7 +1991,20 @@ def jot_render_scene():
                                lambda old: tuple((s * a + d * (255 - a) + 127) // 255
                                                  for s, d in zip((r, g, b), old)))
 
-    draw(movie["timelines"][""], [1, 0, 0, 1, 0, 0], [1, 1, 1, 1, 0, 0, 0, 0])
+    draw(movie["timelines"][""], stage, [1, 1, 1, 1, 0, 0, 0, 0])
+
+
+def jot_render_scene():
+    movie = movie_source(os.path.join(TEST_MOVIES, "render-scene.txt"))
+    p = Picture(320, 240, movie["background"])
+    draw_movie(p, movie, [1, 0, 0, 1, 0, 0])
+    return p
+
+
+def sample_boot_card():
+    p = Picture(640, 512)
+    movie = movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_root.txt"))
+    draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0])
     return p
 
 # ---- Scene "loading-overlay" --------------------------------------------------------------------------------
@@ -2068,6 +2090,7 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "ui-frame-callbacks": (ui_frame_callbacks, None),
           "ui-sprite-quads": (ui_sprite_quads, None),
           "jot-render-scene": (jot_render_scene, None),
+          "sample-boot-card": (sample_boot_card, DEVICE_TAPS),
           "sample-lot": (sample_lot, DEVICE_TAPS),
           "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_MINUTES_IN), DEVICE_TAPS)}
 

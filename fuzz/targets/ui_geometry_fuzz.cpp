@@ -1,6 +1,7 @@
 // Movie shape geometry (".geo") as the UI host reads it: the input is the geometry file of a movie package
 // that also holds the movie's files and three bitmaps. The movie is requested through the host's loader,
-// every character up to past the highest shape is looked up and its items walked, every pair's bitmap (and a
+// every character up to past the highest shape is looked up, its items walked and the shape drawn as the host
+// draws it (through a device that counts the triangles), every pair's bitmap (and a
 // few unpaired numbers) is loaded, linked and released, and the movie is released. The player's entry points
 // are a silent table: only the host's side runs.
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "data_bytes.h"
 #include "fuzz_target.h"
+#include "graphics/e_renderdevice.h"
 #include "material/e_rtexture.h"
 #include "resource/e_resourcesets.h"
 #include "ui/framework/host/jotviewer.h"
@@ -48,6 +50,18 @@ fuzz::Bytes Package(const u8* data, size_t size)
     }));
 }
 
+// Counts the triangles the host's drawing hands over; every one is a strip of three.
+class CountingDevice : public ERenderDevice {
+public:
+    void DrawVertexStrip(const void* vertices, u32 count) override
+    {
+        if (!vertices || count != 3)
+            fuzz::Fail("a shape's triangle was not a strip of three records");
+        ++triangles;
+    }
+    u32 triangles = 0;
+};
+
 void WalkShape(const UIShapeRecord* shape, s32 character)
 {
     if (shape->character != u32(character))
@@ -58,6 +72,17 @@ void WalkShape(const UIShapeRecord* shape, s32 character)
         for (u32 f = 0; f < item.vertexFloats; ++f)
             sum = sum + item.vertices[f];
     }
+    u32 solid = 0;
+    for (u32 i = 0; i < shape->itemCount; ++i)
+        if (shape->items[i].kind == UIShapeItem::kSolid && shape->items[i].vertices)
+            solid += shape->items[i].count;
+    static CountingDevice device;
+    device.triangles = 0;
+    const float view[6] = {2, 0, 0, 2, 10, 20};
+    const float colour[8] = {1, 0.5f, 1, 1, 0, 0.25f, 0, 0};
+    JotViewerDrawShape(&device, *shape, view, colour);
+    if (device.triangles != solid)
+        fuzz::Fail("the host drew another number of triangles than the shape's solid items hold");
 }
 
 void Input(const u8* data, size_t size)
@@ -117,6 +142,14 @@ void Seeds(const fuzz::Seeds& out)
     bitmaps.pairs = {{12, 3}, {13, 3}, {14, 1}};
     out.Add("shapes-and-pairs", geotest::Write(bitmaps));
     out.Add("empty", geotest::Write({}));
+    geotest::Layout solid;
+    geotest::Item triangles;
+    triangles.kind = 1;
+    triangles.count = 2;
+    triangles.colour = 0xE0182848u;
+    triangles.floats = {0, 0, 240, 0, 240, 56, 0, 0, 240, 56, 0, 56};
+    solid.shapes.push_back({1, {triangles, geotest::Lines(1, 2.0f)}});
+    out.Add("solid-triangles", geotest::Write(solid));
 }
 
 } // namespace

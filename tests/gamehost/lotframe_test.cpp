@@ -1,8 +1,8 @@
 // The game as it draws the sample lot: a frame of live play on lot 1, run on the virtual clock and dumped
 // through the rasteriser, matches the reference picture the generator draws of the lot from the sample disc's
 // readable sources (tests/data/pictures/sample-lot-shown.png, tools/make_reference_pictures.py), as does a
-// frame behind the loading screen on the way (loading-overlay-shown.png); and two runs dump the same frames,
-// byte for byte.
+// frame behind the loading screen on the way (loading-overlay-shown.png); a boot frame of the same run matches
+// the generator's picture of the root movie's title card; and two runs dump the same frames, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +34,9 @@ constexpr int kLotFrame = 450;
 // On the way the loading screen covers the developer entry's loads: fully shown from about game frame 364 (its
 // quick fade in starts near 356) until live play starts its fade out near 415.
 constexpr int kLoadingFrame = 390;
+// A boot frame, black but for the sample root movie's title card, which the UI host draws over every frame while
+// the UI is on (live play switches the UI off, so the lot frames show no card).
+constexpr int kBootCardFrame = 25;
 constexpr int kAfternoonFrame = 520;
 // The dump runs one frame behind the game's count (the first frame is shown at the game's second), so the
 // run goes a little past the last frame compared.
@@ -181,6 +184,20 @@ TEST_F(LotFrame, AnAfternoonFrameOfTheSameRunMatchesItsReferencePicture)
     const Picture afternoon = ReadPicture(DumpedFrame(FirstDump(), kAfternoonFrame));
     ASSERT_FALSE(afternoon.Empty()) << "frame " << kAfternoonFrame << " was not dumped";
     EXPECT_TRUE(PicturesMatch(afternoon, ReferencePicture("sample-lot-afternoon-shown"), "sample-lot-afternoon"));
+}
+
+// The vector-UI player draws the root movie's first frame through the game's UI host: the card's shapes at its
+// place on the stage, the stage stretched over the frame by the host's camera.
+TEST_F(LotFrame, ABootFrameShowsTheRootMoviesTitleCardAsTheMovieSourceDrawsIt)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const Outcome& run = FirstRun();
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    const Picture card = ReadPicture(DumpedFrame(FirstDump(), kBootCardFrame));
+    ASSERT_FALSE(card.Empty()) << "frame " << kBootCardFrame << " was not dumped";
+    EXPECT_TRUE(PicturesMatch(card, ReferencePicture("sample-boot-card-shown"), "sample-boot-card"));
 }
 
 TEST_F(LotFrame, TwoRunsOnTheVirtualClockDumpTheSameFramesByteForByte)

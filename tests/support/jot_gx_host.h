@@ -32,13 +32,6 @@ inline State& TheState()
     return state;
 }
 
-inline u8 Channel(u32 byte, float multiplier, float offset)
-{
-    float v = float(byte & 0xFF) / 255.0f * multiplier + offset;
-    v = v < 0 ? 0 : v > 1 ? 1 : v;
-    return u8(v * 255.0f + 0.5f);
-}
-
 inline u32 GetShapeGeometry(u32, int character) { return u32(character); }
 inline void SetViewTransform(const float* m) { std::memcpy(TheState().view, m, sizeof TheState().view); }
 inline void SetRenderState(const JotRenderingContext* context)
@@ -57,13 +50,15 @@ inline void RenderGeometry(u32 geometry, int mode)
     const float* m = s.view;
     const float* k = s.colour;
     for (const jotgeo::Triangle& t : triangles) {
-        const u8 a = Channel(t.colour >> 24, k[0], k[4]);
-        const u8 r = Channel(t.colour >> 16, k[1], k[5]);
-        const u8 g = Channel(t.colour >> 8, k[2], k[6]);
-        const u8 b = Channel(t.colour, k[3], k[7]);
+        const u8 a = JotTransformChannel(t.colour >> 24, k[0], k[4]);
+        const u8 r = JotTransformChannel(t.colour >> 16, k[1], k[5]);
+        const u8 g = JotTransformChannel(t.colour >> 8, k[2], k[6]);
+        const u8 b = JotTransformChannel(t.colour, k[3], k[7]);
         GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
         for (u32 c = 0; c < 3; ++c) {
-            GXPosition3f32(m[0] * t.x[c] + m[2] * t.y[c] + m[4], m[1] * t.x[c] + m[3] * t.y[c] + m[5], 0.5f);
+            float x = 0, y = 0;
+            JotTransformPoint(m, t.x[c], t.y[c], &x, &y);
+            GXPosition3f32(x, y, 0.5f);
             GXColor4u8(r, g, b, a);
         }
         GXEnd();

@@ -148,6 +148,27 @@ TEST_F(FrameUpdate, WithNoMovieAnUpdateRunsTheLoaderAndDropsTheInput)
     EXPECT_EQ(RootData()->currentFrame, 1);
 }
 
+// The host sets its camera up from the size of the movie on the first level: its stage, once it is shown.
+TEST_F(FrameUpdate, TheMovieSizeIsTheStageOfTheMovieShownOnTheFirstLevel)
+{
+    jotserve::ServeSource("root", "stage 320 200 25 0xFF000000\nmovie\n  frame\n  end\nend\n");
+    JotLoadMovie("root", "_level0");
+    s32 width = -1, height = -1;
+    JotGetMovieSize(&width, &height);
+    EXPECT_EQ(width, 0) << "nothing is shown before the loader serves the movie";
+    EXPECT_EQ(height, 0);
+    JotUpdate(0);
+    jotserve::DeliverAll();
+    JotUpdate(0);
+    JotGetMovieSize(&width, &height);
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+    jotserve::ServeSource("other", Frames(25));
+    jotserve::LoadLevel("other", 1);
+    JotGetMovieSize(&width, nullptr);
+    EXPECT_EQ(width, 320) << "only the first level's movie counts";
+}
+
 void UnloadLevelZero(JotValue* function, JotValue*, JotValue* const*, u32)
 {
     (void)function;

@@ -10,6 +10,7 @@
 #include "JotActionInterpreter.h"
 #include "JotAnimation.h"
 #include "JotCIH.h"
+#include "JotCharacterInst.h"
 #include "JotCollector.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
@@ -20,6 +21,8 @@
 #include "JotObject/JotScriptFunction.h"
 #include "JotLinker.h"
 #include "JotUpdate.h"
+#include "base/e_endian.h"
+#include "movie/JotImage.h"
 #include "movie/JotLoadedFile.h"
 #include "string/StringPool.h"
 
@@ -252,13 +255,21 @@ JotValue* JotGetLevel(int level)
     return placeholder;
 }
 
+// The size the movie on the first level was made for (its stage); 0 by 0 while that level shows no movie.
 void JotGetMovieSize(s32* width, s32* height)
 {
-    // Only a movie instance on the first level has a size, and no level holds a movie yet.
+    s32 w = 0, h = 0;
+    JotCIH* root = gJotPlayer ? JotFindLevel(0) : nullptr;
+    if (root && root->GetType() == kJotTypeMovie && root->IsDefined() && root->Data()) {
+        if (const u8* movie = static_cast<JotTimelineInst*>(root->Data())->character) {
+            w = s32(EBE::Read32(movie + JotLayout::kMovieWidth));
+            h = s32(EBE::Read32(movie + JotLayout::kMovieHeight));
+        }
+    }
     if (width)
-        *width = 0;
+        *width = w;
     if (height)
-        *height = 0;
+        *height = h;
 }
 
 // A level without instance data (a placeholder) has no timeline; no level has one until movies load.

@@ -79,6 +79,21 @@ private:
     u16             mIndex = 0;
 };
 
+// What a drawing host makes of the two states it is handed: a colour byte under one channel's multiplier and
+// offset (clamped to 0..1, then rounded to a byte), and a point under the six floats of a view transform.
+inline u8 JotTransformChannel(u32 byte, float multiplier, float offset)
+{
+    float v = float(byte & 0xFF) / 255.0f * multiplier + offset;
+    v = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
+    return u8(v * 255.0f + 0.5f);
+}
+
+inline void JotTransformPoint(const float* m, float x, float y, float* outX, float* outY)
+{
+    *outX = m[0] * x + m[2] * y + m[4];
+    *outY = m[1] * x + m[3] * y + m[5];
+}
+
 // The player's render-state stack (made at JotInit, freed at JotShutdown) and the bit of the render option
 // word (gJotRenderOptions, Jot.h) that draws with it instead of the context.
 JotRenderStateStack& JotGetRenderStateStack();

@@ -2,6 +2,8 @@
 #include "ui/framework/host/jotplayer.h"
 
 #include "Jot.h"
+#include "JotActionInterpreter.h"
+#include "movie/JotStreamLayout.h"
 #include "memory/e_heap.h"
 
 namespace {
@@ -41,6 +43,17 @@ void CallFunction(const char* name, char* result, const char* target, u32 count,
     }
 }
 
+// A root movie says it is ready with push, getVariable ("extern") and setMember; the player runs them once
+// their action handlers are in.
+constexpr u8 kGetVariable = 0x1C;
+constexpr u8 kSetMember = 0x4F;
+
+bool RunsReadySignal()
+{
+    return JotActionInterpreter::GetHandler(JotStream::kPush) && JotActionInterpreter::GetHandler(kGetVariable) &&
+           JotActionInterpreter::GetHandler(kSetMember);
+}
+
 } // namespace
 
 JotPlayerEntries JotPlayerEntries::Player()
@@ -52,9 +65,12 @@ JotPlayerEntries JotPlayerEntries::Player()
     entries.shutdown = Shutdown;
     entries.loadMovie = JotLoadMovie;
     entries.fileLoaded = JotFileLoaded;
+    entries.update = JotUpdate;
+    entries.render = JotRender;
     entries.getMovieSize = JotGetMovieSize;
     entries.callFunction = CallFunction;
     entries.setXmlFactory = JotSetXmlProvider;
     entries.flushInput = JotClearInput;
+    entries.runsReadySignal = RunsReadySignal;
     return entries;
 }

@@ -1,12 +1,9 @@
 // The vector-UI player's entry points as the host calls them.
 //
 // The host reaches the player only through this table, which `JotPlayerEntries::Player()` fills with the
-// player's own entry points. An entry the player does not offer yet is null and the host's step that would
-// call it does nothing: the player of this tree starts, stops, keeps its pools, takes the files the host
-// serves and calls functions, but it has no frame step or drawing walk yet (those come with its timelines
-// and rendering), so the host's `JotUpdate` and `JotRender` steps are the null entries `update` and
-// `render` until then. A test puts
-// a recording table in their place (`JotViewer::SetPlayerEntries`).
+// player's own entry points. An entry that is null makes the host's step that would call it do nothing (a
+// test's player without a frame step, say). A test puts a recording table in their place
+// (`JotViewer::SetPlayerEntries`).
 #pragma once
 
 #include "base/e_types.h"
@@ -28,14 +25,17 @@ struct JotPlayerEntries {
     // reference to the record the host was given.
     void (*fileLoaded)(JotLoadedFile* record, void* image, u32 imageSize, JotConstFile* constFile, u32 constSize,
                        u32 movie);
-    void (*update)(u32 milliseconds);                          // null: the player has no frame step
-    void (*render)();                                          // null: the player has no drawing walk
+    void (*update)(u32 milliseconds);                          // the frame step (JotUpdate)
+    void (*render)();                                          // the drawing walk (JotRender)
     void (*getMovieSize)(s32* width, s32* height);
     // Calls the movie function `name` with `count` (0..5) texts.
     void (*callFunction)(const char* name, char* result, const char* target, u32 count, const char* const* args);
     void (*setXmlFactory)(JotXmlProvider* factory);
     void (*flushInput)();                                      // drops the queued keys
     void (*setValidFocusButton)();                             // null: the player has no buttons yet
+    // Whether the player can run the script by which a root movie says it is ready (the actions that read
+    // the extern object and set its member). Null: it can (a test's player).
+    bool (*runsReadySignal)();
 
     static JotPlayerEntries Player();   // the player's own entry points
 };

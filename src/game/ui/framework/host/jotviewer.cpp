@@ -137,8 +137,10 @@ void JotViewer::LoadRootMovie(const char* name, u32 waitForReady)
         mRootResource = gFlashSet.GetAndWaitByName(name);
     if (gPlayer.loadMovie)
         gPlayer.loadMovie(path.c_str(), "_level0");
-    // A player without a frame step runs no movie, so nothing could ever signal: the wait needs the step.
-    if (waitForReady && gPlayer.update && !WaitForRootReady(name))
+    // A player without a frame step runs no movie, and one without the actions of the ready script cannot
+    // run the signal: nothing could ever signal, so the wait needs both.
+    const bool canSignal = gPlayer.update && (!gPlayer.runsReadySignal || gPlayer.runsReadySignal());
+    if (waitForReady && canSignal && !WaitForRootReady(name))
         OSFatal("The root movie %s did not become ready after %u steps of the UI player", name, kReadyStepLimit);
     std::strncpy(rootName, name, kRootNameBytes - 1);
     rootName[kRootNameBytes - 1] = '\0';

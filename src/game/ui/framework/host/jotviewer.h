@@ -24,6 +24,7 @@
 class ERenderDevice;
 class EResource;
 class UITarget;
+struct UIShapeRecord;
 
 class JotViewer : public EViewCamera {
 public:
@@ -42,8 +43,8 @@ public:
     void Start(UITarget* listener);   // the player started once; the listener (may be null) added
 
     // Loads data/flash/<name> of the resource path into "_level0"; with `waitForReady`, steps the player until
-    // the movie says it is ready (only a player with a frame step can run it there). A null or empty name
-    // changes nothing.
+    // the movie says it is ready (only a player with a frame step and the actions of the ready script can run
+    // it there; without them the movie is loaded without the wait). A null or empty name changes nothing.
     void LoadRootMovie(const char* name, u32 waitForReady);
     void UnloadRootMovie();
     // Steps the player a millisecond at a time until the root movie signals; false after 10,000 steps.
@@ -134,3 +135,8 @@ private:
     u32                 mRootReady = 0;
     EResource*          mRootResource = nullptr;   // the root movie's package until the loader takes it
 };
+
+// The solid triangles of a shape record drawn through the device as the host's RenderGeometry draws them: one
+// strip of three records a triangle, corners under `view` (a, b, c, d, tx, ty) at depth 0, each colour channel
+// under `colour` (multipliers then offsets, alpha first); other items are skipped.
+void JotViewerDrawShape(ERenderDevice* device, const UIShapeRecord& shape, const float* view, const float* colour);

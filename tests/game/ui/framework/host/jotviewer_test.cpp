@@ -252,18 +252,41 @@ TEST_F(JotViewerTest, TheRootMovieLoadsFromTheResourcePathAndWaitsForItsReadySig
     EXPECT_TRUE(gPlayer.calls.empty()) << "nothing is loaded";
 }
 
-// A player without a frame step cannot run the movie, so the load does not wait for a signal that cannot come.
-TEST_F(JotViewerTest, WithoutAFrameStepTheRootMovieLoadsWithoutWaiting)
+// A player without a frame step, or without the actions of the ready script, cannot run the movie's signal, so
+// the load does not wait for a signal that cannot come; with both it waits.
+TEST_F(JotViewerTest, TheRootMovieLoadWaitsOnlyWhenThePlayerCanRunTheReadySignal)
 {
-    JotPlayerEntries entries = RecordingPlayer();
-    entries.update = nullptr;
-    JotViewer::SetPlayerEntries(entries);
-    JotViewer* host = StartHost();
-    gPlayer.calls.clear();
-    host->LoadRootMovie("q7x_root", 1);
-    EXPECT_EQ(gPlayer.calls, (std::vector<std::string>{"load 'data/flash/q7x_root' _level0", "focus"}));
-    EXPECT_EQ(host->movieLoaded, 1u);
-    EXPECT_EQ(host->GetPendingRoot(), nullptr);
+    struct Case {
+        bool                     frameStep;
+        bool (*runsReadySignal)();
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> noWait = {"load 'data/flash/q7x_root' _level0", "focus"};
+    const std::vector<std::string> wait = {"load 'data/flash/q7x_root' _level0", "update 1", "update 1", "flush",
+                                           "focus"};
+    const Case cases[] = {
+        {false, nullptr, noWait},
+        {false, [] { return true; }, noWait},
+        {true, [] { return false; }, noWait},
+        {true, [] { return true; }, wait},
+        {true, nullptr, wait},
+    };
+    for (const Case& c : cases) {
+        JotPlayerEntries entries = RecordingPlayer();
+        if (!c.frameStep)
+            entries.update = nullptr;
+        entries.runsReadySignal = c.runsReadySignal;
+        JotViewer::SetPlayerEntries(entries);
+        JotViewer* host = StartHost();
+        gPlayer.calls.clear();
+        gPlayer.readyAfterSteps = 2;
+        host->LoadRootMovie("q7x_root", 1);
+        EXPECT_EQ(gPlayer.calls, c.calls) << "frame step " << c.frameStep;
+        EXPECT_EQ(host->movieLoaded, 1u);
+        EXPECT_EQ(host->GetPendingRoot(), nullptr);
+        JotViewer::SetPlayerEntries(RecordingPlayer());
+        JotViewer::Destroy();
+    }
 }
 
 TEST_F(JotViewerTest, AMovieThatNeverSignalsIsGivenUpAfterTenThousandSteps)

@@ -7,8 +7,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Jot.h"
+#include "graphics/e_rendercommand.h"
+#include "graphics/e_renderdevice.h"
 #include "data/e_rflash.h"
 #include "data_bytes.h"
 #include "heap_test_support.h"
@@ -47,23 +50,38 @@ protected:
     }
 };
 
-TEST_F(MovieLoaderWithPlayerTest, TheSampleRootMovieIsServedRelocatedWithTheHostsShapesAndGivenBack)
+// The sample disc's root movie, written from its source as the disc's generator writes it, made resident in the
+// "flashes" set.
+struct SampleRoot {
+    jotsource::Parsed     parsed;
+    jotmovie::MovieFiles  files;
+    u32                   id = EResourceNameToId("q7x_root");
+};
+
+void MakeSampleRoot(SampleRoot* root)
 {
     std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_root.txt");
     ASSERT_TRUE(file.good());
     std::stringstream text;
     text << file.rdbuf();
-    jotsource::Parsed parsed;
     std::string problem;
-    ASSERT_TRUE(jotsource::Parse(text.str(), &parsed, &problem)) << problem;
-    const jotmovie::MovieFiles files = jotsource::WriteMovie(parsed.source);
+    ASSERT_TRUE(jotsource::Parse(text.str(), &root->parsed, &problem)) << problem;
+    root->files = jotsource::WriteMovie(root->parsed.source);
     streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(
-        {{"q7x_root.jot", files.image}, {"q7x_root.const", files.constFile},
-         {"q7x_root.geo", jotsource::Geometry(parsed.source)}})));
-    const u32 id = EResourceNameToId("q7x_root");
-    EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
+        {{"q7x_root.jot", root->files.image}, {"q7x_root.const", root->files.constFile},
+         {"q7x_root.geo", jotsource::Geometry(root->parsed.source)}})));
+    EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), root->id);
     ASSERT_NE(flash, nullptr);
-    gFlashSet.AddResource(flash, id);
+    gFlashSet.AddResource(flash, root->id);
+}
+
+TEST_F(MovieLoaderWithPlayerTest, TheSampleRootMovieIsServedRelocatedWithTheHostsShapesAndGivenBack)
+{
+    SampleRoot root;
+    ASSERT_NO_FATAL_FAILURE(MakeSampleRoot(&root));
+    const jotsource::Parsed& parsed = root.parsed;
+    const jotmovie::MovieFiles& files = root.files;
+    const u32 id = root.id;
 
     JotViewer* host = UIFrameworkCalls().startHost();
     ASSERT_NE(host, nullptr);
@@ -99,6 +117,71 @@ TEST_F(MovieLoaderWithPlayerTest, TheSampleRootMovieIsServedRelocatedWithTheHost
     host->UnloadRootMovie();
     JotViewer::Destroy();   // the player's shutdown gives every movie back
     EXPECT_EQ(UIMovieLoader::SlotsInUse(), 0u);
+}
+
+// A device that keeps every triangle strip drawn through it.
+class StripDevice : public ERenderDevice {
+public:
+    void DrawVertexStrip(const void* vertices, u32 count) override
+    {
+        const ERenderVertex* v = static_cast<const ERenderVertex*>(vertices);
+        strips.emplace_back(v, v + count);
+    }
+    std::vector<std::vector<ERenderVertex>> strips;
+};
+
+// The game's start-up asks for the root movie's ready signal, which the player cannot run before the actions
+// of its script are in: the load then does not wait (it would stop the game with the fatal line). The frame
+// step links the movie and the frame draws the title card's shapes through the frame's device, each fill's
+// triangles at the card's place on the stage in the fill's colour.
+TEST_F(MovieLoaderWithPlayerTest, TheSampleRootMovieLoadsAndItsTitleCardIsDrawnThroughTheFramesDevice)
+{
+    SampleRoot root;
+    ASSERT_NO_FATAL_FAILURE(MakeSampleRoot(&root));
+    JotViewer* host = UIFrameworkCalls().startHost();
+    ASSERT_NE(host, nullptr);
+    ASSERT_FALSE(JotViewer::GetPlayerEntries().runsReadySignal());
+    host->LoadRootMovie("q7x_root", 1);
+    EXPECT_EQ(host->movieLoaded, 1u);
+    StripDevice before;
+    host->Render(&before);
+    EXPECT_TRUE(before.strips.empty()) << "nothing is linked before the frame step";
+    host->Update();   // the loader serves the files
+    host->Update();   // linked and shown
+    ASSERT_NE(JotGetLevel(0), nullptr);
+
+    StripDevice device;
+    host->Render(&device);
+    EXPECT_EQ(host->GetRenderDevice(), &device);
+    // The card: the panel (one fill), the edge (two), the mark (four), two triangles a fill.
+    ASSERT_EQ(device.strips.size(), 14u);
+    for (const std::vector<ERenderVertex>& strip : device.strips)
+        ASSERT_EQ(strip.size(), 3u);
+    struct Corner {
+        size_t strip, corner;
+        f32    x, y;
+        u32    r, g, b, a;
+    };
+    // The title card sits at (24, 24): the panel's fill 0xE0182848 from (0, 0) to (240, 56), the first edge
+    // fill 0xFFF0C040 along its foot, the mark's white bar from (52, 20) and its grey bar from (52, 32) to
+    // (168, 36).
+    const Corner corners[] = {
+        {0, 0, 24, 24, 0x18, 0x28, 0x48, 0xE0},    {0, 1, 264, 24, 0x18, 0x28, 0x48, 0xE0},
+        {1, 2, 24, 80, 0x18, 0x28, 0x48, 0xE0},    {2, 0, 24, 76, 0xF0, 0xC0, 0x40, 0xFF},
+        {2, 1, 264, 76, 0xF0, 0xC0, 0x40, 0xFF},   {10, 0, 76, 44, 0xFF, 0xFF, 0xFF, 0xFF},
+        {12, 1, 192, 56, 0xB0, 0xB8, 0xC8, 0xFF},  {13, 2, 76, 60, 0xB0, 0xB8, 0xC8, 0xFF},
+    };
+    for (const Corner& c : corners) {
+        const ERenderVertex& v = device.strips[c.strip][c.corner];
+        EXPECT_FLOAT_EQ(v.position[0], c.x) << "strip " << c.strip << " corner " << c.corner;
+        EXPECT_FLOAT_EQ(v.position[1], c.y) << "strip " << c.strip << " corner " << c.corner;
+        EXPECT_EQ(v.position[2], 0.0f);
+        EXPECT_EQ((std::vector<u32>{v.colour[0], v.colour[1], v.colour[2], v.colour[3]}),
+                  (std::vector<u32>{c.r, c.g, c.b, c.a}))
+            << "strip " << c.strip << " corner " << c.corner;
+    }
+
+    host->UnloadRootMovie();
 }
 
 } // namespace uimovieloader_player_test

@@ -1,0 +1,106 @@
+// The host's drawing callbacks: the player's rendering walk hands over its view transform and colour transform
+// as they change and then each shape to draw. A shape's geometry word is the console address of the host's
+// record of it (uimovieloader.h); its solid-triangle items are drawn through the render device of the frame
+// being drawn (the one Render was last given) with the UI's pass (below), one strip of three records a
+// triangle, their corners mapped by the last view transform and each channel of their colour by the last
+// colour transform. Shapes drawn into or out of a mask, bitmap and line items are not drawn yet. Before the
+// first frame (no device) nothing is drawn.
+#include <cstring>
+
+#include "Jot.h"
+#include "JotRenderContext.h"
+#include "graphics/e_rendercommand.h"
+#include "graphics/e_materialstate.h"
+#include "graphics/e_renderdevice.h"
+#include "graphics/e_shaderpass.h"
+#include "sdk_memory.h"
+#include "ui/framework/host/jotviewer.h"
+#include "ui/framework/host/uishapegeometry.h"
+
+namespace {
+
+constexpr float kIdentityView[6] = {1, 0, 0, 1, 0, 0};
+constexpr float kIdentityColour[8] = {1, 1, 1, 1, 0, 0, 0, 0};
+
+float gView[6];
+float gColour[8];
+
+void SetViewTransform(const float* matrix)
+{
+    if (matrix)
+        std::memcpy(gView, matrix, sizeof gView);
+}
+
+void SetRenderState(const JotRenderingContext* context)
+{
+    if (context)
+        std::memcpy(gColour, context->Colour(), sizeof gColour);
+}
+
+void RenderGeometry(u32 geometry, int maskOperation)
+{
+    JotViewer* viewer = JotViewer::Get();
+    ERenderDevice* device = viewer ? viewer->GetRenderDevice() : nullptr;
+    const UIShapeRecord* shape = FromAddr32As<const UIShapeRecord>(geometry);
+    if (!device || !shape || maskOperation != 0)
+        return;
+    JotViewerDrawShape(device, *shape, gView, gColour);
+}
+
+// The pass a shape is drawn with: untextured and unlit (the records' colours pass through), blended by their
+// alpha, with no depth test and nothing written to depth, so that the movie lies over everything drawn before it.
+EShaderPass& ShapePass()
+{
+    static EShaderPass pass;
+    static bool made = false;
+    if (!made) {
+        pass.TextureCount = 0;
+        pass.MaterialFlags &= ~EMaterialState::kLit;
+        pass.Stages[0].BlendFlags |= EShaderStage::kBlend;
+        pass.Stages[0].StateFlags = 0;
+        made = true;
+    }
+    return pass;
+}
+
+void PrepareShapeState(ERenderDevice* device)
+{
+    device->SetIdentityMatrix();
+    device->SetPassState(&ShapePass(), 0);
+}
+
+} // namespace
+
+void JotViewerDrawShape(ERenderDevice* device, const UIShapeRecord& shape, const float* view, const float* colour)
+{
+    PrepareShapeState(device);
+    for (u32 i = 0; i < shape.itemCount; ++i) {
+        const UIShapeItem& item = shape.items[i];
+        if (item.kind != UIShapeItem::kSolid || !item.vertices || item.vertexFloats != 6 * item.count)
+            continue;
+        const u32 argb = item.colour;
+        const u32 rgba[4] = {JotTransformChannel(argb >> 16, colour[1], colour[5]),
+                             JotTransformChannel(argb >> 8, colour[2], colour[6]),
+                             JotTransformChannel(argb, colour[3], colour[7]),
+                             JotTransformChannel(argb >> 24, colour[0], colour[4])};
+        for (u32 t = 0; t < item.count; ++t) {
+            ERenderVertex corners[3] = {};
+            for (u32 c = 0; c < 3; ++c) {
+                const f32* point = item.vertices + 6 * t + 2 * c;
+                JotTransformPoint(view, point[0], point[1], &corners[c].position[0], &corners[c].position[1]);
+                corners[c].position[3] = 1.0f;
+                std::memcpy(corners[c].colour, rgba, sizeof rgba);
+            }
+            device->DrawVertexStrip(corners, 3);
+        }
+    }
+}
+
+void JotViewerFillDrawing(JotGameCallbacks& table)
+{
+    std::memcpy(gView, kIdentityView, sizeof gView);
+    std::memcpy(gColour, kIdentityColour, sizeof gColour);
+    table.SetViewTransform = SetViewTransform;
+    table.SetRenderState = SetRenderState;
+    table.RenderGeometry = RenderGeometry;
+}
