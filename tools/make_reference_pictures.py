@@ -258,7 +258,8 @@ house in tools/sample_disc/house.txt seen through player 1's lot camera at the r
 (10, 10) (the camera's defaults, which it keeps while it follows no one; eye about (7.19, 7.19, 1.67), just
 outside the living room's near corner), lit by the day table at the run's game clock, day 0 11:59 (the
 family's day starts at the "morning" of tools/sample_disc/neighborhood.txt, 11:58, and the frame comes a game
-minute later; the keys of src/game/lot/lightingpresets.cpp on either side blended linearly by the hour).
+minute later; the keys of src/game/lot/lightingpresets.cpp on either side blended linearly by the hour), with
+the sample root movie's title card over it as in "sample-boot-card".
 Scene "sample-lot-afternoon", the same view of the same run at day 0 12:01, the afternoon. Every surface is drawn
 as the pixel pipeline draws its triangles, in 32-bit floats: the clip coordinates (the projection maps the
 near plane, 2.0 at zoom 4, to z = -w and the far plane, 2000, to z = 0); a triangle with a corner outside
@@ -1759,6 +1760,9 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
             else:                      # a side: a strip from its first edge's foot, up, to its second's
                 draw_triangles(strip_triangles([corners[0], corners[3], corners[1], corners[2]]), colour)
     draw_faded_walls(faded, draw_triangles)
+    # The UI host draws the sample root movie's title card over every frame while the UI is on (see
+    # "sample-boot-card"), live play too.
+    draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_root.txt")), [1, 0, 0, 512 / 448, 0, 0])
     return p
 
 

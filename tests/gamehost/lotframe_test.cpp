@@ -35,7 +35,7 @@ constexpr int kLotFrame = 450;
 // quick fade in starts near 356) until live play starts its fade out near 415.
 constexpr int kLoadingFrame = 390;
 // A boot frame, black but for the sample root movie's title card, which the UI host draws over every frame while
-// the UI is on (live play switches the UI off, so the lot frames show no card).
+// the UI is on; the lot frames show it too, over the lot.
 constexpr int kBootCardFrame = 25;
 constexpr int kAfternoonFrame = 520;
 // The dump runs one frame behind the game's count (the first frame is shown at the game's second), so the

@@ -47,14 +47,15 @@ void RenderGeometry(u32 geometry, int maskOperation)
     JotViewerDrawShape(device, *shape, gView, gColour);
 }
 
-// The pass a shape is drawn with: untextured and unlit (the records' colours pass through), blended by their
-// alpha, with no depth test and nothing written to depth, so that the movie lies over everything drawn before it.
+// The pass a shape is drawn with: one stage without a texture (a pass of no stages would leave the stage state of
+// the draw before it: its texture, its alpha), unlit (the records' colours pass through), blended by their alpha,
+// with no depth test and nothing written to depth, so that the movie lies over everything drawn before it.
 EShaderPass& ShapePass()
 {
     static EShaderPass pass;
     static bool made = false;
     if (!made) {
-        pass.TextureCount = 0;
+        pass.TextureCount = 1;
         pass.MaterialFlags &= ~EMaterialState::kLit;
         pass.Stages[0].BlendFlags |= EShaderStage::kBlend;
         pass.Stages[0].StateFlags = 0;
