@@ -3,7 +3,6 @@
 
 #include "Jot.h"
 #include "JotActionInterpreter.h"
-#include "movie/JotStreamLayout.h"
 #include "memory/e_heap.h"
 
 namespace {
@@ -45,12 +44,13 @@ void CallFunction(const char* name, char* result, const char* target, u32 count,
 
 // A root movie says it is ready with push, getVariable ("extern") and setMember; the player runs them once
 // their action handlers are in.
+constexpr u8 kPush = 0x96;
 constexpr u8 kGetVariable = 0x1C;
 constexpr u8 kSetMember = 0x4F;
 
 bool RunsReadySignal()
 {
-    return JotActionInterpreter::GetHandler(JotStream::kPush) && JotActionInterpreter::GetHandler(kGetVariable) &&
+    return JotActionInterpreter::GetHandler(kPush) && JotActionInterpreter::GetHandler(kGetVariable) &&
            JotActionInterpreter::GetHandler(kSetMember);
 }
 
