@@ -31,6 +31,7 @@
 #include "JotPrimitive.h"
 #include "JotString.h"
 #include "JotValue.h"
+#include "fuzz_jot_host.h"
 #include "fuzz_target.h"
 #include "jot_movie_builder.h"
 #include "jot_movie_source.h"
@@ -44,16 +45,6 @@
 #include "sdk_memory.h"
 
 namespace {
-
-void* HostAlloc(u32 bytes)
-{
-    void* block = EHeap::GetJotHeap()->JotAlloc(bytes ? bytes : 1);
-    if (!block)
-        fuzz::Fail("JotHeap is exhausted");
-    return block;
-}
-
-void HostFree(void* block) { EHeap::GetJotHeap()->JotFree(block); }
 
 void PutBE32(u8* at, u32 v)
 {
@@ -115,8 +106,8 @@ void ReleaseFile(u32) { ++gReleased; }
 void SetUp()
 {
     gJotCallbacks = JotGameCallbacks{};
-    gJotCallbacks.Alloc = HostAlloc;
-    gJotCallbacks.Free = HostFree;
+    gJotCallbacks.Alloc = fuzz::JotHostAlloc;
+    gJotCallbacks.Free = fuzz::JotHostFree;
     gJotCallbacks.RequestFile = RequestFile;
     gJotCallbacks.ReleaseFile = ReleaseFile;
     JotInitMemory();

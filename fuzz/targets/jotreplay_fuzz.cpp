@@ -11,22 +11,13 @@
 #include "Jot.h"
 #include "JotAnimation.h"
 #include "JotCIH.h"
+#include "fuzz_jot_host.h"
 #include "fuzz_target.h"
 #include "jot_movie_builder.h"
 #include "jot_movie_source.h"
 #include "memory/e_heap.h"
 
 namespace {
-
-void* HostAlloc(u32 bytes)
-{
-    void* block = EHeap::GetJotHeap()->JotAlloc(bytes ? bytes : 1);
-    if (!block)
-        fuzz::Fail("JotHeap is exhausted");
-    return block;
-}
-
-void HostFree(void* block) { EHeap::GetJotHeap()->JotFree(block); }
 
 // The movie every input replays over: a shape and a sprite placed, moved and removed over four frames, the
 // sprite's own two frames, at 25 frames a second.
@@ -82,8 +73,8 @@ void SetUp()
         fuzz::Fail("the replay target's movie source is malformed");
     gFiles = jotsource::WriteMovie(parsed.source);
     gJotCallbacks = JotGameCallbacks{};
-    gJotCallbacks.Alloc = HostAlloc;
-    gJotCallbacks.Free = HostFree;
+    gJotCallbacks.Alloc = fuzz::JotHostAlloc;
+    gJotCallbacks.Free = fuzz::JotHostFree;
     gJotCallbacks.RequestFile = RequestFile;
     gJotCallbacks.ReleaseFile = ReleaseFile;
     gJotCallbacks.DebugSend = DebugSend;

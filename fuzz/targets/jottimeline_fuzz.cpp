@@ -15,6 +15,7 @@
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
 #include "JotTimeline.h"
+#include "fuzz_jot_host.h"
 #include "fuzz_target.h"
 #include "jot_movie_builder.h"
 #include "jot_movie_source.h"
@@ -23,16 +24,6 @@
 #include "movie/JotLoadedFile.h"
 
 namespace {
-
-void* HostAlloc(u32 bytes)
-{
-    void* block = EHeap::GetJotHeap()->JotAlloc(bytes ? bytes : 1);
-    if (!block)
-        fuzz::Fail("JotHeap is exhausted");
-    return block;
-}
-
-void HostFree(void* block) { EHeap::GetJotHeap()->JotFree(block); }
 
 // The host: the input's movie answers the first request; any other movie asked for (an import) is refused.
 struct Host {
@@ -74,8 +65,8 @@ void SetBackgroundColour(u32) {}
 void SetUp()
 {
     gJotCallbacks = JotGameCallbacks{};
-    gJotCallbacks.Alloc = HostAlloc;
-    gJotCallbacks.Free = HostFree;
+    gJotCallbacks.Alloc = fuzz::JotHostAlloc;
+    gJotCallbacks.Free = fuzz::JotHostFree;
     gJotCallbacks.RequestFile = RequestFile;
     gJotCallbacks.ReleaseFile = ReleaseFile;
     gJotCallbacks.ResolveSound = ResolveSound;
