@@ -7,7 +7,7 @@
 
 #include "e_application.h"
 #include "graphics/e_effectgroup.h"
-#include "stubs/chars_beaconmodel_stub.h"
+#include "marker/beaconmodel.h"
 #include "stubs/people_kinanim_stub.h"
 
 using namespace loadingtest;
