@@ -22,7 +22,7 @@
 #include "base/e_types.h"
 
 class EResource;
-class KinDescription;
+struct KinDescription;
 class Recon;
 
 // An attached prop model: its id, the caller's flag (the drawing pass can keep to flagged models) and a
