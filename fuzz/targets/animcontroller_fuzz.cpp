@@ -22,6 +22,7 @@ constexpr s32 kVersions[4] = {63, 64, 96, 97};
 void SetUp()
 {
     gModelSet.Init("models");
+    ERModel::InstallReader();
     for (u32 id : kModels)
         if (!fuzz::Enter<ERModel>(gModelSet, modeltest::ModelFile(modeltest::Payload(modeltest::ModelSpec{})), id))
             fuzz::Fail("the test models cannot be made");
@@ -64,6 +65,7 @@ void Input(const u8* data, size_t size)
 
 void Seeds(const fuzz::Seeds& out)
 {
+    SetUp();   // the seeds hold the two models, which the harness has not set up for the seeds
     KinAnimSaveState state;
     state.AddModel(kModels[0], 1);
     state.AddModel(kModels[1], 0);
