@@ -82,6 +82,21 @@ EVector3 BodyDirection(const EVector3& thirdAxis)
     return EVector3{v.x, v.y, v.z};
 }
 
+void BoneIndices(s32 bodyKind, s32 out[4])
+{
+    if (bodyKind == 2 || bodyKind == 3) {
+        out[0] = 2;
+        out[1] = 23;
+        out[2] = 6;
+        out[3] = 0;
+        return;
+    }
+    out[0] = bodyKind == 4 ? 23 : 53;
+    out[1] = 16;
+    out[2] = 2;
+    out[3] = bodyKind == 4 ? 14 : 12;
+}
+
 void FillBoneMasks()
 {
     gBoneMasks = BoneMasks{};

@@ -45,6 +45,10 @@ void     ShadowBounds(const EBoundSphere& sphere, EBoundBox* out);
 // The third axis of the body centre's matrix laid flat and normalised; a zero direction stays zero.
 EVector3 BodyDirection(const EVector3& thirdAxis);
 
+// The skeleton bones a controller tracks, by the person's body kind: 0 the bone held objects follow, 1 the
+// head, 2 the body centre, 3 the second bone of the head turn. Kinds 2 and 3 have their own skeleton.
+void     BoneIndices(s32 bodyKind, s32 out[4]);
+
 // The bone masks: 58 weights each, 0.0 or 1.0, shared by all controllers and filled when live mode starts.
 constexpr u32 kBoneCount = 58;
 struct BoneMasks {

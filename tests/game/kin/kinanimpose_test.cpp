@@ -94,6 +94,22 @@ TEST(KinAnimPose, TheBodyDirectionIsLaidFlatAndNormalisedButAZeroOneStaysZero)
     EXPECT_FALSE(std::isnan(d.x));
 }
 
+TEST(KinAnimPose, TheTrackedBonesDependOnTheBodyKind)
+{
+    struct Case {
+        s32 kind;
+        s32 bones[4];
+    };
+    const Case cases[] = {{0, {53, 16, 2, 12}}, {1, {53, 16, 2, 12}}, {4, {23, 16, 2, 14}},
+                          {2, {2, 23, 6, 0}},   {3, {2, 23, 6, 0}}};
+    for (const Case& c : cases) {
+        s32 bones[4] = {-1, -1, -1, -1};
+        BoneIndices(c.kind, bones);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(bones[i], c.bones[i]) << "kind " << c.kind << " bone " << i;
+    }
+}
+
 TEST(KinAnimPose, FillBoneMasksSetsExactlyTheBonesOfEachMask)
 {
     FillBoneMasks();
