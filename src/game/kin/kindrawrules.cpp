@@ -56,25 +56,20 @@ DrawPlan PlanDraw(const DrawInputs& in)
     return plan;
 }
 
-f32 HoverRing::Step(f32 frameTime)
+f32 StepHoverRing(f32* timer, u32 pulse[2], f32 frameTime)
 {
-    timer += frameTime;
-    if (timer > kPeriod) {
-        const u32 swap = first;
-        first = second;
-        second = swap;
-        timer = 0.0f;
+    static constexpr f32 kPulse[2] = {1.1f, 1.6f};
+    *timer += frameTime;
+    if (*timer > kRingPeriod) {
+        const u32 swap = pulse[0];
+        pulse[0] = pulse[1];
+        pulse[1] = swap;
+        *timer = 0.0f;
     }
-    const f32 from = kPulse[first & 1], to = kPulse[second & 1];
-    return from + SmoothStep(timer / kPeriod) * (to - from);
+    const f32 from = kPulse[pulse[0] & 1], to = kPulse[pulse[1] & 1];
+    return from + SmoothStep(*timer / kRingPeriod) * (to - from);
 }
 
 f32 ChangeEffectOffset(f32 amount) { return 2.0f * SmoothStep(amount) - 2.0f; }
-
-bool ShadowHidden(const ShadowInputs& in)
-{
-    return in.field34 || in.skipNextDraw || !in.visible || in.busy || in.specialLook ||
-           in.standAloneModel == kShadowlessModel;
-}
 
 } // namespace kindraw

@@ -1,7 +1,6 @@
 // The rules of a person's draw that need nothing but numbers and flags: the camera fade, the order in which
-// the body, censor, attachments and marker records are drawn or queued, the hover ring's pulse, the change
-// effect's rise and when the shadow is hidden. The character instance's draw applies them. Application
-// thread only.
+// the body, censor, attachments and marker records are drawn or queued, the hover ring's pulse and the change
+// effect's rise. The character instance's draw applies them. Application thread only.
 #pragma once
 
 #include "base/e_types.h"
@@ -44,27 +43,11 @@ struct DrawPlan {
 DrawPlan PlanDraw(const DrawInputs& in);
 
 // The hover ring under a cursor: it pulses between 1.1 and 1.6 over 0.4 s, then the pulse turns round.
-struct HoverRing {
-    static constexpr f32 kPeriod = 0.4f;
-    static constexpr f32 kPulse[2] = {1.1f, 1.6f};
-    f32 timer = 0.0f;
-    u32 first = 0, second = 1;       // the pulse table's ends, from and to
-    f32 Step(f32 frameTime);         // advances and answers the ring's scale
-};
+// `timer` and the two pulse indices (from, to) are the instance's; answers the ring's scale.
+constexpr f32 kRingPeriod = 0.4f;
+f32  StepHoverRing(f32* timer, u32 pulse[2], f32 frameTime);
 
 // How far below the person the change effect stands at an amount 0..1 (it rises from 2 units below).
 f32  ChangeEffectOffset(f32 amount);
-
-// The shadow is hidden while the person is not drawn, in the special look, or for the shadowless model.
-struct ShadowInputs {
-    bool field34 = false;            // object data field 34
-    bool skipNextDraw = false;
-    bool visible = true;
-    bool busy = false;
-    bool specialLook = false;
-    u32  standAloneModel = 0;        // the loaded stand-alone model's id of a person that has one, else 0
-};
-bool ShadowHidden(const ShadowInputs& in);
-constexpr u32 kShadowlessModel = 0x9C5FC449;
 
 } // namespace kindraw

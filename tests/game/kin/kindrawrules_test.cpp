@@ -1,5 +1,5 @@
-// The rules of a person's draw: the camera fade, the order of its records, the hover ring's pulse, the
-// change effect's rise and when the shadow is hidden.
+// The rules of a person's draw: the camera fade, the order of its records, the hover ring's pulse and the
+// change effect's rise.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -58,15 +58,17 @@ TEST(KinDrawRules, TheRecordsAreDrawnOrQueuedInTheirOrderWithTheMarkerLast)
 
 TEST(KinDrawRules, TheHoverRingPulsesOutAndTurnsRoundAfterFourTenths)
 {
-    HoverRing ring;
-    EXPECT_NEAR(ring.Step(0.1f), 1.178125f, 1e-5f);
-    EXPECT_NEAR(ring.Step(0.2f), 1.521875f, 1e-5f);
-    EXPECT_EQ(ring.first, 0u);
-    EXPECT_NEAR(ring.Step(0.15f), 1.6f, 1e-5f) << "past 0.4 s: the pulse starts again from the other end";
-    EXPECT_EQ(ring.first, 1u);
-    EXPECT_EQ(ring.second, 0u);
-    EXPECT_EQ(ring.timer, 0.0f);
-    EXPECT_NEAR(ring.Step(0.1f), 1.521875f, 1e-5f) << "and runs back";
+    f32 timer = 0.0f;
+    u32 pulse[2] = {0, 1};
+    EXPECT_NEAR(StepHoverRing(&timer, pulse, 0.1f), 1.178125f, 1e-5f);
+    EXPECT_NEAR(StepHoverRing(&timer, pulse, 0.2f), 1.521875f, 1e-5f);
+    EXPECT_EQ(pulse[0], 0u);
+    EXPECT_NEAR(StepHoverRing(&timer, pulse, 0.15f), 1.6f, 1e-5f)
+        << "past 0.4 s: the pulse starts again from the other end";
+    EXPECT_EQ(pulse[0], 1u);
+    EXPECT_EQ(pulse[1], 0u);
+    EXPECT_EQ(timer, 0.0f);
+    EXPECT_NEAR(StepHoverRing(&timer, pulse, 0.1f), 1.521875f, 1e-5f) << "and runs back";
 }
 
 TEST(KinDrawRules, TheChangeEffectRisesFromTwoUnitsBelow)
@@ -77,27 +79,6 @@ TEST(KinDrawRules, TheChangeEffectRisesFromTwoUnitsBelow)
     const Case cases[] = {{0.0f, -2.0f}, {0.25f, -1.6875f}, {0.75f, -0.3125f}, {1.0f, 0.0f}};
     for (const Case& c : cases)
         EXPECT_NEAR(ChangeEffectOffset(c.amount), c.offset, 1e-6f) << c.amount;
-}
-
-TEST(KinDrawRules, TheShadowIsHiddenWhileThePersonIsNotDrawnOrInTheSpecialLook)
-{
-    struct Case {
-        const char*  name;
-        ShadowInputs in;
-        bool         hidden;
-    };
-    const Case cases[] = {
-        {"shown", {}, false},
-        {"field 34", {.field34 = true}, true},
-        {"skip next draw", {.skipNextDraw = true}, true},
-        {"invisible", {.visible = false}, true},
-        {"busy", {.busy = true}, true},
-        {"display flag 4", {.specialLook = true}, true},
-        {"shadowless model", {.standAloneModel = kShadowlessModel}, true},
-        {"another model", {.standAloneModel = 0x1234}, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ShadowHidden(c.in), c.hidden) << c.name;
 }
 
 } // namespace
