@@ -29,6 +29,15 @@ bool KinAnimSaveState::AddModel(u32 id, u32 flag)
     return true;
 }
 
+void KinAnimSaveState::GiveBackDescription(KinDescription* everyday)
+{
+    if (!savedDescription)
+        return;
+    if (everyday)
+        *everyday = *savedDescription;
+    savedDescription.reset();
+}
+
 void KinAnimSaveState::StreamModels(Recon& stream)
 {
     const bool loading = stream.GetMode() == Recon::kLoad;

@@ -216,4 +216,18 @@ TEST_F(KinAnimSaveTest, TheOlderRecordBeforeVersion64IsReadAndDropped)
     EXPECT_EQ(error, 0);
 }
 
+TEST_F(KinAnimSaveTest, TheEverydayDescriptionKeptUnderAnOutfitIsCopiedBack)
+{
+    KinAnimSaveState state;
+    KinDescription everyday = KinDescription::Create();
+    everyday.skinColor = 1;
+    state.GiveBackDescription(&everyday);
+    EXPECT_EQ(everyday.skinColor, 1) << "no outfit worn: the description stays";
+    state.savedDescription = std::make_unique<KinDescription>(KinDescription::Create());
+    state.savedDescription->skinColor = 7;
+    state.GiveBackDescription(&everyday);
+    EXPECT_EQ(everyday.skinColor, 7);
+    EXPECT_EQ(state.savedDescription, nullptr);
+}
+
 } // namespace
