@@ -172,6 +172,8 @@ private:
 void JotInstallFunctionHandlers();
 // The actions without stream operands: arithmetic, comparison, strings, variables, properties, timelines, trace.
 void JotInstallBasicActions();
+// The member actions: GetMember, SetMember, CallMethod, NewMethod and the type operations.
+void JotInstallMemberActions();
 // The interval timers' call (gJotTimerCall while an interpreter lives): the function on the target (for none,
 // a script function's defining instance) with the arguments, first argument first, inside one call state;
 // the value stack is left as it was.
