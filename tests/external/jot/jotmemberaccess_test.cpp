@@ -187,6 +187,48 @@ TEST_F(MemberAccess, PopHandsTheElementsReferenceBack)
     element->Release(JOT_HERE);
 }
 
+// What a native method saw of the call it was in: the instance-call stack's top and the in-call flag.
+struct CallSeen {
+    JotValue* self = nullptr;
+    JotValue* instanceCallTop = nullptr;
+    bool      inCall = false;
+};
+CallSeen& TheCall()
+{
+    static CallSeen seen;
+    return seen;
+}
+
+JotValue* RecordCall(JotValue* self, int)
+{
+    TheCall().self = self;
+    TheCall().instanceCallTop = gJotScriptTops.instanceCallTop;
+    TheCall().inCall = self && self->GetType() == kJotTypeObject && static_cast<JotObject*>(self)->IsConstructing();
+    return JotInteger::Create(1);
+}
+
+TEST_F(MemberAccess, ACallOnAnObjectOfAClassHoldsItOnTheInstanceCallStack)
+{
+    JotObject* plain = JotObject::Create();   // no extends flag: nothing is pushed
+    JotObject* made = JotObject::Create();
+    made->SetExtendsFlag(true);
+    for (JotObject* o : {plain, made})
+        o->Hash().Set(JotNativeString("m"), JotNativeFunction::Create(RecordCall));
+    SetVariable("plain", plain);
+    SetVariable("made", made);
+    for (JotObject* o : {plain, made}) {
+        TheCall() = CallSeen();
+        const std::string name = o == made ? "made" : "plain";
+        RunCases(this, {{6, "push 0\npush \"" + name + "\"\ngetVariable\npush \"m\"\ncallMethod", kInt, "1"}});
+        EXPECT_EQ(TheCall().self, o);
+        EXPECT_EQ(TheCall().instanceCallTop, o == made ? o : nullptr);
+        EXPECT_EQ(TheCall().inCall, o == made);
+        EXPECT_FALSE(o->IsConstructing());   // cleared after the call
+        EXPECT_EQ(interpreter->InstanceCalls().Count(), 0u);
+        EXPECT_EQ(gJotScriptTops.instanceCallTop, nullptr);
+    }
+}
+
 // Base sets "reached" to the text it was given; Sub extends it.
 const char kClasses[] =
     "function Base x\npush \"reached\" \"x\"\ngetVariable\nsetVariable\nendfunction\n"

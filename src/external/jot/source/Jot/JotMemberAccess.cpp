@@ -362,8 +362,9 @@ void CallMethod(Interpreter& interpreter, Context& context)
         interpreter.InstanceCalls().Pop();
         gJotScriptTops.instanceCallTop = interpreter.InstanceCalls().Top();
     }
-    // Pop and shift hand over the reference the Array held on the element.
-    if (!interpreter.Stopping() && IsArray(self) && (SameWord(name, "pop") || SameWord(name, "shift")))
+    // The Array's own pop and shift (native methods) hand over the reference the Array held on the element.
+    if (!interpreter.Stopping() && IsArray(self) && IsDefinedOfType(function, kJotTypeNativeFunction) &&
+        (SameWord(name, "pop") || SameWord(name, "shift")))
         if (JotValue* result = interpreter.Values().Top(); result && result->IsDefined() && Above(interpreter) > 0)
             result->Release(JOT_HERE);
     interpreter.ThisStack().Pop();
