@@ -155,6 +155,8 @@ TEST_F(MemberAccess, CallMethodCallsMembersAndCallAndApplyChooseThis)
         {6, "push \"x\"\n" + o + "push 2\n" + f + "push \"CALL\"\ncallMethod", kStr, "Tx"},
         {6, "push \"q\" \"p\" 2\ninitArray\n" + o + "push 2\n" + f + "push \"apply\"\ncallMethod", kStr, "Tpq"},
         {6, "push 0\n" + o + "push \"nothing\"\ncallMethod", kUndef, ""},
+        // A count that is no number: the count below it, and the entry below that as this.
+        {6, "push \"a1\"\n" + o + "push 2 \"str\"\n" + f + "push \"call\"\ncallMethod", kStr, "Ta1"},
     });
 }
 
