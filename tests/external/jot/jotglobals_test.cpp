@@ -125,6 +125,16 @@ TEST_F(Globals, EscapingAndUnescaping)
         JotActionInterpreter::_urlEncode(text);
         EXPECT_STREQ(text.c_str(), p.out) << p.in;
     }
+    // A text whose escaped form would pass the longest text is escaped as far as it fits, with nothing
+    // skipped: unescaped again it is the start of the text.
+    std::string wide;
+    for (int i = 0; i < 20000; ++i)
+        wide += "a/";
+    JotNativeString escaped(wide.c_str());
+    JotActionInterpreter::_urlEncode(escaped);
+    EXPECT_GT(escaped.Length(), kJotStringMaxLength - 3);
+    JotActionInterpreter::_urlDecode(escaped);
+    EXPECT_EQ(wide.compare(0, escaped.Length(), escaped.c_str()), 0);
     const Pair unescapes[] = {
         {"a+b%21", "a b!"}, {"%G1", "1"}, {"%41", "A"}, {"%4z", "\x04"}, {"100%", "100%"}, {"%4", "\x04"},
         {"%5A%e9", "Z\xE9"}, {"%G", ""}, {"", ""},

@@ -97,6 +97,8 @@ void JotActionInterpreter::_urlEncode(JotNativeString& text)
     const char* s = text.c_str();
     for (u32 i = 0; i < n; ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (out.Length() + 3 > kJotStringMaxLength)
+            break;   // a text cannot grow longer: the escaped form ends with the last whole escape
         if (jotglobals::IsAsciiLetterOrDigit(c)) {
             out.AppendN(s + i, 1);
         } else {
