@@ -12,6 +12,7 @@
 #include "input/e_controllermanager.h"
 #include "ui/framework/commands/jotcommandbuilder.h"
 #include "ui/framework/registries/uiscreenmanager.h"
+#include "ui/framework/registries/uitexthelpers.h"
 #include "ui_flow_harness.h"
 
 namespace {
@@ -116,6 +117,15 @@ TEST_F(FlowTest, TheMovieDoubleAnswersAsTheRootMovieDoes)
     EXPECT_EQ(calls, kCalls) << "the double sees the calls the movie sees";
     EXPECT_EQ(flow.Reads(), std::vector<std::string>{"FAM_exists"});
     EXPECT_EQ(manager->IsScreenClosed(68), 1u) << "the double's answer reached the manager";
+}
+
+TEST_F(FlowTest, RootFunctionsAreCalledByNameOnTheHost)
+{
+    flow.TakeCalls();
+    const char* const args[] = {"1"};
+    UICallRootFunction("cgeGenerateBegin", 1, args);
+    UICallRootFunction("E2E_GameSaveDone", 0, nullptr);
+    EXPECT_EQ(flow.TakeCalls(), (std::vector<uiflow::Call>{{0, "cgeGenerateBegin", {"1"}}, {0, "E2E_GameSaveDone", {}}}));
 }
 
 TEST_F(FlowTest, RecordedPressesBecomeTheScreensButtonWrites)
