@@ -445,10 +445,9 @@ void GameRegistry::InitUI()
 {
     const UIFramework& framework = UIFrameworkCalls();
     mUIRoot = framework.startHost ? framework.startHost() : nullptr;
+    // The 3D-view and render-callback registries are made by the first target that fetches them.
     UIShaderRegistry::Create();
-    UI3DViewRegistry::Create();
     UISoundRegistry::Create();
-    UIRenderCallbackRegistry::Create();
     UIDB::Create(LookUpUIText);
     if (!mRootTarget)
         mRootTarget = MakeFrameworkTarget(UIFrameworkTarget::kRoot);

@@ -51,9 +51,6 @@ private:
         static constexpr const char* kName = #Name;     \
     }
 
-REGISTRY_UI_CLASS(UI3DViewRegistry, UISingleton);
-REGISTRY_UI_CLASS(UIRenderCallbackRegistry, UISingleton);
-
 // Binds names that movie shapes use to texture resource ids, by group; a name bound again replaces its binding.
 class UIShaderRegistry : public UISingleton<UIShaderRegistry> {
 public:

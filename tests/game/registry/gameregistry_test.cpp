@@ -856,8 +856,7 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
                   "new CostumeTable",
                   "new UIGetVariableHandlers", "new UISetVariableHandlers",
                   "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks",
-                  "new UIShaderRegistry", "new UI3DViewRegistry", "new UISoundRegistry",
-                  "new UIRenderCallbackRegistry", "new UIQDTarget", "new G2DTarget",
+                  "new UIShaderRegistry", "new UISoundRegistry", "new UIQDTarget", "new G2DTarget",
                   "new QuillDialogPrimitive"}));
     // The inline icon set of marked-up texts.
     ASSERT_TRUE(UIInlineIconSet::Exists());
