@@ -13,13 +13,11 @@ UI3DViewRegistry* UI3DViewRegistry::Get()
     return registry;
 }
 
-// The UI's lists go with its shutdown and come back with its next start-up: the update follows them.
+// The UI's lists go with its shutdown and come back with its next start-up (perhaps at the same address):
+// the update follows them. The list refuses a delegate it holds already.
 void UI3DViewRegistry::Attach()
 {
-    if (mList && UIListIsLive(mList))
-        return;
-    mList = UIUpdateCallbacks();
-    mList->Register(kUpdatePriority, &mUpdate, kUpdateName);
+    UIUpdateCallbacks()->Register(kUpdatePriority, &mUpdate, kUpdateName);
 }
 
 u32 UI3DViewRegistry::Register(const char* name, u32 subject1, u32 subject2, u32 subject3, const char* group,

@@ -12,8 +12,6 @@
 #include "ui/base/uidelegate.h"
 #include "ui/framework/targets/uiregistrypool.h"
 
-class UIFrameCallbackList;
-
 // The viewport camera of a 3D view as far as the registry sets it up: its subject, its orientation, its two
 // pairs of view values, its placement set, its light and its content; it counts its frame steps. The camera
 // that draws the subject comes with the UI's 3D view.
@@ -51,7 +49,7 @@ public:
 
 private:
     UI3DViewRegistry();
-    void Attach();   // into the update list the UI has now
+    void Attach();   // into the update list the UI has now, unless it holds the update already
 
     struct Node {
         Node*             prev;
@@ -66,5 +64,4 @@ private:
 
     UIRegistryPool<Node, kNodes> mPool;
     UIDelegate                   mUpdate;
-    UIFrameCallbackList*         mList = nullptr;
 };
