@@ -8,9 +8,10 @@
 //
 // Each frame: the rows of that frame go to the pad substitute (`SubPadSetStatus`), the controllers read them,
 // the controllers' keys are translated for the movie (posted keys are recorded), then the host runs its
-// update (the frame callbacks and one player step). Calls of movie functions ("cmdProc" and others) are
-// recorded and reach the real movie; variable writes of the movie reach the root dispatcher
-// (`UIRootTarget`), as in the game, and are recorded.
+// update (the frame callbacks and one player step), and a flow request made in the frame (by a movie's write
+// of "flowGoto" or game code's `UIRequestFlowChange`) is recorded and acknowledged, as the main game machine
+// does. Calls of movie functions ("cmdProc" and others) are recorded and reach the real movie; variable
+// writes of the movie reach the root dispatcher (`UIRootTarget`), as in the game, and are recorded.
 //
 // For a screen whose movie the disc does not hold yet, `UseDouble` puts a movie double in front of the root
 // movie: "cmdProc" calls then stop at the double, which answers as the movies do, one frame later: "Tween"
@@ -41,6 +42,8 @@
 #include "sdk_test.h"
 #include "stream_test_support.h"
 #include "ui/base/uiframework.h"
+#include "ui/framework/dispatch/flowgototarget.h"
+#include "ui/framework/dispatch/uidispatchinstall.h"
 #include "ui/framework/dispatch/uiroottarget.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/host/uihostinstall.h"
@@ -61,6 +64,11 @@ struct Write {
     std::string name;
     std::string value;
     bool operator==(const Write&) const = default;
+};
+struct FlowRequest {
+    u32 frame;
+    s32 code;   // FlowGotoTarget's request codes
+    bool operator==(const FlowRequest&) const = default;
 };
 struct Key {
     u32 frame;
@@ -86,6 +94,10 @@ inline std::ostream& operator<<(std::ostream& out, const Call& c)
 inline std::ostream& operator<<(std::ostream& out, const Write& w)
 {
     return out << "{" << w.frame << ", " << w.name << " = \"" << w.value << "\"}";
+}
+inline std::ostream& operator<<(std::ostream& out, const FlowRequest& r)
+{
+    return out << "{" << r.frame << ", flow " << r.code << "}";
 }
 inline std::ostream& operator<<(std::ostream& out, const Key& k)
 {
@@ -168,6 +180,7 @@ public:
         entries.callFunction = &CallFunction;
         JotViewer::SetPlayerEntries(entries);
         UIInstallFramework();
+        UIInstallDispatch();   // game code's flow requests travel through the root dispatcher
         mKeys = JotControllerKeys::Hooks();
         JotControllerKeys::Hooks().postKey = &PostKey;
         mHost = UIFrameworkCalls().startHost();
@@ -176,6 +189,7 @@ public:
             return false;
         }
         mRoot = new UIRootTarget();
+        mFlow = new FlowGotoTarget();
         mRecorder = new detail::WriteRecorder(&mWrites, &mFrame);
         mHost->AddVariableListener(mRecorder);
         mHost->LoadRootMovie("q7x_root", 0);
@@ -197,8 +211,10 @@ public:
             mHost->UnloadRootMovie();
         }
         delete mRecorder;
+        delete mFlow;
         delete mRoot;
         mRecorder = nullptr;
+        mFlow = nullptr;
         mRoot = nullptr;
         JotViewer::Destroy();
         mHost = nullptr;
@@ -249,6 +265,16 @@ public:
             for (const Write& answer : answers)
                 mHost->OnSetMember(answer.name.c_str(), answer.value.c_str());
             mHost->Update();
+            TakeFlow();
+        }
+    }
+
+    // A request made since the last frame: recorded and acknowledged.
+    void TakeFlow()
+    {
+        if (mFlow->request != mFlow->current) {
+            mRequests.push_back({mFrame, mFlow->request});
+            mFlow->current = mFlow->request;
         }
     }
     void Frames(u32 frames) { Run({}, frames); }
@@ -270,6 +296,7 @@ public:
     std::vector<uiflow::Call> TakeCalls() { return Take(mCalls); }
     std::vector<Write>        TakeWrites() { return Take(mWrites); }
     std::vector<Key>          TakeKeys() { return Take(mPosted); }
+    std::vector<FlowRequest>  TakeFlowRequests() { return Take(mRequests); }
     JotViewer*                Host() const { return mHost; }
     UIRootTarget*             Root() const { return mRoot; }
     u32                       Frame() const { return mFrame; }
@@ -338,6 +365,7 @@ private:
     std::unique_ptr<ENgcTimer> mTimer;
     JotViewer*              mHost = nullptr;
     UIRootTarget*           mRoot = nullptr;
+    FlowGotoTarget*         mFlow = nullptr;
     detail::WriteRecorder*  mRecorder = nullptr;
     JotPlayerEntries        mPlayer{};
     JotControllerKeys::Conditions mKeys{};
@@ -350,6 +378,7 @@ private:
     std::vector<Write>      mWrites;
     std::vector<Write>      mDue;
     std::vector<Key>        mPosted;
+    std::vector<FlowRequest> mRequests;
     std::vector<std::string> mReads;
 };
 

@@ -10,6 +10,7 @@
 #include "heap_test_support.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
+#include "ui/base/uiflowrequest.h"
 #include "ui/framework/commands/jotcommandbuilder.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/registries/uitexthelpers.h"
@@ -126,6 +127,19 @@ TEST_F(FlowTest, RootFunctionsAreCalledByNameOnTheHost)
     UICallRootFunction("cgeGenerateBegin", 1, args);
     UICallRootFunction("E2E_GameSaveDone", 0, nullptr);
     EXPECT_EQ(flow.TakeCalls(), (std::vector<uiflow::Call>{{0, "cgeGenerateBegin", {"1"}}, {0, "E2E_GameSaveDone", {}}}));
+}
+
+TEST_F(FlowTest, FlowRequestsAreRecordedOnTheFrameTheyAreMade)
+{
+    flow.Frames(1);
+    UIRequestFlowChange("Options");   // game code
+    flow.Frames(1);
+    flow.Frames(1);
+    flow.Host()->OnSetMember("flowGoto", "Credits");   // as a movie writes it
+    flow.Frames(1);
+    EXPECT_EQ(flow.TakeFlowRequests(), (std::vector<uiflow::FlowRequest>{{2, FlowGotoTarget::kOptions},
+                                                                        {4, FlowGotoTarget::kCredits}}));
+    EXPECT_EQ(flow.TakeWrites(), (std::vector<Write>{{3, "flowGoto", "Credits"}}));
 }
 
 TEST_F(FlowTest, RecordedPressesBecomeTheScreensButtonWrites)
