@@ -486,6 +486,9 @@ TEST_F(AmbientScorePlayerTest, AFollowingBoxPutsItsSoundWhereTheListenerMeetsIt)
     box.samples = {4};
     EmitterRecord edge = box;
     edge.flags |= AmbientScorePlayer::kEdge;
+    EmitterRecord away = edge;   // y 20..30: its faces are chosen by its own midpoint, not by half its extent
+    away.a[1] = 30;
+    away.b[1] = 20;
     const struct {
         const char*          what;
         const EmitterRecord* emitter;
@@ -498,6 +501,7 @@ TEST_F(AmbientScorePlayerTest, AFollowingBoxPutsItsSoundWhereTheListenerMeetsIt)
         {"edge, inside: onto the far y face", &edge, {5, 9, 2}, {5, 10, 2}},
         {"edge, inside: onto the near y face", &edge, {5, 1.5f, 2}, {5, 0, 2}},
         {"edge, inside: the roof, never the ground", &edge, {5, 5, 0.5f}, {5, 5, 4}},
+        {"edge, inside a box away from the origin: the near y face", &away, {5, 21, 2}, {5, 20, 2}},
     };
     for (const auto& c : cases) {
         ScoreRecord score;
