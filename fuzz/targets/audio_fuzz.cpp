@@ -169,7 +169,8 @@ void PlayScore(const fuzz::Bytes& bytes)
                 const u32 listeners = At(bytes, 2 + frame % 7) % 3;
                 player.SetListenerCount(listeners);
                 for (u32 i = 0; i < listeners; ++i)
-                    player.SetListener(i, {f32(At(bytes, 3 + i)) / 8.0f, f32(At(bytes, 5 + i)) / 8.0f, 1.0f}, {0, 1, 0});
+                    player.SetListener(i, {f32(At(bytes, 3 + i)) / 8.0f, f32(At(bytes, 5 + i)) / 8.0f, 1.0f},
+                                       {0, 1, 0});
                 player.SetTimeOfDay(f32(At(bytes, 9 + frame / 50) % 25));
                 if (frame == 120)
                     player.SetPaused(true);

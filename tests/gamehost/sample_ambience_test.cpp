@@ -119,7 +119,8 @@ protected:
 TEST_F(SampleAmbienceSource, SourcesTheReaderCannotTakeAreRefused)
 {
     const std::string score = "score\t1\t2\t90\n";
-    const std::string emitter = "emitter\thum\tbox\t0 10 2\t10 0 0\t3\t22 6\t40\t70\troom+edge+follow\t64 10 5\thum tick\n";
+    const std::string emitter =
+        "emitter\thum\tbox\t0 10 2\t10 0 0\t3\t22 6\t40\t70\troom+edge+follow\t64 10 5\thum tick\n";
     struct Case {
         const char* what;
         std::string text;

@@ -82,8 +82,9 @@ void AmbientScorePlayer::LoadScore(u32 nameId)
 
 bool AmbientScorePlayer::TakeScore()
 {
+    // Once a queued load has completed, its reference is ours.
     if (!mScore && mRequested)
-        mScore = EStorableCast<ERAmbientScore>(gAmbientScoreSet.FindById(mScoreId));   // the queued load's reference is ours
+        mScore = EStorableCast<ERAmbientScore>(gAmbientScoreSet.FindById(mScoreId));
     if (!mScore)
         return false;
     if (!mTaken) {
