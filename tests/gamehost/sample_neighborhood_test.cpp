@@ -16,6 +16,7 @@
 #include "resource/e_resourceloader.h"
 #include "sample_disc_support.h"
 #include "sample_neighborhood.h"
+#include "sample_openings.h"
 #include "simulator/core/nghlayout.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/navigation/roommanager.h"
@@ -180,6 +181,25 @@ TEST_F(SampleNeighborhood, TheFamilysHouseHasTheRoomsOfTheSourceAndItsObjects)
     EXPECT_NE(house.GroundFloor(house.grounds.back().x0, house.grounds.back().y0), house.GroundFloor(1, 1));
     EXPECT_EQ(file.CountResources(MakeResType("objt")), 1) << "the objects' type index";
     EXPECT_EQ(file.CountResources(kObjectModuleTypeId), 1) << "the objects' save";
+    // Each door or window stands in a wall: its edge holds the opening's pattern, read from either side.
+    sampledisc::LotSource lot;
+    std::vector<sampledisc::OpeningObject> openings;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadOpeningObjects(SAMPLE_DISC_SOURCES, house, lot, objects, &openings, &problem))
+        << problem;
+    ASSERT_FALSE(openings.empty());
+    for (const auto& opening : openings) {
+        SCOPED_TRACE(opening.name);
+        const TileWalls near = rooms.GetTileWalls(TileLocation(opening.x, opening.y, 1));
+        const TileWalls far = rooms.GetTileWalls(TileLocation(opening.AcrossX(), opening.AcrossY(), 1));
+        const u32 back = opening.edge == TileWalls::kEdge1 ? TileWalls::kEdge4
+                       : opening.edge == TileWalls::kEdge4 ? TileWalls::kEdge1
+                       : opening.edge == TileWalls::kEdge2 ? TileWalls::kEdge8 : TileWalls::kEdge2;
+        ASSERT_TRUE(near.HasEdges(opening.edge));
+        ASSERT_TRUE(far.HasEdges(back));
+        EXPECT_EQ(near.GetEdgePattern(opening.edge), opening.pattern);
+        EXPECT_EQ(far.GetEdgePattern(back), opening.pattern);
+    }
     for (const auto& object : objects) {
         SCOPED_TRACE(object.name);
         // In a room, or outdoors on the ground (the grass or the path).
