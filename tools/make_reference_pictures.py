@@ -275,7 +275,9 @@ x + 1. In order:
                  black as in "floor-patterns"; the ground's patterns (grass, a path) as in
                  "object-models-on-floor": 128 x (pattern colour x ambient + pattern colour x sun light x f)
   room floors    each room's tiles in its pattern's lit shader (tools/sample_disc/lot.txt) under the room's
-                 light: the room light's colour x intensity (portal factor 1) as ambient alone
+                 light: the room light's colour x intensity x the room's portal factor as ambient alone (the
+                 factor 1 + 0.25 x min(1, the room's tiles holding a door or window part / its area): the
+                 living room's front door makes it 1 + 0.25 / 24)
                  (each floor a strip a row of tiles x and a stretch of one room's tiles along y: the corner
                  pairs (world x, y = row) and (x, row + 1) for x from the stretch's first tile to its end)
   walls          on every tile edge between two rooms or a room and the outdoors, a face on either side in
@@ -285,7 +287,12 @@ x + 1. In order:
                  faces turned from the eye are not drawn. Each wall piece draws its parts in order: the
                  face below the cut (0..CUT of lot.txt) and above it, each a strip from the piece's +x end
                  (+x = the face's normal x up) along the bottom first, then the cap, a strip from the edge's
-                 line to the face. Live play fades the walls between the eye and the focus (the cutaway):
+                 line to the face. The edge of a door or window (objects.txt's "opening" lines placed by
+                 house.txt) takes its kind's opening piece on both faces (lot.txt's "opening" line): the
+                 face beside, below and above the hole in each band, the jambs (facing into the hole), the
+                 sill and the lintel through the half thickness, each lit by its own normal on the part of
+                 its height, and the caps split beside the hole where it passes their height; every quad of
+                 a part in turn. Live play fades the walls between the eye and the focus (the cutaway):
                  each face's fade f comes from the centre of its piece's box on the ground, against the band
                  2.55 wide from the eye to the focus and one unit past it (the largest of the signed
                  distances to its two sides and its far end, + 1.71, / 3.21; 1 from 1 up, 0 below 0.05): a
@@ -299,7 +306,9 @@ x + 1. In order:
                  objects.txt) on its tile, each part a box in its colour, lit by its room, the faces that face
                  the eye; an object whose whole box the cutaway's cull volume holds (the volume from the eye
                  through the stand-in cursor, 1 wide and 1.25 high across the view at the focus) is not
-                 drawn: the bed
+                 drawn: the bed; then each door's or window's lead part, one box filling its kind's hole
+                 ("opening" of lot.txt), its thickness across the edge's line, centred there (its model's
+                 origin at its tile's centre), lit by its tile's room
   people         the markers (src/game/stubs/chars_kinmarker_stub.h), unlit, at the run's places: the top a
                  strip over the outline's corners 4, 0, 3, 1, 2, then each side a strip (foot, head) of its
                  first corner then of its second
