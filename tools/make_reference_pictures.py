@@ -275,7 +275,9 @@ x + 1. In order:
                  black as in "floor-patterns"; the ground's patterns (grass, a path) as in
                  "object-models-on-floor": 128 x (pattern colour x ambient + pattern colour x sun light x f)
   room floors    each room's tiles in its pattern's lit shader (tools/sample_disc/lot.txt) under the room's
-                 light: the room light's colour x intensity (portal factor 1) as ambient alone
+                 light: the room light's colour x intensity x the room's portal factor as ambient alone (the
+                 factor 1 + 0.25 x min(1, the room's tiles holding a door or window part / its area): the
+                 living room's front door makes it 1 + 0.25 / 24)
                  (each floor a strip a row of tiles x and a stretch of one room's tiles along y: the corner
                  pairs (world x, y = row) and (x, row + 1) for x from the stretch's first tile to its end)
   walls          on every tile edge between two rooms or a room and the outdoors, a face on either side in
@@ -285,7 +287,12 @@ x + 1. In order:
                  faces turned from the eye are not drawn. Each wall piece draws its parts in order: the
                  face below the cut (0..CUT of lot.txt) and above it, each a strip from the piece's +x end
                  (+x = the face's normal x up) along the bottom first, then the cap, a strip from the edge's
-                 line to the face. Live play fades the walls between the eye and the focus (the cutaway):
+                 line to the face. The edge of a door or window (objects.txt's "opening" lines placed by
+                 house.txt) takes its kind's opening piece on both faces (lot.txt's "opening" line): the
+                 face beside, below and above the hole in each band, the jambs (facing into the hole), the
+                 sill and the lintel through the half thickness, each lit by its own normal on the part of
+                 its height, and the caps split beside the hole where it passes their height; every quad of
+                 a part in turn. Live play fades the walls between the eye and the focus (the cutaway):
                  each face's fade f comes from the centre of its piece's box on the ground, against the band
                  2.55 wide from the eye to the focus and one unit past it (the largest of the signed
                  distances to its two sides and its far end, + 1.71, / 3.21; 1 from 1 up, 0 below 0.05): a
@@ -299,7 +306,9 @@ x + 1. In order:
                  objects.txt) on its tile, each part a box in its colour, lit by its room, the faces that face
                  the eye; an object whose whole box the cutaway's cull volume holds (the volume from the eye
                  through the stand-in cursor, 1 wide and 1.25 high across the view at the focus) is not
-                 drawn: the bed
+                 drawn: the bed; then each door's or window's lead part, one box filling its kind's hole
+                 ("opening" of lot.txt), its thickness across the edge's line, centred there (its model's
+                 origin at its tile's centre), lit by its tile's room
   people         the markers (src/game/stubs/chars_kinmarker_stub.h), unlit, at the run's places: the top a
                  strip over the outline's corners 4, 0, 3, 1, 2, then each side a strip (foot, head) of its
                  first corner then of its second
@@ -1516,10 +1525,75 @@ def sample_lot_looks():
     return wall, floors
 
 
+def sample_opening_holes():
+    """lot.txt's "opening" lines: each opening kind's hole (width, bottom, top) by kind."""
+    return {int(row[1]): tuple(f32(float(w)) for w in row[2:5]) for row in sample_disc_rows("lot.txt")
+            if row[0] == "opening"}
+
+
+def sample_openings():
+    """The doors and windows: objects.txt's "opening" lines placed by house.txt's, as (kind, depth, colour,
+    tile (x, y), edge), in the order of objects.txt."""
+    places = {row[1]: (int(row[2]), int(row[3]), int(row[4])) for row in sample_disc_rows("house.txt")
+              if row[0] == "opening"}
+    openings = []
+    for row in sample_disc_rows("objects.txt"):
+        if row[0] != "opening":
+            continue
+        x, y, edge = places[row[1]]
+        colour = tuple(int(row[6].strip()[i:i + 2], 16) for i in (0, 2, 4))
+        openings.append((int(row[3]), f32(float(row[5])), colour, (x, y), edge))
+    return openings
+
+
+def opening_edge(tile, edge):
+    """A tile edge (1 x-minus, 2 y-minus, 4 x-plus, 8 y-plus) as the sample lot's walls name it: ("y", world y
+    of the line, world x where it starts) or ("x", world x of the line, world y where it starts)."""
+    x, y = tile
+    return {1: ("y", x, y), 4: ("y", x + 1, y), 2: ("x", y, x), 8: ("x", y + 1, x)}[edge]
+
+
+def opening_piece_quads(height, cut, thickness, hole):
+    """An opening's wall piece in the piece's own space (as the sample disc writes it): (part, four corners as
+    a strip, outward normal) for the face beside, below and above the hole in the two bands (part 0 below the
+    cut, 1 above), the hole's jambs, sill and lintel on the part of their height, and the caps (2 at the cut, 3
+    at the top), split beside the hole where it passes their height."""
+    width, b, t = hole
+    half = f32(thickness / 2.0)
+    x0, x1 = f32(-0.5 - half), f32(0.5 + half)
+    edge, face = -0.5, f32(-0.5 + half)
+    h0, h1 = f32(-width / 2.0), f32(width / 2.0)
+    quads = []
+
+    def face_quad(part, a0, a1, z0, z1):
+        if a1 > a0 and z1 > z0:
+            quads.append((part, [(a1, face, z0), (a0, face, z0), (a1, face, z1), (a0, face, z1)], (0, 1, 0)))
+    for part, (lo, hi) in enumerate(((0.0, cut), (cut, height))):
+        face_quad(part, x0, h0, lo, hi)
+        face_quad(part, h0, h1, lo, min(hi, b))
+        face_quad(part, h0, h1, max(lo, t), hi)
+        face_quad(part, h1, x1, lo, hi)
+        j0, j1 = max(lo, b), min(hi, t)
+        if j0 < j1:
+            quads.append((part, [(h0, face, j0), (h0, edge, j0), (h0, face, j1), (h0, edge, j1)], (1, 0, 0)))
+            quads.append((part, [(h1, edge, j0), (h1, face, j0), (h1, edge, j1), (h1, face, j1)], (-1, 0, 0)))
+        if b > 0.0 and lo <= b < hi:
+            quads.append((part, [(h0, edge, b), (h1, edge, b), (h0, face, b), (h1, face, b)], (0, 0, 1)))
+        if t < height and lo < t <= hi:
+            quads.append((part, [(h1, edge, t), (h0, edge, t), (h1, face, t), (h0, face, t)], (0, 0, -1)))
+    for part, z in ((2, cut), (3, height)):
+        split = b < z <= t
+        for a0, a1 in (((x0, h0), (h1, x1)) if split else ((x0, x1),)):
+            quads.append((part, [(a0, edge, z), (a1, edge, z), (a0, face, z), (a1, face, z)], (0, 0, 1)))
+    return quads
+
+
 def sample_objects():
     """objects.txt: each object's tile (x, y), box (width, depth, height) and colour."""
     objects = []
     for row in sample_disc_rows("objects.txt"):
+        if row[0] == "opening":
+            continue
         x, y = int(row[2]), int(row[3])
         width, depth, height = (float(w) for w in row[8:11])
         colour = tuple(int(row[11].strip()[i:i + 2], 16) for i in (0, 2, 4))
@@ -1540,7 +1614,7 @@ def sample_object_parts():
 
 def sample_object_names():
     """objects.txt's object names, in the order of sample_objects()."""
-    return [row[0] for row in sample_disc_rows("objects.txt")]
+    return [row[0] for row in sample_disc_rows("objects.txt") if row[0] != "opening"]
 
 
 def lit_material_colour(material, ambient, lights, normal):
@@ -1583,11 +1657,22 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
     facing = max(0.0, -sun_direction[2])
     ambient = [c * key["ambient"][3] for c in key["ambient"][:3]]
     sun = [c * key["sun_light"][3] for c in key["sun_light"][:3]]
-    # A room's light: the room light's colour x intensity x the room's portal factor (1: the house has no
-    # doors or windows), as ambient alone.
-    room_light = [c * key["room"][3] for c in key["room"][:3]]
+    # A room's light: the room light's colour x intensity x the room's portal factor, as ambient alone. The
+    # portal factor is 1 + 0.25 x min(1, the room's tiles holding a door or window part / its area in tiles).
+    portal_tiles = set()
+    for _, _, _, (tx, ty), edge in sample_openings():
+        across = {1: (tx - 1, ty), 2: (tx, ty - 1), 4: (tx + 1, ty), 8: (tx, ty + 1)}[edge]
+        portal_tiles |= {(tx, ty), across}
+
+    def room_lights(k):
+        x0, y0, x1, y1, _ = sample_house()[k - 1]
+        portals = sum(1 for tx, ty in portal_tiles if x0 <= tx <= x1 and y0 <= ty <= y1)
+        area = (x1 - x0 + 1) * (y1 - y0 + 1)
+        factor = f32(1.0 + f32(min(f32(portals / area), 1.0) * 0.25))
+        intensity = f32(key["room"][3] * factor)
+        return ([c * intensity for c in key["room"][:3]], [])
+    room_light_sets = {k: room_lights(k) for k in range(1, len(sample_house()) + 1)}
     outdoors = (ambient, [(sun, sun_direction)])
-    indoors = (room_light, [])
 
     clip = clip_space(*SAMPLE_LOT_CAMERA)
 
@@ -1665,7 +1750,7 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
                                                             for k in range(3)))
     # The rooms' floors: each pattern's lit shader under its room's light (the floor faces up).
     for k, (x0, y0, x1, y1, pattern) in enumerate(rooms):
-        colour = lit_material_colour(patterns[pattern], *indoors, (0, 0, 1))
+        colour = lit_material_colour(patterns[pattern], *room_light_sets[k + 1], (0, 0, 1))
         for triangles in floor_runs(k + 1, range(x0, x1 + 1), range(y0, y1 + 1)):
             draw_triangles(triangles, colour)
 
@@ -1686,6 +1771,10 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
     # the level, where the faded faces draw back to front (see draw_faded_walls).
     fade_of = wall_fade(eye, SAMPLE_LOT_CAMERA[2])
     faded = []
+    # The doors and windows: the wall edges they stand in take their kind's opening pieces on both faces.
+    openings = sample_openings()
+    kind_holes = sample_opening_holes()
+    holes = {opening_edge(tile, edge): kind_holes[kind] for kind, _, _, tile, edge in openings}
     for axis, at, start in sorted(edges):
         for side in (-1, 1):
             plane = at + side * half
@@ -1707,30 +1796,47 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
                 return place(along, off) + (z,)
             if not faces_eye([corner(end0, plane, 0.0)], normal):
                 continue
-            lights = indoors if tile_room else outdoors
+            lights = room_light_sets[tile_room] if tile_room else outdoors
             colour = lit_material_colour(wall_colour, *lights, normal)
             # The piece's parts: the face below the cut and above it (each a strip from the x1 end along the
-            # bottom first), the cap at the top and the cap at the cut (each a strip from the edge's line to the
-            # face).
-            parts = [strip_triangles([corner(end1, plane, low), corner(end0, plane, low),
-                                      corner(end1, plane, high), corner(end0, plane, high)])
-                     for low, high in ((0.0, cut_height), (cut_height, height))]
-            for z in (cut_height, height):
-                parts.append(strip_triangles([corner(end0, at, z), corner(end1, at, z),
-                                              corner(end0, plane, z), corner(end1, plane, z)]))
+            # bottom first), the cap at the cut and the cap at the top (each a strip from the edge's line to the
+            # face); each part a list of (triangles, colour).
+            hole = holes.get((axis, at, start))
+            if hole is None:
+                parts = [[(strip_triangles([corner(end1, plane, low), corner(end0, plane, low),
+                                            corner(end1, plane, high), corner(end0, plane, high)]), colour)]
+                         for low, high in ((0.0, cut_height), (cut_height, height))]
+                for z in (cut_height, height):
+                    parts.append([(strip_triangles([corner(end0, at, z), corner(end1, at, z),
+                                                    corner(end0, plane, z), corner(end1, plane, z)]), cap_colour)])
+            else:
+                # An opening's piece: its quads in the piece's space, x along the piece from end0 (x0) to end1
+                # (x1), y across it from the edge's line (-0.5) to the face, each lit by its own normal.
+                x0 = -0.5 - half
+                step = 1.0 if end1 > end0 else -1.0
+                parts = [[], [], [], []]
+                for part, corners, (nx, ny, nz) in opening_piece_quads(height, cut_height, thickness, hole):
+                    world = [corner(end0 + (mx - x0) * step, at + side * (my + 0.5), mz) for mx, my, mz in corners]
+                    if axis == "x":
+                        turned = (ny * side, nx * step, nz)
+                    else:
+                        turned = (nx * step, ny * side, nz)
+                    part_colour = (lit_material_colour(wall_colour, *lights, turned) if part < 2 else cap_colour)
+                    parts[part].append((strip_triangles(world), part_colour))
             lower, upper, cut_cap, top_cap = parts
             centre = place(start + 0.5, at + side * half / 2.0)
             fade = fade_of(centre)
             if fade >= 1.0:
-                for triangles, part_colour in ((lower, colour), (upper, colour), (top_cap, cap_colour)):
-                    draw_triangles(triangles, part_colour)
+                for part in (lower, upper, top_cap):
+                    for triangles, part_colour in part:
+                        draw_triangles(triangles, part_colour)
             elif fade > 0.0:
                 distance = math.hypot(f32(centre[0]) - f32(eye[0]), f32(centre[1]) - f32(eye[1]))
-                faded.append((distance, fade, ((lower, colour), (upper, colour), (cut_cap, cap_colour),
-                                                (top_cap, cap_colour))))
+                faded.append((distance, fade, (lower, upper, cut_cap, top_cap)))
             else:
-                for triangles, part_colour in ((lower, colour), (cut_cap, cap_colour)):
-                    draw_triangles(triangles, part_colour)
+                for part in (lower, cut_cap):
+                    for triangles, part_colour in part:
+                        draw_triangles(triangles, part_colour)
 
     # The objects: each a box on its tile, lit by its room's light; the faces that face the eye. An object
     # whose box lies inside the cutaway's cull volume is not drawn.
@@ -1744,12 +1850,29 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
         x0, x1, y0, y1 = cx - d / 2, cx + d / 2, cy - w / 2, cy + w / 2
         if inside_cutaway((x0, y0, 0.0, x1, y1, h)):
             continue
-        lights = indoors if room_of(tx, ty) else outdoors
+        lights = room_light_sets[room_of(tx, ty)] if room_of(tx, ty) else outdoors
         parts = shapes.get(name, [((-w / 2, -d / 2, 0.0, w / 2, d / 2, h), colour)])
         for (mx0, my0, mz0, mx1, my1, mz1), part_colour in parts:
             for corners, normal in box_faces(cx + my0, cx + my1, cy + mx0, cy + mx1, mz0, mz1):
                 if faces_eye(corners, normal):
                     draw(corners, lit_material_colour(part_colour, *lights, normal))
+    # The doors and windows: each lead part's box (sample_openings.h), in the model space of its part, whose
+    # origin stands at the tile's centre as an object's does; the box fills its kind's hole, `depth` thick,
+    # centred on the edge's line; lit by its tile's room.
+    for kind, depth, colour, (tx, ty), edge in openings:
+        width, bottom, top = kind_holes[kind]
+        along_x = edge in (2, 8)
+        cx = {1: -0.5, 4: 0.5}.get(edge, 0.0)
+        cy = {2: -0.5, 8: 0.5}.get(edge, 0.0)
+        hx, hy = (width / 2.0, depth / 2.0) if along_x else (depth / 2.0, width / 2.0)
+        mx0, my0, mx1, my1 = cx - hx, cy - hy, cx + hx, cy + hy
+        x0, x1, y0, y1 = ty + 0.5 + my0, ty + 0.5 + my1, tx + 0.5 + mx0, tx + 0.5 + mx1
+        if inside_cutaway((x0, y0, bottom, x1, y1, top)):
+            continue
+        lights = room_light_sets[room_of(tx, ty)] if room_of(tx, ty) else outdoors
+        for corners, normal in box_faces(x0, x1, y0, y1, bottom, top):
+            if faces_eye(corners, normal):
+                draw(corners, lit_material_colour(colour, *lights, normal))
     # The people's markers, unlit.
     for (tx, ty), direction in SAMPLE_LOT_PEOPLE:
         angle = math.radians(180.0 + 45.0 * direction)
@@ -1813,17 +1936,18 @@ def wall_fade(eye, focus, top=1.25):
 
 
 def draw_faded_walls(faded, draw_triangles):
-    """The faded wall faces (distance from the eye, fade, parts), drawn after the rest of the level from the
+    """The faded wall faces (distance from the eye, fade, parts, each a list of (triangles, colour)), drawn after the rest of the level from the
     farthest to the nearest, each part blended over the frame at its opacity as a byte (cut), as source alpha
     over its inverse, rounded; every part tests and writes depth."""
     for distance, fade, parts in sorted(faded, key=lambda item: -item[0]):
-        for (triangles, colour), opacity in reversed(list(zip(parts, WALL_FADE_PART_OPACITY))):
+        for part, opacity in reversed(list(zip(parts, WALL_FADE_PART_OPACITY))):
             alpha = int(f32(opacity(fade) * 255.0))
-            if alpha >= 255:
-                draw_triangles(triangles, colour)
-                continue
-            draw_triangles(triangles, lambda old, colour=colour, alpha=alpha: tuple(
-                (colour[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3)))
+            for triangles, colour in part:
+                if alpha >= 255:
+                    draw_triangles(triangles, colour)
+                    continue
+                draw_triangles(triangles, lambda old, colour=colour, alpha=alpha: tuple(
+                    (colour[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3)))
 
 
 def cutaway_cull_test(eye, focus, width=1.0, top=1.25):

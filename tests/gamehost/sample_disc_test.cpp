@@ -3,6 +3,7 @@
 // makes a resource of them that consumes the whole entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -231,6 +232,57 @@ TEST_F(SampleDisc, EveryPlainWallPieceShowsTheFourPartsInTheColoursOfLotTxt)
         for (u32 c = 0; c < 3 && k < 2; ++c)
             EXPECT_FLOAT_EQ(pass->DiffuseColor[c], f32(lot.wallColour[c]) / 255.0f);
         shader->Release();
+    }
+}
+
+// A door or window's wall pieces: every piece of each opening kind of lot.txt reads back as the plain piece's
+// four parts with the hole left out of the face. The face's rectangles (those in the face's plane) cover the
+// face but the hole, each once: none overlaps the hole and their areas add up to the face's less the hole's.
+TEST_F(SampleDisc, EveryOpeningsWallPiecesLeaveItsHoleOutOfTheFace)
+{
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_GE(lot.openings.size(), 2u) << "a door and a window";
+    const f32 half = lot.wallThickness / 2.0f, face = -0.5f + half;
+    const f32 faceArea = (1.0f + lot.wallThickness) * lot.wallHeight;
+    for (const sampledisc::LotSource::Opening& opening : lot.openings) {
+        const f32 h = opening.width / 2.0f;
+        for (u32 p = 0; p < WallPiece::kPieces; ++p) {
+            const u32 id = WallPiece::kOpeningWallModels[opening.kind].ids[p];
+            auto* model = EStorableCast<ERModel>(FromDisc(index, "models", id));
+            ASSERT_NE(model, nullptr) << "kind " << opening.kind << " piece " << p;
+            ESubModelShaderList& first = model->GetSubModel(0);
+            ASSERT_EQ(first.GetGroupCount(), 4u);
+            f32 covered = 0.0f;
+            for (u32 k = 0; k < 2; ++k) {
+                const ESubModelShader& group = first.GetGroup(k);
+                EXPECT_EQ(group.GetShaderId(), EIWallPart::kPartIds[k]);
+                const f32 low = k == 0 ? 0.0f : lot.cutHeight, high = k == 0 ? lot.cutHeight : lot.wallHeight;
+                for (u32 b = 0; b < group.GetBlockCount(); ++b) {
+                    const ESubModelBlock& block = group.GetBlock(b);
+                    ASSERT_EQ(block.vertexCount, 4u);
+                    const f32* v = static_cast<const f32*>(block.positions);
+                    f32 x0 = v[0], x1 = v[0], y0 = v[1], y1 = v[1], z0 = v[2], z1 = v[2];
+                    for (u32 c = 1; c < 4; ++c) {
+                        x0 = std::min(x0, v[4 * c]), x1 = std::max(x1, v[4 * c]);
+                        y0 = std::min(y0, v[4 * c + 1]), y1 = std::max(y1, v[4 * c + 1]);
+                        z0 = std::min(z0, v[4 * c + 2]), z1 = std::max(z1, v[4 * c + 2]);
+                    }
+                    EXPECT_GE(z0, low - 1e-5f) << "part " << k << " keeps to its height";
+                    EXPECT_LE(z1, high + 1e-5f) << "part " << k << " keeps to its height";
+                    if (y0 != face || y1 != face)
+                        continue;   // a side of the hole
+                    const bool overlaps = x0 < h && x1 > -h && z0 < opening.top && z1 > opening.bottom;
+                    EXPECT_FALSE(overlaps) << "kind " << opening.kind << " part " << k << " block " << b
+                                           << " covers the hole";
+                    covered += (x1 - x0) * (z1 - z0);
+                }
+            }
+            EXPECT_NEAR(covered, faceArea - opening.width * (opening.top - opening.bottom), 1e-4f)
+                << "kind " << opening.kind;
+            model->Release();
+        }
     }
 }
 

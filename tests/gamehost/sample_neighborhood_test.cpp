@@ -15,7 +15,9 @@
 #include "lot/arrayhooks.h"
 #include "resource/e_resourceloader.h"
 #include "sample_disc_support.h"
+#include "sample_lot.h"
 #include "sample_neighborhood.h"
+#include "sample_openings.h"
 #include "simulator/core/nghlayout.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/navigation/roommanager.h"
@@ -180,6 +182,25 @@ TEST_F(SampleNeighborhood, TheFamilysHouseHasTheRoomsOfTheSourceAndItsObjects)
     EXPECT_NE(house.GroundFloor(house.grounds.back().x0, house.grounds.back().y0), house.GroundFloor(1, 1));
     EXPECT_EQ(file.CountResources(MakeResType("objt")), 1) << "the objects' type index";
     EXPECT_EQ(file.CountResources(kObjectModuleTypeId), 1) << "the objects' save";
+    // Each door or window stands in a wall: its edge holds the opening's pattern, read from either side.
+    sampledisc::LotSource lot;
+    std::vector<sampledisc::OpeningObject> openings;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadOpeningObjects(SAMPLE_DISC_SOURCES, house, lot, objects, &openings, &problem))
+        << problem;
+    ASSERT_FALSE(openings.empty());
+    for (const auto& opening : openings) {
+        SCOPED_TRACE(opening.name);
+        const TileWalls near = rooms.GetTileWalls(TileLocation(opening.x, opening.y, 1));
+        const TileWalls far = rooms.GetTileWalls(TileLocation(opening.AcrossX(), opening.AcrossY(), 1));
+        const u32 back = opening.edge == TileWalls::kEdge1 ? TileWalls::kEdge4
+                       : opening.edge == TileWalls::kEdge4 ? TileWalls::kEdge1
+                       : opening.edge == TileWalls::kEdge2 ? TileWalls::kEdge8 : TileWalls::kEdge2;
+        ASSERT_TRUE(near.HasEdges(opening.edge));
+        ASSERT_TRUE(far.HasEdges(back));
+        EXPECT_EQ(near.GetEdgePattern(opening.edge), opening.pattern);
+        EXPECT_EQ(far.GetEdgePattern(back), opening.pattern);
+    }
     for (const auto& object : objects) {
         SCOPED_TRACE(object.name);
         // In a room, or outdoors on the ground (the grass or the path).
@@ -385,6 +406,84 @@ TEST(SampleHouseSource, AHouseTheGeneratorCannotHonourIsRefusedNamingTheLine)
 
 // A shape the generator cannot honour: refused naming the line; a good one gives the object its parts in order,
 // and an object without parts keeps its one box.
+// The lot's opening lines the generator cannot honour: refused, naming the line.
+TEST(SampleLotSource, AnOpeningTheWallPiecesCannotShowIsRefusedNamingTheLine)
+{
+    const std::string good = "level\thouse 01\nwall\t3.0\t0.4\t0.1\t1\t1\t1\t1\t1\t1\nopening\t0\t0.6\t0.0\t2.2\n";
+    sampledisc::LotSource lot;
+    ExpectRefused(
+        "lot.txt", good,
+        {
+            {"a kind past the table", good + "opening\t4\t0.5\t1.0\t2.0\n", ":4:"},
+            {"a kind twice", good + "opening\t0\t0.5\t1.0\t2.0\n", ":4:"},
+            {"no width", good + "opening\t1\t0\t1.0\t2.0\n", ":4:"},
+            {"a whole tile wide", good + "opening\t1\t1.0\t1.0\t2.0\n", ":4:"},
+            {"upside down", good + "opening\t1\t0.5\t2.0\t1.0\n", ":4:"},
+            {"a field short", good + "opening\t1\t0.5\t1.0\n", ":4:"},
+            {"over the wall", good + "opening\t1\t0.5\t1.0\t3.5\n", "reaches over the wall"},
+        },
+        sampledisc::ReadLotSource, &lot);
+}
+
+// Doors and windows the generator cannot place: refused, the reason naming the line or the opening.
+TEST(SampleOpenings, AnOpeningTheHouseCannotHoldIsRefused)
+{
+    sampledisc::HouseSource house;
+    house.width = house.height = 20;
+    house.rooms = {{5, 5, 8, 8, 1, 1}, {5, 9, 8, 10, 2, 1}};
+    sampledisc::LotSource lot;
+    lot.wallHeight = 3.0f;
+    lot.openings = {{0, 0.6f, 0.0f, 2.2f}};
+    sampledisc::ObjectSource chair;
+    chair.name = "chair";
+    chair.typeId = 0x00B0F003;
+    const std::vector<sampledisc::ObjectSource> objects = {chair};
+    const std::string door = "opening\tdoor\t00B0F010\t0\t3\t0.04\t6B4226\t273\n";
+    const std::string placed = "opening\tdoor\t5\t6\t1\n";
+    struct Case {
+        const char* what;
+        std::string objects;
+        std::string house;
+        const char* problem;
+    } cases[] = {
+        {"a kind lot.txt does not give", "opening\tdoor\t00B0F010\t1\t3\t0.04\t6B4226\t273\n", placed, ":1:"},
+        {"a pattern that is no opening", "opening\tdoor\t00B0F010\t0\t1\t0.04\t6B4226\t273\n", placed, ":1:"},
+        {"a passage tree of no global id", "opening\tdoor\t00B0F010\t0\t3\t0.04\t6B4226\t4096\n", placed, ":1:"},
+        {"a field short", "opening\tdoor\t00B0F010\t0\t3\t0.04\t6B4226\n", placed, ":1:"},
+        {"the chair's name", "opening\tchair\t00B0F010\t0\t3\t0.04\t6B4226\t273\n", placed, ":1:"},
+        {"a partner of the chair's id", "opening\tdoor\t00B0F002\t0\t3\t0.04\t6B4226\t273\n", placed, ":1:"},
+        {"not placed", door, "", "\"door\" is not placed"},
+        {"placed twice", door, placed + "opening\tdoor\t5\t7\t1\n", "placed twice"},
+        {"an opening of no name", door, "opening\tgate\t5\t6\t1\n", ":1:"},
+        {"an edge inside a room", door, "opening\tdoor\t6\t6\t1\n", "no wall of a room"},
+        {"outside every room", door, "opening\tdoor\t2\t2\t1\n", "no wall of a room"},
+        {"a diagonal edge", door, "opening\tdoor\t5\t6\t16\n", ":1:"},
+        {"two on one tile", door + "opening\tback\t00B0F012\t0\t3\t0.04\t6B4226\t273\n",
+         placed + "opening\tback\t5\t6\t1\n", "shares a tile"},
+    };
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("opening-source-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::vector<sampledisc::OpeningObject> openings;
+    std::string problem;
+    std::ofstream(dir / "objects.txt") << door;
+    std::ofstream(dir / "house.txt") << placed;
+    ASSERT_TRUE(sampledisc::ReadOpeningObjects(dir.string(), house, lot, objects, &openings, &problem)) << problem;
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].AcrossX(), 4);
+    EXPECT_EQ(openings[0].AcrossY(), 6);
+    EXPECT_EQ(openings[0].passage, 273);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "objects.txt", std::ios::trunc) << c.objects;
+        std::ofstream(dir / "house.txt", std::ios::trunc) << c.house;
+        problem.clear();
+        EXPECT_FALSE(sampledisc::ReadOpeningObjects(dir.string(), house, lot, objects, &openings, &problem));
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SampleObjectShapes, AShapeTheGeneratorCannotHonourIsRefusedNamingTheLine)
 {
     const std::filesystem::path dir =

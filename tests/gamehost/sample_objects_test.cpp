@@ -20,6 +20,7 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/core/recon.h"
 #include "sample_objects.h"
+#include "sample_openings.h"
 #include "sample_people.h"
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/objectdata/interactiontable.h"
@@ -31,6 +32,20 @@ namespace sample_objects_test {
 
 class SampleObjects : public objtest::ObjectDataFixture {
 protected:
+    // The doors and windows of objects.txt as house.txt places them.
+    static std::vector<sampledisc::OpeningObject> Openings(const std::vector<sampledisc::ObjectSource>& objects)
+    {
+        sampledisc::HouseSource house;
+        sampledisc::LotSource lot;
+        std::vector<sampledisc::OpeningObject> openings;
+        std::string problem;
+        EXPECT_TRUE(sampledisc::ReadHouseSource(SAMPLE_DISC_SOURCES, &house, &problem) &&
+                    sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem) &&
+                    sampledisc::ReadOpeningObjects(SAMPLE_DISC_SOURCES, house, lot, objects, &openings, &problem))
+            << problem;
+        return openings;
+    }
+
     void TearDown() override
     {
         if (gDatasetSet.IsInitialised())
@@ -94,7 +109,9 @@ TEST_F(SampleObjects, EveryPersonOfTheNeighbourhoodIsAPersonTypeNamedByItsNpcRec
     ASSERT_NE(gObjectDatabase, nullptr);
     std::vector<sampledisc::ObjectSource> objects;
     ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
-    EXPECT_EQ(gObjectDatabase->GetTypeCount(), source.people.size() + objects.size());
+    const std::vector<sampledisc::OpeningObject> openings = Openings(objects);
+    // Each door or window is two types, one a part.
+    EXPECT_EQ(gObjectDatabase->GetTypeCount(), source.people.size() + objects.size() + 2 * openings.size());
     for (const auto& person : source.people) {
         SCOPED_TRACE(person.name);
         ObjectType* type = gObjectDatabase->FindTypeById(person.personId);
@@ -109,6 +126,36 @@ TEST_F(SampleObjects, EveryPersonOfTheNeighbourhoodIsAPersonTypeNamedByItsNpcRec
     EXPECT_NE(gObjectDatabase->GetGlobalFile(), nullptr);
     ASSERT_NE(gObjectDatabase->GetTemplateDefinition(), nullptr);
     EXPECT_EQ(gObjectDatabase->GetTemplateDefinition()->Field32(Objd::kTypeId), source.people.front().personId);
+}
+
+// A door or window of objects.txt is two types, its lead and the partner across the wall (the next type id):
+// portals (category 8) of one group, each holding its wall pattern (word 46) and opening kind (word 81); a door
+// names its passage tree for event 15, which makes it one that people walk through, a window none.
+TEST_F(SampleObjects, EachDoorOrWindowIsAPairOfPortalTypesWithItsPatternKindAndPassage)
+{
+    std::vector<sampledisc::ObjectSource> objects;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    const std::vector<sampledisc::OpeningObject> openings = Openings(objects);
+    ASSERT_FALSE(openings.empty()) << "the house has a door";
+    LoadGenerated();
+    ASSERT_NE(gObjectDatabase, nullptr);
+    for (const sampledisc::OpeningObject& opening : openings) {
+        SCOPED_TRACE(opening.name);
+        ObjectType* lead = gObjectDatabase->FindTypeById(opening.typeId);
+        ObjectType* partner = gObjectDatabase->FindTypeById(opening.typeId + 1);
+        ASSERT_NE(lead, nullptr);
+        ASSERT_NE(partner, nullptr);
+        for (ObjectType* type : {lead, partner}) {
+            const ObjectDefinition& definition = type->GetDefinition();
+            EXPECT_EQ(definition.Field16(Objd::kKind), Objd::kKindPortal);
+            EXPECT_NE(definition.Field16(Objd::kGroupId), 0) << "a group's part";
+            EXPECT_EQ(definition.Field16(Objd::kGroupId), lead->GetDefinition().Field16(Objd::kGroupId));
+            EXPECT_EQ(definition.Field16(92), s16(opening.pattern)) << "word 46, the wall pattern";
+            EXPECT_EQ(definition.Field16(162), s16(opening.kind)) << "word 81, the opening kind";
+            EXPECT_EQ(TypeAttributes(type).Get(TypeAttributes::kEventDoorPassage), opening.passage);
+        }
+    }
 }
 
 // The body-parts catalogue of bodyparts.txt, read back through the quick-data set the database keeps it in and

@@ -62,21 +62,82 @@ Bytes UnlitShader()
     return mattest::ShaderFile(mattest::Record(spec));
 }
 
-// A strip of four corners through the shader, with a normal a corner and, when `colour` is given, a vertex
-// colour a corner.
-Bytes Quad(u32 shader, const f32 corners[4][3], const s8 normal[3], const u8* colour)
+// Strips of four corners through the shader, one block each, with a normal a corner and, when `colour` is
+// given, a vertex colour a corner.
+Bytes Strips(u32 shader, const std::vector<const PieceQuad*>& quads, const u8* colour)
 {
     using namespace modeltest;
-    BlockSpec block;
-    block.vertices = 4;
-    for (u32 v = 0; v < 4; ++v) {
-        block.positions.insert(block.positions.end(), {corners[v][0], corners[v][1], corners[v][2], 1.0f});
-        block.normals.insert(block.normals.end(), {u8(normal[0]), u8(normal[1]), u8(normal[2]), 0});
-        if (colour)
-            block.colours.insert(block.colours.end(), {colour[0], colour[1], colour[2], 255});
-    }
     const u32 flags = kNormals | (colour ? kColours : 0);
-    return EntryPayload(flags, shader, 1, {BlockRecord(block, flags)});
+    std::vector<Bytes> records;
+    for (const PieceQuad* quad : quads) {
+        BlockSpec block;
+        block.vertices = 4;
+        for (u32 v = 0; v < 4; ++v) {
+            const f32* c = quad->corners[v];
+            block.positions.insert(block.positions.end(), {c[0], c[1], c[2], 1.0f});
+            block.normals.insert(block.normals.end(), {u8(quad->normal[0]), u8(quad->normal[1]), u8(quad->normal[2]), 0});
+            if (colour)
+                block.colours.insert(block.colours.end(), {colour[0], colour[1], colour[2], 255});
+        }
+        records.push_back(BlockRecord(block, flags));
+    }
+    return EntryPayload(flags, shader, u32(records.size()), records);
+}
+
+PieceQuad MakeQuad(u32 part, const f32 corners[4][3], const s8 normal[3])
+{
+    PieceQuad quad;
+    quad.part = part;
+    std::copy(&corners[0][0], &corners[0][0] + 12, &quad.corners[0][0]);
+    std::copy(normal, normal + 3, quad.normal);
+    return quad;
+}
+
+// A piece model of the quads: one group a part (0..3) in part order, each through its part's shader; parts 2
+// and 3 (the caps) carry the cap colour. Its bounds are the plain piece's.
+Bytes PieceModel(const LotSource& lot, const std::vector<PieceQuad>& quads)
+{
+    const f32 half = lot.wallThickness / 2.0f;
+    const f32 x0 = -0.5f - half, x1 = 0.5f + half;
+    const f32 edge = -0.5f, face = -0.5f + half;
+    const f32 top = lot.wallHeight;
+    const u32* part = EIWallPart::kPartIds;
+    modeltest::ModelSpec spec;
+    spec.bones = {-1};
+    std::vector<Bytes> groups;
+    for (u32 k = 0; k < 4; ++k) {
+        std::vector<const PieceQuad*> mine;
+        for (const PieceQuad& quad : quads)
+            if (quad.part == k)
+                mine.push_back(&quad);
+        if (!mine.empty())
+            groups.push_back(Strips(part[k], mine, k >= 2 ? lot.capColour : nullptr));
+    }
+    spec.entries.push_back(groups);
+    const f32 box[6] = {x0, edge, 0.0f, x1, face, top};
+    std::copy(std::begin(box), std::end(box), spec.box);
+    std::copy(std::begin(box), std::end(box), spec.secondBox);
+    const f32 radius = 0.5f * std::sqrt((x1 - x0) * (x1 - x0) + half * half + top * top);
+    const f32 sphere[4] = {0.0f, (edge + face) / 2.0f, top / 2.0f, radius};
+    std::copy(std::begin(sphere), std::end(sphere), spec.sphere);
+    return modeltest::ModelFile(modeltest::Payload(spec));
+}
+
+// The plain piece's quads: the face below and above the cut, the caps at the cut and the top.
+std::vector<PieceQuad> PlainPieceQuads(const LotSource& lot)
+{
+    const f32 half = lot.wallThickness / 2.0f;
+    const f32 x0 = -0.5f - half, x1 = 0.5f + half;
+    const f32 edge = -0.5f, face = -0.5f + half;
+    const f32 cut = lot.cutHeight, top = lot.wallHeight;
+    const s8 intoTile[3] = {0, kUp, 0}, up[3] = {0, 0, kUp};
+    // The face's quads run from x1 to x0 along the bottom first, as a box's +y face does.
+    const f32 lower[4][3] = {{x1, face, 0.0f}, {x0, face, 0.0f}, {x1, face, cut}, {x0, face, cut}};
+    const f32 upper[4][3] = {{x1, face, cut}, {x0, face, cut}, {x1, face, top}, {x0, face, top}};
+    const f32 cutCap[4][3] = {{x0, edge, cut}, {x1, edge, cut}, {x0, face, cut}, {x1, face, cut}};
+    const f32 topCap[4][3] = {{x0, edge, top}, {x1, edge, top}, {x0, face, top}, {x1, face, top}};
+    return {MakeQuad(0, lower, intoTile), MakeQuad(1, upper, intoTile), MakeQuad(2, cutCap, up),
+            MakeQuad(3, topCap, up)};
 }
 
 } // namespace
@@ -109,7 +170,18 @@ bool ReadLotSource(const std::string& sources, LotSource* out, std::string* prob
                 return true;
             }
         }
-        *problem = where + "not a \"level\", \"wall\" or \"floor\" line of lot.txt's form, or given twice";
+        LotSource::Opening opening;
+        long long kind = 0;
+        if (f[0] == "opening" && f.size() == 5 && ParseWhole(f[1], 10, 0, WallPiece::kOpeningKinds - 1, &kind) &&
+            Length(f[2], &opening.width) && Length(f[3], &opening.bottom) && Length(f[4], &opening.top) &&
+            opening.width > 0.0f && opening.width < 1.0f && opening.bottom < opening.top &&
+            (out->openings.empty() || out->openings.back().kind < u32(kind))) {
+            opening.kind = u32(kind);
+            out->openings.push_back(opening);
+            return true;
+        }
+        *problem = where + "not a \"level\", \"wall\", \"floor\" or \"opening\" line of lot.txt's form, or given "
+                           "twice";
         return false;
     });
     if (!read)
@@ -118,6 +190,11 @@ bool ReadLotSource(const std::string& sources, LotSource* out, std::string* prob
         *problem = sources + "/lot.txt: a \"level\" and a \"wall\" line are needed";
         return false;
     }
+    for (const LotSource::Opening& opening : out->openings)
+        if (opening.top > out->wallHeight) {
+            *problem = sources + "/lot.txt: opening " + std::to_string(opening.kind) + " reaches over the wall";
+            return false;
+        }
     return true;
 }
 
@@ -136,30 +213,73 @@ HouseDataRow LotHouseRow(const LotSource& lot)
     return row;
 }
 
-Bytes WallPieceModel(const LotSource& lot)
+Bytes WallPieceModel(const LotSource& lot) { return PieceModel(lot, PlainPieceQuads(lot)); }
+
+std::vector<PieceQuad> OpeningPieceQuads(const LotSource& lot, const LotSource::Opening& opening)
 {
     const f32 half = lot.wallThickness / 2.0f;
     const f32 x0 = -0.5f - half, x1 = 0.5f + half;
     const f32 edge = -0.5f, face = -0.5f + half;
     const f32 cut = lot.cutHeight, top = lot.wallHeight;
-    const s8 intoTile[3] = {0, kUp, 0}, up[3] = {0, 0, kUp};
-    // The face's quads run from x1 to x0 along the bottom first, as a box's +y face does.
-    const f32 lower[4][3] = {{x1, face, 0.0f}, {x0, face, 0.0f}, {x1, face, cut}, {x0, face, cut}};
-    const f32 upper[4][3] = {{x1, face, cut}, {x0, face, cut}, {x1, face, top}, {x0, face, top}};
-    const f32 cutCap[4][3] = {{x0, edge, cut}, {x1, edge, cut}, {x0, face, cut}, {x1, face, cut}};
-    const f32 topCap[4][3] = {{x0, edge, top}, {x1, edge, top}, {x0, face, top}, {x1, face, top}};
-    const u32* part = EIWallPart::kPartIds;
-    modeltest::ModelSpec spec;
-    spec.bones = {-1};
-    spec.entries.push_back({Quad(part[0], lower, intoTile, nullptr), Quad(part[1], upper, intoTile, nullptr),
-                            Quad(part[2], cutCap, up, lot.capColour), Quad(part[3], topCap, up, lot.capColour)});
-    const f32 box[6] = {x0, edge, 0.0f, x1, face, top};
-    std::copy(std::begin(box), std::end(box), spec.box);
-    std::copy(std::begin(box), std::end(box), spec.secondBox);
-    const f32 radius = 0.5f * std::sqrt((x1 - x0) * (x1 - x0) + half * half + top * top);
-    const f32 sphere[4] = {0.0f, (edge + face) / 2.0f, top / 2.0f, radius};
-    std::copy(std::begin(sphere), std::end(sphere), spec.sphere);
-    return modeltest::ModelFile(modeltest::Payload(spec));
+    const f32 h0 = -opening.width / 2.0f, h1 = opening.width / 2.0f;
+    const f32 b = opening.bottom, t = opening.top;
+    const s8 intoTile[3] = {0, kUp, 0}, up[3] = {0, 0, kUp}, down[3] = {0, 0, -kUp};
+    const s8 towardsX1[3] = {kUp, 0, 0}, towardsX0[3] = {-kUp, 0, 0};
+    std::vector<PieceQuad> quads;
+    // A rectangle of the face from x = a1 down to a0 (as the plain face runs) and z = z0 up to z1.
+    auto faceQuad = [&](u32 part, f32 a0, f32 a1, f32 z0, f32 z1) {
+        if (a1 <= a0 || z1 <= z0)
+            return;
+        const f32 c[4][3] = {{a1, face, z0}, {a0, face, z0}, {a1, face, z1}, {a0, face, z1}};
+        quads.push_back(MakeQuad(part, c, intoTile));
+    };
+    // The face in two bands (below and above the cut): beside the hole the whole band, over the hole what
+    // lies below the sill and above the lintel.
+    const f32 bands[2][2] = {{0.0f, cut}, {cut, top}};
+    for (u32 part = 0; part < 2; ++part) {
+        const f32 lo = bands[part][0], hi = bands[part][1];
+        faceQuad(part, x0, h0, lo, hi);
+        faceQuad(part, h0, h1, lo, std::min(hi, b));
+        faceQuad(part, h0, h1, std::max(lo, t), hi);
+        faceQuad(part, h1, x1, lo, hi);
+        // The hole's sides in this band: the jambs face into the hole, from the wall's line to the face.
+        const f32 j0 = std::max(lo, b), j1 = std::min(hi, t);
+        if (j0 < j1) {
+            const f32 left[4][3] = {{h0, face, j0}, {h0, edge, j0}, {h0, face, j1}, {h0, edge, j1}};
+            const f32 right[4][3] = {{h1, edge, j0}, {h1, face, j0}, {h1, edge, j1}, {h1, face, j1}};
+            quads.push_back(MakeQuad(part, left, towardsX1));
+            quads.push_back(MakeQuad(part, right, towardsX0));
+        }
+        // The sill faces up, the lintel down, each on the part of the band it lies in.
+        if (b > 0.0f && b >= lo && b < hi) {
+            const f32 sill[4][3] = {{h0, edge, b}, {h1, edge, b}, {h0, face, b}, {h1, face, b}};
+            quads.push_back(MakeQuad(part, sill, up));
+        }
+        if (t < top && t > lo && t <= hi) {
+            const f32 lintel[4][3] = {{h1, edge, t}, {h0, edge, t}, {h1, face, t}, {h0, face, t}};
+            quads.push_back(MakeQuad(part, lintel, down));
+        }
+    }
+    // The caps: whole, or beside the hole where the hole passes their height.
+    const struct {
+        u32 part;
+        f32 z;
+    } caps[2] = {{2, cut}, {3, top}};
+    for (const auto& [part, z] : caps) {
+        const bool split = b < z && z <= t;
+        const f32 spans[2][2] = {{x0, split ? h0 : x1}, {h1, x1}};
+        for (u32 s = 0; s < (split ? 2u : 1u); ++s) {
+            const f32 a0 = spans[s][0], a1 = spans[s][1];
+            const f32 c[4][3] = {{a0, edge, z}, {a1, edge, z}, {a0, face, z}, {a1, face, z}};
+            quads.push_back(MakeQuad(part, c, up));
+        }
+    }
+    return quads;
+}
+
+Bytes OpeningPieceModel(const LotSource& lot, const LotSource::Opening& opening)
+{
+    return PieceModel(lot, OpeningPieceQuads(lot, opening));
 }
 
 std::vector<Resource> LotResources(const LotSource& lot)
@@ -169,6 +289,11 @@ std::vector<Resource> LotResources(const LotSource& lot)
     const Bytes piece = WallPieceModel(lot);
     for (u32 id : WallPiece::kPlainWallModels)
         all.push_back({"models", id, piece, "plain wall piece (lot.txt)"});
+    for (const LotSource::Opening& opening : lot.openings) {
+        const Bytes model = OpeningPieceModel(lot, opening);
+        for (u32 id : WallPiece::kOpeningWallModels[opening.kind].ids)
+            all.push_back({"models", id, model, "wall piece of a door or window opening (lot.txt)"});
+    }
     all.push_back({"shaders", EIWallPart::kPartIds[0], LitShader(lot.wallColour), "wall face, lower part (lot.txt)"});
     all.push_back({"shaders", EIWallPart::kPartIds[1], LitShader(lot.wallColour), "wall face, upper part (lot.txt)"});
     all.push_back({"shaders", EIWallPart::kPartIds[2], UnlitShader(), "wall cap, cut away (lot.txt)"});

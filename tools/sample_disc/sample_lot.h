@@ -15,6 +15,13 @@ struct LotSource {
         u32 pattern = 0;
         u8  colour[3] = {0, 0, 0};
     };
+    // A door or window opening of one kind: the hole its wall pieces leave, centred on the piece.
+    struct Opening {
+        u32 kind = 0;        // the opening kind (0..3), the row of the single-tile opening table
+        f32 width = 0.0f;    // across the piece, in tiles
+        f32 bottom = 0.0f;   // its sill's height (0 for a door)
+        f32 top = 0.0f;      // its lintel's height
+    };
     std::string        levelName;
     f32                wallHeight = 0.0f;
     f32                cutHeight = 0.0f;
@@ -22,11 +29,12 @@ struct LotSource {
     u8                 wallColour[3] = {0, 0, 0};
     u8                 capColour[3] = {0, 0, 0};
     std::vector<Floor> floors;   // in ascending pattern order
+    std::vector<Opening> openings;   // in ascending kind order
 };
 
 // Reads `sources`/lot.txt; false (with the reason) when it cannot be read, a line is malformed, a line is
 // missing or given twice, a number is out of its range (0 < CUT < HEIGHT, 0 < THICKNESS < 1, colours
-// 0..255, patterns 1..71 each once).
+// 0..255, patterns 1..71 each once, opening kinds 0..3 each once, 0 < WIDTH < 1, 0 <= BOTTOM < TOP <= HEIGHT).
 bool ReadLotSource(const std::string& sources, LotSource* out, std::string* problem);
 
 // The level id of the house's level: its name as an identifier.
@@ -41,8 +49,20 @@ HouseDataRow LotHouseRow(const LotSource& lot);
 // 3 the unlit caps at the cut and full heights.
 Bytes WallPieceModel(const LotSource& lot);
 
-// The lot's resources that its preload data sets bring back: the level, the wall pieces and their part
-// shaders, the floor shaders.
+// One flat rectangle of a piece: its part (0..3), its four corners as a strip, its outward normal.
+struct PieceQuad {
+    u32 part = 0;
+    f32 corners[4][3] = {};
+    s8  normal[3] = {};
+};
+// The rectangles of the piece model an opening's wall pieces show: the plain piece's face and caps with the
+// opening's hole left out, and the hole's sides (jambs, sill, lintel) through the half thickness, each on the
+// part of its height (below the cut part 0, above it part 1).
+std::vector<PieceQuad> OpeningPieceQuads(const LotSource& lot, const LotSource::Opening& opening);
+Bytes OpeningPieceModel(const LotSource& lot, const LotSource::Opening& opening);
+
+// The lot's resources that its preload data sets bring back: the level, the wall pieces (the plain ones and
+// the nine of each opening kind given) and their part shaders, the floor shaders.
 std::vector<Resource> LotResources(const LotSource& lot);
 // The tables the game's start takes: the build sets (their "FloorSet") and the floors' data set
 // "floortiles" (empty).

@@ -12,6 +12,7 @@
 #include "object_record_builders.h"
 #include "sample_bodyparts.h"
 #include "sample_objects.h"
+#include "sample_openings.h"
 #include "sample_people.h"
 #include "sample_resources.h"
 #include "simulator/core/nghlayout.h"
@@ -58,7 +59,8 @@ std::vector<nghtest::Chunk> ChunksOf(NghResFile& file, u32 type)
 // The lot's floor, wall and tile-flag grids ('Arry' 8, 11, 12), laid out in the game's room manager and saved
 // through its writer into the file's current house. Each room's tiles take its floor; its outer edges take walls
 // of its kind (a wall a room shares with one given before it takes the later room's kind).
-bool SaveHouseArrays(const HouseSource& house, NghResFile& file, std::string* problem)
+bool SaveHouseArrays(const HouseSource& house, const std::vector<OpeningObject>& openings, NghResFile& file,
+                     std::string* problem)
 {
     // The grids take their storage from MainHeap, as in the game.
     InstallArrayAllocator();
@@ -91,6 +93,7 @@ bool SaveHouseArrays(const HouseSource& house, NghResFile& file, std::string* pr
         for (s32 y = 0; y < house.height; ++y)
             if (const u8 floor = house.GroundFloor(x, y))
                 rooms.SetFloor(TileLocation(x, y, 1), floor);
+    MarkOpeningWalls(openings, rooms);
     if (rooms.StreamArrays(file) != 0) {
         *problem = "the room manager's writer refused the house's grids";
         return false;
@@ -102,19 +105,20 @@ bool SaveHouseArrays(const HouseSource& house, NghResFile& file, std::string* pr
 // list ({object id, save index of its type} from id 1, in the order of `objects`), a record marker, then for each
 // object its generic record (standing on the middle of its tile, on level 1) with its id state word (scheduled;
 // no sleep count), each closed by a marker; no focus object, nothing registered, no text.
-Bytes ObjectSave(const std::vector<ObjectSource>& objects, std::string* problem)
+Bytes ObjectSave(const std::vector<ObjectSource>& objects, const std::vector<OpeningObject>& openings,
+                 std::string* problem)
 {
     constexpr u32 kVersion = ObjectModuleImpl::kSaveVersion;
     constexpr s32 kFinePerTile = 16;
     constexpr u32 kScheduledNoSleep = 0x0001FFFFu;
     constexpr u32 kBlobHeader = 12;
-    Bytes bytes(kBlobHeader + 4096 + 2048 * objects.size(), 0);
+    Bytes bytes(kBlobHeader + 4096 + 2048 * (objects.size() + 2 * openings.size()), 0);
     Recon recon;
     recon.Init(bytes.data() + kBlobHeader, u32(bytes.size() - kBlobHeader), Recon::kSave);
     u32 packed = 1;
     recon.StreamBool(packed);
     recon.EnablePacking();
-    for (size_t i = 0; i < objects.size(); ++i) {
+    for (size_t i = 0; i < objects.size() + 2 * openings.size(); ++i) {
         s16 entry[2] = {s16(i + 1), s16(i + 1)};
         recon.StreamShorts(entry, 2);
     }
@@ -130,6 +134,7 @@ Bytes ObjectSave(const std::vector<ObjectSource>& objects, std::string* problem)
         recon.StreamWords(&state, 1);
         recon.BeginRecord();
     }
+    WriteOpeningRecords(openings, s16(objects.size() + 1), s32(kVersion), recon);
     s16 focus = 0;
     recon.StreamShorts(&focus, 1);
     u32 registered = 0;
@@ -151,9 +156,10 @@ Bytes ObjectSave(const std::vector<ObjectSource>& objects, std::string* problem)
 // tree running, so the index names no trees' checks (the unset check, which no type answers): the load finds
 // the types' trees changed and starts each object afresh at its main tree, as after any change of trees.
 std::vector<nghtest::Chunk> HouseChunks(const HouseSource& layout, const std::vector<ObjectSource>& objects,
-                                        NghResFile& file, std::string* problem)
+                                        const std::vector<OpeningObject>& openings, NghResFile& file,
+                                        std::string* problem)
 {
-    if (!SaveHouseArrays(layout, file, problem))
+    if (!SaveHouseArrays(layout, openings, file, problem))
         return {};
     std::vector<nghtest::Chunk> chunks = ChunksOf(file, MakeResType("Arry"));
     constexpr s16 kOrdinaryKind = 4;
@@ -161,7 +167,8 @@ std::vector<nghtest::Chunk> HouseChunks(const HouseSource& layout, const std::ve
     for (size_t i = 0; i < objects.size(); ++i)
         types.push_back({objects[i].typeId, s16(i + 1), kOrdinaryKind, objects[i].name.c_str(),
                          ObjectType::kTreeCheckUnset, ObjectType::kTreeCheckUnset});
-    const Bytes save = ObjectSave(objects, problem);
+    AddOpeningTypes(openings, s16(objects.size() + 1), &types);
+    const Bytes save = ObjectSave(objects, openings, problem);
     if (save.empty())
         return {};
     chunks.push_back({housetest::Tag("objt"), 0, housetest::TypeIndex(types)});
@@ -333,6 +340,8 @@ bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* 
     *out = HouseSource();
     const bool read = ReadSourceFields(path, problem, [&](const auto& fields, const std::string& where) {
         long long v[6] = {};
+        if (fields[0] == "opening")
+            return true;   // a door or window's place (sample_openings.h)
         if (fields[0] == "lot") {
             if (out->width != 0 || fields.size() != 3 ||
                 !ParseWhole(fields[1], 10, RoomManager::kMinDimension, RoomManager::kMaxDimension, &v[0]) ||
@@ -385,6 +394,11 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
     HouseSource layout;
     if (!ReadHouseSource(sources, &layout, problem))
         return {};
+    LotSource lot;
+    std::vector<OpeningObject> openings;
+    if (!ReadLotSource(sources, &lot, problem) ||
+        !ReadOpeningObjects(sources, layout, lot, objects, &openings, problem))
+        return {};
     for (const ObjectSource& object : objects)
         if (object.x >= layout.width - 1 || object.y >= layout.height - 1) {
             *problem = "the object \"" + object.name + "\" stands off the lot";
@@ -428,7 +442,7 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
     if (!SaveDescriptions(sources, source, file, problem))
         return {};
     file.SetCurrentHouse(u32(source.lot));
-    const std::vector<nghtest::Chunk> house = HouseChunks(layout, objects, file, problem);
+    const std::vector<nghtest::Chunk> house = HouseChunks(layout, objects, openings, file, problem);
     if (house.empty())
         return {};
     std::vector<nghtest::Chunk> part1;

@@ -161,6 +161,8 @@ bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* ou
 {
     out->clear();
     return ReadSourceFields(sources + "/objects.txt", problem, [&](const auto& fields, const std::string& where) {
+        if (fields[0] == "opening")
+            return true;   // a door or window (sample_openings.h)
         long long type = 0, x = 0, y = 0, advert = 0, tree = 0;
         ObjectSource object;
         long long colour = 0;

@@ -35,6 +35,7 @@
 #include "sample_object_shapes.h"
 #include "sample_objects.h"
 #include "sample_ambience.h"
+#include "sample_openings.h"
 #include "sample_sound_events.h"
 #include "sample_sounds.h"
 #include "sample_people.h"
@@ -451,6 +452,11 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     LotSource lot;
     if (!ReadLotSource(sources, &lot, problem))
         return {};
+    HouseSource house;
+    std::vector<OpeningObject> openings;
+    if (!ReadHouseSource(sources, &house, problem) ||
+        !ReadOpeningObjects(sources, house, lot, objects, &openings, problem))
+        return {};
     std::vector<SoundSource> sounds;
     if (!ReadSoundSources(sources, &sounds, problem))
         return {};
@@ -506,9 +512,11 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
     add("binaries", 0x33B78948, EmptyWantFearDatabase(), "want and fear database (empty)");
     add("quickdatas", 0xCE2C2D44, EmptyQuickData(), "career tables \"Careers\" (no careers yet)");
-    add("quickdatas", 0x218BC20A,
-        quicktest::Resource(objtest::KinsImage(SampleKins(neighborhood.people, treeSets, objects))),
-        "object data \"KinsObjects\" (the people's types, neighborhood.txt; the objects' types, objects.txt)");
+    objtest::Kins kins = SampleKins(neighborhood.people, treeSets, objects);
+    AddOpeningKins(openings, lot, &kins);
+    add("quickdatas", 0x218BC20A, quicktest::Resource(objtest::KinsImage(kins)),
+        "object data \"KinsObjects\" (the people's types, neighborhood.txt; the objects' and openings' types, "
+        "objects.txt)");
     add("quickdatas", 0xA116571B, quicktest::Resource(SampleCreateAKin(neighborhood.people)),
         "create-a-character data \"CreateAKin\" (the people's NPC records)");
     BodyPartsSource bodyParts;
@@ -535,6 +543,11 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         all.push_back(std::move(resource));
     // The house objects' shaders and models (objects.txt).
     AddObjectModels(objects, &all);
+    // The doors' and windows' (objects.txt, placed by house.txt).
+    std::vector<ObjectSource> looks;
+    for (const OpeningObject& opening : openings)
+        looks.push_back(OpeningLook(opening, lot));
+    AddObjectModels(looks, &all);
     // The lot's three preload data sets ("", "b" before the house loads, "c" after it, for play) bring the
     // tree sets, the camera's shots, the lot's level, wall pieces and floor shaders and the objects' models
     // back each time the live-mode start has emptied the resource sets.

@@ -13,6 +13,7 @@
 #include "lot/floors.h"
 #include "lot/houserating.h"
 #include "lot/lotlevel.h"
+#include "lot/wallopenings.h"
 #include "memory/e_heap.h"
 #include "objectmodels/objectmanager.h"
 #include "objectmodels/objectmodel.h"
@@ -134,6 +135,7 @@ void GameRegistry::CreateLotLevel(s32 lot)
     EIFloor::SetHouseValueSource(HouseDataValue);
     WallSet::SetCameraSource(HasCurrentCamera);
     CutawayRegion::SetSource(CutawayInputsOf);
+    WallPiece::SetOpeningSource(WallOpenings::Source());
     mLotLevel = new LotLevel(mLotOrigin[0], mLotOrigin[1], lot, nullptr, 1, 1, 1, 0);
 }
 

@@ -21,6 +21,7 @@ struct TypeSpec {
     s16 anchorMark = 0;
     s16 groupIndex = 0;   // definition word 8: of a multi-tile group, negative for the parts that stand alone
     s16 objectAttributes = 0;   // definition word 58: how many attributes each object has (0: the default 8)
+    s16 openingKind = 0;        // definition word 81: a door or window's opening kind
 
     std::vector<u8> Record() const
     {
@@ -38,6 +39,7 @@ struct TypeSpec {
         be16(84, u16(singleton));
         be16(116, u16(objectAttributes));
         be16(126, u16(anchorMark));
+        be16(162, u16(openingKind));
         be16(180, u16(attributes));
         be16(182, wallFlags);
         return r;
