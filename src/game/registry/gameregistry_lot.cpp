@@ -24,7 +24,6 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/chars_kinmarker_stub.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "lot/cutawayregion.h"
