@@ -5,6 +5,7 @@
 #include "e_system.h"
 #include "graphics/e_shaderpass.h"
 #include "jobs/loadjobs.h"
+#include "kin/kin.h"
 #include "kin/kinanimpose.h"
 #include "loading/loadingscreen.h"
 #include "lot/houserating.h"
@@ -34,7 +35,6 @@
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/people_kinanim_stub.h"
-#include "stubs/registry_characters_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
@@ -107,6 +107,16 @@ bool LiveModeInitState::RequestPreload(const char* suffix)
     // queued and found later.
     gDatasetSet.GetAsync(housePreloadId, nullptr, 0);
     return true;
+}
+
+void LiveModeInitState::RefreshPlayerCharacter(WorldObjectImpl* person)
+{
+    ObjectPresentation* presentation = ObjectPresentation::Find(person);
+    EKin* kin = presentation ? dynamic_cast<EKin*>(presentation->instance) : nullptr;
+    if (!kin)
+        return;
+    kin->RequestRebuild();
+    kin->MakeCapturePortraits();
 }
 
 bool LiveModeInitState::HeldPreloadArrived()
@@ -327,10 +337,7 @@ bool LiveModeInitState::RunStep()
         return false;
     case 24:
         if (Neighbor* neighbor = PlayerNeighbor(0); neighbor && gObjectModule)
-            if (WorldObjectImpl* person = gObjectModule->FindPersonByTypeId(neighbor->GetPersonId()))
-                if (ObjectPresentation* presentation = ObjectPresentation::Find(person); presentation &&
-                                                                                         presentation->model)
-                    KinModel::RebuildOutfit(presentation->model, 0);
+            RefreshPlayerCharacter(gObjectModule->FindPersonByTypeId(neighbor->GetPersonId()));
         step = 25;
         return false;
     case 25:

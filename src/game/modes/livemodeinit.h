@@ -12,6 +12,8 @@
 
 #include "states/gamestate.h"
 
+class WorldObjectImpl;
+
 class LiveModeInitState : public GameState {
 public:
     static constexpr s32 kId = 18;
@@ -32,6 +34,9 @@ public:
     // The preload data set's name for a house 1..16 and a suffix ("", "b" or "c"); false (out empty) for a
     // house outside 1..16 or a suffix that does not fit.
     static bool HousePreloadName(s32 house, const char* suffix, char (&out)[kNameCapacity]);
+    // Player 1's person as live play starts: its drawn character is asked to rebuild its appearance and makes
+    // the camera-capture pictures of its parts. Nothing for a null object or one without a character.
+    static void RefreshPlayerCharacter(WorldObjectImpl* person);
     // Whether the held preload data set has arrived; clears the held id when it has.
     bool HeldPreloadArrived();
 

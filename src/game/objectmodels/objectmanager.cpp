@@ -11,12 +11,13 @@
 #include "model/e_rmodel.h"
 #include "objectmodels/objectmodel.h"
 #include "scene/e_level.h"
-#include "stubs/chars_kinmarker_stub.h"
 #include "scene/e_light.h"
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/person.h"
+#include "simulator/people/personkin.h"
 #include "simulator/world/objectmodule.h"
 
 EIObjectMan* gLotObjectManager = nullptr;
@@ -319,8 +320,10 @@ void EIObjectMan::RefreshModels()
     if (gObjectModule)
         for (WorldObjectImpl* at = gObjectModule->GetFirstObject(); at; at = at->GetNextObject()) {
             if (at->IsPerson()) {
-                if (mLotLevel)
-                    JoinPersonToLevel(at, level, mLotLevel->GetOriginY(), mLotLevel->GetOriginX());
+                // A person is drawn by its own character, which joins the level again (one in it stays).
+                Person* person = PersonFacetOf(at);
+                if (PersonKin* kin = person ? person->GetKin() : nullptr; kin && mLotLevel)
+                    kin->JoinLevel(level, mLotLevel->GetOriginY(), mLotLevel->GetOriginX());
                 continue;
             }
             if (!at->GetPresentationInstance() && !FindModel(at))

@@ -214,11 +214,14 @@ bool HookCharacterModeFlag() { return gCharacterFactory && gCharacterFactory->Ge
 // The registry keeps no remembered persons yet: no body is parked.
 s32 HookRememberedPersonId(s32) { return -1; }
 
-// A person deletes its character: its presentation lets go of it.
-void HookForgetCharacter(Person* person, PersonKin* kin)
+// A person lets go of its character: its presentation forgets it, and the lot's character list takes it out
+// and deletes it (true) when it lists it.
+bool HookForgetCharacter(Person* person, PersonKin* kin)
 {
     if (ObjectPresentation* presentation = ObjectPresentation::Find(person); presentation && presentation->instance == kin)
         presentation->instance = nullptr;
+    LotLevel* lot = gCharacterFactory ? gCharacterFactory->GetLotLevel() : nullptr;
+    return lot && lot->RemoveCharacter(kin);
 }
 
 PersonKin* HookMakeCharacter(Person* person)

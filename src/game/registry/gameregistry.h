@@ -40,6 +40,7 @@ class CameraDirector;
 class CostumeTable;
 class EKin;
 class Person;
+class PersonKin;
 class EInstance;
 class EIObjectMan;
 class EResource;
@@ -216,10 +217,17 @@ public:
     bool        ReadBuildSetEntry(BuildSet set, u32 index, BuildSetEntry* out) const;
     // Clears the selections of the owner and takes its model instance out of the lot's level and object manager.
     void        ForgetObject(WorldObjectImpl* owner, EInstance* instance);
+    // An object joins the lot's object manager; a person's drawn character joins the lot (PlaceCharacter).
     void        AttachObjectToLot(WorldObjectImpl* object);
     // The lot level's object manager, or null (no lot level, or it has none).
     EIObjectMan* ObjectManager() const;
+    // The factory of a person's drawn character: the character instance, placed on the lot when there is a
+    // lot level and filed in the person's presentation. The character goes with the person: the lot's
+    // character list deletes it (the person's forget hook takes it out).
     EKin*       CreateCharacterInstance(Person* person);
+    // A drawn character joins the lot level's engine level (its shadow with it) and its character list; false
+    // without a character or a lot level. One listed already stays where it is.
+    bool        PlaceCharacter(PersonKin* kin);
     static KinAnimController* CreateAnimController();
     // The owner's drawn balloon (made by its `Balloon`), null when it has none or no list exists.
     DrawnBalloon* FindBalloon(const WorldObjectImpl* owner) const;

@@ -25,7 +25,6 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/chars_kinmarker_stub.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "lot/cutawayregion.h"
@@ -275,9 +274,10 @@ EIObjectMan* GameRegistry::ObjectManager() const
 
 void GameRegistry::AttachObjectToLot(WorldObjectImpl* object)
 {
-    // A person is drawn by its own character, which joins the lot's level.
-    if (object && object->IsPerson() && mLotLevel) {
-        JoinPersonToLevel(object, mLotLevel->GetLevel(), mLotLevel->GetOriginY(), mLotLevel->GetOriginX());
+    // A person is drawn by its own character, which joins the lot (when it was made before the lot level).
+    if (object && object->IsPerson()) {
+        if (Person* person = PersonFacetOf(object))
+            PlaceCharacter(person->GetKin());
         return;
     }
     EIObjectMan* manager = ObjectManager();
@@ -289,14 +289,22 @@ void GameRegistry::AttachObjectToLot(WorldObjectImpl* object)
 
 EKin* GameRegistry::CreateCharacterInstance(Person* person)
 {
-    // The person deletes its character when it goes (the character's destructor leaves the level and takes
-    // its shadow with it).
+    // The character goes with its person, deleted by the lot's character list (its destructor leaves the
+    // level and takes its shadow with it).
     EKin* instance = new EKin(person);
-    if (mLotLevel)
-        instance->JoinLevel(mLotLevel->GetLevel(), mLotLevel->GetOriginY(), mLotLevel->GetOriginX());
+    PlaceCharacter(instance);
     if (person)
         ObjectPresentation::Attach(person).instance = instance;
     return instance;
+}
+
+bool GameRegistry::PlaceCharacter(PersonKin* kin)
+{
+    if (!kin || !mLotLevel)
+        return false;
+    kin->JoinLevel(mLotLevel->GetLevel(), mLotLevel->GetOriginY(), mLotLevel->GetOriginX());
+    mLotLevel->AddCharacter(kin);
+    return true;
 }
 
 KinAnimController* GameRegistry::CreateAnimController()

@@ -109,13 +109,6 @@ void Draw(ERenderDevice* device, const f32 base[3], const f32 facing[2])
 
 } // namespace KinMarker
 
-bool JoinPersonToLevel(WorldObjectImpl* person, ERLevel* level, f32 originY, f32 originX)
-{
-    Person* facet = person && person->IsPerson() ? PersonFacetOf(person) : nullptr;
-    PersonKin* kin = facet ? facet->GetKin() : nullptr;
-    return kin && kin->JoinLevel(level, originY, originX);
-}
-
 bool EKinStandIn::JoinLevel(ERLevel* to, f32 originY, f32 originX)
 {
     markerOrigin[0] = originY;

@@ -1,5 +1,6 @@
-// Stand-in for a person's drawn body: until the characters' bodies come, a person's drawn character (`EKinStandIn`)
-// draws a plain marker where the person stands and the way it faces, read from the simulation at every draw.
+// Stand-in for a person's drawn body: until the characters' bodies are drawn, a person's drawn character (the
+// character instance, or the simulation's own stand-in without the registry) draws a plain marker where the
+// person stands and the way it faces, read from the simulation at every draw.
 //
 // Where: the person's fine position (sixteenths of a tile; first the row, tile y, second the column, tile x)
 // in the level's axes, whose x runs along tile y and y along tile x (the lot level's exchange):
@@ -54,11 +55,3 @@ void Build(const f32 base[3], const f32 facing[2], ERenderVertex out[kVertices])
 void Draw(ERenderDevice* device, const f32 base[3], const f32 facing[2]);
 
 } // namespace KinMarker
-
-class ERLevel;
-
-// The lot presentation puts each person's drawn character into the lot's level with the lot's origin (y, x):
-// when the person is attached to the lot and again when the lot's models are refreshed, so that a level made
-// after the persons came still gets them. False for an object that is not a person, a person without a drawn
-// character, or no level. A character already in the level stays where it is.
-bool JoinPersonToLevel(WorldObjectImpl* person, ERLevel* level, f32 originY, f32 originX);

@@ -15,9 +15,6 @@ class WorldObjectImpl;
 class KinModel {
 public:
     static void SetSelected(KinModel* model, u32 on);
-    // Rebuilds the model's body from its part slots. Stand-in: counted.
-    static void RebuildOutfit(KinModel* model, u32 flag) { (void)flag; if (model) ++model->outfitRebuilds; }
-    u32     outfitRebuilds = 0;
     u32     selected = 0;
     u32     changes = 0;
     // The model's placement row (its translation and w); (0, 0, 0, 1) until the model has been placed.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "jobs/loadjobs.h"
+#include "kin/kin.h"
 #include "kin/kinanimpose.h"
 #include "modes/livemodeinit.h"
 #include "modes/uiswitches.h"
@@ -18,7 +19,10 @@
 #include "stubs/objm_gameflow_stub.h"
 #include "../support/rating_stats.h"
 #include "../support/recording_sound_controller.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/soundcontroller.h"
+#include "stubs/kin_doubles_stub.h"
+#include "stubs/registry_lot_stub.h"
 
 namespace livemodeinit_test {
 
@@ -282,6 +286,26 @@ TEST_F(LiveModeInitTest, AHeldDataSetThatHasNotArrivedHoldsItsStep)
     EXPECT_NE(start.housePreloadId, 0u);
     EXPECT_FALSE(start.HeldPreloadArrived());
     EXPECT_EQ(FrameFrom(11), 11) << "housepre03c is not on this disc";
+}
+
+// Player 1's person as live play starts: its character instance is asked for a rebuild of its appearance and
+// makes the camera-capture pictures (the portrait maker records them) once.
+TEST_F(LiveModeInitTest, ThePlayersCharacterIsAskedToRebuildAndMakesItsCapturePictures)
+{
+    WorldObjectImpl person(nullptr, nullptr);
+    EKin kin;   // the class registry's: no person and no job, so never busy
+    ASSERT_EQ(kin.GetRebuildState(), EKin::kRebuildIdle);
+    const u32 captures = KinImageMaker::sLast.captures;
+    LiveModeInitState::RefreshPlayerCharacter(&person);
+    EXPECT_EQ(KinImageMaker::sLast.captures, captures) << "no presentation: nothing asked";
+    ObjectPresentation::Attach(&person).instance = &kin;
+    LiveModeInitState::RefreshPlayerCharacter(&person);
+    EXPECT_EQ(kin.GetRebuildState(), EKin::kRebuildRequested);
+    EXPECT_TRUE(kin.IsRebuildPending());
+    EXPECT_EQ(KinImageMaker::sLast.captures, captures + 1);
+    LiveModeInitState::RefreshPlayerCharacter(nullptr);
+    EXPECT_EQ(KinImageMaker::sLast.captures, captures + 1);
+    ObjectPresentation::Detach(&person);
 }
 
 } // namespace livemodeinit_test

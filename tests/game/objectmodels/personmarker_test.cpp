@@ -100,7 +100,7 @@ TEST_F(PersonMarkerTest, ACharacterIsCulledWhereThePersonStandsFromTheMomentItJo
     camera.SetPerspective(60.0f, 1.0f, 0.1f, 100.0f);
     // Tile (20, 30) stands at level (30.5, 20.5): the camera looks at it from the side.
     camera.SetLookAt(EVector3{30.5f, 14.0f, 4.0f}, EVector3{30.5f, 20.5f, 0.0f}, EVector3{0.0f, 0.0f, 1.0f});
-    ASSERT_TRUE(JoinPersonToLevel(person, level, 0.5f, 0.5f));
+    ASSERT_TRUE(kin->JoinLevel(level, 0.5f, 0.5f));
     EXPECT_TRUE(kin->markerPlaced) << "placed as it joins";
     EXPECT_NEAR(kin->GetBounds()[0], 30.5f - KinMarker::kNose, 1e-5f);
     EXPECT_EQ(kin->IsCulled(&camera), 0) << "in view before its first draw";
@@ -114,16 +114,17 @@ TEST_F(PersonMarkerTest, ACharacterIsCulledWhereThePersonStandsFromTheMomentItJo
     level->RemoveInstance(kin);
 }
 
-TEST_F(PersonMarkerTest, AnObjectThatIsNotAPersonJoinsNothing)
+TEST_F(PersonMarkerTest, ACharacterJoinsOnlyALevelThatExists)
 {
-    RecordingObject* plain = Make<RecordingObject>(4);
-    ASSERT_NE(plain, nullptr);
-    EXPECT_FALSE(JoinPersonToLevel(plain, level, 0.5f, 0.5f));
-    EXPECT_FALSE(JoinPersonToLevel(nullptr, level, 0.5f, 0.5f));
     RecordingPerson* person = PersonAt(5, 1, 1, 0);
     ASSERT_NE(person, nullptr);
-    EXPECT_FALSE(JoinPersonToLevel(person, nullptr, 0.5f, 0.5f)) << "no level";
-    EXPECT_TRUE(JoinPersonToLevel(person, level, 0.5f, 0.5f));
+    PersonKin* kin = person->GetKin();
+    ASSERT_NE(kin, nullptr);
+    EXPECT_FALSE(kin->JoinLevel(nullptr, 0.5f, 0.5f)) << "no level";
+    EXPECT_TRUE(kin->JoinLevel(level, 0.5f, 0.5f));
+    EXPECT_TRUE(kin->JoinLevel(level, 0.5f, 0.5f)) << "in it already";
+    EXPECT_TRUE(level->Contains(kin));
+    level->RemoveInstance(kin);
 }
 
 // The facing of each direction: the step of the person's direction in the level's axes, unit length.

@@ -1121,6 +1121,9 @@ TEST_F(SelectionTest, TheFactorysCharacterInstanceJoinsTheLotsLevelWithItsShadow
     EXPECT_EQ(kin->GetShadow()->modelId, EKin::kShadowModel);
     ASSERT_NE(registry->GetObjectPresentation(person), nullptr);
     EXPECT_EQ(registry->GetObjectPresentation(person)->instance, kin);
+    LotLevel* lot = registry->GetLotLevel();
+    ASSERT_EQ(lot->GetCharacterCount(), 1) << "in the lot's character list";
+    EXPECT_EQ(lot->GetCharacter(0), static_cast<EInstance*>(kin));
 
     registry->ForgetObject(person, kin);
     EXPECT_EQ(registry->GetPlayerSelection(0), nullptr);
@@ -1129,7 +1132,8 @@ TEST_F(SelectionTest, TheFactorysCharacterInstanceJoinsTheLotsLevelWithItsShadow
     EXPECT_EQ(kin->GetLevel(), nullptr);
     EXPECT_FALSE(level->Contains(shadow)) << "its shadow goes with it";
     EXPECT_EQ(level->shadowCasters.Find(uintptr_t(shadow)), nullptr);
-    delete kin;   // the person's to delete
+    EXPECT_TRUE(lot->RemoveCharacter(kin)) << "the character list deletes it";
+    EXPECT_EQ(lot->GetCharacterCount(), 0);
     registry->DestroyLotLevel();
 }
 
@@ -1148,12 +1152,73 @@ TEST_F(SelectionTest, APersonSetUpUnderTheRegistryGetsTheFactorysCharacterInstan
     ASSERT_NE(kin, nullptr) << "the character instance, not the stand-in";
     EXPECT_EQ(kin->GetPerson(), person);
     EXPECT_EQ(registry->GetObjectPresentation(person)->instance, made);
-    // As the person deletes its character, the presentation lets go of it first.
-    PersonKin::NotifyGone(person, made);
+    // As the person lets go of its character, the presentation lets go of it first; without a lot level
+    // nothing lists it, so it is the person's to delete.
+    EXPECT_FALSE(PersonKin::NotifyGone(person, made));
     EXPECT_EQ(registry->GetObjectPresentation(person)->instance, nullptr);
     delete kin;
     registry.reset();
     EXPECT_EQ(PersonKin::GetMaker(), nullptr) << "a registry that goes takes its factory with it";
+}
+
+// On a lot, the factory's character is listed in the lot's character list, which deletes it as its person
+// goes; a character made before the lot level joins the lot as its person is attached to it.
+TEST_F(SelectionTest, TheLotsCharacterListHoldsEachPersonsCharacterUntilThePersonGoes)
+{
+    PutDisc();
+    registry->Init();
+    // Started people drawn from a stand-alone model without one: their initialisation runs through on the
+    // loader thread without a body, so that each destruction's wait for the loader ends.
+    static const u32 kNoModel[3] = {0, 0, 0};
+    auto setUp = [](RecordingPerson* person) {
+        person->SetStandAlone(Person::kBodyStandAloneFirst, kNoModel);
+        person->SetFlags(WorldObjectImpl::kFlagStarted, true);
+        person->Init();
+    };
+    RecordingPerson* early = Resident(5);
+    setUp(early);   // no lot level yet: its character goes nowhere
+    PersonKin* before = early->GetKin();
+    ASSERT_NE(dynamic_cast<EKin*>(before), nullptr);
+    EXPECT_EQ(before->GetLevel(), nullptr);
+    LotLevel::SetLevelSource(nullptr, [](u32) { return new ERLevel; });
+    registry->CreateLotLevel(1);
+    LotLevel::SetLevelSource(nullptr, nullptr);
+    LotLevel* lot = registry->GetLotLevel();
+    ASSERT_NE(lot, nullptr);
+    ERLevel* level = lot->GetLevel();
+    ASSERT_EQ(lot->GetCharacterCount(), 0);
+
+    RecordingPerson* a = Resident(6);
+    RecordingPerson* b = Resident(7);
+    setUp(a);
+    setUp(b);
+    PersonKin* first = a->GetKin();
+    PersonKin* second = b->GetKin();
+    ASSERT_EQ(lot->GetCharacterCount(), 2);
+    EXPECT_EQ(lot->GetCharacter(0), static_cast<EInstance*>(first));
+    EXPECT_EQ(lot->GetCharacter(1), static_cast<EInstance*>(second));
+    EXPECT_TRUE(level->Contains(first));
+
+    // The person made before the level: attached to the lot, its character joins the level and the list once.
+    registry->AttachObjectToLot(early);
+    registry->AttachObjectToLot(early);
+    ASSERT_EQ(lot->GetCharacterCount(), 3);
+    EXPECT_EQ(lot->GetCharacter(2), static_cast<EInstance*>(before));
+    EXPECT_TRUE(level->Contains(before));
+    EXPECT_TRUE(level->Contains(before->GetCompanionInstance())) << "with its shadow";
+
+    // A person that goes takes its character out of the list, which deletes it (the sanitizer tree sees a
+    // second delete or a use of the freed character).
+    module.KillObject(6);
+    ASSERT_EQ(lot->GetCharacterCount(), 2);
+    EXPECT_EQ(lot->GetCharacter(0), static_cast<EInstance*>(second));
+    EXPECT_EQ(lot->GetCharacter(1), static_cast<EInstance*>(before));
+    EXPECT_FALSE(level->Contains(first));
+    module.KillObject(5);
+    module.KillObject(7);
+    EXPECT_EQ(lot->GetCharacterCount(), 0);
+    EXPECT_FALSE(level->Contains(second));
+    registry->DestroyLotLevel();
 }
 
 TEST_F(SelectionTest, AModelRefreshMakesThePortraitOfTheFirstPersonOfTheTypeThatHasACharacter)

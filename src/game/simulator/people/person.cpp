@@ -146,8 +146,9 @@ Person::~Person()
         neighbor->SetLivePerson(other);
     }
     delete mAnimController;
-    PersonKin::NotifyGone(this, mKin);
-    delete mKin;   // the drawn character goes with the person
+    // The drawn character goes with the person: the lot's character list deletes it when it holds it.
+    if (!PersonKin::NotifyGone(this, mKin))
+        delete mKin;
     mKin = nullptr;
     delete mCurveSet;
     if (ObjectType* type = GetObjectType(); type && type->GetPersonBackPointer() == static_cast<Person*>(this))

@@ -5,7 +5,8 @@
 // The game's character instance (kin/kin.h) lies above the simulator and is made through the maker the game
 // registry installs (`SetMaker`); a person asks for its character as it is set up. Without a maker (a
 // program or test that runs the simulation alone) the person gets the plain stand-in of
-// stubs/people_kinanim_stub.h. The person deletes its character when it goes. Application thread only.
+// stubs/people_kinanim_stub.h. The character goes with the person: the lot's character list deletes a listed
+// one, the person any other. Application thread only.
 #pragma once
 
 #include "base/e_types.h"
@@ -22,15 +23,12 @@ public:
     static Maker GetMaker() { return sMaker; }
     // The installed maker's character for the person; the stand-in without one.
     static PersonKin* Make(Person* person);
-    // Told as a person deletes its character, so that whoever filed the character (the registry's
-    // presentation) lets go of it first.
-    using Forget = void (*)(Person* person, PersonKin* kin);
+    // Told as a person lets go of its character, so that whoever filed the character (the registry's
+    // presentation and the lot's character list) lets go of it first. True when the one told deleted the
+    // character (the lot's character list deletes what it takes out); false leaves it the person's to delete.
+    using Forget = bool (*)(Person* person, PersonKin* kin);
     static void SetForget(Forget forget) { sForget = forget; }
-    static void NotifyGone(Person* person, PersonKin* kin)
-    {
-        if (sForget && kin)
-            sForget(person, kin);
-    }
+    static bool NotifyGone(Person* person, PersonKin* kin) { return sForget && kin && sForget(person, kin); }
 
     PersonKin() = default;
     explicit PersonKin(WorldObjectImpl* owner) : IKinInstance(owner) {}
