@@ -453,7 +453,7 @@ void GameRegistry::InitUI()
     if (!mRootTarget)
         mRootTarget = MakeFrameworkTarget(UIFrameworkTarget::kRoot);
     if (!mQDTarget)
-        mQDTarget = new UIQDTarget();
+        mQDTarget = MakeFrameworkTarget(UIFrameworkTarget::kStringTables);
     if (!mDBTarget)
         mDBTarget = MakeFrameworkTarget(UIFrameworkTarget::kDatabase);
     if (!mAudioTarget)
@@ -616,7 +616,7 @@ void GameRegistry::ShutdownUI()
     DeleteFrameworkTarget(mAnalog);
     DeleteFrameworkTarget(mAudioTarget);
     DeleteFrameworkTarget(mDBTarget);
-    Delete(mQDTarget);
+    DeleteFrameworkTarget(mQDTarget);
     DeleteFrameworkTarget(mRootTarget);
     Delete(mScreenManager);
     const UIFramework& framework = UIFrameworkCalls();

@@ -1,6 +1,6 @@
 // Stand-in for the UI framework as the game registry uses it, but for the host of the vector-UI player, the UI
 // lists, the root dispatcher and the framework's own targets (ui/framework) and the UI database (ui/base): the
-// UI singletons, the string-table target, the screen manager and the dialog screen, and the
+// UI singletons, the screen manager and the dialog screen, and the
 // UI's shader and sound registries, as the registry and the behaviour trees' generic person call use them.
 //
 // The real framework comes with the UI work. Until then every object records its making and its end in the
@@ -89,8 +89,6 @@ public:
     u32        updates = 0;                 // stand-in only
 };
 
-// The screen targets the registry owns.
-REGISTRY_UI_CLASS(UIQDTarget, UIRecorded);
 // The screen manager: whether a screen of an id is open. Stand-in: the ids a test opened.
 class UIScreenManager : public UIRecorded<UIScreenManager> {
 public:

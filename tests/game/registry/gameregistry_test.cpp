@@ -856,7 +856,7 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
                   "new UIGetVariableHandlers", "new UISetVariableHandlers",
                   "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks",
                   "new UIShaderRegistry", "new UI3DViewRegistry", "new UISoundRegistry",
-                  "new UIRenderCallbackRegistry", "new UIQDTarget", "new UIScreenManager", "new G2DTarget",
+                  "new UIRenderCallbackRegistry", "new UIScreenManager", "new G2DTarget",
                   "new QuillDialogPrimitive"}));
     // The inline icon set of marked-up texts.
     ASSERT_TRUE(UIInlineIconSet::Exists());
@@ -1062,7 +1062,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_FALSE(UIListIsLive(nullptr));
     EXPECT_EQ(TraceOf({"delete "}),
               (std::vector<std::string>{"delete CostumeTable",
-                                        "delete QuillDialogPrimitive", "delete G2DTarget", "delete UIQDTarget",
+                                        "delete QuillDialogPrimitive", "delete G2DTarget",
                                         "delete UIScreenManager", "delete UIRenderCallbacks",
                                         "delete UIUpdateCallbacks", "delete UISetVariableHandlers",
                                         "delete UIGetVariableHandlers"}));
