@@ -86,7 +86,7 @@ TEST_F(DescriptionTest, TheMessageDialogIsSentAsTheWorkedExample)
 
 TEST_F(DescriptionTest, EveryDescriptionWalksToItsEndForBothPlayersAndThePassesAgree)
 {
-    ASSERT_GT(UIScreenDescriptionCount(), 0u);
+    ASSERT_EQ(UIScreenDescriptionCount(), 17u);
     for (u32 i = 0; i < UIScreenDescriptionCount(); ++i) {
         const UIScreenDescription* d = UIScreenDescriptionAt(i);
         for (u32 player : {0u, 1u}) {
@@ -99,6 +99,40 @@ TEST_F(DescriptionTest, EveryDescriptionWalksToItsEndForBothPlayersAndThePassesA
     }
     EXPECT_EQ(UIScreenDescriptionAt(UIScreenDescriptionCount()), nullptr);
     EXPECT_EQ(UIFindScreenDescription("XYZ"), nullptr);
+}
+
+TEST_F(DescriptionTest, TheIdsSourcesFilesAndButtonsOthersReferToAreThere)
+{
+    const struct {
+        const char* prefix;
+        const char* piece;   // in the text written for player 1
+    } cases[] = {
+        {"M2U", "<strvar>getloc:1MU_Development_Menu</strvar>"},
+        {"M2U", "<txtid>1M2U_List_15</txtid>"},
+        {"CRD", "<setvar>1CRD_end_credits</setvar>"},
+        {"BBH", "<strvar>qd:NewUIStrings::money</strvar>"},
+        {"G2D", "<txtid>1G2D_btn2_select</txtid><strvar>qd:NewUIStrings::button_08</strvar>"},
+        {"G2D", "<btnname>CANCEL</btnname><setvar>1G2D_CANCEL_BUTTON</setvar>"},
+        {"M2M", "<txtid>1M2M_item_btn7</txtid>"},
+        {"H2D", "<btnname>PAUSE</btnname><setvar>1H2D_PAUSE</setvar>"},
+        {"CXM", "<swffn>q7x_comp_hourglass.swf</swffn>"},
+        {"MOD", "<strvar>qd:HUDStrings::time</strvar>"},
+        {"MOD", "<swffn>q7x_comp_hud_ff.swf</swffn>"},
+        {"MOT", "<strvar>qd:NewUIStrings::room</strvar>"},
+        {"SKL", "<strvar>qd:PDAStrings::skill_cleaning</strvar>"},
+        {"WAF", "<shdrid>1WAF_shdr61</shdrid>"},
+        {"WAF", "<mskid>1WAF_mask_bottom</mskid>"},
+        {"ACT", "<shdrid>1ACT_shdr17</shdrid>"},
+        {"INT", "<strvar>qd:NewUIStrings::callout_goodbye</strvar>"},
+        {"FCM", "<shdrid>1FCM_fire</shdrid>"},
+        {"ITB", "<strvar>getloc:1ITB_text</strvar>"},
+        {"RMD", "<setvar>1RMD_SELECT_BUTTON</setvar>"},
+    };
+    for (const auto& c : cases) {
+        const UIScreenDescription* d = UIFindScreenDescription(c.prefix);
+        ASSERT_NE(d, nullptr) << c.prefix;
+        EXPECT_NE(Written(d->texts, 1).find(c.piece), std::string::npos) << c.prefix << " " << c.piece;
+    }
 }
 
 TEST_F(DescriptionTest, IdsButtonVariablesAndGetlocNamesTakeThePlayersDigit)
