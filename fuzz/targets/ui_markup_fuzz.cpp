@@ -1,5 +1,5 @@
-// Marked-up text from disc string tables and movies: arbitrary bytes read as UTF-8, converted to UTF-16 and
-// laid out in a box over the test font (a glyph advances half the size, a line is one size high). Every word
+// Marked-up text from disc string tables and movies: arbitrary bytes read as UTF-8, converted to UTF-16, its
+// tokens filled from the UI database (long values, so that the substitution's cut is reached) and laid out in a box over the test font (a glyph advances half the size, a line is one size high). Every word
 // holds a terminated text (a button picture holds none), every extent is finite, and the block is deleted whole.
 //
 // Input: u8 base size, u8 box width in 4-unit steps, u8 alignment, then the text's UTF-8 bytes.
@@ -8,11 +8,21 @@
 #include <vector>
 
 #include "fuzz_target.h"
+#include "ui/base/uidb.h"
 #include "ui/base/uiutf.h"
+#include "ui/framework/dispatch/uitokens.h"
 #include "ui/framework/text/jottextmarkup.h"
 #include "ui_test_font.h"
 
 namespace {
+
+void SetUp()
+{
+    UIDB::Create();
+    const char16_t kLong[] = u"<COLOR_FFFF0000>a_long_name_with_markup_in_it|and_a_hyphen <money> <BUTTON_03>";
+    for (const char* name : {"dovrelins", "dovrelinsP2", "Player1FirstName", "Player2LastName", "FamilyName"})
+        UIDB::SetString(name, kLong);
+}
 
 void Input(const u8* data, size_t size)
 {
@@ -24,6 +34,9 @@ void Input(const u8* data, size_t size)
     const std::string utf8(reinterpret_cast<const char*>(data + 3), size - 3);
     std::vector<char16_t> text(utf8.size() + 1);
     Utf8ToUtf16(utf8.c_str(), text.data(), u32(text.size()));
+    // The framework's own buffers hold 4096 units; a substituted text is cut to fit the one it is in.
+    text.resize(text.size() < kUITextUnits ? kUITextUnits : text.size(), u'\0');
+    UISubstituteTokensW(text.data(), u32(text.size()));
 
     UITestFont font;
     const f32 colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -58,9 +71,10 @@ void Seeds(const fuzz::Seeds& out)
     add("tags", 12, 100, "<COLOR_FF0000FF><FONT_40>w <BLINK_2040>b <PULSE_8010203040>p <ROCK_W05A5A>r");
     add("effects", 12, 100, "<ROTATE_FF80>a <REVEAL_4002>b <BULGE_C003>c <WAVE_2010>d <RUMBLE_1400>e <TIPSY>f");
     add("styles", 12, 100, "<OUTLINE_00FF00>a <SEARCHLIGHT_FFFF00>b <PARTICLE_04>c <BUTTON_0D> <BUTTON_10>");
+    add("tokens", 12, 60, "Pay <money2> <money> to <first_name> <kb_last_name> at <hours24>:<minutes> <money");
     add("utf8", 16, 20, "\x24\xCE\xB1\xE4\xB8\xAD \x41\x80\x42 <FONT_4>");
 }
 
 } // namespace
 
-const fuzz::Target gFuzzTarget = {nullptr, Input, Seeds};
+const fuzz::Target gFuzzTarget = {SetUp, Input, Seeds};
