@@ -839,7 +839,7 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     EXPECT_EQ(r.GetUIRoot()->filtersEnabled, 0u);
     ASSERT_EQ(r.GetUIRoot()->GetVariableListeners().Count(), 1u) << "the root dispatcher";
     EXPECT_EQ(r.GetUIRoot()->GetVariableListeners().At(0), UIRootTarget::Newest());
-    for (const char* name : {"uidb:", "UIAnalog_exists", "1RightAnalog_Y"})
+    for (const char* name : {"uidb:", "qd:", "UIAnalog_exists", "1RightAnalog_Y"})
         EXPECT_NE(UIGetVariableHandlers()->Find(name), nullptr) << name;
     for (const char* name : {"uidb:", "audio:"})
         EXPECT_NE(UISetVariableHandlers()->Find(name), nullptr) << name;
