@@ -455,7 +455,7 @@ void GameRegistry::InitUI()
     if (!mRootTarget)
         mRootTarget = MakeFrameworkTarget(UIFrameworkTarget::kRoot);
     if (!mQDTarget)
-        mQDTarget = new UIQDTarget();
+        mQDTarget = MakeFrameworkTarget(UIFrameworkTarget::kStringTables);
     if (!mDBTarget)
         mDBTarget = MakeFrameworkTarget(UIFrameworkTarget::kDatabase);
     if (!mAudioTarget)
@@ -618,7 +618,7 @@ void GameRegistry::ShutdownUI()
     DeleteFrameworkTarget(mAnalog);
     DeleteFrameworkTarget(mAudioTarget);
     DeleteFrameworkTarget(mDBTarget);
-    Delete(mQDTarget);
+    DeleteFrameworkTarget(mQDTarget);
     DeleteFrameworkTarget(mRootTarget);
     // The screen manager lives as long as the registry's UI, so that a registry started again starts with a
     // table of no open screens.

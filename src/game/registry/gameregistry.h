@@ -57,7 +57,6 @@ class PlayerInputSlots;
 class QuillDialogPrimitive;
 class SettingsBlock;
 class StringTables;
-class UIQDTarget;
 class UITarget;
 class WantFearDatabase;
 class WorldObject;
@@ -376,8 +375,8 @@ private:
     s32             mCameraEventWord = 0;
     PlayerLotView   mLotViews[kPlayers];
     WantFearDatabase* mWantsAndFears = nullptr;
-    UIQDTarget*     mQDTarget = nullptr;
-    UITarget*       mDBTarget = nullptr;       // the framework's targets (ui/base/uiframework.h)
+    UITarget*       mQDTarget = nullptr;       // the framework's targets (ui/base/uiframework.h)
+    UITarget*       mDBTarget = nullptr;
     UITarget*       mRootTarget = nullptr;
     UITarget*       mAudioTarget = nullptr;
     UITarget*       mAnalog = nullptr;

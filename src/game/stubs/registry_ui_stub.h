@@ -1,7 +1,6 @@
 // Stand-in for the UI framework as the game registry uses it, but for the host of the vector-UI player, the UI
 // lists, the root dispatcher and the framework's own targets (ui/framework) and the UI database (ui/base): the
-// UI singletons, the string-table target and the dialog screen, and the
-// UI's shader and sound registries, as the registry and the behaviour trees' generic person call use them.
+// UI singletons and the dialog screen, and the UI's shader and sound registries, as the registry and the behaviour trees' generic person call use them.
 //
 // The real framework comes with the UI work. Until then every object records its making and its end in the
 // stand-in trace (EStubTrace: "new <Class>", "delete <Class>", "JotViewer LoadRootMovie <name>", ...), so
@@ -86,8 +85,6 @@ public:
     u32        updates = 0;                 // stand-in only
 };
 
-// The screen targets the registry owns.
-REGISTRY_UI_CLASS(UIQDTarget, UIRecorded);
 // The generic dialog screen: busy while a dialog is up. Stand-in: `sBusy`.
 class G2DTarget : public UIRecorded<G2DTarget> {
 public:

@@ -840,7 +840,7 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     EXPECT_EQ(r.GetUIRoot()->filtersEnabled, 0u);
     ASSERT_EQ(r.GetUIRoot()->GetVariableListeners().Count(), 1u) << "the root dispatcher";
     EXPECT_EQ(r.GetUIRoot()->GetVariableListeners().At(0), UIRootTarget::Newest());
-    for (const char* name : {"uidb:", "UIAnalog_exists", "1RightAnalog_Y"})
+    for (const char* name : {"uidb:", "qd:", "UIAnalog_exists", "1RightAnalog_Y"})
         EXPECT_NE(UIGetVariableHandlers()->Find(name), nullptr) << name;
     for (const char* name : {"uidb:", "audio:"})
         EXPECT_NE(UISetVariableHandlers()->Find(name), nullptr) << name;
@@ -856,7 +856,7 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
                   "new CostumeTable",
                   "new UIGetVariableHandlers", "new UISetVariableHandlers",
                   "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks",
-                  "new UIShaderRegistry", "new UISoundRegistry", "new UIQDTarget", "new G2DTarget",
+                  "new UIShaderRegistry", "new UISoundRegistry", "new G2DTarget",
                   "new QuillDialogPrimitive"}));
     // The inline icon set of marked-up texts.
     ASSERT_TRUE(UIInlineIconSet::Exists());
@@ -1072,7 +1072,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_FALSE(UIListIsLive(nullptr));
     EXPECT_EQ(TraceOf({"delete "}),
               (std::vector<std::string>{"delete CostumeTable",
-                                        "delete QuillDialogPrimitive", "delete G2DTarget", "delete UIQDTarget",
+                                        "delete QuillDialogPrimitive", "delete G2DTarget",
                                         "delete UIRenderCallbacks",
                                         "delete UIUpdateCallbacks", "delete UISetVariableHandlers",
                                         "delete UIGetVariableHandlers"}));

@@ -11,7 +11,7 @@ class JotViewer;
 class UITarget;
 
 // The framework's own targets the registry makes at the UI start-up.
-enum class UIFrameworkTarget : u32 { kRoot, kDatabase, kAudio, kAnalog };
+enum class UIFrameworkTarget : u32 { kRoot, kDatabase, kAudio, kAnalog, kStringTables };
 
 struct UIFramework {
     JotViewer* (*startHost)();                                           // made, started, filters off

@@ -5,6 +5,7 @@
 #include "ui/framework/dispatch/uianalog.h"
 #include "ui/framework/dispatch/uiaudiotarget.h"
 #include "ui/framework/dispatch/uidbtarget.h"
+#include "ui/framework/dispatch/uiqdtarget.h"
 #include "ui/framework/dispatch/uiroottarget.h"
 
 namespace {
@@ -16,6 +17,7 @@ UITarget* MakeFrameworkTarget(UIFrameworkTarget which)
     case UIFrameworkTarget::kDatabase: return new UIDBTarget();
     case UIFrameworkTarget::kAudio: return new UIAUDIOTarget();
     case UIFrameworkTarget::kAnalog: return new UIAnalog();
+    case UIFrameworkTarget::kStringTables: return new UIQDTarget();
     }
     return nullptr;
 }

@@ -430,6 +430,39 @@ TEST_F(JotViewerTest, EachFrameHandsThePlayerTheClockStepCutTo66Ms)
     EXPECT_EQ(gPlayer.calls, std::vector<std::string>{"update 0"});
 }
 
+// Readings with fractions of a millisecond, from a timer that answers what the test sets.
+class ScriptedTimer : public ETimer {
+public:
+    ScriptedTimer() : mPrevious(gTimer) { gTimer = this; }
+    ~ScriptedTimer() override { gTimer = mPrevious; }
+    void Start() override {}
+    void Update() override {}
+    void Reset(ETimerRecord*) override {}
+    f32  Elapsed(ETimerRecord*) override { return seconds; }
+    f32  ElapsedAgain(ETimerRecord*) override { return seconds; }
+    f32  seconds = 0.0f;
+
+private:
+    ETimer* mPrevious;
+};
+
+TEST_F(JotViewerTest, ThePlayerIsHandedTheClocksStepsCutTo66AndNothingAcrossAStallOrATimeGoneBack)
+{
+    ScriptedTimer timer;
+    timer.seconds = 10.0f;
+    JotViewer* host = StartHost();
+    host->LoadRootMovie("q7x_root", 0);
+    gPlayer.calls.clear();
+    const f32 readings[] = {10.009765625f, 10.025390625f, 10.125f, 10.75f, 10.74f};
+    for (f32 r : readings) {
+        timer.seconds = r;
+        host->Update();
+    }
+    EXPECT_EQ(gPlayer.calls, (std::vector<std::string>{"update 9", "update 16", "update 66", "update 0",
+                                                        "update 0"}));
+    JotViewer::Destroy();
+}
+
 TEST_F(JotViewerTest, UpdateAndRenderRunTheCallbacksAboveFiftyBeforeThePlayerAndTheRestAfter)
 {
     JotViewer* host = StartHost();
