@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/e_sampleset.h"
+#include "byte_builders.h"
+#include "case_reset.h"
+#include "dsp_adpcm_encoder.h"
 #include "heap_test_support.h"
+#include "resource/e_aramheap.h"
 #include "registry/gameoptions.h"
 #include "registry/settingsblock.h"
 #include "ui_sound_bench.h"
@@ -19,6 +24,10 @@ using uisoundtest::RecordingAudioDevice;
 using uisoundtest::SoundBench;
 
 constexpr u32 kSounds[] = {0x101, 0x102, 0x103, 0x104, 0x105, 0x106};
+
+const bool kAramReset = casereset::AfterEachCase(&EAramHeap::ResetForTest);
+void       MakeAudioAvailable() { EAudioDevice::SetAudioAvailable(true); }
+const bool kAvailableReset = casereset::AfterEachCase(&MakeAudioAvailable);
 
 class SoundRegistryTest : public heaptest::WithMainHeap {
 protected:
@@ -182,6 +191,54 @@ TEST_F(SoundRegistryTest, ATargetTakesItsSoundsWithIt)
     EXPECT_EQ(Sounds().Find("HUD_UI_SELECT_SAMPLE"), 0u);
     EXPECT_EQ(Sounds().Find("HUD_UI_BACK_SAMPLE"), 0u);
     EXPECT_EQ(Sounds().Find("KEEP_UI_SELECT_SAMPLE"), 7u);
+}
+
+// Through the audio device itself: the voice's sample plays at the effects volume.
+TEST(SoundRegistryOnTheDevice, APlayStartsTheDevicesVoiceAtTheEffectsVolume)
+{
+    heaptest::GiveMainHeap();
+    ESampleSet  samples;
+    ESampleSet* previousSet = gSampleSet;
+    samples.Init("samples");
+    gSampleSet = &samples;
+    GameOptions  options{};
+    GameOptions* previousOptions = gGameOptions;
+    options.enable_sound = 1;
+    gGameOptions = &options;
+    SettingsBlock settings;
+    SettingsBlock::SetCurrent(&settings);
+    settings.SetEffectsVolume(7);
+
+    std::vector<s16> sound;
+    for (u32 i = 0; i < 700; ++i)
+        sound.push_back(s16((i % 40) * 500 - 10000));
+    const std::vector<u8> payload = dspadpcm::EncodePayload(sound, 16000, true);
+    ByteStream stream(payload);
+    constexpr u32 kId = 0x40;
+    samples.AddResource(samples.LoadResource(&stream, u32(payload.size()), kId), kId);
+
+    EAudioDevice device;
+    device.Init();
+    {
+        UISoundRegistry registry(&device);   // the sounds of the "samples" set
+        registry.Play(kId);
+        const UISoundRegistry::Voice& voice = registry.GetVoice(0);
+        ASSERT_NE(voice.handle, nullptr);
+        EXPECT_NE(voice.handle->handle, -1) << "the device gave the voice the sample";
+        EXPECT_EQ(voice.handle->finished, 0u);
+        ESampleState state;
+        device.GetSampleState(voice.handle, &state);
+        EXPECT_EQ(state.rate, 16000u);
+        EXPECT_FLOAT_EQ(state.leftGain, 0.7f);
+        EXPECT_FLOAT_EQ(state.rightGain, 0.7f);
+        EXPECT_FLOAT_EQ(state.pitch, 1.0f);
+    }
+    device.Shutdown();
+    SettingsBlock::SetCurrent(nullptr);
+    gGameOptions = previousOptions;
+    samples.UnloadAll();
+    samples.Shutdown();
+    gSampleSet = previousSet;
 }
 
 } // namespace
