@@ -29,8 +29,8 @@ UIShaderRegistry* UIShaderRegistry::Get()
 
 UIShaderRegistry::Node* UIShaderRegistry::Replace(const char* name)
 {
-    if (!name)
-        return nullptr;
+    if (!name || mPool.Used() == kNodes)
+        return nullptr;   // a full pool keeps even the name's old node
     if (Node* old = mPool.Peek(name)) {
         Release(old);
         mPool.Remove(old);

@@ -61,8 +61,8 @@ EResourceSet* UISoundRegistry::Sounds() const { return mSounds ? mSounds : gSamp
 
 u32 UISoundRegistry::Register(const char* name, u32 soundId, const char* group)
 {
-    if (!name)
-        return 0;
+    if (!name || mPool.Used() == kNodes)
+        return 0;   // a full pool keeps even the name's old node
     if (Node* old = mPool.Peek(name))
         mPool.Remove(old);
     Node* node = mPool.Add();

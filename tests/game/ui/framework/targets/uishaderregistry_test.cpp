@@ -59,6 +59,8 @@ TEST_F(ShaderRegistryTest, ThePoolHoldsFourHundredNames)
     EXPECT_EQ(UIShaderRegistry::kNodes, 400u);
     EXPECT_EQ(registry->RegisterById(names.back().c_str(), kShaderA, "Full", 0), 0u) << "the pool is empty";
     EXPECT_EQ(registry->Contains(names.back().c_str()), 0u);
+    EXPECT_EQ(registry->RegisterById(names[7].c_str(), kShaderA, "Other", 0), 0u) << "not even a name again";
+    EXPECT_STREQ(registry->GetGroup(names[7].c_str()), "Full") << "kept";
     EXPECT_EQ(registry->UnregisterGroup("Full"), 400u);
     EXPECT_EQ(registry->Count(), 0u);
     EXPECT_EQ(registry->RegisterById(names.back().c_str(), kShaderA, "Full", 0), 1u) << "the nodes came back";

@@ -168,14 +168,15 @@ TEST_F(SoundRegistryTest, NamesAndGroups)
         ASSERT_EQ(Sounds().Register(names[i].c_str(), i + 1, i % 2 ? "HUD" : "CAK"), 1u) << i;
     EXPECT_EQ(UISoundRegistry::kNodes, 70u);
     EXPECT_EQ(Sounds().Register(names.back().c_str(), 99, "HUD"), 0u) << "the pool is empty";
+    EXPECT_EQ(Sounds().Register(names[3].c_str(), 500, "HUD"), 0u) << "not even a name again";
+    EXPECT_EQ(Sounds().Find(names[3].c_str()), 4u) << "kept";
+    EXPECT_EQ(Sounds().UnregisterGroup("CAK"), 35u);
     EXPECT_EQ(Sounds().Register(names[3].c_str(), 500, "HUD"), 1u) << "a name again replaces its node";
-    EXPECT_EQ(Sounds().Count(), 70u);
+    EXPECT_EQ(Sounds().Count(), 35u) << "one node for the name";
     EXPECT_EQ(Sounds().Find(names[3].c_str()), 500u);
     EXPECT_EQ(Sounds().Find("HUD_UI_BACK_SAMPLE"), 0u);
     EXPECT_EQ(Sounds().UnregisterGroup("HUD"), 35u);
     EXPECT_EQ(Sounds().Find(names[3].c_str()), 0u);
-    EXPECT_EQ(Sounds().Find(names[4].c_str()), 5u);
-    EXPECT_EQ(Sounds().UnregisterGroup("CAK"), 35u);
     EXPECT_EQ(Sounds().Count(), 0u);
 }
 
