@@ -8,6 +8,7 @@
 
 #include "material_test_support.h"
 #include "ui/framework/targets/uishaderregistry.h"
+#include "ui/framework/targets/uitarget.h"
 
 using namespace mattest;
 
@@ -158,6 +159,27 @@ TEST_F(ShaderRegistryTest, AGroupRemovalTakesExactlyThatGroup)
     EXPECT_EQ(registry->UnregisterGroup(nullptr), 0u);
     EXPECT_EQ(registry->UnregisterGroup("GlobalShaders"), 1u);
     EXPECT_EQ(registry->UnregisterGroup("FAMILY"), 1u);
+}
+
+TEST_F(ShaderRegistryTest, ATargetTakesItsShadersWithIt)
+{
+    ERShader*         a = AddPlain(kShaderA);
+    const u16         refs = a->GetRefCount();
+    UIShaderRegistry* shared = UIShaderRegistry::Get();
+    shared->RegisterById("KEEP_face", kShaderA, "Other", 0);
+    {
+        UITarget target("HUD");
+        EXPECT_EQ(target.shaderRegistry, shared);
+        shared->RegisterById("HUD_face", kShaderA, "HUD", 0);
+        shared->RegisterById("HUD_back", kShaderA, "HUD", 0);
+        EXPECT_EQ(a->GetRefCount(), refs + 3);
+    }
+    EXPECT_EQ(shared->Contains("HUD_face"), 0u);
+    EXPECT_EQ(shared->Contains("HUD_back"), 0u);
+    EXPECT_EQ(shared->Contains("KEEP_face"), 1u);
+    EXPECT_EQ(a->GetRefCount(), refs + 1) << "the target's references went with it";
+    shared->UnregisterGroup("Other");
+    EXPECT_EQ(a->GetRefCount(), refs);
 }
 
 } // namespace
