@@ -18,7 +18,7 @@
 #include "simulator/world/worldglobals.h"
 #include "states/gamestatemachine.h"
 #include "states/rootstatemachinelist.h"
-#include "stubs/registry_ui_stub.h"
+#include "ui/framework/targets/uisoundregistry.h"
 #include "ui/framework/host/jotviewer.h"
 #include "simulator/world/soundcontroller.h"
 
@@ -68,7 +68,7 @@ void GameApplication::Update(f32 frameTime)
 
     if (!WasMoviePlaying() && gSoundController)
         gSoundController->Update();
-    UISoundRegistry::Create()->Update();
+    UISoundRegistry::Get()->UpdateVoices();
 
     UpdateEngineEffects(frameTime);
     Render();

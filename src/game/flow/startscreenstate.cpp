@@ -13,7 +13,7 @@
 #include "resource/e_resourcesets.h"
 #include "resource/e_resprefetch.h"
 #include "ui/framework/dispatch/flowgototarget.h"
-#include "stubs/registry_ui_stub.h"
+#include "ui/base/uiframework.h"
 #include "ui/base/uiflowrequest.h"
 
 PressStartPrompt* gPressStartPrompt;
@@ -133,8 +133,7 @@ void StartScreenState::Update(f32 dt)
         UIRequestFlowChange("MainMenu");
     if (HasMenuResult() && GetMenuResult() == FlowGotoTarget::kMainMenu) {
         AckMenuResult();
-        if (UISoundRegistry* sounds = UISoundRegistry::Instance())
-            sounds->Play(kMenuSound);
+        UIPlaySound(kMenuSound);
         if (gAudioDevice) {
             EStreamParameters music;
             EAudioDevice::InitStreamParameters(&music, EResourceNameToId(kTitleMusic), 0);

@@ -448,9 +448,10 @@ void GameRegistry::InitUI()
 {
     const UIFramework& framework = UIFrameworkCalls();
     mUIRoot = framework.startHost ? framework.startHost() : nullptr;
-    // The 3D-view and render-callback registries are made by the first target that fetches them.
-    UIShaderRegistry::Create();
-    UISoundRegistry::Create();
+    // The shader and sound registries are made here; the 3D-view and render-callback registries by the
+    // first target that fetches them.
+    if (framework.makeRegistries)
+        framework.makeRegistries();
     UIDB::Create(LookUpUIText);
     if (!mRootTarget)
         mRootTarget = MakeFrameworkTarget(UIFrameworkTarget::kRoot);
@@ -473,8 +474,9 @@ void GameRegistry::InitUI()
     // The start-up waits until the root movie says it is ready.
     if (framework.loadRootMovie)
         framework.loadRootMovie(mUIRoot, kRootMovie, 1);
-    for (const char* name : kBoundShaders)
-        UIShaderRegistry::Instance()->RegisterById(name, EResourceNameToId(name), kShaderGroup, 0);
+    if (framework.registerShader)
+        for (const char* name : kBoundShaders)
+            framework.registerShader(name, EResourceNameToId(name), kShaderGroup, 0);
 }
 
 // ---- Start --------------------------------------------------------------------------------------------
@@ -664,12 +666,12 @@ void GameRegistry::ToggleCheat(u32 index)
     if (index >= 32)
         return;
     if (index == kCheatSilent) {
-        UISoundRegistry::Create()->Play(kSoundCheatSilent);
+        UIPlaySound(kSoundCheatSilent);
         return;
     }
     mCheatBits ^= 1u << index;
     if (gSoundController)
-        UISoundRegistry::Create()->Play(IsCheatOn(index) ? kSoundCheatOn : kSoundCheatOff);
+        UIPlaySound(IsCheatOn(index) ? kSoundCheatOn : kSoundCheatOff);
 }
 
 void GameRegistry::BuildCheatTable()

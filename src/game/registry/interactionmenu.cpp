@@ -16,7 +16,7 @@
 #include "simulator/world/objectmodule.h"
 #include "stubs/menu_hud_stub.h"
 #include "stubs/menu_world_stub.h"
-#include "stubs/registry_ui_stub.h"
+#include "ui/base/uiframework.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace {
@@ -108,7 +108,7 @@ s32 InteractionMenu::Choose(WorldObjectImpl* object, const Action* action, u32 c
         Interactor* cursor = InteractorManager::Instance()->GetInteractor(s32(mPlayer), -1);
         result = cursor ? s32(cursor->QueueAction(*action)) : 0;
     }
-    UISoundRegistry::Create()->Play(result != 0 ? kSoundChosen : kSoundRefused);
+    UIPlaySound(result != 0 ? kSoundChosen : kSoundRefused);
     if (result != 0 && mTarget == object)
         mTarget = nullptr;   // the queued action uses the marker: closing must not remove it
     if (closeAfter) {

@@ -1,13 +1,11 @@
 // Stand-in for the UI framework as the game registry uses it, but for the host of the vector-UI player, the UI
 // lists, the root dispatcher and the framework's own targets (ui/framework) and the UI database (ui/base): the
-// UI singletons and the dialog screen, and the UI's shader and sound registries, as the registry and the behaviour trees' generic person call use them.
+// dialog screen and the behaviour trees' dialog object, as the registry uses them.
 //
 // The real framework comes with the UI work. Until then every object records its making and its end in the
 // stand-in trace (EStubTrace: "new <Class>", "delete <Class>", "JotViewer LoadRootMovie <name>", ...), so
-// that the registry's order of creation and teardown can be checked; the shader registry keeps its bindings
-// and the sound registry the sounds it was asked to play. Singletons are made by `Create` (once) and reached
-// through `Instance` (null while missing). The trace and the sound registry's play are defined with the
-// simulator (ui_services_stub.cpp), which the registry builds on.
+// that the registry's order of creation and teardown can be checked. The trace is defined with the simulator
+// (ui_services_stub.cpp), which the registry builds on.
 // Application thread only.
 #pragma once
 
@@ -33,58 +31,6 @@ public:
     UIRecorded& operator=(const UIRecorded&) = delete;
 };
 
-template <typename T> class UISingleton : public UIRecorded<T> {
-public:
-    static T*   Instance() { return sInstance; }
-    static T*   Create() { return sInstance ? sInstance : (sInstance = new T()); }
-    static void Destroy() { delete sInstance; sInstance = nullptr; }
-
-private:
-    static inline T* sInstance = nullptr;
-};
-
-// A class with nothing of its own but its recorded name.
-#define REGISTRY_UI_CLASS(Name, Base)                   \
-    class Name : public Base<Name> {                    \
-    public:                                             \
-        static constexpr const char* kName = #Name;     \
-    }
-
-// Binds names that movie shapes use to texture resource ids, by group; a name bound again replaces its binding.
-class UIShaderRegistry : public UISingleton<UIShaderRegistry> {
-public:
-    static constexpr const char* kName = "UIShaderRegistry";
-    struct Binding {
-        std::string name;
-        u32         textureId;
-        std::string group;
-        u32         flags;
-    };
-    void RegisterById(const char* name, u32 textureId, const char* group, u32 flags);
-    std::vector<Binding> bindings;   // in binding order
-};
-
-// Plays UI sounds on the next of five voices and finds them by the names screens registered them under; the
-// stand-in keeps every sound asked for.
-class UISoundRegistry : public UISingleton<UISoundRegistry> {
-public:
-    static constexpr const char* kName = "UISoundRegistry";
-    void Play(u32 soundId);
-    void Register(const char* name, u32 soundId) { sounds[name ? name : ""] = soundId; }
-    bool Find(const char* name, u32* soundId) const
-    {
-        const auto it = sounds.find(name ? name : "");
-        if (it == sounds.end())
-            return false;
-        *soundId = it->second;
-        return true;
-    }
-    std::map<std::string, u32> sounds;      // stand-in only
-    void Update() { ++updates; }            // steps the five UI voices once a frame
-    ERing<u32> played;
-    u32        updates = 0;                 // stand-in only
-};
-
 // The generic dialog screen: busy while a dialog is up. Stand-in: `sBusy`.
 class G2DTarget : public UIRecorded<G2DTarget> {
 public:
@@ -100,4 +46,3 @@ public:
     static constexpr const char* kName = QuillDialogPrimitive::kClassName;
 };
 
-#undef REGISTRY_UI_CLASS

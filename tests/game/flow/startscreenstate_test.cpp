@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 #include "loading/loadingscreen.h"
 #include "stubs/e_stubtrace.h"
 #include "ui/framework/dispatch/flowgototarget.h"
-#include "stubs/registry_ui_stub.h"
+#include "ui_sound_recorder.h"
 
 namespace startscreenstate_test {
 
@@ -53,8 +54,7 @@ protected:
     {
         FlowTest::SetUp();
         EStubTraceLog().clear();
-        UISoundRegistry::Create();
-        UISoundRegistry::Instance()->played.clear();
+        plays = std::make_unique<uisoundtest::PlayRecorder>();
         actions[0] = {StartScreenState::kPressAction, kButtonA};
         EControllerManager::SetActionMapAll(actions, 1);
         machine.Startup();
@@ -63,7 +63,7 @@ protected:
     void TearDown() override
     {
         machine.Shutdown();
-        UISoundRegistry::Destroy();
+        plays.reset();
         gTheGameRegistry.GetOptions().skip_to_lot = 255;
         FlowTest::TearDown();
     }
@@ -81,12 +81,13 @@ protected:
     }
     bool Answered() const
     {
-        const auto& played = UISoundRegistry::Instance()->played;
+        const auto& played = uisoundtest::PlayRecorder::Played();
         return std::find(played.begin(), played.end(), StartScreenState::kMenuSound) != played.end();
     }
 
-    EControllerAction    actions[1];
-    MainGameStateMachine machine;
+    EControllerAction                          actions[1];
+    MainGameStateMachine                       machine;
+    std::unique_ptr<uisoundtest::PlayRecorder> plays;
 };
 
 TEST_F(StartScreenTest, APressInTheFirstFourSecondsDoesNothingAndThePromptIsFirstDueAtFour)

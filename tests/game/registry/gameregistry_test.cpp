@@ -75,6 +75,8 @@
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui/framework/targets/uishaderregistry.h"
+#include "ui_sound_bench.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -291,6 +293,11 @@ TEST_F(GameRegistryTest, AllPlayerCheatsReadAsOnWithoutChangingTheBits)
 
 TEST_F(GameRegistryTest, TogglingCheatsFlipsTheirBitsAndPlaysSounds)
 {
+    // Through the framework's sound registry, on a device and sounds of the test's own.
+    UIInstallRegistries();
+    uisoundtest::SoundBench bench(
+        {GameRegistry::kSoundCheatSilent, GameRegistry::kSoundCheatOn, GameRegistry::kSoundCheatOff});
+    bench.device.calls.clear();
     GameRegistry r;
     RecordingSoundController sound;
     gSoundController = &sound;
@@ -302,8 +309,7 @@ TEST_F(GameRegistryTest, TogglingCheatsFlipsTheirBitsAndPlaysSounds)
     EXPECT_EQ(r.GetCheatBits(), (1u << 4) | (1u << 31));
     r.ToggleCheat(4);
     EXPECT_EQ(r.GetCheatBits(), 1u << 31);
-    ASSERT_NE(UISoundRegistry::Instance(), nullptr);
-    EXPECT_EQ(UISoundRegistry::Instance()->played,
+    EXPECT_EQ(bench.device.Played(),
               (std::vector<u32>{GameRegistry::kSoundCheatSilent, GameRegistry::kSoundCheatOn, GameRegistry::kSoundCheatOn,
                                 GameRegistry::kSoundCheatOff}));
     // Without the game sound controller the bit still flips, silently; cheats beyond 31 do not exist.
@@ -311,8 +317,9 @@ TEST_F(GameRegistryTest, TogglingCheatsFlipsTheirBitsAndPlaysSounds)
     r.ToggleCheat(0);
     r.ToggleCheat(32);
     EXPECT_EQ(r.GetCheatBits(), (1u << 31) | 1u);
-    EXPECT_EQ(UISoundRegistry::Instance()->played.size(), 4u);
+    EXPECT_EQ(bench.device.Played().size(), 4u);
     EXPECT_EQ(r.IsCheatOn(32), 0u);
+    UIFrameworkHooks() = UIFramework{};
 }
 
 TEST_F(GameRegistryTest, TheCheatTableHoldsElevenSequencesAndTheirMasks)
@@ -830,6 +837,11 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
 {
     PutDisc({{GameRegistry::kUITextName, Resource({Strings("HUDStrings", {{"a", u"A"}})})}});
     RealUI ui;
+    // The shader registry lives on from case to case: the start-up's groups start empty.
+    UIShaderRegistry* shaders = UIShaderRegistry::Get();
+    shaders->UnregisterGroup("UIScreenManager");
+    shaders->UnregisterGroup("GlobalShaders");
+    const u32 before = shaders->Count();
     GameRegistry r;
     r.Init();
     ASSERT_NE(r.GetUIText(), nullptr);
@@ -856,7 +868,7 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
                   "new CostumeTable",
                   "new UIGetVariableHandlers", "new UISetVariableHandlers",
                   "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks",
-                  "new UIShaderRegistry", "new UISoundRegistry", "new G2DTarget",
+                  "new G2DTarget",
                   "new QuillDialogPrimitive"}));
     // The inline icon set of marked-up texts.
     ASSERT_TRUE(UIInlineIconSet::Exists());
@@ -870,21 +882,21 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     // The screen manager, which binds its two mask shaders under its name before the global shaders come.
     ASSERT_NE(UIScreenManager::Get(), nullptr);
     EXPECT_EQ(UIScreenManager::Get()->GetName(), std::string("UIScreenManager"));
-    auto bindings = UIShaderRegistry::Instance()->bindings;
-    ASSERT_EQ(bindings.size(), 2u + 19u);
-    for (u32 i = 0; i < 2; ++i) {
-        EXPECT_EQ(bindings[i].name, i == 0 ? "USM_maskAdd" : "USM_maskSub");
-        EXPECT_EQ(bindings[i].group, "UIScreenManager");
-        EXPECT_EQ(bindings[i].textureId, UIScreenManager::kMaskShader);
+    EXPECT_EQ(shaders->Count(), before + 2u + 19u);
+    for (const char* name : {"USM_maskAdd", "USM_maskSub"}) {
+        SCOPED_TRACE(name);
+        EXPECT_STREQ(shaders->GetGroup(name), "UIScreenManager");
+        EXPECT_EQ(shaders->GetShaderId(name), UIScreenManager::kMaskShader);
     }
-    bindings.erase(bindings.begin(), bindings.begin() + 2);
-    EXPECT_EQ(bindings[0].name, "tile_pane_decor_titleboxcap");
-    EXPECT_EQ(bindings[3].name, "ui-tab_front");
-    EXPECT_EQ(bindings[4].name, "tile_pane_bevel00_corner");
-    EXPECT_EQ(bindings[18].name, "tile_pane_bevel04_fill");
-    for (const auto& binding : bindings) {
-        EXPECT_EQ(binding.group, "GlobalShaders");
-        EXPECT_EQ(binding.textureId, EResourceNameToId(binding.name.c_str())) << binding.name;
+    for (const char* name : {"tile_pane_decor_titleboxcap", "tile_fx_tintsquare", "ui-tab_back", "ui-tab_front",
+                             "tile_pane_bevel00_corner", "tile_pane_bevel00_side", "tile_pane_bevel00_fill",
+                             "tile_pane_bevel01_corner", "tile_pane_bevel01_side", "tile_pane_bevel01_fill",
+                             "tile_pane_bevel02_corner", "tile_pane_bevel02_side", "tile_pane_bevel02_fill",
+                             "tile_pane_bevel03_corner", "tile_pane_bevel03_side", "tile_pane_bevel03_fill",
+                             "tile_pane_bevel04_corner", "tile_pane_bevel04_side", "tile_pane_bevel04_fill"}) {
+        SCOPED_TRACE(name);
+        EXPECT_STREQ(shaders->GetGroup(name), "GlobalShaders");
+        EXPECT_EQ(shaders->GetShaderId(name), EResourceNameToId(name));
     }
 
     // A second Init makes nothing new.

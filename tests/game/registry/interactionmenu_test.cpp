@@ -2,6 +2,7 @@
 // when the menu closes, the choice of an action and its sounds, and opening on model instances.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "../simulator/world/objectmodule_fixture.h"
@@ -14,6 +15,7 @@
 #include "stubs/menu_hud_stub.h"
 #include "stubs/menu_world_stub.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui_sound_recorder.h"
 #include "stubs/unlk_interactors_stub.h"
 
 using namespace objmtest;
@@ -37,7 +39,7 @@ protected:
         ObjectPlacement::sAccepts = true;
         PersonRouting::sQueries.clear();   // the stand-ins' records outlive a case
         ObjectPlacement::sQuestions.clear();
-        UISoundRegistry::Create();
+        plays = std::make_unique<uisoundtest::PlayRecorder>();
     }
     void TearDown() override
     {
@@ -46,7 +48,7 @@ protected:
         gHUDTarget = nullptr;
         InteractorManager::Instance()->active[0] = nullptr;
         LotCamera::sPlayerCameras[0] = nullptr;
-        UISoundRegistry::Destroy();
+        plays.reset();
         ObjectModuleTest::TearDown();
     }
 
@@ -59,7 +61,9 @@ protected:
         return n;
     }
 
-    const ERing<u32>& Sounds() const { return UISoundRegistry::Instance()->played; }
+    // The sounds the menu asked the UI to play.
+    const std::vector<u32>& Sounds() const { return uisoundtest::PlayRecorder::Played(); }
+    std::unique_ptr<uisoundtest::PlayRecorder> plays;
 
     static Action Named(const char16_t* name, u32 actionClass, u32 flags = 0)
     {

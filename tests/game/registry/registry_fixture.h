@@ -40,8 +40,6 @@ inline void ResetRegistryProcessState()
     ForgetZodiacTexts();
     GameRegistry::RemoveTextTokens();
     UnlockRegistry::ForgetResFileTable();
-    UIShaderRegistry::Destroy();
-    UISoundRegistry::Destroy();
     gDebugItemList.Reset();
     gTheGameRegistry.DestroyLotLevel();
     tree_kin_prim_profiling_on = 0;

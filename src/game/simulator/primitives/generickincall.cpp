@@ -29,7 +29,7 @@
 #include "stubs/nbr_character_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/pda_screens_stub.h"
-#include "stubs/registry_ui_stub.h"
+#include "ui/base/uiframework.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/uidb.h"
@@ -579,7 +579,7 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
             sound = UIDB::GetInt("P1RingtoneSample");
         else if (player == 2)
             sound = UIDB::GetInt("P2RingtoneSample");
-        UISoundRegistry::Create()->Play(sound != 0 ? u32(sound) : GenericKinCall::kDefaultRingtone);
+        UIPlaySound(sound != 0 ? u32(sound) : GenericKinCall::kDefaultRingtone);
         return kResultTrue;
     }
 

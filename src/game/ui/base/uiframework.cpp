@@ -9,5 +9,11 @@ UIShell     gShell;
 UIFramework&       UIFrameworkHooks() { return gFramework; }
 const UIFramework& UIFrameworkCalls() { return gFramework; }
 
+void UIPlaySound(u32 soundId)
+{
+    if (gFramework.playSound)
+        gFramework.playSound(soundId);
+}
+
 UIShell&       UIShellHooks() { return gShell; }
 const UIShell& UIShellCalls() { return gShell; }

@@ -25,10 +25,20 @@ struct UIFramework {
     void (*setUpIconSet)();      // the inline icon set of marked-up texts, made once
     void (*shutdownIconSet)();
     UITarget* (*makeScreenManager)();   // the one screen manager; taken down through deleteTarget
+    // The UI's shader and sound registries (kept until the program ends): made at the UI start-up, a shader
+    // bound to a name under a group (1, or 0 when the registry is full), a UI sound played, the UI voices
+    // stepped once a frame.
+    void (*makeRegistries)();
+    u32 (*registerShader)(const char* name, u32 shaderId, const char* group, u32 variant);
+    void (*playSound)(u32 soundId);
+    void (*updateSounds)();
 };
 
 UIFramework&       UIFrameworkHooks();   // to fill
 const UIFramework& UIFrameworkCalls();
+
+// The UI sound of the id, played through the framework's sound registry; nothing while none is installed.
+void UIPlaySound(u32 soundId);
 
 // What the UI framework reads of the game shell above it, installed by the shell at start-up. An entry left
 // null answers its default.

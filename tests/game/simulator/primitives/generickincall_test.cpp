@@ -21,7 +21,7 @@
 #include "stubs/nbr_character_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/pda_screens_stub.h"
-#include "stubs/registry_ui_stub.h"
+#include "ui_sound_recorder.h"
 #include "stubs/ui_dialog_stub.h"
 #include "stubs/unlk_hud_stub.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -67,7 +67,6 @@ protected:
         gPdaRingtones.Clear();
         UIDB::Destroy();
         UIDB::Create();
-        UISoundRegistry::Destroy();
         RegistrySelection::Reset();
         PlayerControl::sControls[0] = PlayerControl::sControls[1] = nullptr;
         InteractorManager::Instance()->Reset();
@@ -153,10 +152,9 @@ TEST_F(GenericKinCallTest, RingtonePlaysThePlayersSampleOrTheDefaultSound)
 {
     UIDB::SetInt("P1RingtoneSample", 0x1234);
     UIDB::SetInt("P2RingtoneSample", 0);
-    EXPECT_EQ(UISoundRegistry::Instance(), nullptr);
+    uisoundtest::PlayRecorder plays;
     Temp(0) = 1;
     EXPECT_EQ(Call(36), kTrue);
-    ASSERT_NE(UISoundRegistry::Instance(), nullptr) << "made on first use";
     Temp(0) = 2;
     EXPECT_EQ(Call(36), kTrue);
     for (s16 player : {3, 0, -1}) {   // another player reads neither sample
@@ -164,7 +162,7 @@ TEST_F(GenericKinCallTest, RingtonePlaysThePlayersSampleOrTheDefaultSound)
         EXPECT_EQ(Call(36), kTrue);
     }
     const std::vector<u32> expected = {0x1234, GenericKinCall::kDefaultRingtone, 0x457536C3, 0x457536C3, 0x457536C3};
-    EXPECT_EQ(UISoundRegistry::Instance()->played, expected);
+    EXPECT_EQ(uisoundtest::PlayRecorder::Played(), expected);
 }
 
 TEST_F(GenericKinCallTest, RingtoneFlagReadsTheRowOfThePlayerAndTheFlagOfTheIndex)

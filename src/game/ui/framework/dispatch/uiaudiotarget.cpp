@@ -1,7 +1,7 @@
 // UI sounds by name (see ui/framework/dispatch/uiaudiotarget.h).
 #include "ui/framework/dispatch/uiaudiotarget.h"
 
-#include "stubs/registry_ui_stub.h"
+#include "ui/framework/targets/uisoundregistry.h"
 
 UIAUDIOTarget::UIAUDIOTarget() : UITarget("UIAUDIOTarget") { RegisterSet("audio:"); }
 
@@ -21,7 +21,7 @@ void UIAUDIOTarget::SetVariable(const char* name, const char* value)
     for (; *c && *c != ':' && length + 1 < kSoundNameBytes; ++c)
         sound[length++] = *c;
     sound[length] = '\0';
-    u32 id = 0;
-    if (length && soundRegistry->Find(sound, &id))
+    const u32 id = length ? soundRegistry->Find(sound) : 0;
+    if (id)
         soundRegistry->Play(id);
 }

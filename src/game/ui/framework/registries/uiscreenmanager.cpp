@@ -5,7 +5,7 @@
 #include <string>
 
 #include "memory/e_heap.h"
-#include "stubs/registry_ui_stub.h"
+#include "ui/framework/targets/uishaderregistry.h"
 #include "ui/framework/commands/jotcommandbuilder.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/registries/uiscreentable.h"

@@ -1,7 +1,8 @@
 // The screen-target base (see ui/framework/targets/uitarget.h).
 #include "ui/framework/targets/uitarget.h"
 
-#include "stubs/registry_ui_stub.h"
+#include "ui/framework/targets/uishaderregistry.h"
+#include "ui/framework/targets/uisoundregistry.h"
 #include "ui/framework/targets/ui3dviewregistry.h"
 #include "ui/framework/targets/uirendercallbackregistry.h"
 #include "ui/framework/targets/uilists.h"
@@ -20,9 +21,9 @@ UITarget::UITarget(const char* targetName)
     updateList = UIUpdateCallbacks();
     renderList = UIRenderCallbacks();
     renderCallbackRegistry = UIRenderCallbackRegistry::Get();
-    shaderRegistry = UIShaderRegistry::Create();
+    shaderRegistry = UIShaderRegistry::Get();
     viewRegistry = UI3DViewRegistry::Get();
-    soundRegistry = UISoundRegistry::Create();
+    soundRegistry = UISoundRegistry::Get();
     registered = 1;
 }
 
@@ -45,11 +46,12 @@ void UITarget::UnregisterAll()
         updateList->Unregister(&updateDelegate);
     if (renderDelegate.IsBound() && UIListIsLive(renderList))
         renderList->Unregister(&renderDelegate);
-    // What the target registered under its name in the registries goes with it (the shader and sound
-    // registries' stand-ins keep no groups).
+    // What the target registered under its name in the registries goes with it.
     if (name) {
         renderCallbackRegistry->UnregisterGroup(name);
         viewRegistry->UnregisterGroup(name);
+        shaderRegistry->UnregisterGroup(name);
+        soundRegistry->UnregisterGroup(name);
     }
 }
 

@@ -9,7 +9,7 @@
 #include "heap_test_support.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
-#include "stubs/registry_ui_stub.h"
+#include "ui_sound_bench.h"
 #include "ui/base/uiflowrequest.h"
 #include "ui/base/uiframework.h"
 #include "ui/framework/dispatch/flowgototarget.h"
@@ -68,7 +68,6 @@ protected:
         UIFrameworkHooks() = UIFramework{};
         UIDeleteLists();
         UIDeleteLocalizableHandlers();
-        UISoundRegistry::Destroy();
     }
 };
 
@@ -191,19 +190,20 @@ TEST_F(DispatchTest, AnAcknowledgedRequestIsNotNewAndGameCodeTakesTheSameRoad)
 
 TEST_F(DispatchTest, AudioNamesPlayTheirRegisteredSounds)
 {
+    uisoundtest::SoundBench bench({0x1234, 0x77});
     UIRootTarget root;
     UIAUDIOTarget audio;
-    UISoundRegistry* sounds = UISoundRegistry::Instance();
-    ASSERT_NE(sounds, nullptr);
-    sounds->Register("CAK_SELECT", 0x1234);
-    sounds->Register(std::string(127, 's').c_str(), 0x77);
+    UISoundRegistry* sounds = bench.registry.get();
+    const std::string longName(127, 's');
+    sounds->Register("CAK_SELECT", 0x1234, "CAK");
+    sounds->Register(longName.c_str(), 0x77, "CAK");
     root.SetVariable("audio:CAK_SELECT", "1");
     root.SetVariable("audio:CAK_SELECT:rest", "");
     root.SetVariable("audio:UNKNOWN", "1");
     root.SetVariable("audio:", "1");
     audio.SetVariable("audio:CAK_SELECT", nullptr);
     root.SetVariable(("audio:" + std::string(200, 's')).c_str(), "1");   // cut to 127 characters
-    EXPECT_EQ(sounds->played, (std::vector<u32>{0x1234, 0x1234, 0x77}));
+    EXPECT_EQ(bench.device.Played(), (std::vector<u32>{0x1234, 0x1234, 0x77}));
     EXPECT_EQ(Read(root, "audio:CAK_SELECT"), "<null>") << "not readable";
 }
 

@@ -9,7 +9,7 @@
 
 #include "heap_test_support.h"
 #include "memory/e_heap.h"
-#include "stubs/registry_ui_stub.h"
+#include "ui/framework/targets/uishaderregistry.h"
 #include "ui/framework/commands/jotcommandbuilder.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/registries/uiscreenmanager.h"
@@ -36,7 +36,6 @@ protected:
         JotViewer::SetPlayerEntries(entries);
         mHost = JotViewer::Create();
         mHost->movieLoaded = 1;
-        UIShaderRegistry::Destroy();
         mEpoch = EHeap::GetEpoch();
         mManager = std::make_unique<UIScreenManager>();
         gCalls.clear();
@@ -44,7 +43,6 @@ protected:
     void TearDown() override
     {
         mManager.reset();
-        UIShaderRegistry::Destroy();
         mHost->movieLoaded = 0;
         JotViewer::Destroy();
         JotViewer::SetPlayerEntries(mSaved);
@@ -81,18 +79,18 @@ TEST_F(ScreenManagerTest, TheConstructorTidiesTheHeapsAndBindsItsNames)
 {
     EXPECT_EQ(EHeap::GetEpoch(), mEpoch + 1);
     EXPECT_EQ(UIScreenManager::Get(), mManager.get());
-    const auto& bindings = UIShaderRegistry::Instance()->bindings;
-    ASSERT_EQ(bindings.size(), 2u);
-    EXPECT_EQ(bindings[0].name, "USM_maskAdd");
-    EXPECT_EQ(bindings[1].name, "USM_maskSub");
-    for (const auto& binding : bindings) {
-        EXPECT_EQ(binding.textureId, 0x20B8427Du);
-        EXPECT_EQ(binding.group, "UIScreenManager");
+    UIShaderRegistry* shaders = UIShaderRegistry::Get();
+    for (const char* name : {"USM_maskAdd", "USM_maskSub"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(shaders->GetShaderId(name), 0x20B8427Du);
+        EXPECT_STREQ(shaders->GetGroup(name), "UIScreenManager");
     }
     EXPECT_NE(UISetVariableHandlers()->Find("USM_screen_unloaded"), nullptr);
     EXPECT_EQ(UIUpdateCallbacks()->Register(75, &mManager->updateDelegate, "again"), 0u) << "held already";
     mManager.reset();
     EXPECT_EQ(UIScreenManager::Get(), nullptr);
+    EXPECT_EQ(shaders->Contains("USM_maskAdd"), 0u) << "the mask shaders go with the manager";
+    EXPECT_EQ(shaders->Contains("USM_maskSub"), 0u);
     EXPECT_EQ(UISetVariableHandlers()->Find("USM_screen_unloaded"), nullptr) << "withdrawn with the manager";
 }
 
