@@ -98,8 +98,8 @@ protected:
 
     // Runs `actions` (one action a line) as the first frame's script of a movie on the level's root. Every
     // movie run stays loaded until the case ends, so that functions defined by one script can be called by the
-    // next.
-    void Run(const std::string& actions)
+    // next. `on` runs it for another instance than the level's root.
+    void Run(const std::string& actions, JotCIH* on = nullptr)
     {
         jotsource::Parsed parsed;
         const std::string text = "movie\n  frame\n    actions\n" + actions + "\n    end\n  end\nend\n";
@@ -116,7 +116,7 @@ protected:
         movies.push_back(std::move(loaded));
         const Loaded& now = movies.back();
         interpreter->SetHostImage(now.image, now.size);
-        interpreter->runStream(now.image + now.files.at.streams.at(0), level);
+        interpreter->runStream(now.image + now.files.at.streams.at(0), on ? on : level);
     }
     void Unload()
     {

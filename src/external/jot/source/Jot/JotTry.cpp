@@ -113,7 +113,7 @@ void With(Interpreter& interpreter, Context& context)
         if (end)
             context.pc = end;
     } else {
-        next = interpreter._toTargetObject(context.target, context.override, v);
+        next = interpreter._toTargetObject(context.target, nullptr, v);   // a path from the run's target
     }
     if (next)
         next->AddRef(JOT_HERE);

@@ -643,7 +643,7 @@ void SetTarget(Interpreter& interpreter, Context& context)
         }
         next = at;
     } else if (path[0] != 0) {
-        next = interpreter._resolveTarget(context.target, context.override, JotNativeString(path));
+        next = interpreter._resolveTarget(context.target, nullptr, JotNativeString(path));
     }
     if (next)
         next->AddRef(JOT_HERE);
