@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "JotCharacterInst.h"
 #include "JotLinker.h"
 #include "JotString.h"
 #include "JotValue.h"
 #include "jot_script_run.h"
+#include "jot_stage.h"
 
 namespace jotactions2_test {
 
@@ -245,6 +247,97 @@ TEST_F(UpperActions, SetTargetWithParentStepsGoesUpOnceAndAnEmptyPathClears)
     ASSERT_EQ(jotscript::TheSeen().probes.size(), 2u);
     EXPECT_EQ(jotscript::TheSeen().probes[0].text, "a");
     EXPECT_EQ(jotscript::TheSeen().probes[1].text, "b");
+}
+
+// A movie on level 1: a root of three frames placing two sprites, c (frames one, two with actions, three)
+// and d (its third frame labelled "far").
+class FrameActions : public UpperActions {
+protected:
+    void SetUp() override
+    {
+        UpperActions::SetUp();
+        const std::string text =
+            "sprite clip\n  frame one\n  end\n  frame two\n    actions\n      push \"called\" 1\n      setVariable\n"
+            "    end\n  end\n  frame three\n  end\nend\n"
+            "sprite other\n  frame\n  end\n  frame\n  end\n  frame far\n  end\nend\n"
+            "movie\n  frame\n    place 1 clip name c\n    place 2 other name d\n  end\n  frame\n  end\n  frame\n  end\nend\n";
+        jotsource::Parsed parsed;
+        std::string problem;
+        ASSERT_TRUE(jotsource::Parse(text, &parsed, &problem)) << problem;
+        root = jotstage::Show(jotsource::WriteMovie(parsed.source), 1, &problem);
+        ASSERT_NE(root, nullptr) << problem;
+        c = Child("c");
+        d = Child("d");
+        ASSERT_NE(c, nullptr);
+        ASSERT_NE(d, nullptr);
+    }
+    JotCIH* Child(const char* name)
+    {
+        JotValue* v = interpreter->_getVariable(root, nullptr, JotNativeString(name), 1, 1, 0);
+        return v->IsInstance() ? static_cast<JotCIH*>(v) : nullptr;
+    }
+    static JotTimelineInst* Timeline(JotCIH* instance) { return static_cast<JotTimelineInst*>(instance->Data()); }
+    static bool Playing(JotCIH* instance) { return (Timeline(instance)->flags & kJotTimelinePlaying) != 0; }
+
+    JotCIH* root = nullptr;
+    JotCIH* c = nullptr;
+    JotCIH* d = nullptr;
+};
+
+TEST_F(FrameActions, GotoFrameAndGoToLabelGoThereAndStop)
+{
+    ASSERT_TRUE(Playing(c));
+    Run("gotoFrame 2", c);
+    EXPECT_EQ(Timeline(c)->currentFrame, 2);
+    EXPECT_FALSE(Playing(c));
+    Timeline(c)->flags |= kJotTimelinePlaying;
+    Run("gotoLabel \"two\"", c);
+    EXPECT_EQ(Timeline(c)->currentFrame, 1);
+    EXPECT_FALSE(Playing(c));
+    Run("gotoLabel \"none\"", c);
+    EXPECT_EQ(Timeline(c)->currentFrame, 1);
+}
+
+TEST_F(FrameActions, GotoFrame2SetsThePlayingFlagAndTakesOnlyTheFrameNumberOfAnotherClipsLabel)
+{
+    Run("push \"three\"\ngotoFrame2 1", c);
+    EXPECT_EQ(Timeline(c)->currentFrame, 2);
+    EXPECT_TRUE(Playing(c));
+    Run("push 0\ngotoFrame2 0", c);
+    EXPECT_EQ(Timeline(c)->currentFrame, 0);
+    EXPECT_FALSE(Playing(c));
+    Run("push 2.0\ngotoFrame2 0", c);   // a number of type 6 names no frame
+    EXPECT_EQ(Timeline(c)->currentFrame, 0);
+    const s32 dFrame = Timeline(d)->currentFrame;
+    Run("push \"d.far\"\ngotoFrame2 0", root);
+    EXPECT_EQ(Timeline(root)->currentFrame, 2);
+    EXPECT_EQ(Timeline(d)->currentFrame, dFrame);
+    // The stack holds nothing of the frame value.
+    EXPECT_EQ(Result("push \"x\" 1\ngotoFrame2 0").text, "x");
+}
+
+TEST_F(FrameActions, CallRunsAFramesActionsOfTheTargetNow)
+{
+    const s32 before = Timeline(c)->currentFrame;
+    Run("push \"two\"\ncall", c);
+    JotValue* called = c->GetNativeHash()->Lookup(JotNativeString("called"));
+    ASSERT_NE(called, nullptr);
+    EXPECT_EQ(called->toInteger(), 1);
+    EXPECT_EQ(Timeline(c)->currentFrame, before);   // the frame itself is not entered
+    c->GetNativeHash()->Set(JotNativeString("called"), JotInteger::Create(0));
+    Run("push 1\ncall", c);
+    EXPECT_EQ(c->GetNativeHash()->Lookup(JotNativeString("called"))->toInteger(), 1);
+    c->GetNativeHash()->Set(JotNativeString("called"), JotInteger::Create(0));
+    Run("push \"s\" \"text\"\nsetVariable\npush \"s.two\"\ncall", c);   // names no sprite: nothing
+    EXPECT_EQ(c->GetNativeHash()->Lookup(JotNativeString("called"))->toInteger(), 0);
+}
+
+TEST_F(FrameActions, GetURLWithAnEmptyURLUnloadsTheTarget)
+{
+    Run("getURL \"\" \"_level1\"");
+    JotValue* level1 = JotGetLevel(1);
+    ASSERT_NE(level1, nullptr);
+    EXPECT_EQ(level1->GetType(), u32(kJotTypeLevelPlaceholder));
 }
 
 }   // namespace jotactions2_test
