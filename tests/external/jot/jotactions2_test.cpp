@@ -341,3 +341,18 @@ TEST_F(FrameActions, GetURLWithAnEmptyURLUnloadsTheTarget)
 }
 
 }   // namespace jotactions2_test
+
+namespace jotactions2_test {
+
+TEST_F(UpperActions, AMoviesConstantPoolGoesWithIt)
+{
+    EXPECT_EQ(Result("constants \"p\" \"q\"\npush c:1").text, "q");
+    ASSERT_NE(interpreter->ConstantPoolItems(), nullptr);
+    Unload();
+    EXPECT_EQ(interpreter->ConstantPoolItems(), nullptr);
+    EXPECT_EQ(interpreter->ConstantPoolCount(), 0u);
+    // A later script without a pool of its own reads undefined, not the released values.
+    EXPECT_EQ(Result("push c:1").type, u32(kJotTypeUndefined));
+}
+
+}   // namespace jotactions2_test
