@@ -37,6 +37,8 @@ const Pair kPairs[] = {
      "std::function calls and std::unordered_map reads", 3.0},
     {"jotrender", "vector-UI player: the rendering walk of 500 instances (250 sprites holding a shape) to counting callbacks (well under 1 ms)",
      "a plain loop making the same callback calls with the same concatenations", 2.0},
+    {"jotinterpreter", "vector-UI player: a frame script counting to 1000 with compact pushes, Add2, Less2 and If",
+     "a plain switch loop over the same stream bytes on native integers", 2.0},
 };
 
 // A row of the closing table measured against a time budget instead of a reference.

@@ -31,6 +31,7 @@
 //         jump LABEL | if LABEL | branchIfFalse LABEL
 //         gotoFrame N | gotoFrame2 PLAY | storeRegister N
 //         gotoLabel "TEXT" | setTarget "PATH" | getURL "URL" "TARGET"
+//         pushText | getNamed | getNamedMember | setToText | setMemberToText "TEXT"   the compact text actions
 //         op 0xNN [0xBB ...]             any other action by its opcode, with its operand bytes
 //         NAME                           an action without operands by name (stop, play, trace, ...)
 //         with ... endwith               a With block
@@ -178,6 +179,11 @@ inline bool NamedOpcode(const std::string& name, u8* opcode)
         {"asciiToChar", 0x33}, {"getTime", 0x34}, {"modulo", 0x3F}, {"typeOf", 0x44}, {"setTarget2", 0x20},
         {"delete", 0x3A}, {"delete2", 0x3B}, {"defineLocal", 0x3C}, {"newObject", 0x40}, {"defineLocal2", 0x41},
         {"initObject", 0x43}, {"initArray", 0x42},
+        {"targetPath", 0x45}, {"enumerate", 0x46}, {"less2", 0x48}, {"toNumber", 0x4A}, {"toString", 0x4B},
+        {"pushDuplicate", 0x4C}, {"stackSwap", 0x4D}, {"increment", 0x50}, {"decrement", 0x51},
+        {"enumerate2", 0x55}, {"bitAnd", 0x60}, {"bitOr", 0x61}, {"bitXor", 0x62}, {"bitLShift", 0x63},
+        {"bitRShift", 0x64}, {"bitURShift", 0x65}, {"strictEquals", 0x66}, {"greater", 0x67},
+        {"waitForFrame", 0x8A}, {"getURL2", 0x9A}, {"call", 0x9E}, {"throw", 0x2A},
         {"newMethod", 0x53}, {"instanceOf", 0x54}, {"extends", 0x69}, {"castOp", 0x2B}, {"implementsOp", 0x2C},
     };
     for (const auto& n : kNames)
@@ -654,6 +660,11 @@ private:
             } else if (a == "getURL" && w.size() == 3 && Quoted(w[1]) && Quoted(w[2])) {
                 stream->push_back(jotmovie::OpWords(0x83, {jotmovie::Text(Keep(w[1].substr(1, w[1].size() - 2))),
                                                            jotmovie::Text(Keep(w[2].substr(1, w[2].size() - 2)))}));
+            } else if ((a == "pushText" || a == "getNamed" || a == "getNamedMember" || a == "setToText" ||
+                        a == "setMemberToText") && w.size() == 2 && Quoted(w[1])) {
+                const u8 op = a == "pushText" ? 0xA1 : a == "getNamed" ? 0xA4 : a == "getNamedMember" ? 0xA5
+                            : a == "setToText" ? 0xA6 : 0xA7;
+                stream->push_back(jotmovie::OpWords(op, {jotmovie::Text(Keep(w[1].substr(1, w[1].size() - 2)))}));
             } else if (a == "with" && w.size() == 1) {
                 const u32 at = u32(stream->size());
                 stream->push_back(jotmovie::OpWords(0x94, {jotmovie::Value(0)}));

@@ -1,9 +1,9 @@
 // A running player whose tests write action scripts in the movie source and run them as the first frame's
 // script of a movie on level 0's root (a movie instance with a display list), through the interpreter.
 //
-// The push of the stream's values (0x96) and a probe (0x01) that notes the top of the stack (its type and
-// text, and how many values the run holds above its base) get small handlers here; the host's Trace lines
-// are kept. Include it only in test programs that link the player (`external_jot`).
+// A probe (0x01) that notes the top of the stack (its type and text, and how many values the run holds above
+// its base) gets a small handler here; every other action is the player's own. The host's Trace lines are
+// kept. Include it only in test programs that link the player (`external_jot`).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -50,16 +50,6 @@ inline Seen& TheSeen()
     return seen;
 }
 
-inline void PushHandler(JotActionInterpreter& interpreter, JotActionInterpreter::LocalContextT& context)
-{
-    const u8* words = reinterpret_cast<const u8*>((reinterpret_cast<std::uintptr_t>(context.pc) + 3) & ~std::uintptr_t(3));
-    const u32 count = EBE::Read32(words);
-    const u8* items = static_cast<const u8*>(FromAddr32(EBE::Read32(words + 4)));
-    context.pc = words + 8;
-    for (u32 i = 0; i < count; ++i)
-        interpreter.Push(static_cast<JotValue*>(FromAddr32(EBE::Read32(items + 4 * i))));
-}
-
 inline void ProbeHandler(JotActionInterpreter& interpreter, JotActionInterpreter::LocalContextT&)
 {
     Noted noted{0, "", interpreter.Values().Count() - interpreter.StackBase()};
@@ -90,7 +80,6 @@ protected:
         jottest::PlayerTest::SetUp();
         TheSeen() = Seen();
         gJotCallbacks.Trace = HostTrace;
-        JotActionInterpreter::SetHandler(0x96, PushHandler);
         JotActionInterpreter::SetHandler(kProbe, ProbeHandler);
         interpreter = JotGetInterpreter();
         level = static_cast<JotCIH*>(JotGetLevel(0));
@@ -101,7 +90,6 @@ protected:
     void TearDown() override
     {
         Unload();
-        JotActionInterpreter::SetHandler(0x96, nullptr);
         JotActionInterpreter::SetHandler(kProbe, nullptr);
         JotShutdown(0);
         records.reset();
@@ -110,8 +98,8 @@ protected:
 
     // Runs `actions` (one action a line) as the first frame's script of a movie on the level's root. Every
     // movie run stays loaded until the case ends, so that functions defined by one script can be called by the
-    // next.
-    void Run(const std::string& actions)
+    // next. `on` runs it for another instance than the level's root.
+    void Run(const std::string& actions, JotCIH* on = nullptr)
     {
         jotsource::Parsed parsed;
         const std::string text = "movie\n  frame\n    actions\n" + actions + "\n    end\n  end\nend\n";
@@ -128,7 +116,7 @@ protected:
         movies.push_back(std::move(loaded));
         const Loaded& now = movies.back();
         interpreter->SetHostImage(now.image, now.size);
-        interpreter->runStream(now.image + now.files.at.streams.at(0), level);
+        interpreter->runStream(now.image + now.files.at.streams.at(0), on ? on : level);
     }
     void Unload()
     {

@@ -282,6 +282,22 @@ TEST(JotMovieCheck, EveryWayOutOfTheFilesIsRefusedWithItsFault)
              return stream + 1;
          },
          JotMovieFault::kStreamEnd},
+        {"a jump into its own operand",
+         [](MovieFiles& f) {
+             const u32 stream = Append(f, {0x99, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xF9, 0x00});
+             Set32(f.image, FirstItem(f), 1);
+             Set32(f.image, FirstItem(f) + 4, stream);
+             return stream;
+         },
+         JotMovieFault::kBranch},
+        {"a with block ending inside a compact push",
+         [](MovieFiles& f) {
+             const u32 stream = Append(f, {0x94, 0, 0, 0, 0, 0, 0, 1, 0xB5, 0x05, 0x00});
+             Set32(f.image, FirstItem(f), 1);
+             Set32(f.image, FirstItem(f) + 4, stream);
+             return stream;
+         },
+         JotMovieFault::kBranch},
         {"an item index beyond the item table",
          [](MovieFiles& f) {
              const u32 count = (u32(f.constFile.size()) - f.at.itemTable) / 8;

@@ -114,6 +114,9 @@ JotActionInterpreter* JotActionInterpreter::Create(const JotInitParams& params)
     JotInstallFunctionHandlers();
     JotInstallBasicActions();
     JotInstallMemberActions();
+    JotInstallUpperActions();
+    JotInstallTryActions();
+    JotInstallCompactActions();
     gJotTimerCall = JotCallTimerFunction;
     return interpreter;
 }

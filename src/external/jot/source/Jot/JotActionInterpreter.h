@@ -191,6 +191,14 @@ private:
 void JotInstallFunctionHandlers();
 // The actions without stream operands: arithmetic, comparison, strings, variables, properties, timelines, trace.
 void JotInstallBasicActions();
+// The actions of the upper range: typed operators, conversions, bit operations, Push, branches, frames, URLs.
+void JotInstallUpperActions();
+// The compact actions: short pushes and the fused call, member, variable and branch forms.
+void JotInstallCompactActions();
+// Throw, Try and With.
+void JotInstallTryActions();
+// The entry `index` of the constant pool in force; undefined beyond its count.
+JotValue* JotConstantPoolEntry(JotActionInterpreter& interpreter, u32 index);
 // The member actions: GetMember, SetMember, CallMethod, NewMethod and the type operations.
 void JotInstallMemberActions();
 // The interval timers' call (gJotTimerCall while an interpreter lives): the function on the target (for none,

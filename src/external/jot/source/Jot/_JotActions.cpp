@@ -12,6 +12,7 @@
 
 #include "Jot.h"
 #include "JotActionInterpreter.h"
+#include "JotActionOperands.h"
 #include "JotAnimation.h"
 #include "JotArray.h"
 #include "JotCIH.h"
@@ -68,6 +69,12 @@ void Finish(Interpreter& interpreter, u32 n, JotValue* result)
 }
 
 bool Version7() { return JotGetScriptVersion() == 7; }
+
+void FlushWhenEmpty(Interpreter& interpreter)
+{
+    if (interpreter.Values().Count() == 0 && gJotTempList && gJotTempList->Count() != 0)
+        gJotTempList->Flush();
+}
 bool IsInteger(const JotValue* v) { return v->GetType() == kJotTypeInteger && v->IsDefined(); }
 bool IsStringLike(const JotValue* v) { return v->GetType() == kJotTypeString || v->GetType() == kJotTypeStringObject; }
 

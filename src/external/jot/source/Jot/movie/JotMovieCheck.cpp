@@ -17,6 +17,7 @@ enum Claim : u8 {
     kFree = 0,
     kReadOnly = 1,   // strings and glyph entries: nothing writes them
     kWritten = 2,    // records, tables and streams: relocation, link or the interpreter write inside
+    kAction = 3,     // the opcode byte of an action (written as kWritten is)
 };
 
 class Checker {
@@ -51,6 +52,8 @@ private:
     bool Inside(u32 pointerAt);
     bool CharacterIndex(u32 at, bool zeroIsNone);
     bool Stream(u32 pointerAt);
+    bool Branches();
+    bool ActionAt(u64 offset) const { return offset < mImage.Size() && mClaims[offset] == kAction; }
     bool List(u32 wordsAt);
     bool Timeline(u32 record);
     bool FrameItem(u32 item);
@@ -73,7 +76,7 @@ bool Checker::Claim(u32 offset, u64 bytes, u8 how)
         return Fail(JotMovieFault::kOutside, offset);
     for (u64 i = 0; i < bytes; ++i) {
         u8& claim = mClaims[offset + i];
-        if (claim == kWritten || (claim != kFree && how == kWritten))
+        if (claim >= kWritten || (claim != kFree && how >= kWritten))
             return Fail(JotMovieFault::kShared, u32(offset + i));
         claim = how;
     }
@@ -176,7 +179,7 @@ bool Checker::Stream(u32 pointerAt)
         u8 opcode = 0;
         if (!mImage.Read8(offset, &opcode))
             return Fail(JotMovieFault::kStreamEnd, offset);
-        if (!Claim(offset, 1, kWritten))
+        if (!Claim(offset, 1, kAction))
             return false;
         if (opcode == JotStream::kEnd)
             return true;
@@ -377,6 +380,52 @@ bool Checker::Character(u32 record, u32 index)
     }
 }
 
+// Every place the interpreter moves to inside a stream is the start of an action (or a stream's end): the
+// targets of the branches, the end of a with block, the blocks of a Try and what follows them, and the
+// action after a function's body. A target inside an action would have its operand bytes read as actions.
+bool Checker::Branches()
+{
+    for (u32 offset = 0; offset < mImage.Size(); ++offset) {
+        if (mClaims[offset] != kAction)
+            continue;
+        u8 opcode = 0;
+        mImage.Read8(offset, &opcode);
+        const u32 words = JotStream::WordStart(offset);
+        u32 w[5] = {};
+        for (u32 i = 0; i < 5; ++i)
+            mImage.Read32(words + 4 * i, &w[i]);
+        const u64 after1 = u64(words) + 4;
+        bool sound = true;
+        switch (opcode) {
+        case 0x99: case 0x9D: case 0xB8:
+            sound = ActionAt(u64(s64(after1) + s32(w[0])));
+            break;
+        case JotStream::kWith:
+            sound = ActionAt(after1 + w[0]);
+            break;
+        case JotStream::kTry: {
+            const u64 tryStart = u64(words) + 20;
+            const u64 catchStart = tryStart + u64(s32(w[0]) > 0 ? w[0] : 0);
+            const u64 finallyStart = catchStart + u64(s32(w[1]) > 0 ? w[1] : 0);
+            const u64 next = finallyStart + u64(s32(w[2]) > 0 ? w[2] : 0);
+            sound = ActionAt(tryStart) && ActionAt(catchStart) && ActionAt(finallyStart) && ActionAt(next);
+            break;
+        }
+        case JotStream::kDefineFunction:
+            sound = s32(w[3]) >= 0 && ActionAt(u64(words) + 24 + w[3]);
+            break;
+        case JotStream::kDefineFunction2:
+            sound = s32(w[4]) >= 0 && ActionAt(u64(words) + 28 + w[4]);
+            break;
+        default:
+            break;
+        }
+        if (!sound)
+            return Fail(JotMovieFault::kBranch, offset);
+    }
+    return true;
+}
+
 bool Checker::Run()
 {
     if (reinterpret_cast<uintptr_t>(mImage.Base()) % 4 != 0)
@@ -434,7 +483,7 @@ bool Checker::Run()
         if (record != 0 && !Character(record, i))
             return false;
     }
-    return true;
+    return Branches();
 }
 
 }   // namespace jotmoviecheck
@@ -466,6 +515,7 @@ const char* JotMovieFaultText(JotMovieFault fault)
     case JotMovieFault::kShared:         return "two structures on the same bytes";
     case JotMovieFault::kMovieRecord:    return "no movie record at character 0";
     case JotMovieFault::kCharacterIndex: return "a character index beyond the character table";
+    case JotMovieFault::kBranch:         return "a branch or block that ends inside an action";
     }
     return "unknown";
 }

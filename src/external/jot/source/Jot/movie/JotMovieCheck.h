@@ -23,6 +23,7 @@ enum class JotMovieFault : u8 {
     kShared,          // two structures on the same bytes where relocation writes
     kMovieRecord,     // the movie record is not a movie, or is not character 0
     kCharacterIndex,  // a character index the link pass reads outside the character table
+    kBranch,          // a branch, with block, Try block or function body that ends inside an action
 };
 
 struct JotMovieCheckResult {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Jot.h"
+#include "JotActionInterpreter.h"
 #include "JotImage.h"
 #include "JotNativeHash.h"
 #include "JotNativeString.h"
@@ -488,6 +489,12 @@ void JotUnrelocateMovie(u8* image, u32 imageSize, u32 movieRecord)
     using namespace JotLayout;
     jotrelocate::Image img(image, imageSize);
     jotrelocate::Unrelocation walk{img, movieRecord};
+    // A constant pool set by this movie's scripts holds its values, which go now: none is in force after.
+    if (JotActionInterpreter* interpreter = JotGetInterpreter()) {
+        const u8* pool = interpreter->ConstantPoolItems();
+        if (pool && pool >= image && pool < image + imageSize)
+            interpreter->SetConstantPool(0, nullptr);
+    }
     img.Put(movieRecord + kMovieConstCounter, 0);
     const u32 table = img.Target(movieRecord + kMovieCharTable);
     const u32 characterCount = jotrelocate::Count(img, movieRecord + kMovieCharCount);

@@ -1,0 +1,19 @@
+// What the action handlers share for reading their operands: the values on the stack above the current
+// run's base, the pops that never go below it and the push of a result in their place (_JotActions.cpp).
+#pragma once
+
+#include "JotActionInterpreter.h"
+
+namespace jotactions {
+
+// The operand `i` below the top (0: the top); undefined below the run's base.
+JotValue* Operand(JotActionInterpreter& interpreter, u32 i);
+// Pops n operands when the run holds at least n above its base; otherwise nothing.
+void PopOperands(JotActionInterpreter& interpreter, u32 n);
+// Pops n operands and pushes the result (undefined for null).
+void Finish(JotActionInterpreter& interpreter, u32 n, JotValue* result);
+// Flushes the temporaries list once the value stack is empty.
+void FlushWhenEmpty(JotActionInterpreter& interpreter);
+bool Version7();
+
+}   // namespace jotactions
