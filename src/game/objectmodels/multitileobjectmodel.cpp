@@ -18,7 +18,7 @@
 namespace {
 
 constexpr u32 kNoEdge = 0;
-constexpr s32 kPortalPatternWord = s32(Objd::kPortalStyle / 2);
+constexpr s32 kPortalPatternWord = s32(Objd::kWallPattern / 2);   // not the opening kind
 
 // The object leading the owner's group (the owner when it is no part).
 WorldObjectImpl* GroupObject(WorldObjectImpl* owner)

@@ -381,8 +381,9 @@ protected:
         walls.SetEdgePattern(pattern, edge);
         rooms.SetTileWalls(Tile(x, y), walls);
     }
-    // A portal (category 8 with its portal component) of the wall pattern, or a plain object, on (x, y).
-    RecordingObject* Opening(s32 id, u16 pattern, s32 x, s32 y, bool portal = true)
+    // A portal (category 8 with its portal component) of the wall pattern and opening kind, or a plain object,
+    // on (x, y).
+    RecordingObject* Opening(s32 id, u16 pattern, s32 x, s32 y, bool portal = true, u16 kind = 0)
     {
         const u32 address = image->Add(Graphics(kModelA));
         view = image->View();
@@ -390,7 +391,8 @@ protected:
             Make<RecordingObject>(id,
                                   {{kWordGraphicsHigh, s16(address >> 16)},
                                    {kWordGraphicsLow, s16(address)},
-                                   {s32(Objd::kPortalStyle / 2), s16(pattern)}},
+                                   {s32(Objd::kWallPattern / 2), s16(pattern)},
+                                   {s32(Objd::kPortalStyle / 2), s16(kind)}},
                                   portal ? IKinsObjectModel::kCategoryPortal : 4);
         if (!object)
             return nullptr;
@@ -429,16 +431,20 @@ TEST_F(PortalWallTest, APortalWithoutAReportedEdgeFindsTheWallOfItsPatternOnItsT
     const struct {
         const char* name;
         u16 pattern;
+        u16 kind;
         EIWallPart* piece;
         s32 room;
     } cases[] = {
-        {"a window of the window wall's pattern", 5, window, 4},
-        {"a door of the plain wall's pattern (the tile's first edge)", 1, plain, 3},
-        {"a pattern no wall of the tile has", 9, nullptr, -1},
+        {"a window of the window wall's pattern", 5, 1, window, 4},
+        {"a door of the plain wall's pattern (the tile's first edge)", 1, 0, plain, 3},
+        {"a pattern no wall of the tile has", 9, 0, nullptr, -1},
+        // The opening kind says which pieces frame the hole; it is no pattern, even when its number is one.
+        {"a door of the window wall's pattern whose kind is the plain wall's pattern", 5, 1, window, 4},
+        {"a pattern no wall has, whose kind is the window wall's pattern", 9, 5, nullptr, -1},
     };
     s32 id = 40;
     for (const auto& c : cases) {
-        RecordingObject* owner = Opening(id++, c.pattern, 5, 5);
+        RecordingObject* owner = Opening(id++, c.pattern, 5, 5, true, c.kind);
         ASSERT_NE(owner, nullptr) << c.name;
         ASSERT_TRUE(owner->IsPortalWithoutTypeFlag15()) << c.name;
         IKinsObjectModel* model = PortalModel(owner);

@@ -36,6 +36,7 @@ enum : u32 {
     kCatalogTextKey = 82,
     kSingleton = 84,
     kDoorFlag = 92,
+    kWallPattern = 92,          // a door's or window's: the wall pattern it stands in (nonzero: in a wall)
     kInitialField58 = 98,
     kMotiveStringSet = 102,
     kGroupLevel = 112,
@@ -46,7 +47,7 @@ enum : u32 {
     kBuildCategory = 138,
     kRelatedTypeId = 140,       // u32
     kLeadFlags = 152,           // u16
-    kPortalStyle = 162,
+    kPortalStyle = 162,         // a door's or window's opening kind: which wall pieces frame it
     kCatalogValues = 164,       // 7 values
     kCatalogBits = 178,         // u16
     kTypeAttributeCount = 180,
