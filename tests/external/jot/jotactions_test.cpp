@@ -387,6 +387,16 @@ TEST_F(Actions, ObjectsAreMadeWithTheirMembers)
                     {6, "push \"c\" \"b\" \"a\" 3\ninitArray\ntypeOf", kStr, "object"},
                     {6, "push 1 5\ninitArray", kJotTypeArray, "1,,,,"},
                     {6, "push 0\ninitArray", kJotTypeArray, ""}});
+    // new Array: one whole non-negative argument is the length; any other arguments are the elements.
+    RunCases(this, {{6, "push 3 1 \"Array\"\nnewObject", kJotTypeArray, ",,"},
+                    {6, "push 2.5 1 \"Array\"\nnewObject", kJotTypeArray, "2.500000"},
+                    {6, "push 0 1 \"Array\"\nnewObject", kJotTypeArray, ""},
+                    {6, "push -1 1 \"Array\"\nnewObject", kJotTypeArray, "-1"},
+                    {6, "push 16385 1 \"Array\"\nnewObject", kJotTypeArray, ""},   // past the bound
+                    {6, "push \"b\" \"a\" 2 \"Array\"\nnewObject", kJotTypeArray, "a,b"},
+                    {6, "push 0 \"Array\"\nnewObject", kJotTypeArray, ""},
+                    {6, "push \"below\" 0 \"Array\"\nnewObject\npop", kStr, "below"},
+                    {6, "push 0 \"MovieClip\"\nnewObject\ntypeOf", kStr, ""}});
     RunCases(this, {{6, "push \"k\" 1 40\ninitObject\ntypeOf", kStr, "object"},
                     {6, "push 0 \"NoSuchClass\"\nnewObject", kUndef, ""}});
 }
