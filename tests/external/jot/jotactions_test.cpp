@@ -1,8 +1,8 @@
 // The actions without stream operands, run by the interpreter from movies written in the movie source:
 // arithmetic with its integer wrap and its undefined results, comparisons with their tolerance, the string
 // actions, trace, random numbers, types, variables and properties, the timeline actions, and the pops that
-// never reach below a body's base. The push of the stream's values, whose set lands later, and a probe that
-// notes the top of the stack get small handlers here.
+// never reach below a body's base, cloning and dragging, and the push of the stream's values. A probe that
+// notes the top of the stack gets a small handler here.
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -56,16 +56,6 @@ Seen& TheSeen()
     return seen;
 }
 
-void Push(JotActionInterpreter& interpreter, Context& context)
-{
-    const u8* words = reinterpret_cast<const u8*>((reinterpret_cast<std::uintptr_t>(context.pc) + 3) & ~std::uintptr_t(3));
-    const u32 count = EBE::Read32(words);
-    const u8* items = static_cast<const u8*>(FromAddr32(EBE::Read32(words + 4)));
-    context.pc = words + 8;
-    for (u32 i = 0; i < count; ++i)
-        interpreter.Push(static_cast<JotValue*>(FromAddr32(EBE::Read32(items + 4 * i))));
-}
-
 void Probe(JotActionInterpreter& interpreter, Context&)
 {
     Noted noted{0, "", interpreter.Values().Count() - interpreter.StackBase()};
@@ -97,7 +87,6 @@ protected:
         jottest::PlayerTest::SetUp();
         TheSeen() = Seen();
         gJotCallbacks.Trace = HostTrace;
-        JotActionInterpreter::SetHandler(0x96, Push);
         JotActionInterpreter::SetHandler(kProbe, Probe);
         interpreter = JotGetInterpreter();
         level = static_cast<JotCIH*>(JotGetLevel(0));
@@ -108,7 +97,6 @@ protected:
     void TearDown() override
     {
         Unload();
-        JotActionInterpreter::SetHandler(0x96, nullptr);
         JotActionInterpreter::SetHandler(kProbe, nullptr);
         JotShutdown(0);
         records.reset();
@@ -535,4 +523,16 @@ TEST_F(Actions, CallFunctionTakesAnArraysFirstElement)
         {6, "function g a\npush \"a\"\ngetVariable\nreturn\nendfunction\npush \"x\" 1 \"g\" 1\ninitArray\ncallFunction", kStr, "x"},
     });
 }
+TEST_F(Actions, PushResolvesConstantsAndRegisters)
+{
+    // Without a constant pool or a stored register the references read undefined; plain items push themselves.
+    RunCases(this, {
+        {6, "push c:0", kUndef, ""},
+        {6, "push c:7", kUndef, ""},
+        {6, "push r:2", kUndef, ""},
+        {6, "push 1 \"two\" 3.5\npop\npop", kInt, "1"},
+        {6, "push true", kBool, "true"},
+    });
+}
+
 }   // namespace jotactions_test

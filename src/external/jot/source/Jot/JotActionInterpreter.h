@@ -178,6 +178,8 @@ private:
 void JotInstallFunctionHandlers();
 // The actions without stream operands: arithmetic, comparison, strings, variables, properties, timelines, trace.
 void JotInstallBasicActions();
+// The push action, which every script needs to name anything.
+void JotInstallPushAction();
 // The interval timers' call (gJotTimerCall while an interpreter lives): the function on the target (for none,
 // a script function's defining instance) with the arguments, first argument first, inside one call state;
 // the value stack is left as it was.
