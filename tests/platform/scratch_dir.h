@@ -1,5 +1,6 @@
-// A fresh directory under the test's temporary folder, with helpers to put files in it. Left behind on
-// purpose: a failing test's files can be looked at afterwards.
+// A fresh directory under the test's temporary folder, with helpers to put files in it. The folders a test
+// program made are removed when it ends with every case passed; after a failure they stay, so that the
+// failing case's files can be looked at.
 #pragma once
 
 #include <cstdlib>
@@ -9,14 +10,11 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+#include "../support/scratch_folder.h"
+
 inline std::string MakeScratchDir(const char* tag)
 {
-    std::string pattern = testing::TempDir() + "/" + tag + "XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const char* dir = mkdtemp(buf.data());
-    EXPECT_NE(dir, nullptr) << pattern;
-    return dir ? std::string(dir) : std::string();
+    return scratchdir::Make(tag);
 }
 
 inline void WriteHostFile(const std::string& path, const std::vector<unsigned char>& bytes)

@@ -178,6 +178,7 @@ inline bool NamedOpcode(const std::string& name, u8* opcode)
         {"asciiToChar", 0x33}, {"getTime", 0x34}, {"modulo", 0x3F}, {"typeOf", 0x44}, {"setTarget2", 0x20},
         {"delete", 0x3A}, {"delete2", 0x3B}, {"defineLocal", 0x3C}, {"newObject", 0x40}, {"defineLocal2", 0x41},
         {"initObject", 0x43}, {"initArray", 0x42},
+        {"newMethod", 0x53}, {"instanceOf", 0x54}, {"extends", 0x69}, {"castOp", 0x2B}, {"implementsOp", 0x2C},
         {"cloneSprite", 0x24}, {"startDrag", 0x27}, {"stopDrag", 0x28},
     };
     for (const auto& n : kNames)

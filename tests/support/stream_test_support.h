@@ -15,6 +15,7 @@
 #include "byte_builders.h"
 #include "case_reset.h"
 #include "io/e_filesystem.h"
+#include "scratch_folder.h"
 #include "sub_host.h"
 
 namespace streamtest {
@@ -32,12 +33,7 @@ class ScratchDisc {
 public:
     ScratchDisc()
     {
-        std::string pattern = testing::TempDir() + "/discXXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        const char* dir = mkdtemp(buffer.data());
-        EXPECT_NE(dir, nullptr);
-        mRoot = dir ? dir : "";
+        mRoot = scratchdir::Make("disc");
         SubConfig().discRoot = mRoot;
     }
     ScratchDisc(const ScratchDisc&) = delete;

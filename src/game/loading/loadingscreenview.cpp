@@ -14,7 +14,7 @@
 #include "model/e_rmodel.h"
 #include "resource/e_resourcesets.h"
 #include "camera/cameradirector.h"
-#include "stubs/chars_beaconmodel_stub.h"
+#include "marker/beaconmodel.h"
 #include "stubs/people_kinanim_stub.h"
 
 namespace {
@@ -60,6 +60,9 @@ LoadingScreenView::LoadingScreenView(s32 viewKind) : kind(viewKind)
     pulseModel = gModelSet.GetAsync(kPulseModelId, nullptr, 0);
     marker = new BeaconModel();
     marker->SetModel(kMarkerModelId);
+    // The loading screen's marker spins and bobs as the selection marker does.
+    marker->spinEnabled = 1;
+    marker->bobEnabled = 1;
     showText = kind >= 0 && kind <= kLastTextKind ? 1 : 0;
 }
 

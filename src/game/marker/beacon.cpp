@@ -7,6 +7,7 @@
 #include "e_system.h"
 #include "effects/e_rparticle.h"
 #include "lot/lotlevel.h"
+#include "marker/beaconmodel.h"
 #include "marker/beacontuning.h"
 #include "math/e_matrix.h"
 #include "model/e_rmodel.h"
@@ -14,7 +15,6 @@
 #include "scene/e_iemitterinstance.h"
 #include "simulator/people/person.h"
 #include "simulator/world/markerhooks.h"
-#include "stubs/chars_beaconmodel_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/people_kinanim_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -136,6 +136,9 @@ void Beacon::EnsureModel()
         return;
     mModel->SetModel(kMarkerModel);
     mModel->height = gBeaconTuning.height;
+    // The selection marker always spins and bobs; the holder leaves both to its users.
+    mModel->spinEnabled = 1;
+    mModel->bobEnabled = 1;
     AddEmitter(kFirstEmitter);
     AddEmitter(kAppearances[0].emitter);
 }

@@ -5,6 +5,7 @@
 #include "e_system.h"
 #include "graphics/e_shaderpass.h"
 #include "jobs/loadjobs.h"
+#include "kin/kinanimpose.h"
 #include "loading/loadingscreen.h"
 #include "lot/houserating.h"
 #include "lot/lotlevel.h"
@@ -416,7 +417,7 @@ void LiveModeInitState::Finish()
                 gNghResFile->ClearHouseContents(house);
     }
     gGameFlow.arrivalDone = 1;
-    KinAnimTables::Reset();
+    kinpose::FillBoneMasks();   // the overlay tracks' bone masks, shared by every person
     PopState(0);
     if (CurrentLotLevel() && gLotFlowState.rating)
         gLotFlowState.rating->Compute();

@@ -7,7 +7,7 @@
 
 #include "e_application.h"
 #include "graphics/e_effectgroup.h"
-#include "stubs/chars_beaconmodel_stub.h"
+#include "marker/beaconmodel.h"
 #include "stubs/people_kinanim_stub.h"
 
 using namespace loadingtest;
@@ -71,6 +71,8 @@ TEST_F(LoadingTest, AReadyViewDrawsTheBackdropTwoPulseCopiesTheMarkerAndTheText)
     EXPECT_EQ(DrawsOf(d, View::kPulseModelId), 2 * pulse->GetSubModelCount());
     EXPECT_EQ(DrawsOf(d, View::kMarkerModelId), markerModel->GetSubModelCount());
     EXPECT_EQ(machine->GetView()->GetMarker()->draws, 1u);
+    EXPECT_EQ(machine->GetView()->GetMarker()->spinEnabled, 1u) << "the loading screen's marker spins";
+    EXPECT_EQ(machine->GetView()->GetMarker()->bobEnabled, 1u);
     EXPECT_EQ(Services::Keys(), (std::vector<std::string>{"loading_please_wait"}));
     // The order: the camera's matrices, the backdrop, then the models.
     const auto first = [&](u8 op) { return std::find(d.opcodes.begin(), d.opcodes.end(), op) - d.opcodes.begin(); };

@@ -423,6 +423,8 @@ TEST_F(MarkerDrawTest, NothingIsDrawnForAHiddenMarkerOrOneWithoutModel)
     marker.SetModel(Beacon::kMarkerModel);
     marker.Draw(&device);
     EXPECT_EQ(marker.GetModel()->draws, 1u);
+    EXPECT_EQ(marker.GetModel()->spinEnabled, 1u) << "the selection marker spins and bobs";
+    EXPECT_EQ(marker.GetModel()->bobEnabled, 1u);
 }
 
 TEST_F(MarkerDrawTest, TheSecondModelIsDrawnOnceAFrameInlineOrThroughTheOrderTable)

@@ -25,7 +25,7 @@
 #include "resource_test_support.h"
 #include "scene/e_iemitterinstance.h"
 #include "simulator/world/markerhooks.h"
-#include "stubs/chars_beaconmodel_stub.h"
+#include "marker/beaconmodel.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "threads/e_frameclock.h"

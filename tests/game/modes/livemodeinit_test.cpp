@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "jobs/loadjobs.h"
+#include "kin/kinanimpose.h"
 #include "modes/livemodeinit.h"
 #include "modes/uiswitches.h"
 #include "states/gamestatemachine.h"
@@ -244,9 +245,12 @@ TEST_F(LiveModeInitTest, WithALotLevelStepTwentyEightResumesTheSoundsAndTheFinis
 TEST_F(LiveModeInitTest, TheFinishLeavesTheInGameModeInitialisedAndPopsWithZero)
 {
     gTheGameRegistry.Live().liveModeLoading = 1;
+    kinpose::gBoneMasks = kinpose::BoneMasks{};
     start.step = 29;
     machine.Update(0.05f);
     EXPECT_EQ(inGame->initialised, 1);
+    EXPECT_EQ(kinpose::gBoneMasks.effect[57], 1.0f) << "the bone masks are filled as live mode starts";
+    EXPECT_EQ(kinpose::gBoneMasks.carry[47], 1.0f);
     EXPECT_NE(gGameFlow.hud, nullptr);
     EXPECT_EQ(gGameFlow.arrivalDone, 1u);
     EXPECT_EQ(gTheGameRegistry.Live().liveModeLoading, 0u);

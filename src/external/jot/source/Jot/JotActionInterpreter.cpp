@@ -113,6 +113,7 @@ JotActionInterpreter* JotActionInterpreter::Create(const JotInitParams& params)
     JotScriptFunctionBase::InitStaticData(params);
     JotInstallFunctionHandlers();
     JotInstallBasicActions();
+    JotInstallMemberActions();
     JotInstallPushAction();
     gJotTimerCall = JotCallTimerFunction;
     return interpreter;

@@ -106,6 +106,25 @@ public:
     void      _doEnumerate(JotValue* target, JotValue* scope);
     JotValue* CurrentFunction() const { return mFunction; }
 
+    // Variables from query text ("a=1&b=2", JotGlobals.cpp): the text the host answers for the URL (none: the
+    // host's text for no URL) is split into pairs, each set on the target as a string (a name may be a path).
+    void      _loadVariables(JotValue* target, JotValue* scope, JotValue* url);
+    // The escaped ("%%%X" for every byte but ASCII letters and digits) and unescaped forms, in place.
+    static void _urlEncode(JotNativeString& text);
+    static void _urlDecode(JotNativeString& text);
+    // The next pair of query text from `at`: its name and value unescaped; answers the position after the
+    // pair, or null at the end of the text or for a pair without "=".
+    static const char* _nextQueryPair(const char* at, JotNativeString& name, JotNativeString& value);
+    // Whether a URL is a command for the host ("FSCommand:..."), and its hand-over: the rest of the URL and
+    // the target go to the host's FSCommand; answers 1.
+    static bool IsFSCommand(const char* url);
+    static int  SendFSCommand(const char* url, const char* target);
+    // The global functions isNaN, escape, unescape and Boolean (native functions: this value, argument count).
+    static JotValue* cbCallMethod_isNaN(JotValue* self, int argc);
+    static JotValue* cbCallMethod_escape(JotValue* self, int argc);
+    static JotValue* cbCallMethod_unescape(JotValue* self, int argc);
+    static JotValue* cbCallMethod_Boolean(JotValue* self, int argc);
+
     // The constant pool in force: its count and the address of its items (big-endian console addresses of
     // values inside the movie image).
     u32       ConstantPoolCount() const { return mPoolCount; }
@@ -178,6 +197,8 @@ private:
 void JotInstallFunctionHandlers();
 // The actions without stream operands: arithmetic, comparison, strings, variables, properties, timelines, trace.
 void JotInstallBasicActions();
+// The member actions: GetMember, SetMember, CallMethod, NewMethod and the type operations.
+void JotInstallMemberActions();
 // The push action, which every script needs to name anything.
 void JotInstallPushAction();
 // The interval timers' call (gJotTimerCall while an interpreter lives): the function on the target (for none,

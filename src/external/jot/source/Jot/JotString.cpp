@@ -2,6 +2,7 @@
 #include "JotString.h"
 
 #include "JotMemoryPool.h"
+#include "JotPrimitive.h"
 
 namespace {
 
@@ -59,6 +60,13 @@ void JotString::Destroy()
 }
 
 void JotString::Delete() { JotString::Destroy(); }
+
+JotValue* JotString::objectMemberLookup(const JotNativeString& name)
+{
+    if (name.SameName("length"))
+        return JotInteger::Create(mText.CharCount());
+    return nullptr;
+}
 
 void JotString::FlushFreeList()
 {

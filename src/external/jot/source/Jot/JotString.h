@@ -27,6 +27,8 @@ public:
 
     void    Destroy() override;            // onto the free list
     void    Delete() override;             // the same
+    // "length": the number of characters (the String methods join it with the String class).
+    JotValue* objectMemberLookup(const JotNativeString& name) override;
     int     IsGCManaged() override { return 0; }
     void    MarkGCPointers() override {}
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Jot.h"
+#include "JotActionInterpreter.h"
 #include "JotArray.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
@@ -112,9 +113,11 @@ void JotValueInitialize()
     gJotRegisteredClasses = nullptr;
     JotConstructBuiltInObjects();
     gJotStaticTransform = JotStaticTransform{{1, 0, 0, 1, 0, 0}, {1, 1, 1, 1, 0, 0, 0, 0}};
-    // The other global functions' natives come with the interpreter's global functions; until then their
-    // values exist (instances and scripts can hold them) but carry no function.
-    const JotNativeFunctionPtr natives[kJotGlobalFunctionCount] = {JotNativeSetInterval, JotNativeClearInterval};
+    const JotNativeFunctionPtr natives[kJotGlobalFunctionCount] = {
+        JotNativeSetInterval, JotNativeClearInterval, JotActionInterpreter::cbCallMethod_isNaN,
+        JotActionInterpreter::cbCallMethod_unescape, JotActionInterpreter::cbCallMethod_escape,
+        JotActionInterpreter::cbCallMethod_Boolean,
+    };
     for (u32 i = 0; i < kJotGlobalFunctionCount; ++i)
         gJotGlobalFunctions[i] = JotKeep(JotNativeFunction::Create(natives[i]));
     gJotTempList->Flush();

@@ -115,6 +115,16 @@ void JotScriptFunctionBase::ForgetDefiningInstance()
         old->Release(JOT_HERE);
 }
 
+void JotScriptFunctionBase::SetDefiningInstance(JotValue* instance)
+{
+    if (instance)
+        instance->AddRef(JOT_HERE);
+    JotValue* old = mInstance;
+    mInstance = instance;
+    if (old)
+        old->Release(JOT_HERE);
+}
+
 void JotScriptFunctionBase::DestroyGCPointers()
 {
     if (JotFrameStack* scope = mParentScope) {

@@ -55,6 +55,8 @@ public:
     // The instance the function was defined on: a JotCIH, or the undefined value once a call found it gone.
     JotValue* DefiningInstance() const { return mInstance; }
     void      ForgetDefiningInstance();            // the undefined value takes its place
+    // Another instance (counted) stands for the defining one, e.g. for the length of a call on a super value.
+    void      SetDefiningInstance(JotValue* instance);
     JotCIH*   ParentMovie() const { return mParentMovie; }
     JotFrameStack* EnclosingFrameStack() const { return mParentScope; }
     u16       FrameSizeHint() const { return mFrameHint; }

@@ -1,5 +1,5 @@
-// Stand-in marker model holder (see stubs/chars_beaconmodel_stub.h).
-#include "stubs/chars_beaconmodel_stub.h"
+// The marker model holder (see marker/beaconmodel.h).
+#include "marker/beaconmodel.h"
 
 #include "e_system.h"
 #include "graphics/e_renderdevice.h"
@@ -51,20 +51,26 @@ void BeaconModel::Draw(ERenderDevice* device)
     const f32 dt = ESystem::sFrameTime;
     const BeaconTuning& t = gBeaconTuning;
     EMatrix4 m;
-    spin += t.spinSpeed * dt;
-    if (spin < 0.0f)
-        spin = kTwoPi;
-    else if (spin > kTwoPi)
-        spin = 0.0f;
-    EMatrix4::SetRotationZ(m, spin);
-
-    bobTimer += dt;
-    if (bobTimer > 2.0f * t.bobHalfPeriod) {
-        bobTimer = 0.0f;
-        bobIndex = 1 - bobIndex;
+    EMatrix4::SetIdentity(m);
+    if (spinEnabled) {
+        spin += t.spinSpeed * dt;
+        if (spin < 0.0f)
+            spin = kTwoPi;
+        else if (spin > kTwoPi)
+            spin = 0.0f;
+        EMatrix4::SetRotationZ(m, spin);
     }
-    const f32 t0 = t.bobOffsets[bobIndex], t1 = t.bobOffsets[1 - bobIndex];
-    currentHeight = height + t0 + bobTimer * 0.5f * t.inverseBobHalfPeriod * (t1 - t0);
+
+    currentHeight = height;
+    if (bobEnabled) {
+        bobTimer += dt;
+        if (bobTimer > 2.0f * t.bobHalfPeriod) {
+            bobTimer = 0.0f;
+            bobIndex = 1 - bobIndex;
+        }
+        const f32 t0 = t.bobOffsets[bobIndex], t1 = t.bobOffsets[1 - bobIndex];
+        currentHeight += t0 + bobTimer * 0.5f * t.inverseBobHalfPeriod * (t1 - t0);
+    }
 
     if (tilt != 0.0f)
         EMatrix4::RotateX(m, tilt);
@@ -97,4 +103,19 @@ void BeaconModel::DrawSecond(ERenderDevice* device)
     device->SetWorldMatrix(&m);
     model->BindSubModelShaders(device);
     ++secondDraws;
+}
+
+void BeaconModel::GetTop(f32* width, f32* top)
+{
+    ERModel* model = GetModel();
+    if (!model || !width || !top)
+        return;
+    const EBoundBox& box = model->GetBox();
+    const f32 modelScale = model->UniformScale();
+    *width = modelScale * (box.v[3] - box.v[0]) * scale;
+    const f32 half = modelScale * (box.v[5] - box.v[2]) * 0.5f;
+    f32 h = position[2] + height;
+    if (scale > 1.0f)
+        h += (scale - 1.0f) * half;
+    *top = h + half * scale * verticalFactor;
 }
