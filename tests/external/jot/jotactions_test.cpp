@@ -387,6 +387,12 @@ TEST_F(Actions, ObjectsAreMadeWithTheirMembers)
                     {6, "push 0 \"Array\"\nnewObject", kJotTypeArray, ""},
                     {6, "push \"below\" 0 \"Array\"\nnewObject\npop", kStr, "below"},
                     {6, "push 0 \"MovieClip\"\nnewObject\ntypeOf", kStr, ""}});
+    // new String wraps the text of its only argument; with any other count the text is empty.
+    RunCases(this, {{6, "push 12 1 \"String\"\nnewObject", kJotTypeStringObject, "12"},
+                    {6, "push 12 1 \"String\"\nnewObject\ntypeOf", kStr, "string"},
+                    {6, "push 12 1 \"String\"\nnewObject\npush \"length\"\ngetMember", kInt, "2"},
+                    {6, "push 1 2 2 \"String\"\nnewObject", kJotTypeStringObject, ""},
+                    {6, "push 0 \"String\"\nnewObject", kJotTypeStringObject, ""}});
     RunCases(this, {{6, "push \"k\" 1 40\ninitObject\ntypeOf", kStr, "object"},
                     {6, "push 0 \"NoSuchClass\"\nnewObject", kUndef, ""}});
 }

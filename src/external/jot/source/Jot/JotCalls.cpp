@@ -11,7 +11,9 @@
 #include "JotString.h"
 #include "JotTimers.h"
 #include "JotValue.h"
+#include "JotObject/JotBuiltinObjects.h"
 #include "JotObject/JotObject.h"
+#include "JotObject/JotStringObject.h"
 #include "JotObject/JotScriptFunction.h"
 
 namespace jotcalls {
@@ -157,14 +159,20 @@ JotValue* JotActionInterpreter::_createObject(JotValue* target, JotValue* scope,
         mValues.Pop(argumentCount);
         return nullptr;
     }
-    // The built-in classes (Sound, String, Date, TextFormat, Color, XML, LoadVars, Error) make their own
-    // objects as their classes land; until then they, like every other class, make a plain object.
+    // The built-in classes (Sound, Date, TextFormat, Color, XML, LoadVars, Error) make their own objects as
+    // their classes land; until then they, like every other class, make a plain object.
     JotObject* object = nullptr;
-    if (name == JotNativeString("MovieClip"))
+    if (name == JotNativeString("MovieClip")) {
         object = JotObject::Create(kJotTypeMovieClipObject, 8);
-    else if (name == JotNativeString("Array"))
+    } else if (name == JotNativeString("Array")) {
         object = jotcalls::NewArray(mValues, argumentCount);
-    else
+    } else if (name == JotNativeString("String")) {
+        // The text of the only argument (empty unless there is exactly one); "String" names the empty string,
+        // so the class whose prototype the object takes is the global object's "string".
+        object = JotStringObject::Create(argumentCount == 1 ? mValues.Top() : nullptr);
+        if (JotValue* stringClass = JotGetGlobalObject()->Hash().Lookup(JotNativeString("string")))
+            constructor = stringClass;
+    } else
         object = JotObject::Create();
     object->AddRef(JOT_HERE);   // the caller's
     object->SetExtendsFlag(true);
