@@ -3,21 +3,31 @@
 // layers of values and items). The same bytes go to each kind's reader as its set makes it, and are read
 // again in place as a reload does. A soundtrack that reads is then run as a sound script: an event made of the
 // same bytes plays it on an engine thread for a few hundred ticks, and every tick must stay within the
-// instruction limit and leave the thread's patch entry and hit list naming parts of that event.
+// instruction limit and leave the thread's patch entry and hit list naming parts of that event. An ambient
+// score that reads is played by the ambient score player for a few simulated seconds, with listeners and hours
+// taken from the input: it never plays more sounds than the score's capacity, and every sound names one of the
+// score's emitters and one of that emitter's samples.
+#include "ambient_score_writer.h"
+#include "audio/ambientscoreplayer.h"
 #include "audio/e_rambientscore.h"
+#include "audio/musicdirector.h"
 #include "audio/e_rsoundevent.h"
 #include "audio/soundengine.h"
 #include "audio/soundscripthandles.h"
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
+#include "registry/gameregistry.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/world/soundplayer.h"
+#include "threads/e_frameclock.h"
 
 namespace {
 
 constexpr u32 kTrackId = 0x5EA7;   // the soundtrack resident in its set
 constexpr u32 kRunTrackId = 0x5EA8;
 constexpr u32 kTicks = 300;
+constexpr u32 kScoreId = 0x5C0E;   // the played score, entered in its set
+constexpr u32 kScoreFrames = 200;  // frames of 100 ms
 
 fuzz::Residents gResidents;
 
@@ -110,6 +120,91 @@ void RunTrack(const fuzz::Bytes& bytes)
     event->Release();
 }
 
+// The player's random numbers and clock over the run: draws from a simple generator seeded by the input.
+u32 gDrawState = 0;
+u32 gScoreClock = 0;
+u32 ScoreDraw()
+{
+    gDrawState = gDrawState * 1103515245u + 12345u;
+    return gDrawState >> 8;
+}
+u32 ScoreClock() { return gScoreClock; }
+
+// One camera at the lot's middle for the director's positional gains.
+class ScoreWorld : public MusicDirectorWorld {
+public:
+    u32  CameraCount() override { return 1; }
+    bool Camera(u32, SoundVec* eye, SoundVec* direction) override
+    {
+        *eye = {10, 8, 4};
+        *direction = {0, 1, 0};
+        return true;
+    }
+};
+
+void PlayScore(const fuzz::Bytes& bytes)
+{
+    ERAmbientScore* score = fuzz::Enter<ERAmbientScore>(gAmbientScoreSet, bytes, kScoreId);
+    if (!score)
+        return;
+    gDrawState = u32(bytes.size()) * 2654435761u + At(bytes, 0);
+    gScoreClock = 0;
+    AmbientScorePlayer::SetSources(&ScoreDraw, &ScoreClock);
+    GameRegistry* const savedRegistry = gGameRegistry;
+    gGameRegistry = &gTheGameRegistry;
+    const f32 savedFrameTime = EFrameClock::sFrameTime;
+    EFrameClock::sFrameTime = 0.1f;
+    {
+        ScoreWorld world;
+        MusicDirector director;
+        director.SetWorld(&world);
+        SoundPlayer sounds;
+        SoundPlayer* const savedPlayer = gSoundPlayer;
+        gSoundPlayer = (At(bytes, 1) & 1) ? &sounds : nullptr;
+        {
+            AmbientScorePlayer player(0);
+            player.LoadScore(kScoreId);
+            player.Start();
+            for (u32 frame = 0; frame < kScoreFrames; ++frame) {
+                const u32 listeners = At(bytes, 2 + frame % 7) % 3;
+                player.SetListenerCount(listeners);
+                for (u32 i = 0; i < listeners; ++i)
+                    player.SetListener(i, {f32(At(bytes, 3 + i)) / 8.0f, f32(At(bytes, 5 + i)) / 8.0f, 1.0f},
+                                       {0, 1, 0});
+                player.SetTimeOfDay(f32(At(bytes, 9 + frame / 50) % 25));
+                if (frame == 120)
+                    player.SetPaused(true);
+                if (frame == 140)
+                    player.SetPaused(false);
+                player.Update();
+                gScoreClock += 100;
+                if (player.CountActive() > score->channelCount)
+                    fuzz::Fail("the player plays more sounds than the score's capacity");
+                for (const AmbientScorePlayer::Instance& instance : player.GetInstances()) {
+                    if (instance.emitter < 0)
+                        continue;
+                    if (u32(instance.emitter) >= score->layers.Count())
+                        fuzz::Fail("a sound names no emitter of the score");
+                    bool known = false;
+                    for (u32 id : score->layers[u32(instance.emitter)].items)
+                        known = known || id == instance.sampleId;
+                    if (!known)
+                        fuzz::Fail("a sound plays a sample its emitter does not list");
+                }
+            }
+            player.Stop();
+            if (player.CountActive() != 0)
+                fuzz::Fail("a stopped player still plays");
+        }
+        gSoundPlayer = savedPlayer;
+    }
+    EFrameClock::sFrameTime = savedFrameTime;
+    gGameRegistry = savedRegistry;
+    AmbientScorePlayer::SetSources(nullptr, nullptr);
+    score->Release();
+    gAmbientScoreSet.PurgeAll();
+}
+
 void Input(const u8* data, size_t size)
 {
     const fuzz::Bytes bytes(data, data + size);
@@ -131,6 +226,7 @@ void Input(const u8* data, size_t size)
         if (score->layers.Count() > size / 38)
             fuzz::Fail("an ambient score holds more layers than its bytes");
         score->Release();
+        PlayScore(bytes);
     }
     gResidents.Check();
 }
@@ -173,6 +269,28 @@ void Seeds(const fuzz::Seeds& out)
     out.Add("soundtrack-odd", fuzz::Resource(ESignature("STRD"), 1, streamtest::CountingBytes(14)));
     out.Add("score", Score(5, {2, 0, 1}));
     out.Add("score-empty", Score(0, {}));
+    // A score of every shape as the player reads it: points, everywhere, boxes, moving and following.
+    ambientscore::ScoreRecord played;
+    played.guaranteed = 2;
+    played.capacity = 3;
+    played.volume = 90;
+    for (u8 shape = 0; shape < 6; ++shape) {
+        ambientscore::EmitterRecord e;
+        e.shape = shape;
+        e.a[0] = 2, e.a[1] = 12, e.a[2] = 3;
+        e.b[0] = 14, e.b[1] = 4, e.b[2] = 0;
+        e.weight = u8(10 + 20 * shape);
+        e.radius = 6;
+        e.startHour = shape;
+        e.endHour = u8(20 - shape);
+        e.flags = u8(shape * 3 & 0xF);
+        e.speed = u8(shape * 4);
+        e.spread = 30;
+        e.direction = u8(shape * 40);
+        e.samples = {0x100u + shape, 0x200u + shape};
+        played.emitters.push_back(e);
+    }
+    out.Add("score-played", ambientscore::WriteAmbientScore(played));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -782,6 +783,64 @@ TEST_F(Game, TheTitleTrackAndTheLoadingLoopSoundWhereTheGamePlaysThemAndTwoRunsW
     EXPECT_GT(LoudestBetween(wavs[0], menuEntry, lotEntry), 1000) << "the title track sounds\n" << out;
     // The title fades out as the load begins; half a second into the in-game state only the loop sounds.
     EXPECT_GT(LoudestBetween(wavs[0], inGame + 0.5, end), 1000) << "the loading loop sounds\n" << out;
+}
+
+// How strongly a tone of `hertz` sounds in the WAV between two times (seconds): the magnitude of its
+// frequency component (Goertzel) in each channel, in sample units per sample, the two channels added.
+double ToneBetween(const Bytes& wav, double hertz, double from, double to)
+{
+    const size_t first = size_t(from * 32000.0), last = std::min((wav.size() - 44) / 4, size_t(to * 32000.0));
+    if (last <= first)
+        return 0.0;
+    const double coefficient = 2.0 * std::cos(2.0 * 3.14159265358979 * hertz / 32000.0);
+    double both = 0.0;
+    for (size_t channel = 0; channel < 2; ++channel) {
+        double s1 = 0.0, s2 = 0.0;
+        for (size_t i = first; i < last; ++i) {
+            const double s = double(s16(WavHalf(wav, 44 + i * 4 + channel * 2))) + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s;
+        }
+        both += std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - coefficient * s1 * s2)) / double(last - first);
+    }
+    return both;
+}
+
+// The lot's ambient score (tools/sample_disc/ambience.txt) sounds in live play: its birds (a 2000 Hz tone) are
+// heard through the last three seconds of a run of 600 frames, long after the loading loop and the arrival
+// jingle have ended, and neither ambient sound (the crickets are 3000 Hz) is heard before the in-game state;
+// two runs on the virtual clock write the same bytes.
+TEST_F(Game, TheLotsAmbienceSoundsInLivePlayAndTwoRunsWriteTheSameWav)
+{
+    Bytes wavs[2];
+    std::string out;
+    for (int i = 0; i < 2; ++i) {
+        const std::string wav = scratch + "/ambience" + std::to_string(i) + ".wav";
+        std::vector<std::string> host = gamelog::kSkipToLot;
+        host.insert(host.end(), {"--wav", wav});
+        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 600, {"-lot", "1"}, host);
+        ASSERT_TRUE(run.exited) << run.out;
+        ASSERT_EQ(run.code, 0) << run.out;
+        wavs[i] = ReadFile(wav);
+        out = run.out;
+    }
+    ASSERT_GT(wavs[0].size(), 44u + 128000u * 20);
+    EXPECT_TRUE(wavs[0] == wavs[1]) << "two runs on the virtual clock wrote different sound";
+
+    const std::vector<double> starts = gamelog::FrameStartTimes(out);
+    const double end = double(wavs[0].size() - 44) / 128000.0;
+    double inGame = -1.0;
+    for (const auto& [state, frame] : gamelog::StateEntries(out))
+        if (state == 13 && inGame < 0.0 && size_t(frame) < starts.size())
+            inGame = starts[size_t(frame)];
+    ASSERT_GT(inGame, 0.0) << out;
+    ASSERT_LT(inGame + 5.0, end - 3.0) << out;
+    EXPECT_LT(ToneBetween(wavs[0], 2000.0, 0.0, inGame), 20.0) << "no birds before live play";
+    EXPECT_LT(ToneBetween(wavs[0], 3000.0, 0.0, inGame), 20.0) << "no crickets before live play";
+    for (double from = end - 3.0; from + 0.5 <= end; from += 0.5) {
+        EXPECT_GT(ToneBetween(wavs[0], 2000.0, from, from + 0.5), 200.0) << "the birds at " << from << " s";
+        EXPECT_LT(ToneBetween(wavs[0], 3000.0, from, from + 0.5), 20.0) << "the crickets ended at " << from << " s";
+    }
 }
 
 TEST_F(Game, AWavPathThatCannotBeMadeEndsTheRunAtOnceWithOneLine)

@@ -34,6 +34,7 @@
 #include "sample_object_models.h"
 #include "sample_object_shapes.h"
 #include "sample_objects.h"
+#include "sample_ambience.h"
 #include "sample_sound_events.h"
 #include "sample_sounds.h"
 #include "sample_people.h"
@@ -560,6 +561,14 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         add("soundtrackdatas", SoundSourceId(track.name), SoundTrackResource(track), "sound script (sound_events.txt)");
     for (const SoundEventSource& event : soundEvents)
         add("soundevents", SoundSourceId(event.name), SoundEventResource(event), "sound event (sound_events.txt)");
+    std::vector<std::string> sampleNames;
+    for (const SoundSource& sound : sounds)
+        sampleNames.push_back(sound.name);
+    AmbienceSource ambience;
+    if (!ReadAmbienceSource(sources, sampleNames, &ambience, problem))
+        return {};
+    add("ambientscores", EResourceNameToId(AmbienceScoreName(neighborhood.lot).c_str()), AmbienceResource(ambience),
+        "the lot's ambient score (ambience.txt)");
     // What the way into live play asks for: the in-game mode's shader, then what a lot needs at once, by name.
     add("shaders", 0x8E4C2D0B, WhiteShader(), "the in-game mode's shader");
     for (const char* name : {"lot-arrive-camera", "lot-leave-camera", "kin-idle-stand", "kin-idle-sit", "kin-walk",

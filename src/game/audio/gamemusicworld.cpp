@@ -7,6 +7,7 @@
 #include "camera/lotcamera.h"
 #include "e_application.h"
 #include "modes/liveviewstate.h"
+#include "registry/gameregistry.h"
 #include "simulator/world/musicqueries.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -70,6 +71,16 @@ bool GameMusicWorld::AlternativeView()
 
 bool GameMusicWorld::GameFlowStarted() { return !gGameFlowQuery || gGameFlowQuery(); }
 bool GameMusicWorld::SaveInProgress() { return gSaveQuery && gSaveQuery(); }
+// No lot record carries a score number of its own: a lot's ambient score is numbered as the lot.
+s32 GameMusicWorld::LotScoreNumber() { return CurrentGameRegistry().GetCurrentLot(); }
+
+f32 GameMusicWorld::TimeOfDay()
+{
+    if (!gWorldGlobals)
+        return 0.0f;
+    return f32(gWorldGlobals->GetGlobal(kGlobalHour)) + f32(gWorldGlobals->GetGlobal(kGlobalMinute)) * 0.016667f;
+}
+
 bool GameMusicWorld::ControllerPaused() { return mController && mController->IsGamePaused(); }
 
 void GameMusicWorld::CancelQueuedSounds()

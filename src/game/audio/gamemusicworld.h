@@ -28,6 +28,8 @@ public:
     bool GameFlowStarted() override;
     bool SaveInProgress() override;
     bool ControllerPaused() override;
+    s32  LotScoreNumber() override;               // the current lot's number, -1 without one
+    f32  TimeOfDay() override;                    // the simulation clock; 0 without it
     void CancelQueuedSounds() override;
     void RemoveQueuedOf(s32 owner) override;
 

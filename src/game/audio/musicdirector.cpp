@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
+
+#include "audio/ambientscoreplayer.h"
 
 #include "audio/e_audiodevice.h"
 #include "audio/soundeventfields.h"
@@ -54,6 +57,8 @@ bool MusicDirector::Init()
     mEngine = new SoundEngine;
     mEngine->Init(gSoundPlayer);
     mEngine->SetSourceParameterCallback(&MusicDirector::SourceParameter);
+    mAmbient = new AmbientScorePlayer(0);
+    mAmbient->SetVolume(mAmbientVolume);
     mTicksEnabled = true;
     ++mTicks;
     gDirectorInitialised = true;
@@ -62,6 +67,11 @@ bool MusicDirector::Init()
 
 bool MusicDirector::Shutdown()
 {
+    if (mAmbient) {
+        mAmbient->Stop();
+        delete mAmbient;
+        mAmbient = nullptr;
+    }
     if (mEngine) {
         mEngine->Shutdown();
         delete mEngine;
@@ -128,6 +138,8 @@ s32 MusicDirector::PostEvent(u32 event, s32 value, s32 owner, ERSoundEvent* reso
         threads.ResetAll();
         mWorld->CancelQueuedSounds();
         mOwners.clear();
+        if (mAmbient)
+            mAmbient->Stop();
         break;
     case 21:
         PauseAmbience();
@@ -164,7 +176,7 @@ s32 MusicDirector::PostEvent(u32 event, s32 value, s32 owner, ERSoundEvent* reso
     }
     case 37:
         mEngine->GetCategory(1)->SetVolume(OptionVolume(value));
-        mAmbientVolume = OptionVolume(value);
+        SetAmbientVolume(OptionVolume(value));
         break;
     case 38:
         mEngine->GetCategory(2)->SetVolume(OptionVolume(value));
@@ -184,7 +196,7 @@ s32 MusicDirector::PostEvent(u32 event, s32 value, s32 owner, ERSoundEvent* reso
         mEngine->GetCategory(1)->SetVolume(OptionVolume(value));
         break;
     case 44:
-        mAmbientVolume = OptionVolume(value);
+        SetAmbientVolume(OptionVolume(value));
         break;
     case 45:
         if (out)
@@ -437,7 +449,29 @@ void MusicDirector::Update()
     if (mTicksEnabled)
         ++mTicks;
     mEngine->Update();
+    UpdateAmbience();
     UpdatePositional();
+}
+
+void MusicDirector::UpdateAmbience()
+{
+    const s32 mode = mQueue.GetMode();
+    if ((mode != 1 && mode != 4) || !mAmbient || mWorld->AlternativeView())
+        return;
+    SoundVec positions[kMaxListeners], facings[kMaxListeners];
+    const u32 listeners = ListenerCount(positions, facings);
+    mAmbient->SetListenerCount(listeners);
+    for (u32 i = 0; i < listeners; ++i)
+        mAmbient->SetListener(i, positions[i], facings[i]);
+    mAmbient->SetTimeOfDay(mWorld->TimeOfDay());
+    mAmbient->Update();
+}
+
+void MusicDirector::SetAmbientVolume(s32 volume)
+{
+    mAmbientVolume = volume;
+    if (mAmbient)
+        mAmbient->SetVolume(volume);
 }
 
 void MusicDirector::UpdateMusic()
@@ -451,7 +485,21 @@ void MusicDirector::SetMode(s32 previous, s32 mode)
     if (previous == mode)
         return;
     switch (mode) {
-    case 1:
+    case 1: {
+        if (previous == 5) {
+            ResumeAmbience();
+            break;
+        }
+        const s32 score = mWorld->LotScoreNumber();
+        if (score < 0 || !mAmbient)
+            break;
+        char name[32];
+        std::snprintf(name, sizeof name, "score%d", score);
+        mAmbient->LoadScore(EResourceNameToId(name));
+        mAmbient->Start();
+        mAmbient->SetPaused(mAmbiencePauses != 0);
+        break;
+    }
     case 4:
         if (previous == 5)
             ResumeAmbience();
@@ -461,6 +509,8 @@ void MusicDirector::SetMode(s32 previous, s32 mode)
             PauseAmbience();
         break;
     default:
+        if (mAmbient)
+            mAmbient->Stop();
         break;
     }
 }
@@ -507,6 +557,8 @@ void MusicDirector::PauseAmbience()
 {
     ++mAmbiencePauses;
     mAmbiencePaused = true;
+    if (mAmbient)
+        mAmbient->SetPaused(true);
 }
 
 void MusicDirector::ResumeAmbience()
@@ -514,6 +566,9 @@ void MusicDirector::ResumeAmbience()
     const u32 was = mAmbiencePauses;
     if (mAmbiencePauses)
         --mAmbiencePauses;
-    if (was <= 1)
+    if (was <= 1) {
         mAmbiencePaused = false;
+        if (mAmbient)
+            mAmbient->SetPaused(false);
+    }
 }

@@ -10,7 +10,9 @@
 //   44 the ambience option; 45 read it back; 46 nothing but the positional update; 47/48 ambience,
 //   49/50 effects, 51/52 music pause and resume. Volumes given as values are options 0..10.
 //
-// The ambient score player is not part of the director yet: its volume and pause state are kept here.
+// The director owns the lot's ambient score player (owner 0), made by Init: music mode 1 loads the current
+// lot's score "score<N>" into it and starts it, modes 1 and 4 hand it the listeners and the time of day each
+// update, mode 5 pauses it, and any mode but 1, 4 and 5 stops its sounds.
 #pragma once
 
 #include <map>
@@ -19,6 +21,7 @@
 #include "audio/soundengine.h"
 #include "sync/e_sync.h"
 
+class AmbientScorePlayer;
 class EAudioSample;
 class EResource;
 class MusicDirector;
@@ -93,8 +96,9 @@ public:
     void UpdateMusic();
     void UpdatePositional();
 
-    void SetAmbientVolume(s32 volume) { mAmbientVolume = volume; }
+    void SetAmbientVolume(s32 volume);   // also the ambient score player's
     s32  GetAmbientVolume() const { return mAmbientVolume; }
+    AmbientScorePlayer* GetAmbientPlayer() const { return mAmbient; }
     bool IsAmbiencePaused() const { return mAmbiencePaused; }
 
     SoundEngine*    GetEngine() const { return mEngine; }
@@ -130,6 +134,7 @@ private:
     void ResumeMusic();
     void PauseAmbience();
     void ResumeAmbience();
+    void UpdateAmbience();
     void ApplyVoiceLimit();
     u32  ListenerCount(SoundVec* positions, SoundVec* facings);
 
@@ -143,6 +148,7 @@ private:
     std::multimap<const ERSoundEvent*, s32>      mOwners;
     MusicQueue                               mQueue;
     SoundEngine*                                 mEngine = nullptr;
+    AmbientScorePlayer*                          mAmbient = nullptr;
     s32                                          mAmbientVolume = 1024;
     bool                                         mAmbiencePaused = false;
     u32                                          mEffectsPauses = 0;

@@ -31,6 +31,7 @@ public:
     virtual bool GameFlowStarted() { return true; }
     virtual bool SaveInProgress() { return false; }
     virtual s32  LotScoreNumber() { return -1; }               // -1: no current lot
+    virtual f32  TimeOfDay() { return 0.0f; }                  // the game clock's hours and minutes, in hours
     virtual bool ControllerPaused() { return false; }          // the sound controller's game pause
     virtual void CancelQueuedSounds() {}
     virtual void RemoveQueuedOf(s32 owner) { (void)owner; }

@@ -23,6 +23,7 @@
 #include "text/e_log.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
+#include "ui/framework/registries/uiscreenmanager.h"
 
 namespace {
 
@@ -181,7 +182,8 @@ void InGameState::OpenPause()
 {
     InGameScreens& screens = Screens();
     screens.pauseMenu.reset();
-    if (UIScreenManager::IsScreenOpen(kQuitScreenId))
+    const UIScreenManager* manager = UIScreenManager::Get();
+    if (manager && manager->IsScreenOpen(kQuitScreenId))
         return;                                    // tried again next frame
     AckMenuResult();
     ResetTools();

@@ -445,10 +445,9 @@ void GameRegistry::InitUI()
 {
     const UIFramework& framework = UIFrameworkCalls();
     mUIRoot = framework.startHost ? framework.startHost() : nullptr;
+    // The 3D-view and render-callback registries are made by the first target that fetches them.
     UIShaderRegistry::Create();
-    UI3DViewRegistry::Create();
     UISoundRegistry::Create();
-    UIRenderCallbackRegistry::Create();
     UIDB::Create(LookUpUIText);
     if (!mRootTarget)
         mRootTarget = MakeFrameworkTarget(UIFrameworkTarget::kRoot);
@@ -460,8 +459,8 @@ void GameRegistry::InitUI()
         mAudioTarget = MakeFrameworkTarget(UIFrameworkTarget::kAudio);
     if (!mAnalog)
         mAnalog = MakeFrameworkTarget(UIFrameworkTarget::kAnalog);
-    if (!mScreenManager)
-        mScreenManager = new UIScreenManager();
+    if (!mScreenManager && framework.makeScreenManager)
+        mScreenManager = framework.makeScreenManager();
     if (!mG2DTarget)
         mG2DTarget = new G2DTarget();
     if (!mDialogPrimitive)
@@ -618,7 +617,9 @@ void GameRegistry::ShutdownUI()
     DeleteFrameworkTarget(mDBTarget);
     Delete(mQDTarget);
     DeleteFrameworkTarget(mRootTarget);
-    Delete(mScreenManager);
+    // The screen manager lives as long as the registry's UI, so that a registry started again starts with a
+    // table of no open screens.
+    DeleteFrameworkTarget(mScreenManager);
     const UIFramework& framework = UIFrameworkCalls();
     if (UIDB::Exists()) {
         if (framework.shutdownIconSet)

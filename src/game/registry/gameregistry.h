@@ -58,7 +58,6 @@ class SettingsBlock;
 class StringTables;
 class UIQDTarget;
 class UITarget;
-class UIScreenManager;
 class WantFearDatabase;
 class WorldObject;
 class WorldObjectImpl;
@@ -376,7 +375,7 @@ private:
     UITarget*       mAnalog = nullptr;
     G2DTarget*      mG2DTarget = nullptr;
     QuillDialogPrimitive* mDialogPrimitive = nullptr;
-    UIScreenManager* mScreenManager = nullptr;
+    UITarget* mScreenManager = nullptr;
     SettingsBlock*  mSettings = nullptr;
     GameOptions     mOptions;
     RegistryPlayWords mPlayWords;

@@ -1,6 +1,6 @@
 // Stand-in for the UI framework as the game registry uses it, but for the host of the vector-UI player, the UI
 // lists, the root dispatcher and the framework's own targets (ui/framework) and the UI database (ui/base): the
-// UI singletons, the string-table target, the screen manager and the dialog screen, and the
+// UI singletons, the string-table target and the dialog screen, and the
 // UI's shader and sound registries, as the registry and the behaviour trees' generic person call use them.
 //
 // The real framework comes with the UI work. Until then every object records its making and its end in the
@@ -51,9 +51,6 @@ private:
         static constexpr const char* kName = #Name;     \
     }
 
-REGISTRY_UI_CLASS(UI3DViewRegistry, UISingleton);
-REGISTRY_UI_CLASS(UIRenderCallbackRegistry, UISingleton);
-
 // Binds names that movie shapes use to texture resource ids, by group; a name bound again replaces its binding.
 class UIShaderRegistry : public UISingleton<UIShaderRegistry> {
 public:
@@ -91,13 +88,6 @@ public:
 
 // The screen targets the registry owns.
 REGISTRY_UI_CLASS(UIQDTarget, UIRecorded);
-// The screen manager: whether a screen of an id is open. Stand-in: the ids a test opened.
-class UIScreenManager : public UIRecorded<UIScreenManager> {
-public:
-    static constexpr const char* kName = "UIScreenManager";
-    static bool IsScreenOpen(s32 id) { return sOpen.count(id) != 0; }
-    static inline std::set<s32> sOpen;
-};
 // The generic dialog screen: busy while a dialog is up. Stand-in: `sBusy`.
 class G2DTarget : public UIRecorded<G2DTarget> {
 public:

@@ -2,6 +2,8 @@
 // reports, and the two ways out of the lot with their card save.
 #include "modes_fixture.h"
 
+#include <memory>
+
 #include "modes/ingamestate.h"
 #include "modes/uiswitches.h"
 #include "states/gamestatemachine.h"
@@ -11,6 +13,7 @@
 #include "stubs/registry_ui_stub.h"
 #include "stubs/unlk_hud_stub.h"
 #include "ui/base/uidb.h"
+#include "ui/framework/registries/uiscreenmanager.h"
 
 namespace ingamestate_test {
 
@@ -51,7 +54,6 @@ protected:
         MemCardFlow::Reset();
         UIDB::Destroy();
         UIDB::Create();
-        UIScreenManager::sOpen.clear();
         G2DTarget::sBusy = false;
         PDATarget::sRefuse = false;
         InGameState::sLeaveStep[0] = InGameState::sLeaveStep[1] = 0;
@@ -63,7 +65,6 @@ protected:
         gGameFlow.screens = InGameScreens();
         InGameState::sLeaveStep[0] = InGameState::sLeaveStep[1] = 0;
         MemCardFlow::Reset();
-        UIScreenManager::sOpen.clear();
         G2DTarget::sBusy = false;
         gTheGameRegistry.Live() = GameRegistry::LiveWords();
         ModesTest::TearDown();
@@ -190,14 +191,18 @@ TEST_F(InGameStateTest, ASaveResultWithoutItsScreenOpensItWithThePauseMenusData)
 TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)
 {
     HUDTarget* hud = gGameFlow.CreateHUD();
-    UIScreenManager::sOpen.insert(44);
+    auto screens = std::make_unique<UIScreenManager>();
+    ASSERT_EQ(screens->LoadScreen(44, 0), 1u);
     Run(InGameState::kPause);
     Run(InGameState::kPause);
     EXPECT_FALSE(Acknowledged());
     EXPECT_EQ(Screens().pauseMenu, nullptr);
     EXPECT_EQ(state.pauseOpen, 0);
 
-    UIScreenManager::sOpen.clear();
+    screens->UnloadScreen(44);
+    Run(InGameState::kPause);
+    EXPECT_FALSE(Acknowledged()) << "still there while the movie takes it away";
+    screens->SetVariable("USM_screen_unloaded", "PAZ");
     Screens().progress = std::make_unique<PRGTarget>(nullptr);
     machine.Update(0.05f);
     EXPECT_TRUE(Acknowledged());

@@ -11,6 +11,7 @@
 #include "ui/framework/host/uihostinstall.h"
 #include "ui/framework/registries/uiinlineiconset.h"
 #include "ui/framework/registries/uiregistriesinstall.h"
+#include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/targets/uilists.h"
 #include "objectmodels/objectmanager.h"
 
@@ -855,8 +856,7 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
                   "new CostumeTable",
                   "new UIGetVariableHandlers", "new UISetVariableHandlers",
                   "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks",
-                  "new UIShaderRegistry", "new UI3DViewRegistry", "new UISoundRegistry",
-                  "new UIRenderCallbackRegistry", "new UIQDTarget", "new UIScreenManager", "new G2DTarget",
+                  "new UIShaderRegistry", "new UISoundRegistry", "new UIQDTarget", "new G2DTarget",
                   "new QuillDialogPrimitive"}));
     // The inline icon set of marked-up texts.
     ASSERT_TRUE(UIInlineIconSet::Exists());
@@ -867,8 +867,17 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     ASSERT_NE(r.GetSettingsBlock(), nullptr);
     EXPECT_EQ(SettingsBlock::GetCurrent(), r.GetSettingsBlock());
     EXPECT_EQ(r.GetSettingsBlock()->GetRumble(), r.GetOptions().default_vibration_off ? 0u : 1u);
-    const auto& bindings = UIShaderRegistry::Instance()->bindings;
-    ASSERT_EQ(bindings.size(), 19u);
+    // The screen manager, which binds its two mask shaders under its name before the global shaders come.
+    ASSERT_NE(UIScreenManager::Get(), nullptr);
+    EXPECT_EQ(UIScreenManager::Get()->GetName(), std::string("UIScreenManager"));
+    auto bindings = UIShaderRegistry::Instance()->bindings;
+    ASSERT_EQ(bindings.size(), 2u + 19u);
+    for (u32 i = 0; i < 2; ++i) {
+        EXPECT_EQ(bindings[i].name, i == 0 ? "USM_maskAdd" : "USM_maskSub");
+        EXPECT_EQ(bindings[i].group, "UIScreenManager");
+        EXPECT_EQ(bindings[i].textureId, UIScreenManager::kMaskShader);
+    }
+    bindings.erase(bindings.begin(), bindings.begin() + 2);
     EXPECT_EQ(bindings[0].name, "tile_pane_decor_titleboxcap");
     EXPECT_EQ(bindings[3].name, "ui-tab_front");
     EXPECT_EQ(bindings[4].name, "tile_pane_bevel00_corner");
@@ -1059,11 +1068,12 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(JotViewer::Get(), nullptr) << "the host went with the UI";
     EXPECT_FALSE(UIDB::Exists());
     EXPECT_EQ(UIRootTarget::Newest(), nullptr) << "the framework's targets went with the UI";
+    EXPECT_EQ(UIScreenManager::Get(), nullptr) << "the registry's UI takes its screen manager with it";
     EXPECT_FALSE(UIListIsLive(nullptr));
     EXPECT_EQ(TraceOf({"delete "}),
               (std::vector<std::string>{"delete CostumeTable",
                                         "delete QuillDialogPrimitive", "delete G2DTarget", "delete UIQDTarget",
-                                        "delete UIScreenManager", "delete UIRenderCallbacks",
+                                        "delete UIRenderCallbacks",
                                         "delete UIUpdateCallbacks", "delete UISetVariableHandlers",
                                         "delete UIGetVariableHandlers"}));
 

@@ -7,6 +7,7 @@
 #include "registry/consoletext.h"
 #include "registry/gameregistry.h"
 #include "registry/zodiac.h"
+#include "ui/framework/registries/uitexthelpers.h"
 #include "registry_fixture.h"
 
 using namespace registrytest;
@@ -103,6 +104,23 @@ TEST_F(LocalTextTest, MoneyIsCutAtTheOutputsCapacity)
     FixedWString out(units, 16);
     FormatMoney(12345, out, 1);
     EXPECT_EQ(std::u16string(out.CStr()), u"a long currency");
+}
+
+// The screens' money text: the registry's, in UTF-16 units cut to the output.
+TEST_F(LocalTextTest, TheScreensMoneyTextIsTheRegistrysCutToItsOutput)
+{
+    WithUIStrings({{"money_less_than_1000", u"$<100s>"}, {"money_greater_than_999", u"$<1000s>,<100s>"},
+                   {"money_greater_than_999_no_symbol", u"<1000s>.<100s>"}});
+    char16_t out[kUIMoneyUnits];
+    UIFormatMoney(-1005, out, kUIMoneyUnits, 1);
+    EXPECT_EQ(std::u16string(out), u"-$1,005");
+    UIFormatMoney(20050, out, kUIMoneyUnits, 0);
+    EXPECT_EQ(std::u16string(out), u"20.050");
+    char16_t small[6] = {u'#', u'#', u'#', u'#', u'#', u'#'};
+    UIFormatMoney(1234, small, 5, 1);
+    EXPECT_EQ(std::u16string(small), u"$1,2");
+    EXPECT_EQ(small[5], u'#') << "nothing past the output";
+    UIFormatMoney(5, nullptr, 16, 1);   // nothing
 }
 
 TEST_F(LocalTextTest, ZodiacSignsFromPersonality)

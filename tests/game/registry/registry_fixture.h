@@ -41,9 +41,7 @@ inline void ResetRegistryProcessState()
     GameRegistry::RemoveTextTokens();
     UnlockRegistry::ForgetResFileTable();
     UIShaderRegistry::Destroy();
-    UI3DViewRegistry::Destroy();
     UISoundRegistry::Destroy();
-    UIRenderCallbackRegistry::Destroy();
     gDebugItemList.Reset();
     gTheGameRegistry.DestroyLotLevel();
     tree_kin_prim_profiling_on = 0;

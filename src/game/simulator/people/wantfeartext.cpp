@@ -17,10 +17,10 @@
 #include "simulator/objectdata/treesource.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/wantfeardatabase.h"
+#include "simulator/primitives/tokenexpansion.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/ui_money_stub.h"
 
 using namespace WantFearFields;
 
@@ -44,7 +44,15 @@ std::u16string Money(s32 amount)
 {
     char16_t buffer[kFormatUnits];
     FixedWString text(buffer, kFormatUnits);
-    UIFormatMoney(amount, text, 1);
+    // The registry's money format, with the currency symbol, as the text tokens reach it; without it a plain
+    // decimal number.
+    const TextTokenHooks& hooks = TextTokens::GetHooks();
+    if (hooks.formatMoney) {
+        hooks.formatMoney(amount, text, 1);
+    } else {
+        text.Clear();
+        text.AppendInt(amount);
+    }
     return std::u16string(text.CStr(), size_t(text.Length()));
 }
 

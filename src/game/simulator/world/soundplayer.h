@@ -101,6 +101,7 @@ public:
     u32           GetSampleId() const { return mSampleId; }
     s32           GetAppliedVolume() const { return mAppliedVolume; }
     bool          IsWaiting() const { return mWaiting != 0; }
+    bool          IsPaused() const { return mPaused != 0; }
     EAudioSample* GetVoice() const { return mVoice; }
 
 private:

@@ -24,6 +24,7 @@ struct UIFramework {
     void (*setRootVariable)(const char* name, const char* value);
     void (*setUpIconSet)();      // the inline icon set of marked-up texts, made once
     void (*shutdownIconSet)();
+    UITarget* (*makeScreenManager)();   // the one screen manager; taken down through deleteTarget
 };
 
 UIFramework&       UIFrameworkHooks();   // to fill

@@ -2,6 +2,8 @@
 #include "ui/framework/targets/uitarget.h"
 
 #include "stubs/registry_ui_stub.h"
+#include "ui/framework/targets/ui3dviewregistry.h"
+#include "ui/framework/targets/uirendercallbackregistry.h"
 #include "ui/framework/targets/uilists.h"
 
 UITarget::UITarget(const char* targetName)
@@ -17,9 +19,9 @@ UITarget::UITarget(const char* targetName)
     localizableList = UIGetLocalizableHandlers();
     updateList = UIUpdateCallbacks();
     renderList = UIRenderCallbacks();
-    renderCallbackRegistry = UIRenderCallbackRegistry::Create();
+    renderCallbackRegistry = UIRenderCallbackRegistry::Get();
     shaderRegistry = UIShaderRegistry::Create();
-    viewRegistry = UI3DViewRegistry::Create();
+    viewRegistry = UI3DViewRegistry::Get();
     soundRegistry = UISoundRegistry::Create();
     registered = 1;
 }
@@ -43,7 +45,12 @@ void UITarget::UnregisterAll()
         updateList->Unregister(&updateDelegate);
     if (renderDelegate.IsBound() && UIListIsLive(renderList))
         renderList->Unregister(&renderDelegate);
-    // The registries' group removal comes with the registries themselves; their stand-ins keep no groups.
+    // What the target registered under its name in the registries goes with it (the shader and sound
+    // registries' stand-ins keep no groups).
+    if (name) {
+        renderCallbackRegistry->UnregisterGroup(name);
+        viewRegistry->UnregisterGroup(name);
+    }
 }
 
 void      UITarget::SetVariable(const char*, const char*) {}

@@ -7,7 +7,8 @@
 // and C, an update step in list E (priority 75, or 25 to run after the movie's step), a drawing hook in list D
 // (priority 25, over the movie). A registration that fails (a full pool, a name already taken) is not
 // reported. The destructor withdraws every delegate from every list; a derived destructor may do so first
-// (`UnregisterAll`), and doing it twice is harmless.
+// (`UnregisterAll`), and doing it twice is harmless; with its delegates go the 3D views and render callbacks
+// it registered under its name.
 //
 // Answers to movies are newly allocated texts (`JotViewer::Alloc`), which the caller frees: 8-bit for
 // variables, UTF-16 for localizable texts; null means "not answered". Application thread only.

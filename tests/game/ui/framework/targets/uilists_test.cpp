@@ -15,6 +15,9 @@ std::vector<std::string> gListEvents;
 void RecordCreate(const char* name) { gListEvents.push_back(std::string("new ") + name); }
 void RecordDelete(const char* name) { gListEvents.push_back(std::string("delete ") + name); }
 
+// The 3D-view registry's frame step, which the update list holds once a target has fetched the registries.
+constexpr u32 kViewSteps = 1;
+
 // Each case starts without lists and leaves none behind.
 class UIListsTest : public ::testing::Test {
 protected:
@@ -108,7 +111,7 @@ TEST_F(UIListsTest, ATargetWithUnboundDelegatesRegistersNoFrameCallback)
         d->Clear();
     EXPECT_EQ(target.RegisterUpdate(), 0u);
     EXPECT_EQ(target.RegisterRender(), 0u);
-    EXPECT_EQ(UIUpdateCallbacks()->Count(), 0u);
+    EXPECT_EQ(UIUpdateCallbacks()->Count(), kViewSteps);
     EXPECT_EQ(UIRenderCallbacks()->Count(), 0u);
 }
 
@@ -199,12 +202,12 @@ TEST_F(UIListsTest, TheSameDelegateIsRefusedAgainUnderAnyPriority)
     EXPECT_EQ(target.RegisterUpdate(75), 1u);
     EXPECT_EQ(target.RegisterUpdate(75), 0u);
     EXPECT_EQ(target.RegisterUpdate(25), 0u);
-    EXPECT_EQ(UIUpdateCallbacks()->Count(), 1u);
+    EXPECT_EQ(UIUpdateCallbacks()->Count(), kViewSteps + 1);
     // Equal records at another address are another delegate.
     UIDelegate copy = target.updateDelegate;
     EXPECT_EQ(UIUpdateCallbacks()->Register(75, &copy, "copy"), 1u);
     EXPECT_EQ(UIUpdateCallbacks()->Unregister(&copy), 1u);
-    EXPECT_EQ(UIUpdateCallbacks()->Count(), 1u);
+    EXPECT_EQ(UIUpdateCallbacks()->Count(), kViewSteps + 1);
 }
 
 TEST_F(UIListsTest, ACallbackThatRemovesAnotherDuringAWalkLeavesEveryOtherLiveCallbackRunningOnce)
@@ -223,7 +226,7 @@ TEST_F(UIListsTest, ACallbackThatRemovesAnotherDuringAWalkLeavesEveryOtherLiveCa
     menu->onUpdate = [](ProbeTarget*) { sCredits->reset(); };
     UIUpdateCallbacks()->CallHigh();
     EXPECT_EQ(log, (std::vector<std::string>{"menu", "after"}));
-    EXPECT_EQ(UIUpdateCallbacks()->Count(), 2u);
+    EXPECT_EQ(UIUpdateCallbacks()->Count(), kViewSteps + 2);
     log.clear();
     menu->onUpdate = nullptr;
     UIUpdateCallbacks()->CallHigh();
@@ -233,7 +236,7 @@ TEST_F(UIListsTest, ACallbackThatRemovesAnotherDuringAWalkLeavesEveryOtherLiveCa
     log.clear();
     UIUpdateCallbacks()->CallHigh();
     EXPECT_EQ(log, (std::vector<std::string>{"menu", "after"}));
-    EXPECT_EQ(UIUpdateCallbacks()->Count(), 1u);
+    EXPECT_EQ(UIUpdateCallbacks()->Count(), kViewSteps + 1);
 }
 
 TEST_F(UIListsTest, RenderWalksHandTheDeviceToEveryDrawingHook)
