@@ -329,6 +329,15 @@ multipliers multiplied and offsets added, a place's colour bytes read as byte / 
 first point into triangles, its ARGB channels c each clamp(c / 255 x multiplier + offset) x 255, rounded, and
 blended over the frame as (source x alpha + frame x (255 - alpha) + 127) // 255.
 
+Scene "jot-properties-scene", a 320 x 240 frame drawn as "jot-render-scene" from the movie source
+tests/data/movies/properties-scene.txt, whose first frame's script sets properties of the clip it places
+through SetProperty (pushed values: target, property number, value); each set is applied to the place's matrix
+or colour in script order as the player applies it: _xscale (2) s = value / 100 becomes a of a pure scale
+(b = c = 0), else a and b become s times the unit column (a, b); _alpha (6) the alpha multiplier value / 100
+(0 below 0); _rotation (10), reduced into -180..180, with sx = a / cos0 and sy = d / cos0 (cos0 = 1 for a
+pure scale, else a / |(a, b)|) and r the degrees x 0.017453290: a = sx cos r, b = sx sin r, c = -sy sin r,
+d = sy cos r.
+
 Scene "loading-overlay", a 640 x 512 frame of the same run while the loading screen is fully shown (the overlay
 at opacity 1 covers the whole frame), with its display copy (the device's taps): the backdrop rectangle over
 the whole screen, its colour 1 halved to 127 by the screen-space draw, sampling the backdrop texture of
@@ -2008,7 +2017,8 @@ TEST_MOVIES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "te
 
 def movie_source(path):
     """What a drawing needs of a movie source (tests/support/jot_movie_source.h): the stage colour, the shapes'
-    fills and each timeline's first-frame place items (depth, character, matrix, colour bytes)."""
+    fills and each timeline's first-frame place items (depth, character, matrix, colour bytes), with what the
+    first frame's script sets of their properties through SetProperty applied (apply_property)."""
     lines = []
     for line in open(path):
         words = re.findall(r'"[^"]*"|[^\s]+', line.split("#")[0])
@@ -2020,10 +2030,13 @@ def movie_source(path):
         return int(w, 16) if w.lower().startswith("0x") else float(w)
 
     def place(w):
-        item = {"depth": int(w[1]), "character": w[2], "matrix": [1, 0, 0, 1, 0, 0], "colour": None}
+        item = {"depth": int(w[1]), "character": w[2], "matrix": [1, 0, 0, 1, 0, 0], "colour": None, "name": None}
         k = 3
         while k < len(w):
-            if w[k] == "name" or w[k] == "mask" or w[k] == "ratio":
+            if w[k] == "name":
+                item["name"] = w[k + 1]
+                k += 2
+            elif w[k] == "mask" or w[k] == "ratio":
                 k += 2
             elif w[k] == "at":
                 item["matrix"][4:6] = [number(w[k + 1]), number(w[k + 2])]
@@ -2060,8 +2073,26 @@ def movie_source(path):
                 if w[0] == "place" and frame == 0:
                     first.append(place(w))
                 elif w[0] == "actions":
-                    while lines[i][:1] != ["end"]:   # a frame's script draws nothing
+                    # A frame's script draws nothing itself; the property sets of the first frame's apply.
+                    stack = []
+                    while lines[i][:1] != ["end"]:
+                        a = lines[i]
                         i += 1
+                        if not a:
+                            continue
+                        if a[0] == "push":
+                            stack += [v[1:-1] if v.startswith('"') else number(v) for v in a[1:]]
+                        elif a[0] == "setProperty" and frame == 0:
+                            if len(stack) < 3 or not isinstance(stack[-3], str):
+                                raise ValueError("%s: a setProperty not of pushed values is not drawn here" % path)
+                            target, which, value = stack[-3:]
+                            del stack[-3:]
+                            named = [it for it in first if it["name"] == target]
+                            if not named:
+                                raise ValueError("%s: setProperty on %s, which frame 0 does not place" % (path, target))
+                            apply_property(named[-1], int(which), value)
+                        else:
+                            stack = []   # what other actions leave is not followed
                     i += 1
                 elif w[0] not in ("place", "remove"):
                     raise ValueError("%s: %s is not drawn here" % (path, w[0]))
@@ -2090,6 +2121,43 @@ def movie_source(path):
         else:
             raise ValueError("%s: %s is not drawn here" % (path, w[0]))
     return movie
+
+
+def apply_property(item, which, v):
+    """A SetProperty of a place item's property (the action's numbers: 0 _x, 1 _y, 2 _xscale, 3 _yscale,
+    6 _alpha, 10 _rotation) on its matrix or colour, as the player's MovieClip properties apply it."""
+    m = item["matrix"]
+    pure = m[1] == 0 and m[2] == 0
+    length = m[0] if pure else math.hypot(m[0], m[1])
+    cos0 = 1.0 if pure else (m[0] / length if length else 0.0)
+    if which in (0, 1):
+        m[4 + which] = v
+    elif which == 2:
+        s = v * 0.01
+        if pure:
+            m[0] = s
+        else:
+            m[0], m[1] = s * m[0] / length, s * m[1] / length
+    elif which == 3:
+        s = v * 0.01
+        if pure:
+            m[3] = s
+        else:
+            m[2], m[3] = -s * m[1] / length, s * m[0] / length
+    elif which == 6:
+        colour = item["colour"] or [1, 1, 1, 1, 0, 0, 0, 0]
+        colour[0] = max(v, 0) * 0.01
+        item["colour"] = colour
+    elif which == 10:
+        if v > 180 or v < -180:
+            v = math.fmod(v, 360)
+        if v > 180:
+            v -= 360
+        sx, sy = m[0] / cos0, m[3] / cos0
+        r = v * 0.017453290
+        m[0:4] = [sx * math.cos(r), sx * math.sin(r), -sy * math.sin(r), sy * math.cos(r)]
+    else:
+        raise ValueError("property %d is not drawn here" % which)
 
 
 def draw_movie(p, movie, stage):
@@ -2124,6 +2192,13 @@ def draw_movie(p, movie, stage):
 
 def jot_render_scene():
     movie = movie_source(os.path.join(TEST_MOVIES, "render-scene.txt"))
+    p = Picture(320, 240, movie["background"])
+    draw_movie(p, movie, [1, 0, 0, 1, 0, 0])
+    return p
+
+
+def jot_properties_scene():
+    movie = movie_source(os.path.join(TEST_MOVIES, "properties-scene.txt"))
     p = Picture(320, 240, movie["background"])
     draw_movie(p, movie, [1, 0, 0, 1, 0, 0])
     return p
@@ -2218,6 +2293,7 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "ui-frame-callbacks": (ui_frame_callbacks, None),
           "ui-sprite-quads": (ui_sprite_quads, None),
           "jot-render-scene": (jot_render_scene, None),
+          "jot-properties-scene": (jot_properties_scene, None),
           "sample-boot-card": (sample_boot_card, DEVICE_TAPS),
           "sample-lot": (sample_lot, DEVICE_TAPS),
           "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_MINUTES_IN), DEVICE_TAPS)}

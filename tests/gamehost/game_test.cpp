@@ -518,6 +518,12 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     ASSERT_TRUE(run.exited) << run.out;
     ExpectInOrder(run.out, {"game: debug option skip_startup_movies=1\n", "game: debug option skip_to_lot=1\n",
                             "game: main machine state 0 at frame 1\n"});
+    // The sample root movie's first frame traces its title card's width and height (its panel, 240 by 56 in
+    // q7x_root.txt) once, as one line of the log.
+    const std::regex trace("JotTrace: [^\n]*\n");
+    const auto traces = std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), trace), std::sregex_iterator());
+    EXPECT_EQ(traces, 1) << run.out;
+    EXPECT_NE(run.out.find("\nJotTrace: 240x56\n"), std::string::npos) << run.out;
     // Neither movie state is entered; the start screen goes on to the main menu by itself, the menu starts a
     // new game on the lot through the developer entry (16), which loads the default neighbourhood and the
     // house and enters the in-game state (13); that pushes the live-mode start (18) and comes back. The start

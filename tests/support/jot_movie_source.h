@@ -185,6 +185,7 @@ inline bool NamedOpcode(const std::string& name, u8* opcode)
         {"bitRShift", 0x64}, {"bitURShift", 0x65}, {"strictEquals", 0x66}, {"greater", 0x67},
         {"waitForFrame", 0x8A}, {"getURL2", 0x9A}, {"call", 0x9E}, {"throw", 0x2A},
         {"newMethod", 0x53}, {"instanceOf", 0x54}, {"extends", 0x69}, {"castOp", 0x2B}, {"implementsOp", 0x2C},
+        {"cloneSprite", 0x24}, {"startDrag", 0x27}, {"stopDrag", 0x28},
     };
     for (const auto& n : kNames)
         if (name == n.first) {

@@ -123,9 +123,9 @@ inline void InstallDrawing()
     gJotCallbacks.GetShapeGeometry = GetShapeGeometry;
 }
 
-// Writes the movie of a source, loads it into the level and places its first frame; the level's root, or
-// null (with a test failure) when the source or the load failed.
-inline JotCIH* Show(const std::string& source, int level = 0)
+// Writes the movie of a source, loads it into the level and places its first frame (see jotstage::Show); the
+// level's root, or null (with a test failure) when the source or the load failed.
+inline JotCIH* Show(const std::string& source, int level = 0, bool placeFirstFrame = true)
 {
     jotsource::Parsed parsed;
     std::string problem;
@@ -133,7 +133,7 @@ inline JotCIH* Show(const std::string& source, int level = 0)
         ADD_FAILURE() << problem;
         return nullptr;
     }
-    JotCIH* root = jotstage::Show(jotsource::WriteMovie(parsed.source), level, &problem);
+    JotCIH* root = jotstage::Show(jotsource::WriteMovie(parsed.source), level, &problem, placeFirstFrame);
     if (!root)
         ADD_FAILURE() << problem;
     TheRecorder().calls.clear();

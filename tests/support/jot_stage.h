@@ -124,9 +124,10 @@ inline void PlaceFirstFrame(JotCIH* timeline)
     }
 }
 
-// Loads the files into level `level` (0 to 9) and places the first frame; the level's root, or null with
-// `problem` saying why.
-inline JotCIH* Show(const jotmovie::MovieFiles& files, int level, std::string* problem)
+// Loads the files into level `level` (0 to 9) and places the first frame (unless `placeFirstFrame` is false:
+// then the root stays as the load's own entry of frame 0 left it, its frame scripts run); the level's root,
+// or null with `problem` saying why.
+inline JotCIH* Show(const jotmovie::MovieFiles& files, int level, std::string* problem, bool placeFirstFrame = true)
 {
     Served& s = TheServed();
     s = Served();
@@ -153,7 +154,8 @@ inline JotCIH* Show(const jotmovie::MovieFiles& files, int level, std::string* p
         *problem = "the movie is not shown on " + target;
         return nullptr;
     }
-    PlaceFirstFrame(root);
+    if (placeFirstFrame)
+        PlaceFirstFrame(root);
     return root;
 }
 

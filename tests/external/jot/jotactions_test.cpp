@@ -1,8 +1,8 @@
 // The actions without stream operands, run by the interpreter from movies written in the movie source:
 // arithmetic with its integer wrap and its undefined results, comparisons with their tolerance, the string
 // actions, trace, random numbers, types, variables and properties, the timeline actions, and the pops that
-// never reach below a body's base. The push of the stream's values, whose set lands later, and a probe that
-// notes the top of the stack get small handlers here.
+// never reach below a body's base, cloning and dragging, and the push of the stream's values. A probe that
+// notes the top of the stack gets a small handler here.
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -15,7 +15,9 @@
 #include "Jot.h"
 #include "JotActionInterpreter.h"
 #include "JotAnimation.h"
+#include "JotArray.h"
 #include "JotCIH.h"
+#include "JotCollector.h"
 #include "JotCharacterInst.h"
 #include "JotDisplayList.h"
 #include "JotMemoryPool.h"
@@ -54,16 +56,6 @@ Seen& TheSeen()
     return seen;
 }
 
-void Push(JotActionInterpreter& interpreter, Context& context)
-{
-    const u8* words = reinterpret_cast<const u8*>((reinterpret_cast<std::uintptr_t>(context.pc) + 3) & ~std::uintptr_t(3));
-    const u32 count = EBE::Read32(words);
-    const u8* items = static_cast<const u8*>(FromAddr32(EBE::Read32(words + 4)));
-    context.pc = words + 8;
-    for (u32 i = 0; i < count; ++i)
-        interpreter.Push(static_cast<JotValue*>(FromAddr32(EBE::Read32(items + 4 * i))));
-}
-
 void Probe(JotActionInterpreter& interpreter, Context&)
 {
     Noted noted{0, "", interpreter.Values().Count() - interpreter.StackBase()};
@@ -95,7 +87,6 @@ protected:
         jottest::PlayerTest::SetUp();
         TheSeen() = Seen();
         gJotCallbacks.Trace = HostTrace;
-        JotActionInterpreter::SetHandler(0x96, Push);
         JotActionInterpreter::SetHandler(kProbe, Probe);
         interpreter = JotGetInterpreter();
         level = static_cast<JotCIH*>(JotGetLevel(0));
@@ -106,7 +97,6 @@ protected:
     void TearDown() override
     {
         Unload();
-        JotActionInterpreter::SetHandler(0x96, nullptr);
         JotActionInterpreter::SetHandler(kProbe, nullptr);
         JotShutdown(0);
         records.reset();
@@ -387,6 +377,22 @@ TEST_F(Actions, ObjectsAreMadeWithTheirMembers)
                     {6, "push \"c\" \"b\" \"a\" 3\ninitArray\ntypeOf", kStr, "object"},
                     {6, "push 1 5\ninitArray", kJotTypeArray, "1,,,,"},
                     {6, "push 0\ninitArray", kJotTypeArray, ""}});
+    // new Array: one whole non-negative argument is the length; any other arguments are the elements.
+    RunCases(this, {{6, "push 3 1 \"Array\"\nnewObject", kJotTypeArray, ",,"},
+                    {6, "push 2.5 1 \"Array\"\nnewObject", kJotTypeArray, "2.500000"},
+                    {6, "push 0 1 \"Array\"\nnewObject", kJotTypeArray, ""},
+                    {6, "push -1 1 \"Array\"\nnewObject", kJotTypeArray, "-1"},
+                    {6, "push 16385 1 \"Array\"\nnewObject", kJotTypeArray, ""},   // past the bound
+                    {6, "push \"b\" \"a\" 2 \"Array\"\nnewObject", kJotTypeArray, "a,b"},
+                    {6, "push 0 \"Array\"\nnewObject", kJotTypeArray, ""},
+                    {6, "push \"below\" 0 \"Array\"\nnewObject\npop", kStr, "below"},
+                    {6, "push 0 \"MovieClip\"\nnewObject\ntypeOf", kStr, ""}});
+    // new String wraps the text of its only argument; with any other count the text is empty.
+    RunCases(this, {{6, "push 12 1 \"String\"\nnewObject", kJotTypeStringObject, "12"},
+                    {6, "push 12 1 \"String\"\nnewObject\ntypeOf", kStr, "string"},
+                    {6, "push 12 1 \"String\"\nnewObject\npush \"length\"\ngetMember", kInt, "2"},
+                    {6, "push 1 2 2 \"String\"\nnewObject", kJotTypeStringObject, ""},
+                    {6, "push 0 \"String\"\nnewObject", kJotTypeStringObject, ""}});
     RunCases(this, {{6, "push \"k\" 1 40\ninitObject\ntypeOf", kStr, "object"},
                     {6, "push 0 \"NoSuchClass\"\nnewObject", kUndef, ""}});
 }
@@ -420,6 +426,119 @@ TEST_F(Actions, PopsStopAtTheRunsBase)
     EXPECT_EQ(TheSeen().probes[1].type, u32(kJotTypeNumber));
     EXPECT_EQ(TheSeen().probes[2].above, 1u);            // the caller's value outlived the body
     EXPECT_EQ(TheSeen().probes[2].text, "kept");
+}
+
+
+TEST_F(Actions, CloneSpriteCopiesTheInstanceInItsParent)
+{
+    JotSetScriptVersion(6);
+    JotCIH* clip = PlaceSprite(1, "clip");
+    const float matrix[6] = {2, 0, 0, 3, 40, 50};
+    const float colour[8] = {0.5f, 1, 1, 1, 10, 0, 0, 0};
+    clip->SetMatrix(matrix);
+    clip->SetColourTransform(colour);
+    TheSeen().probes.clear();
+    Run("push \"kept\" \"clip\" \"copy\" 16389\ncloneSprite\nop 0x01");
+    ASSERT_EQ(TheSeen().probes.size(), 1u);
+    EXPECT_EQ(TheSeen().probes[0].above, 1u);   // the three operands went
+    EXPECT_EQ(TheSeen().probes[0].text, "kept");
+    JotValue* found = level->GetNativeHash()->Lookup(JotNativeString("copy"));
+    ASSERT_NE(found, nullptr);
+    ASSERT_TRUE(found->IsInstance());
+    JotCIH* copy = static_cast<JotCIH*>(found);
+    EXPECT_NE(copy, clip);
+    EXPECT_EQ(copy->Parent(), level);
+    EXPECT_EQ(copy->Depth(), 16389);
+    EXPECT_EQ(copy->Data()->character, clip->Data()->character);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(copy->Matrix()[i], matrix[i]) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(copy->ColourTransform()[i], colour[i]) << i;
+    EXPECT_EQ(static_cast<JotTimelineInst*>(copy->Data())->currentFrame, 0);   // its first update ran
+
+    // The same depth again replaces what is there; values that designate no instance with a parent do nothing.
+    Run("push \"clip\" \"again\" 16389\ncloneSprite\npush \"nothing\" \"x\" 3\ncloneSprite\n"
+        "push \"/\" \"y\" 4\ncloneSprite\npush undefined \"z\" 5\ncloneSprite");
+    u32 count = 0;
+    for (JotCIH* i = level->Data()->DisplayList()->State()->First(); i; i = i->Next()) {
+        ++count;
+        EXPECT_TRUE(i == clip || i->Depth() == 16389);
+    }
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(level->GetNativeHash()->Lookup(JotNativeString("again"))->GetType(), u32(kJotTypeSprite));
+    for (const char* name : {"x", "y", "z"})
+        EXPECT_EQ(level->GetNativeHash()->Lookup(JotNativeString(name)), nullptr) << name;
+}
+
+// A lock that is no integer keeps the grab offset; an integer one pins the instance to the pointer. An
+// integer third value says four constraint values lie below (left deepest).
+TEST_F(Actions, StartDragMovieSetsTheDragRecord)
+{
+    JotSetScriptVersion(6);
+    JotCIH* clip = PlaceSprite(1, "clip");
+    const float matrix[6] = {1, 0, 0, 1, 10, 20};
+    clip->SetMatrix(matrix);
+    JotAnimationPoolData* player = JotGetPlayerObject();
+    player->SetPointer(50, 70);
+    const u32 references = clip->GetRefCount();
+    struct Case {
+        const char* actions;
+        float       offsetX, offsetY, left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {"push \"kept\" false true \"clip\"\nstartDrag", 40, 50, -9999, -9999, -9999, -9999},
+        {"push \"kept\" false 1 \"clip\"\nstartDrag", 0, 0, -9999, -9999, -9999, -9999},
+        {"push \"kept\" 1 2 3 4 1 0 \"clip\"\nstartDrag", 0, 0, 1, 2, 3, 4},
+        {"push \"kept\" 1 2 3 4 1 false \"clip\"\nstartDrag", 40, 50, 1, 2, 3, 4},
+        {"push \"kept\" 1.0 true \"clip\"\nstartDrag", 40, 50, -9999, -9999, -9999, -9999},   // a number is no integer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.actions);
+        const Noted noted = Result(c.actions);
+        EXPECT_EQ(noted.above, 1u);
+        EXPECT_EQ(noted.text, "kept");
+        EXPECT_EQ(player->DragTarget(), clip);
+        EXPECT_EQ(clip->GetRefCount(), references + 1);   // one reference, the previous target's released
+        const JotDragRecord& drag = player->Drag();
+        EXPECT_EQ(drag.offsetX, c.offsetX);
+        EXPECT_EQ(drag.offsetY, c.offsetY);
+        EXPECT_EQ(drag.left, c.left);
+        EXPECT_EQ(drag.top, c.top);
+        EXPECT_EQ(drag.right, c.right);
+        EXPECT_EQ(drag.bottom, c.bottom);
+    }
+    Run("stopDrag");
+    EXPECT_EQ(player->DragTarget(), JotUndefined());
+    EXPECT_EQ(clip->GetRefCount(), references);
+    // A removed instance that is still the drag target stays alive until the drag stops.
+    Run("push false true \"clip\"\nstartDrag\npush \"clip\"\nremoveSprite");
+    EXPECT_EQ(player->DragTarget(), clip);
+    EXPECT_FALSE(clip->IsDefined());
+    JotCollectGarbage();
+    Run("stopDrag");
+    EXPECT_EQ(player->DragTarget(), JotUndefined());
+}
+
+TEST_F(Actions, CallFunctionTakesAnArraysFirstElement)
+{
+    JotSetScriptVersion(6);
+    RunCases(this, {
+        {6, "function f\npush 7\nreturn\nendfunction\npush 0 \"f\"\ngetVariable\npush 1\ninitArray\ncallFunction", kInt, "7"},
+        {6, "function f\npush 7\nreturn\nendfunction\npush 0 \"f\" 1\ninitArray\ncallFunction", kInt, "7"},
+        {6, "push 0 0\ninitArray\ncallFunction", kUndef, ""},
+        {6, "function g a\npush \"a\"\ngetVariable\nreturn\nendfunction\npush \"x\" 1 \"g\" 1\ninitArray\ncallFunction", kStr, "x"},
+    });
+}
+TEST_F(Actions, PushResolvesConstantsAndRegisters)
+{
+    // Without a constant pool or a stored register the references read undefined; plain items push themselves.
+    RunCases(this, {
+        {6, "push c:0", kUndef, ""},
+        {6, "push c:7", kUndef, ""},
+        {6, "push r:2", kUndef, ""},
+        {6, "push 1 \"two\" 3.5\npop\npop", kInt, "1"},
+        {6, "push true", kBool, "true"},
+    });
 }
 
 }   // namespace jotactions_test

@@ -1,7 +1,9 @@
 // The rendering walk drawn: a movie written in the movie source (tests/data/movies/render-scene.txt) is shown
 // on level 0 and drawn by JotRender through a host that draws each shape's solid triangles through the GX
 // substitute; the frame the rasteriser leaves matches the reference the generator draws from the same source
-// ("jot-render-scene-efb", tools/make_reference_pictures.py) within 2 a channel.
+// ("jot-render-scene-efb", tools/make_reference_pictures.py) within 2 a channel. A second movie
+// (tests/data/movies/properties-scene.txt) runs its first frame's script through the frame update, which
+// rotates, widens and fades a clip through its properties ("jot-properties-scene-efb").
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "Jot.h"
+#include "JotCIH.h"
+#include "JotValue.h"
 #include "gx_pixel_space.h"
 #include "jot_gx_host.h"
 #include "jot_movie_source.h"
@@ -78,6 +82,31 @@ TEST_F(RenderPicture, ABlueRectangleUnderAScaledSpriteHoldingAHalfTransparentRed
     EXPECT_EQ(jotgx::TheState().triangles, 4u);
     EXPECT_EQ(jotgx::TheState().unreadable, 0u);
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("jot-render-scene-efb"), "jot-render-scene"));
+}
+
+TEST_F(RenderPicture, AClipRotatedWidenedAndFadedByItsFrameScript)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const std::string source = ReadSource("properties-scene.txt");
+    ASSERT_FALSE(source.empty()) << "tests/data/movies/properties-scene.txt cannot be read";
+    jotsource::Parsed parsed;
+    std::string problem;
+    ASSERT_TRUE(jotsource::Parse(source, &parsed, &problem)) << problem;
+
+    jotdraw::InstallDrawing();
+    jotgx::Install(jotsource::Geometry(parsed.source));
+    JotCIH* root = jotdraw::Show(source, 0, false);
+    ASSERT_NE(root, nullptr);
+    JotUpdate(40);   // one frame at 25 a second: the script the load's entry of frame 0 queued runs
+    JotCIH* clip = jotdraw::Find(root, "clip");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetProperty(6), 45.0f);   // the stored rotation
+    EXPECT_NEAR(clip->ColourTransform()[0], 0.5f, 1e-6);
+    SubGxFillEfb(0, 0, kWidth, kHeight, parsed.source.background);
+    JotRender();
+    EXPECT_EQ(jotgx::TheState().triangles, 2u);
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("jot-properties-scene-efb"), "jot-properties-scene"));
 }
 
 }   // namespace jotrenderpicture_test

@@ -117,6 +117,7 @@ JotActionInterpreter* JotActionInterpreter::Create(const JotInitParams& params)
     JotInstallUpperActions();
     JotInstallTryActions();
     JotInstallCompactActions();
+    JotInstallPushAction();
     gJotTimerCall = JotCallTimerFunction;
     return interpreter;
 }

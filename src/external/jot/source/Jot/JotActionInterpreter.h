@@ -95,6 +95,12 @@ public:
     // when the name is no constructor; with callConstructor the constructor runs on it.
     JotValue* _createObject(JotValue* target, JotValue* scope, const JotNativeString& name, u32 argumentCount = 0,
                             bool callConstructor = true);
+    // Places the source instance's character again in its parent's display list at the stored depth under the
+    // name, replacing what is there, with the source's matrix, colour transform, morph ratio and clip actions
+    // and the init object's members; the new instances get their first update at once. The new instance (no
+    // reference taken), or null when the value designates no instance with a parent.
+    JotCIH*   _cloneInstance(JotValue* target, JotValue* scope, JotValue* source, const JotNativeString& name,
+                             s32 depth, JotValue* initObject);
     // Replaces the top of the value stack by undefined and the names of the members of the object it
     // designates, level by level up the prototype chain.
     void      _doEnumerate(JotValue* target, JotValue* scope);
@@ -201,6 +207,8 @@ void JotInstallTryActions();
 JotValue* JotConstantPoolEntry(JotActionInterpreter& interpreter, u32 index);
 // The member actions: GetMember, SetMember, CallMethod, NewMethod and the type operations.
 void JotInstallMemberActions();
+// The push action, which every script needs to name anything.
+void JotInstallPushAction();
 // The interval timers' call (gJotTimerCall while an interpreter lives): the function on the target (for none,
 // a script function's defining instance) with the arguments, first argument first, inside one call state;
 // the value stack is left as it was.

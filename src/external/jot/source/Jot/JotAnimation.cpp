@@ -46,6 +46,17 @@ void JotAnimationPoolData::SetFocus(JotCIH* instance)
         old->Release(JOT_HERE);
 }
 
+void JotAnimationPoolData::SetDragTarget(JotValue* value)
+{
+    // The undefined value stands for no target and is not counted.
+    JotValue* old = mDragTarget;
+    mDragTarget = value ? value : JotUndefined();
+    if (mDragTarget != JotUndefined())
+        mDragTarget->AddRef(JOT_HERE);
+    if (old && old != JotUndefined())
+        old->Release(JOT_HERE);
+}
+
 void JotAnimationPoolData::Reset()
 {
     mInputMask = nullptr;
@@ -54,7 +65,8 @@ void JotAnimationPoolData::Reset()
     mPointerX = 0;
     mPointerY = 0;
     mInputCount = 0;
-    mDragTarget = JotUndefined();
+    mDragTarget = JotUndefined();   // the sweep took what it held; the undefined value is not counted
+    mDrag = JotDragRecord();
     for (JotValue*& slot : mValueSlots)
         slot = JotUndefined();
 }
@@ -70,6 +82,7 @@ void JotAnimationPoolData::PreDestroy()
     mTimers.ClearAll();
     SetFocus(nullptr);
     mInputMask = nullptr;
+    SetDragTarget(nullptr);
 }
 
 void JotAnimationPoolData::NewDisplayListState()
@@ -99,6 +112,7 @@ void JotAnimationPoolData::MarkGCPointers()
 {
     JotMarkReference(nullptr, mFocus, "JotAnimationPoolData::pFocusButton");
     JotMarkReference(nullptr, mInputMask, "JotAnimationPoolData::pInputMask");
+    JotMarkReference(nullptr, mDragTarget, "JotAnimationPoolData::dragTarget");
     mNewInstances.MarkEntries("JotAnimationPoolData::apNewInsts");
     mButtonInstances.MarkEntries("JotAnimationPoolData::aButtonInstanceList");
     mButtonSet.MarkMembers("JotAnimationPoolData::buttonSet");

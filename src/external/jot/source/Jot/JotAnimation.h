@@ -14,6 +14,16 @@
 
 class JotCIH;
 
+// What a drag follows: the constraint rectangle (-9999 for a side without one) and the grab offset.
+struct JotDragRecord {
+    float left = -9999.0f;
+    float top = -9999.0f;
+    float right = -9999.0f;
+    float bottom = -9999.0f;
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+};
+
 class JotAnimationPoolData {
 public:
     static JotAnimationPoolData* Create(const JotInitParams& params);
@@ -33,6 +43,10 @@ public:
     JotCIH*   InputMask() const { return mInputMask; }
     void      SetInputMask(JotCIH* instance) { mInputMask = instance; }   // no reference taken
     JotValue* DragTarget() const { return mDragTarget; }
+    // The dragged instance, counted (the previous one is released); null stands for the undefined value.
+    void      SetDragTarget(JotValue* value);
+    JotDragRecord&       Drag() { return mDrag; }
+    const JotDragRecord& Drag() const { return mDrag; }
     JotValue* ValueSlot(u32 i) const { return i < 3 ? mValueSlots[i] : nullptr; }
     void      SetValueSlot(u32 i, JotValue* value) { if (i < 3) mValueSlots[i] = value; }   // not counted
     s32       AutoNavigationHold() const { return mAutoNavigationHold; }
@@ -76,8 +90,8 @@ public:
     void    NewDisplayListState();
     // Frees the object after the full sweep (the levels' cells are gone already).
     void    DestroyAfterSweep();
-    // The collector's roots held here: the focus, the input mask, the set members, the levels and the
-    // queued entries' values.
+    // The collector's roots held here: the focus, the input mask, the drag target, the set members, the
+    // levels and the queued entries' values.
     void    MarkGCPointers();
 
 private:
@@ -88,6 +102,7 @@ private:
     JotValueSet     mInputSet;
     JotDisplayList  mRoot;
     JotValue*       mDragTarget = nullptr;
+    JotDragRecord   mDrag;
     JotValue*       mValueSlots[3] = {nullptr, nullptr, nullptr};
     JotCIH*         mFocus = nullptr;
     s32             mAutoNavigationHold = 0;

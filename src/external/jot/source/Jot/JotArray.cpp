@@ -1,4 +1,4 @@
-// The script Array's storage, its member rules and its methods join, toString and push.
+// The script Array's storage and its member rules; the methods are in JotArrayMethods.cpp.
 #include "JotArray.h"
 
 #include <cstdlib>
@@ -12,58 +12,7 @@
 
 namespace jotarray {
 
-enum MethodId : u32 { kLength = 1, kJoin = 3, kPush = 5, kToString = 13 };
-
-JotNativeFunction* gJoin = nullptr;    // join and toString share it
-JotNativeFunction* gPush = nullptr;
-
-JotArray* ThisArray(JotValue* self)
-{
-    return self && self->GetType() == kJotTypeArray && self->IsDefined() ? static_cast<JotArray*>(self) : nullptr;
-}
-
-JotValue* NativeJoin(JotValue* self, int argc)
-{
-    JotArray* array = ThisArray(self);
-    if (!array)
-        return nullptr;
-    JotNativeString separator(",");
-    if (argc > 0)
-        if (JotValue* first = JotNativeArgument(0))
-            first->toString(separator);
-    JotNativeString text;
-    array->Join(separator.c_str(), text);
-    return JotString::Create(text);
-}
-
-JotValue* NativePush(JotValue* self, int argc)
-{
-    JotArray* array = ThisArray(self);
-    if (!array)
-        return nullptr;
-    for (int i = 0; i < argc; ++i)
-        array->SetAt(array->Length(), JotNativeArgument(i));
-    return JotInteger::Create(array->Length());
-}
-
-JotNativeFunction* Cached(JotNativeFunction*& cache, JotNativeFunctionPtr function)
-{
-    if (!cache) {
-        cache = JotNativeFunction::Create(function);
-        cache->SetLockCount(1);
-        cache->AddRef(JOT_HERE);
-    }
-    return cache;
-}
-
-void Drop(JotNativeFunction*& cache)
-{
-    if (cache) {
-        cache->SetLockCount(0);
-        cache->Release(JOT_HERE);
-    }
-    cache = nullptr;
-}
+constexpr u32 kLengthId = 1;
 
 // The whole name is a decimal integer (strtol consumes every character).
 bool WholeIndex(const JotNativeString& name, long* index)
@@ -153,13 +102,10 @@ void JotArray::Join(const char* separator, JotNativeString& out) const
 JotValue* JotArray::objectMemberLookup(const JotNativeString& name)
 {
     if (const JotMemberName* entry = kJotArrayNames.Lookup(name.c_str(), name.Length())) {
-        switch (entry->id) {
-        case kLength: return JotInteger::Create(mLength);
-        case kJoin:
-        case kToString: return Cached(gJoin, NativeJoin);
-        case kPush: return Cached(gPush, NativePush);
-        default: break;   // the other methods join later
-        }
+        if (entry->id == kLengthId)
+            return JotInteger::Create(mLength);
+        if (JotValue* method = MethodValue(entry->id))
+            return method;
     }
     long index = 0;
     if (WholeIndex(name, &index))
@@ -174,6 +120,73 @@ bool JotArray::objectMemberSet(const JotNativeString& name, JotValue* value)
         return false;
     SetAt(index, value);   // a negative index or one past the bound changes nothing
     return true;
+}
+
+JotValue* JotArray::TakeLast()
+{
+    if (mLength == 0)
+        return nullptr;
+    JotValue* element = mElements[mLength - 1];
+    mElements[--mLength] = nullptr;
+    return element;
+}
+
+JotValue* JotArray::TakeFirst()
+{
+    if (mLength == 0)
+        return nullptr;
+    JotValue* element = mElements[0];
+    std::memmove(mElements, mElements + 1, u32(mLength - 1) * sizeof(JotValue*));
+    mElements[--mLength] = nullptr;
+    return element;
+}
+
+void JotArray::RemoveRange(s32 start, s32 count)
+{
+    if (start < 0 || count <= 0 || start >= mLength)
+        return;
+    if (count > mLength - start)
+        count = mLength - start;
+    // Out of the array first, then released: a release may run code that looks at the array.
+    JotValue* removed[64];
+    s32 done = 0;
+    while (done < count) {
+        const s32 batch = count - done < 64 ? count - done : 64;
+        for (s32 i = 0; i < batch; ++i) {
+            removed[i] = mElements[start + i];
+            mElements[start + i] = nullptr;
+        }
+        std::memmove(mElements + start, mElements + start + batch, u32(mLength - start - batch) * sizeof(JotValue*));
+        for (s32 i = mLength - batch; i < mLength; ++i)
+            mElements[i] = nullptr;
+        mLength -= batch;
+        done += batch;
+        for (s32 i = 0; i < batch; ++i)
+            if (removed[i])
+                removed[i]->Release(JOT_HERE);
+    }
+}
+
+bool JotArray::OpenGap(s32 start, s32 count)
+{
+    if (count <= 0)
+        return true;
+    if (start < 0 || start > mLength || count >= kJotArrayMaxElements - mLength || !Grow(mLength + count))
+        return false;
+    std::memmove(mElements + start + count, mElements + start, u32(mLength - start) * sizeof(JotValue*));
+    for (s32 i = start; i < start + count; ++i)
+        mElements[i] = nullptr;
+    mLength += count;
+    return true;
+}
+
+void JotArray::Reverse()
+{
+    for (s32 i = 0; i < mLength / 2; ++i) {
+        JotValue* swap = mElements[i];
+        mElements[i] = mElements[mLength - 1 - i];
+        mElements[mLength - 1 - i] = swap;
+    }
 }
 
 void JotArray::FreeElements(bool release)
@@ -207,8 +220,4 @@ void JotArray::MarkGCPointers()
 
 void JotArray::ClassText(JotNativeString& out) const { Join(",", out); }
 
-void JotArray::CleanNativeFunctions()
-{
-    Drop(gJoin);
-    Drop(gPush);
-}
+

@@ -26,6 +26,17 @@ public:
     // The string forms of the elements with the separator between neighbouring positions (holes give "").
     void      Join(const char* separator, JotNativeString& out) const;
 
+    // Takes the last (first) element out, lowering the length by 1 (the others move down for the first). The
+    // array's reference passes to the caller; a hole or an empty array gives null.
+    JotValue* TakeLast();
+    JotValue* TakeFirst();
+    // Releases the count elements from start (both within the length) and moves the rest down.
+    void      RemoveRange(s32 start, s32 count);
+    // Moves the elements from start up by count, leaving holes there; false (nothing changed) when the new
+    // length would reach the bound on indices.
+    bool      OpenGap(s32 start, s32 count);
+    void      Reverse();
+
     // "length" and the method names, then decimal indices, then the member hash.
     JotValue* objectMemberLookup(const JotNativeString& name) override;
     // Names whose integer is not 0, or that start with '0', store an element; others are ordinary members.
@@ -35,6 +46,9 @@ public:
 
     // Releases the cached method values (player shutdown).
     static void CleanNativeFunctions();
+    // The method value for a member id of the Array name table (made on first use, kept until shutdown); null
+    // for "length" and ids that name no method.
+    static JotValue* MethodValue(u32 id);
 
 protected:
     void      ClassText(JotNativeString& out) const override;   // join with ","

@@ -2,13 +2,18 @@
 // enumeration of members (see JotActionInterpreter.h).
 #include "JotActionInterpreter.h"
 
+#include <cmath>
+
 #include "Jot.h"
+#include "JotArray.h"
 #include "JotCIH.h"
 #include "JotNativeHash.h"
 #include "JotString.h"
 #include "JotTimers.h"
 #include "JotValue.h"
+#include "JotObject/JotBuiltinObjects.h"
 #include "JotObject/JotObject.h"
+#include "JotObject/JotStringObject.h"
 #include "JotObject/JotScriptFunction.h"
 
 namespace jotcalls {
@@ -22,6 +27,31 @@ bool IsNativeFunction(const JotValue* value)
 bool Hidden(const JotNativeString& name)
 {
     return JotNativeHash::IsProtoName(name) || JotNativeHash::IsPrototypeName(name);
+}
+
+// new Array: a single argument that is an integer of at least 0, or a number without a fraction, is the
+// length (its elements undefined; 0, a negative number or a length past the bound on indices gives an empty
+// array); otherwise the arguments are the elements in order. The arguments stay on the stack for the
+// constructor's call; those missing below the stack read undefined.
+JotArray* NewArray(const JotValueStack& values, u32 count)
+{
+    JotArray* array = JotArray::Create();
+    const u32 there = count <= values.Count() ? count : values.Count();
+    if (count == 1 && there == 1) {
+        JotValue* only = values.Top();
+        const bool whole = only->IsDefined() &&
+                           ((only->GetType() == kJotTypeInteger && only->toInteger() >= 0) ||
+                            (only->GetType() == kJotTypeNumber && std::floor(only->toNumber()) == only->toNumber()));
+        if (whole) {
+            const float length = only->toNumber();
+            if (length >= 1.0f && length <= float(kJotArrayMaxElements))
+                array->SetAt(s32(length) - 1, JotUndefined());
+            return array;
+        }
+    }
+    for (u32 i = 0; i < count && i < u32(kJotArrayMaxElements); ++i)
+        array->SetAt(s32(i), i < there ? values.At(values.Count() - 1 - i) : JotUndefined());
+    return array;
 }
 
 }   // namespace jotcalls
@@ -129,12 +159,21 @@ JotValue* JotActionInterpreter::_createObject(JotValue* target, JotValue* scope,
         mValues.Pop(argumentCount);
         return nullptr;
     }
-    // The built-in classes (Sound, Array, String, Date, TextFormat, Color, XML, LoadVars, Error) make their
-    // own objects as their classes land; until then they, like every other class, make a plain object.
-    static const char kMovieClip[] = "MovieClip";
-    const bool movieClip = name.Length() == sizeof(kMovieClip) - 1 &&
-                           JotNativeString(kMovieClip) == name;
-    JotObject* object = movieClip ? JotObject::Create(kJotTypeMovieClipObject, 8) : JotObject::Create();
+    // The built-in classes (Sound, Date, TextFormat, Color, XML, LoadVars, Error) make their own objects as
+    // their classes land; until then they, like every other class, make a plain object.
+    JotObject* object = nullptr;
+    if (name == JotNativeString("MovieClip")) {
+        object = JotObject::Create(kJotTypeMovieClipObject, 8);
+    } else if (name == JotNativeString("Array")) {
+        object = jotcalls::NewArray(mValues, argumentCount);
+    } else if (name == JotNativeString("String")) {
+        // The text of the only argument (empty unless there is exactly one); "String" names the empty string,
+        // so the class whose prototype the object takes is the global object's "string".
+        object = JotStringObject::Create(argumentCount == 1 ? mValues.Top() : nullptr);
+        if (JotValue* stringClass = JotGetGlobalObject()->Hash().Lookup(JotNativeString("string")))
+            constructor = stringClass;
+    } else
+        object = JotObject::Create();
     object->AddRef(JOT_HERE);   // the caller's
     object->SetExtendsFlag(true);
     object->SetConstructing(true);

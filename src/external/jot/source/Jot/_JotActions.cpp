@@ -1,5 +1,6 @@
 // The actions without operands in the stream: arithmetic and comparison, the string actions, the variable
-// and property actions, the timeline actions, tracing, random numbers, the clock and the type of a value.
+// and property actions, cloning and dragging instances, the timeline actions, tracing, random numbers, the
+// clock and the type of a value.
 //
 // Each reads its operands from the top of the value stack (a the top, b below it, c below that), then pops
 // them, then pushes its result. Reads below the current run's base read undefined, and pops never go below
@@ -419,6 +420,56 @@ void RemoveSprite(Interpreter& interpreter, Context& context)
     PopOperands(interpreter, 1);
 }
 
+// Duplicates the instance c designates at the depth a (stored depth) under the name b.
+void CloneSprite(Interpreter& interpreter, Context& context)
+{
+    JotNativeString name;
+    Operand(interpreter, 1)->toString(name);
+    const s32 depth = Operand(interpreter, 0)->toInteger();
+    interpreter._cloneInstance(context.target, context.override, Operand(interpreter, 2), name, depth, nullptr);
+    PopOperands(interpreter, 3);
+}
+
+// ---- Dragging -----------------------------------------------------------------------------------------------
+
+// a designates the instance (a string as a variable path); a lock b that is no integer keeps the grab
+// offset, an integer pins the instance to the pointer; an integer c says that the four entries below give
+// the constraint rectangle (left deepest).
+void StartDragMovie(Interpreter& interpreter, Context& context)
+{
+    JotValue* a = Operand(interpreter, 0);
+    JotValue* instance = a;
+    if (IsStringLike(a)) {
+        JotNativeString path;
+        a->toString(path);
+        instance = interpreter._getVariable(context.target, context.override, path, 1, 1, 0);
+    }
+    const bool constrained = Operand(interpreter, 2)->GetType() == kJotTypeInteger;
+    if (JotAnimationPoolData* player = JotGetPlayerObject()) {
+        player->SetDragTarget(instance);
+        JotDragRecord drag;
+        if (Operand(interpreter, 1)->GetType() != kJotTypeInteger && instance->IsInstance()) {
+            const float* m = static_cast<JotCIH*>(instance)->Matrix();
+            drag.offsetX = float(player->PointerX()) - m[4];
+            drag.offsetY = float(player->PointerY()) - m[5];
+        }
+        if (constrained) {
+            drag.left = Operand(interpreter, 6)->toNumber();
+            drag.top = Operand(interpreter, 5)->toNumber();
+            drag.right = Operand(interpreter, 4)->toNumber();
+            drag.bottom = Operand(interpreter, 3)->toNumber();
+        }
+        player->Drag() = drag;
+    }
+    PopOperands(interpreter, constrained ? 7 : 3);
+}
+
+void StopDragMovie(Interpreter&, Context&)
+{
+    if (JotAnimationPoolData* player = JotGetPlayerObject())
+        player->SetDragTarget(nullptr);
+}
+
 // ---- Timelines ----------------------------------------------------------------------------------------------
 
 JotTimelineInst* TimelineOf(JotValue* value)
@@ -527,13 +578,15 @@ void TypeOf(Interpreter& interpreter, Context&)
 
 void Return(Interpreter&, Context& context) { context.returnFlag = 1; }
 
-// Calls the function a names (a path when it is a string) with the integer of b arguments below them; the
-// call leaves its result in their place.
+// Calls the function a names (a path when it is a string, the first element when it is an array) with the
+// integer of b arguments below them; the call leaves its result in their place.
 void CallFunction(Interpreter& interpreter, Context& context)
 {
     JotValue* a = Operand(interpreter, 0);
     const s32 count = Operand(interpreter, 1)->toInteger();
     JotValue* self = context.target;
+    if (a->GetType() == kJotTypeArray && a->IsDefined())
+        a = static_cast<JotArray*>(a)->At(0);   // an array names its first element's function
     JotValue* function = a;
     if (IsStringLike(a)) {
         JotNativeString path;
@@ -552,6 +605,42 @@ void CallFunction(Interpreter& interpreter, Context& context)
 
 }   // namespace jotactions
 
+JotCIH* JotActionInterpreter::_cloneInstance(JotValue* target, JotValue* scope, JotValue* source,
+                                             const JotNativeString& name, s32 depth, JotValue* initObject)
+{
+    JotValue* object = _toTargetObject(target, scope, source);
+    if (!object || !object->IsInstance())
+        return nullptr;
+    JotCIH* original = static_cast<JotCIH*>(object);
+    JotCIH* parent = original->Parent();
+    JotCharacterInst* data = original->Data();
+    JotDisplayList* list = parent && parent->Data() ? parent->Data()->DisplayList() : nullptr;
+    if (!list || !data)
+        return nullptr;
+    const u32 type = original->GetType();
+    JotPlaceArgs args;
+    args.depth = depth;
+    args.character = data->character;
+    args.name = &name;
+    args.parent = parent;
+    args.replace = true;
+    args.matrix = original->Matrix();
+    args.colour = original->ColourTransform();
+    if (type == kJotTypeMorph)
+        args.ratio = static_cast<JotMorphInst*>(data)->ratio;
+    const bool timeline = type == kJotTypeSprite || type == kJotTypeMovie;
+    if (timeline)
+        args.clipActions = static_cast<JotTimelineInst*>(data)->clipActions;
+    args.initObject = initObject;
+    const bool createdEmpty = timeline && static_cast<JotTimelineInst*>(data)->createdEmpty == 1;
+    JotCIH* copy = JotPlace(*list, nullptr, args);
+    if (copy && createdEmpty && copy->Data() && (copy->GetType() == kJotTypeSprite || copy->GetType() == kJotTypeMovie))
+        static_cast<JotTimelineInst*>(copy->Data())->createdEmpty = 1;
+    if (JotAnimationPoolData* player = JotGetPlayerObject())
+        player->_tickNewInsts();
+    return copy;
+}
+
 void JotInstallBasicActions()
 {
     using namespace jotactions;
@@ -560,7 +649,8 @@ void JotInstallBasicActions()
         {0x0A, Add}, {0x0B, Subtract}, {0x0C, Multiply}, {0x0D, Divide}, {0x0E, Equals}, {0x0F, Less},
         {0x10, And}, {0x11, Or}, {0x12, Not}, {0x13, StringEquals}, {0x14, StringLength},
         {0x15, StringExtract}, {0x17, Pop}, {0x18, ToInteger}, {0x1C, GetVariable}, {0x1D, SetVariable},
-        {0x21, StringAdd}, {0x22, GetPropertyAction}, {0x23, SetPropertyAction}, {0x26, Trace},
+        {0x21, StringAdd}, {0x22, GetPropertyAction}, {0x23, SetPropertyAction}, {0x24, CloneSprite},
+        {0x26, Trace}, {0x27, StartDragMovie}, {0x28, StopDragMovie},
         {0x29, Nothing}, {0x30, RandomNumber}, {0x31, Nothing}, {0x32, Nothing}, {0x33, AsciiToChar},
         {0x34, GetTime}, {0x35, Nothing}, {0x36, Nothing}, {0x37, Nothing}, {0x3A, Delete}, {0x3B, Delete2}, {0x3C, DefineLocal}, {0x3D, CallFunction}, {0x3E, Return},
         {0x40, NewObject}, {0x41, DefineLocal2}, {0x42, InitArray}, {0x43, InitObject}, {0x20, SetTarget2}, {0x25, RemoveSprite}, {0x3F, Modulo},

@@ -1,5 +1,5 @@
 // The actions of the upper range: the typed operators (Add2, Less2, Greater, Equals2, StrictEquals), the
-// conversions, the stack and register actions, the bit operations, Push and the constant pool, the branches,
+// conversions, the stack and register actions, the bit operations, the constant pool, the branches,
 // the frame actions (GotoFrame, GoToLabel, GotoFrame2, Call), the URL actions and SetTarget.
 //
 // Operands are read as the lower range's are (a the top, b below it; undefined below the run's base). Word
@@ -408,23 +408,6 @@ void ConstantPool(Interpreter& interpreter, Context& context)
     interpreter.SetConstantPool(count, items ? static_cast<const u8*>(FromAddr32(items)) : nullptr);
 }
 
-void Push(Interpreter& interpreter, Context& context)
-{
-    const u8* words = Words(context, 2);
-    const u32 count = EBE::Read32(words);
-    const u32 itemsAddress = EBE::Read32(words + 4);
-    const u8* items = itemsAddress ? static_cast<const u8*>(FromAddr32(itemsAddress)) : nullptr;
-    for (u32 i = 0; items && i < count && !interpreter.Stopping(); ++i) {
-        const u32 address = EBE::Read32(items + 4 * i);
-        JotValue* value = address ? static_cast<JotValue*>(FromAddr32(address)) : JotUndefined();
-        if (value->GetType() == kJotTypeConstant)
-            value = JotConstantPoolEntry(interpreter, static_cast<JotSlotValue*>(value)->Slot());
-        else if (value->GetType() == kJotTypeRegister)
-            value = JotScriptFunctionBase::GetRegisterValue(static_cast<JotSlotValue*>(value)->Slot());
-        interpreter.Push(value);
-    }
-}
-
 void WaitForFrame(Interpreter&, Context&) {}
 
 // ---- Branches -----------------------------------------------------------------------------------------------
@@ -678,7 +661,7 @@ void JotInstallUpperActions()
         {0x51, Decrement}, {0x55, Enumerate}, {0x60, BitAnd}, {0x61, BitOr}, {0x62, BitXor},
         {0x63, BitLShift}, {0x64, BitRShift}, {0x65, BitURShift}, {0x66, StrictEquals}, {0x67, Greater},
         {0x81, GotoFrame}, {0x83, GetURL}, {0x87, StoreRegister}, {0x88, ConstantPool}, {0x8A, WaitForFrame},
-        {0x8B, SetTarget}, {0x8C, GoToLabel}, {0x96, Push}, {0x99, Jump}, {0x9A, GetURL2}, {0x9D, If},
+        {0x8B, SetTarget}, {0x8C, GoToLabel}, {0x99, Jump}, {0x9A, GetURL2}, {0x9D, If},
         {0x9E, Call}, {0x9F, GotoFrame2},
     };
     for (const auto& h : handlers)

@@ -6,6 +6,7 @@
 // file or network: scripts cannot make the game run anything.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "Jot.h"
 #include "memory/e_heap.h"
@@ -34,15 +35,21 @@ int   NoBytes(const char*, int) { return 0; }
 float StageHeight() { return float(JotViewer::kStageHeight); }
 float StageWidth() { return float(JotViewer::kStageWidth); }
 
-// Script trace output goes to the log as text, never as a format. The player's tests read these lines.
+// Script trace output goes to the log as text, never as a format, one line each, beginning "JotTrace: ". A
+// script's trace action hands over its line whole (with the prefix and the newline); the player's own
+// diagnostics come without them. The player's tests read these lines.
 void Trace(const char* format, ...)
 {
+    static const char kPrefix[] = "JotTrace: ";
     char text[512];
     va_list list;
     va_start(list, format);
     std::vsnprintf(text, sizeof(text), format, list);
     va_end(list);
-    ELog("JotTrace: %s\n", text);
+    const size_t length = std::strlen(text);
+    const bool prefixed = std::strncmp(text, kPrefix, sizeof(kPrefix) - 1) == 0;
+    const bool ended = length > 0 && text[length - 1] == '\n';
+    ELog("%s%s%s", prefixed ? "" : kPrefix, text, ended ? "" : "\n");
 }
 
 // A member the movie writes: the root's ready signal, the movie's input switches, then every listener.

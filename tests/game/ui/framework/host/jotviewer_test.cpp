@@ -681,16 +681,25 @@ TEST_F(JotViewerTest, TheRealPlayerStartsAndStopsUnderTheHost)
 
 namespace {
 
-// Script trace output reaches the log as text: a script's "%" is never read as a format.
+// Script trace output reaches the log as text, one "JotTrace: " line each: a script's "%" is never read as a
+// format, and a trace action's line, which has the prefix and the newline already, gets neither again.
 TEST_F(JotViewerTest, ScriptTraceIsLoggedAsText)
 {
     StartHost();
     static std::string sLogged;
-    sLogged.clear();
-    ELogSetFileOutput([](const char* text, u32 length, void*) { sLogged.append(text, length); }, nullptr);
-    gJotCallbacks.Trace("%s", "score %n %s 100%");
-    ELogSetFileOutput(nullptr, nullptr);
-    EXPECT_NE(sLogged.find("JotTrace: score %n %s 100%"), std::string::npos) << sLogged;
+    const struct { const char* text; const char* logged; } cases[] = {
+        {"score %n %s 100%", "JotTrace: score %n %s 100%\n"},
+        {"JotTrace: 240x56\n", "JotTrace: 240x56\n"},
+        {"JotTrace: no newline", "JotTrace: no newline\n"},
+        {"", "JotTrace: \n"},
+    };
+    for (const auto& c : cases) {
+        sLogged.clear();
+        ELogSetFileOutput([](const char* text, u32 length, void*) { sLogged.append(text, length); }, nullptr);
+        gJotCallbacks.Trace("%s", c.text);
+        ELogSetFileOutput(nullptr, nullptr);
+        EXPECT_EQ(sLogged, c.logged);
+    }
 }
 
 } // namespace

@@ -130,25 +130,26 @@ public:
     std::vector<std::vector<ERenderVertex>> strips;
 };
 
-// The game's start-up asks for the root movie's ready signal, which the player cannot run before the actions
-// of its script are in: the load then does not wait (it would stop the game with the fatal line). The frame
-// step links the movie and the frame draws the title card's shapes through the frame's device, each fill's
-// triangles at the card's place on the stage in the fill's colour.
+// The game's start-up asks for the root movie's ready signal, which the player runs (push, getVariable and
+// setMember): the load waits through the frame steps that serve the files, link the movie and run its first
+// frame's script, which writes the signal (the fatal line would stop the game otherwise). The frame then draws
+// the title card's shapes through the frame's device, each fill's triangles at the card's place on the stage
+// in the fill's colour, and further frame steps change nothing of it.
 TEST_F(MovieLoaderWithPlayerTest, TheSampleRootMovieLoadsAndItsTitleCardIsDrawnThroughTheFramesDevice)
 {
     SampleRoot root;
     ASSERT_NO_FATAL_FAILURE(MakeSampleRoot(&root));
     JotViewer* host = UIFrameworkCalls().startHost();
     ASSERT_NE(host, nullptr);
-    ASSERT_FALSE(JotViewer::GetPlayerEntries().runsReadySignal());
+    ASSERT_TRUE(JotViewer::GetPlayerEntries().runsReadySignal());
     host->LoadRootMovie("q7x_root", 1);
     EXPECT_EQ(host->movieLoaded, 1u);
-    StripDevice before;
-    host->Render(&before);
-    EXPECT_TRUE(before.strips.empty()) << "nothing is linked before the frame step";
-    host->Update();   // the loader serves the files
-    host->Update();   // linked and shown
-    ASSERT_NE(JotGetLevel(0), nullptr);
+    ASSERT_NE(JotGetLevel(0), nullptr) << "linked and shown once the load has waited for the signal";
+    StripDevice atLoad;
+    host->Render(&atLoad);
+    EXPECT_EQ(atLoad.strips.size(), 14u);
+    host->Update();
+    host->Update();
 
     StripDevice device;
     host->Render(&device);

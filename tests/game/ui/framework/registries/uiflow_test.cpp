@@ -139,7 +139,8 @@ TEST_F(FlowTest, FlowRequestsAreRecordedOnTheFrameTheyAreMade)
     flow.Frames(1);
     EXPECT_EQ(flow.TakeFlowRequests(), (std::vector<uiflow::FlowRequest>{{2, FlowGotoTarget::kOptions},
                                                                         {4, FlowGotoTarget::kCredits}}));
-    EXPECT_EQ(flow.TakeWrites(), (std::vector<Write>{{3, "flowGoto", "Credits"}}));
+    // The root movie's ready signal, written while it loaded, comes first.
+    EXPECT_EQ(flow.TakeWrites(), (std::vector<Write>{{0, "q7x_root_ready", "1"}, {3, "flowGoto", "Credits"}}));
 }
 
 TEST_F(FlowTest, RecordedPressesBecomeTheScreensButtonWrites)
