@@ -133,13 +133,16 @@ void JotViewer::LoadRootMovie(const char* name, u32 waitForReady)
     path += name;
     // The player asks for the movie's files from its frame step, and the loader takes only a resident
     // package: the root's resource is loaded now and held until the root is unloaded.
-    if (!mRootResource && gFlashSet.IsInitialised() && gResourceLoader)
+    const bool fromSet = gFlashSet.IsInitialised() && gResourceLoader;
+    if (!mRootResource && fromSet)
         mRootResource = gFlashSet.GetAndWaitByName(name);
     if (gPlayer.loadMovie)
         gPlayer.loadMovie(path.c_str(), "_level0");
-    // A player without a frame step runs no movie, and one without the actions of the ready script cannot
-    // run the signal: nothing could ever signal, so the wait needs both.
-    const bool canSignal = gPlayer.update && (!gPlayer.runsReadySignal || gPlayer.runsReadySignal());
+    // A player without a frame step runs no movie, one without the actions of the ready script cannot run
+    // the signal, and a root movie the disc's set does not hold is never loaded (the loader logs it): in
+    // each case nothing could ever signal, so the wait needs all three.
+    const bool onDisc = !fromSet || mRootResource;
+    const bool canSignal = onDisc && gPlayer.update && (!gPlayer.runsReadySignal || gPlayer.runsReadySignal());
     if (waitForReady && canSignal && !WaitForRootReady(name))
         OSFatal("The root movie %s did not become ready after %u steps of the UI player", name, kReadyStepLimit);
     std::strncpy(rootName, name, kRootNameBytes - 1);

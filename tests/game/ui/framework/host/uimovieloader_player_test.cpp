@@ -185,4 +185,16 @@ TEST_F(MovieLoaderWithPlayerTest, TheSampleRootMovieLoadsAndItsTitleCardIsDrawnT
     host->UnloadRootMovie();
 }
 
+// A root movie the disc's set does not hold is never loaded, so nothing could signal: the load goes on at once
+// (the loader logs the missing package) rather than stepping the player 10,000 times and stopping the game.
+TEST_F(MovieLoaderWithPlayerTest, ARootMovieTheSetDoesNotHoldIsNotWaitedFor)
+{
+    JotViewer* host = UIFrameworkCalls().startHost();
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(JotViewer::GetPlayerEntries().runsReadySignal());
+    host->LoadRootMovie("q7x_root", 1);   // waiting would end in the fatal stop after 10,000 steps
+    EXPECT_EQ(host->movieLoaded, 1u);
+    host->UnloadRootMovie();
+}
+
 } // namespace uimovieloader_player_test
