@@ -331,6 +331,10 @@ GameRegistry::~GameRegistry()
         SettingsBlock::SetVersionCheckOption(nullptr);
     if (ActionTest::GetDebugInteractionsOption() == &mOptions.enable_quill_debug_interactions)
         ActionTest::SetDebugInteractionsOption(nullptr);
+    // Nor the look-ups that reach into it: a loading screen shown later would read this registry's camera
+    // directors through them, and the directors' clock and world read its selections and options.
+    InstallLoadingScreenServices(false);
+    InstallCameraDirectorServices(false);
     // The lot level is owned: one left by a registry that never shut down goes with it, so that the
     // process-wide lot level never names a level nobody holds.
     DestroyLotLevel();

@@ -38,4 +38,31 @@ TEST_F(RegistryLoadingTest, InitInstallsTheRegistrysLookUpsAndShutdownTakesThemB
     EXPECT_EQ(LoadingScreenView::GetServices().cameraDirector, nullptr);
 }
 
+// A registry destroyed without a shutdown takes its look-ups back all the same: a loading screen shown
+// afterwards would otherwise ask a registry that is gone for player 1's camera director and switch the glow
+// of whatever that memory now holds.
+TEST_F(RegistryLoadingTest, ARegistryDestroyedWithoutShutdownLeavesNoLookUpIntoIt)
+{
+    WithUIText({});
+    registry->CreateCameraDirectors();
+    registry->InstallCameraDirectorServices(true);
+    ASSERT_NE(LoadingScreenView::GetServices().cameraDirector, nullptr);
+    ASSERT_NE(LoadingScreenView::GetServices().cameraDirector(0), nullptr);
+    ASSERT_NE(GetCameraDirectorWorld().partnerGroup, nullptr);
+    // The directors are the registry's to free in its shutdown; this case frees them itself, so that none is
+    // left in the live directors' list for later cases.
+    registry->DeleteCameraDirectors();
+
+    registry.reset();
+
+    const LoadingScreenServices& services = LoadingScreenView::GetServices();
+    EXPECT_EQ(services.uiString, nullptr);
+    EXPECT_EQ(services.uiFont, nullptr);
+    EXPECT_EQ(services.defaultShader, nullptr);
+    EXPECT_EQ(services.cameraDirector, nullptr);
+    EXPECT_EQ(GetCameraDirectorWorld().partnerGroup, nullptr);
+    // A loading screen's view made and dropped now switches no glow on or off.
+    delete new LoadingScreenView(0);
+}
+
 } // namespace gameregistry_loading_test
