@@ -9,6 +9,7 @@
 #include <string>
 
 #include "anim/e_ranim.h"
+#include "audio/e_rambientscore.h"
 #include "audio/e_rsoundevent.h"
 #include "base/e_endian.h"
 #include "data/e_rbinary.h"
@@ -65,6 +66,7 @@ protected:
         ERLevel::InstallReader();
         ERQuillTreeSet::InstallReader();
         RParticle::InstallReader();
+        ERAmbientScore::InstallReader();
         index = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/index.ind");
         ASSERT_FALSE(index.empty()) << "no sample disc at " << SAMPLE_DISC_PATH;
     }

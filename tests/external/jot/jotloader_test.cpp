@@ -22,6 +22,8 @@
 #include "jot_movie_source.h"
 #include "jot_test_host.h"
 #include "movie/JotLoadedFile.h"
+#include "movie/JotStreamFixup.h"
+#include "movie/JotStreamLayout.h"
 #include "sdk_memory.h"
 
 namespace jotloader_test {
@@ -519,7 +521,34 @@ TEST_F(Loader, TheSampleRootMovieBecomesTheRootOfLevelZeroAndGoesBackRestoredAtS
         if (i > 0 && parsed.source.movie.characters[i - 1].type == 1)
             put(files.at.characters[i] + 0x18, u32(i));
     }
-    EXPECT_EQ(TheHost().releasedBytes["q7x_root"], expected);
+    // What unrelocation leaves of the scripts: the functions' two run-time words hold their markers, and the
+    // Push and ConstantPool item arrays running numbers from the counter, which are taken as they came back
+    // (their count and place are still checked).
+    const std::vector<u8>& back = TheHost().releasedBytes["q7x_root"];
+    ASSERT_EQ(back.size(), expected.size());
+    size_t lists = 0;
+    for (u32 at : files.at.actions) {
+        const u8 opcode = files.image.at(at);
+        const u32 words = JotStream::WordStart(at);
+        if (opcode == 0x9B) {
+            put(words + 16, kJotFunctionMarkerFirst);
+            put(words + 20, kJotFunctionMarkerSecond);
+        } else if (opcode == 0x8E) {
+            put(words + 20, kJotFunctionMarkerFirst);
+            put(words + 24, kJotFunctionMarkerSecond);
+        } else if (opcode == 0x96 || opcode == 0x88) {
+            const u32 count = Get32(files.image.data(), words);
+            const u32 list = Get32(files.image.data(), words + 4);
+            if (!count)
+                continue;
+            ASSERT_LT(lists, files.at.lists.size());
+            EXPECT_EQ(list, files.at.lists[lists++]);
+            ASSERT_LE(u64(list) + 4 * u64(count), u64(expected.size()));
+            std::copy(back.begin() + list, back.begin() + list + 4 * count, expected.begin() + list);
+        }
+    }
+    EXPECT_EQ(lists, files.at.lists.size());
+    EXPECT_EQ(back, expected);
 }
 
 TEST_F(Loader, AResetGivesEveryMovieBackAndTheNextLoadStartsAfresh)
