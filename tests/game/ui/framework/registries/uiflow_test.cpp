@@ -88,6 +88,7 @@ TEST_F(FlowTest, TheRootMovieAnswersRemovalsAndTweensOneFrameLater)
     if (!uiflow::Harness::PlayerRunsScripts())
         GTEST_SKIP() << "the player does not run the movie's scripts yet";
     flow.TakeWrites();
+    flow.TakeCalls();   // the load's own call to the movie
     const std::vector<Write> writes = OpenCloseAndTween();
     EXPECT_EQ(writes, kAnswers);
     EXPECT_EQ(manager->IsScreenClosed(68), 1u) << "the movie's answer reached the manager";
