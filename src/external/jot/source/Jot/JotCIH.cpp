@@ -145,7 +145,7 @@ void JotCIH::ClearCIH(bool runUnload)
         // The unload event goes first, while the sprite still has its members; the onUnload handler's call
         // joins it with the interpreter.
         if (runUnload && GetType() == kJotTypeSprite) {
-            queueClipEvents(0x4, false);
+            queueClipEvents(0x4, 0, false);
             CallUnloadHandler();
         }
         SetLockCount(0);
@@ -265,7 +265,6 @@ bool JotCIH::SetButtonState(u32 mask)
     return false;
 }
 
-bool JotCIH::queueClipEvents(u32, bool) { return false; }
 bool JotCIH::ConstructInstance() { return false; }
 
 void JotCIH::ClassText(JotNativeString& out) const
