@@ -247,4 +247,63 @@ end
     EXPECT_EQ(Queue().Count(), 0u);
 }
 
+// ---- Button states ----------------------------------------------------------------------------------------------
+
+TEST_F(ClipEvents, AButtonShowsExactlyTheRecordsOfItsStateAtTheirRecordIndices)
+{
+    jotserve::ServeSource("root", R"(
+shape a
+  fill 0xFF0000FF 0 0 10 0 10 10
+end
+shape b
+  fill 0xFF00FF00 0 0 10 0 10 10
+end
+button press
+  state 1 a at 1 0
+  state 2 b at 2 0
+  state 3 a at 3 0
+  state 2 a at 4 0
+end
+movie
+  frame
+    place 1 press name press
+  end
+end
+)");
+    JotCIH* root = jotserve::LoadLevel("root");
+    JotCIH* button = AtDepth(root, 1);
+    ASSERT_NE(button, nullptr);
+    ASSERT_EQ(button->GetType(), u32(kJotTypeButton));
+    auto children = [&] {
+        std::vector<std::pair<s32, float>> seen;
+        JotDisplayListState* state = button->Data()->DisplayList()->State();
+        for (JotCIH* i = state ? state->First() : nullptr; i; i = i->Next())
+            seen.emplace_back(i->Depth(), i->Matrix()[4]);
+        return seen;
+    };
+    struct Case {
+        u32                                state;
+        bool                               changed;
+        std::vector<std::pair<s32, float>> shown;   // depth and x of each child, in list order
+    };
+    const Case cases[] = {
+        {1, false, {{0, 1}, {2, 3}}},                // placement showed the up state already
+        {2, true, {{1, 2}, {2, 3}, {3, 4}}},         // the over state's three records
+        {2, false, {{1, 2}, {2, 3}, {3, 4}}},        // the same state again changes nothing
+        {1, true, {{0, 1}, {2, 3}}},
+        {8, true, {}},                               // a state no record lists shows nothing
+    };
+    for (const Case& c : cases) {
+        JotDisplayListState* state = button->Data()->DisplayList()->State();
+        JotCIH* first = state ? state->First() : nullptr;
+        EXPECT_EQ(button->SetButtonState(c.state), c.changed) << c.state;
+        EXPECT_EQ(static_cast<JotButtonInst*>(button->Data())->stateMask, c.state);
+        EXPECT_EQ(children(), c.shown) << c.state;
+        if (!c.changed) {
+            state = button->Data()->DisplayList()->State();
+            EXPECT_EQ(state ? state->First() : nullptr, first) << "the same children stay";
+        }
+    }
+}
+
 }   // namespace jotclipevents_test

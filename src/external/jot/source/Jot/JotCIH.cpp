@@ -258,12 +258,6 @@ void JotCIH::MarkGCPointers()
 void JotCIH::SetMatrix(const float* six) { std::memcpy(mMatrix, six, sizeof(mMatrix)); }
 void JotCIH::SetColourTransform(const float* eight) { std::memcpy(mColour, eight, sizeof(mColour)); }
 
-bool JotCIH::SetButtonState(u32 mask)
-{
-    if (GetType() == kJotTypeButton && mData)
-        static_cast<JotButtonInst*>(mData)->stateMask = mask;
-    return false;
-}
 
 bool JotCIH::ConstructInstance() { return false; }
 

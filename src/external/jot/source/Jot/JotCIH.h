@@ -80,9 +80,12 @@ public:
     // Joins the display-list neighbours of the instance and clears its links.
     void    Unlink();
 
-    // Stand-ins until button states and registered classes land: the state mask is stored; the
-    // registered-class construction does nothing and answers false.
+    // A live button's state (JotButtonStates.cpp): nothing when it is the current one; otherwise its display
+    // list is cleared and each record of its character whose state mask meets the state is placed, in record
+    // order, at a depth equal to its index, with the record's matrix and colour transform. True when the
+    // state changed.
     bool    SetButtonState(u32 mask);
+    // Stand-in until registered classes land: does nothing and answers false.
     bool    ConstructInstance();
     // Clip events (JotClipEvents.cpp), for live sprites and movies; every other kind answers false and
     // keeps no mask. HasEventHandler: the mask meets the placement's clip-event mask, the event mask of the
