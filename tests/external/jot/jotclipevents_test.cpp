@@ -306,4 +306,56 @@ end
     }
 }
 
+// ---- Handler members ------------------------------------------------------------------------------------------
+
+TEST_F(ClipEvents, HandlerAssignmentsKeepTheEventMaskAndTheInputSet)
+{
+    jotserve::ServeSource("root", WithClip(""));
+    JotCIH* root = jotserve::LoadLevel("root");
+    RunQueue();
+    JotCIH* clip = AtDepth(root, 1);
+    ASSERT_NE(clip, nullptr);
+    static const u8 kBlock[] = {0x01, 0x00};
+    JotActionBlockFunction* function =
+        JotActionBlockFunction::Create(kBlock, -1, JotConstantPool{}, "handler", clip, nullptr);
+    function->AddRef(JOT_HERE);
+    JotValueSet& inputs = JotGetPlayerObject()->InputSet();
+    struct Case {
+        const char* name;
+        bool        define;
+        bool        handled;
+        u32         mask;      // the member hash's event mask after it
+        bool        input;     // whether the clip is in the input set after it
+    };
+    const Case cases[] = {
+        {"onMouseDown", true, true, 0x10, true},
+        {"onMouseDown", false, true, 0x0, false},   // mouse handlers alone keep nobody in the set
+        {"onKeyDown", true, true, 0x40, true},
+        {"onMouseDown", true, true, 0x50, true},
+        {"onMouseDown", false, true, 0x40, true},   // the key handler keeps it there
+        {"onKeyDown", false, true, 0x0, false},
+        {"onEnterFrame", true, true, 0x2, false},   // no listener handler: the set is left alone
+        {"onSetFocus", true, false, 0x2, false},    // an ordinary member for the interpreter to store
+        {"onMouseWheel", true, false, 0x2, false},
+        {"onEnterFrame", false, true, 0x0, false},
+    };
+    for (const Case& c : cases) {
+        JotValue* value = c.define ? static_cast<JotValue*>(function) : JotUndefined();
+        EXPECT_EQ(clip->objectMemberSet(JotNativeString(c.name), value), c.handled) << c.name << c.define;
+        EXPECT_EQ(clip->GetNativeHash()->EventMask(), c.mask) << c.name << c.define;
+        EXPECT_EQ(inputs.Contains(clip), c.input) << c.name << c.define;
+        if (c.handled) {
+            EXPECT_EQ(clip->GetNativeHash()->Lookup(JotNativeString(c.name)), value) << c.name;
+        }
+    }
+    // A defined handler makes the event the clip's: its advance now queues the call.
+    EXPECT_TRUE(clip->objectMemberSet(JotNativeString("onEnterFrame"), function));
+    EXPECT_TRUE(clip->HasEventHandler(0x2));
+    Marks().clear();
+    root->Tick();
+    RunQueue();
+    EXPECT_EQ(Marks(), (std::vector<int>{0x01}));
+    function->Release(JOT_HERE);
+}
+
 }   // namespace jotclipevents_test

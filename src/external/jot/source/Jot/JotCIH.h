@@ -99,6 +99,13 @@ public:
     void    AddEventMask(u32 mask);
     void    RemoveEventMask(u32 mask);
     bool    queueClipEvents(u32 events, u32 input = 0, bool queueHandlers = true);
+    // An assignment of a handler member (onLoad, onEnterFrame, the key, mouse and button handlers) on a live
+    // sprite, movie or button: the value is stored in the member hash and the event's bit added to the hash's
+    // event mask when it is defined, or taken out. A defined listener handler (key, mouse, button) puts a
+    // sprite or movie into the player's input set; an undefined one takes a sprite out unless a key handler
+    // remains. Text fields and onKillFocus, onSetFocus and onMouseWheel are left to ordinary members
+    // (false); a placeholder level, which has no members, takes nothing (true).
+    bool    SetHandlerMember(const JotNativeString& name, JotValue* value);
     // The per-frame advance (JotFrameAdvance.cpp): a playing sprite or movie steps to its next frame (from
     // its last frame back to frame 0 through a jump), runs the frame's items and queues its actions; then
     // the instances of its display list advance in list order. A button advances its list only; other

@@ -189,3 +189,33 @@ bool JotCIH::queueClipEvents(u32 events, u32 input, bool queueHandlers)
     Release(JOT_HERE);
     return matched || queued;
 }
+
+bool JotCIH::SetHandlerMember(const JotNativeString& name, JotValue* value)
+{
+    constexpr u32 kInstanceHandlers = 0x1FDFF;   // every handler bit; mouseWheel (0x80000) is not an instance's
+    constexpr u32 kListenerHandlers = 0x1FCF8;              // the key, mouse and button handlers
+    constexpr u32 kKeyEvents = 0x200C0;
+    const u32 type = GetType();
+    const u32 bit = JotNativeHash::EventBitOf(name) & kInstanceHandlers;
+    if (!IsDefined() || type == kJotTypeTextField || bit == 0)
+        return false;
+    JotNativeHash* hash = GetNativeHash();
+    if (!hash)
+        return true;   // a placeholder level: nothing to store into
+    const bool defined = value && value->IsDefined();
+    if (value)
+        hash->Set(name, value);
+    else
+        hash->Unset(name);
+    hash->SetEventMask(defined ? (hash->EventMask() | bit) : (hash->EventMask() & ~bit));
+    JotAnimationPoolData* player = JotGetPlayerObject();
+    if (!player || !(bit & kListenerHandlers) || !mData)
+        return true;
+    if (defined && (type == kJotTypeSprite || type == kJotTypeMovie)) {
+        if (!player->InputSet().Contains(this))
+            player->InputSet().Add(this);
+    } else if (!defined && type == kJotTypeSprite && !HasEventHandler(kKeyEvents)) {
+        player->InputSet().Remove(this);
+    }
+    return true;
+}
