@@ -207,6 +207,7 @@ end
     EXPECT_FALSE(clip->HasEventHandler(0x1));
 
     const u32 before = defined->GetRefCount();
+    const u32 holds = root->LevelHolds();
     jotserve::TheServed().traces.clear();
     ASSERT_TRUE(clip->queueClipEvents(0x2));
     ASSERT_EQ(Queue().Count(), 1u);
@@ -222,6 +223,10 @@ end
     EXPECT_EQ(defined->GetRefCount(), before);
     RunQueue();
     EXPECT_EQ(jotserve::TheServed().traces, (std::vector<std::string>{"JotTrace: entered\n"}));
+    // The clone went with its entry, and with it its hold on the level.
+    gJotTempList->Flush();
+    EXPECT_EQ(Queue().Count(), 0u);
+    EXPECT_EQ(root->LevelHolds(), holds);
     clip->GetNativeHash()->Unset__Proto__();
 }
 
