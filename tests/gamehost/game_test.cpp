@@ -532,6 +532,21 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     const std::vector<std::pair<int, int>> entries = StateEntries(run.out);
     EXPECT_EQ(StatePath(run.out), (std::vector<int>{0, 3, 5, 6, 7, 16, 13, 18, 13})) << run.out;
     EXPECT_EQ(run.out.find("UI: the movie"), std::string::npos) << "no movie request refused\n" << run.out;
+    // The root movie's title card runs its clip actions: its load traces once, its enterFrame counts frames and
+    // traces once, at the 50th.
+    auto traces = [&](const std::string& text) {
+        std::vector<size_t> at;
+        for (size_t p = run.out.find(text); p != std::string::npos; p = run.out.find(text, p + 1))
+            if (run.out.rfind("JotTrace: ", p) != std::string::npos &&
+                run.out.find('\n', run.out.rfind("JotTrace: ", p)) > p)
+                at.push_back(p);
+        return at;
+    };
+    const std::vector<size_t> loaded = traces("title card loaded\n");
+    const std::vector<size_t> fifty = traces("title card shown for 50 frames\n");
+    ASSERT_EQ(loaded.size(), 1u) << run.out;
+    ASSERT_EQ(fifty.size(), 1u) << run.out;
+    EXPECT_LT(loaded[0], fifty[0]);
     ASSERT_GE(entries.size(), 6u) << run.out;
     EXPECT_LE(entries[5].second - entries[4].second, 5) << "the menu leaves at once, behind its loading screen";
     EXPECT_EQ(run.code, 0) << run.out;

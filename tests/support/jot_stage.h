@@ -2,8 +2,8 @@
 // and benchmarks of what the player does with a shown movie: the movie is served to the loader as a host
 // serves it (RequestFile answered with the image in console memory from the player's general pool, the
 // image freed again at ReleaseFile), linked, and shown on the level. Until the timelines run a movie's frames,
-// `PlaceFirstFrame` places what frame 0 of a timeline places (recursing into the sprites it places) and a
-// button's up-state records, as the first advance does.
+// `PlaceFirstFrame` places what frame 0 of a timeline places (recursing into the sprites it places), as the
+// first advance does; a button places its up-state records itself.
 //
 // One movie at a time; the caller's callback table keeps everything but RequestFile and ReleaseFile, which
 // `Serve` installs. No test framework here.
@@ -58,33 +58,7 @@ inline const u8* CharacterOf(const u8* record, s32 index)
     return table ? Linked(EBE::Read32(table + 4 * u32(index))) : nullptr;
 }
 
-// A button's up-state records, each at the depth of its position.
-inline void PlaceButtonStates(JotCIH* button)
-{
-    JotCharacterInst* data = button->Data();
-    const u8* record = data->character;
-    const u32 count = EBE::Read32(record + 0x2c);
-    const u8* records = Linked(EBE::Read32(record + 0x30));
-    for (u32 r = 0; records && r < count; ++r) {
-        const u8* state = records + 68 * r;
-        if (!(EBE::Read32(state) & 1))
-            continue;
-        float matrix[6], colour[8];
-        for (u32 m = 0; m < 6; ++m)
-            matrix[m] = EBE::ReadF32(state + 0x0c + 4 * m);
-        for (u32 m = 0; m < 8; ++m)
-            colour[m] = EBE::ReadF32(state + 0x24 + 4 * m);
-        JotPlaceArgs args;
-        args.depth = s32(r + 1);
-        args.character = Linked(EBE::Read32(state + 4));
-        args.parent = button;
-        args.matrix = matrix;
-        args.colour = colour;
-        JotPlace(*data->DisplayList(), nullptr, args);
-    }
-}
-
-// Places what frame 0 of the timeline's character places, recursing into sprites and buttons.
+// Places what frame 0 of the timeline's character places, recursing into sprites.
 inline void PlaceFirstFrame(JotCIH* timeline)
 {
     JotCharacterInst* data = timeline ? timeline->Data() : nullptr;
@@ -119,8 +93,6 @@ inline void PlaceFirstFrame(JotCIH* timeline)
             JotPlaceWithColourBytes(*data->DisplayList(), nullptr, args, (flags & 0x08) ? item + 0x28 : nullptr);
         if (placed && placed->GetType() == kJotTypeSprite)
             PlaceFirstFrame(placed);
-        if (placed && placed->GetType() == kJotTypeButton)
-            PlaceButtonStates(placed);
     }
 }
 

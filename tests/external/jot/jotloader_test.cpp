@@ -220,7 +220,7 @@ TEST_F(Loader, ARootMovieIsRequestedRelocatedLinkedAndShownOnItsLevel)
     EXPECT_EQ(data->file, record);
     EXPECT_EQ(data->character, record->MovieAddress());
     EXPECT_EQ(data->currentFrame, 0);   // its first advance ran frame 0
-    EXPECT_TRUE(data->flags & kJotTimelineLoadPending);
+    EXPECT_FALSE(data->flags & kJotTimelineLoadPending);   // and its load event cleared the pending load
     EXPECT_EQ(TheHost().notified, (std::vector<std::string>{"root 19"}));
     EXPECT_EQ(JotGetScriptVersion(), 7);
     // Held by the pending load and by the level's instance data.

@@ -145,7 +145,7 @@ void JotCIH::ClearCIH(bool runUnload)
         // The unload event goes first, while the sprite still has its members; the onUnload handler's call
         // joins it with the interpreter.
         if (runUnload && GetType() == kJotTypeSprite) {
-            queueClipEvents(0x4, false);
+            queueClipEvents(0x4, 0, false);
             CallUnloadHandler();
         }
         SetLockCount(0);
@@ -258,14 +258,7 @@ void JotCIH::MarkGCPointers()
 void JotCIH::SetMatrix(const float* six) { std::memcpy(mMatrix, six, sizeof(mMatrix)); }
 void JotCIH::SetColourTransform(const float* eight) { std::memcpy(mColour, eight, sizeof(mColour)); }
 
-bool JotCIH::SetButtonState(u32 mask)
-{
-    if (GetType() == kJotTypeButton && mData)
-        static_cast<JotButtonInst*>(mData)->stateMask = mask;
-    return false;
-}
 
-bool JotCIH::queueClipEvents(u32, bool) { return false; }
 bool JotCIH::ConstructInstance() { return false; }
 
 void JotCIH::ClassText(JotNativeString& out) const

@@ -80,15 +80,38 @@ public:
     // Joins the display-list neighbours of the instance and clears its links.
     void    Unlink();
 
-    // Stand-ins until clip events and button states land: the state mask is stored; the clip events and
-    // the registered-class construction do nothing and answer false.
+    // A live button's state (JotButtonStates.cpp): nothing when it is the current one; otherwise its display
+    // list is cleared and each record of its character whose state mask meets the state is placed, in record
+    // order, at a depth equal to its index, with the record's matrix and colour transform. True when the
+    // state changed.
     bool    SetButtonState(u32 mask);
-    bool    queueClipEvents(u32 events, bool queueHandlers);
+    // Stand-in until registered classes land: does nothing and answers false.
     bool    ConstructInstance();
+    // Clip events (JotClipEvents.cpp), for live sprites and movies; every other kind answers false and
+    // keeps no mask. HasEventHandler: the mask meets the placement's clip-event mask, the event mask of the
+    // member hash or that of the `__proto__` object's hash. queueClipEvents: the matching clip actions run
+    // at once (unload and the two placement events), are queued at the front (enterFrame, and keyPress when
+    // the record's key code is the input word's bits 17 and up) or at the back (the others); then, with
+    // `queueHandlers`, the first handler member of the events (onEnterFrame, onKeyUp, onKeyDown, onLoad,
+    // onUnload, onData) is queued: an own member at the front, an inherited one as this instance's clone at
+    // the front, or at the back for onLoad. True when a clip action matched or a handler was queued.
+    bool    HasEventHandler(u32 mask);
+    void    AddEventMask(u32 mask);
+    void    RemoveEventMask(u32 mask);
+    bool    queueClipEvents(u32 events, u32 input = 0, bool queueHandlers = true);
+    // An assignment of a handler member (onLoad, onEnterFrame, the key, mouse and button handlers) on a live
+    // sprite, movie or button: the value is stored in the member hash and the event's bit added to the hash's
+    // event mask when it is defined, or taken out. A defined listener handler (key, mouse, button) puts a
+    // sprite or movie into the player's input set; an undefined one takes a sprite out unless a key handler
+    // remains. Text fields and onKillFocus, onSetFocus and onMouseWheel are left to ordinary members
+    // (false); a placeholder level, which has no members, takes nothing (true).
+    bool    SetHandlerMember(const JotNativeString& name, JotValue* value);
     // The per-frame advance (JotFrameAdvance.cpp): a playing sprite or movie steps to its next frame (from
     // its last frame back to frame 0 through a jump), runs the frame's items and queues its actions; then
     // the instances of its display list advance in list order. A button advances its list only; other
-    // kinds do nothing. The enter-frame and load events join it with the clip events.
+    // kinds do nothing. After its own step a sprite or movie raises enterFrame (not while a sprite's load is
+    // pending) and then load when pending, which clears it: a sprite's first advance raises load, its second
+    // enterFrame; a movie raises enterFrame from its first.
     void    Tick();
     // Jumps a live sprite or movie to a 0-based frame: the next frame is entered by running it, any other
     // rebuilds the display list; then the frame's actions are queued. A frame outside the timeline or the

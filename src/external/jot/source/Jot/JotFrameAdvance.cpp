@@ -73,6 +73,16 @@ void JotCIH::Tick()
                     jotframeadvance::QueueActions(this, data, next);
             }
         }
+        // The frame and load events: a sprite waits for its load before it sees frames, a movie does not.
+        if (mData == data && IsDefined()) {
+            const bool loadPending = data->flags & kJotTimelineLoadPending;
+            if ((!loadPending || GetType() == kJotTypeMovie) && HasEventHandler(0x2))
+                queueClipEvents(0x2);
+            if (mData == data && IsDefined() && (data->flags & kJotTimelineLoadPending)) {
+                queueClipEvents(0x1);
+                data->flags &= ~kJotTimelineLoadPending;
+            }
+        }
     }
     if (mData && IsDefined() && (GetType() == kJotTypeSprite || GetType() == kJotTypeMovie ||
                                  GetType() == kJotTypeButton))

@@ -193,8 +193,8 @@ JotCIH* JotPlace(JotDisplayList& list, JotCIH* existing, const JotPlaceArgs& arg
             const u32 startEvents = (0x200u | 0x40000u) << kJotTimelineEventShift;
             const u32 before = sprite->flags;
             sprite->flags |= startEvents;
-            instance->queueClipEvents(0x200, false);
-            instance->queueClipEvents(0x40000, false);
+            instance->queueClipEvents(0x200);
+            instance->queueClipEvents(0x40000);
             sprite->flags = (sprite->flags & ~startEvents) | (before & startEvents);
         }
     }

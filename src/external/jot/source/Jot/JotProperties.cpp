@@ -379,6 +379,8 @@ bool JotCIH::objectMemberSet(const JotNativeString& name, JotValue* value)
     const JotMemberName* entry = kJotMovieClipNames.Lookup(name.c_str(), name.Length());
     if (!entry)
         return false;
+    if (entry->id >= kJotMemberFirstEvent && entry->id <= kJotMemberLastEvent)
+        return SetHandlerMember(name, value);
     u32 index = kPropertyCount;
     switch (entry->id) {
     case kIdX: index = kX; break;
