@@ -519,10 +519,11 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     ExpectInOrder(run.out, {"game: debug option skip_startup_movies=1\n", "game: debug option skip_to_lot=1\n",
                             "game: main machine state 0 at frame 1\n"});
     // The sample root movie's first frame traces its title card's width and height (its panel, 240 by 56 in
-    // q7x_root.txt) once, as one line of the log.
+    // q7x_root.txt) once, as one line of the log; the card's clip actions trace two more (below).
     const std::regex trace("JotTrace: [^\n]*\n");
-    const auto traces = std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), trace), std::sregex_iterator());
-    EXPECT_EQ(traces, 1) << run.out;
+    const auto traceLines =
+        std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), trace), std::sregex_iterator());
+    EXPECT_EQ(traceLines, 3) << run.out;
     EXPECT_NE(run.out.find("\nJotTrace: 240x56\n"), std::string::npos) << run.out;
     // Neither movie state is entered; the start screen goes on to the main menu by itself, the menu starts a
     // new game on the lot through the developer entry (16), which loads the default neighbourhood and the
@@ -534,7 +535,7 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     EXPECT_EQ(run.out.find("UI: the movie"), std::string::npos) << "no movie request refused\n" << run.out;
     // The root movie's title card runs its clip actions: its load traces once, its enterFrame counts frames and
     // traces once, at the 50th.
-    auto traces = [&](const std::string& text) {
+    auto tracesOf = [&](const std::string& text) {
         std::vector<size_t> at;
         for (size_t p = run.out.find(text); p != std::string::npos; p = run.out.find(text, p + 1))
             if (run.out.rfind("JotTrace: ", p) != std::string::npos &&
@@ -542,8 +543,8 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
                 at.push_back(p);
         return at;
     };
-    const std::vector<size_t> loaded = traces("title card loaded\n");
-    const std::vector<size_t> fifty = traces("title card shown for 50 frames\n");
+    const std::vector<size_t> loaded = tracesOf("title card loaded\n");
+    const std::vector<size_t> fifty = tracesOf("title card shown for 50 frames\n");
     ASSERT_EQ(loaded.size(), 1u) << run.out;
     ASSERT_EQ(fifty.size(), 1u) << run.out;
     EXPECT_LT(loaded[0], fifty[0]);
