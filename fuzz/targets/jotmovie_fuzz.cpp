@@ -8,9 +8,10 @@
 // stream round but for the release differences of the format (record movie words, host handle words,
 // label-hash words, the constant counter, negated indices made positive); linked, every stream runs once
 // under the interpreter's bounds (with the opcodes built so far) and every script function it defined in
-// level 0 is called once. Last the movie goes the loader's
-// way: loaded, delivered, its imports' movies asked for (and refused), then unloaded, which must hand the
-// image back to the host with the same bytes and the imports' run-time words 0, and leave no record.
+// level 0 is called once, each run and each call in a call state of its own, as the player makes them (what
+// a stream leaves in the registers ends with its run). Last the movie goes the loader's way: loaded,
+// delivered, its imports' movies asked for (and refused), then unloaded, which must hand the image back to
+// the host with the same bytes and the imports' run-time words 0, and leave no record.
 //
 // Input: one byte whose low two bits place the image that many bytes past a multiple of 4, then the image
 // and the constant file (fuzz::Split framing, two parts).
@@ -231,8 +232,12 @@ void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize,
         level->SetData(JotCharacterInst::Create(9));
         level->SetType(kJotTypeMovie);
         interpreter->SetHostImage(image, size);
+        // Each run opens and closes a call state, as the player's every run of a stream does: the registers
+        // a stream stores at its top level and a value it throws uncaught end with the run.
         for (u32 stream : streams) {
+            const u32 saved = interpreter->PushCallState();
             const u8* end = interpreter->runStream(image + stream, level);
+            interpreter->PopCallState(saved);
             if (end < image + stream || end > image + size)
                 fuzz::Fail("a run ended outside the movie image");
             if (interpreter->Values().Count() != 0 || interpreter->ThisStack().Count() != 0)
@@ -398,6 +403,14 @@ void Seeds(const fuzz::Seeds& out)
                           &functions, &problem))
         fuzz::Fail(problem.c_str());
     AddMovie(out, "script_functions", jotsource::WriteMovie(functions.source));
+    // A frame's stream that keeps a constant in a register and throws it: both end with the run, so the
+    // interned string goes when the movie is unloaded.
+    jotsource::Parsed held;
+    if (!jotsource::Parse("movie\n  frame\n    actions\n      constants \"p\"\n      push c:0\n"
+                          "      storeRegister 5\n      push c:0\n      throw\n    end\n  end\nend\n",
+                          &held, &problem))
+        fuzz::Fail(problem.c_str());
+    AddMovie(out, "top_level_register_and_throw", jotsource::WriteMovie(held.source));
 }
 
 }   // namespace
