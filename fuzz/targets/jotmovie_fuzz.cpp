@@ -26,6 +26,7 @@
 #include "JotActionInterpreter.h"
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
+#include "JotCollector.h"
 #include "JotNativeHash.h"
 #include "JotObject/JotScriptFunction.h"
 #include "JotMemoryPool.h"
@@ -130,9 +131,15 @@ void FixUpRound(u8* image, u32 size, const std::vector<u32>& streams, const JotC
 }
 
 // Values go to free lists of their kind when they die: those cells go back to the pool here, so that the
-// pool's live blocks count only what is alive.
+// pool's live blocks count only what is alive. Values that only hold each other (a function kept in a local of
+// the call that defined it, whose frame stack the function keeps as its closure) are the collector's, as in
+// the player, whose update ends with a collection: one runs first. It sweeps only collected kinds (objects,
+// functions, frame stacks), never the strings and primitives relocation makes, so one of those left held
+// still counts.
 void DropFreeCells()
 {
+    gJotTempList->Flush();
+    JotCollectGarbage();
     gJotTempList->Flush();
     JotPrimitive::FlushFreeLists();
     JotString::FlushFreeList();
@@ -411,6 +418,14 @@ void Seeds(const fuzz::Seeds& out)
                           &held, &problem))
         fuzz::Fail(problem.c_str());
     AddMovie(out, "top_level_register_and_throw", jotsource::WriteMovie(held.source));
+    // A function defined into a local of the call that defines it: the function and that call's frame stack
+    // hold each other, and the collector reclaims them.
+    jotsource::Parsed cycle;
+    if (!jotsource::Parse("movie\n  frame\n    actions\n      function outer a\n        function2 a 0\n"
+                          "        endfunction\n      endfunction\n    end\n  end\nend\n",
+                          &cycle, &problem))
+        fuzz::Fail(problem.c_str());
+    AddMovie(out, "function_in_its_definers_local", jotsource::WriteMovie(cycle.source));
 }
 
 }   // namespace
