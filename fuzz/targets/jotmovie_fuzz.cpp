@@ -132,10 +132,10 @@ void FixUpRound(u8* image, u32 size, const std::vector<u32>& streams, const JotC
 
 // Values go to free lists of their kind when they die: those cells go back to the pool here, so that the
 // pool's live blocks count only what is alive. Values that only hold each other (a function kept in a local of
-// the call that defined it, whose frame stack the function keeps as its closure) are the collector's, as in
-// the player, whose update ends with a collection: one runs first. It sweeps only collected kinds (objects,
-// functions, frame stacks), never the strings and primitives relocation makes, so one of those left held
-// still counts.
+// the call that defined it, whose frame stack the function keeps as its closure) are the collector's: the
+// player requests a collection when it unloads a level and runs it at the end of the next update, so one
+// runs here first. It sweeps only collected kinds (objects, functions, frame stacks), never the strings and
+// primitives relocation makes, so one of those left held still counts.
 void DropFreeCells()
 {
     gJotTempList->Flush();
