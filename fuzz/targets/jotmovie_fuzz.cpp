@@ -8,9 +8,10 @@
 // stream round but for the release differences of the format (record movie words, host handle words,
 // label-hash words, the constant counter, negated indices made positive); linked, every stream runs once
 // under the interpreter's bounds (with the opcodes built so far) and every script function it defined in
-// level 0 is called once. Last the movie goes the loader's
-// way: loaded, delivered, its imports' movies asked for (and refused), then unloaded, which must hand the
-// image back to the host with the same bytes and the imports' run-time words 0, and leave no record.
+// level 0 is called once, each run and each call in a call state of its own, as the player makes them (what
+// a stream leaves in the registers ends with its run). Last the movie goes the loader's way: loaded,
+// delivered, its imports' movies asked for (and refused), then unloaded, which must hand the image back to
+// the host with the same bytes and the imports' run-time words 0, and leave no record.
 //
 // Input: one byte whose low two bits place the image that many bytes past a multiple of 4, then the image
 // and the constant file (fuzz::Split framing, two parts).
@@ -25,6 +26,7 @@
 #include "JotActionInterpreter.h"
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
+#include "JotCollector.h"
 #include "JotNativeHash.h"
 #include "JotObject/JotScriptFunction.h"
 #include "JotMemoryPool.h"
@@ -129,9 +131,15 @@ void FixUpRound(u8* image, u32 size, const std::vector<u32>& streams, const JotC
 }
 
 // Values go to free lists of their kind when they die: those cells go back to the pool here, so that the
-// pool's live blocks count only what is alive.
+// pool's live blocks count only what is alive. Values that only hold each other (a function kept in a local of
+// the call that defined it, whose frame stack the function keeps as its closure) are the collector's: the
+// player requests a collection when it unloads a level and runs it at the end of the next update, so one
+// runs here first. It sweeps only collected kinds (objects, functions, frame stacks), never the strings and
+// primitives relocation makes, so one of those left held still counts.
 void DropFreeCells()
 {
+    gJotTempList->Flush();
+    JotCollectGarbage();
     gJotTempList->Flush();
     JotPrimitive::FlushFreeLists();
     JotString::FlushFreeList();
@@ -231,8 +239,12 @@ void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize,
         level->SetData(JotCharacterInst::Create(9));
         level->SetType(kJotTypeMovie);
         interpreter->SetHostImage(image, size);
+        // Each run opens and closes a call state, as the player's every run of a stream does: the registers
+        // a stream stores at its top level and a value it throws uncaught end with the run.
         for (u32 stream : streams) {
+            const u32 saved = interpreter->PushCallState();
             const u8* end = interpreter->runStream(image + stream, level);
+            interpreter->PopCallState(saved);
             if (end < image + stream || end > image + size)
                 fuzz::Fail("a run ended outside the movie image");
             if (interpreter->Values().Count() != 0 || interpreter->ThisStack().Count() != 0)
@@ -398,6 +410,22 @@ void Seeds(const fuzz::Seeds& out)
                           &functions, &problem))
         fuzz::Fail(problem.c_str());
     AddMovie(out, "script_functions", jotsource::WriteMovie(functions.source));
+    // A frame's stream that keeps a constant in a register and throws it: both end with the run, so the
+    // interned string goes when the movie is unloaded.
+    jotsource::Parsed held;
+    if (!jotsource::Parse("movie\n  frame\n    actions\n      constants \"p\"\n      push c:0\n"
+                          "      storeRegister 5\n      push c:0\n      throw\n    end\n  end\nend\n",
+                          &held, &problem))
+        fuzz::Fail(problem.c_str());
+    AddMovie(out, "top_level_register_and_throw", jotsource::WriteMovie(held.source));
+    // A function defined into a local of the call that defines it: the function and that call's frame stack
+    // hold each other, and the collector reclaims them.
+    jotsource::Parsed cycle;
+    if (!jotsource::Parse("movie\n  frame\n    actions\n      function outer a\n        function2 a 0\n"
+                          "        endfunction\n      endfunction\n    end\n  end\nend\n",
+                          &cycle, &problem))
+        fuzz::Fail(problem.c_str());
+    AddMovie(out, "function_in_its_definers_local", jotsource::WriteMovie(cycle.source));
 }
 
 }   // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "JotAnimation.h"
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
+#include "JotObject/JotScriptFunction.h"
 #include "JotPrimitive.h"
+#include "JotString.h"
 #include "sdk_memory.h"
 #include "jot_test_host.h"
 
@@ -332,6 +335,51 @@ TEST_F(QueueRunning, AnActionQueuedForAnotherFrameOrForAPlaceholderIsSkipped)
     JotGetPlayerObject()->RunActionQueue();
     EXPECT_EQ(gRun.ran, (std::vector<JotValue*>{sprite}));
     sprite->Release(JOT_HERE);
+}
+
+// A queued action is an entry into script like any other: what its stream leaves in the registers and a value
+// it throws without catching go when its run ends, and the entries after it run as if it had not been there.
+JotValue* gPushed = nullptr;
+constexpr u8 kPushTest = 0x02;   // a test opcode: pushes gPushed
+
+void PushTest(JotActionInterpreter& interpreter, JotActionInterpreter::LocalContextT&) { interpreter.Push(gPushed); }
+
+TEST_F(QueueRunning, AnActionsRegistersAndUncaughtThrowEndWithItsRun)
+{
+    JotActionInterpreter::SetHandler(kPushTest, PushTest);
+    JotString* text = JotString::Create("held");
+    text->AddRef(JOT_HERE);
+    gPushed = text;
+    // push; StoreRegister 1 (its word at the next multiple of 4); push; Throw; end.
+    u8* throwing = static_cast<u8*>(JotAlloc(12));
+    const u8 code[12] = {kPushTest, 0x87, 0, 0, 0, 0, 0, 1, kPushTest, 0x2A, 0x00, 0x00};
+    std::memcpy(throwing, code, sizeof code);
+    JotActionBlock throwingBlock{};
+    const u32 address = ToAddr32(throwing);
+    for (int i = 0; i < 4; ++i)
+        throwingBlock.streamWord[i] = u8(address >> (24 - 8 * i));
+
+    JotActionQueueC& queue = JotGetPlayerObject()->ActionQueue();
+    JotCIH* a = Sprite();
+    JotCIH* b = Sprite();
+    queue.AddActionBack(&throwingBlock, a);
+    queue.AddActionBack(&block, b);
+    JotGetPlayerObject()->RunActionQueue();
+
+    EXPECT_EQ(gRun.ran, (std::vector<JotValue*>{b}));   // the throw did not stop the next entry
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    EXPECT_EQ(interpreter->Thrown(), nullptr);
+    EXPECT_EQ(JotScriptFunctionBase::RegisterBase(), 0u);
+    EXPECT_TRUE(JotScriptFunctionBase::GetRegisterValue(1)->IsUndefined());
+    EXPECT_EQ(interpreter->Values().Count(), 0u);
+    EXPECT_EQ(text->GetRefCount(), 1u);   // only the test's reference is left
+
+    JotActionInterpreter::SetHandler(kPushTest, nullptr);
+    gPushed = nullptr;
+    text->Release(JOT_HERE);
+    JotFree(throwing);
+    a->Release(JOT_HERE);
+    b->Release(JOT_HERE);
 }
 
 }   // namespace jotactionqueue_test

@@ -159,9 +159,14 @@ void JotAnimationPoolData::RunActionQueue()
                     (instance->GetType() == kJotTypeSprite || instance->GetType() == kJotTypeMovie))
                     skip = static_cast<JotTimelineInst*>(instance->Data())->currentFrame != -entry.frameWord;
                 if (!skip) {
+                    // A call state of its own, as every entry into script from native code has: the
+                    // registers the stream stores and a value it throws and leaves uncaught go with the run,
+                    // so that nothing it made stays held by the player-wide register frame.
                     JotCIH* root = JotCIH::GetLevelRoot(instance);
+                    const u32 saved = interpreter->PushCallState();
                     interpreter->runStream(JotActionBlockStream(entry.block), instance, -1,
                                            root ? root->Data() : nullptr);
+                    interpreter->PopCallState(saved);
                     _tickNewInsts();
                 }
             } else if (entry.kind == JotQueueEntry::kFunction) {
