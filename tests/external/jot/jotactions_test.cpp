@@ -231,6 +231,8 @@ TEST_F(Actions, StringActions)
         {6, "push \"hello\" 9 3\nstringExtract", kStr, ""},
         {6, "push \"hello\" 4 30\nstringExtract", kStr, "lo"},
         {6, "push \"hello\" 1 0\nstringExtract", kStr, ""},
+        // The start's step back to 0-based wraps as the console's 32-bit arithmetic does: past the end.
+        {6, "push \"hello\" -2147483648 3\nstringExtract", kStr, ""},
         {7, "push \"a\" undefined\nstringAdd", kStr, "aundefined"},
         {6, "push \"a\" undefined\nstringAdd", kStr, "a"},
         {6, "push \"a\" 12\nstringAdd", kStr, "a12"},

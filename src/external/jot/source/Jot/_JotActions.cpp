@@ -190,7 +190,8 @@ void StringExtract(Interpreter& interpreter, Context&)
     JotNativeString text;
     Operand(interpreter, 2)->toString(text);
     const s32 length = s32(text.Length());
-    s32 start = Operand(interpreter, 1)->toInteger() - 1;
+    // 1-based; the step back wraps as 32-bit arithmetic does (the lowest integer becomes the highest).
+    s32 start = s32(u32(Operand(interpreter, 1)->toInteger()) - 1u);
     if (start < 0)
         start = 0;
     if (start > length)
