@@ -525,7 +525,7 @@ void HUDTarget::UpdateSpeed()
     } else {
         mTriggers |= kR1;
     }
-    const SettingsBlock* settings = gGameRegistry ? gGameRegistry->GetSettingsBlock() : nullptr;
+    const SettingsBlock* settings = SettingsBlock::GetCurrent();
     const bool toggle = settings && settings->GetFfToggle();
     const bool pressed0 = (mTriggers & kR0) && !(mPreviousTriggers & kR0);
     const bool pressed1 = (mTriggers & kR1) && !(mPreviousTriggers & kR1);
