@@ -8,6 +8,7 @@
 #include "hud/hudtarget.h"
 #include "input/e_controller.h"
 #include "registry/gameregistry.h"
+#include "resource/e_resourceset.h"
 #include "simulator/people/person.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/neighbor.h"
@@ -104,6 +105,9 @@ H2DTarget::H2DTarget() : UITarget("H2DTarget")
         mNotice[p] = new INTTarget(p);
     }
     mMessages = new MDITarget();
+    // The global UI level is held while the host lives, and given back with it.
+    if (EResourceSet* set = EGetResourceSet("datasets"); set && set->Contains(GameRegistry::GetGlobalUILevelId()))
+        mGlobalUILevel = set->GetAsync(GameRegistry::GetGlobalUILevelId(), nullptr, 0);
 
     for (s32 p = 0; p < players; ++p) {
         mFilter[p] = UIButtonFilter::Push(u32(p), "H2DTarget");
@@ -155,6 +159,10 @@ H2DTarget::~H2DTarget()
     }
     if (UIScreenManager* screens = UIScreenManager::Get())
         screens->UnloadScreen(kScreen);
+    if (mGlobalUILevel)
+        if (EResourceSet* set = EGetResourceSet("datasets"))
+            set->Release(mGlobalUILevel, true);
+    mGlobalUILevel = nullptr;
     if (gH2DTarget == this)
         gH2DTarget = nullptr;
     UnregisterAll();

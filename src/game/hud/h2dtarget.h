@@ -16,6 +16,7 @@
 #include "ui/framework/targets/uitarget.h"
 
 class ACTTarget;
+class EResource;
 class CXMTarget;
 class INTTarget;
 class ITBTarget;
@@ -122,6 +123,7 @@ private:
     ITBTarget* mBubble = nullptr;
     MDITarget* mMessages = nullptr;
     RMDTarget* mReward = nullptr;
+    EResource* mGlobalUILevel = nullptr;
     s32  mPausePlayer = 0;
     s32  mNoticeKind = 0;
     s32  mNoticeValue = 0;

@@ -2,6 +2,7 @@
 #include "hud/hudtarget.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "camera/lotcamera.h"
