@@ -1,7 +1,6 @@
 // Stand-in game flow words of the game modes (see stubs/modes_gameflow_stub.h).
 #include "stubs/modes_gameflow_stub.h"
 
-#include "hud/hudtarget.h"
 #include "stubs/menu_hud_stub.h"
 
 GameFlowShared gGameFlow;
@@ -21,8 +20,6 @@ void GameFlowShared::DeleteHUD()
         gHUDStandIn = nullptr;
     delete hud;
     hud = nullptr;
-    delete screenHud;
-    screenHud = nullptr;
 }
 
 HUDStandIn* GameFlowShared::CreateHUD()
@@ -31,7 +28,5 @@ HUDStandIn* GameFlowShared::CreateHUD()
         hud = new HUDStandIn();
         gHUDStandIn = hud;
     }
-    if (!screenHud)
-        screenHud = new HUDTarget();
     return hud;
 }

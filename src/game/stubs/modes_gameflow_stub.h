@@ -11,7 +11,6 @@
 
 class GameModeManager;
 class HUDStandIn;
-class HUDTarget;
 class InGameMode;
 
 struct GameFlowShared {
@@ -27,8 +26,7 @@ struct GameFlowShared {
     u32  secondPlayer = 0;
     s32  singleViewPlayer = -1;         // -1 both players' views are drawn, else only this player's
     u32  inGameStateActive = 0;         // the in-game state is current (set by its Reset)
-    HUDStandIn* hud = nullptr;          // owned: what the behaviour trees and the in-game state still call
-    HUDTarget*  screenHud = nullptr;    // owned: the HUD screen and its 2D host, made and destroyed with it
+    HUDStandIn* hud = nullptr;           // owned
     InGameScreens screens;              // the in-game screens (owned)
     GameModeManager* modeManager = nullptr;   // the application's, published with it
     s32  memCardDialogResult = 0;       // the memory-card dialog's first result word
@@ -37,7 +35,7 @@ struct GameFlowShared {
     void ResetMemCardDialogWords();     // the four result words 0, 0, 1, 1
 
     void DeleteHUD();                   // deletes the HUD and clears the slot
-    HUDStandIn* CreateHUD();            // the HUD, made when missing (and published to the trees)
+    HUDStandIn* CreateHUD();             // the HUD, made when missing (and published to the trees)
 };
 
 extern GameFlowShared gGameFlow;
