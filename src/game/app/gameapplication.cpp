@@ -81,7 +81,7 @@ bool MainMachineRunsAState()
 // What the controllers' keys for the movie read of the game: the front end's scene, and whether screens may
 // navigate (the front end or the HUD is up).
 bool FrontEndScenePresent() { return gMainMenuScene != nullptr; }
-bool UIDirectionsAllowed() { return gMainMenuScene != nullptr || gHUDTarget != nullptr; }
+bool UIDirectionsAllowed() { return gMainMenuScene != nullptr || gHUDStandIn != nullptr; }
 
 void InstallUIKeyConditions()
 {

@@ -135,6 +135,11 @@ public:
     u32             GetNoTurnInput() const { return mNoTurnInput; }
     const CameraRig* GetRig() const { return mRig; }
 
+    // While held (a camera move that owns the view, such as a close-up), the HUD stays hidden and a pause
+    // request of this player is not sent.
+    u32  hudHold = 0;
+    bool BlocksHUD() const { return hudHold != 0; }
+
     // Each player's camera, as the player's lot view made it (null: none yet).
     static LotCamera* ForPlayer(s32 player) { return player == 0 || player == 1 ? sPlayerCameras[player] : nullptr; }
     static inline LotCamera* sPlayerCameras[2] = {nullptr, nullptr};

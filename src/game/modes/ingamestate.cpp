@@ -80,6 +80,7 @@ void InGameState::Shutdown()
     gGameFlow.DeleteHUD();
     gGameFlow.inGameStateActive = 0;
     gGameFlowFlags.liveMode = 0;
+    gGameFlowFlags.liveModeHud = 0;
 }
 
 void InGameState::Draw(ERenderDevice* device)
@@ -157,8 +158,8 @@ void InGameState::Resume()
     screens.memCardSelect.reset();
     gGameFlow.CreateHUD();
     SetAnalogNavigation(1);
-    if (gH2DTarget && gH2DTarget->pendingPlacement) {
-        gH2DTarget->pendingPlacement = 0;
+    if (gH2DStandIn && gH2DStandIn->pendingPlacement) {
+        gH2DStandIn->pendingPlacement = 0;
         PDAPlacePendingObject();
     }
 }
@@ -194,7 +195,7 @@ void InGameState::OpenPause()
     screens.progress.reset();
     screens.pauseOptions.reset();
     screens.infoPanel.reset();
-    screens.pauseMenu = std::make_unique<PAZTarget>(gH2DTarget ? gH2DTarget->GetDialogData() : nullptr);
+    screens.pauseMenu = std::make_unique<PAZTarget>(gH2DStandIn ? gH2DStandIn->GetDialogData() : nullptr);
     EnterPause(1);
     SetAnalogNavigation(0);
 }
@@ -308,6 +309,7 @@ void InGameState::LeaveLot(s32 result)
             gGameFlow.modeManager->SetMode(kFrontEndMode);
         // Live play ends here: this state's next update comes only when create-a-character pops back.
         gGameFlowFlags.liveMode = 0;
+        gGameFlowFlags.liveModeHud = 0;
         step = 0;
         AckMenuResult();
         if (toCreateCharacter)
@@ -324,6 +326,7 @@ void InGameState::Update(f32 dt)
         gGameFlow.modeManager->Update(dt);
     // Set while live mode runs: the walls' per-frame cutaway update works only then.
     gGameFlowFlags.liveMode = LiveModeRuns() ? 1 : 0;
+    gGameFlowFlags.liveModeHud = gGameFlowFlags.liveMode;
     if (gGameFlow.popInGameRequest) {
         gGameFlow.popInGameRequest = 0;
         PopState(2);

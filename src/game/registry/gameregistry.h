@@ -281,6 +281,22 @@ public:
         u8  characterTool[2] = {0, 0};   // each player had the character tool when the lot was left
     };
     LiveWords&  Live() { return mLive; }
+    // What the HUD reads of the game's exits and overlays: the catalogue-open word (9 while a catalogue or
+    // inventory browses, 8 while a tool it started runs, 0 otherwise; the HUD ignores its input unless 0), the
+    // three leave requests (a house change, with its flag and the house it goes to; a quit; a third), and the
+    // lightweight flag nothing sets yet.
+    struct LeaveWords {
+        u32 catalogOpen = 0;
+        u32 houseChangeRequest = 0;
+        u32 houseChangeFlag = 0;
+        s32 pendingHouse = 0;
+        u32 quitRequest = 0;
+        u32 thirdRequest = 0;
+        u32 lightweight = 0;
+        bool AnyLeave() const { return houseChangeRequest || quitRequest || thirdRequest; }
+    };
+    LeaveWords& Leave() { return mLeave; }
+    const LeaveWords& Leave() const { return mLeave; }
     // Gives the renderer the scene's background colour (RGB 0..1) as its clear colour.
     static void SetBackgroundColour(const f32* rgb);
 
@@ -395,6 +411,7 @@ private:
     u32             mDebugHookWord = 0;
     EPlayerRumble   mRumble;
     LiveWords       mLive;
+    LeaveWords      mLeave;
     u32             mFlowPair[2] = {};
     bool            mSimulatorStarted = false;   // Start brought the simulator up and Shutdown has not ended it
     CostumeTable*   mCostumes = nullptr;

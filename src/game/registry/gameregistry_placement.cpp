@@ -28,15 +28,15 @@ bool HookReferencePoint(FinePoint* out)
 // An object parked off the lot takes its open interaction menus with it.
 void HookCloseMenusOwnedBy(WorldObject* object)
 {
-    if (gHUDTarget)
-        gHUDTarget->CloseMenusOwnedBy(object);
+    if (gHUDStandIn)
+        gHUDStandIn->CloseMenusOwnedBy(object);
 }
 
 // ---- location search: a person taken out of the world closes its player's action menu ----
 void HookCloseActionMenu(s32 player)
 {
-    if (gHUDTarget)
-        gHUDTarget->CloseActionMenu(player);
+    if (gHUDStandIn)
+        gHUDStandIn->CloseActionMenu(player);
 }
 // ---- end of location search ----
 

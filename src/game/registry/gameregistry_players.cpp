@@ -86,8 +86,8 @@ void GameRegistry::SetPlayerSelection(s32 player, WorldObjectImpl* object)
     object->SetFlags(kSelectedFlag, 1);
     KinModel::SetSelected(ModelOf(object), 1);
     Beacon::FollowForPlayer(player, u32(s32(object->GetObjectId())));
-    if (gH2DTarget)
-        gH2DTarget->RefreshMotives(player, object);
+    if (gH2DStandIn)
+        gH2DStandIn->RefreshMotives(player, object);
     if (gWorldGlobals)
         gWorldGlobals->SetGlobal(SelectionGlobal(player), object->GetObjectId());
 }

@@ -171,8 +171,8 @@ s32 InteractionMenu::OpenForModels(IKinInstance* const* models, s32 count)
     }
     if (count != 1 && OpenAtCursor(count <= 0 ? 1 : 0) == 0)
         return 0;
-    if (gHUDTarget)
-        gHUDTarget->OpenActionMenu(s32(mPlayer));
+    if (gHUDStandIn)
+        gHUDStandIn->OpenActionMenu(s32(mPlayer));
     return 1;
 }
 
@@ -185,22 +185,22 @@ void InteractionMenu::AddObjectInteractions(WorldObjectImpl* object, u32 flat)
     if (actions.Count() == 0)
         return;
     ERShader* icon = nullptr;
-    const bool level = !flat && gHUDTarget;
+    const bool level = !flat && gHUDStandIn;
     if (level) {
         RefWString name;
         ObjectText::GetCatalogName(object, name);
         const u32 iconId = ObjectText::GetIconId(object, &icon);
-        gHUDTarget->PushMenuLevel(s32(mPlayer), object, name, iconId, icon);
+        gHUDStandIn->PushMenuLevel(s32(mPlayer), object, name, iconId, icon);
     }
     AddMenuEntries(object, actions);
     if (level)
-        gHUDTarget->PopMenuLevel(s32(mPlayer));
+        gHUDStandIn->PopMenuLevel(s32(mPlayer));
     ReleaseIcon(icon);
 }
 
 void InteractionMenu::AddMenuEntries(WorldObjectImpl* object, const ActionList& actions)
 {
-    if (!gHUDTarget)
+    if (!gHUDStandIn)
         return;
     // The groups in the order their first action comes, each with its actions in list order.
     std::vector<std::vector<const Action*>> groups;
@@ -230,7 +230,7 @@ void InteractionMenu::AddMenuEntries(WorldObjectImpl* object, const ActionList& 
         if (subLevel) {
             RefWString label = first.Substr(0, firstSplit);
             ColourActionText(label, groupClass);
-            gHUDTarget->PushMenuLevel(s32(mPlayer), object, label, objectIconId, objectIcon);
+            gHUDStandIn->PushMenuLevel(s32(mPlayer), object, label, objectIconId, objectIcon);
         }
         for (const Action* action : group) {
             const u32 split = GroupSplit(action->name);
@@ -238,12 +238,12 @@ void InteractionMenu::AddMenuEntries(WorldObjectImpl* object, const ActionList& 
             ColourActionText(text, ActionClass(*action));
             ERShader* itemIcon = nullptr;
             const u32 itemIconId = ObjectText::GetIconId(ImplOf(action->iconObject), &itemIcon);
-            gHUDTarget->AddMenuItem(s32(mPlayer), object, *action, text, itemIconId, itemIcon, 0,
+            gHUDStandIn->AddMenuItem(s32(mPlayer), object, *action, text, itemIconId, itemIcon, 0,
                                     (action->flags >> kMenuFlagBit) & 1u);
             ReleaseIcon(itemIcon);
         }
         if (subLevel)
-            gHUDTarget->PopMenuLevel(s32(mPlayer));
+            gHUDStandIn->PopMenuLevel(s32(mPlayer));
     }
     ReleaseIcon(objectIcon);
 }

@@ -9,7 +9,7 @@
 // text after the '/'. A group's label takes the lowest-ranking class of its actions, each item its own.
 //
 // The menu reaches the published registry (`gGameRegistry`), object database and object module, the HUD
-// (`gHUDTarget`), the player's cursor tool and lot camera; each missing one makes the operation do nothing
+// (`gHUDStandIn`), the player's cursor tool and lot camera; each missing one makes the operation do nothing
 // (0). Icon resources the menu obtains are released once handed to the HUD, which keeps its own reference.
 // Application thread only.
 #pragma once

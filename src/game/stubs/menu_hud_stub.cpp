@@ -4,14 +4,14 @@
 #include "stubs/registry_ui_stub.h"
 #include "ui/base/uiflowrequest.h"
 
-HUDTarget* gHUDTarget = nullptr;
+HUDStandIn* gHUDStandIn = nullptr;
 
 namespace {
 
-HUDTarget::Entry Make(HUDTarget::Call call, s32 player, WorldObjectImpl* object, const RefWString* text, u32 iconId,
+HUDStandIn::Entry Make(HUDStandIn::Call call, s32 player, WorldObjectImpl* object, const RefWString* text, u32 iconId,
                       ERShader* icon)
 {
-    HUDTarget::Entry entry;
+    HUDStandIn::Entry entry;
     entry.call = call;
     entry.player = player;
     entry.object = object;
@@ -24,12 +24,12 @@ HUDTarget::Entry Make(HUDTarget::Call call, s32 player, WorldObjectImpl* object,
 
 } // namespace
 
-void HUDTarget::PushMenuLevel(s32 player, WorldObjectImpl* object, const RefWString& name, u32 iconId, ERShader* icon)
+void HUDStandIn::PushMenuLevel(s32 player, WorldObjectImpl* object, const RefWString& name, u32 iconId, ERShader* icon)
 {
     calls.push_back(Make(Call::kPushLevel, player, object, &name, iconId, icon));
 }
 
-void HUDTarget::AddMenuItem(s32 player, WorldObjectImpl* object, const Action& action, const RefWString& text,
+void HUDStandIn::AddMenuItem(s32 player, WorldObjectImpl* object, const Action& action, const RefWString& text,
                             u32 iconId, ERShader* icon, u32, u32 flag)
 {
     Entry entry = Make(Call::kAddItem, player, object, &text, iconId, icon);
@@ -38,9 +38,9 @@ void HUDTarget::AddMenuItem(s32 player, WorldObjectImpl* object, const Action& a
     calls.push_back(entry);
 }
 
-void HUDTarget::PopMenuLevel(s32 player) { calls.push_back(Make(Call::kPopLevel, player, nullptr, nullptr, 0, nullptr)); }
+void HUDStandIn::PopMenuLevel(s32 player) { calls.push_back(Make(Call::kPopLevel, player, nullptr, nullptr, 0, nullptr)); }
 
-void HUDTarget::OpenActionMenu(s32 player) { calls.push_back(Make(Call::kOpen, player, nullptr, nullptr, 0, nullptr)); }
+void HUDStandIn::OpenActionMenu(s32 player) { calls.push_back(Make(Call::kOpen, player, nullptr, nullptr, 0, nullptr)); }
 
 // ---- Activity mode and bars ----
 
@@ -50,7 +50,7 @@ u32 PlayerIndex(s32 player) { return player == 1 ? 1u : 0u; }
 
 } // namespace
 
-bool HUDTarget::SetHUDMode(s16 newMode, s16 newSubMode, s32 newPlayer)
+bool HUDStandIn::SetHUDMode(s16 newMode, s16 newSubMode, s32 newPlayer)
 {
     if (newMode == mode && newSubMode == subMode)
         return true;
@@ -69,7 +69,7 @@ bool HUDTarget::SetHUDMode(s16 newMode, s16 newSubMode, s32 newPlayer)
     return true;
 }
 
-bool HUDTarget::RunHUDCommand(s16, s32 command, s16)
+bool HUDStandIn::RunHUDCommand(s16, s32 command, s16)
 {
     switch (command) {
     case kShowHUD:
@@ -87,7 +87,7 @@ bool HUDTarget::RunHUDCommand(s16, s32 command, s16)
     return true;
 }
 
-bool HUDTarget::SetBarRange(s16 bar, s16 minimum, s16 maximum)
+bool HUDStandIn::SetBarRange(s16 bar, s16 minimum, s16 maximum)
 {
     if (u16(bar) >= kRangedBars || minimum >= maximum)
         return false;
@@ -95,7 +95,7 @@ bool HUDTarget::SetBarRange(s16 bar, s16 minimum, s16 maximum)
     return true;
 }
 
-bool HUDTarget::SetBarValue(s16 bar, s16 value)
+bool HUDStandIn::SetBarValue(s16 bar, s16 value)
 {
     if (u16(bar) >= kBars || (bar == kScoreBar && scoreCurvesLoaded))
         return false;
@@ -110,7 +110,7 @@ bool HUDTarget::SetBarValue(s16 bar, s16 value)
     return true;
 }
 
-bool HUDTarget::GetBarPercent(s16 bar, s16* percent)
+bool HUDStandIn::GetBarPercent(s16 bar, s16* percent)
 {
     if (u16(bar) >= kBars)
         return false;
@@ -118,7 +118,7 @@ bool HUDTarget::GetBarPercent(s16 bar, s16* percent)
     return true;
 }
 
-bool HUDTarget::LoadScoreCurves(s32 fileId, s16 stringSetId)
+bool HUDStandIn::LoadScoreCurves(s32 fileId, s16 stringSetId)
 {
     if (subMode == 0)
         return false;
@@ -129,9 +129,9 @@ bool HUDTarget::LoadScoreCurves(s32 fileId, s16 stringSetId)
     return true;
 }
 
-void HUDTarget::AnimateElement(s32 element, s32 value) { movie.push_back({"animateHUDElement", element, value}); }
+void HUDStandIn::AnimateElement(s32 element, s32 value) { movie.push_back({"animateHUDElement", element, value}); }
 
-void HUDTarget::QuitToMainMenu()
+void HUDStandIn::QuitToMainMenu()
 {
     quitting = true;
     UIRequestFlowChange("MainMenu");

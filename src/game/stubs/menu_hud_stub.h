@@ -2,7 +2,7 @@
 // menu, built level by level (push a level, add items, pop the level) and then opened; and the activity mode
 // that a tree puts the HUD in while an activity runs, with its six bars.
 //
-// The HUD of live mode is reached through `gHUDTarget`, null while no HUD exists; callers test it first. The
+// The HUD of live mode is reached through `gHUDStandIn`, null while no HUD exists; callers test it first. The
 // real HUD comes with the in-game HUD and panels; until then this one records every menu call in order, with
 // a copy of each item's action and text and the icon it was given (id and resource, which the HUD adds its
 // own reference to when it keeps it: the stand-in keeps none).
@@ -26,7 +26,7 @@ class ERShader;
 class WorldObject;
 class WorldObjectImpl;
 
-class HUDTarget {
+class HUDStandIn {
 public:
     // The game pause the in-game state pushes while its pause screens are up, and pops again; the music
     // flag says whether the pause music plays. Stand-in: each flag recorded, in order.
@@ -134,4 +134,4 @@ public:
     ERing<MovieCall> movie;
 };
 
-extern HUDTarget* gHUDTarget;
+extern HUDStandIn* gHUDStandIn;

@@ -16,17 +16,17 @@ void GameFlowShared::ResetMemCardDialogWords()
 void GameFlowShared::DeleteHUD()
 {
     // The HUD the flow owns is also the one the behaviour trees reach.
-    if (gHUDTarget == hud)
-        gHUDTarget = nullptr;
+    if (gHUDStandIn == hud)
+        gHUDStandIn = nullptr;
     delete hud;
     hud = nullptr;
 }
 
-HUDTarget* GameFlowShared::CreateHUD()
+HUDStandIn* GameFlowShared::CreateHUD()
 {
     if (!hud) {
-        hud = new HUDTarget();
-        gHUDTarget = hud;
+        hud = new HUDStandIn();
+        gHUDStandIn = hud;
     }
     return hud;
 }

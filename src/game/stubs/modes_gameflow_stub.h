@@ -10,7 +10,7 @@
 #include "stubs/modes_screens_stub.h"
 
 class GameModeManager;
-class HUDTarget;
+class HUDStandIn;
 class InGameMode;
 
 struct GameFlowShared {
@@ -26,7 +26,7 @@ struct GameFlowShared {
     u32  secondPlayer = 0;
     s32  singleViewPlayer = -1;         // -1 both players' views are drawn, else only this player's
     u32  inGameStateActive = 0;         // the in-game state is current (set by its Reset)
-    HUDTarget* hud = nullptr;           // owned
+    HUDStandIn* hud = nullptr;           // owned
     InGameScreens screens;              // the in-game screens (owned)
     GameModeManager* modeManager = nullptr;   // the application's, published with it
     s32  memCardDialogResult = 0;       // the memory-card dialog's first result word
@@ -35,7 +35,7 @@ struct GameFlowShared {
     void ResetMemCardDialogWords();     // the four result words 0, 0, 1, 1
 
     void DeleteHUD();                   // deletes the HUD and clears the slot
-    HUDTarget* CreateHUD();             // the HUD, made when missing (and published to the trees)
+    HUDStandIn* CreateHUD();             // the HUD, made when missing (and published to the trees)
 };
 
 extern GameFlowShared gGameFlow;

@@ -19,6 +19,7 @@
 #include "base/e_ring.h"
 
 class ERenderDevice;
+class UIDialogData;
 
 void RegistryStubTrace(const std::string& entry);   // one entry of the stand-in trace
 
@@ -37,6 +38,14 @@ public:
     static constexpr const char* kName = "G2DTarget";
     static bool IsDialogBusy() { return sBusy; }
     static inline bool sBusy = false;
+    // The record of the dialog shown, or null. Stand-in: `sShown`, which a test sets; the one screen is
+    // reached through `Current` (null while the registry has not made it).
+    UIDialogData* GetDialogData() const { return sShown; }
+    static G2DTarget* Current() { return sCurrent; }
+    G2DTarget() { sCurrent = this; }
+    ~G2DTarget() { if (sCurrent == this) sCurrent = nullptr; }
+    static inline UIDialogData* sShown = nullptr;
+    static inline G2DTarget*    sCurrent = nullptr;
 };
 
 // tokens: the behaviour trees' dialog object (simulator/primitives/dialog.h), recorded under its class name

@@ -3,9 +3,9 @@
 
 #include "foundation/refstring.h"
 
-H2DTarget* gH2DTarget = nullptr;
+H2DStandIn* gH2DStandIn = nullptr;
 
-bool H2DTarget::RequestNotice(s32 kind, s32 value)
+bool H2DStandIn::RequestNotice(s32 kind, s32 value)
 {
     requests.push_back({kind, value});
     if (pending)
@@ -15,30 +15,30 @@ bool H2DTarget::RequestNotice(s32 kind, s32 value)
     return true;
 }
 
-void H2DTarget::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 fixedId, s32 kind, Neighbor* neighbor)
+void H2DStandIn::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 fixedId, s32 kind, Neighbor* neighbor)
 {
     wantSlots.push_back({player, slot, iconId, fixedId, kind, neighbor});
 }
 
-void H2DTarget::QueueMessage(const HudMessage& message)
+void H2DStandIn::QueueMessage(const HudMessage& message)
 {
     messages.push_back(message);
 }
 
-void H2DTarget::RefreshMotives(s32 player, WorldObjectImpl* person) { refreshes.push_back({player, person}); }
+void H2DStandIn::RefreshMotives(s32 player, WorldObjectImpl* person) { refreshes.push_back({player, person}); }
 
-void H2DTarget::AddQueuedAction(s32 queue, const Action* action, const RefWString& name, u32 iconId, ERShader* icon,
+void H2DStandIn::AddQueuedAction(s32 queue, const Action* action, const RefWString& name, u32 iconId, ERShader* icon,
                                 u32 shownId)
 {
     queueCalls.push_back({QueueCall::kAdd, queue, action, std::u16string(name.CStr(), name.Length()), iconId, icon,
                           shownId});
 }
 
-void H2DTarget::RemoveQueuedAction(s32 queue, const Action* action)
+void H2DStandIn::RemoveQueuedAction(s32 queue, const Action* action)
 {
     queueCalls.push_back({QueueCall::kRemove, queue, action, {}, 0, nullptr, 0});
 }
 
-void H2DTarget::RefreshActionQueue(s32 queue) { queueCalls.push_back({QueueCall::kRefresh, queue, nullptr, {}, 0, nullptr, 0}); }
+void H2DStandIn::RefreshActionQueue(s32 queue) { queueCalls.push_back({QueueCall::kRefresh, queue, nullptr, {}, 0, nullptr, 0}); }
 
-bool H2DTarget::IsActionQueueReady(s32 queue) const { return queue >= 0 && queue < 2 && queueReady[queue]; }
+bool H2DStandIn::IsActionQueueReady(s32 queue) const { return queue >= 0 && queue < 2 && queueReady[queue]; }

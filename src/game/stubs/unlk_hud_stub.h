@@ -3,7 +3,7 @@
 // motive panel when the player's selection changes, a player's wants panel, queued notice messages and the
 // icons of a player's action queue.
 //
-// The HUD is reached through `gH2DTarget`, null while no HUD exists. The real host queues a notice unless one
+// The HUD is reached through `gH2DStandIn`, null while no HUD exists. The real host queues a notice unless one
 // is already pending; until it comes, this one keeps the pending notice the same way and records every
 // request it is given (kind, value), each motive refresh (player and person), every want-slot update, every
 // queued message and every action-queue call. The real host ignores action-queue numbers other than 0 and 1;
@@ -41,7 +41,7 @@ struct HudMessage {
     s32            height;
 };
 
-class H2DTarget {
+class H2DStandIn {
 public:
     struct Notice {
         s32 kind;
@@ -97,4 +97,4 @@ public:
     bool    queueReady[2] = {true, true};    // whether each player's action-queue screen exists
 };
 
-extern H2DTarget* gH2DTarget;
+extern H2DStandIn* gH2DStandIn;

@@ -28,6 +28,7 @@ struct GameFlowFlags {
     s32 recordedNeighbor[2] = {0, 0};
     s32 referencedNeighbor = 0;        // the neighbour the game record names while the family mode is off
     u32 liveMode = 0;                  // set by the in-game state while live mode runs: the walls' per-frame cutaway update works only then
+    u32 liveModeHud = 0;               // the second live-mode flag, set beside liveMode: the HUD is active only with both
     // While set, a wall face over a two-tile opening without its opening object reads as a plain wall in the
     // wall selection's working copy.
     u32 wideOpeningReset = 0;

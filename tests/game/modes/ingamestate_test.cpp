@@ -57,11 +57,11 @@ protected:
         G2DTarget::sBusy = false;
         PDATarget::sRefuse = false;
         InGameState::sLeaveStep[0] = InGameState::sLeaveStep[1] = 0;
-        gH2DTarget = &host;
+        gH2DStandIn = &host;
     }
     void TearDown() override
     {
-        gH2DTarget = nullptr;
+        gH2DStandIn = nullptr;
         gGameFlow.screens = InGameScreens();
         InGameState::sLeaveStep[0] = InGameState::sLeaveStep[1] = 0;
         MemCardFlow::Reset();
@@ -84,7 +84,7 @@ protected:
     InGameState    state;
     GameState      createCharacter{InGameState::kCreateCharacterState};
     GameState      lotLoad{InGameState::kLotLoadState};
-    H2DTarget      host;
+    H2DStandIn      host;
 };
 
 TEST_F(InGameStateTest, BecomingCurrentMarksTheGameFlowInGameAndShuttingDownDeletesTheHUD)
@@ -128,7 +128,7 @@ TEST_F(InGameStateTest, TheCatalogRunsPausedWithoutAPauseMenuOrPauseMusic)
         state.pauseOpen = 0;
         state.gamePausePushed = 0;
         gGameFlow.DeleteHUD();
-        HUDTarget* hud = gGameFlow.CreateHUD();
+        HUDStandIn* hud = gGameFlow.CreateHUD();
         Screens().pauseMenu = std::make_unique<PAZTarget>(nullptr);
         Screens().memCardSelect = std::make_unique<M2MTarget>();
         Run(result);
@@ -190,7 +190,7 @@ TEST_F(InGameStateTest, ASaveResultWithoutItsScreenOpensItWithThePauseMenusData)
 
 TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)
 {
-    HUDTarget* hud = gGameFlow.CreateHUD();
+    HUDStandIn* hud = gGameFlow.CreateHUD();
     auto screens = std::make_unique<UIScreenManager>();
     ASSERT_EQ(screens->LoadScreen(44, 0), 1u);
     Run(InGameState::kPause);
@@ -223,7 +223,7 @@ TEST_F(InGameStateTest, ResumingInAOnePlayerGameTouchesOnlyPlayerOnesTool)
     state.toolFlags[1] = 1;
     state.pauseOpen = 1;
     state.gamePausePushed = 1;
-    HUDTarget* hud = gGameFlow.CreateHUD();
+    HUDStandIn* hud = gGameFlow.CreateHUD();
     Screens().pauseMenu = std::make_unique<PAZTarget>(nullptr);
     Screens().pda = PDATarget::Create();
     host.pendingPlacement = 1;

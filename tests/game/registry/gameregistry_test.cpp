@@ -170,7 +170,7 @@ protected:
         RegistryFixture::TearDown();
         RegistrySelection::Reset();
         Beacon::DestroyMarkers();
-        gH2DTarget = nullptr;
+        gH2DStandIn = nullptr;
         gLotFlowState = LotFlowState{};
         gGameFlowFlags = GameFlowFlags{};
     }
@@ -343,8 +343,8 @@ TEST_F(GameRegistryTest, TheCheatTableHoldsElevenSequencesAndTheirMasks)
 
 TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
 {
-    H2DTarget hud;
-    gH2DTarget = &hud;
+    H2DStandIn hud;
+    gH2DStandIn = &hud;
     RecordingPerson* a = Resident(3);
     RecordingPerson* b = Resident(4);
     registry->SetPlayerSelection(0, a);
@@ -568,14 +568,14 @@ TEST_F(SelectionTest, AnObjectParkedOffTheLotClosesItsMenusThroughTheRegistry)
 {
     PutDisc();
     registry->Init();
-    HUDTarget hud;
-    gHUDTarget = &hud;
+    HUDStandIn hud;
+    gHUDStandIn = &hud;
     RecordingPerson* a = Resident(2);
     a->SetPosition(FinePoint{40, 40}, 1);
     EXPECT_TRUE(hud.closedMenusOf.empty());
     a->SetPosition(FinePoint{kParkedFineCoordinate, kParkedFineCoordinate}, 1);
     EXPECT_EQ(hud.closedMenusOf, (std::vector<WorldObject*>{a}));
-    gHUDTarget = nullptr;
+    gHUDStandIn = nullptr;
     a->SetPosition(FinePoint{40, 40}, 1);
     a->SetPosition(FinePoint{kParkedFineCoordinate, kParkedFineCoordinate}, 1);   // no HUD: nothing to close
     EXPECT_EQ(hud.closedMenusOf.size(), 1u);
@@ -587,12 +587,12 @@ TEST_F(SelectionTest, TheLocationSearchClosesAPlayersActionMenuThroughTheRegistr
     LocationSearch::SetCloseActionMenuHook(nullptr);
     PutDisc();
     registry->Init();
-    HUDTarget hud;
-    gHUDTarget = &hud;
+    HUDStandIn hud;
+    gHUDStandIn = &hud;
     LocationSearch::CloseActionMenu(1);
     LocationSearch::CloseActionMenu(0);
     EXPECT_EQ(hud.closedActionMenus, (std::vector<s32>{1, 0}));
-    gHUDTarget = nullptr;
+    gHUDStandIn = nullptr;
     LocationSearch::CloseActionMenu(1);   // no HUD: nothing to close
     EXPECT_EQ(hud.closedActionMenus.size(), 2u);
     LocationSearch::SetCloseActionMenuHook(nullptr);
@@ -603,8 +603,8 @@ TEST_F(SelectionTest, APersonsHudActionQueueShowsIconsTheRegistryLooksUp)
 {
     PutDisc();
     registry->Init();
-    H2DTarget hud;
-    gH2DTarget = &hud;
+    H2DStandIn hud;
+    gH2DStandIn = &hud;
     RecordingObject* marker = new RecordingObject(AddType({.typeId = ObjectText::kMarkerTypeId, .kind = 4}), &module);
     ASSERT_EQ(module.AddObject(marker, 9, 1), 9);
     ActionQueue queue;
@@ -614,7 +614,7 @@ TEST_F(SelectionTest, APersonsHudActionQueueShowsIconsTheRegistryLooksUp)
     ASSERT_TRUE(queue.Append(action));
     const auto& calls = hud.queueCalls;
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].kind, H2DTarget::QueueCall::kAdd);
+    EXPECT_EQ(calls[1].kind, H2DStandIn::QueueCall::kAdd);
     EXPECT_EQ(calls[1].iconId, ObjectText::kMarkerIconId);
     ActionQueue::SetIconLookup(nullptr);
 }

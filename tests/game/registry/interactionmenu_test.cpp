@@ -22,7 +22,7 @@ using namespace objmtest;
 
 namespace interactionmenu_test {
 
-using Call = HUDTarget::Call;
+using Call = HUDStandIn::Call;
 
 class InteractionMenuTest : public ObjectModuleTest {
 protected:
@@ -31,7 +31,7 @@ protected:
         ObjectModuleTest::SetUp();
         AddType({.typeId = ObjectText::kMarkerTypeId});
         gGameRegistry = &registry;
-        gHUDTarget = &hud;
+        gHUDStandIn = &hud;
         InteractorManager::Instance()->active[0] = &cursor;
         LotCamera::sPlayerCameras[0] = &camera;
         camera.ResetControl();   // direct control: a close event under the cursor tool changes it
@@ -45,7 +45,7 @@ protected:
     {
         registry.SetPlayerSelection(0, nullptr);
         gGameRegistry = nullptr;
-        gHUDTarget = nullptr;
+        gHUDStandIn = nullptr;
         InteractorManager::Instance()->active[0] = nullptr;
         LotCamera::sPlayerCameras[0] = nullptr;
         plays.reset();
@@ -74,7 +74,7 @@ protected:
     }
 
     GameRegistry     registry;
-    HUDTarget        hud;
+    HUDStandIn        hud;
     Interactor       cursor{1};   // a cursor-control tool (kind 0 would be the direct tool)
     LotCamera        camera{0};
     InteractionMenu  menu{0};
@@ -117,7 +117,7 @@ TEST_F(InteractionMenuTest, EntriesGroupByTheTextBeforeTheSlashAndAreTintedByCla
     };
     ASSERT_EQ(hud.calls.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
-        const HUDTarget::Entry& entry = hud.calls[i];
+        const HUDStandIn::Entry& entry = hud.calls[i];
         EXPECT_EQ(entry.call, expected[i].call) << i;
         EXPECT_EQ(entry.text, expected[i].text) << i;
         EXPECT_EQ(entry.flag, expected[i].flag) << i;

@@ -93,24 +93,24 @@ protected:
         }
         person.treeContext = &context;
         context.contextObject = &person;
-        gH2DTarget = &hud;
+        gH2DStandIn = &hud;
         ActionQueue::SetIconLookup(&TestIcon);
         Action::SetUniqueIdCounter(0);
     }
     void TearDown() override
     {
         ActionQueue::SetIconLookup(nullptr);
-        gH2DTarget = nullptr;
+        gH2DStandIn = nullptr;
         if (table)
             table->Release();
         ObjectDataFixture::TearDown();
     }
 
     // The HUD's action-queue calls of one kind, in order.
-    std::vector<H2DTarget::QueueCall> Calls(H2DTarget::QueueCall::Kind kind) const
+    std::vector<H2DStandIn::QueueCall> Calls(H2DStandIn::QueueCall::Kind kind) const
     {
-        std::vector<H2DTarget::QueueCall> calls;
-        for (const H2DTarget::QueueCall& call : hud.queueCalls)
+        std::vector<H2DStandIn::QueueCall> calls;
+        for (const H2DStandIn::QueueCall& call : hud.queueCalls)
             if (call.kind == kind)
                 calls.push_back(call);
         return calls;
@@ -122,7 +122,7 @@ protected:
     RecordingObject other;
     RecordingObject noIcon;
     TreeContext context;
-    H2DTarget hud;
+    H2DStandIn hud;
 };
 
 } // namespace actiontest

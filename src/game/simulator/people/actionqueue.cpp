@@ -121,24 +121,24 @@ bool ActionQueue::IsEntryShown(s32 position) const
 
 void ActionQueue::ShowEntry(s32 position)
 {
-    if (gH2DTarget)
+    if (gH2DStandIn)
         mDetached = 0;
-    if (mDetached || !gH2DTarget || !IsEntryShown(position))
+    if (mDetached || !gH2DStandIn || !IsEntryShown(position))
         return;
     Action& entry = Slot(position);
     ERShader* icon = nullptr;
     const u32 iconId = sIconLookup ? sIconLookup(entry.iconObject->GetImpl(), &icon) : 0;
     if (iconId == 0 && !icon)
         return;
-    gH2DTarget->AddQueuedAction(mHudQueue, &entry, entry.GetName(), iconId, icon, GetShownEntryId(position));
+    gH2DStandIn->AddQueuedAction(mHudQueue, &entry, entry.GetName(), iconId, icon, GetShownEntryId(position));
     if (icon)
         icon->Release();
 }
 
 void ActionQueue::HideEntry(s32 position)
 {
-    if (!mDetached && gH2DTarget && position >= 0 && position < Count())
-        gH2DTarget->RemoveQueuedAction(mHudQueue, &Slot(position));
+    if (!mDetached && gH2DStandIn && position >= 0 && position < Count())
+        gH2DStandIn->RemoveQueuedAction(mHudQueue, &Slot(position));
 }
 
 void ActionQueue::RefreshEntry(s32 position)
@@ -185,11 +185,11 @@ u32 ActionQueue::GetShownEntryId(s32 position) const
 
 void ActionQueue::Attach(s32 player)
 {
-    if (!gH2DTarget || !gH2DTarget->IsActionQueueReady(player))
+    if (!gH2DStandIn || !gH2DStandIn->IsActionQueueReady(player))
         return;
     mHudQueue = u8(player);
     mDetached = 0;
-    gH2DTarget->RefreshActionQueue(player);
+    gH2DStandIn->RefreshActionQueue(player);
     for (s32 i = 0; i < Count(); ++i)
         ShowEntry(i);
 }
@@ -198,8 +198,8 @@ void ActionQueue::Detach()
 {
     if (mDetached)
         return;
-    if (gH2DTarget)
-        gH2DTarget->RefreshActionQueue(mHudQueue);
+    if (gH2DStandIn)
+        gH2DStandIn->RefreshActionQueue(mHudQueue);
     mHudQueue = kNoHudQueue;
     mDetached = 1;
 }

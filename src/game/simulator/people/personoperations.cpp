@@ -224,7 +224,7 @@ void Person::ApplyInterestIncrement(f32 step)
 
 void Person::RefreshWantFearPanel()
 {
-    if (!gH2DTarget)
+    if (!gH2DStandIn)
         return;
     if (Neighbor* neighbor = FindNeighbor())
         neighbor->GetWantsFears().RefreshHud();

@@ -184,11 +184,11 @@ s64 QuillDialogPrimitive::Run(const s16 operands[4], StackFrame* frame, WorldObj
             timeMs = kMessageTimeMs;
         if (type == kBubble)
             timeMs = kBubbleTimeMs;
-        if (gH2DTarget) {
+        if (gH2DStandIn) {
             if (type == kBubble)
-                gH2DTarget->ShowTextBubble(*this);
+                gH2DStandIn->ShowTextBubble(*this);
             else
-                gH2DTarget->QueueMessage(*this);
+                gH2DStandIn->QueueMessage(*this);
         }
         break;
     case kModal:
@@ -221,8 +221,8 @@ s64 QuillDialogPrimitive::Run(const s16 operands[4], StackFrame* frame, WorldObj
             selection = RefWString();
         selectionCount = 0;
         continueType = 1;
-        if (gH2DTarget)
-            gH2DTarget->QueueMessage(*this);
+        if (gH2DStandIn)
+            gH2DStandIn->QueueMessage(*this);
         result = 0;
         break;
     }

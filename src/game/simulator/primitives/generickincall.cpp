@@ -267,8 +267,8 @@ s64 RunScreens(WorldObjectImpl* me)
         return TreeRunner::kResultTrue;
     }
     UIDB::SetInt("PlayerNumber", player);
-    if (gHUDTarget)
-        gHUDTarget->PrimeIngredientScreen(me->GetDefaultArgument(3));
+    if (gHUDStandIn)
+        gHUDStandIn->PrimeIngredientScreen(me->GetDefaultArgument(3));
     UIRequestFlowChange("MixIngredients");
     sScreenHold = 1;
     return TreeRunner::kResultHalt;
@@ -382,8 +382,8 @@ void WorldObjectImpl::RequestGameEvent(u32 value, s32 kind)
     switch (kind) {
     case 2:
         words[1] = 1;
-        if (gHUDTarget)
-            gHUDTarget->QuitToMainMenu();
+        if (gHUDStandIn)
+            gHUDStandIn->QuitToMainMenu();
         break;
     case 3:
         words[0] = 1;
@@ -559,9 +559,9 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
         const bool second = gGameFlowFlags.twoPlayer != 0 &&
                             (SelectedNeighborId(kSecondPlayer) == neighborId ||
                              (gGameFlowFlags.familyMode == 0 && gGameFlowFlags.referencedNeighbor == neighborId));
-        if (!gHUDTarget)
+        if (!gHUDStandIn)
             return kResultTrue;
-        if (gHUDTarget->GetState() == HUDTarget::kStateWardrobe)
+        if (gHUDStandIn->GetState() == HUDStandIn::kStateWardrobe)
             return kResultYield;
         UIDB::SetInt("CAK_mode", 1);
         UIDB::SetInt("CAK_lotnumber", GetDefaultArgument(1));
@@ -620,12 +620,12 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
     }
 
     case kHUDMessageShown:
-        SetDefaultArgument(0, gHUDTarget && gHUDTarget->IsMessageShown() ? 1 : 0);
+        SetDefaultArgument(0, gHUDStandIn && gHUDStandIn->IsMessageShown() ? 1 : 0);
         return kResultTrue;
 
     case kCloseHUDMessage:
-        if (gHUDTarget)
-            gHUDTarget->CloseMessage();
+        if (gHUDStandIn)
+            gHUDStandIn->CloseMessage();
         return kResultTrue;
 
     case kHandToInteractor: {
@@ -646,14 +646,14 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
     }
 
     case kRelationshipBonus:
-        if (gHUDTarget)
-            gHUDTarget->ShowRelationshipBonus(GetDefaultArgument(0), GetDefaultArgument(1), GetDefaultArgument(2),
+        if (gHUDStandIn)
+            gHUDStandIn->ShowRelationshipBonus(GetDefaultArgument(0), GetDefaultArgument(1), GetDefaultArgument(2),
                                               GetDefaultArgument(3));
         return kResultTrue;
 
     case kRelationshipChange:
-        if (gHUDTarget)
-            gHUDTarget->ShowRelationshipChange(GetDefaultArgument(0), GetDefaultArgument(1), GetDefaultArgument(2));
+        if (gHUDStandIn)
+            gHUDStandIn->ShowRelationshipChange(GetDefaultArgument(0), GetDefaultArgument(1), GetDefaultArgument(2));
         return kResultTrue;
 
     case kRaiseFamilyOne:

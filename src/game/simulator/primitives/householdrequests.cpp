@@ -246,7 +246,7 @@ s64 WorldObjectImpl::PrimCompleteGoal(StackFrame*, const s16 operands[4])
     if (goals->IsComplete(set, goal))
         return kResultFalse;
     // A notice still pending holds the node until the HUD takes this one.
-    if ((flags & kGoalAnnounce) && gH2DTarget && !gH2DTarget->RequestNotice(set, goal))
+    if ((flags & kGoalAnnounce) && gH2DStandIn && !gH2DStandIn->RequestNotice(set, goal))
         return kResultHalt;
     goals->MarkComplete(set, goal);
     if (set == kUnlockingGoalSet)

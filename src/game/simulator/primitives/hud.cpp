@@ -45,7 +45,7 @@ HUDOperand OperandB(const s16 operands[4]) { return HUDOperand{High(operands[3])
 
 s64 WorldObjectImpl::PrimHUDCreate(StackFrame*, const s16 operands[4])
 {
-    if (!gHUDTarget)
+    if (!gHUDStandIn)
         return kResultFalse;
     const u8 mode = Low(operands[1]);
     if (mode == 0) {
@@ -73,13 +73,13 @@ s64 WorldObjectImpl::PrimHUDCreate(StackFrame*, const s16 operands[4])
             return kResultFalse;
         player = kSecondPlayer;
     }
-    gHUDTarget->SetHUDMode(mode, subMode.value, player);
+    gHUDStandIn->SetHUDMode(mode, subMode.value, player);
     return WriteOperand(playerOut.scope, playerOut.word, &playerOut.cell, s16(player));
 }
 
 s64 WorldObjectImpl::PrimHUDAddItem(StackFrame* frame, const s16 operands[4])
 {
-    if (!gHUDTarget)
+    if (!gHUDStandIn)
         return kResultFalse;
     HUDOperand unused = OperandA(operands);
     HUDOperand bar = OperandB(operands);   // or the destination of the item number
@@ -99,13 +99,13 @@ s64 WorldObjectImpl::PrimHUDAddItem(StackFrame* frame, const s16 operands[4])
         return kResultTrue;
     case kBarRange:
         // Bar 5 passes this test and is refused by the HUD: it takes no range.
-        if (u16(bar.value) > HUDTarget::kScoreBar) {
+        if (u16(bar.value) > HUDStandIn::kScoreBar) {
             RaiseError(kErrorHUDValue);
             return kResultError;
         }
-        return ResultOf(gHUDTarget->SetBarRange(bar.value, GetDefaultArgument(0), GetDefaultArgument(1)));
+        return ResultOf(gHUDStandIn->SetBarRange(bar.value, GetDefaultArgument(0), GetDefaultArgument(1)));
     case kScoreCurves: {
-        if (bar.value != HUDTarget::kScoreBar) {
+        if (bar.value != HUDStandIn::kScoreBar) {
             RaiseError(kErrorHUDValue);
             return kResultError;
         }
@@ -116,7 +116,7 @@ s64 WorldObjectImpl::PrimHUDAddItem(StackFrame* frame, const s16 operands[4])
         }
         const TreeSource* typeSource = stackObject->GetTypeTreeSource();
         const s32 file = typeSource ? typeSource->GetPrivateFileId() : TreeSource::kNoFile;
-        return ResultOf(gHUDTarget->LoadScoreCurves(file, GetDefaultArgument(0)));
+        return ResultOf(gHUDStandIn->LoadScoreCurves(file, GetDefaultArgument(0)));
     }
     default:
         if (mode > kAnimateLast) {
@@ -124,39 +124,39 @@ s64 WorldObjectImpl::PrimHUDAddItem(StackFrame* frame, const s16 operands[4])
             return kResultError;
         }
         // Modes 4 to 7 animate HUD element item + 1 with the values 1 to 4.
-        gHUDTarget->AnimateElement(s32(item) + 1, mode - kAnimateFirst + 1);
+        gHUDStandIn->AnimateElement(s32(item) + 1, mode - kAnimateFirst + 1);
         return kResultTrue;
     }
 }
 
 s64 WorldObjectImpl::PrimHUDManage(StackFrame*, const s16 operands[4])
 {
-    if (!gHUDTarget)
+    if (!gHUDStandIn)
         return kResultFalse;
     HUDOperand first = OperandA(operands);
     HUDOperand second = OperandB(operands);
     if (!first.Resolve(this, false) || !second.Resolve(this, false))
         return kResultFalse;
-    gHUDTarget->RunHUDCommand(first.value, Low(operands[1]), second.value);
+    gHUDStandIn->RunHUDCommand(first.value, Low(operands[1]), second.value);
     return kResultTrue;
 }
 
 s64 WorldObjectImpl::PrimHUDData(StackFrame*, const s16 operands[4])
 {
-    if (!gHUDTarget)
+    if (!gHUDStandIn)
         return kResultFalse;
     HUDOperand bar = OperandA(operands);
     HUDOperand data = OperandB(operands);   // the value to store, or the destination of the percentage
     if (!bar.Resolve(this, false) || !data.Resolve(this, true))
         return kResultFalse;
     if (Low(operands[1]) == kStoreBarValue)
-        return ResultOf(gHUDTarget->SetBarValue(bar.value, data.value));
+        return ResultOf(gHUDStandIn->SetBarValue(bar.value, data.value));
     if (!data.cell) {
         RaiseError(TreeErrors::kErrorNotWritable);
         return kResultError;
     }
     s16 percent = 0;
-    if (!gHUDTarget->GetBarPercent(bar.value, &percent))
+    if (!gHUDStandIn->GetBarPercent(bar.value, &percent))
         return kResultFalse;
     return WriteOperand(data.scope, data.word, &data.cell, percent);
 }

@@ -349,12 +349,12 @@ void WantsFears::RefillAndNotify(s32 slot)
 void WantsFears::Notify(s32 slot, s32 kind)
 {
     const WantFear* entry = GetSlot(slot);
-    if (!entry || !gH2DTarget)
+    if (!entry || !gH2DStandIn)
         return;
     const s32 player = SelectingPlayer(mOwner.GetLivePerson());
     if (player < 0)
         return;
-    gH2DTarget->SetWantSlot(player, slot, entry->GetIconId(), entry->GetFrameIconId(), kind, &mOwner);
+    gH2DStandIn->SetWantSlot(player, slot, entry->GetIconId(), entry->GetFrameIconId(), kind, &mOwner);
 }
 
 s32 WantsFears::Satisfy(const WantFearEvent& event, u32 passOn)
@@ -474,7 +474,7 @@ s32 WantsFears::Push(u16 wantId)
 void WantsFears::ShowNotice(s32 slot)
 {
     const WantFear* entry = GetSlot(slot);
-    if (!entry || !gH2DTarget || gWantsDisplaySuppressed || SelectingPlayer(mOwner.GetLivePerson()) < 0)
+    if (!entry || !gH2DStandIn || gWantsDisplaySuppressed || SelectingPlayer(mOwner.GetLivePerson()) < 0)
         return;
     HudMessage message{};
     message.text = entry->ExpandText(mOwner.GetLivePerson(), true);   // the short form, as the HUD shows it
@@ -484,7 +484,7 @@ void WantsFears::ShowNotice(s32 slot)
     message.iconId = entry->GetIconId();
     message.width = 32;
     message.height = 32;
-    gH2DTarget->QueueMessage(message);
+    gH2DStandIn->QueueMessage(message);
 }
 
 void WantsFears::Stream(Recon& recon, u32 version)

@@ -256,8 +256,8 @@ TEST_F(PersonTest, AMoneyBalloonNeverReplacesAMoreImportantOneAndNeedsABalloon)
 
 TEST_F(PersonTest, GroupBitsAttachTheQueueToTheSelectingPlayersHudQueue)
 {
-    H2DTarget hud;   // both players' action-queue screens exist
-    gH2DTarget = &hud;
+    H2DStandIn hud;   // both players' action-queue screens exist
+    gH2DStandIn = &hud;
     Person* person = MakePerson(1);
     ActionQueue& queue = person->GetActionQueue();
     EXPECT_TRUE(queue.IsDetached());
@@ -274,7 +274,7 @@ TEST_F(PersonTest, GroupBitsAttachTheQueueToTheSelectingPlayersHudQueue)
     RegistrySelection::SetPlayerSelection(1, nullptr);
     person->SetGroupBits(1);
     EXPECT_TRUE(queue.IsDetached()) << "selected by neither player";
-    gH2DTarget = nullptr;
+    gH2DStandIn = nullptr;
 }
 
 TEST_F(PersonTest, PickingUpAPersonNeedsTheOptionAndTurnsItToAnEvenDirection)

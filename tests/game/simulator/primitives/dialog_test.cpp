@@ -59,12 +59,12 @@ protected:
         hooks.uiString = &TestUIString;
         TextTokens::SetHooks(hooks);
         UIDialogData::ResetStandIn();
-        gH2DTarget = &hud;
+        gH2DStandIn = &hud;
         gModalScreenResult = kModalScreenIdle;
     }
     void TearDown() override
     {
-        gH2DTarget = nullptr;
+        gH2DStandIn = nullptr;
         TextTokens::SetHooks({});
         UIDialogData::ResetStandIn();
         gModalScreenResult = kModalScreenIdle;
@@ -91,7 +91,7 @@ protected:
 
     Scripted*            me = nullptr;
     QuillDialogPrimitive dialog;
-    H2DTarget            hud;
+    H2DStandIn            hud;
 };
 
 TEST_F(DialogTest, ModalDialogsCountTheirSelectionsAndFillDefaults)
@@ -192,7 +192,7 @@ TEST_F(DialogTest, MessagesAndBubblesGoToTheHud)
     }
     EXPECT_TRUE(UIDialogData::sShown.empty()) << "messages are not modal";
 
-    gH2DTarget = nullptr;
+    gH2DStandIn = nullptr;
     EXPECT_EQ(Run(Modal(2, 0, 3, 0)), 1) << "without a HUD the message is dropped, and the tree goes on";
 }
 

@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         uiflowtest::StopTracingFlowRequests();
-        gHUDTarget = nullptr;
+        gHUDStandIn = nullptr;
         gGameFlowFlags = GameFlowFlags{};
         gModalScreenResult = kModalScreenIdle;
         GenericKinCall::ResetScreenHold();
@@ -207,7 +207,7 @@ TEST_F(GenericKinCallTest, PdaMessagesGoToThePlayersListWithoutRepeatsDroppingTh
 
 TEST_F(GenericKinCallTest, IngredientScreenHoldsTheNodeUntilTheScreenWritesItsResult)
 {
-    gHUDTarget = new HUDTarget();
+    gHUDStandIn = new HUDStandIn();
     for (s16 written : {1, 2, 0}) {
         EStubTraceLog().clear();
         SetTemps({0, 12, 5, 9});
@@ -216,7 +216,7 @@ TEST_F(GenericKinCallTest, IngredientScreenHoldsTheNodeUntilTheScreenWritesItsRe
         EXPECT_EQ(UIDB::GetInt("INV_Mode"), 0);
         EXPECT_EQ(UIDB::GetInt("INV_LotNumber"), 5);
         EXPECT_EQ(UIDB::GetInt("PlayerNumber"), 0);
-        EXPECT_EQ(gHUDTarget->ingredientArguments.back(), 9);
+        EXPECT_EQ(gHUDStandIn->ingredientArguments.back(), 9);
         for (s32 tick = 0; tick < 3; ++tick)
             EXPECT_EQ(Call(39), kHold) << "still up";
         EXPECT_EQ(Flows(), std::vector<std::string>{"MixIngredients"}) << "opened once";
@@ -227,7 +227,7 @@ TEST_F(GenericKinCallTest, IngredientScreenHoldsTheNodeUntilTheScreenWritesItsRe
         EXPECT_EQ(gModalScreenResult, kModalScreenIdle);
         EXPECT_FALSE(GenericKinCall::IsScreenHeld());
     }
-    delete gHUDTarget;
+    delete gHUDStandIn;
 }
 
 TEST_F(GenericKinCallTest, ScreenModesSetTheirVariablesAndOnlyIngredientScreensHold)
@@ -280,8 +280,8 @@ TEST_F(GenericKinCallTest, GameEventRequestsWriteTheFlowsRequestWords)
         EXPECT_EQ(neighborhood.GetValue(1), setting == 1 ? 0 : 2);
     }
 
-    HUDTarget hud;
-    gHUDTarget = &hud;
+    HUDStandIn hud;
+    gHUDStandIn = &hud;
     gGameFlowFlags = GameFlowFlags{};
     SetTemps({2, 0, 0});
     EXPECT_EQ(Call(22), kTrue);
@@ -361,9 +361,9 @@ TEST_F(GenericKinCallTest, WardrobeOpensForThePlayerOfTheNeighbourUnlessItIsAlre
     EXPECT_EQ(Call(34), kTrue) << "no HUD: nothing";
     EXPECT_TRUE(Flows().empty());
 
-    HUDTarget hud;
-    gHUDTarget = &hud;
-    hud.state = HUDTarget::kStateWardrobe;
+    HUDStandIn hud;
+    gHUDStandIn = &hud;
+    hud.state = HUDStandIn::kStateWardrobe;
     EXPECT_EQ(Call(34), kYield);
     hud.state = 0;
 
@@ -467,8 +467,8 @@ TEST_F(GenericKinCallTest, ControlAndHUDQuestionsAnswerInTempZero)
     EXPECT_EQ(Call(43), kTrue);
     EXPECT_EQ(Temp(0), 0) << "no HUD";
     EXPECT_EQ(Call(44), kTrue);
-    HUDTarget hud;
-    gHUDTarget = &hud;
+    HUDStandIn hud;
+    gHUDStandIn = &hud;
     hud.messageShown = true;
     EXPECT_EQ(Call(43), kTrue);
     EXPECT_EQ(Temp(0), 1);
@@ -649,12 +649,12 @@ protected:
         me->SetPersonNeighborId(mine->GetId());
         ASSERT_EQ(neighborhood.AddFamilyMember(mine, neighborhood.CreateFamily()), 0);
         UIDialogData::ResetStandIn();
-        gH2DTarget = &h2d;
+        gH2DStandIn = &h2d;
         GenericKinCall::ResetDialogWalk();
     }
     void TearDown() override
     {
-        gH2DTarget = nullptr;
+        gH2DStandIn = nullptr;
         UIDialogData::ResetStandIn();
         GenericKinCall::ResetDialogWalk();
         GenericKinCallTest::TearDown();
@@ -676,7 +676,7 @@ protected:
     }
 
     QuillDialogPrimitive dialog;
-    H2DTarget            h2d;
+    H2DStandIn            h2d;
 };
 
 TEST_F(DialogWalkTest, EachDistinctLiveDialogIsShownOncePerWalkModalsFirst)

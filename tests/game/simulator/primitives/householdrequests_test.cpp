@@ -97,7 +97,7 @@ protected:
         hooks.inventoryRequirementsDisabled = &TestRequirementsDisabled;
         HouseholdRequests::SetHooks(hooks);
         UIDialogData::ResetStandIn();
-        gH2DTarget = &hud;
+        gH2DStandIn = &hud;
         gModalScreenResult = kModalScreenIdle;
         gGameFlowFlags.currentFamily = kHouseholdFamily;
         // The person has no neighbour record: with the game-mode switch on, its player mask decides whether
@@ -112,7 +112,7 @@ protected:
         gQuillDisabled = gRequirementsDisabled = 0;
         gGameFlowFlags = GameFlowFlags();
         UIDialogData::ResetStandIn();
-        gH2DTarget = nullptr;
+        gH2DStandIn = nullptr;
         gModalScreenResult = kModalScreenIdle;
         CakProgress::sUnlockedItems.clear();
         OperandFixture::TearDown();
@@ -145,7 +145,7 @@ protected:
     Scripted*            other = nullptr;
     Person*              person = nullptr;
     QuillDialogPrimitive dialog;
-    H2DTarget            hud;
+    H2DStandIn            hud;
 };
 
 // ---- kDialog -----------------------------------------------------------------------------------------------
@@ -422,7 +422,7 @@ TEST_F(GoalTest, AnAnnouncedGoalWaitsForTheHud)
     EXPECT_EQ(hud.requests[1].kind, 1);
     EXPECT_EQ(hud.requests[1].value, 1);
 
-    gH2DTarget = nullptr;
+    gH2DStandIn = nullptr;
     EXPECT_EQ(Goal(0, 0, 0x02), 1) << "no HUD: completed without a notice";
     EXPECT_TRUE(goals->IsComplete(0, 0));
 }

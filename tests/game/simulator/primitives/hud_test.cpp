@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         OperandFixture::SetUp();
-        gHUDTarget = &hud;
+        gHUDStandIn = &hud;
         first = Place<PlayerPerson>(1, kPersonType);
         first->ownPlayer = 0;
         second = Place<PlayerPerson>(2, kPersonType);
@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        gHUDTarget = nullptr;
+        gHUDStandIn = nullptr;
         gGameFlowFlags = GameFlowFlags{};
         OperandFixture::TearDown();
     }
@@ -97,12 +97,12 @@ protected:
     Movie Told() const
     {
         Movie told;
-        for (const HUDTarget::MovieCall& call : hud.movie)
+        for (const HUDStandIn::MovieCall& call : hud.movie)
             told.push_back({call.name, {call.first, call.second}});
         return told;
     }
 
-    HUDTarget     hud;
+    HUDStandIn     hud;
     PlayerPerson* first = nullptr;
     PlayerPerson* second = nullptr;
     PlayerPerson* stranger = nullptr;
@@ -111,7 +111,7 @@ protected:
 
 TEST_F(HUDTest, WithoutAHUDEveryPrimitiveAnswersFalseAndWritesNothing)
 {
-    gHUDTarget = nullptr;
+    gHUDStandIn = nullptr;
     struct Case {
         s16 opcode;
         u8  byte3, byte7;
@@ -153,7 +153,7 @@ TEST_F(HUDTest, CreateServesThePlayerWhoseOwnCharacterRunsIt)
     cases[2].runner = cases[3].runner = second;
     cases[4].runner = stranger;
     for (const Case& c : cases) {
-        hud = HUDTarget{};
+        hud = HUDStandIn{};
         gGameFlowFlags.twoPlayer = c.twoPlayer;
         Temp(c.runner, 3) = 42;
         Temp(c.runner, 4) = 6;   // the sub-mode

@@ -72,7 +72,7 @@ protected:
 
     static void ResetNeighborShared()
     {
-        gH2DTarget = nullptr;
+        gH2DStandIn = nullptr;
         gWantsDisplaySuppressed = 0;
         MarkerHooksDouble::Reset();
         MarkerHooksDouble::Install();

@@ -34,7 +34,7 @@ class UnlockRegistryTest : public ObjectDataFixture {
 protected:
     void TearDown() override
     {
-        gH2DTarget = nullptr;
+        gH2DStandIn = nullptr;
         ObjectDataFixture::TearDown();
     }
 
@@ -49,7 +49,7 @@ protected:
     }
 
     UnlockRegistry registry;
-    H2DTarget hud;
+    H2DStandIn hud;
 };
 
 bool OnlyWordsSet(const UnlockRegistry& r, std::vector<std::pair<u32, u16>> words)
@@ -171,7 +171,7 @@ TEST_F(UnlockRegistryTest, AScoreUnlocksOnceAndTellsTheHudOnTheApplicationThread
     TestApplication application;
     application.Attach(OSGetCurrentThread());
     ASSERT_TRUE(application.IsCurrent());
-    gH2DTarget = &hud;
+    gH2DStandIn = &hud;
 
     registry.UnlockByValue(99);
     EXPECT_EQ(registry.CountUnlocked(5), 0) << "99 is not yet 1 hundred";
@@ -215,13 +215,13 @@ TEST_F(UnlockRegistryTest, OffTheApplicationThreadOrWithoutAHudOnlyTheFlagsChang
 {
     LoadTable();
     TestApplication application;   // not the running thread
-    gH2DTarget = &hud;
+    gH2DStandIn = &hud;
     registry.UnlockByValue(100);
     EXPECT_EQ(registry.IsUnlocked(5, 0), 1u);
     EXPECT_TRUE(hud.requests.empty());
 
     application.Attach(OSGetCurrentThread());
-    gH2DTarget = nullptr;
+    gH2DStandIn = nullptr;
     registry.UnlockByValue(20000);
     EXPECT_EQ(registry.IsUnlocked(5, 1), 1u);
     EXPECT_TRUE(hud.requests.empty());

@@ -22,7 +22,7 @@ protected:
             Define(id, WantFear::kKindFear).definitions[0].points = -kPoints;
         book.Rebuild();
         n = AddNeighbor(0x10);
-        gH2DTarget = &hud;
+        gH2DStandIn = &hud;
         gGameFlowFlags = GameFlowFlags{};
     }
 
@@ -80,7 +80,7 @@ protected:
     static constexpr s16 kPoints = 50;
 
     Neighbor*  n = nullptr;
-    H2DTarget  hud;
+    H2DStandIn  hud;
 };
 
 TEST_F(WantsFearsTest, ScoresFollowTheDescriptorTerms)

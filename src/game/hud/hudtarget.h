@@ -1,0 +1,115 @@
+// The heads-up display of live mode: the screen target of the HUD movie.
+//
+// One exists while a house is played; the game flow makes it at the live-mode start, after a house change and
+// when the HUD flow returns, and destroys it on the way to other screens. It answers the HUD movie's
+// variables (reputation, quit state, house name, clock), runs the game-speed control on the shoulder
+// buttons (L pauses, R runs fast), forwards game pauses to the 2D HUD host, owns each player's interaction-
+// menu controller, and makes the 2D HUD host, whose construction sends "HUD_initialized" back through the UI
+// root and so completes the HUD's start.
+//
+// The show handshake: the movie reports "HUD_state" 0 hidden, 1 moving, 2 shown; while the HUD is active for
+// player 0 "showHud" goes out on every frame whose last state is 0, while inactive "hideHud" on every frame
+// whose state is 2. Speeds are those of the simulation: 0 normal, -2 fast, -3 fastest (nobody to play),
+// -4 paused (a game pause, the simulation's speed left as it was).
+//
+// Reached through `gHUDTarget`, null while none exists. Bars and job modes, the reputation titles and the
+// menu operations come with their own work; until then their names answer "0" or the empty text.
+// Application thread only.
+#pragma once
+
+#include "base/e_types.h"
+#include "hud/hudpanels.h"
+#include "ui/framework/targets/uitarget.h"
+
+class EResource;
+class H2DTarget;
+
+class HUDTarget : public UITarget {
+public:
+    static constexpr s32 kPlayers = 2;
+    static constexpr u8  kClockReload = 30;
+    static constexpr s32 kTutorialLevel = 10;
+    static constexpr s16 kNextRepUnlock = 999;
+    enum QuitState : u8 { kQuitNone = 0, kQuitToMenu = 1, kQuitToCreateAKin = 3 };
+    enum ShowState : u8 { kHidden = 0, kMoving = 1, kShown = 2 };
+    enum Speed : s16 { kNormal = 0, kFast = -2, kFastest = -3, kPaused = -4 };
+    enum TriggerBits : u8 { kL0 = 1, kR0 = 2, kL1 = 4, kR1 = 8, kFastToggle = 16 };
+    static constexpr u32 kActionL = 34;
+    static constexpr u32 kActionR = 35;
+    static constexpr u32 kLayerPriority = 100;
+    // The sounds the speed control plays.
+    static constexpr u32 kSoundSpeed0To1 = 0xE1327588;
+    static constexpr u32 kSoundSpeed1To2 = 0xB367F797;
+    static constexpr u32 kSoundSpeed2To1 = 0xACFAD483;
+    static constexpr u32 kSoundSpeed1To0 = 0x5D6996BB;
+
+    struct SoundName {
+        const char* name;
+        u32         id;
+    };
+    static const SoundName kSounds[20];
+
+    HUDTarget();
+    ~HUDTarget() override;
+
+    void      SetVariable(const char* name, const char* value) override;
+    char*     GetVariable(const char* name) override;
+    char16_t* GetLocalizable(const char* name) override;
+    void      Update() override;
+    void      Render(ERenderDevice* renderer) override;
+
+    void AttachControllers();
+    void DetachControllers();
+    void PushGamePause(s32 pauseMusic);
+    void PopGamePause(s32 resumeMusic);
+    bool IsActive(s32 player) const;
+    void Show();
+    void Hide();
+    void QuitToMainMenu();
+    void GotoCreateAKin(s32 mode, s32 houseNumber, s32 neighbor, s32 player);
+    void LinkQueueDisplay(s32 player, s32 on);
+
+    s16  ReadReputation(s32 player);
+    s16  GetNextReputationUnlock(s32 player);
+
+    // ---- What tests and the host read ----
+    u8   GetQuitState() const { return mQuitState; }
+    s32  IsInitialized() const { return mInitialized; }
+    u8   GetShowState() const { return mShowState; }
+    s16  GetSpeed() const { return mSpeed; }
+    u8   GetTriggerFlags() const { return mTriggers; }
+    s16  GetReputation(s32 player) const { return Valid(player) ? mReputation[player] : 0; }
+    s16  GetBaseReputation(s32 player) const { return Valid(player) ? mBaseReputation[player] : 0; }
+    HUDMenuController& GetMenuController(s32 player) { return mMenus[player == 1 ? 1 : 0]; }
+    H2DTarget* GetHost() const { return mHost; }
+    u32  GetLayer(s32 player) const { return Valid(player) ? mLayers[player] : 0; }
+
+private:
+    static bool Valid(s32 player) { return player == 0 || player == 1; }
+    s32  PlayerCount() const;
+    void ResetReputation();
+    void WriteClock();
+    void UpdateSpeed();
+    void ApplyPlayerState(s32 player, s32 state);
+
+    u8   mClockCountdown = 1;
+    u8   mQuitState = kQuitNone;
+    s32  mInitialized = 0;
+    u8   mShowState = kHidden;
+    u8   mPlayerState[kPlayers] = {};
+    s32  mTutorialLevel[kPlayers] = {};
+    u8   mPreviousTriggers = 0;
+    u8   mTriggers = 0;
+    s16  mPreviousSpeed = 0;
+    s16  mSpeed = 0;
+    u32  mLayers[kPlayers] = {};
+    u32  mQueueLayers[kPlayers] = {};
+    HUDMenuController mMenus[kPlayers];
+    s16  mBaseReputation[kPlayers] = {};
+    s16  mReputation[kPlayers] = {};
+    s16  mNextUnlock[kPlayers] = {};
+    EResource* mGlobalUILevel = nullptr;
+    H2DTarget* mHost = nullptr;
+};
+
+extern HUDTarget* gHUDTarget;

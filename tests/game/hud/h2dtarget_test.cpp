@@ -1,0 +1,260 @@
+// The 2D HUD host: the game pause count, the panels made and taken down in order, the d-pad's panel
+// switches, reward notices, text bubbles, messages, the selection change and the queue forwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hud_fixture.h"
+#include "stubs/hud_mdi_stub.h"
+
+namespace h2dtarget_test {
+
+using hud_fixture::HudWorld;
+using Strings = std::vector<std::string>;
+
+class H2DTargetTest : public HudWorld {
+protected:
+    H2DTarget& Host() { return *mHud->GetHost(); }
+    Strings TakeModeCalls(s32 player = 0)
+    {
+        Strings calls;
+        calls.swap(Host().GetModePanel(player)->calls);
+        return calls;
+    }
+};
+
+TEST_F(H2DTargetTest, NestedPausesPauseOnceAndResumeOnceWithTheirMusic)
+{
+    MakeHud();
+    mGlobals->log.clear();
+    H2DTarget::PushGamePause(1);
+    H2DTarget::PushGamePause(0);
+    EXPECT_EQ(mGlobals->log, (Strings{"Pause", "PauseGame", "SetMusicMode 6"}));
+    H2DTarget::PopGamePause(0);
+    EXPECT_EQ(H2DTarget::GetPauseCount(), 1);
+    H2DTarget::PopGamePause(1);
+    EXPECT_EQ(mGlobals->log, (Strings{"Pause", "PauseGame", "SetMusicMode 6", "SetMusicMode 1", "Resume", "ResumeGame"}));
+    EXPECT_EQ(H2DTarget::GetPauseCount(), 0);
+    // A pop at 0 resumes again (the handheld's direct pause relies on it) and leaves the count at 0.
+    mGlobals->log.clear();
+    H2DTarget::PopGamePause(0);
+    EXPECT_EQ(mGlobals->log, (Strings{"Resume", "ResumeGame"}));
+    EXPECT_EQ(H2DTarget::GetPauseCount(), 0);
+}
+
+TEST_F(H2DTargetTest, ANewHostStartsTheCountAtZeroAndTheOldOneReleasesItsPauses)
+{
+    MakeHud();
+    H2DTarget::PushGamePause(0);
+    H2DTarget::PushGamePause(0);
+    mGlobals->log.clear();
+    mHud.reset();
+    EXPECT_EQ(mGlobals->log, (Strings{"Resume", "ResumeGame"}));
+    EXPECT_EQ(H2DTarget::GetPauseCount(), 0);
+    H2DTarget::PushGamePause(0);
+    MakeHud();
+    EXPECT_EQ(H2DTarget::GetPauseCount(), 0);
+}
+
+TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
+{
+    gGameFlowFlags.twoPlayer = 1;
+    MakeHud();
+    const Strings made = {"new MODTarget 0", "new MOTTarget 0", "new SKLTarget 0", "new WAFTarget 0",
+                          "new ACTTarget 0", "new CXMTarget 0", "new INTTarget 0",
+                          "new MODTarget 1", "new MOTTarget 1", "new SKLTarget 1", "new WAFTarget 1",
+                          "new ACTTarget 1", "new CXMTarget 1", "new INTTarget 1"};
+    EXPECT_EQ(HUDPanelTrace(), made);
+    EXPECT_TRUE(mScreens->IsScreenOpen(H2DTarget::kScreen));
+    Host().ShowTextBubble(DialogSnapshot{});
+    EXPECT_EQ(Host().RequestNotice(2, 9), 1);
+    Host().Update();
+    ASSERT_NE(Host().GetRewardDisplay(), nullptr);
+    HUDPanelTrace().clear();
+    mHud.reset();
+    const Strings gone = {"delete RMDTarget 0", "delete ITBTarget 0",
+                          "delete INTTarget 0", "delete ACTTarget 0", "delete WAFTarget 0", "delete SKLTarget 0",
+                          "delete MOTTarget 0", "delete CXMTarget 0", "delete MODTarget 0",
+                          "delete INTTarget 1", "delete ACTTarget 1", "delete WAFTarget 1", "delete SKLTarget 1",
+                          "delete MOTTarget 1", "delete CXMTarget 1", "delete MODTarget 1"};
+    EXPECT_EQ(HUDPanelTrace(), gone);
+    EXPECT_EQ(gH2DTarget, nullptr);
+}
+
+TEST_F(H2DTargetTest, OnePlayerGetsOneSetOfPanels)
+{
+    MakeHud();
+    EXPECT_EQ(HUDPanelTrace().size(), 7u);
+    EXPECT_EQ(Host().GetModePanel(1), nullptr);
+    // Player 1's names are not served in a one-player game.
+    Host().SetVariable("1H2D_DPAD_UP", "1");
+    EXPECT_EQ(Host().GetOpenPanel(0), 0);
+}
+
+TEST_F(H2DTargetTest, TheDpadOpensSwitchesAndClosesPanels)
+{
+    MakeHud();
+    struct Case {
+        const char* name;
+        s32         event;
+        s32         open;
+    };
+    const Case cases[] = {
+        {"0H2D_DPAD_RIGHT", 7, 1}, {"0H2D_DPAD_UP", 5, 3}, {"0H2D_DPAD_UP", 0, 0},
+        {"0H2D_DPAD_LEFT", 6, 2},  {"0H2D_DPAD_DOWN", 8, 0},
+    };
+    for (const Case& c : cases) {
+        TakeModeCalls();
+        Host().SetVariable(c.name, "0");
+        const Strings calls = TakeModeCalls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "OnHudEvent " + std::to_string(c.event)), calls.end()) << c.name;
+        EXPECT_EQ(Host().GetOpenPanel(0), c.open) << c.name;
+    }
+    // Opening the motives panel hides the three panels, shows it and sets the names from the details flag.
+    Host().GetMotivesPanel(0)->calls.clear();
+    Host().SetVariable("0H2D_DPAD_LEFT", "0");
+    EXPECT_EQ(Host().GetMotivesPanel(0)->calls, (Strings{"Hide", "Show", "SetNamesVisible 0"}));
+}
+
+TEST_F(H2DTargetTest, TheValueNamesThePlayerAndAnythingElseIsIgnored)
+{
+    gGameFlowFlags.twoPlayer = 1;
+    MakeHud();
+    for (const char* value : {"", "2", "x", "-1"}) {
+        Host().SetVariable("0H2D_DPAD_LEFT", value);
+        EXPECT_EQ(Host().GetOpenPanel(0), 0) << value;
+        EXPECT_EQ(Host().GetOpenPanel(1), 0) << value;
+    }
+    Host().SetVariable(nullptr, "0");
+    Host().SetVariable("0H2D_DPAD_LEFT", nullptr);
+    // The player comes from the value, not from the name's digit.
+    Host().SetVariable("0H2D_DPAD_LEFT", "1");
+    EXPECT_EQ(Host().GetOpenPanel(0), 0);
+    EXPECT_EQ(Host().GetOpenPanel(1), 2);
+}
+
+TEST_F(H2DTargetTest, ARewardNoticeWaitsForTheDialogAndReleasesItsPause)
+{
+    MakeHud();
+    G2DTarget dialog;
+    UIDialogData shown;
+    G2DTarget::sShown = &shown;
+    EXPECT_EQ(Host().RequestNotice(2, 9), 1);
+    EXPECT_EQ(H2DTarget::GetPauseCount(), 1);
+    EXPECT_EQ(Host().RequestNotice(3, 1), 0);
+    Host().Update();
+    EXPECT_EQ(Host().GetRewardDisplay(), nullptr);
+    G2DTarget::sShown = nullptr;
+    Host().Update();
+    ASSERT_NE(Host().GetRewardDisplay(), nullptr);
+    EXPECT_EQ(Host().GetRewardDisplay()->kind, 2);
+    EXPECT_EQ(Host().GetRewardDisplay()->value, 9);
+    EXPECT_EQ(Host().RequestNotice(3, 1), 0);
+    Host().OnRewardFinished();
+    Host().Update();
+    EXPECT_EQ(Host().GetRewardDisplay(), nullptr);
+    EXPECT_EQ(H2DTarget::GetPauseCount(), 0);
+    EXPECT_EQ(Host().RequestNotice(3, 1), 1);
+}
+
+TEST_F(H2DTargetTest, ABubbleLongPastItsTimeIsTakenDownAndTheNextIsNew)
+{
+    MakeHud();
+    Host().ShowTextBubble(DialogSnapshot{});
+    ITBTarget* first = Host().GetTextBubble();
+    ASSERT_NE(first, nullptr);
+    Host().ShowTextBubble(DialogSnapshot{});
+    EXPECT_EQ(Host().GetTextBubble(), first);
+    first->timeLeft = -5.0f;   // not below the grace
+    Host().Update();
+    EXPECT_EQ(Host().GetTextBubble(), first);
+    first->timeLeft = -5.5f;
+    HUDPanelTrace().clear();
+    Host().Update();
+    EXPECT_EQ(Host().GetTextBubble(), nullptr);
+    EXPECT_EQ(HUDPanelTrace(), (Strings{"delete ITBTarget 0"}));
+    Host().ShowTextBubble(DialogSnapshot{});
+    EXPECT_EQ(HUDPanelTrace(), (Strings{"delete ITBTarget 0", "new ITBTarget 0"}));
+}
+
+TEST_F(H2DTargetTest, SixUpdatesStepEachPanelKindOnce)
+{
+    gGameFlowFlags.twoPlayer = 1;
+    MakeHud();
+    const char* steps[6] = {"Refresh", "Step", "Refresh", "RefreshBars", "PeriodicStep", "ApplySlotMovements"};
+    for (s32 p = 0; p < 2; ++p) {
+        Host().GetModePanel(p)->calls.clear();
+        Host().GetWantsPanel(p)->calls.clear();
+        Host().GetSkillsPanel(p)->calls.clear();
+        Host().GetMotivesPanel(p)->calls.clear();
+        Host().GetNotice(p)->calls.clear();
+        Host().GetQueuePanel(p)->calls.clear();
+    }
+    for (int i = 0; i < 6; ++i)
+        Host().Update();
+    for (s32 p = 0; p < 2; ++p) {
+        const std::vector<HUDRecordedPanel*> panels = {Host().GetModePanel(p), Host().GetWantsPanel(p),
+                                                       Host().GetSkillsPanel(p), Host().GetMotivesPanel(p),
+                                                       Host().GetNotice(p), Host().GetQueuePanel(p)};
+        for (size_t k = 0; k < panels.size(); ++k)
+            EXPECT_EQ(std::count(panels[k]->calls.begin(), panels[k]->calls.end(), steps[k]), 1) << p << " " << k;
+    }
+}
+
+TEST_F(H2DTargetTest, TheModePanelFollowsWhetherTheHudIsActive)
+{
+    MakeHud();
+    Host().Update();
+    EXPECT_TRUE(Host().GetModePanel(0)->IsShown());
+    EXPECT_EQ(UIDB::GetInt("DisableAnalogNavigation"), 1);
+    // The host does not need the HUD initialized; a quit request makes it inactive.
+    gTheGameRegistry.Leave().quitRequest = 1;
+    Host().GetMotivesPanel(0)->calls.clear();
+    Host().Update();
+    EXPECT_FALSE(Host().GetModePanel(0)->IsShown());
+    EXPECT_EQ(UIDB::GetInt("DisableAnalogNavigation"), 0);
+    EXPECT_NE(std::find(Host().GetMotivesPanel(0)->calls.begin(), Host().GetMotivesPanel(0)->calls.end(), "Hide"),
+              Host().GetMotivesPanel(0)->calls.end());
+    gTheGameRegistry.Leave().quitRequest = 0;
+    mHud->SetVariable("HUD_destroy", "1");
+    EXPECT_TRUE(Host().IsHudActive(0));
+    gTheGameRegistry.Leave().houseChangeRequest = 1;   // the house change alone keeps it active
+    EXPECT_TRUE(Host().IsHudActive(0));
+}
+
+TEST_F(H2DTargetTest, SelectionChangeClosesTheMessageAndMarksTheMotives)
+{
+    MakeHud();
+    Host().QueueMessage(DialogSnapshot{});
+    EXPECT_TRUE(Host().IsMessageOpen());
+    WorldObjectImpl* person = reinterpret_cast<WorldObjectImpl*>(0x1000);
+    Host().OnSelectionChanged(0, person);
+    EXPECT_FALSE(Host().IsMessageOpen());
+    EXPECT_EQ(Host().GetMotivesPanel(0)->dirtyFor, person);
+    Host().OnSelectionChanged(5, person);   // no such player: nothing
+}
+
+TEST_F(H2DTargetTest, QueueForwardsRefusePlayersWithoutAPanel)
+{
+    MakeHud();
+    EXPECT_TRUE(Host().IsActionQueueReady(0));
+    EXPECT_FALSE(Host().IsActionQueueReady(1));
+    EXPECT_FALSE(Host().IsActionQueueReady(2));
+    Host().GetQueuePanel(0)->calls.clear();
+    Host().AddQueuedAction(2, 1, 0);
+    Host().RemoveQueuedAction(-1);
+    Host().RefreshActionQueue(0);
+    EXPECT_EQ(Host().GetQueuePanel(0)->calls, (Strings{"RemoveAll"}));
+}
+
+TEST_F(H2DTargetTest, PauseWritesThePlayerAndRequestsThePauseFlow)
+{
+    gGameFlowFlags.twoPlayer = 1;
+    MakeHud();
+    Host().SetVariable("1H2D_PAUSE", "1");
+    EXPECT_EQ(UIDB::GetInt("PlayerNumber"), 1);
+    EXPECT_EQ(Host().GetPausePlayer(), 1);
+}
+
+} // namespace h2dtarget_test

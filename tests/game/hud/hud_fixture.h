@@ -1,0 +1,148 @@
+// The HUD's tests' world: the real UI host (movie calls recorded instead of played), the screen manager, the
+// UI root and database, the sound registry, and recording doubles of the simulation globals and the sound
+// controller, published where the HUD looks for them; live mode on for one player.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "heap_test_support.h"
+#include "hud/h2dtarget.h"
+#include "hud/hudpanels.h"
+#include "hud/hudtarget.h"
+#include "registry/gameregistry.h"
+#include "simulator/world/soundcontroller.h"
+#include "simulator/world/worldglobals.h"
+#include "stubs/registry_ui_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+#include "ui/base/uidb.h"
+#include "ui/framework/dispatch/uiroottarget.h"
+#include "ui/framework/host/jotviewer.h"
+#include "ui/framework/registries/uiscreenmanager.h"
+
+namespace hud_fixture {
+
+// Every movie function call, as "name arg arg".
+inline std::vector<std::string>& MovieCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+class RecordingGlobals : public WorldGlobals {
+public:
+    s16  GetGlobal(s32 n) override { return n >= 0 && n < 48 ? values[n] : 0; }
+    void SetSpeed(s16 speed) override { speeds.push_back(speed); }
+    void Pause() override { log.push_back("Pause"); }
+    void Resume() override { log.push_back("Resume"); }
+    s16 values[48] = {};
+    std::vector<s16> speeds;
+    std::vector<std::string> log;
+};
+
+class RecordingSound : public SoundController {
+public:
+    explicit RecordingSound(std::vector<std::string>* log) : mLog(log) {}
+    void PauseGame() override { mLog->push_back("PauseGame"); }
+    void ResumeGame() override { mLog->push_back("ResumeGame"); }
+    void SetMusicMode(s32 mode) override { mLog->push_back("SetMusicMode " + std::to_string(mode)); }
+
+private:
+    std::vector<std::string>* mLog;
+};
+
+class HudWorld : public heaptest::WithMainHeap {
+protected:
+    void SetUp() override
+    {
+        WithMainHeap::SetUp();
+        mSavedEntries = JotViewer::GetPlayerEntries();
+        JotPlayerEntries entries = {};
+        entries.callFunction = [](const char* name, char*, const char*, u32 count, const char* const* args) {
+            std::string call = name;
+            for (u32 i = 0; i < count; ++i)
+                call += std::string(" ") + args[i];
+            MovieCalls().push_back(call);
+        };
+        JotViewer::SetPlayerEntries(entries);
+        mHost = JotViewer::Create();
+        mHost->movieLoaded = 1;
+        UIDB::Create();
+        UISoundRegistry::Create();
+        mScreens = std::make_unique<UIScreenManager>();
+        mRoot = std::make_unique<UIRootTarget>();
+        mGlobals = std::make_unique<RecordingGlobals>();
+        mSound = std::make_unique<RecordingSound>(&mGlobals->log);
+        gWorldGlobals = mGlobals.get();
+        gSoundController = mSound.get();
+        mSavedFlags = gGameFlowFlags;
+        gGameFlowFlags.twoPlayer = 0;
+        gGameFlowFlags.liveMode = 1;
+        gGameFlowFlags.liveModeHud = 1;
+        gGameRegistry = &gTheGameRegistry;
+        gTheGameRegistry.Leave() = GameRegistry::LeaveWords{};
+        HUDPanelTrace().clear();
+        MovieCalls().clear();
+    }
+    void TearDown() override
+    {
+        mHud.reset();
+        gWorldGlobals = nullptr;
+        gSoundController = nullptr;
+        mGlobals.reset();
+        mSound.reset();
+        mRoot.reset();
+        mScreens.reset();
+        gTheGameRegistry.Leave() = GameRegistry::LeaveWords{};
+        gGameFlowFlags = mSavedFlags;
+        UISoundRegistry::Destroy();
+        UIDB::Destroy();
+        mHost->movieLoaded = 0;
+        JotViewer::Destroy();
+        JotViewer::SetPlayerEntries(mSavedEntries);
+        MovieCalls().clear();
+    }
+    void MakeHud() { mHud = std::make_unique<HUDTarget>(); }
+    std::vector<std::string> TakeMovieCalls()
+    {
+        std::vector<std::string> calls;
+        calls.swap(MovieCalls());
+        return calls;
+    }
+    std::string Get(const char* name)
+    {
+        char* answer = mHud->GetVariable(name);
+        std::string text = answer ? answer : "(null)";
+        JotViewer::Free(answer);
+        return text;
+    }
+    std::u16string Localizable(const char* name)
+    {
+        char16_t* answer = mHud->GetLocalizable(name);
+        std::u16string text = answer ? answer : u"(null)";
+        JotViewer::Free(answer);
+        return text;
+    }
+    static std::string UIDBString(const char* name)
+    {
+        const char16_t* text = UIDB::GetString(name);
+        std::string out;
+        for (; text && *text; ++text)
+            out += char(*text);
+        return out;
+    }
+
+    JotViewer*                        mHost = nullptr;
+    JotPlayerEntries                  mSavedEntries{};
+    GameFlowFlags                     mSavedFlags{};
+    std::unique_ptr<UIScreenManager>  mScreens;
+    std::unique_ptr<UIRootTarget>     mRoot;
+    std::unique_ptr<RecordingGlobals> mGlobals;
+    std::unique_ptr<RecordingSound>   mSound;
+    std::unique_ptr<HUDTarget>        mHud;
+};
+
+} // namespace hud_fixture

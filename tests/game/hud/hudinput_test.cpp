@@ -1,0 +1,249 @@
+// The HUD's controller input with recorded presses through the flow-test harness (the real UI host, the
+// sample root movie, the pad substitute and the controllers): the game-speed control on the shoulder
+// buttons, the details held with X, and the host's hold-B-to-cancel gesture.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "heap_test_support.h"
+#include "hud_fixture.h"
+#include "input/e_controller.h"
+#include "input/e_controllermanager.h"
+#include "registry/settingsblock.h"
+#include "simulator/world/objectmodule.h"
+#include "ui_flow_harness.h"
+
+namespace hudinput_test {
+
+using hud_fixture::RecordingGlobals;
+using hud_fixture::RecordingSound;
+using Strings = std::vector<std::string>;
+
+EControllerAction gActions[] = {
+    {34, kButtonL}, {35, kButtonR}, {6, kButtonB}, {9, kButtonX}, {5, kButtonA},
+    {42, kButtonPadUp}, {43, kButtonPadDown}, {44, kButtonPadLeft}, {45, kButtonPadRight},
+};
+
+// Whether somebody can be played, as the test says.
+class AvailableModule : public ObjectModuleImpl {
+public:
+    bool AnyPersonAvailable() override { return available; }
+    bool available = true;
+};
+
+class HudInputTest : public heaptest::WithMainHeap {
+protected:
+    void SetUp() override
+    {
+        WithMainHeap::SetUp();
+        ASSERT_NE(gControllerManager, nullptr);
+        ASSERT_EQ(gControllerManager->Init(), 1u);
+        EControllerManager::SetActionMapAll(gActions, sizeof(gActions) / sizeof(gActions[0]));
+        EPlayerPorts::Assign(0, 0);
+        EPlayerPorts::Assign(1, 1);
+        JotControllerKeys::Reset();
+        std::string problem;
+        ASSERT_TRUE(flow.Start(&problem)) << problem;
+        UIDB::Create();
+        UISoundRegistry::Create();
+        UISoundRegistry::Instance()->played.clear();
+        screens = std::make_unique<UIScreenManager>();
+        globals = std::make_unique<RecordingGlobals>();
+        sound = std::make_unique<RecordingSound>(&globals->log);
+        gWorldGlobals = globals.get();
+        gSoundController = sound.get();
+        savedFlags = gGameFlowFlags;
+        gGameFlowFlags.twoPlayer = 0;
+        gGameFlowFlags.liveMode = 1;
+        gGameFlowFlags.liveModeHud = 1;
+        gGameRegistry = &gTheGameRegistry;
+        gTheGameRegistry.Leave() = GameRegistry::LeaveWords{};
+        globals->values[38] = -1;
+        gObjectModule = &module;
+    }
+    void TearDown() override
+    {
+        hud.reset();
+        gObjectModule = nullptr;
+        gWorldGlobals = nullptr;
+        gSoundController = nullptr;
+        screens.reset();
+        gGameFlowFlags = savedFlags;
+        UISoundRegistry::Destroy();
+        flow.Stop();
+        EPlayerPorts::Release(0);
+        EPlayerPorts::Release(1);
+        EControllerManager::SetActionMapAll(nullptr, 0);
+        for (s32 port = 0; port < kControllerPorts; ++port)
+            uiflow::Harness::Pad(port, 0);
+        gControllerManager->Update();
+    }
+    void MakeHud()
+    {
+        flow.Host()->filtersEnabled = 1;   // as live mode turns them on
+        hud = std::make_unique<HUDTarget>();
+        hud->SetVariable("HUD_state", "2");
+        UISoundRegistry::Instance()->played.clear();
+        globals->log.clear();
+        globals->speeds.clear();
+    }
+    std::vector<u32> TakeSounds()
+    {
+        std::vector<u32> sounds;
+        ERing<u32>& played = UISoundRegistry::Instance()->played;
+        for (u32 id : played)
+            sounds.push_back(id);
+        played.clear();
+        return sounds;
+    }
+    // Runs the frames one by one with the recorded rows; the speed after each.
+    std::vector<s16> Speeds(const std::vector<uiflow::PadRow>& rows, u32 frames)
+    {
+        std::vector<s16> speeds;
+        for (u32 i = 0; i < frames; ++i) {
+            flow.Run(rows, 1);
+            speeds.push_back(hud->GetSpeed());
+        }
+        return speeds;
+    }
+    // The mode panel's icon calls of player 0, in order.
+    Strings TakeIcons()
+    {
+        Strings icons;
+        for (const std::string& call : hud->GetHost()->GetModePanel(0)->calls)
+            if (call == "ShowFastForwardIcon" || call == "ShowPausedMode" || call == "ShowPauseIcon")
+                icons.push_back(call);
+        hud->GetHost()->GetModePanel(0)->calls.clear();
+        return icons;
+    }
+
+    uiflow::Harness                   flow;
+    std::unique_ptr<UIScreenManager>  screens;
+    std::unique_ptr<RecordingGlobals> globals;
+    std::unique_ptr<RecordingSound>   sound;
+    std::unique_ptr<HUDTarget>        hud;
+    GameFlowFlags                     savedFlags{};
+    AvailableModule                   module;
+};
+
+// R; R and L; R; nothing, one update each, with a person available and the fast-forward toggle off.
+TEST_F(HudInputTest, ShoulderButtonsRunFastAndPause)
+{
+    MakeHud();
+    const u32 f = flow.Frame();
+    const std::vector<s16> speeds = Speeds({{f + 1, 0, PAD_TRIGGER_R}, {f + 2, 0, PAD_TRIGGER_R | PAD_TRIGGER_L},
+                                            {f + 3, 0, PAD_TRIGGER_R}, {f + 4, 0, 0}}, 4);
+    EXPECT_EQ(speeds, (std::vector<s16>{-2, -4, -2, 0}));
+    EXPECT_EQ(TakeSounds(), (std::vector<u32>{HUDTarget::kSoundSpeed1To2, HUDTarget::kSoundSpeed1To0,
+                                              HUDTarget::kSoundSpeed1To2, HUDTarget::kSoundSpeed2To1}));
+    EXPECT_EQ(globals->speeds, (std::vector<s16>{-2, -2, 0}));   // none for the pause
+    EXPECT_EQ(globals->log, (Strings{"Pause", "PauseGame", "Resume", "ResumeGame"}));
+    EXPECT_EQ(TakeIcons(), (Strings{"ShowFastForwardIcon", "ShowPauseIcon", "ShowFastForwardIcon"}));
+}
+
+TEST_F(HudInputTest, NobodyAvailableRunsFastestButLStillPauses)
+{
+    module.available = false;
+    MakeHud();
+    flow.Frames(1);
+    EXPECT_EQ(hud->GetSpeed(), HUDTarget::kFastest);
+    flow.Run({{flow.Frame() + 1, 0, PAD_TRIGGER_L}}, 1);
+    EXPECT_EQ(hud->GetSpeed(), HUDTarget::kPaused);
+    EXPECT_EQ(H2DTarget::GetPauseCount(), 1);
+}
+
+TEST_F(HudInputTest, TwoPlayersMustBothHoldR)
+{
+    gGameFlowFlags.twoPlayer = 1;
+    MakeHud();
+    flow.Run({{flow.Frame() + 1, 0, PAD_TRIGGER_R}}, 1);
+    EXPECT_EQ(hud->GetSpeed(), HUDTarget::kNormal);
+    flow.Run({{flow.Frame() + 1, 1, PAD_TRIGGER_R}}, 1);
+    EXPECT_EQ(hud->GetSpeed(), HUDTarget::kFast);
+}
+
+TEST_F(HudInputTest, TheFastToggleFlipsOnEachFreshPress)
+{
+    SettingsBlock settings;
+    settings.SetFfToggle(1);
+    SettingsBlock* saved = SettingsBlock::GetCurrent();
+    SettingsBlock::SetCurrent(&settings);
+    MakeHud();
+    const u32 f = flow.Frame();
+    const std::vector<s16> speeds =
+        Speeds({{f + 1, 0, PAD_TRIGGER_R}, {f + 2, 0, 0}, {f + 4, 0, PAD_TRIGGER_R}, {f + 5, 0, 0}}, 5);
+    EXPECT_EQ(speeds, (std::vector<s16>{-2, -2, -2, 0, 0}));
+    SettingsBlock::SetCurrent(saved);
+}
+
+TEST_F(HudInputTest, TheCatalogueLeavesSpeedAndTriggersAlone)
+{
+    MakeHud();
+    gTheGameRegistry.Leave().catalogOpen = 9;
+    flow.Run({{flow.Frame() + 1, 0, PAD_TRIGGER_R | PAD_TRIGGER_L}}, 2);
+    EXPECT_EQ(hud->GetSpeed(), HUDTarget::kNormal);
+    EXPECT_EQ(hud->GetTriggerFlags(), 0);
+    EXPECT_EQ(globals->speeds, (std::vector<s16>{}));
+}
+
+// B pressed and held: the host asks the queue panel for cancel mode on its 30th update, claims A while in it,
+// steers the selector with the d-pad; the next press and release of B ends it.
+TEST_F(HudInputTest, HoldingBStartsTheQueueCancelMode)
+{
+    MakeHud();
+    H2DTarget& host = *hud->GetHost();
+    ACTTarget& queue = *host.GetQueuePanel(0);
+    flow.Run({{flow.Frame() + 1, 0, PAD_BUTTON_B}}, 1);
+    host.SetVariable("0H2D_CANCEL", "0");
+    queue.calls.clear();
+    int updates = 0;
+    while (updates < 40 && std::find(queue.calls.begin(), queue.calls.end(), "SetCancelMode 1") == queue.calls.end()) {
+        flow.Frames(1);
+        ++updates;
+    }
+    EXPECT_EQ(updates, 30);
+    EXPECT_EQ(host.IsQueueCancelMode(0), 1);
+    EXPECT_NE(host.GetCancelFilter(0), 0u);
+    host.SetVariable("0H2D_DPAD_UP", "0");
+    host.SetVariable("0H2D_DPAD_DOWN", "0");
+    host.SetVariable("0H2D_SELECT", "0");
+    flow.Run({{flow.Frame() + 1, 0, 0}}, 2);   // releasing the B that started it keeps cancel mode
+    EXPECT_EQ(host.IsQueueCancelMode(0), 1);
+    flow.Run({{flow.Frame() + 1, 0, PAD_BUTTON_B}}, 1);
+    host.SetVariable("0H2D_CANCEL", "0");
+    flow.Run({{flow.Frame() + 1, 0, 0}}, 1);
+    EXPECT_EQ(host.IsQueueCancelMode(0), 0);
+    host.GetModePanel(0)->calls.clear();
+    host.EndQueueSelection(0);
+    EXPECT_EQ(host.GetCancelFilter(0), 0u);
+    EXPECT_EQ(host.GetModePanel(0)->calls, (Strings{"OnHudEvent 4"}));
+    Strings expected = {"SetCancelMode 1", "SelectNext", "SelectPrevious", "CancelSelected", "SetCancelMode 0"};
+    Strings seen;
+    for (const std::string& call : queue.calls)
+        if (call != "ApplySlotMovements")
+            seen.push_back(call);
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(HudInputTest, XHeldWithAPanelOpenShowsTheDetails)
+{
+    MakeHud();
+    H2DTarget& host = *hud->GetHost();
+    flow.Run({{flow.Frame() + 1, 0, PAD_BUTTON_X}}, 1);
+    EXPECT_EQ(host.GetDetailsHeld(0), 0);   // no panel open: nothing changes
+    host.SetVariable("0H2D_DPAD_UP", "0");
+    host.GetSkillsPanel(0)->calls.clear();
+    flow.Frames(1);
+    EXPECT_EQ(host.GetDetailsHeld(0), 1);
+    flow.Run({{flow.Frame() + 1, 0, 0}}, 1);
+    EXPECT_EQ(host.GetDetailsHeld(0), 0);
+    Strings texts;
+    for (const std::string& call : host.GetSkillsPanel(0)->calls)
+        if (call.rfind("SetTextVisible", 0) == 0)
+            texts.push_back(call);
+    EXPECT_EQ(texts, (Strings{"SetTextVisible 1", "SetTextVisible 0"}));
+}
+
+} // namespace hudinput_test
