@@ -22,6 +22,7 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui/framework/targets/uisoundregistry.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
@@ -133,7 +134,7 @@ Neighbor* HudSelectedNeighbor(s32 player)
 
 void HudPlaySound(u32 id)
 {
-    if (UISoundRegistry* sounds = UISoundRegistry::Instance())
+    if (UISoundRegistry* sounds = UISoundRegistry::Get())
         sounds->Play(id);
 }
 
@@ -150,9 +151,10 @@ HUDTarget::HUDTarget() : UITarget("HUDTarget")
         RegisterSet(n);
     for (const char* n : kHudLocalizableNames)
         RegisterLocalizable(n);
-    if (UISoundRegistry* sounds = UISoundRegistry::Instance())
+    // Registered under the target's name: they go with it.
+    if (soundRegistry)
         for (const SoundName& sound : kSounds)
-            sounds->Register(sound.name, sound.id);
+            soundRegistry->Register(sound.name, sound.id, GetName());
 
     mLayers[0] = mLayers[1] = 0;
     AttachControllers();

@@ -17,6 +17,7 @@
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/registry_ui_stub.h"
+#include "ui_sound_bench.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/dispatch/uiroottarget.h"
@@ -54,6 +55,15 @@ private:
     std::vector<std::string>* mLog;
 };
 
+// The HUD's sounds, resident in the sound registry's set in these tests.
+inline std::vector<u32> HudSoundIds()
+{
+    std::vector<u32> ids;
+    for (const HUDTarget::SoundName& sound : HUDTarget::kSounds)
+        ids.push_back(sound.id);
+    return ids;
+}
+
 class HudWorld : public heaptest::WithMainHeap {
 protected:
     void SetUp() override
@@ -71,7 +81,7 @@ protected:
         mHost = JotViewer::Create();
         mHost->movieLoaded = 1;
         UIDB::Create();
-        UISoundRegistry::Create();
+        mSounds = std::make_unique<uisoundtest::SoundBench>(HudSoundIds());
         mScreens = std::make_unique<UIScreenManager>();
         mRoot = std::make_unique<UIRootTarget>();
         mGlobals = std::make_unique<RecordingGlobals>();
@@ -98,7 +108,7 @@ protected:
         mScreens.reset();
         gTheGameRegistry.Leave() = GameRegistry::LeaveWords{};
         gGameFlowFlags = mSavedFlags;
-        UISoundRegistry::Destroy();
+        mSounds.reset();
         UIDB::Destroy();
         mHost->movieLoaded = 0;
         JotViewer::Destroy();
@@ -143,6 +153,7 @@ protected:
     std::unique_ptr<RecordingGlobals> mGlobals;
     std::unique_ptr<RecordingSound>   mSound;
     std::unique_ptr<HUDTarget>        mHud;
+    std::unique_ptr<uisoundtest::SoundBench> mSounds;
 };
 
 } // namespace hud_fixture

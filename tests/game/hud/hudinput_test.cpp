@@ -47,8 +47,7 @@ protected:
         std::string problem;
         ASSERT_TRUE(flow.Start(&problem)) << problem;
         UIDB::Create();
-        UISoundRegistry::Create();
-        UISoundRegistry::Instance()->played.clear();
+        sounds = std::make_unique<uisoundtest::SoundBench>(hud_fixture::HudSoundIds());
         screens = std::make_unique<UIScreenManager>();
         globals = std::make_unique<RecordingGlobals>();
         sound = std::make_unique<RecordingSound>(&globals->log);
@@ -71,7 +70,7 @@ protected:
         gSoundController = nullptr;
         screens.reset();
         gGameFlowFlags = savedFlags;
-        UISoundRegistry::Destroy();
+        sounds.reset();
         flow.Stop();
         EPlayerPorts::Release(0);
         EPlayerPorts::Release(1);
@@ -85,18 +84,15 @@ protected:
         flow.Host()->filtersEnabled = 1;   // as live mode turns them on
         hud = std::make_unique<HUDTarget>();
         hud->SetVariable("HUD_state", "2");
-        UISoundRegistry::Instance()->played.clear();
+        sounds->device.calls.clear();
         globals->log.clear();
         globals->speeds.clear();
     }
     std::vector<u32> TakeSounds()
     {
-        std::vector<u32> sounds;
-        ERing<u32>& played = UISoundRegistry::Instance()->played;
-        for (u32 id : played)
-            sounds.push_back(id);
-        played.clear();
-        return sounds;
+        std::vector<u32> played = sounds->device.Played();
+        sounds->device.calls.clear();
+        return played;
     }
     // Runs the frames one by one with the recorded rows; the speed after each.
     std::vector<s16> Speeds(const std::vector<uiflow::PadRow>& rows, u32 frames)
@@ -124,6 +120,7 @@ protected:
     std::unique_ptr<RecordingGlobals> globals;
     std::unique_ptr<RecordingSound>   sound;
     std::unique_ptr<HUDTarget>        hud;
+    std::unique_ptr<uisoundtest::SoundBench> sounds;
     GameFlowFlags                     savedFlags{};
     AvailableModule                   module;
 };

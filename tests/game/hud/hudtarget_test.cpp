@@ -19,12 +19,9 @@ TEST_F(HUDTargetTest, ConstructionRegistersSoundsAndIsCompletedByTheHost)
 {
     gGameFlowFlags.twoPlayer = 1;
     MakeHud();
-    UISoundRegistry* sounds = UISoundRegistry::Instance();
-    for (const HUDTarget::SoundName& sound : HUDTarget::kSounds) {
-        u32 id = 0;
-        ASSERT_TRUE(sounds->Find(sound.name, &id)) << sound.name;
-        EXPECT_EQ(id, sound.id) << sound.name;
-    }
+    UISoundRegistry* sounds = UISoundRegistry::Get();
+    for (const HUDTarget::SoundName& sound : HUDTarget::kSounds)
+        EXPECT_EQ(sounds->Find(sound.name), sound.id) << sound.name;
     EXPECT_EQ(mHud->IsInitialized(), 1);   // "HUD_initialized" came back through the UI root
     EXPECT_EQ(mHud->GetMenuController(0).GetState(), HUDMenuController::kClosed);
     EXPECT_EQ(mHud->GetMenuController(1).GetState(), HUDMenuController::kClosed);
