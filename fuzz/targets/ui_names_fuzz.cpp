@@ -17,6 +17,7 @@
 #include "ui/framework/dispatch/uidispatchinstall.h"
 #include "ui/framework/dispatch/uiroottarget.h"
 #include "ui/framework/host/jotviewer.h"
+#include "ui/framework/targets/uisoundregistry.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void SetUp()
     new UIAUDIOTarget();
     new UIAnalog();
     gFlow = new FlowGotoTarget();
-    UISoundRegistry::Instance()->Register("CAK_SELECT", 0x1234);
+    UISoundRegistry::Get()->Register("CAK_SELECT", 0x1234, "fuzz");
 }
 
 void Input(const u8* data, size_t size)
@@ -55,7 +56,6 @@ void Input(const u8* data, size_t size)
             fuzz::Fail("an answer longer than its buffer");
         JotViewer::Free(answer);
     }
-    UISoundRegistry::Instance()->played.Release();   // its storage is a host block the set-up objects hold
     for (u32 i = 0; i < UIDB::RecordCount(); ++i) {
         const UIDB::Record* r = UIDB::RecordAt(i);
         if (r->type == UIDB::kString && r->text) {
