@@ -61,6 +61,9 @@ TEST_F(StringObjects, ScriptsUseThemAsStringsAndAsObjects)
         {6, s + "push \"!\"\nstringAdd", kStr, "12!"},
         {6, "push \"word\"\ngetVariable\npush \"length\"\ngetMember", kInt, "5"},
         {6, "push \"abc\" \"length\"\ngetMember", kInt, "3"},
+        // Strictly a String object is no plain string, whatever its text.
+        {6, s + "push \"12\"\nstrictEquals", kBool, "false"},
+        {6, "push \"12\" \"12\"\nstrictEquals", kBool, "true"},
     });
 }
 
