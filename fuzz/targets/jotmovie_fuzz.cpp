@@ -10,9 +10,10 @@
 // under the interpreter's bounds (with the opcodes built so far) and every script function it defined in
 // level 0 is called once, each run and each call in a call state of its own, as the player makes them (what
 // a stream leaves in the registers ends with its run); what the runs store in the player's lasting objects
-// (the global object, the built-in classes, Math, Key, Stage) is put back as it was after them. Last the movie goes the loader's way: loaded,
-// delivered, its imports' movies asked for (and refused), then unloaded, which must hand the image back to
-// the host with the same bytes and the imports' run-time words 0, and leave no record.
+// (the global object, the built-in classes, Math, Key, Stage) is put back as it was after them. Last the
+// movie goes the loader's way: loaded, delivered, its imports' movies asked for (and refused), then
+// unloaded, which must hand the image back to the host with the same bytes and the imports' run-time words
+// 0, and leave no record.
 //
 // Input: one byte whose low two bits place the image that many bytes past a multiple of 4, then the image
 // and the constant file (fuzz::Split framing, two parts).
