@@ -10,7 +10,8 @@
 // under the interpreter's bounds (with the opcodes built so far) and every script function it defined in
 // level 0 is called once, each run and each call in a call state of its own, as the player makes them (what
 // a stream leaves in the registers ends with its run); what the runs store in the player's lasting objects
-// (the global object, the built-in classes, Math, Key, Stage) is put back as it was after them. Last the
+// (the global object, the built-in classes, Math, Key, Stage) is put back as it was after them, and a drag
+// they start is stopped. Last the
 // movie goes the loader's way: loaded, delivered, its imports' movies asked for (and refused), then
 // unloaded, which must hand the image back to the host with the same bytes and the imports' run-time words
 // 0, and leave no record.
@@ -26,6 +27,7 @@
 
 #include "Jot.h"
 #include "JotActionInterpreter.h"
+#include "JotAnimation.h"
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
 #include "JotCollector.h"
@@ -367,6 +369,10 @@ void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize,
             fuzz::Fail("calls did not give back the register frame and the frame stack they opened");
         interpreter->SetHostImage(nullptr, 0);
         PutBackLastingObjects(lasting);
+        // The player's dragged instance is player state too, kept until a StopDrag or a reset whatever the
+        // levels do: the drag a run started (of any value it names) stops here.
+        if (JotAnimationPoolData* player = JotGetPlayerObject())
+            player->SetDragTarget(nullptr);
         // Level 0 is a placeholder again, its members gone with the movie's instance data.
         level->ClearCIH(false);
         level->SetLockCount(1);
@@ -533,6 +539,13 @@ void Seeds(const fuzz::Seeds& out)
                           &lasting, &problem))
         fuzz::Fail(problem.c_str());
     AddMovie(out, "global_members_set", jotsource::WriteMovie(lasting.source));
+    // A drag of a value a run made (the comparison's boolean): the player keeps it until a StopDrag.
+    jotsource::Parsed drag;
+    if (!jotsource::Parse("movie\n  frame\n    actions\n      push 1 1\n      equals2\n      op 0x27\n"
+                          "    end\n  end\nend\n",
+                          &drag, &problem))
+        fuzz::Fail(problem.c_str());
+    AddMovie(out, "drag_of_a_made_value", jotsource::WriteMovie(drag.source));
 }
 
 }   // namespace
