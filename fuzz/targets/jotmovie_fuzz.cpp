@@ -9,9 +9,12 @@
 // label-hash words, the constant counter, negated indices made positive); linked, every stream runs once
 // under the interpreter's bounds (with the opcodes built so far) and every script function it defined in
 // level 0 is called once, each run and each call in a call state of its own, as the player makes them (what
-// a stream leaves in the registers ends with its run). Last the movie goes the loader's way: loaded,
-// delivered, its imports' movies asked for (and refused), then unloaded, which must hand the image back to
-// the host with the same bytes and the imports' run-time words 0, and leave no record.
+// a stream leaves in the registers ends with its run); what the runs store in the player's lasting objects
+// (the global object, the built-in classes, Math, Key, Stage) is put back as it was after them, and a drag
+// they start is stopped. Last the
+// movie goes the loader's way: loaded, delivered, its imports' movies asked for (and refused), then
+// unloaded, which must hand the image back to the host with the same bytes and the imports' run-time words
+// 0, and leave no record.
 //
 // Input: one byte whose low two bits place the image that many bytes past a multiple of 4, then the image
 // and the constant file (fuzz::Split framing, two parts).
@@ -24,10 +27,13 @@
 
 #include "Jot.h"
 #include "JotActionInterpreter.h"
+#include "JotAnimation.h"
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
 #include "JotCollector.h"
 #include "JotNativeHash.h"
+#include "JotNativeString.h"
+#include "JotObject/JotBuiltinObjects.h"
 #include "JotObject/JotScriptFunction.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
@@ -208,6 +214,97 @@ void ReleaseDifferences(const JotImageView& stored, const u8* constFile, u32 con
     }
 }
 
+// The player's lasting objects outlive every movie: the global object, the built-in classes it holds (their
+// functions and prototypes), the extension registry, Math, Key and Stage. What a movie's scripts store in them
+// stays after the movie goes, as the player means it to (a later movie reads it). Their members and links are
+// taken before the runs and put back after them, so that the count after the unload still sees every value
+// that nothing holds, and only those.
+struct TakenHash {
+    JotNativeHash* hash = nullptr;
+    std::vector<std::pair<JotNativeString, JotValue*>> members;
+    JotValue* prototype = nullptr;
+    JotValue* proto = nullptr;
+};
+struct TakenObjects {
+    std::vector<JotValue*> held;   // the lasting objects themselves, held while their hashes are taken
+    std::vector<TakenHash> hashes;
+};
+
+void Hold(std::vector<JotValue*>* held, JotValue* value)
+{
+    if (value) {
+        value->AddRef(JOT_HERE);
+        held->push_back(value);
+    }
+}
+
+void TakeHash(TakenObjects* taken, JotValue* owner)
+{
+    JotNativeHash* hash = owner ? owner->GetNativeHash() : nullptr;
+    if (!hash || std::any_of(taken->hashes.begin(), taken->hashes.end(),
+                             [hash](const TakenHash& t) { return t.hash == hash; }))
+        return;
+    Hold(&taken->held, owner);
+    TakenHash t;
+    t.hash = hash;
+    for (JotHashItem* item = hash->FirstItem(); item; item = hash->NextItem(item)) {
+        Hold(&taken->held, item->value);
+        t.members.emplace_back(item->Name(), item->value);
+    }
+    t.prototype = hash->GetPrototype();
+    t.proto = hash->Get__Proto__();
+    Hold(&taken->held, t.prototype);
+    Hold(&taken->held, t.proto);
+    taken->hashes.push_back(std::move(t));
+}
+
+TakenObjects TakeLastingObjects()
+{
+    TakenObjects taken;
+    JotValue* global = JotGetGlobalObject();
+    TakeHash(&taken, global);
+    TakeHash(&taken, JotGetExtensionRegistry());
+    TakeHash(&taken, JotGetMathObject());
+    TakeHash(&taken, JotGetKeyObject());
+    TakeHash(&taken, JotGetStageObject());
+    // The global's members (class and global functions) and their prototypes.
+    const std::vector<std::pair<JotNativeString, JotValue*>> members = taken.hashes[0].members;
+    for (const auto& member : members) {
+        TakeHash(&taken, member.second);
+        if (JotNativeHash* hash = member.second ? member.second->GetNativeHash() : nullptr)
+            TakeHash(&taken, hash->GetPrototype());
+    }
+    return taken;
+}
+
+void PutBack(const TakenHash& t)
+{
+    JotNativeHash& hash = *t.hash;
+    std::vector<JotNativeString> added;
+    for (JotHashItem* item = hash.FirstItem(); item; item = hash.NextItem(item))
+        if (std::none_of(t.members.begin(), t.members.end(),
+                         [item](const auto& member) { return member.first == item->Name(); }))
+            added.push_back(item->Name());
+    for (const JotNativeString& name : added)
+        hash.Unset(name);
+    for (const auto& [name, value] : t.members)
+        if (hash.Lookup(name) != value)
+            hash.Set(name, value);
+    if (hash.GetPrototype() != t.prototype)
+        hash.SetPrototype(t.prototype);
+    if (hash.Get__Proto__() != t.proto)
+        hash.Set__Proto__(t.proto);
+}
+
+void PutBackLastingObjects(TakenObjects& taken)
+{
+    for (const TakenHash& t : taken.hashes)
+        PutBack(t);
+    for (JotValue* value : taken.held)
+        value->Release(JOT_HERE);
+    taken = TakenObjects{};
+}
+
 void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize, const std::vector<u32>& streams)
 {
     u32 table = 0;
@@ -239,6 +336,7 @@ void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize,
         level->SetData(JotCharacterInst::Create(9));
         level->SetType(kJotTypeMovie);
         interpreter->SetHostImage(image, size);
+        TakenObjects lasting = TakeLastingObjects();
         // Each run opens and closes a call state, as the player's every run of a stream does: the registers
         // a stream stores at its top level and a value it throws uncaught end with the run.
         for (u32 stream : streams) {
@@ -270,6 +368,11 @@ void Relocate(const fuzz::Bytes& imageBytes, const u8* constFile, u32 constSize,
         if (JotScriptFunctionBase::RegisterBase() != 0 || JotScriptFunctionBase::CurrentFrameStack())
             fuzz::Fail("calls did not give back the register frame and the frame stack they opened");
         interpreter->SetHostImage(nullptr, 0);
+        PutBackLastingObjects(lasting);
+        // The player's dragged instance is player state too, kept until a StopDrag or a reset whatever the
+        // levels do: the drag a run started (of any value it names) stops here.
+        if (JotAnimationPoolData* player = JotGetPlayerObject())
+            player->SetDragTarget(nullptr);
         // Level 0 is a placeholder again, its members gone with the movie's instance data.
         level->ClearCIH(false);
         level->SetLockCount(1);
@@ -426,6 +529,23 @@ void Seeds(const fuzz::Seeds& out)
                           &cycle, &problem))
         fuzz::Fail(problem.c_str());
     AddMovie(out, "function_in_its_definers_local", jotsource::WriteMovie(cycle.source));
+    // Scripts that write the global object, which outlives the movie: the object class's member set to the
+    // global itself under the name typeof gives, and a new member holding one of the movie's constants. The
+    // global keeps both after the unload; nothing else may.
+    jotsource::Parsed lasting;
+    if (!jotsource::Parse("movie\n  frame\n    actions\n      constants \"keep\" \"kept\"\n"
+                          "      op 0x71\n      op 0x71\n      op 0x71\n      typeOf\n      setMember\n"
+                          "      op 0x71\n      push c:0 c:1\n      setMember\n    end\n  end\nend\n",
+                          &lasting, &problem))
+        fuzz::Fail(problem.c_str());
+    AddMovie(out, "global_members_set", jotsource::WriteMovie(lasting.source));
+    // A drag of a value a run made (the comparison's boolean): the player keeps it until a StopDrag.
+    jotsource::Parsed drag;
+    if (!jotsource::Parse("movie\n  frame\n    actions\n      push 1 1\n      equals2\n      op 0x27\n"
+                          "    end\n  end\nend\n",
+                          &drag, &problem))
+        fuzz::Fail(problem.c_str());
+    AddMovie(out, "drag_of_a_made_value", jotsource::WriteMovie(drag.source));
 }
 
 }   // namespace
