@@ -4,6 +4,8 @@
 
 #include "JotActionInterpreter.h"
 
+class JotTimelineInst;
+
 namespace jotactions {
 
 // The operand `i` below the top (0: the top); undefined below the run's base.
@@ -15,5 +17,7 @@ void Finish(JotActionInterpreter& interpreter, u32 n, JotValue* result);
 // Flushes the temporaries list once the value stack is empty.
 void FlushWhenEmpty(JotActionInterpreter& interpreter);
 bool Version7();
+// The timeline of a value that is a sprite or movie instance with its data; null for anything else.
+JotTimelineInst* TimelineOf(JotValue* value);
 
 }   // namespace jotactions

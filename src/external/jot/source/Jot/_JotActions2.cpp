@@ -32,6 +32,7 @@ using jotactions::Finish;
 using jotactions::FlushWhenEmpty;
 using jotactions::Operand;
 using jotactions::PopOperands;
+using jotactions::TimelineOf;
 using jotactions::Version7;
 
 constexpr u32 kUrlCapacity = 1024;   // URLs of at most 1023 characters
@@ -429,17 +430,6 @@ void If(Interpreter& interpreter, Context& context)
 }
 
 // ---- Frames -------------------------------------------------------------------------------------------------
-
-JotTimelineInst* TimelineOf(JotValue* value)
-{
-    if (!value || !value->IsInstance())
-        return nullptr;
-    JotCIH* instance = static_cast<JotCIH*>(value);
-    const u32 type = instance->GetType();
-    if ((type != kJotTypeSprite && type != kJotTypeMovie) || !instance->Data())
-        return nullptr;
-    return static_cast<JotTimelineInst*>(instance->Data());
-}
 
 // What the frame actions act on: the override when it is an instance, else the target.
 JotCIH* FrameSubject(Context& context)

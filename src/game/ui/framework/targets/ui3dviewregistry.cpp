@@ -65,15 +65,7 @@ void UI3DViewRegistry::Release(Node* node)
     node->viewport = nullptr;
 }
 
-u32 UI3DViewRegistry::Unregister(const char* name)
-{
-    Node* node = mPool.Peek(name);
-    if (!node)
-        return 0;
-    Release(node);
-    mPool.Remove(node);
-    return 1;
-}
+u32 UI3DViewRegistry::Unregister(const char* name) { return mPool.RemoveName(name, &Release); }
 
 u32 UI3DViewRegistry::UnregisterGroup(const char* group) { return mPool.RemoveGroup(group, &Release); }
 

@@ -61,6 +61,17 @@ public:
         return nullptr;
     }
 
+    // Calls `release` on the node of the name, then frees it: 1, or 0 when there is none.
+    template <class Release> u32 RemoveName(const char* name, Release release)
+    {
+        Node* node = Peek(name);
+        if (!node)
+            return 0;
+        release(node);
+        Remove(node);
+        return 1;
+    }
+
     // Calls `release` on every node of the group, then frees it: the number removed.
     template <class Release> u32 RemoveGroup(const char* group, Release release)
     {

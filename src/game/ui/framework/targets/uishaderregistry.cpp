@@ -73,15 +73,7 @@ u32 UIShaderRegistry::RegisterResource(const char* name, EResource* shader, cons
     return 1;
 }
 
-u32 UIShaderRegistry::Unregister(const char* name)
-{
-    Node* node = mPool.Peek(name);
-    if (!node)
-        return 0;
-    Release(node);
-    mPool.Remove(node);
-    return 1;
-}
+u32 UIShaderRegistry::Unregister(const char* name) { return mPool.RemoveName(name, &Release); }
 
 u32 UIShaderRegistry::UnregisterGroup(const char* group) { return mPool.RemoveGroup(group, &Release); }
 
