@@ -6,6 +6,7 @@
 #include "Jot.h"
 #include "JotActionInterpreter.h"
 #include "JotArray.h"
+#include "JotMath.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
@@ -104,7 +105,7 @@ JotNativeFunction* JotGetGlobalFunction(JotGlobalFunctionIndex which)
 void JotValueInitialize()
 {
     JotCreateSingletons();
-    gJotMathObject = JotKeep(JotObject::Create(kJotTypeMath, 8));
+    gJotMathObject = JotKeep(JotMathObj::Create());
     gJotKeyObject = JotKeep(JotObject::Create(kJotTypeKey, 8));
     gJotStageObject = JotKeep(JotObject::Create(kJotTypeStage, 8));
     gJotGlobalObject = JotKeep(JotGlobalObject::Create());
@@ -151,6 +152,8 @@ void JotCleanNativeFunctions()
     // Each built-in class releases its cached method values here as it joins the player (Array, Date, Math,
     // Key, LoadVars, Sound, Color, XML, XMLNode, MovieClip, String, Error, in this order).
     JotArray::CleanNativeFunctions();
+    JotMathObj::CleanNativeFunctions();
+    JotString::CleanNativeFunctions();
 }
 
 // ---- registerClass ------------------------------------------------------------------------------------------
