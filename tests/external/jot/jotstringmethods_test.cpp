@@ -113,6 +113,7 @@ TEST_F(StringMethods, SplitBySeparatorsAndIntoCharacters)
     RunCases(this, {
         {6, Call(dashes, "split", {"\"--\""}), kArr, "a,b,"},
         {6, Call(dashes, "split", {"\"--\""}) + kLength, kInt, "3"},
+        {6, Call(dashes, "split", {"\"--\""}) + "\npush \"2\"\ngetMember", kStr, ""},
         {6, Call(dashes, "split", {"\"--\"", "2"}) + kLength, kInt, "2"},
         {6, Call(dashes, "split", {"\"--\"", "2"}), kArr, "a,b"},
         {6, Call(On("a,b,"), "split", {"\",\""}) + kLength, kInt, "3"},
@@ -126,6 +127,22 @@ TEST_F(StringMethods, SplitBySeparatorsAndIntoCharacters)
         {6, Call(kHello, "split", {}) + kLength, kInt, "1"},
         {6, Call(kHello, "split", {}), kArr, "hello"},
         {6, Call(kHello, "split", {}) + "\npush \"0\"\ngetMember", kStr, "hello"},
+    });
+}
+
+// An Array holds at most its bound on indices: a longer split stops there.
+TEST_F(StringMethods, SplitNoFurtherThanTheArrayCanHold)
+{
+    SetVariable("chars", JotString::Create(std::string(20000, 'x').c_str()));
+    std::string commas;
+    for (int i = 0; i < 20000; ++i)
+        commas += "y,";
+    SetVariable("commas", JotString::Create(commas.c_str()));
+    const std::string bound = std::to_string(kJotArrayMaxElements);
+    RunCases(this, {
+        {6, Call("push \"chars\"\ngetVariable", "split", {"\"\""}) + kLength, kInt, bound.c_str()},
+        {6, Call("push \"commas\"\ngetVariable", "split", {"\",\""}) + kLength, kInt, bound.c_str()},
+        {6, Call("push \"commas\"\ngetVariable", "split", {"\",\"", "3"}), kArr, "y,y,y"},
     });
 }
 
