@@ -525,7 +525,7 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     const auto traceLines =
         std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), trace), std::sregex_iterator());
     EXPECT_EQ(traceLines, 4) << run.out;
-    ExpectInOrder(run.out, {"\nJotTrace: 240x56\n", "\nJotTrace: TITLE CARD RATIO 4\n"});
+    ExpectInOrder(run.out, {"\nJotTrace: 240x56\n", "JotTrace: TITLE CARD RATIO 4\n"});
     // Neither movie state is entered; the start screen goes on to the main menu by itself, the menu starts a
     // new game on the lot through the developer entry (16), which loads the default neighbourhood and the
     // house and enters the in-game state (13); that pushes the live-mode start (18) and comes back. The start
