@@ -7,6 +7,7 @@
 #include "JotActionInterpreter.h"
 #include "JotArray.h"
 #include "JotMemoryPool.h"
+#include "JotObject/JotXml.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
 #include "JotTimers.h"
@@ -151,6 +152,8 @@ void JotCleanNativeFunctions()
     // Each built-in class releases its cached method values here as it joins the player (Array, Date, Math,
     // Key, LoadVars, Sound, Color, XML, XMLNode, MovieClip, String, Error, in this order).
     JotArray::CleanNativeFunctions();
+    JotXml::CleanNativeFunctions();
+    JotXmlNode::CleanNativeFunctions();
 }
 
 // ---- registerClass ------------------------------------------------------------------------------------------
