@@ -6,14 +6,14 @@
 
 #include "xml/uixmlscan.h"
 
-namespace {
+namespace uixmldocument {
 
 char gBufferA[uixml::kTextBytes];   // node names, text values, attribute names
 char gBufferB[uixml::kTextBytes];   // attribute values
 
 constexpr char kNoText[] = "";
 
-} // namespace
+} // namespace uixmldocument
 
 // ---- Nodes --------------------------------------------------------------------------------------------------
 
@@ -114,9 +114,9 @@ JotXmlAttribute UIXmlNode::NextAttribute()
     const char* start = uixml::AttributeStart(mText, mAttributeIndex);
     if (!start)
         return {nullptr, nullptr};
-    uixml::ReadAttribute(start, gBufferA, gBufferB);
+    uixml::ReadAttribute(start, uixmldocument::gBufferA, uixmldocument::gBufferB);
     ++mAttributeIndex;
-    return {gBufferA, gBufferB};
+    return {uixmldocument::gBufferA, uixmldocument::gBufferB};
 }
 
 JotXmlNodeInterface* UIXmlNode::FirstChildNode()
@@ -155,16 +155,16 @@ const char* UIXmlNode::GetNodeName()
 {
     if (mType != kElement)
         return nullptr;
-    uixml::ReadTagName(mText, gBufferA);
-    return gBufferA;
+    uixml::ReadTagName(mText, uixmldocument::gBufferA);
+    return uixmldocument::gBufferA;
 }
 
 const char* UIXmlNode::GetNodeValue()
 {
     if (mType != kText)
         return nullptr;
-    uixml::ReadRawText(mText, gBufferA);
-    return gBufferA;
+    uixml::ReadRawText(mText, uixmldocument::gBufferA);
+    return uixmldocument::gBufferA;
 }
 
 // ---- Documents ----------------------------------------------------------------------------------------------
@@ -175,7 +175,7 @@ struct UIXmlDocument::TextBlock {
     UIXmlNode* top;
 };
 
-UIXmlDocument::UIXmlDocument() : mNode(kNoText, nullptr, 0)
+UIXmlDocument::UIXmlDocument() : mNode(uixmldocument::kNoText, nullptr, 0)
 {
     mNode.mFace = this;
 }

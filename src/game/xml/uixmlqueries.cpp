@@ -5,7 +5,7 @@
 
 namespace uixml {
 
-namespace {
+namespace uixmlqueries {
 
 // Whether the tag name at the '<' of p equals the name (ending at whitespace, '>' or '/'), whose length is n.
 bool TagNameIs(const char* p, const char* name, u32 n)
@@ -126,7 +126,7 @@ s32 Compare(const Fields& a, const Fields& b)
     return 0;
 }
 
-} // namespace
+} // namespace uixmlqueries
 
 const char* FindByPath(const char* text, const char* path)
 {
@@ -135,7 +135,7 @@ const char* FindByPath(const char* text, const char* path)
     const char* p = text;
     const char* segment = path;
     for (;;) {
-        p = NextOpen(p);
+        p = uixmlqueries::NextOpen(p);
         if (!p)
             return nullptr;
         if (p[1] == '?' || p[1] == '!') {
@@ -149,7 +149,7 @@ const char* FindByPath(const char* text, const char* path)
         u32 n = 0;
         while (segment[n] && segment[n] != '.')
             ++n;
-        if (!TagNameIs(p, segment, n)) {
+        if (!uixmlqueries::TagNameIs(p, segment, n)) {
             p = SkipElement(p);
             if (!p)
                 return nullptr;
@@ -168,16 +168,16 @@ const char* FindByPath(const char* text, const char* path)
 
 const char* NextSameName(const char* text)
 {
-    const char* first = text ? NextOpen(text) : nullptr;
+    const char* first = text ? uixmlqueries::NextOpen(text) : nullptr;
     if (!first)
         return nullptr;
-    const u32 n = TagNameLength(first);
+    const u32 n = uixmlqueries::TagNameLength(first);
     const char* q = SkipElement(first);
     while (q) {
-        q = NextOpen(q);
+        q = uixmlqueries::NextOpen(q);
         if (!q || q[1] == '/')
             return nullptr;
-        if (TagNameIs(q, first + 1, n))
+        if (uixmlqueries::TagNameIs(q, first + 1, n))
             return q;
         q = SkipElement(q);
     }
@@ -187,7 +187,7 @@ const char* NextSameName(const char* text)
 s32 ContentAsInteger(const char* element, s32 fallback)
 {
     const char* c = element ? ContentStart(element) : nullptr;
-    return c ? ReadInteger(SkipSpace(c)) : fallback;
+    return c ? uixmlqueries::ReadInteger(SkipSpace(c)) : fallback;
 }
 
 u32 ContentAsFourCC(const char* element, u32 fallback)
@@ -241,7 +241,7 @@ s32 AttributeAsText(const char* element, const char* name, char* buffer, s32 siz
 {
     if (!buffer || size <= 0)
         return -1;
-    if (const char* value = FindAttributeValue(element, name))
+    if (const char* value = uixmlqueries::FindAttributeValue(element, name))
         return ReadValue(value, buffer, size);
     if (!fallback)
         return -1;
@@ -256,21 +256,21 @@ s32 AttributeAsText(const char* element, const char* name, char* buffer, s32 siz
 
 s32 AttributeAsInteger(const char* element, const char* name, s32 fallback)
 {
-    const char* v = FindAttributeValue(element, name);
+    const char* v = uixmlqueries::FindAttributeValue(element, name);
     if (!v)
         return fallback;
     if (*v == '"' || *v == '\'')
         ++v;
-    if (StartsWithNoCase(v, "true"))
+    if (uixmlqueries::StartsWithNoCase(v, "true"))
         return 1;
-    if (StartsWithNoCase(v, "false"))
+    if (uixmlqueries::StartsWithNoCase(v, "false"))
         return 0;
-    return ReadInteger(v);
+    return uixmlqueries::ReadInteger(v);
 }
 
 u32 AttributeAsFourCC(const char* element, const char* name, u32 fallback)
 {
-    const char* v = FindAttributeValue(element, name);
+    const char* v = uixmlqueries::FindAttributeValue(element, name);
     if (!v)
         return fallback;
     char quote = 0;
@@ -284,7 +284,7 @@ u32 AttributeAsFourCC(const char* element, const char* name, u32 fallback)
 
 u32 AttributeAsDate(const char* element, const char* name, u32 fallback)
 {
-    const char* v = FindAttributeValue(element, name);
+    const char* v = uixmlqueries::FindAttributeValue(element, name);
     if (!v)
         return fallback;
     if (*v == '"' || *v == '\'')
@@ -296,23 +296,23 @@ u32 DateSeconds(const char* p, u32 fallback)
 {
     if (!p)
         return fallback;
-    Fields want{};
-    const s32 year = ReadField(&p);
+    uixmlqueries::Fields want{};
+    const s32 year = uixmlqueries::ReadField(&p);
     if (*p == '-' || *p == '.')
         ++p;
-    const s32 month = ReadField(&p);
+    const s32 month = uixmlqueries::ReadField(&p);
     if (*p == '-' || *p == '.')
         ++p;
-    const s32 day = ReadField(&p);
+    const s32 day = uixmlqueries::ReadField(&p);
     if (*p == ' ')
         ++p;
-    const s32 hour = ReadField(&p);
+    const s32 hour = uixmlqueries::ReadField(&p);
     if (*p == ':')
         ++p;
-    const s32 minute = ReadField(&p);
+    const s32 minute = uixmlqueries::ReadField(&p);
     if (*p == ':')
         ++p;
-    const s32 second = ReadField(&p);
+    const s32 second = uixmlqueries::ReadField(&p);
     if (year < 1970 || year > 2099 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 ||
         minute > 59 || second > 61)
         return fallback;
@@ -320,7 +320,7 @@ u32 DateSeconds(const char* p, u32 fallback)
     u32 lo = 0, hi = 0xFFFFFFFFu;
     for (;;) {
         const u32 mid = lo + (hi - lo) / 2;
-        const s32 c = Compare(FieldsOf(mid), want);
+        const s32 c = uixmlqueries::Compare(uixmlqueries::FieldsOf(mid), want);
         if (c == 0)
             return mid;
         if (lo == hi)
@@ -340,7 +340,7 @@ s32 CalendarFields(u32 seconds, s32* year, s32* month, s32* day, s32* hour, s32*
     const u32 rest = seconds % 86400;
     s32 y = 1970;
     for (;;) {
-        const u32 length = IsLeap(y) ? 366 : 365;
+        const u32 length = uixmlqueries::IsLeap(y) ? 366 : 365;
         if (days < length)
             break;
         days -= length;
@@ -348,7 +348,7 @@ s32 CalendarFields(u32 seconds, s32* year, s32* month, s32* day, s32* hour, s32*
     }
     s32 m = 0;
     for (; m < 11; ++m) {
-        const u32 length = u32(kMonthDays[m] + (m == 1 && IsLeap(y) ? 1 : 0));
+        const u32 length = u32(uixmlqueries::kMonthDays[m] + (m == 1 && uixmlqueries::IsLeap(y) ? 1 : 0));
         if (days < length)
             break;
         days -= length;

@@ -80,7 +80,7 @@ const char* ContentStart(const char* p)
     return q[-1] == '/' ? nullptr : q + 1;
 }
 
-namespace {
+namespace uixmlscan {
 
 bool StartsWith(const char* p, const char* word)
 {
@@ -112,7 +112,7 @@ s32 CopyText(const char* from, char* buffer, s32 size)
     return n;
 }
 
-} // namespace
+} // namespace uixmlscan
 
 char DecodeEntity(const char* p, const char** next)
 {
@@ -125,7 +125,7 @@ char DecodeEntity(const char* p, const char** next)
     const char* q = p;
     bool matched = false;
     for (const Named& named : kNamed)
-        if (StartsWith(p, named.name)) {
+        if (uixmlscan::StartsWith(p, named.name)) {
             result = named.c;
             for (const char* n = named.name; *n; ++n)   // the name's length: all of it matched
                 ++q;
@@ -136,7 +136,7 @@ char DecodeEntity(const char* p, const char** next)
         u32 number = 0;   // only the low 8 bits count; unsigned so that long digit runs wrap
         if (p[1] == 'x') {
             q = p + 2;
-            for (s32 d; (d = HexDigit(*q)) >= 0; ++q)
+            for (s32 d; (d = uixmlscan::HexDigit(*q)) >= 0; ++q)
                 number = number * 16 + u32(d);
         } else {
             q = p + 1;
@@ -159,7 +159,7 @@ s32 ReadContent(const char* p, char* buffer, s32 size, const char* fallback)
     if (!c) {
         if (!fallback)
             return -1;
-        return CopyText(fallback, buffer, size);
+        return uixmlscan::CopyText(fallback, buffer, size);
     }
     c = SkipSpace(c);
     s32 n = 0;
