@@ -8,6 +8,7 @@
 #include "JotArray.h"
 #include "JotMath.h"
 #include "JotMemoryPool.h"
+#include "JotObject/JotXml.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
 #include "JotTimers.h"
@@ -154,6 +155,8 @@ void JotCleanNativeFunctions()
     JotArray::CleanNativeFunctions();
     JotMathObj::CleanNativeFunctions();
     JotString::CleanNativeFunctions();
+    JotXml::CleanNativeFunctions();
+    JotXmlNode::CleanNativeFunctions();
 }
 
 // ---- registerClass ------------------------------------------------------------------------------------------
