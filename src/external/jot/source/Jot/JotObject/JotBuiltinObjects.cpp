@@ -6,6 +6,7 @@
 #include "Jot.h"
 #include "JotActionInterpreter.h"
 #include "JotArray.h"
+#include "JotKey.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
@@ -105,7 +106,7 @@ void JotValueInitialize()
 {
     JotCreateSingletons();
     gJotMathObject = JotKeep(JotObject::Create(kJotTypeMath, 8));
-    gJotKeyObject = JotKeep(JotObject::Create(kJotTypeKey, 8));
+    gJotKeyObject = JotKeep(JotKey::Create());
     gJotStageObject = JotKeep(JotObject::Create(kJotTypeStage, 8));
     gJotGlobalObject = JotKeep(JotGlobalObject::Create());
     gJotExtensionRegistry = JotKeep(JotObject::Create(kJotTypeExtensionRegistry, 8));
@@ -151,6 +152,7 @@ void JotCleanNativeFunctions()
     // Each built-in class releases its cached method values here as it joins the player (Array, Date, Math,
     // Key, LoadVars, Sound, Color, XML, XMLNode, MovieClip, String, Error, in this order).
     JotArray::CleanNativeFunctions();
+    JotKey::CleanNativeFunctions();
 }
 
 // ---- registerClass ------------------------------------------------------------------------------------------
