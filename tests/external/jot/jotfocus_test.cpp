@@ -367,6 +367,98 @@ TEST_F(Focus, TheAutoNavigationHoldStopsTheSearch)
     EXPECT_EQ(FocusName(), "b_3_2");
 }
 
+// A sprite whose clip actions take key down (0x40), key up (0x80) and the press of key 13 (0x20000), and
+// a button waiting for keys 13 and 2 that counts "hits" on the root.
+const char* kKeyClipMovie = R"(
+stage 640 448 25 0xFF000000
+shape dot
+  fill 0xFFFFFFFF 0 0 4 0 4 4 0 4
+end
+button waiter
+  state 1 dot
+  on 6656
+    push "hits"
+    push "hits"
+    getVariable
+    increment
+    setVariable
+  end
+  on 1024
+    push "hits"
+    push "hits"
+    getVariable
+    increment
+    setVariable
+  end
+end
+sprite keys
+  frame
+  end
+end
+movie
+  frame
+    place 1 keys name keys
+    clip 64
+      push "down"
+      trace
+    end
+    clip 128
+      push "up"
+      trace
+    end
+    clip 131072 key 13
+      push "enter"
+      trace
+    end
+    place 2 waiter name w
+    actions
+      push "hits" 0
+      setVariable
+      stop
+    end
+  end
+end
+)";
+
+TEST_F(Focus, KeyEventsReachTheClipsThatTakeThemBeforeTheWaitingButtons)
+{
+    jotserve::ServeSource("root", kKeyClipMovie);
+    root = jotserve::LoadLevel("root");
+    ASSERT_NE(root, nullptr);
+    Frame();
+    struct Case {
+        int                      code;
+        int                      state;
+        std::vector<std::string> traces;
+        const char*              hits;   // the root's count after the word
+    };
+    const Case cases[] = {
+        // Key 13's press clip action goes to the queue's front, and it handles the word: the button waiting
+        // for the key does not run.
+        {13, 0, {"enter", "down"}, "0"},
+        // A press clip action matches every press (only its run waits for its own key): key 2 is handled too.
+        {2, 0, {"down"}, "0"},
+        {13, 1, {"up"}, "0"},
+    };
+    for (const Case& c : cases) {
+        jotserve::TheServed().traces.clear();
+        JotInputEvent(c.code, c.state, 2);
+        Frame();
+        EXPECT_EQ(Traces(), c.traces) << c.code << " " << c.state;
+        EXPECT_EQ(Text(Member(root, "hits")), c.hits) << c.code << " " << c.state;
+    }
+    // Without the clip taking input, the button's condition for key 2 runs once, for its parent.
+    JotCIH* keys = Instance(root, "keys");
+    ASSERT_NE(keys, nullptr);
+    keys->Remove();
+    Frame();
+    jotserve::TheServed().traces.clear();
+    JotInputEvent(2, 0, 2);
+    Frame();
+    EXPECT_TRUE(Traces().empty());
+    EXPECT_EQ(Text(Member(root, "hits")), "1");
+}
+
 // ---- Handler members and sounds --------------------------------------------------------------------------------
 
 // The grid movie with the button's roll-out and roll-over sounds: two sound characters after the others.
