@@ -6,6 +6,7 @@
 #include "Jot.h"
 #include "JotActionInterpreter.h"
 #include "JotArray.h"
+#include "JotKey.h"
 #include "JotMath.h"
 #include "JotMemoryPool.h"
 #include "JotObject/JotXml.h"
@@ -107,7 +108,7 @@ void JotValueInitialize()
 {
     JotCreateSingletons();
     gJotMathObject = JotKeep(JotMathObj::Create());
-    gJotKeyObject = JotKeep(JotObject::Create(kJotTypeKey, 8));
+    gJotKeyObject = JotKeep(JotKey::Create());
     gJotStageObject = JotKeep(JotObject::Create(kJotTypeStage, 8));
     gJotGlobalObject = JotKeep(JotGlobalObject::Create());
     gJotExtensionRegistry = JotKeep(JotObject::Create(kJotTypeExtensionRegistry, 8));
@@ -154,9 +155,10 @@ void JotCleanNativeFunctions()
     // Key, LoadVars, Sound, Color, XML, XMLNode, MovieClip, String, Error, in this order).
     JotArray::CleanNativeFunctions();
     JotMathObj::CleanNativeFunctions();
-    JotString::CleanNativeFunctions();
+    JotKey::CleanNativeFunctions();
     JotXml::CleanNativeFunctions();
     JotXmlNode::CleanNativeFunctions();
+    JotString::CleanNativeFunctions();
 }
 
 // ---- registerClass ------------------------------------------------------------------------------------------
