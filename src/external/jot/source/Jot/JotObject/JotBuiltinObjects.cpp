@@ -9,6 +9,7 @@
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
+#include "JotTextField.h"
 #include "JotTimers.h"
 #include "string/StringPool.h"
 
@@ -151,6 +152,7 @@ void JotCleanNativeFunctions()
     // Each built-in class releases its cached method values here as it joins the player (Array, Date, Math,
     // Key, LoadVars, Sound, Color, XML, XMLNode, MovieClip, String, Error, in this order).
     JotArray::CleanNativeFunctions();
+    JotTextFieldCleanNatives();   // the MovieClip format methods
 }
 
 // ---- registerClass ------------------------------------------------------------------------------------------
