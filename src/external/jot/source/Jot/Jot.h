@@ -88,7 +88,7 @@ struct JotGameCallbacks {
     JotValue* (*GetInternalVariable)(const char* name);                    // 16
     void      (*LoadVarsRequest)(const char* url, const char* target, const char* method, const char* members,
                                  int sendAndLoad);                         // 17
-    void*     (*CreateTextRender)(const JotTextRequest* request);          // 18
+    void*     (*CreateTextRender)(JotTextRequest* request);                // 18 writes the outputs back
     void      (*DestroyTextRender)(void* render, int how);                 // 19
     void      (*RenderText)(void* render, int maskOperation);              // 20
     u32       (*ResolveSound)(u32 movie, int character, const char* exportName); // 21
