@@ -42,8 +42,14 @@ end
 text empty
   bounds 5 6 100 20
 end
+text inner
+  bounds 0 0 50 10
+  initial "Inside"
+  variable innerText
+end
 sprite box
   frame
+    place 1 inner name inner
   end
 end
 movie
@@ -141,6 +147,19 @@ TEST_F(TextFields, ABoundFieldShowsItsVariableAndWritesItsTextBack)
     EXPECT_EQ(On("push \"title\"\ngetVariable").text, "Mine");
 }
 
+TEST_F(TextFields, AFieldInsideASpriteBindsToTheSpritesVariable)
+{
+    JotCIH* box = Instance("box");
+    JotValue* bound = box->GetNativeHash()->Lookup(JotNativeString("innerText"));
+    ASSERT_NE(bound, nullptr);
+    JotNativeString text;
+    bound->toString(text);
+    EXPECT_EQ(Text(text), "Inside");
+    EXPECT_EQ(root->GetNativeHash()->Lookup(JotNativeString("innerText")), nullptr);
+    Do("push \"box\"\ngetVariable\npush \"innerText\" \"Changed\"\nsetMember");
+    EXPECT_EQ(On("push \"box\"\ngetVariable\npush \"inner\"\ngetMember\npush \"text\"\ngetMember").text, "Changed");
+}
+
 TEST_F(TextFields, ADollarNameShowsItselfAndNeverBinds)
 {
     EXPECT_EQ(Text(Field("keyed")->text), "$TITLE");
@@ -180,7 +199,7 @@ TEST_F(TextFields, AutoSizeTakesItsWordLowerCasedAndMarksEveryAssignment)
 TEST_F(TextFields, TheLayoutHandsTheFieldToTheHostAndDrawsWhatItAnswers)
 {
     JotRender();
-    ASSERT_EQ(Requests().size(), 4u);   // titled, keyed, a and b have text; empty has none
+    ASSERT_EQ(Requests().size(), 5u);   // titled, keyed, a, b and the box's inner have text; empty has none
     const jotdraw::TextRequestSeen* a = nullptr;
     for (const jotdraw::TextRequestSeen& r : Requests())
         if (r.in.xmin == 10.0f && !a)
@@ -338,7 +357,7 @@ TEST_F(TextFields, ReleasingTheRendersHandsEachBackAndTheNextDrawLaysEveryFieldO
 {
     JotRender();
     std::vector<std::pair<JotTextFieldInst*, void*>> handles;
-    for (const char* name : {"titled", "keyed", "a", "b"})
+    for (const char* name : {"titled", "keyed", "a", "b", "inner"})   // in the order of the display lists
         handles.push_back({Field(name), Field(name)->render});
     const size_t laidOut = Requests().size();
     Calls().clear();
