@@ -129,6 +129,8 @@ struct Character {
     std::vector<Frame> frames;               // sprite
     const char*        initialText = nullptr; // edit text
     const char*        variable = nullptr;
+    u32                multiline = 0;         // edit text: the words at 0x2c and 0x30
+    u32                wordWrap = 0;
     std::vector<u32>   glyphs;               // font: shape indices
     std::vector<ButtonRecord> buttonRecords;
     std::vector<ButtonAction> buttonActions;
@@ -423,6 +425,8 @@ private:
         switch (c.type) {
         case 2:
             Put(at + 0x18, 0xFFFFFFFFu);
+            Put(at + 0x2c, c.multiline);
+            Put(at + 0x30, c.wordWrap);
             Put(at + 0x34, String(c.initialText));
             Put(at + 0x38, String(c.variable));
             break;

@@ -12,6 +12,7 @@
 //     bounds XMIN YMIN XMAX YMAX
 //     initial "TEXT"
 //     variable NAME
+//     multiline N | wordWrap N         the character's words (on when non-zero), shared by its fields
 //   sprite NAME                        a sprite character and its frames
 //     frame [LABEL]                    a frame, optionally labelled
 //       place DEPTH CHARACTER [name NAME] [at X Y] [scale SX SY] [colour MA MR MG MB OA OR OG OB]
@@ -390,8 +391,11 @@ private:
                 c.initialText = Keep(w[1].substr(1, w[1].size() - 2));
             } else if (w[0] == "variable" && w.size() == 2) {
                 c.variable = Keep(w[1]);
+            } else if ((w[0] == "multiline" || w[0] == "wordWrap") && w.size() == 2) {
+                if (!Whole(w[1], -2147483648.0, 4294967295.0, w[0] == "multiline" ? &c.multiline : &c.wordWrap))
+                    return Fail("multiline and wordWrap want a whole number");
             } else {
-                return Fail("a text holds bounds, initial and variable");
+                return Fail("a text holds bounds, initial, variable, multiline and wordWrap");
             }
         }
         return Fail("a text without its end");

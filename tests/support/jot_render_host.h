@@ -1,8 +1,12 @@
 // A host for tests of the player's drawing: it shows one movie written in the movie source
 // (jot_movie_source.h) on a level (jot_stage.h), and records every drawing callback in order
 // (SetViewTransform with its six floats, SetRenderState with the context's colour transform, RenderGeometry,
-// RenderShape, RenderText, DestroyTextRender) with the Trace lines. Shape geometry handles are 1000 plus the
-// shape's character index.
+// RenderShape, CreateTextRender, RenderText, DestroyTextRender) with the Trace lines. Shape geometry handles are
+// 1000 plus the shape's character index.
+//
+// CreateTextRender keeps a copy of each request and lays the text out as a fixed-pitch host would: every byte
+// `charWidth` wide, `lines` lines of `lineHeight`; a sized field (autoSize not 3) gets the text's width,
+// growing from xmin, and the height of its lines. Its handles are distinct addresses of one static array.
 //
 // Include it only in test programs that link the player (`external_jot`) and use jot_test_host.h's
 // PlayerTest.
@@ -29,7 +33,7 @@ namespace jotdraw {
 constexpr u32 kGeometryBase = 1000;
 
 struct Call {
-    enum Kind { kView, kState, kGeometry, kShape, kText, kDestroyText } kind = kView;
+    enum Kind { kView, kState, kGeometry, kShape, kText, kDestroyText, kCreateText } kind = kView;
     float       f[8] = {0, 0, 0, 0, 0, 0, 0, 0};   // view: the matrix; state: the colour transform
     u32         geometry = 0;
     int         mode = 0;                          // mask operation; DestroyTextRender: how
@@ -37,8 +41,21 @@ struct Call {
     std::string type, target, parameters;
 };
 
+// A request as CreateTextRender received it, its texts copied.
+struct TextRequestSeen {
+    JotTextRequest in;
+    std::string    font;
+    std::string    text;
+    bool           hasFont = false;
+    void*          answer = nullptr;
+};
+
 struct Recorder {
     std::vector<Call>        calls;
+    std::vector<TextRequestSeen> requests;
+    float                    charWidth = 10.0f;
+    float                    lineHeight = 12.0f;
+    s32                      lines = 1;
     std::vector<std::string> traces;
     int                      filterAnswer = 1;
 };
@@ -90,6 +107,32 @@ inline void RenderText(void* render, int mode)
     c.mode = mode;
     TheRecorder().calls.push_back(c);
 }
+inline void* CreateTextRender(JotTextRequest* request)
+{
+    static char handles[64];
+    Recorder& r = TheRecorder();
+    TextRequestSeen seen;
+    seen.in = *request;
+    seen.hasFont = request->font != nullptr;
+    seen.font = request->font ? request->font : "";
+    seen.text = request->text ? request->text : "";
+    seen.answer = &handles[r.requests.size() % sizeof handles];
+    JotTextRequest* out = request;
+    out->textWidth = r.charWidth * float(seen.text.size());
+    out->textHeight = r.lineHeight * float(r.lines);
+    out->maxScroll = r.lines;
+    out->layoutValue = 0.5f;
+    if (request->autoSize != 3) {
+        out->xmax = out->xmin + out->textWidth;
+        out->ymax = out->ymin + out->textHeight;
+    }
+    r.requests.push_back(seen);
+    Call c;
+    c.kind = Call::kCreateText;
+    c.render = seen.answer;
+    r.calls.push_back(c);
+    return seen.answer;
+}
 inline void DestroyTextRender(void* render, int how)
 {
     Call c;
@@ -118,6 +161,7 @@ inline void InstallDrawing()
     gJotCallbacks.RenderGeometry = RenderGeometry;
     gJotCallbacks.RenderShape = RenderShape;
     gJotCallbacks.RenderText = RenderText;
+    gJotCallbacks.CreateTextRender = CreateTextRender;
     gJotCallbacks.DestroyTextRender = DestroyTextRender;
     gJotCallbacks.Trace = Trace;
     gJotCallbacks.GetShapeGeometry = GetShapeGeometry;

@@ -28,9 +28,42 @@ class JotConstFile;
 class JotActionInterpreter;
 class JotExtObject;
 class JotXmlProvider;
-struct JotTextRequest;
 class JotRenderingContext;
 struct JotCalendarTime;
+
+// What a text field hands to the host's CreateTextRender to be laid out: read by the host ("in"), and the
+// measures the host writes back ("out"), which the field keeps. Colours are 0xAARRGGBB; multiline and
+// wordWrap are on when non-zero in their low 24 bits. The pointers stay valid for the call only.
+struct JotTextRequest {
+    const char* font = nullptr;     // in: the format's font name, else the font character's, else null
+    float xmin = 0;                 // in and out: the field's rectangle
+    float ymin = 0;
+    float xmax = 0;
+    float ymax = 0;
+    s32   alignment = 0;            // in: 0 left, 1 right, 2 center
+    s32   autoSize = 3;             // in: 0 left, 1 right, 2 center, 3 none
+    s32   maxScroll = 1;            // out: the number of lines laid out
+    float layoutValue = 0;          // out: kept by the field
+    u32   multiline = 0;            // in: the character's word
+    u32   wordWrap = 0;             // in: the character's word
+    u32   textColour = 0;           // in: the format's colour (alpha 0xFF) when set, else the field's
+    u32   backgroundColour = 0;     // in
+    u32   borderColour = 0;         // in
+    u32   backgroundShown = 0;      // in: 0 or 1
+    u32   borderShown = 0;          // in: 0 or 1
+    float textWidth = 0;            // out
+    float textHeight = 0;           // out
+    float fontHeight = 0;           // in
+    s32   scroll = 1;               // in
+    u32   unused = 0;               // not written
+    const char* text = nullptr;     // in: the field's text (UTF-8, terminated)
+    u32   change = 0;               // in: the field's change word
+    void* previous = nullptr;       // in: the handle this layout replaces, already released; never dereference it
+    u32   styleFlags = 0;           // in: the format's style flags (2 passed as 0); 0 without a format
+    s32   indent = -1;              // in: the format's; -1 without a format
+    s32   leftMargin = -1;          // in
+    s32   rightMargin = -1;         // in
+};
 
 // The host's table: 42 function slots in this order; the slot numbers are the interface and do not change.
 // An optional slot is tested for null and skipped; the player never calls the two reserved slots.
@@ -55,7 +88,7 @@ struct JotGameCallbacks {
     JotValue* (*GetInternalVariable)(const char* name);                    // 16
     void      (*LoadVarsRequest)(const char* url, const char* target, const char* method, const char* members,
                                  int sendAndLoad);                         // 17
-    void*     (*CreateTextRender)(const JotTextRequest* request);          // 18
+    void*     (*CreateTextRender)(JotTextRequest* request);                // 18 writes the outputs back
     void      (*DestroyTextRender)(void* render, int how);                 // 19
     void      (*RenderText)(void* render, int maskOperation);              // 20
     u32       (*ResolveSound)(u32 movie, int character, const char* exportName); // 21

@@ -15,6 +15,7 @@
 #include "JotObject/JotObject.h"
 #include "JotObject/JotStringObject.h"
 #include "JotObject/JotXml.h"
+#include "JotTextFormat.h"
 #include "JotObject/JotScriptFunction.h"
 
 namespace jotcalls {
@@ -160,7 +161,7 @@ JotValue* JotActionInterpreter::_createObject(JotValue* target, JotValue* scope,
         mValues.Pop(argumentCount);
         return nullptr;
     }
-    // The built-in classes (Sound, Date, TextFormat, Color, LoadVars, Error) make their own objects as
+    // The built-in classes (Sound, Date, Color, LoadVars, Error) make their own objects as
     // their classes land; until then they, like every other class, make a plain object.
     JotObject* object = nullptr;
     if (name == JotNativeString("MovieClip")) {
@@ -175,6 +176,9 @@ JotValue* JotActionInterpreter::_createObject(JotValue* target, JotValue* scope,
             constructor = stringClass;
     } else if (name == JotNativeString("XML")) {
         object = JotXml::Create(int(argumentCount), argumentCount ? mValues.Top() : nullptr);
+    } else if (name == JotNativeString("TextFormat")) {
+        const u32 there = argumentCount <= mValues.Count() ? argumentCount : mValues.Count();
+        object = JotTextFormat::CreateFromArguments(mValues.TopSlot(), there);
     } else
         object = JotObject::Create();
     object->AddRef(JOT_HERE);   // the caller's

@@ -19,6 +19,7 @@
 
 class JotNativeHash;
 class JotLoadedFile;
+struct JotTextFormatRecord;
 
 // Timeline flags of sprites and movies.
 constexpr u32 kJotTimelinePlaying     = 0x1;
@@ -115,12 +116,12 @@ public:
     float           rectangle[4] = {0, 0, 0, 0};   // xmin, ymin, xmax, ymax
     float           fontHeight = 0;
     s32             font = -1;
-    void*           format = nullptr;       // the text-format record, made on first need
+    JotTextFormatRecord* format = nullptr;  // the text-format record, made on first need
     u32             change = kJotTextChangePlaced;
     u32             fieldFlags = 0;
 
 private:
-    ~JotTextFieldInst() override = default;
+    ~JotTextFieldInst() override;           // its format record and render handle go (JotTextField.cpp)
     u32 RecordSize() const override { return sizeof(JotTextFieldInst); }
 };
 

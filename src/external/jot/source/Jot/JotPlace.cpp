@@ -6,6 +6,7 @@
 #include "JotAnimation.h"
 #include "JotCharacterInst.h"
 #include "JotNativeHash.h"
+#include "JotTextField.h"
 #include "base/e_endian.h"
 #include "movie/JotImage.h"
 #include "sdk_memory.h"
@@ -35,12 +36,14 @@ void StartTextField(JotTextFieldInst* field, const u8* character)
     field->fontHeight = EBE::ReadF32(character + 0x24);
 }
 
-// The text and variable name a new field takes from its character; binding to the parent's variable comes
-// with the text fields' own work.
-void BindTextField(JotTextFieldInst* field, const u8* character)
+// The text and variable name a new field takes from its character, and its binding to the variable in its
+// timeline (the parent is set by then).
+void BindTextField(JotTextFieldInst* field, const u8* character, JotCIH* parent)
 {
     field->text.Assign(TextAt(character + JotLayout::kEditTextInitial));
     field->variable.Assign(TextAt(character + JotLayout::kEditTextVariable));
+    field->character = character;
+    JotTextFieldBind(field, parent);
     field->change = kJotTextChangePlaced;
 }
 
@@ -137,12 +140,11 @@ JotCIH* JotDisplayList::instantiateCharacter(s32 depth, const u8* character, con
     if (isNew && (instanceType == kJotTypeSprite || instanceType == kJotTypeButton))
         if (JotAnimationPoolData* player = JotGetPlayerObject())
             player->NewInstances().Append(instance);
-    if (instanceType == kJotTypeTextField)
-        jotplace::BindTextField(static_cast<JotTextFieldInst*>(data), character);
-
     instance->SetParent(parent);
     data->character = character;
     data->clipDepth = clipDepth;
+    if (instanceType == kJotTypeTextField)
+        jotplace::BindTextField(static_cast<JotTextFieldInst*>(data), character, parent);
     if (instanceType == kJotTypeButton)
         instance->SetButtonState(1);
     if (created)

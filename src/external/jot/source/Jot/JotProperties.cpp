@@ -23,6 +23,7 @@
 #include "JotRender.h"
 #include "JotRenderContext.h"
 #include "JotString.h"
+#include "JotTextField.h"
 #include "movie/JotImage.h"
 
 namespace jotproperties {
@@ -315,6 +316,9 @@ JotValue* JotCIH::objectMemberLookup(const JotNativeString& name)
 {
     if (!IsInstance())
         return nullptr;
+    if (GetType() == kJotTypeTextField)
+        if (JotValue* own = JotTextFieldLookup(this, name))
+            return own;
     const JotMemberName* entry = kJotMovieClipNames.Lookup(name.c_str(), name.Length());
     if (!entry)
         return nullptr;
@@ -366,7 +370,7 @@ JotValue* JotCIH::objectMemberLookup(const JotNativeString& name)
     default:
         if (entry->id >= kIdSetInterval && entry->id <= kIdBoolean)
             return JotGetGlobalFunction(JotGlobalFunctionIndex(entry->id - kIdSetInterval));
-        return nullptr;
+        return JotTextFormatMethod(entry->id);   // getNewTextFormat, getTextFormat, setTextFormat; else null
     }
 }
 
@@ -376,6 +380,8 @@ bool JotCIH::objectMemberSet(const JotNativeString& name, JotValue* value)
     if (!IsDefined() || (type != kJotTypeSprite && type != kJotTypeMovie && type != kJotTypeButton &&
                          type != kJotTypeTextField && type != kJotTypeLevelPlaceholder))
         return false;
+    if (type == kJotTypeTextField && JotTextFieldSet(this, name, value))
+        return true;
     const JotMemberName* entry = kJotMovieClipNames.Lookup(name.c_str(), name.Length());
     if (!entry)
         return false;

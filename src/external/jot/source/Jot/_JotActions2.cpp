@@ -6,6 +6,7 @@
 // operands start at the next multiple of 4 after the opcode byte; the program counter continues after them.
 // Scripts reach no command, file or network of their own: a "FSCommand:" URL goes to the host's command
 // callback, which acts only on its own table, and a movie URL names a movie for the loader.
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 

@@ -1,7 +1,7 @@
 // The host's side of the player's callback table and the state the callbacks keep beside the host object.
 //
-// Slots this host does not fill yet (constant files 10, text fields 18-20, custom shapes 33) stay null until
-// they are built; the drawing slots 30-32 are jotviewer_drawing.cpp's. Movie files, bitmaps and shape geometry (8, 9, 25-28) are the
+// Slots this host does not fill yet (constant files 10, custom shapes 33) stay null until they are built; the
+// drawing slots 30-32 are jotviewer_drawing.cpp's, the text fields' 18-20 jotviewer_text.cpp's. Movie files, bitmaps and shape geometry (8, 9, 25-28) are the
 // movie loader's (uimovieloader.h). FSCommand and LoadVars requests reach no command,
 // file or network: scripts cannot make the game run anything.
 #include <cstdarg>
@@ -87,6 +87,7 @@ JotValue* LoadVariablesEmpty(JotActionInterpreter*, JotValue*, JotValue*)
 } // namespace
 
 void JotViewerFillDrawing(JotGameCallbacks& table);   // jotviewer_drawing.cpp
+void JotViewerFillText(JotGameCallbacks& table);      // jotviewer_text.cpp
 
 void* JotViewer::Alloc(u32 bytes) { return EHeap::GetJotHeap()->JotAlloc(bytes ? bytes : 1); }
 
@@ -136,6 +137,7 @@ void JotViewerFillCallbacks()
     t.GetStageHeight = StageHeight;
     t.GetStageWidth = StageWidth;
     JotViewerFillDrawing(t);
+    JotViewerFillText(t);
     if (!gClockStamp)
         gClockStamp = new ETimerRecord{};
 }

@@ -12,6 +12,7 @@
 #include "JotObject/JotXml.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
+#include "JotTextField.h"
 #include "JotTimers.h"
 #include "string/StringPool.h"
 
@@ -159,6 +160,7 @@ void JotCleanNativeFunctions()
     JotXml::CleanNativeFunctions();
     JotXmlNode::CleanNativeFunctions();
     JotString::CleanNativeFunctions();
+    JotTextFieldCleanNatives();   // the MovieClip format methods
 }
 
 // ---- registerClass ------------------------------------------------------------------------------------------
