@@ -7,6 +7,7 @@
 #include "Jot.h"
 #include "JotArray.h"
 #include "JotCIH.h"
+#include "JotLibraryObjects.h"
 #include "JotNativeHash.h"
 #include "JotString.h"
 #include "JotTimers.h"
@@ -159,8 +160,8 @@ JotValue* JotActionInterpreter::_createObject(JotValue* target, JotValue* scope,
         mValues.Pop(argumentCount);
         return nullptr;
     }
-    // The built-in classes (Sound, Date, TextFormat, Color, XML, LoadVars, Error) make their own objects as
-    // their classes land; until then they, like every other class, make a plain object.
+    // The built-in classes (TextFormat and XML) make their own objects as their classes land; until then
+    // they, like every other class, make a plain object.
     JotObject* object = nullptr;
     if (name == JotNativeString("MovieClip")) {
         object = JotObject::Create(kJotTypeMovieClipObject, 8);
@@ -172,6 +173,8 @@ JotValue* JotActionInterpreter::_createObject(JotValue* target, JotValue* scope,
         object = JotStringObject::Create(argumentCount == 1 ? mValues.Top() : nullptr);
         if (JotValue* stringClass = JotGetGlobalObject()->Hash().Lookup(JotNativeString("string")))
             constructor = stringClass;
+    } else if (JotObject* library = JotCreateLibraryObject(*this, target, scope, name, argumentCount)) {
+        object = library;   // Sound, Date, Color, LoadVars, Error
     } else
         object = JotObject::Create();
     object->AddRef(JOT_HERE);   // the caller's
