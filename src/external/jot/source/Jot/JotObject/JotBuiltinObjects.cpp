@@ -6,10 +6,14 @@
 #include "Jot.h"
 #include "JotActionInterpreter.h"
 #include "JotArray.h"
+#include "JotDate.h"
 #include "JotMemoryPool.h"
+#include "JotMiscObjects.h"
 #include "JotPrimitive.h"
+#include "JotSound.h"
 #include "JotString.h"
 #include "JotTimers.h"
+#include "JotObject/JotScriptColour.h"
 #include "string/StringPool.h"
 
 const u32 kJotBuiltinClassNames[kJotBuiltinClassCount] = {
@@ -106,7 +110,7 @@ void JotValueInitialize()
     JotCreateSingletons();
     gJotMathObject = JotKeep(JotObject::Create(kJotTypeMath, 8));
     gJotKeyObject = JotKeep(JotObject::Create(kJotTypeKey, 8));
-    gJotStageObject = JotKeep(JotObject::Create(kJotTypeStage, 8));
+    gJotStageObject = JotKeep(JotStage::Create());
     gJotGlobalObject = JotKeep(JotGlobalObject::Create());
     gJotExtensionRegistry = JotKeep(JotObject::Create(kJotTypeExtensionRegistry, 8));
     gJotEmptyStringValue = JotKeep(JotString::Create());
@@ -151,6 +155,11 @@ void JotCleanNativeFunctions()
     // Each built-in class releases its cached method values here as it joins the player (Array, Date, Math,
     // Key, LoadVars, Sound, Color, XML, XMLNode, MovieClip, String, Error, in this order).
     JotArray::CleanNativeFunctions();
+    JotDate::CleanNativeFunctions();
+    JotLoadVars::CleanNativeFunctions();
+    JotSound::CleanNativeFunctions();
+    JotScriptColour::CleanNativeFunctions();
+    JotError::CleanNativeFunctions();
 }
 
 // ---- registerClass ------------------------------------------------------------------------------------------
