@@ -193,7 +193,6 @@ void JotLoadVars::CleanNativeFunctions()
         jotmiscobjects::Drop(cache);
 }
 
-void JotLoadVars::ClassText(JotNativeString& out) const { JotObjectQueryText(const_cast<JotLoadVars*>(this), out); }
 
 // ---- Error ----------------------------------------------------------------------------------------------------
 

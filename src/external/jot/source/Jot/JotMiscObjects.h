@@ -24,9 +24,6 @@ public:
     void    RemoveVariables();
     void    SetLoaded(bool loaded) { mLoaded = loaded ? 1 : 0; }
 
-protected:
-    void    ClassText(JotNativeString& out) const override;   // the member text
-
 private:
     JotLoadVars() : JotObject(kJotTypeLoadVars, 8) {}
 
