@@ -520,15 +520,17 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
                             "game: main machine state 0 at frame 1\n"});
     // The sample root movie's first frame traces its title card's width and height (its panel, 240 by 56 in
     // q7x_root.txt) once, as one line of the log, then an upper-cased label with the two's ratio rounded
-    // (through the script String and Math members) and an XML text's node (below); the card's own script traces the
+    // (through the script String and Math members) an XML text's node (below), and the
+    // year of a fixed Date and the colour a Color reads back from the card once set (0x3366CC); the card's own script traces the
     // text of its caption field, bound to a variable the field defines with its initial text; the card's clip
     // actions trace two more (further below).
     const std::regex trace("JotTrace: [^\n]*\n");
     const auto traceLines =
         std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), trace), std::sregex_iterator());
-    EXPECT_EQ(traceLines, 6) << run.out;
+    EXPECT_EQ(traceLines, 7) << run.out;
     // The XML text is parsed by the game's reader, which the host installs as the player's XML provider.
-    ExpectInOrder(run.out, {"\nJotTrace: 240x56\n", "JotTrace: TITLE CARD RATIO 4\n", "JotTrace: card w=240\n"});
+    ExpectInOrder(run.out, {"\nJotTrace: 240x56\n", "JotTrace: TITLE CARD RATIO 4\n", "JotTrace: card w=240\n",
+                            "JotTrace: Date 2010, Color 3368652\n"});
     EXPECT_NE(run.out.find("\nJotTrace: caption Sample lot\n"), std::string::npos) << run.out;
     // Neither movie state is entered; the start screen goes on to the main menu by itself, the menu starts a
     // new game on the lot through the developer entry (16), which loads the default neighbourhood and the

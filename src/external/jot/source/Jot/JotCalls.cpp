@@ -7,6 +7,7 @@
 #include "Jot.h"
 #include "JotArray.h"
 #include "JotCIH.h"
+#include "JotLibraryObjects.h"
 #include "JotNativeHash.h"
 #include "JotString.h"
 #include "JotTimers.h"
@@ -161,8 +162,8 @@ JotValue* JotActionInterpreter::_createObject(JotValue* target, JotValue* scope,
         mValues.Pop(argumentCount);
         return nullptr;
     }
-    // The built-in classes (Sound, Date, Color, LoadVars, Error) make their own objects as
-    // their classes land; until then they, like every other class, make a plain object.
+    // The built-in classes make their own objects (Sound, Date, Color, LoadVars and Error through the
+    // library's maker, XML and TextFormat here); every other class makes a plain object.
     JotObject* object = nullptr;
     if (name == JotNativeString("MovieClip")) {
         object = JotObject::Create(kJotTypeMovieClipObject, 8);
@@ -179,6 +180,8 @@ JotValue* JotActionInterpreter::_createObject(JotValue* target, JotValue* scope,
     } else if (name == JotNativeString("TextFormat")) {
         const u32 there = argumentCount <= mValues.Count() ? argumentCount : mValues.Count();
         object = JotTextFormat::CreateFromArguments(mValues.TopSlot(), there);
+    } else if (JotObject* library = JotCreateLibraryObject(*this, target, scope, name, argumentCount)) {
+        object = library;   // Sound, Date, Color, LoadVars, Error
     } else
         object = JotObject::Create();
     object->AddRef(JOT_HERE);   // the caller's

@@ -6,14 +6,18 @@
 #include "Jot.h"
 #include "JotActionInterpreter.h"
 #include "JotArray.h"
+#include "JotDate.h"
 #include "JotKey.h"
 #include "JotMath.h"
 #include "JotMemoryPool.h"
+#include "JotMiscObjects.h"
 #include "JotObject/JotXml.h"
 #include "JotPrimitive.h"
+#include "JotSound.h"
 #include "JotString.h"
 #include "JotTextField.h"
 #include "JotTimers.h"
+#include "JotObject/JotScriptColour.h"
 #include "string/StringPool.h"
 
 const u32 kJotBuiltinClassNames[kJotBuiltinClassCount] = {
@@ -110,7 +114,7 @@ void JotValueInitialize()
     JotCreateSingletons();
     gJotMathObject = JotKeep(JotMathObj::Create());
     gJotKeyObject = JotKeep(JotKey::Create());
-    gJotStageObject = JotKeep(JotObject::Create(kJotTypeStage, 8));
+    gJotStageObject = JotKeep(JotStage::Create());
     gJotGlobalObject = JotKeep(JotGlobalObject::Create());
     gJotExtensionRegistry = JotKeep(JotObject::Create(kJotTypeExtensionRegistry, 8));
     gJotEmptyStringValue = JotKeep(JotString::Create());
@@ -155,12 +159,17 @@ void JotCleanNativeFunctions()
     // Each built-in class releases its cached method values here as it joins the player (Array, Date, Math,
     // Key, LoadVars, Sound, Color, XML, XMLNode, MovieClip, String, Error, in this order).
     JotArray::CleanNativeFunctions();
+    JotDate::CleanNativeFunctions();
     JotMathObj::CleanNativeFunctions();
     JotKey::CleanNativeFunctions();
+    JotLoadVars::CleanNativeFunctions();
+    JotSound::CleanNativeFunctions();
+    JotScriptColour::CleanNativeFunctions();
     JotXml::CleanNativeFunctions();
     JotXmlNode::CleanNativeFunctions();
-    JotString::CleanNativeFunctions();
     JotTextFieldCleanNatives();   // the MovieClip format methods
+    JotString::CleanNativeFunctions();
+    JotError::CleanNativeFunctions();
 }
 
 // ---- registerClass ------------------------------------------------------------------------------------------
