@@ -633,10 +633,10 @@ JotCIH* JotActionInterpreter::_cloneInstance(JotValue* target, JotValue* scope, 
     if (timeline)
         args.clipActions = static_cast<JotTimelineInst*>(data)->clipActions;
     args.initObject = initObject;
-    const bool createdEmpty = timeline && static_cast<JotTimelineInst*>(data)->createdEmpty == 1;
+    // A copy of a script-made clip or field shares its source's run-time record, as one more owner.
+    args.createdEmpty = timeline && static_cast<JotTimelineInst*>(data)->createdEmpty == 1;
+    args.ownedRecord = data->ownedRecord;
     JotCIH* copy = JotPlace(*list, nullptr, args);
-    if (copy && createdEmpty && copy->Data() && (copy->GetType() == kJotTypeSprite || copy->GetType() == kJotTypeMovie))
-        static_cast<JotTimelineInst*>(copy->Data())->createdEmpty = 1;
     if (JotAnimationPoolData* player = JotGetPlayerObject())
         player->_tickNewInsts();
     return copy;
