@@ -366,7 +366,7 @@ JotValue* JotCIH::objectMemberLookup(const JotNativeString& name)
     default:
         if (entry->id >= kIdSetInterval && entry->id <= kIdBoolean)
             return JotGetGlobalFunction(JotGlobalFunctionIndex(entry->id - kIdSetInterval));
-        return nullptr;
+        return JotCharacterInst::MethodValue(entry->id);
     }
 }
 

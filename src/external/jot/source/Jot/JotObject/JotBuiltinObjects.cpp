@@ -6,6 +6,7 @@
 #include "Jot.h"
 #include "JotActionInterpreter.h"
 #include "JotArray.h"
+#include "JotCharacterInst.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
@@ -151,6 +152,7 @@ void JotCleanNativeFunctions()
     // Each built-in class releases its cached method values here as it joins the player (Array, Date, Math,
     // Key, LoadVars, Sound, Color, XML, XMLNode, MovieClip, String, Error, in this order).
     JotArray::CleanNativeFunctions();
+    JotCharacterInst::CleanNativeFunctions();
 }
 
 // ---- registerClass ------------------------------------------------------------------------------------------
