@@ -31,24 +31,6 @@ namespace jotactions {
 using Interpreter = JotActionInterpreter;
 using Context = JotActionInterpreter::LocalContextT;
 
-// The operand `i` below the top (0: the top); undefined below the run's base.
-JotValue* Operand(Interpreter& interpreter, u32 i)
-{
-    JotValueStack& values = interpreter.Values();
-    const u32 count = values.Count();
-    if (count < interpreter.StackBase() + i + 1)
-        return JotUndefined();
-    JotValue* value = values.At(count - 1 - i);
-    return value ? value : JotUndefined();
-}
-
-// Pops n operands when the run holds at least n above its base; otherwise nothing.
-void PopOperands(Interpreter& interpreter, u32 n)
-{
-    if (interpreter.Values().Count() >= interpreter.StackBase() + n)
-        interpreter.Values().Pop(n);
-}
-
 // Keeps the operands alive while they are popped and the result pushed.
 struct Held {
     JotValue* value;
