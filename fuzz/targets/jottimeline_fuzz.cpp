@@ -1,6 +1,7 @@
 // Vector-UI timelines: a movie image and its constant file loaded into level 0 the host's way, then played:
 // frames stepped by the frame update, jumps to frames the input names (rebuilding the display lists), the
-// advance of every placed sprite. Whatever the movie's frames hold (place, move, remove, sound, background
+// advance of every placed sprite, and key events each frame (directions that move the focus between buttons,
+// the key that button conditions wait for, a release). Whatever the movie's frames hold (place, move, remove, sound, background
 // and init-actions items over any characters), nothing is read or written outside the player's memory and
 // the image, and unloading the level hands the image back to the host once. A movie its check refuses never
 // plays.
@@ -98,7 +99,11 @@ void Input(const u8* data, size_t size)
     JotCIH* root = static_cast<JotCIH*>(JotGetLevel(0));
     if (root && root->GetType() == kJotTypeMovie && root->Data()) {
         const s32 frames = JotTimeline::FrameCount(root->Data()->character);
+        // Left, right, up, down, the key 13 of button conditions, and a released right.
+        static const int kKeys[][2] = {{2, 0}, {15, 0}, {1, 0}, {14, 0}, {13, 0}, {2, 1}};
         for (int step = 0; step < 12; ++step) {
+            const int* key = kKeys[(jumps + step) % 6];
+            JotInputEvent(key[0], key[1], 2);
             JotUpdate(1000);   // at least one frame whatever the period
             if (frames > 0 && (jumps >> (step % 8)) & 1) {
                 JotCIH* level = static_cast<JotCIH*>(JotGetLevel(0));
@@ -182,6 +187,44 @@ end
 export __Packages.ui.Clip clip
 )",
               0xA5);
+    AddSource(out, "focus", R"(
+stage 640 448 25 0xFF000000
+shape dot
+  fill 0xFFFFFFFF 0 0 4 0 4 4 0 4
+end
+button spot
+  state 1 dot
+  state 2 dot at 1 1
+  on 1
+    push "over"
+    trace
+  end
+  on 6658
+    push "hits" 1
+    setVariable
+  end
+end
+sprite panel
+  frame
+    place 1 spot name b_0_0
+    place 2 spot name b_1_0
+    place 3 spot name b_0_1
+    place 4 spot name ok
+  end
+end
+movie
+  frame
+    place 1 panel name panel_2_2
+    place 2 spot name r_1_2
+    actions
+      push "_right" "panel_2_2.b_0_1"
+      setVariable
+      stop
+    end
+  end
+end
+)",
+              0x00);
 }
 
 }   // namespace

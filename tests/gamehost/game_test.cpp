@@ -519,12 +519,15 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     ExpectInOrder(run.out, {"game: debug option skip_startup_movies=1\n", "game: debug option skip_to_lot=1\n",
                             "game: main machine state 0 at frame 1\n"});
     // The sample root movie's first frame traces its title card's width and height (its panel, 240 by 56 in
-    // q7x_root.txt) once, as one line of the log; the card's clip actions trace two more (below).
+    // q7x_root.txt) once, as one line of the log, then an upper-cased label with the two's ratio rounded
+    // (through the script String and Math members) and an XML text's node (below); the card's clip actions
+    // trace two more (further below).
     const std::regex trace("JotTrace: [^\n]*\n");
     const auto traceLines =
         std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), trace), std::sregex_iterator());
-    EXPECT_EQ(traceLines, 3) << run.out;
-    EXPECT_NE(run.out.find("\nJotTrace: 240x56\n"), std::string::npos) << run.out;
+    EXPECT_EQ(traceLines, 5) << run.out;
+    // The XML text is parsed by the game's reader, which the host installs as the player's XML provider.
+    ExpectInOrder(run.out, {"\nJotTrace: 240x56\n", "JotTrace: TITLE CARD RATIO 4\n", "JotTrace: card w=240\n"});
     // Neither movie state is entered; the start screen goes on to the main menu by itself, the menu starts a
     // new game on the lot through the developer entry (16), which loads the default neighbourhood and the
     // house and enters the in-game state (13); that pushes the live-mode start (18) and comes back. The start

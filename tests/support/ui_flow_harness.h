@@ -7,10 +7,10 @@
 //   flow.TakeCalls(), flow.TakeWrites(), flow.TakeKeys()
 //
 // Each frame: the rows of that frame go to the pad substitute (`SubPadSetStatus`), the controllers read them,
-// the controllers' keys are translated for the movie (posted keys are recorded), then the host runs its
-// update (the frame callbacks and one player step), and a flow request made in the frame (by a movie's write
-// of "flowGoto" or game code's `UIRequestFlowChange`) is recorded and acknowledged, as the main game machine
-// does. Calls of movie functions ("cmdProc" and others) are recorded and reach the real movie; variable
+// the controllers' keys are translated for the movie (posted keys are recorded and reach the player, as the
+// game posts them), then the host runs its update (the frame callbacks and one player step), and a flow
+// request made in the frame (by a movie's write of "flowGoto" or game code's `UIRequestFlowChange`) is
+// recorded and acknowledged, as the main game machine does. Calls of movie functions ("cmdProc" and others) are recorded and reach the real movie; variable
 // writes of the movie reach the root dispatcher (`UIRootTarget`), as in the game, and are recorded.
 //
 // For a screen whose movie the disc does not hold yet, `UseDouble` puts a movie double in front of the root
@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "Jot.h"
 #include "JotActionInterpreter.h"
 #include "data/e_rflash.h"
 #include "data_bytes.h"
@@ -325,6 +326,7 @@ private:
     {
         Harness* h = detail::Current();
         h->mPosted.push_back({h->mFrame, code, source});
+        JotInputEvent(code, state, source);   // the player takes it, as the game's own posting does
         if (h->mDouble.empty() || state != 0)
             return;
         for (u32 i = 0; i < sizeof kButtonKeys / sizeof kButtonKeys[0]; ++i)

@@ -2,6 +2,7 @@
 // counting host, the size-prefixed allocation, the value helpers, the level placeholders and the answers of a
 // player without movies.
 #include "Jot.h"
+#include "JotXmlInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -283,10 +284,15 @@ TEST_F(PlayerInterface, SmallSettersKeepWhatTheyAreGiven)
     EXPECT_TRUE(JotIsCollectRequested());
     JotSetScriptVersion(7);
     EXPECT_EQ(JotGetScriptVersion(), 7);
-    JotXmlProvider* provider = reinterpret_cast<JotXmlProvider*>(uintptr_t(0x1000));
-    JotSetXmlProvider(provider);
+    // A provider that makes no documents: the provider stays installed after the case, and a later case's
+    // movie may make an XML object through it.
+    struct NoDocuments final : JotXmlProvider {
+        JotXmlDocumentInterface* CreateDocument(const char*) override { return nullptr; }
+    };
+    static NoDocuments provider;
+    JotSetXmlProvider(&provider);
     JotSetXmlProvider(nullptr);   // a null provider leaves the previous one
-    EXPECT_EQ(JotGetXmlProvider(), provider);
+    EXPECT_EQ(JotGetXmlProvider(), &provider);
 }
 
 TEST(PlayerHostDeathTest, AnExhaustedHeapStopsTheProgramWithOneLine)

@@ -431,10 +431,14 @@ u32 JotValueCellSizeOfType(u32 type)
 u32 JotValueCellSize(const JotValue* value) { return value ? JotValueCellSizeOfType(value->GetType()) : 0; }
 
 // ---- Focus and extensions -----------------------------------------------------------------------------------
-// Focus navigation and the extension registry arrive with the objects and the input: until then there is no
-// button to focus and no registry to keep extensions in. The input mask is an instance a path names.
+// The focus is the player object's (JotFocus.cpp); the input mask is an instance a path names. The extension
+// registry arrives with the extension objects: until then there is none to keep extensions in.
 
-void JotValidateFocus() {}
+void JotValidateFocus()
+{
+    if (gJotPlayer)
+        gJotPlayer->setValidFocusButton();
+}
 
 int JotSetInputMask(const char* path)
 {

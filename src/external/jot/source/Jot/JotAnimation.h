@@ -79,6 +79,34 @@ public:
     const Stick& GetStick(u32 i) const { return mSticks[i < 2 ? i : 1]; }
     void    SetStick(u32 i, float x, float y, u32 source) { mSticks[i < 2 ? i : 1] = {x, y, source}; }
 
+    // Input focus and navigation (JotFocus.cpp). The frame's input pass hands every queued word to
+    // ProcessInputWord in order, empties the input queue and runs what the words queued. A word goes to the
+    // clips that take key events, to a button waiting for its key, to the key listeners, and then moves the
+    // focus when it is a pressed direction (1 left, 2 right, 14 up, 15 down).
+    void    ProcessInputQueue();
+    void    ProcessInputWord(u32 word);
+    // Keeps the focus on a grid-named button: a focused button without a grid name loses it, and with no
+    // focus the first grid-named member of the button set takes it.
+    void    setValidFocusButton();
+    // The focused button's parent names where a direction leads ("_left", "_right", "_up", "_down"): the
+    // instance it names goes to `out`. True when a navigation function answered no instance (handled).
+    bool    HandleFocusButton(u32 code, u32 state, JotCIH** out);
+    // Moves the focus for a pressed direction: to `target`, into it when it is a sprite or movie, or to the
+    // nearest grid-named instance from the focus. Nothing while the auto-navigation hold is set.
+    void    HandleAutoNav(JotCIH* target, u32 code, u32 state);
+    // A button's condition mask (0x01 roll over, 0x02 roll out, 0x04 press, 0x08 release, ...): its condition
+    // actions and handler members are queued, its sound for the event played, and the queue run.
+    void    ButtonEvent(JotCIH* button, u32 mask);
+    // Queues a listener's handlers for the event mask (0x40 onKeyDown, 0x80 onKeyUp, the mouse bits).
+    void    AddListenerToQueue(JotValue* listener, u32 mask, u32 word);
+    // While an input mask is set, only instances inside its subtree take input (null counts as outside).
+    bool    IsInputBlocked(const JotCIH* instance) const;
+    // The nearest grid-named instance from `from` in the direction inside `container`, going up a level and
+    // into sprites as the search needs; null when it runs out of parents.
+    JotCIH* FindNavigationTarget(u32 direction, JotCIH* container, JotCIH* from) const;
+    // The distance between grid positions in a direction, -1 when the second lies not that way.
+    static float NavigationDistance(u32 direction, s32 x0, s32 y0, s32 x1, s32 y1);
+
     // The per-run words back to 0, the drag target and the three value slots to the undefined value (after
     // a reset has made the undefined value again).
     void    Reset();

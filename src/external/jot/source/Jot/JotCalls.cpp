@@ -14,6 +14,7 @@
 #include "JotObject/JotBuiltinObjects.h"
 #include "JotObject/JotObject.h"
 #include "JotObject/JotStringObject.h"
+#include "JotObject/JotXml.h"
 #include "JotObject/JotScriptFunction.h"
 
 namespace jotcalls {
@@ -159,7 +160,7 @@ JotValue* JotActionInterpreter::_createObject(JotValue* target, JotValue* scope,
         mValues.Pop(argumentCount);
         return nullptr;
     }
-    // The built-in classes (Sound, Date, TextFormat, Color, XML, LoadVars, Error) make their own objects as
+    // The built-in classes (Sound, Date, TextFormat, Color, LoadVars, Error) make their own objects as
     // their classes land; until then they, like every other class, make a plain object.
     JotObject* object = nullptr;
     if (name == JotNativeString("MovieClip")) {
@@ -172,6 +173,8 @@ JotValue* JotActionInterpreter::_createObject(JotValue* target, JotValue* scope,
         object = JotStringObject::Create(argumentCount == 1 ? mValues.Top() : nullptr);
         if (JotValue* stringClass = JotGetGlobalObject()->Hash().Lookup(JotNativeString("string")))
             constructor = stringClass;
+    } else if (name == JotNativeString("XML")) {
+        object = JotXml::Create(int(argumentCount), argumentCount ? mValues.Top() : nullptr);
     } else
         object = JotObject::Create();
     object->AddRef(JOT_HERE);   // the caller's

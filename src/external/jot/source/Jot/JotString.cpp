@@ -1,6 +1,7 @@
 // Script string values (see JotString.h).
 #include "JotString.h"
 
+#include "JotMemberNames.h"
 #include "JotMemoryPool.h"
 #include "JotPrimitive.h"
 
@@ -9,6 +10,7 @@ namespace {
 JotString* gJotStringFree = nullptr;
 
 constexpr u32 kJotKeptStringCapacity = 33;   // free cells keep blocks up to this capacity for reuse
+constexpr u32 kJotStringLengthId = 1;                  // "length" in the String name table
 
 } // namespace
 
@@ -63,9 +65,12 @@ void JotString::Delete() { JotString::Destroy(); }
 
 JotValue* JotString::objectMemberLookup(const JotNativeString& name)
 {
-    if (name.SameName("length"))
+    const JotMemberName* entry = kJotStringNames.Lookup(name.c_str(), name.Length());
+    if (!entry)
+        return nullptr;
+    if (entry->id == kJotStringLengthId)
         return JotInteger::Create(mText.CharCount());
-    return nullptr;
+    return MethodValue(entry->id);
 }
 
 void JotString::FlushFreeList()

@@ -27,7 +27,8 @@ public:
 
     void    Destroy() override;            // onto the free list
     void    Delete() override;             // the same
-    // "length": the number of characters (the String methods join it with the String class).
+    // The String class's members (letter case counts): "length" a new integer of the character count, a
+    // method name its cached method value; null for every other name, which the caller looks up itself.
     JotValue* objectMemberLookup(const JotNativeString& name) override;
     int     IsGCManaged() override { return 0; }
     void    MarkGCPointers() override {}
@@ -37,6 +38,12 @@ public:
 
     static void  FlushFreeList();          // frees every free cell to the general pool
     static u32   FreeCount();
+
+    // The method value for a member id of the String name table (made on first use with a lock count of 1,
+    // kept until shutdown); null for "length" and ids that name no method.
+    static JotValue* MethodValue(u32 id);
+    // Releases the cached method values (player reset and shutdown).
+    static void  CleanNativeFunctions();
 
 protected:
     const JotNativeString* TextPayload() const override { return &mText; }

@@ -343,8 +343,8 @@ int JotAdvanceFrames(u32 elapsedMs)
         player->tickIntervalTimers(period);
         player->Root().Advance();
         player->RunActionQueue();
-        // The input pass: the focus logic takes the words when it lands; until then they are dropped.
-        player->ClearInput();
+        // The input pass: the queued words go to the clips, buttons and listeners and move the focus.
+        player->ProcessInputQueue();
         JotLinker::Update();
         gUpdate.clock += period;
         ran = 1;

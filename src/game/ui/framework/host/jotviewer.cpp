@@ -20,6 +20,7 @@
 #include "ui/framework/host/uiclock.h"
 #include "ui/framework/host/uimovieloader.h"
 #include "ui/framework/targets/uilists.h"
+#include "xml/uixmldocument.h"
 
 namespace {
 
@@ -87,7 +88,12 @@ void JotViewer::StartPlayer()
                      gRenderer ? gRenderer->GetHeight() : kStageHeight);
     if (gPlayer.init)
         gPlayer.init(&kHostParams);
-    // The XML factory comes with the player's XML provider; until then no factory is installed.
+    // Every XML object of the player is made through the game's reader. The factory has no state and lives
+    // in static storage rather than the player's pool: the player keeps the provider it was given across its
+    // shutdown (a null one is ignored), so a pool block would be left dangling there.
+    static UIXmlFactory factory;
+    if (gPlayer.setXmlFactory)
+        gPlayer.setXmlFactory(&factory);
     UIClock::Start(JotViewerClockStamp());
 }
 

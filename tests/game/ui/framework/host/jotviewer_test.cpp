@@ -26,6 +26,7 @@
 #include "ui/framework/host/uihostinstall.h"
 #include "ui/framework/targets/uilists.h"
 #include "ui/framework/targets/uitarget.h"
+#include "xml/uixmldocument.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ struct PlayerLog {
     s32           movieWidth = 0, movieHeight = 0;
     s32           readyAfterSteps = -1;   // -1: the movie never says it is ready
     std::vector<std::string> callArgs;
+    JotXmlProvider*          xmlFactory = nullptr;
 } gPlayer;
 
 std::string Text(u32 v) { return std::to_string(v); }
@@ -75,6 +77,10 @@ JotPlayerEntries RecordingPlayer()
     };
     e.setValidFocusButton = [] { gPlayer.calls.push_back("focus"); };
     e.flushInput = [] { gPlayer.calls.push_back("flush"); };
+    e.setXmlFactory = [](JotXmlProvider* factory) {
+        gPlayer.xmlFactory = factory;
+        gPlayer.calls.push_back("xml");
+    };
     return e;
 }
 
@@ -192,7 +198,13 @@ TEST_F(JotViewerTest, TheUIStartUpStartsThePlayerWithItsTableAndTurnsTheFiltersO
     EXPECT_EQ(host->started, 1u);
     EXPECT_EQ(host->filtersEnabled, 0u);
     EXPECT_EQ(host->GetVariableListeners().Count(), 0u) << "started with no listener";
-    EXPECT_EQ(gPlayer.calls, (std::vector<std::string>{"pools", "init"}));
+    EXPECT_EQ(gPlayer.calls, (std::vector<std::string>{"pools", "init", "xml"}));
+    // The XML factory installed is the game's reader.
+    ASSERT_NE(dynamic_cast<UIXmlFactory*>(gPlayer.xmlFactory), nullptr);
+    JotXmlDocumentInterface* document = gPlayer.xmlFactory->CreateDocument("<card w='240'/>");
+    ASSERT_NE(document, nullptr);
+    EXPECT_STREQ(document->GetFirstChild()->GetNodeName(), "card");
+    delete document;
     EXPECT_EQ((std::vector<u32>(gPlayer.pools, gPlayer.pools + 4)),
               (std::vector<u32>{0x10000, 0x4000, 0x10000, 0x4000}));
     const s32 expected[16] = {512, 512, 64, 256, 64, 256, 384, 64, 384, 128, 32768, 1024, 128, 10, 0, 0};
@@ -219,7 +231,7 @@ TEST_F(JotViewerTest, TheUIStartUpStartsThePlayerWithItsTableAndTurnsTheFiltersO
     std::vector<std::string> log;
     FrameTarget root("UIRootTarget", &log);
     host->Start(&root);
-    EXPECT_EQ(gPlayer.calls.size(), 2u);
+    EXPECT_EQ(gPlayer.calls.size(), 3u);
     EXPECT_EQ(host->GetVariableListeners().At(0), &root);
     // The UI start-up also made the five lists.
     EXPECT_TRUE(UIListIsLive(UIGetVariableHandlers()));
@@ -478,7 +490,7 @@ TEST_F(JotViewerTest, UpdateAndRenderRunTheCallbacksAboveFiftyBeforeThePlayerAnd
     host->Update();
     host->Render(nullptr);
     EXPECT_TRUE(log.empty()) << "nothing runs without a root movie";
-    EXPECT_TRUE(gPlayer.calls.size() == 2u) << "pools and init only";
+    EXPECT_TRUE(gPlayer.calls.size() == 3u) << "pools, init and the XML factory only";
 
     host->LoadRootMovie("q7x_root", 0);
     // The player's calls go into the same log, so that the order shows.

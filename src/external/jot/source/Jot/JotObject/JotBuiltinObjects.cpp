@@ -7,7 +7,10 @@
 #include "JotActionInterpreter.h"
 #include "JotArray.h"
 #include "JotCharacterInst.h"
+#include "JotKey.h"
+#include "JotMath.h"
 #include "JotMemoryPool.h"
+#include "JotObject/JotXml.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
 #include "JotTimers.h"
@@ -105,8 +108,8 @@ JotNativeFunction* JotGetGlobalFunction(JotGlobalFunctionIndex which)
 void JotValueInitialize()
 {
     JotCreateSingletons();
-    gJotMathObject = JotKeep(JotObject::Create(kJotTypeMath, 8));
-    gJotKeyObject = JotKeep(JotObject::Create(kJotTypeKey, 8));
+    gJotMathObject = JotKeep(JotMathObj::Create());
+    gJotKeyObject = JotKeep(JotKey::Create());
     gJotStageObject = JotKeep(JotObject::Create(kJotTypeStage, 8));
     gJotGlobalObject = JotKeep(JotGlobalObject::Create());
     gJotExtensionRegistry = JotKeep(JotObject::Create(kJotTypeExtensionRegistry, 8));
@@ -152,7 +155,12 @@ void JotCleanNativeFunctions()
     // Each built-in class releases its cached method values here as it joins the player (Array, Date, Math,
     // Key, LoadVars, Sound, Color, XML, XMLNode, MovieClip, String, Error, in this order).
     JotArray::CleanNativeFunctions();
+    JotMathObj::CleanNativeFunctions();
+    JotKey::CleanNativeFunctions();
+    JotXml::CleanNativeFunctions();
+    JotXmlNode::CleanNativeFunctions();
     JotCharacterInst::CleanNativeFunctions();
+    JotString::CleanNativeFunctions();
 }
 
 // ---- registerClass ------------------------------------------------------------------------------------------
