@@ -17,7 +17,11 @@
 //     frame [LABEL]                    a frame, optionally labelled
 //       place DEPTH CHARACTER [name NAME] [at X Y] [scale SX SY] [colour MA MR MG MB OA OR OG OB]
 //             [mask CLIPDEPTH] [ratio R]   a mask covers the depths after it up to CLIPDEPTH; R a morph's ratio
-//       clip EVENTS [key CODE]           clip actions of the last place above: an action script
+//       clip EVENTS [key CODE]           clip actions of the last place above: an action script; EVENTS is
+//                                        a mask or event names joined by '+' (load, enterFrame, unload,
+//                                        mouseMove, mouseDown, mouseUp, keyDown, keyUp, data, placed, press,
+//                                        release, releaseOutside, rollOver, rollOut, dragOver, dragOut,
+//                                        keyPress, constructed, mouseWheel)
 //         ...
 //       end
 //       move DEPTH [at X Y] [scale SX SY] [colour ...]   moves what is at the depth (flag 0x01 alone, with
@@ -42,7 +46,9 @@
 //       end
 //   button NAME                        a button character
 //     state STATES CHARACTER [at X Y]  a state record: the state bits (1 up, 2 over, 4 down, 8 hit)
-//     on CONDITION                     a condition action: its condition word, then an action script
+//     on CONDITION [key CODE]          a condition action: its condition word (a number, or state changes
+//                                      joined by '+': rollOver, rollOut, press, release, dragOut, dragOver,
+//                                      releaseOutside; "key" alone for none) and a key code, then an action script
 //       ...
 //     end
 //   font NAME SHAPE ...                a font character: its glyphs' shapes, glyph 0 first
@@ -52,6 +58,7 @@
 //   end
 //   movie                              the movie's own timeline (frames as in a sprite)
 //   export NAME CHARACTER              exports a character under a name
+//   import NAME MOVIE EXPORT           a character index taken by another movie's export (no record here)
 // Characters are named where they are defined and referred to by name; their indices follow the order of
 // definition from 1. A problem names the source line.
 #pragma once
@@ -219,7 +226,7 @@ public:
             const std::vector<std::string>& w = mLines[i];
             if ((w.size() == 2 && (w[0] == "shape" || w[0] == "text" || w[0] == "sprite" || w[0] == "button" ||
                                    w[0] == "statictext")) ||
-                (w.size() >= 3 && w[0] == "font") || (w.size() == 4 && w[0] == "morph")) {
+                (w.size() >= 3 && w[0] == "font") || (w.size() == 4 && (w[0] == "morph" || w[0] == "import"))) {
                 mAt = i + 1;
                 if (mOut->characters.count(w[1]))
                     return Fail("the character \"" + w[1] + "\" is defined twice");
@@ -275,6 +282,8 @@ public:
             } else if (w[0] == "movie" && w.size() == 1) {
                 if (!Frames(&mMovieFrames))
                     return false;
+            } else if (w[0] == "import" && w.size() == 4) {
+                mOut->movie.imports.push_back({Keep(w[2]), Keep(w[3]), mOut->characters[w[1]]});
             } else if (w[0] == "export" && w.size() == 3) {
                 u32 index = 0;
                 if (!Character(w[2], &index))
@@ -541,7 +550,7 @@ private:
             } else if (w[0] == "clip" && (w.size() == 2 || w.size() == 4)) {
                 // Clip actions of the frame's last place item.
                 jotmovie::ClipAction clip;
-                if (!Whole(w[1], 1, 4294967295.0, &clip.events) ||
+                if (!ClipEvents(w[1], &clip.events) ||
                     (w.size() == 4 && (w[2] != "key" || !Whole(w[3], 0, 255, &clip.key))))
                     return Fail("clip wants EVENTS [key CODE]");
                 size_t place = frame->items.size();
@@ -797,7 +806,7 @@ private:
                     record.matrix[5] = float(y);
                 }
                 c.buttonRecords.push_back(record);
-            } else if (w[0] == "on" && w.size() == 2 && Whole(w[1], 0, 4294967295.0, &condition)) {
+            } else if (w[0] == "on" && ButtonCondition(w, &condition)) {
                 jotmovie::ButtonAction action;
                 action.condition = condition;
                 std::vector<Branch> branches;
@@ -841,6 +850,64 @@ private:
 
     // A function's name: "" (in quotes) for an anonymous one.
     static std::string FunctionName(const std::string& word) { return Quoted(word) ? word.substr(1, word.size() - 2) : word; }
+
+    // A mask, or names joined by '+' (each name's bit from the table).
+    static bool NamedBits(const std::string& text, const std::pair<const char*, u32>* names, size_t count, u32* bits)
+    {
+        if (!text.empty() && text[0] >= '0' && text[0] <= '9')
+            return Whole(text, 0, 4294967295.0, bits);
+        *bits = 0;
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t plus = text.find('+', start);
+            if (plus == std::string::npos)
+                plus = text.size();
+            const std::string name = text.substr(start, plus - start);
+            bool known = false;
+            for (size_t i = 0; i < count; ++i)
+                if (name == names[i].first) {
+                    *bits |= names[i].second;
+                    known = true;
+                }
+            if (!known)
+                return false;
+            start = plus + 1;
+        }
+        return true;
+    }
+
+    bool ClipEvents(const std::string& text, u32* events)
+    {
+        static const std::pair<const char*, u32> kEvents[] = {
+            {"load", 0x1}, {"enterFrame", 0x2}, {"unload", 0x4}, {"mouseMove", 0x8}, {"mouseDown", 0x10},
+            {"mouseUp", 0x20}, {"keyDown", 0x40}, {"keyUp", 0x80}, {"data", 0x100}, {"placed", 0x200},
+            {"press", 0x400}, {"release", 0x800}, {"releaseOutside", 0x1000}, {"rollOver", 0x2000},
+            {"rollOut", 0x4000}, {"dragOver", 0x8000}, {"dragOut", 0x10000}, {"keyPress", 0x20000},
+            {"constructed", 0x40000}, {"mouseWheel", 0x80000},
+        };
+        return NamedBits(text, kEvents, std::size(kEvents), events) && *events != 0;
+    }
+
+    // on CONDITION [key CODE]: the state changes in the low bits, the key code in bits 9 to 15.
+    bool ButtonCondition(const std::vector<std::string>& w, u32* condition)
+    {
+        static const std::pair<const char*, u32> kChanges[] = {
+            {"rollOver", 0x01}, {"rollOut", 0x02}, {"press", 0x04}, {"release", 0x08},
+            {"dragOut", 0x10},  {"dragOver", 0x20}, {"releaseOutside", 0x40},
+        };
+        if (w.size() == 2)
+            return NamedBits(w[1], kChanges, std::size(kChanges), condition);
+        u32 code = 0;
+        const bool keyOnly = w.size() == 3 && w[1] == "key" && Whole(w[2], 1, 127, &code);
+        const bool withKey = w.size() == 4 && w[2] == "key" && Whole(w[3], 1, 127, &code) &&
+                             NamedBits(w[1], kChanges, std::size(kChanges), condition) && *condition < 0x200;
+        if (keyOnly)
+            *condition = 0;
+        if (!keyOnly && !withKey)
+            return false;
+        *condition |= code << 9;
+        return true;
+    }
 
     const char* Keep(const std::string& text)
     {

@@ -59,9 +59,10 @@ TEST_F(InstanceData, RemovingASpriteRemovesItsTreeAndItsMembers)
     const u32 blocksBefore = gJotGeneralPool->LiveBlocks();
     movie->Data()->DisplayList()->RemoveInstance(sprite);
 
-    // Gone: the inner sprite, its shape, the button and its shape, the member object and the three
-    // display-list heads. The held shape lives on, dead and unlinked, and holds its dead parent.
-    EXPECT_EQ(gJotValuePool->LiveBlocks(), cellsBefore - 7);
+    // Gone: the inner sprite, its shape, the button and its shape, the member object, the three
+    // display-list heads and the two sprites' own prototype objects. The held shape lives on, dead and
+    // unlinked, and holds its dead parent.
+    EXPECT_EQ(gJotValuePool->LiveBlocks(), cellsBefore - 9);
     EXPECT_LT(gJotGeneralPool->LiveBlocks(), blocksBefore);
     EXPECT_FALSE(heldShape->IsDefined());
     EXPECT_EQ(heldShape->Data(), nullptr);
@@ -74,7 +75,7 @@ TEST_F(InstanceData, RemovingASpriteRemovesItsTreeAndItsMembers)
     EXPECT_FALSE(JotGetPlayerObject()->ButtonSet().Contains(button));
     EXPECT_EQ(movie->Data()->DisplayList()->State()->First(), nullptr);
     heldShape->Release(JOT_HERE);
-    EXPECT_EQ(gJotValuePool->LiveBlocks(), cellsBefore - 9);   // the shape, then its parent
+    EXPECT_EQ(gJotValuePool->LiveBlocks(), cellsBefore - 11);   // the shape, then its parent
 }
 
 TEST_F(InstanceData, TeardownEndsTheCollectorLockAndMarksTheDataDestroyed)

@@ -364,6 +364,87 @@ TEST_F(MovieSource, AMalformedSourceIsRefusedNamingItsLine)
     }
 }
 
+// Clip actions by event name (one or several joined by '+', or a mask) and button conditions by state change
+// and key code each become the words the player reads; unknown names and out-of-range key codes are refused.
+TEST_F(MovieSource, ClipEventsAndButtonConditionsMayBeNamed)
+{
+    struct ClipCase { const char* events; const char* key; u32 mask; u32 code; };
+    const ClipCase clips[] = {
+        {"load", "", 0x1, 0},
+        {"enterFrame", "", 0x2, 0},
+        {"load+enterFrame+unload", "", 0x7, 0},
+        {"mouseDown+mouseUp+mouseMove", "", 0x38, 0},
+        {"keyDown+keyUp+data", "", 0x1C0, 0},
+        {"placed+constructed", "", 0x40200, 0},
+        {"press+release+releaseOutside", "", 0x1C00, 0},
+        {"rollOver+rollOut+dragOver+dragOut", "", 0x1E000, 0},
+        {"keyPress", " key 13", 0x20000, 13},
+        {"mouseWheel", "", 0x80000, 0},
+        {"0x40", " key 27", 0x40, 27},
+    };
+    for (const ClipCase& c : clips) {
+        const std::string text = std::string("sprite s\n  frame\n  end\nend\nmovie\n  frame\n    place 1 s\n") +
+                                 "    clip " + c.events + c.key + "\n      stop\n    end\n  end\nend\n";
+        jotsource::Parsed parsed;
+        std::string problem;
+        ASSERT_TRUE(jotsource::Parse(text, &parsed, &problem)) << c.events << ": " << problem;
+        const jotmovie::FrameItem* place = nullptr;
+        for (const jotmovie::FrameItem& item : parsed.source.movie.frames.at(0))
+            if (item.kind == 3)
+                place = &item;
+        ASSERT_NE(place, nullptr);
+        ASSERT_EQ(place->clipActions.size(), 1u);
+        EXPECT_EQ(place->clipActions[0].events, c.mask) << c.events;
+        EXPECT_EQ(place->clipActions[0].key, c.code) << c.events;
+    }
+
+    struct ButtonCase { const char* condition; u32 word; };
+    const ButtonCase buttons[] = {
+        {"rollOver", 0x01}, {"rollOut", 0x02}, {"press", 0x04}, {"release", 0x08}, {"dragOut", 0x10},
+        {"dragOver", 0x20}, {"releaseOutside", 0x40}, {"press+release", 0x0C},
+        {"key 13", 13u << 9}, {"release key 14", 0x08 | 14u << 9}, {"0x1A08", 0x1A08},
+    };
+    for (const ButtonCase& c : buttons) {
+        const std::string text = std::string("shape a\n  fill 0xFF000000 0 0 1 0 1 1\nend\nbutton b\n") +
+                                 "  state 1 a\n  on " + c.condition + "\n    stop\n  end\nend\n";
+        jotsource::Parsed parsed;
+        std::string problem;
+        ASSERT_TRUE(jotsource::Parse(text, &parsed, &problem)) << c.condition << ": " << problem;
+        const jotmovie::Character& button = parsed.source.movie.characters.at(1);
+        ASSERT_EQ(button.buttonActions.size(), 1u);
+        EXPECT_EQ(button.buttonActions[0].condition, c.word) << c.condition;
+    }
+
+    const char* const refused[] = {
+        "sprite s\n  frame\n  end\nend\nmovie\n  frame\n    place 1 s\n    clip landing\n    end\n  end\nend\n",
+        "sprite s\n  frame\n  end\nend\nmovie\n  frame\n    place 1 s\n    clip load+\n    end\n  end\nend\n",
+        "shape a\nend\nbutton b\n  on hover\n  end\nend\n",
+        "shape a\nend\nbutton b\n  on key 128\n  end\nend\n",
+        "shape a\nend\nbutton b\n  on press key 0\n  end\nend\n",
+    };
+    for (const char* text : refused) {
+        jotsource::Parsed parsed;
+        std::string problem;
+        EXPECT_FALSE(jotsource::Parse(text, &parsed, &problem)) << text;
+    }
+}
+
+// An import takes a character index with no record of its own, and its movie and export name.
+TEST_F(MovieSource, AnImportTakesAnEmptyIndex)
+{
+    jotsource::Parsed parsed;
+    std::string problem;
+    ASSERT_TRUE(jotsource::Parse("shape a\n  fill 0xFF000000 0 0 1 0 1 1\nend\nimport inner lib Inner\n"
+                                 "movie\n  frame\n    place 1 inner\n  end\nend\n",
+                                 &parsed, &problem))
+        << problem;
+    ASSERT_EQ(parsed.source.movie.imports.size(), 1u);
+    EXPECT_STREQ(parsed.source.movie.imports[0].movie, "lib");
+    EXPECT_STREQ(parsed.source.movie.imports[0].name, "Inner");
+    EXPECT_EQ(parsed.source.movie.imports[0].index, 2u);
+    EXPECT_EQ(parsed.source.movie.characters.at(1).type, 0u);
+}
+
 TEST_F(MovieSource, TheSampleRootMovieIsASoundMovieWithItsTitleCard)
 {
     std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_root.txt");

@@ -67,24 +67,6 @@ void JotValueStack::Free()
     mCapacity = 0;
 }
 
-bool JotValueStack::Push(JotValue* value)
-{
-    if (mCount >= mCapacity || !value)
-        return false;
-    value->AddRef(JOT_HERE);
-    mItems[mCount++] = value;
-    return true;
-}
-
-void JotValueStack::Pop()
-{
-    if (mCount == 0)
-        return;
-    JotValue* value = mItems[--mCount];
-    mItems[mCount] = nullptr;
-    value->Release(JOT_HERE);
-}
-
 void JotValueStack::Pop(u32 n)
 {
     if (mCount < n)
@@ -188,10 +170,8 @@ void JotActionInterpreter::Stop(const char* why)
     JotTraceText(line);
 }
 
-bool JotActionInterpreter::Push(JotValue* value)
+bool JotActionInterpreter::PushFailed(JotValue* value)
 {
-    if (mValues.Push(value))
-        return true;
     if (value)
         Stop("the value stack is full");
     return false;

@@ -11,8 +11,8 @@
 #pragma once
 
 #include "JotNativeString.h"
+#include "JotValue.h"
 
-class JotValue;
 class JotCIH;
 class JotScriptFunctionBase;
 struct JotInitParams;
@@ -22,8 +22,23 @@ class JotValueStack {
 public:
     bool      Init(u32 capacity);
     void      Free();
-    bool      Push(JotValue* value);          // false (nothing stored) when full
-    void      Pop();                          // nothing when empty
+    // Push and Pop run for nearly every action: they are defined here, so that the handlers inline them.
+    bool      Push(JotValue* value)           // false (nothing stored) when full
+    {
+        if (mCount >= mCapacity || !value)
+            return false;
+        value->AddRef(JOT_HERE);
+        mItems[mCount++] = value;
+        return true;
+    }
+    void      Pop()                           // nothing when empty
+    {
+        if (mCount == 0)
+            return;
+        JotValue* value = mItems[--mCount];
+        mItems[mCount] = nullptr;
+        value->Release(JOT_HERE);
+    }
     void      Pop(u32 n);                     // only when at least n are there
     void      PopTo(u32 count);               // pops until count remain
     JotValue* Top() const { return mCount ? mItems[mCount - 1] : nullptr; }
@@ -141,7 +156,7 @@ public:
     void      SetBodyImage(const u8* begin, const u8* end) { mBodyBegin = begin; mBodyEnd = end; mBodySet = true; }
 
     // Stacks, for the handlers. A push that does not fit stops the run (one Trace line) and answers false.
-    bool      Push(JotValue* value);
+    bool      Push(JotValue* value) { return mValues.Push(value) || PushFailed(value); }
     void      Pop() { mValues.Pop(); }
     JotValueStack& Values() { return mValues; }
     JotValueStack& ThisStack() { return mThis; }
@@ -168,6 +183,7 @@ public:
 private:
     JotActionInterpreter() = default;
     void BuildPath(JotCIH* instance, bool slash, JotNativeString& out);
+    bool PushFailed(JotValue* value);     // a full stack stops the run (a null value stops nothing)
     void CallScript(JotValue* thisObject, JotScriptFunctionBase* callee, u32 argumentCount);
 
     JotValueStack mValues;

@@ -8,10 +8,23 @@ class JotTimelineInst;
 
 namespace jotactions {
 
-// The operand `i` below the top (0: the top); undefined below the run's base.
-JotValue* Operand(JotActionInterpreter& interpreter, u32 i);
+// The operand `i` below the top (0: the top); undefined below the run's base. (Defined here, with the pops,
+// so that every handler inlines them: they run several times an action.)
+inline JotValue* Operand(JotActionInterpreter& interpreter, u32 i)
+{
+    JotValueStack& values = interpreter.Values();
+    const u32 count = values.Count();
+    if (count < interpreter.StackBase() + i + 1)
+        return JotUndefined();
+    JotValue* value = values.At(count - 1 - i);
+    return value ? value : JotUndefined();
+}
 // Pops n operands when the run holds at least n above its base; otherwise nothing.
-void PopOperands(JotActionInterpreter& interpreter, u32 n);
+inline void PopOperands(JotActionInterpreter& interpreter, u32 n)
+{
+    if (interpreter.Values().Count() >= interpreter.StackBase() + n)
+        interpreter.Values().Pop(n);
+}
 // Pops n operands and pushes the result (undefined for null).
 void Finish(JotActionInterpreter& interpreter, u32 n, JotValue* result);
 // Flushes the temporaries list once the value stack is empty.

@@ -259,7 +259,6 @@ void JotCIH::SetMatrix(const float* six) { std::memcpy(mMatrix, six, sizeof(mMat
 void JotCIH::SetColourTransform(const float* eight) { std::memcpy(mColour, eight, sizeof(mColour)); }
 
 
-bool JotCIH::ConstructInstance() { return false; }
 
 void JotCIH::ClassText(JotNativeString& out) const
 {

@@ -85,8 +85,16 @@ public:
     // order, at a depth equal to its index, with the record's matrix and colour transform. True when the
     // state changed.
     bool    SetButtonState(u32 mask);
-    // Stand-in until registered classes land: does nothing and answers false.
+    // The class set-up of a new live sprite or movie that no script made empty (JotClipEvents.cpp): a
+    // prototype object of its own and the movieclip prototype as `__proto__`; when its character is exported
+    // under a name registered as a class, the class's prototype becomes `__proto__`, the instance advances
+    // once (its first frame before the constructor), is marked as extended and its constructor runs on it
+    // with the constructor flag set meanwhile; then ScanEventHandlers, and a key handler puts it into the
+    // input set. True when a registered class's constructor ran.
     bool    ConstructInstance();
+    // Adds the bit of every handler-table event (onEnterFrame .. onData) whose handler the instance resolves,
+    // its own or inherited, to its member hash's event mask. True when a key handler was found this way.
+    bool    ScanEventHandlers();
     // Clip events (JotClipEvents.cpp), for live sprites and movies; every other kind answers false and
     // keeps no mask. HasEventHandler: the mask meets the placement's clip-event mask, the event mask of the
     // member hash or that of the `__proto__` object's hash. queueClipEvents: the matching clip actions run

@@ -1,12 +1,14 @@
 // Instance data (see JotCharacterInst.h).
 #include "JotCharacterInst.h"
 
+#include <cstring>
 #include <new>
 
 #include "JotMemoryPool.h"
 #include "JotNativeHash.h"
 #include "JotObject/JotBuiltinObjects.h"
 #include "JotObject/JotObject.h"
+#include "base/e_endian.h"
 #include "movie/JotImage.h"
 #include "movie/JotLoadedFile.h"
 
@@ -88,9 +90,44 @@ void JotCharacterInst::Delete(u32 how)
 {
     // The size is read before the destructor ends the record's kind.
     const u32 size = RecordSize();
+    u8* owned = ownedRecord;
+    ownedRecord = nullptr;
     this->~JotCharacterInst();
     if (how & 1)
         JotPoolFree(this, size);
+    if (owned)
+        JotReleaseRecordOwner(owned);
+}
+
+// An owned record is preceded by an 8-byte header of its own: {size, owner count}, big-endian words.
+u8* JotMakeOwnedRecord(u32 size)
+{
+    u8* block = static_cast<u8*>(JotPoolAlloc(size + 8));
+    if (!block)
+        return nullptr;
+    std::memset(block, 0, size + 8);
+    EBE::Write32(block, size);
+    return block + 8;
+}
+
+void JotAddRecordOwner(u8* record)
+{
+    if (record)
+        EBE::Write32(record - 4, EBE::Read32(record - 4) + 1);
+}
+
+u32 JotRecordOwners(const u8* record) { return record ? EBE::Read32(record - 4) : 0; }
+
+void JotReleaseRecordOwner(u8* record)
+{
+    if (!record)
+        return;
+    const u32 owners = EBE::Read32(record - 4);
+    if (owners > 1) {
+        EBE::Write32(record - 4, owners - 1);
+        return;
+    }
+    JotPoolFree(record - 8, EBE::Read32(record - 8) + 8);
 }
 
 JotTimelineInst::JotTimelineInst()

@@ -4,7 +4,8 @@
 //
 // Every record starts with the common part: clip depth (-1: no mask), placement frame (-1: the parent is no
 // timeline), the character record it was made from (inside a relocated movie image, read big-endian), the
-// member hash of sprites, movies and buttons, and the destroyed flag. After it, per kind:
+// member hash of sprites, movies and buttons, the destroyed flag and the character record the instance owns
+// (one made at run time by a script, see JotMakeOwnedRecord). After it, per kind:
 //   sprite and movie (types 13, 18): current frame, timeline flags, clip actions, display list, the frame
 //                                    whose actions were last queued, created-empty flag, and for the root
 //                                    of a level showing a movie the movie's loaded-file record;
@@ -18,6 +19,7 @@
 #include "JotNativeString.h"
 
 class JotNativeHash;
+class JotValue;
 class JotLoadedFile;
 struct JotTextFormatRecord;
 
@@ -51,17 +53,32 @@ public:
 
     virtual JotDisplayList* DisplayList() { return nullptr; }   // sprites, movies and buttons
 
+    // The movie-clip methods (JotMovieClipMethods.cpp): the native-function value of a method's member id
+    // (100 attachMovie .. 127 localToGlobal), made on first use and kept locked; null for an id without one.
+    static JotValue* MethodValue(u32 id);
+    static void      CleanNativeFunctions();   // at shutdown: the kept values go
+
     s32            clipDepth = -1;
     s32            placementFrame = -1;
     const u8*      character = nullptr;
     JotNativeHash* members = nullptr;
     u32            destroyed = 0;
+    u8*            ownedRecord = nullptr;   // one owner count of a run-time record, released by Delete
 
 protected:
     JotCharacterInst() = default;
     virtual ~JotCharacterInst();
     virtual u32 RecordSize() const = 0;
 };
+
+// Character records made at run time (empty clips, script-made text fields): zeroed bytes from the general
+// pool that the instances showing them own together. The record counts its owners; the last one to go frees
+// it, so that a copy sharing its source's record does not free it twice. A new record has no owner: one that
+// never gets one is freed with JotReleaseRecordOwner as well.
+u8*  JotMakeOwnedRecord(u32 size);           // null when the pool is exhausted
+void JotAddRecordOwner(u8* record);
+void JotReleaseRecordOwner(u8* record);      // frees the record when no owner remains
+u32  JotRecordOwners(const u8* record);
 
 // Sprites and movies.
 class JotTimelineInst final : public JotCharacterInst {

@@ -1,5 +1,6 @@
 // Clip events (see JotCIH.h): one event of one instance becomes the runs of the clip actions its placement
-// attached for that event and, for the events of the handler table, a queued call of its handler member.
+// attached for that event and, for the events of the handler table, a queued call of its handler member. Also
+// the class set-up of new sprites and movies, which registered classes extend with their constructor.
 #include "JotCIH.h"
 
 #include "Jot.h"
@@ -7,9 +8,12 @@
 #include "JotAnimation.h"
 #include "JotCharacterInst.h"
 #include "JotNativeHash.h"
+#include "JotObject/JotBuiltinObjects.h"
+#include "JotObject/JotObject.h"
 #include "JotObject/JotScriptFunction.h"
 #include "base/e_endian.h"
 #include "movie/JotImage.h"
+#include "movie/JotRelocate.h"
 #include "sdk_memory.h"
 
 namespace jotclipevents {
@@ -217,5 +221,124 @@ bool JotCIH::SetHandlerMember(const JotNativeString& name, JotValue* value)
     } else if (!defined && type == kJotTypeSprite && !HasEventHandler(kKeyEvents)) {
         player->InputSet().Remove(this);
     }
+    return true;
+}
+
+// ---- Class set-up -------------------------------------------------------------------------------------------
+
+namespace jotclipevents {
+
+// The name a character is exported under by the movie that defines it (the first such export); null when the
+// movie exports it under no name.
+const char* ExportNameOf(const u8* character)
+{
+    if (!character)
+        return nullptr;
+    const u8* movie = character;
+    if (EBE::Read32(character + JotLayout::kCharType) != JotLayout::kMovie) {
+        const u32 address = EBE::Read32(character + JotLayout::kCharMovie);
+        if (!address || address == kJotReleasedMovieMarker)
+            return nullptr;
+        movie = static_cast<const u8*>(FromAddr32(address));
+    }
+    const u32 characters = EBE::Read32(movie + JotLayout::kMovieCharCount);
+    const u32 tableAddress = EBE::Read32(movie + JotLayout::kMovieCharTable);
+    const u32 exportsAddress = EBE::Read32(movie + JotLayout::kMovieExports);
+    if (!tableAddress || !exportsAddress)
+        return nullptr;
+    const u8* table = static_cast<const u8*>(FromAddr32(tableAddress));
+    const u8* exports = static_cast<const u8*>(FromAddr32(exportsAddress));
+    const u32 count = EBE::Read32(movie + JotLayout::kMovieExportCount);
+    for (u32 i = 0; i < count; ++i) {
+        const u8* entry = exports + i * JotLayout::kExportSize;
+        const u32 index = EBE::Read32(entry + 4);
+        const u32 name = EBE::Read32(entry);
+        if (index < characters && name && EBE::Read32(table + 4 * index) == ToAddr32(character))
+            return static_cast<const char*>(FromAddr32(name));
+    }
+    return nullptr;
+}
+
+// The constructor registered for the instance's character, when its export name has a defined one.
+JotValue* RegisteredConstructor(const u8* character)
+{
+    JotNativeHash* classes = JotGetRegisteredClasses();
+    const char* name = classes ? ExportNameOf(character) : nullptr;
+    JotValue* constructor = name ? classes->Lookup(JotNativeString(name)) : nullptr;
+    return constructor && constructor->IsDefined() ? constructor : nullptr;
+}
+
+// Runs the constructor on the instance inside a call state of its own; its result is dropped.
+void RunConstructor(JotCIH* instance, JotValue* constructor)
+{
+    JotActionInterpreter* interpreter = JotGetInterpreter();
+    if (!interpreter)
+        return;
+    constructor->AddRef(JOT_HERE);
+    const u32 before = interpreter->Values().Count();
+    const u32 save = interpreter->PushCallState();
+    const bool pushed = interpreter->ThisStack().Push(instance);
+    instance->SetFlags(instance->Flags() | kJotFlagConstructor);
+    interpreter->callFunction(instance, constructor, 0);
+    instance->SetFlags(instance->Flags() & ~kJotFlagConstructor);
+    if (pushed)
+        interpreter->ThisStack().Pop();
+    interpreter->Values().PopTo(before);
+    interpreter->PopCallState(save);
+    constructor->Release(JOT_HERE);
+}
+
+}   // namespace jotclipevents
+
+bool JotCIH::ScanEventHandlers()
+{
+    using namespace jotclipevents;
+    JotTimelineInst* data = Timeline(this);
+    if (!data || !data->members)
+        return false;
+    constexpr u32 kKeyHandlers = 0xC0;
+    bool key = false;
+    for (const Handler& h : kHandlers) {
+        if (data->members->EventMask() & h.bit)
+            continue;
+        JotValue* found = JotValue::ResolveName(this, JotNativeString(h.name), this);
+        if (!found)
+            continue;
+        AddEventMask(h.bit);
+        key = key || (h.bit & kKeyHandlers);
+    }
+    return key;
+}
+
+bool JotCIH::ConstructInstance()
+{
+    using namespace jotclipevents;
+    JotTimelineInst* data = Timeline(this);
+    if (!data || !data->members || data->createdEmpty)
+        return false;
+    data->members->SetPrototype(JotPrototype::Create());
+    data->members->Set__Proto__(JotGetMovieClipPrototype());
+    JotValue* constructor = RegisteredConstructor(data->character);
+    if (!constructor)
+        return false;
+    AddRef(JOT_HERE);   // the first frame and the constructor may remove the instance
+    constructor->AddRef(JOT_HERE);
+    JotNativeHash* classHash = constructor->GetNativeHash();
+    JotValue* prototype = classHash ? classHash->GetPrototype() : nullptr;
+    if (prototype && prototype->IsDefined())
+        data->members->Set__Proto__(prototype);
+    Tick();
+    bool key = false;
+    if (IsDefined() && Data() == data) {
+        SetExtendsFlag(true);
+        RunConstructor(this, constructor);
+        if (IsDefined() && Data() == data)
+            key = ScanEventHandlers();
+    }
+    if (key)
+        if (JotAnimationPoolData* player = JotGetPlayerObject(); player && !player->InputSet().Contains(this))
+            player->InputSet().Add(this);
+    constructor->Release(JOT_HERE);
+    Release(JOT_HERE);
     return true;
 }

@@ -77,6 +77,8 @@ struct JotPlaceArgs {
     const float*    matrix = nullptr;        // six floats, or null
     const u8*       clipActions = nullptr;   // relocated clip-action list, or null
     JotValue*       initObject = nullptr;
+    bool            createdEmpty = false;    // a clip a script made empty: it never runs a class set-up
+    u8*             ownedRecord = nullptr;   // a run-time character record the new instance owns a share of
 };
 
 // The common placement path of timelines, buttons and scripts: instantiates (or takes `existing`), applies

@@ -173,6 +173,16 @@ JotCIH* JotPlace(JotDisplayList& list, JotCIH* existing, const JotPlaceArgs& arg
     if (instance->GetType() == kJotTypeMorph && instance->IsDefined() && data)
         static_cast<JotMorphInst*>(data)->ratio = args.ratio;
 
+    if (created && data) {
+        // Ownership and the created-empty mark come before the placement events and the class set-up.
+        if (args.ownedRecord && data->character == args.ownedRecord && !data->ownedRecord) {
+            data->ownedRecord = args.ownedRecord;
+            JotAddRecordOwner(args.ownedRecord);
+        }
+        if (args.createdEmpty && timeline)
+            static_cast<JotTimelineInst*>(data)->createdEmpty = 1;
+    }
+
     JotAnimationPoolData* player = JotGetPlayerObject();
     if (created && player) {
         if (instance->GetType() == kJotTypeButton)

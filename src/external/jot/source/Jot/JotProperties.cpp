@@ -370,7 +370,9 @@ JotValue* JotCIH::objectMemberLookup(const JotNativeString& name)
     default:
         if (entry->id >= kIdSetInterval && entry->id <= kIdBoolean)
             return JotGetGlobalFunction(JotGlobalFunctionIndex(entry->id - kIdSetInterval));
-        return JotTextFormatMethod(entry->id);   // getNewTextFormat, getTextFormat, setTextFormat; else null
+        if (JotValue* format = JotTextFormatMethod(entry->id))   // getNewTextFormat, getTextFormat, setTextFormat
+            return format;
+        return JotCharacterInst::MethodValue(entry->id);
     }
 }
 

@@ -31,24 +31,6 @@ namespace jotactions {
 using Interpreter = JotActionInterpreter;
 using Context = JotActionInterpreter::LocalContextT;
 
-// The operand `i` below the top (0: the top); undefined below the run's base.
-JotValue* Operand(Interpreter& interpreter, u32 i)
-{
-    JotValueStack& values = interpreter.Values();
-    const u32 count = values.Count();
-    if (count < interpreter.StackBase() + i + 1)
-        return JotUndefined();
-    JotValue* value = values.At(count - 1 - i);
-    return value ? value : JotUndefined();
-}
-
-// Pops n operands when the run holds at least n above its base; otherwise nothing.
-void PopOperands(Interpreter& interpreter, u32 n)
-{
-    if (interpreter.Values().Count() >= interpreter.StackBase() + n)
-        interpreter.Values().Pop(n);
-}
-
 // Keeps the operands alive while they are popped and the result pushed.
 struct Held {
     JotValue* value;
@@ -633,10 +615,10 @@ JotCIH* JotActionInterpreter::_cloneInstance(JotValue* target, JotValue* scope, 
     if (timeline)
         args.clipActions = static_cast<JotTimelineInst*>(data)->clipActions;
     args.initObject = initObject;
-    const bool createdEmpty = timeline && static_cast<JotTimelineInst*>(data)->createdEmpty == 1;
+    // A copy of a script-made clip or field shares its source's run-time record, as one more owner.
+    args.createdEmpty = timeline && static_cast<JotTimelineInst*>(data)->createdEmpty == 1;
+    args.ownedRecord = data->ownedRecord;
     JotCIH* copy = JotPlace(*list, nullptr, args);
-    if (copy && createdEmpty && copy->Data() && (copy->GetType() == kJotTypeSprite || copy->GetType() == kJotTypeMovie))
-        static_cast<JotTimelineInst*>(copy->Data())->createdEmpty = 1;
     if (JotAnimationPoolData* player = JotGetPlayerObject())
         player->_tickNewInsts();
     return copy;

@@ -159,7 +159,11 @@ void Add2(Interpreter& interpreter, Context&)
     JotValue* b = Operand(interpreter, 1);
     const bool undefinedOperand = a->IsUndefined() || b->IsUndefined();
     JotValue* result = nullptr;
-    if (IsString(a) || IsString(b)) {
+    if (IsInteger(a) && IsInteger(b)) {
+        // The common case of counting loops, ahead of the checks that two integers always pass.
+        const u32 x = u32(static_cast<JotInteger*>(b)->Value()), y = u32(static_cast<JotInteger*>(a)->Value());
+        result = JotInteger::Create(s32(x + y));
+    } else if (IsString(a) || IsString(b)) {
         JotNativeString left, right;
         if (Version7() && b->IsUndefined())
             left.Assign("undefined");
@@ -184,6 +188,10 @@ void Add2(Interpreter& interpreter, Context&)
 // b < a (less) or b > a (greater); undefined when the comparison has no answer.
 JotValue* Compare(JotValue* b, JotValue* a, bool less)
 {
+    if (IsInteger(a) && IsInteger(b)) {   // what the checks below come to for two integers
+        const s32 x = static_cast<JotInteger*>(b)->Value(), y = static_cast<JotInteger*>(a)->Value();
+        return JotBoolean::Create(less ? x < y : x > y);
+    }
     if (Version7() && (a->IsUndefined() || b->IsUndefined()))
         return nullptr;
     if (IsString(a) && IsString(b)) {

@@ -6,6 +6,7 @@
 #include "Jot.h"
 #include "JotActionInterpreter.h"
 #include "JotArray.h"
+#include "JotCharacterInst.h"
 #include "JotDate.h"
 #include "JotKey.h"
 #include "JotMath.h"
@@ -168,6 +169,7 @@ void JotCleanNativeFunctions()
     JotXml::CleanNativeFunctions();
     JotXmlNode::CleanNativeFunctions();
     JotTextFieldCleanNatives();   // the MovieClip format methods
+    JotCharacterInst::CleanNativeFunctions();
     JotString::CleanNativeFunctions();
     JotError::CleanNativeFunctions();
 }
