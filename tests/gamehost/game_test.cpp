@@ -531,7 +531,7 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     // The XML text is parsed by the game's reader, which the host installs as the player's XML provider.
     ExpectInOrder(run.out, {"\nJotTrace: 240x56\n", "JotTrace: TITLE CARD RATIO 4\n", "JotTrace: card w=240\n",
                             "JotTrace: Date 2010, Color 3368652\n"});
-    EXPECT_NE(run.out.find("\nJotTrace: caption Sample lot\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nJotTrace: caption SAMPLE LOT\n"), std::string::npos) << run.out;
     // Neither movie state is entered; the start screen goes on to the main menu by itself, the menu starts a
     // new game on the lot through the developer entry (16), which loads the default neighbourhood and the
     // house and enters the in-game state (13); that pushes the live-mode start (18) and comes back. The start
