@@ -33,6 +33,7 @@
 #include "ui/framework/host/uihostinstall.h"
 #include "ui/framework/input/jotcontrollerkeys.h"
 #include "ui/framework/registries/uiregistriesinstall.h"
+#include "ui/framework/text/uitextrender.h"
 #include "registry/savegame.h"
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
@@ -204,6 +205,7 @@ int GameApplication::GameInit()
     UIInstallFramework();   // the registry's UI start-up makes the real host and lists
     UIInstallDispatch();    // ... and the root dispatcher with the framework's own targets
     UIInstallRegistries();  // ... and the inline icon set
+    UIInstallTextDrawing(); // the player's text fields drawn with the UI font
     UIShellHooks().languageCode = &StartSettings::GetSelectedLanguage;
     InstallUIKeyConditions();
     SetSoundControllerMaker(&GameSoundController::Make);   // the simulator start-up makes the game's sound
