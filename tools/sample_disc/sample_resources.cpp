@@ -29,6 +29,7 @@
 #include "sample_kin.h"
 #include "sample_bodyparts.h"
 #include "sample_camera.h"
+#include "sample_font.h"
 #include "sample_loading.h"
 #include "sample_lot.h"
 #include "sample_object_models.h"
@@ -283,9 +284,10 @@ Bytes SilentSoundEvent()
     return Stored(ESignature("SEVT"), kSoundEventVersion, BE().u8v(9).u8v(0).bytes);
 }
 
-// The UI font: one size of 24 pixels with a glyph for each printable ASCII character, on one page that has
-// no shader yet (its glyphs measure and lay out, and draw nothing).
-Bytes UIFont()
+// The UI font: one size of 24 pixels with a glyph for each printable ASCII character, on one page (sample_font.h)
+// drawn with the shader of the page's picture (font.txt), or with none (`drawn` false: its glyphs measure and
+// lay out, and draw nothing).
+Bytes UIFont(bool drawn)
 {
     EFontData data;
     data.top = 20;
@@ -298,15 +300,15 @@ Bytes UIFont()
     size->pixelSize = 24;
     size->cellHeight = 26;
     EFontPage* page = new EFontPage();
-    page->shaderId = 0;
-    page->width = 256;
-    page->height = 256;
+    page->shaderId = drawn ? FontPageShaderId() : 0;
+    page->width = kFontPageSide;
+    page->height = kFontPageSide;
     size->AddPage(page);
     for (u32 code = 0x20; code < 0x7F; ++code) {
         EFontCharacter* glyph = new EFontCharacter();
-        glyph->left = ((code - 0x20) % 16) * 16;
-        glyph->right = glyph->left + 12;
-        glyph->row = u16((code - 0x20) / 16);
+        glyph->left = FontCellLeft(char(code));
+        glyph->right = glyph->left + kFontGlyphWidth;
+        glyph->row = u16(FontCellRow(char(code)));
         glyph->page = 0;
         size->AddCharacter(code, glyph);
     }
@@ -496,8 +498,13 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("datasets", 0x9086C32F, EmptyDataset(), "data set \"mainmenu\"");
     add("datasets", 0x5012E600, EmptyDataset(), "main menu's data set waited for before the simulator starts");
     add("datasets", 0x991D6477, EmptyDataset(), "data set \"createakin_dev\"");
-    add("fonts", 0xD4D020EC, UIFont(), "the UI font");
-    add("fonts", 0x8B08A3D9, UIFont(), "font \"globalui\" (platform notice)");
+    FontSource font;
+    if (!ReadFontSource(sources, &font, problem))
+        return {};
+    add("fonts", 0xD4D020EC, UIFont(true), "the UI font (font.txt)");
+    add("shaders", FontPageShaderId(), FontPageShader(FontPageTextureId()), "the UI font's page shader");
+    add("textures", FontPageTextureId(), FontPageTexture(font), "the UI font's page (font.txt)");
+    add("fonts", 0x8B08A3D9, UIFont(false), "font \"globalui\" (platform notice; its page draws nothing yet)");
     for (u32 id : {0x0064AC15u, 0x374BDCEAu, 0x048AE94Fu, 0xCB2FA7CDu, 0x5D6996BBu, 0x2AAFF358u, 0x212EDD24u,
                    0xAE80F928u, 0xCD34ABDCu, 0x76D81C2Au})
         add("soundevents", id, SilentSoundEvent(), "UI sound event");
