@@ -359,6 +359,7 @@ import sys
 import zlib
 
 import reference_body   # scene "sample-body" (tools/reference_body.py)
+import reference_text   # the sample disc's UI font (tools/reference_text.py)
 
 
 class Picture:
@@ -1895,6 +1896,9 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
     # The UI host draws the sample root movie's title card over every frame while the UI is on (see
     # "sample-boot-card"), live play too.
     draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_root.txt")), [1, 0, 0, 512 / 448, 0, 0])
+    # The copyright line faded in on the start screen stays: the run leaves the start screen and the main
+    # menu before the 5 s after which they fade it out.
+    reference_text.copyright_line(p, SAMPLE_DISC_SOURCES)
     return p
 
 
@@ -2093,6 +2097,11 @@ def movie_source(path):
                             apply_property(named[-1], int(which), value)
                         else:
                             stack = []   # what other actions leave is not followed
+                    i += 1
+                elif w[0] == "clip":
+                    # A clip action runs on an event of its clip and draws nothing itself.
+                    while lines[i][:1] != ["end"]:
+                        i += 1
                     i += 1
                 elif w[0] not in ("place", "remove"):
                     raise ValueError("%s: %s is not drawn here" % (path, w[0]))

@@ -312,15 +312,15 @@ TEST_F(SampleDisc, TheBackdropShaderSamplesTheGradientAndThePlainStartUpShadersU
     }
 }
 
-// The UI fonts read back from the disc, and the page shader of font.txt's picture, which samples the page
-// texture and blends it by its alpha. The fonts' pages do not name the shader yet: their glyphs lay out and
-// draw nothing.
-TEST_F(SampleDisc, TheUIFontsAndThePageShaderOfTheirPictureReadBack)
+// The UI font read back from the disc: its one size's page names the page shader, which samples the page
+// texture (font.txt's pictures) and blends it by its alpha; the platform notice's font has a page that draws
+// nothing.
+TEST_F(SampleDisc, TheUIFontsPageIsDrawnWithTheShaderOfItsPicture)
 {
     const struct {
         u32 id;
         u32 shader;
-    } fonts[] = {{0xD4D020EC, 0}, {0x8B08A3D9, 0}};
+    } fonts[] = {{0xD4D020EC, sampledisc::FontPageShaderId()}, {0x8B08A3D9, 0}};
     for (const auto& f : fonts) {
         SCOPED_TRACE(f.id);
         auto* font = EStorableCast<ERFont>(FromDisc(index, "fonts", f.id));

@@ -501,10 +501,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     FontSource font;
     if (!ReadFontSource(sources, &font, problem))
         return {};
-    // The page's picture is written and read back, but the font does not name its shader yet: the game's run
-    // would then show the copyright line over every frame of live play the lot-frame test compares, which the
-    // reference generator cannot draw yet.
-    add("fonts", 0xD4D020EC, UIFont(false), "the UI font (its page draws nothing yet)");
+    add("fonts", 0xD4D020EC, UIFont(true), "the UI font (font.txt)");
     add("shaders", FontPageShaderId(), FontPageShader(FontPageTextureId()), "the UI font's page shader (font.txt)");
     add("textures", FontPageTextureId(), FontPageTexture(font), "the UI font's page (font.txt)");
     add("fonts", 0x8B08A3D9, UIFont(false), "font \"globalui\" (platform notice; its page draws nothing yet)");
