@@ -4,7 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "font/e_fontdata.h"
+#include "font/e_rfont.h"
 #include "graphics/e_materialstate.h"
+#include "io/e_storable.h"
+#include "io/e_resourceheader.h"
 #include "material_builders.h"
 #include "resource/e_resource.h"
 #include "sample_resources.h"
@@ -144,6 +148,50 @@ streamtest::Bytes FontPageShader(u32 textureId)
     spec.Stages[0].BlendFlags |= EShaderStage::kBlend;
     spec.Stages[0].StateFlags = 0;   // no depth test or write, no alpha test
     return mattest::ShaderFile(mattest::Record(spec));
+}
+
+streamtest::Bytes UIFontFile(bool drawn)
+{
+    EFontData data;
+    data.top = 20;
+    data.bottom = -4;
+    data.defaultSpacing = 1;
+    data.lineHeight = 26;
+    data.designSize = 24;
+    data.missingAdvance = 12;
+    EFontSize* size = new EFontSize();
+    size->pixelSize = 24;
+    size->cellHeight = 26;
+    EFontPage* page = new EFontPage();
+    page->shaderId = drawn ? FontPageShaderId() : 0;
+    page->width = kFontPageSide;
+    page->height = kFontPageSide;
+    size->AddPage(page);
+    for (u32 code = 0x20; code < 0x7F; ++code) {
+        EFontCharacter* glyph = new EFontCharacter();
+        glyph->left = FontCellLeft(char(code));
+        glyph->right = glyph->left + kFontGlyphWidth;
+        glyph->row = u16(FontCellRow(char(code)));
+        glyph->page = 0;
+        size->AddCharacter(code, glyph);
+    }
+    data.AddSize(size);
+    EMemoryStream payload;
+    payload.WriteEmbedded(data);
+    if (payload.GetSize() == 0)
+        return {};   // the writer had no memory: an empty resource, which make_sample_disc refuses
+    EMemoryStream file;
+    EResourceHeader header;
+    header.mVersion = ERFont::kVersion;
+    header.mSignature = ERFont::kSignature;
+    header.mVariant = EResourceHeader::kNoVariant;
+    header.mPayloadSize = payload.GetSize();
+    header.Write(file);
+    payload.CopyTo(file, 0, payload.GetSize());
+    streamtest::Bytes bytes(file.GetSize());
+    for (u32 i = 0; i < file.GetSize(); ++i)
+        bytes[i] = file.ByteAt(i);
+    return bytes;
 }
 
 u32 FontPageTextureId() { return EResourceNameToId("globaluifont_page0"); }

@@ -49,6 +49,11 @@ streamtest::Bytes FontPageTexture(const FontSource& source);
 // its alpha, with no depth test.
 streamtest::Bytes FontPageShader(u32 textureId);
 
+// The UI font ("FONT" version 10): one size of 24 pixels, design size 24, top 20, bottom -4, spacing 1, line
+// height 26, a glyph for every printable ASCII character in its cell, on one page drawn with the page's shader
+// (`drawn`), or with none (its glyphs measure and lay out, and draw nothing).
+streamtest::Bytes UIFontFile(bool drawn);
+
 u32 FontPageTextureId();
 u32 FontPageShaderId();
 
