@@ -72,9 +72,12 @@ EShaderPass& ShapePass()
     return pass;
 }
 
+// The pass's stage without a texture does not unbind the texture a draw before it bound (a text field's font
+// page): the shapes after it sampled the page and drew nothing where it is clear. Stage 0 is unbound here.
 void PrepareShapeState(ERenderDevice* device)
 {
     device->SetIdentityMatrix();
+    device->SetTexture(nullptr, 0);
     device->SetPassState(&ShapePass(), 0);
 }
 

@@ -19,7 +19,6 @@ void         JotViewerResetDrawState();    // identity transforms, no mask: the 
 using JotViewerTextDraw = void (*)(void* render, int maskOperation);
 void JotViewerSetTextDrawing(JotViewerTextDraw draw);
 
-// The rectangle (left, top, right, bottom in stage units) in four colour channels (red, green, blue, alpha;
-// 128 a full colour channel, 255 full alpha) through the host's camera, unlit, blended by its alpha, with no
-// depth test: the host's pass for shapes.
+// The rectangle (left, top, right, bottom in stage units) in four colour bytes (red, green, blue, alpha)
+// through the host's camera, unlit, blended by its alpha, with no depth test: the host's pass for shapes.
 void JotViewerDrawStageRect(ERenderDevice* device, const f32 rect[4], const u32 rgba[4]);

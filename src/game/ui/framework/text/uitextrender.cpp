@@ -29,7 +29,7 @@ void MapPoint(const f32* view, f32 x, f32 y, f32& outX, f32& outY)
     outY = view[1] * x + view[3] * y + view[5];
 }
 
-u32 Channel(f32 v, f32 full) { return u32(Clamp01(v) * full); }
+u32 Channel(f32 v) { return u32(Clamp01(v) * 255.0f + 0.5f); }
 
 // The four sides of the box, each a line one stage unit wide inside it.
 void DrawBox(ERenderDevice* device, const UITextRecord& record, const f32* view)
@@ -39,8 +39,7 @@ void DrawBox(ERenderDevice* device, const UITextRecord& record, const f32* view)
     MapPoint(view, record.bounds[2], record.bounds[3], x1, y1);
     f32 colour[4];
     UIBoundingBoxColour(x0, y0, colour);
-    const u32 rgba[4] = {Channel(colour[0], 128.0f), Channel(colour[1], 128.0f), Channel(colour[2], 128.0f),
-                         Channel(colour[3], 255.0f)};
+    const u32 rgba[4] = {Channel(colour[0]), Channel(colour[1]), Channel(colour[2]), Channel(colour[3])};
     const f32 left = x0 < x1 ? x0 : x1, right = x0 < x1 ? x1 : x0;
     const f32 top = y0 < y1 ? y0 : y1, bottom = y0 < y1 ? y1 : y0;
     const f32 sides[4][4] = {{left, top, right, top + kBoxLine},
