@@ -91,10 +91,8 @@ def sample_alpha(alpha, s, t):
     return weighted(top, bottom, fy)
 
 
-def glyph_rects(text, size, anchor, layout, frame):
-    """Each glyph's (x0, y0, x1, y1, cell left, cell row) in the frame's pixels for the text centred on
-    `anchor` (fractions of the screen), laid out in whole pixels of a screen of `layout` pixels and drawn over
-    the frame's `frame` pixels."""
+def extent(text, size):
+    """The text's (width, height) at the size, and each glyph's x0 from a pen starting at 0."""
     s = size / DESIGN
     pens, pen = [], 0.0
     for i in range(len(text)):
@@ -104,9 +102,17 @@ def glyph_rects(text, size, anchor, layout, frame):
         pen = x1 - 1.0
         if i + 1 < len(text):
             pen += SPACING * s
-    width, height = pen, (TOP - BOTTOM) * s
-    start_x = math.trunc((anchor[0] - width / layout[0] * 0.5) * layout[0] + 0.5)
-    start_y = math.trunc((anchor[1] - height / layout[1] * 0.5) * layout[1] + 0.5)
+    return (pen if text else 0.0, (TOP - BOTTOM) * s), pens
+
+
+def glyph_rects(text, size, anchor, layout, frame):
+    """Each glyph's (x0, y0, x1, y1, cell left, cell row) in the frame's pixels for the text centred on
+    `anchor` (pixels of a screen of `layout` pixels, laid out in its whole pixels) drawn over the frame's
+    `frame` pixels."""
+    s = size / DESIGN
+    (width, height), pens = extent(text, size)
+    start_x = math.trunc(anchor[0] - width * 0.5 + 0.5)
+    start_y = math.trunc(anchor[1] - height * 0.5 + 0.5)
     y0 = start_y - (BOTTOM * s + 1.0)
     y1 = y0 + CELL_HEIGHT * s - 1.0
     fx, fy = frame[0] / layout[0], frame[1] / layout[1]
@@ -120,8 +126,8 @@ def glyph_rects(text, size, anchor, layout, frame):
 
 
 def draw_text(picture, alpha_page, text, size, anchor, colour, layout):
-    """The text centred on `anchor` (fractions of the screen) in `colour` (red, green, blue, alpha, 0..1),
-    laid out on a screen of `layout` pixels drawn over the whole picture."""
+    """The text centred on `anchor` (pixels of a screen of `layout` pixels) in `colour` (red, green, blue,
+    alpha, 0..1), the screen drawn over the whole picture."""
     r, g, b, a = (min(255, max(0, int(c * 255 + 0.5))) for c in colour)
     source = tuple(min(255, 2 * weighted(0, c >> 1, 255)) for c in (r, g, b))
     for x0, y0, x1, y1, left, row in glyph_rects(text, size, anchor, layout, (picture.width, picture.height)):
@@ -140,7 +146,7 @@ def draw_text(picture, alpha_page, text, size, anchor, colour, layout):
 
 def draw_text_shadowed(picture, alpha_page, text, size, anchor, colour, shadow_alpha, layout):
     """A black copy at the shadow alpha one whole pixel of the picture right and down, then the text."""
-    shadow = (anchor[0] + 1 / picture.width, anchor[1] + 1 / picture.height)
+    shadow = (anchor[0] + layout[0] / picture.width, anchor[1] + layout[1] / picture.height)
     draw_text(picture, alpha_page, text, size, shadow, (0.0, 0.0, 0.0, shadow_alpha), layout)
     draw_text(picture, alpha_page, text, size, anchor, colour, layout)
 
@@ -159,5 +165,76 @@ def copyright_line(picture, sources):
     """The game's copyright line as the game flow draws it over every frame once faded in: the UI string
     "copyright_string", white, size 12, shadowed (offset 1, alpha 1), centred at (0.5, 0.875) of a screen of
     the picture's size."""
-    draw_text_shadowed(picture, page_alpha(sources), ui_string(sources, "copyright_string"), 12, (0.5, 0.875),
-                       (1.0, 1.0, 1.0, 1.0), 1.0, (picture.width, picture.height))
+    draw_text_shadowed(picture, page_alpha(sources), ui_string(sources, "copyright_string"), 12,
+                       (0.5 * picture.width, 0.875 * picture.height), (1.0, 1.0, 1.0, 1.0), 1.0,
+                       (picture.width, picture.height))
+
+
+# ---- Scenes "ui-text-fields" and "ui-text-fields-boxes" ----------------------------------------------------
+
+STAGE = (640, 448)
+FIELDS = (("Hello there", (40.0, 60.0, 440.0, 100.0), (1.0, 0xE0 / 255, 0x40 / 255, 1.0)),
+          ("Plain <COLOR_FFFFC040>gold words", (40.0625, 200.0, 600.0, 240.0), (0x40 / 255, 0xC0 / 255, 1.0, 1.0)))
+
+
+def field_runs(text, box, size):
+    """A one-line field's words as the markup lays them out: (text drawn, centre, colour or None for the
+    field's). A word followed by a space is drawn with it; the last word is 3 wider than it measures. A text
+    without tags that fits the box is one word."""
+    left, top = box[0], box[1]
+    if "<" not in text and extent(text, size)[0][0] <= box[2] - box[0]:
+        (w, h), _ = extent(text, size)
+        return [(text, (left + w / 2, top + h / 2), None)]
+    words = text.split(" ")
+    runs, colour = [], None
+    for i, word in enumerate(words):
+        if word.startswith("<COLOR_"):
+            tag, word = word[:16], word[16:]
+            colour = (int(tag[9:11], 16) / 255, int(tag[11:13], 16) / 255, int(tag[13:15], 16) / 255,
+                      int(tag[7:9], 16) / 255)
+        shown = word + (" " if i + 1 < len(words) else "")
+        (w, h), _ = extent(shown, size)
+        if i + 1 == len(words):
+            w += 3.0
+        runs.append((shown, (left + w / 2, top + h / 2), colour))
+        left += w
+        colour = None
+    return runs
+
+
+def ui_text_fields(sources, boxes=False):
+    """Two text fields of 24-unit text over dark blue (0x20, 0x30, 0x50), each word as the text fields' draw
+    draws it (no colour here is light enough for a drop shadow), a movie unit a pixel over the frame's top 448
+    rows (the movie's transform shrinks the stage's height by 448 / 512, the UI host's camera stretches it
+    back): "Hello there" in yellow (0xFF, 0xE0, 0x40) in the box (40, 60)-(440, 100), and
+    "Plain <COLOR_FFFFC040>gold words" in blue (0x40, 0xC0, 0xFF) but for the tag's gold word, in
+    (40.0625, 200)-(600, 240). With `boxes` each field's box is first outlined, each side a band one unit wide
+    inside the box, the two triangles of each in turn, in the colour its first corner picks (16 x + 16 y,
+    truncated, modulo 8: 0 red, 1 green) at alpha 64."""
+    picture = PictureType(640, 512, (0x20, 0x30, 0x50))
+    stage = PictureType(STAGE[0], STAGE[1], (0x20, 0x30, 0x50))
+    page = page_alpha(sources)
+    for text, box, base in FIELDS:
+        if boxes:
+            outline(stage, box)
+        for shown, centre, colour in field_runs(text, box, 24):
+            c = colour or base
+            if c[0] > 0.5 and c[1] > 0.5 and c[2] > 0.5:
+                draw_text(stage, page, shown, 24, (centre[0] + 2, centre[1] + 2), (0, 0, 0, c[3]), STAGE)
+            draw_text(stage, page, shown, 24, centre, c, STAGE)
+    picture.rows[:STAGE[1]] = stage.rows
+    return picture
+
+
+def outline(picture, box):
+    left, top, right, bottom = box
+    rgb = {0: (255, 0, 0), 1: (0, 255, 0)}[int(16 * left + 16 * top) % 8]
+    sides = ((left, top, right, top + 1), (left, bottom - 1, right, bottom), (left, top + 1, left + 1, bottom - 1),
+             (right - 1, top + 1, right, bottom - 1))
+    blend = lambda old: tuple((rgb[c] * 64 + old[c] * 191 + 127) // 255 for c in range(3))
+    for x0, y0, x1, y1 in sides:
+        picture.triangle((x0, y0), (x0, y1), (x1, y0), blend)
+        picture.triangle((x0, y1), (x1, y0), (x1, y1), blend)
+
+
+PictureType = None   # the generator's Picture, set by make_reference_pictures.py
