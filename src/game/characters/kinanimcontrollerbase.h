@@ -3,8 +3,15 @@
 // A person drives its drawn character through one controller object. This base fixes the controller's
 // operations and their order; it has no data and no behaviour of its own (its destructor does nothing). The
 // character code's controller implements every operation in this order and adds its own after them (going
-// back to the idle pose, starting a particle effect on the character, and two more). Operations that the
-// person code does not name keep a number as their name. Application thread only.
+// back to the idle pose, starting a particle effect on the character, and what the person code reads and
+// writes of it: the selected bit, the route byte, the stored facing). Operations that the person code does
+// not name keep a number as their name.
+//
+// A person gets its controller from the maker the game installs (`SetMaker`; the game's is the character
+// code's controller); without one (a program or test that runs the simulation alone) a person has none, and
+// the person code does without. The words below the operations are kept beside the controller for the person
+// code (a record it answers, the burn word a burning person keeps across a restart, the carry controller's
+// pending value, whether a person may be asked to step aside). Application thread only.
 #pragma once
 
 #include "base/e_types.h"
@@ -58,5 +65,40 @@ public:
     virtual void Forward37() = 0;
     virtual void Forward38() = 0;
 
+    // Added behind the interface's operations.
+    virtual s64  ReturnToIdle() = 0;                                         // back to the idle pose
+    virtual s32  StartParticleEffect(u32 effect, u32 attachment) = 0;        // 1 when started
+    virtual bool IsSelected() const = 0;                                     // the selected person of a player
+    virtual void SetRouteByte(s8 value) = 0;                                 // the route planner's mode
+    virtual f32  GetStoredFacingAngle() const = 0;
+    virtual void SetFacingAngle(f32 angle) = 0;
+
     static constexpr u32 kOperationCount = 37;
+
+    // The facing angle in radians of a direction 0..7: (d - 2) x -pi/4, wrapped to [-pi, pi] (direction 6
+    // answers -pi, as the person code has always stored it; the same way as pi).
+    static f32 GetFacingAngle(s32 direction)
+    {
+        constexpr f32 kPi = 3.14159265358979f;
+        f32 angle = f32(direction - 2) * -(kPi / 4.0f);
+        while (angle > kPi)
+            angle -= 2.0f * kPi;
+        while (angle < -kPi)
+            angle += 2.0f * kPi;
+        return angle;
+    }
+
+    using Maker = KinAnimControllerBase* (*)();
+    static void  SetMaker(Maker maker) { sMaker = maker; }
+    static Maker GetMaker() { return sMaker; }
+    static KinAnimControllerBase* Make() { return sMaker ? sMaker() : nullptr; }
+
+    const void* recordWord = nullptr;     // person operation 43 answers it when set
+    u32         burnWord = 0;             // kept by a burning person across a restart
+    u32         carryValue = 0;           // the carry controller's pending value
+    bool        freeToAnimate = true;     // may be asked to step aside
+    bool        IsFreeToAnimate() const { return freeToAnimate; }
+
+private:
+    static inline Maker sMaker = nullptr;
 };

@@ -193,8 +193,9 @@ void Person::Init()
     if (!mKin)
         mKin = PersonKin::Make(this);
     if (!mAnimController) {
-        mAnimController = new KinAnimController();
-        mAnimController->Attach(this);
+        mAnimController = KinAnimControllerBase::Make();
+        if (mAnimController)
+            mAnimController->Attach(this);
     }
     mMotiveChanges.reserve(2);
     if (!mCurveSet)
@@ -494,7 +495,7 @@ void Person::Rotate(s32 steps)
 {
     WorldObjectImpl::Rotate(steps);
     if (mAnimController)
-        mAnimController->SetFacingAngle(KinAnimController::GetFacingAngle(GetObjectData(kObjectFieldDirection)));
+        mAnimController->SetFacingAngle(KinAnimControllerBase::GetFacingAngle(GetObjectData(kObjectFieldDirection)));
 }
 
 void Person::PlaceAt(const FinePoint& point, s32 level, WorldObject* container, s32 slot)
@@ -512,7 +513,7 @@ bool Person::CanPickUp()
     if ((direction & 1) != 0) {
         SetObjectData(kObjectFieldDirection, s16(direction & ~1));
         if (mAnimController)
-            mAnimController->SetFacingAngle(KinAnimController::GetFacingAngle(GetObjectData(kObjectFieldDirection)));
+            mAnimController->SetFacingAngle(KinAnimControllerBase::GetFacingAngle(GetObjectData(kObjectFieldDirection)));
     }
     return WorldObjectImpl::CanPickUp();
 }

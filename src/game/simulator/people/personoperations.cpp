@@ -151,7 +151,7 @@ void Person::EndTwoPlayerPairing()
     partner->CancelAllActions();
     partner->SetSocialWord1(0);
     partner->SetPersonData(kFieldSocialPartner, 0);
-    if (KinAnimController* controller = partner->GetAnimController())
+    if (KinAnimControllerBase* controller = partner->GetAnimController())
         controller->ReturnToIdle();
 }
 

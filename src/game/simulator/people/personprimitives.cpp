@@ -270,7 +270,7 @@ s64 Person::PrimIdleAnimate(StackFrame* frame, const s16 operands[4])
 {
     if (!IsDrawnObjectReady() || !mAnimController)
         return kResultYield;
-    if (mAnimController->flags & KinAnimController::kFlagIdleBreakable) {
+    if (mAnimController->IsSelected()) {
         for (s32 player = 0; player < kSelectingPlayers; ++player) {
             if (RegistrySelection::GetPlayerSelection(player) != this)
                 continue;

@@ -123,7 +123,7 @@ s64 Person::RequestRoute(StackFrame* frame, const RoutingSlot* goal)
             target == this && request.goal.facingMode == kFacingTarget)
             return kResultTrue;
         if (mRouteStack.empty() && mAnimController)
-            mAnimController->walkStarted = 0;
+            mAnimController->SetRouteByte(0);
         mRouteStack.push_back(request);
         state = kStateChoose;
     } else {
@@ -154,10 +154,10 @@ s64 Person::RequestRoute(StackFrame* frame, const RoutingSlot* goal)
             frameIndex = i;
 
     RouteRequest& request = mRouteStack.back();
-    KinAnimController* controller = mAnimController;
+    KinAnimControllerBase* controller = mAnimController;
     auto clearWalkStarted = [controller] {
         if (controller)
-            controller->walkStarted = 0;
+            controller->SetRouteByte(0);
     };
     auto stopWalk = [controller] { return controller ? controller->StopWalk() : 1; };
     auto isWalking = [controller] { return controller && controller->IsWalking(); };

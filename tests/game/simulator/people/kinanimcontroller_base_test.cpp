@@ -1,11 +1,11 @@
 // The person's animation controller reached through the controller base: each base operation lands on
-// the controller's operation of the same slot.
+// the controller's operation of the same slot (through the recording double the simulation tests use).
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "characters/kinanimcontrollerbase.h"
-#include "stubs/people_kinanim_stub.h"
+#include "kinanim_double.h"
 
 namespace kinanimcontroller_base_test {
 
@@ -42,7 +42,7 @@ TEST(KinAnimControllerBase, EveryOperationReachesTheControllerOperationOfItsSlot
         {38, [](KinAnimControllerBase& c) { c.Forward38(); }},
     };
     for (const auto& [slot, call] : slots) {
-        KinAnimController controller;
+        KinAnimDouble controller;
         KinAnimControllerBase& base = controller;
         call(base);
         EXPECT_EQ(controller.CountCalls(slot), 1u) << "slot " << slot;
@@ -54,7 +54,7 @@ TEST(KinAnimControllerBase, DeletingThroughTheBaseRunsTheControllerDestructor)
 {
     static u32 destroyed;
     destroyed = 0;   // a static outlives the case: count this run's deletion only
-    struct Counted : KinAnimController {
+    struct Counted : KinAnimDouble {
         ~Counted() override { ++destroyed; }
     };
     KinAnimControllerBase* base = new Counted;
