@@ -129,6 +129,12 @@ void KinAnimController::SetSelected(s32 on)
     carry.selected = on;
 }
 
+void KinAnimController::SetSelectedOf(PersonInterface* person, s32 on)
+{
+    if (auto* controller = person ? dynamic_cast<KinAnimController*>(person->GetAnimController()) : nullptr)
+        controller->SetSelected(on);
+}
+
 f32 KinAnimController::SetAnimSpeedFactor(f32 factor)
 {
     const f32 previous = animSpeedFactor;

@@ -139,6 +139,8 @@ public:
     void SetTargetFacing(f32 angle) { kinpose::SetTargetFacing(angle, &targetFacing, &walkStartFacing); }
     void SetSelected(s32 on);
     f32  SetAnimSpeedFactor(f32 factor);                                      // the previous factor
+    // The registry's selection change: the person's controller is told, when it is this class's.
+    static void SetSelectedOf(PersonInterface* person, s32 on);
     const EMatrix4& GetHeadMatrix() const { return headMatrix; }
     EVector3 WorldPosition() const { return kinpose::WorldPosition(positionX, positionY); }
     static void FillBoneMasks() { kinpose::FillBoneMasks(); }

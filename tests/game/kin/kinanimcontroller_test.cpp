@@ -507,6 +507,11 @@ TEST_F(KinAnimControllerTest, TargetFacingSelectionAndTheSpeedFactor)
     EXPECT_EQ(Player(c)->GetFlags() & 0x1u, 0x1u) << "any non-zero sets the player's";
     c->SetSelected(0);
     EXPECT_EQ(Player(c)->GetFlags() & 0x1u, 0u);
+    KinAnimController::SetSelectedOf(persons[0], 1);   // the registry's selection change
+    EXPECT_TRUE(c->IsSelected());
+    KinAnimController::SetSelectedOf(nullptr, 1);
+    KinAnimController::SetSelectedOf(persons[0], 0);
+    EXPECT_FALSE(c->IsSelected());
     EXPECT_EQ(c->SetAnimSpeedFactor(2.0f), 1.0f);
     EXPECT_EQ(c->SetAnimSpeedFactor(0.5f), 2.0f);
     EXPECT_EQ(c->carry.animSpeedFactor, 0.5f);
