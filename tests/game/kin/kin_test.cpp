@@ -626,6 +626,32 @@ TEST_F(KinTest, UpdateResetsTheViewAlphasWhenFieldThirtyEndsAndOnlyHidesTheShado
     EXPECT_EQ(Updates(controller), before + 1);
 }
 
+TEST_F(KinTest, ASaveLoadedWithAnOutfitOnForcesTheNextRebuildAtTheControllersNextUpdate)
+{
+    const struct {
+        s16  outfit;
+        bool forced;
+    } cases[] = {{0, false}, {2, true}};
+    s16 id = 1;
+    for (const auto& k : cases) {
+        Person* person = ReadyPerson(id++);
+        ASSERT_NE(person, nullptr);
+        EKin* kin = Make(person);
+        KinAnimController* controller = RealController(person);
+        ASSERT_NE(controller, nullptr);
+        controller->instance = kin;   // the registry's maker would have made this instance the person's
+        kin->Update();
+        ASSERT_FALSE(kin->IsAppearanceChanged());
+        person->GetPersonDataAddress()[EKin::kFieldOutfit] = k.outfit;
+        controller->saved.loadedFromSave = 1;
+        kin->Update();
+        EXPECT_EQ(kin->IsAppearanceChanged(), k.forced) << "outfit " << k.outfit;
+        EXPECT_EQ(controller->saved.loadedFromSave, 0u) << "consumed";
+        person->GetPersonDataAddress()[EKin::kFieldOutfit] = 0;
+        controller->instance = person->GetKin();
+    }
+}
+
 TEST_F(KinTest, TheLandedMarkerStandsWhereThePersonStandsAndIsCulledWhileHiddenOrOffTheLot)
 {
     Person* person = ReadyPerson(1);
