@@ -1,6 +1,7 @@
 // A recording animation controller for the simulation's tests: it stands where the character code's
 // controller stands (kin/kinanimcontroller.h) under the same interface, records every operation with its
-// number in the interface's order (2 to 39; the particle-effect request apart) and answers what a test set.
+// number in the interface's order (2 to 39; the particle-effect request apart) and answers what a test set
+// (can-route answers true unless `answers[17]` is set; pop-event-value answers whether `answers[18]` is).
 //
 // Each operation records its number in `calls` (with its argument, when it has one) and answers `answers`
 // (by operation number; 0 when unset). The walk keeps only whether it runs and the steps a test scripts: a
@@ -34,23 +35,23 @@ public:
     static void Remove() { SetMaker(nullptr); }
 
     void Attach(PersonInterface* owner) override { Record(2); person = owner; }
-    void Forward(u32 value) override { Record(3, value); }
-    void Operation4() override { Record(4); }
-    void AbortAsyncLoads() override { Record(5); burnWord = 0; }
-    void Operation6() override { Record(6); }
-    void Operation7() override { Record(7); }
-    void Refresh() override { Record(8); }
+    void OnOwnerNotify(u32 value) override { Record(3, value); }
+    void Update() override { Record(4); }
+    void Reset() override { Record(5); burnWord = 0; }
+    void OnResetDone() override { Record(6); }
+    void RequestPositionSync() override { Record(7); }
+    void SyncPosition() override { Record(8); }
     s64  Animate(StackFrame*, const s16*) override { return Answer(9); }
     s64  IdleAnimate(StackFrame*, const s16*) override { return Answer(10); }
-    s64  Poll() override { return Answer(11); }
-    void Operation12() override { Record(12); }
-    void BeginWalk(f32 distance) override
+    s64  WaitForOutfit() override { return Answer(11); }
+    void OnSnap() override { Record(12); }
+    void StartRoute(f32 distance) override
     {
         Record(13, s64(distance));
         walking = true;
         walkDistance = distance;
     }
-    s32 WalkStep() override
+    s32 StepRoute() override
     {
         Record(14);
         if (walkSteps.empty())
@@ -59,22 +60,22 @@ public:
         walkSteps.pop_front();
         return step;
     }
-    s32 StopWalk() override
+    s32 StopRoute() override
     {
         const s32 stopped = s32(Answer(15));
         if (stopped != 0)
             walking = false;
         return stopped;
     }
-    bool IsWalking() override { return Answer(16) != 0 || walking; }
-    void Operation17() override { Record(17); }
-    void Operation18() override { Record(18); }
+    bool IsRouting() override { return Answer(16) != 0 || walking; }
+    bool CanRoute() override { return Answer(17) == 0; }
+    bool PopEventValue(u32*) override { return Answer(18) != 0; }
     void Stream(Recon&, s32 version) override { Record(19, version); }
-    void Operation20() override { Record(20); }
-    void Operation21() override { Record(21); }
-    void PutOnSuit(s32 suit) override { Record(22, suit); }
-    s32  TestSuit(s32 suit) override { Record(23, suit); return s32(answers[23]); }
-    void TakeOffSuit(s32 suit) override { Record(24, suit); }
+    void OnStreamed() override { Record(20); }
+    void OnSuspend() override { Record(21); }
+    void AttachModel(s32 suit) override { Record(22, suit); }
+    s32  HasModel(s32 suit) override { Record(23, suit); return s32(answers[23]); }
+    void DetachModel(s32 suit) override { Record(24, suit); }
     void Operation25() override { Record(25); }
     void Operation26() override { Record(26); }
     void Operation27() override { Record(27); }
@@ -84,17 +85,17 @@ public:
     void Operation31() override { Record(31); }
     void Operation32() override { Record(32); }
     void Operation33() override { Record(33); }
-    void AfterLoad(s32 value) override { Record(34, value); }
-    void Operation35() override { Record(35); }
-    void TakeCarryValue(u32 value) override
+    void SetIdleStyleApplied(s32 value) override { Record(34, value); }
+    f32  GetFacing() override { Record(35); return facingAngle; }
+    void SetLookTarget(u32 value) override
     {
         Record(36, value);
         if (carryValue == 0 && value != 0)
             carryValue = value;
     }
-    void Forward37() override { Record(37); }
-    void Forward38() override { Record(38); }
-    s64  ReturnToIdle() override { return Answer(39); }
+    void ReleaseLookTarget() override { Record(37); }
+    void ClearLookTarget() override { Record(38); }
+    s64  StartIdle() override { return Answer(39); }
     s32  StartParticleEffect(u32 effect, u32 attachment) override
     {
         particleRequests.push_back({effect, attachment});

@@ -78,7 +78,7 @@ void KinAnimController::Attach(PersonInterface* person)
     walkBlend = 0.0f;
     turnStep = 2;
     idleLoops = 0;
-    AfterLoad(0);
+    SetIdleStyleApplied(0);
 
     heldObjectId = 0;
     motiveWalk = desperateMotive = 0;
@@ -163,20 +163,30 @@ s64 KinAnimController::IdleAnimate(StackFrame*, const s16*)
     return 0;
 }
 
+bool KinAnimController::PopEventValue(u32* out)
+{
+    if (eventValues.empty())
+        return false;
+    if (out)
+        *out = eventValues.front();
+    eventValues.pop_front();
+    return true;
+}
+
 s64 KinAnimController::StartIdle()
 {
     TraceStep(Step::StartIdle);
     return 0;
 }
 
-void KinAnimController::BeginWalk(f32)
+void KinAnimController::StartRoute(f32)
 {
     walkState = 1;
     routeSegment = 0;
     walkPhase = 0;
 }
 
-s32 KinAnimController::StopWalk()
+s32 KinAnimController::StopRoute()
 {
     const s32 notWalking = walkState != 1 ? 1 : 0;
     walkState = 0;

@@ -71,62 +71,57 @@ public:
 
     // ---- The interface's operations, in its order --------------------------------------------------
     void Attach(PersonInterface* person) override;                            // binds to the person
-    void Forward(u32) override {}                                             // owner notification: nothing
-    void Operation4() override { Update(); }
-    void AbortAsyncLoads() override { Reset(); }
-    void Operation6() override {}                                             // after Reset: nothing
-    void Operation7() override { RequestPositionSync(); }
-    void Refresh() override { RequestPositionSync(); }                        // the position sync
+    void OnOwnerNotify(u32) override {}
+    void Update() override;
+    void Reset() override;
+    void OnResetDone() override {}
+    void RequestPositionSync() override { resyncRequested = 1; }
+    void SyncPosition() override { RequestPositionSync(); }
     s64  Animate(StackFrame* frame, const s16* operands) override;            // 0: nothing plays yet
     s64  IdleAnimate(StackFrame* frame, const s16* operands) override;        // 0: nothing plays yet
-    s64  Poll() override { return 1; }                                        // the outfit wait: done
-    void Operation12() override {}                                            // a snap: nothing
-    void BeginWalk(f32 distance) override;                                    // the route start
-    s32  WalkStep() override { return 0; }                                    // the route cannot be walked
-    s32  StopWalk() override;                                                 // 1 when not walking a route
-    bool IsWalking() override { return walkState != 0; }
-    void Operation17() override {}                                            // may route: always
-    void Operation18() override {}                                            // the event value pop
+    s64  WaitForOutfit() override { return 1; }                               // no outfit change: done
+    void OnSnap() override {}
+    void StartRoute(f32 distance) override;
+    s32  StepRoute() override { return 0; }                                   // the route cannot be walked yet
+    s32  StopRoute() override;                                                // 1 when not walking a route
+    bool IsRouting() override { return walkState != 0; }
+    bool CanRoute() override { return true; }
+    bool PopEventValue(u32* out) override;                                    // the oldest queued value
     void Stream(Recon& stream, s32 version) override;
-    void Operation20() override {}                                            // streamed: nothing
-    void Operation21() override {}                                            // suspended: nothing
-    void PutOnSuit(s32) override {}                                           // attach a model (to come)
-    s32  TestSuit(s32) override { return 0; }                                 // has a model (to come)
-    void TakeOffSuit(s32) override {}                                         // detach a model (to come)
-    void Operation25() override {}                                            // the hold frame (GetHoldFrame)
-    void Operation26() override {}                                            // attached models' draw
-    void Operation27() override {}                                            // censor draw
-    void Operation28() override {}                                            // tracked point (GetTrackedPoint)
-    void Operation29() override {}                                            // position (GetPosition)
-    void Operation30() override {}                                            // bone matrix (GetBoneMatrix)
-    void Operation31() override {}                                            // effect start (StartEffect)
-    void Operation32() override {}                                            // effect toggle (ToggleEffect)
-    void Operation33() override {}                                            // particle effect: none
-    void AfterLoad(s32 applied) override { idleStyleApplied = applied != 0 ? 1 : 0; }
-    void Operation35() override {}                                            // the facing (GetFacing)
-    void TakeCarryValue(u32) override {}                                      // look target (to come)
-    void Forward37() override {}                                              // look released (to come)
-    void Forward38() override {}                                              // look cleared (to come)
+    void OnStreamed() override {}
+    void OnSuspend() override {}
+    void AttachModel(s32) override {}                                         // outfits and props: to come
+    s32  HasModel(s32) override { return 0; }
+    void DetachModel(s32) override {}
+    void Operation25() override {}                                            // GetHoldFrame below
+    void Operation26() override {}                                            // attached models' draw: to come
+    void Operation27() override {}                                            // censor draw: to come
+    void Operation28() override {}                                            // GetTrackedPoint below
+    void Operation29() override {}                                            // GetPosition below
+    void Operation30() override {}                                            // GetBoneMatrix below
+    void Operation31() override {}                                            // StartEffect below
+    void Operation32() override {}                                            // ToggleEffect below
+    void Operation33() override {}                                            // persons start no particle effect
+    void SetIdleStyleApplied(s32 applied) override { idleStyleApplied = applied != 0 ? 1 : 0; }
+    f32  GetFacing() override { return facing; }
+    void SetLookTarget(u32) override {}                                       // looks: to come
+    void ReleaseLookTarget() override {}
+    void ClearLookTarget() override {}
     // Added behind them.
-    s64  ReturnToIdle() override { return StartIdle(); }
+    s64  StartIdle() override;                                                // 0: nothing plays yet
     s32  StartParticleEffect(u32, u32) override { return 0; }                 // persons start none
     bool IsSelected() const override { return (flags & kFlagSelected) != 0; }
     void SetRouteByte(s8 value) override { routeByte = value; }
     f32  GetStoredFacingAngle() const override { return facing; }
     void SetFacingAngle(f32 angle) override { facing = angle; }
-    s64  StartIdle();                                                         // 0: nothing plays yet
 
     // ---- What the operations are by name --------------------------------------------------------
-    void Update();
-    void Reset();
-    void RequestPositionSync() { resyncRequested = 1; }
     void GetHoldFrame(f32 position[3], f32 direction[3], EMatrix4* matrix) const;
     void GetTrackedPoint(u32 point, f32 out[3]) const;                        // 0, 1, 2; others leave out
     const f32* GetPosition() const { return &positionX; }                     // positionX, positionY
     void GetBoneMatrix(s32 bone, EMatrix4* out) const;                        // identity without a player
     void StartEffect(s32 bone, u32 emitter, s32 effectFlags);
     void ToggleEffect(s32 bone, u32 emitter, s32 effectFlags);
-    f32  GetFacing() const { return facing; }
 
     // ---- Accessors ----------------------------------------------------------------------------------
     PersonInterface* GetOwner() const { return owner; }

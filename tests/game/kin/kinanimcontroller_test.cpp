@@ -351,7 +351,7 @@ TEST_F(KinAnimControllerTest, ResetWithALoadInFlightLogsTheAbortOnceAndKeepsOnly
     c->saved.animateInProgress = 1;
     {
         heaptest::LogCapture log;
-        c->AbortAsyncLoads();   // the interface's Reset
+        c->Reset();
         c->Reset();             // nothing left in flight: no second line
         EXPECT_EQ(log.Text(), "Async load aborted due to reset: C00A15D1\n");
     }
@@ -413,7 +413,7 @@ TEST_F(KinAnimControllerTest, TheInstanceStandsWhereThePersonStandsWithItsBoxesA
     ASSERT_NE(Player(c)->StartTrack(KinAnimController::kTrackBase, kLoopAnim), nullptr);
     *person->GetPosition() = {40, 24};
     c->facing = 0.5f;
-    c->Refresh();
+    c->SyncPosition();
     c->Update();
     EXPECT_EQ(c->positionX, 24.0f) << "the second of the fine pair";
     EXPECT_EQ(c->positionY, 40.0f);
@@ -466,7 +466,7 @@ TEST_F(KinAnimControllerTest, TheInstanceStandsWhereThePersonStandsWithItsBoxesA
     const std::vector<f32> shadowBefore(person->GetKin()->GetCompanionInstance()->GetBounds(),
                                         person->GetKin()->GetCompanionInstance()->GetBounds() + 6);
     *person->GetPosition() = {80, 80};
-    c->Refresh();
+    c->SyncPosition();
     animtest::SetFrame(101);
     c->Update();
     EXPECT_EQ(c->lastPositionX, 80.0f);
@@ -475,7 +475,7 @@ TEST_F(KinAnimControllerTest, TheInstanceStandsWhereThePersonStandsWithItsBoxesA
               shadowBefore);
     c->pendingLoadId = kEventAnim;
     *person->GetPosition() = {16, 16};
-    c->Refresh();
+    c->SyncPosition();
     c->Update();
     EXPECT_EQ(c->lastPositionX, 80.0f);
     EXPECT_EQ(c->resyncRequested, 1u) << "kept for the frame without a pending load";
@@ -587,21 +587,30 @@ TEST_F(KinAnimControllerTest, TheOperationsAPersonWithoutTheCompanionsAnswers)
 {
     KinAnimController* c = Controlled();
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->Poll(), 1) << "no outfit change to wait for";
-    EXPECT_FALSE(c->IsWalking());
-    c->BeginWalk(3.0f);
-    EXPECT_TRUE(c->IsWalking());
+    EXPECT_EQ(c->WaitForOutfit(), 1) << "no outfit change to wait for";
+    EXPECT_FALSE(c->IsRouting());
+    c->StartRoute(3.0f);
+    EXPECT_TRUE(c->IsRouting());
     EXPECT_EQ(c->walkState, 1);
-    EXPECT_EQ(c->WalkStep(), 0) << "a route is not walked yet";
-    EXPECT_EQ(c->StopWalk(), 0) << "it had been walking";
-    EXPECT_FALSE(c->IsWalking());
-    EXPECT_EQ(c->StopWalk(), 1);
+    EXPECT_EQ(c->StepRoute(), 0) << "a route is not walked yet";
+    EXPECT_EQ(c->StopRoute(), 0) << "it had been walking";
+    EXPECT_FALSE(c->IsRouting());
+    EXPECT_EQ(c->StopRoute(), 1);
     c->SetRouteByte(2);
     EXPECT_EQ(c->routeByte, 2);
-    c->AfterLoad(1);
+    c->SetIdleStyleApplied(1);
     EXPECT_EQ(c->idleStyleApplied, 1u);
     EXPECT_EQ(c->StartParticleEffect(1, 2), 0) << "persons start no particle effect";
     EXPECT_EQ(c->FindModel(0x1234), -1);
+    EXPECT_TRUE(c->CanRoute());
+    c->eventValues = {5, 6};
+    u32 value = 0;
+    EXPECT_TRUE(c->PopEventValue(&value));
+    EXPECT_EQ(value, 5u) << "the oldest first";
+    EXPECT_TRUE(c->PopEventValue(&value));
+    EXPECT_EQ(value, 6u);
+    EXPECT_FALSE(c->PopEventValue(&value));
+    EXPECT_EQ(value, 6u) << "nothing queued: the output is left alone";
 }
 
 } // namespace kinanimcontroller_test

@@ -169,7 +169,7 @@ s64 Person::PartFrom(Person* partner, s32 player)
     partner->SetPersonData(kFieldSocialPartner, 0);
     partner->SetSocialWord2(0);
     if (KinAnimControllerBase* controller = partner->GetAnimController())
-        controller->ReturnToIdle();
+        controller->StartIdle();
     InteractorManager::Instance()->RequestTool(player, KinInteractor::kKind);
     partner->SetRelationshipTo(this, partner->GetMotive(kRelationshipMotive));
     SetRelationshipTo(partner, GetMotive(kRelationshipMotive));

@@ -282,7 +282,7 @@ s64 WorldObjectImpl::SnapTo(const FinePoint& point, s32 level, WorldObject* cont
     if (IsPerson() && !keepsAnimation) {
         Person* person = PersonFacetOf(this);
         if (KinAnimControllerBase* controller = person ? person->GetAnimController() : nullptr) {
-            controller->AbortAsyncLoads();
+            controller->Reset();
             controller->SetFacingAngle(KinAnimControllerBase::GetFacingAngle(direction));
         }
     }
