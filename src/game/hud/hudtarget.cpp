@@ -312,6 +312,24 @@ void HUDTarget::ShowRelationshipChangeWithBonus(s32 player, s32 value, s32 bonus
         mHost->ShowRelationshipChangeWithBonus(player, value, bonus, kind);
 }
 
+void HUDTarget::QueueMessage(const DialogSnapshot& message)
+{
+    if (mHost)
+        mHost->QueueMessage(message);
+}
+
+void HUDTarget::ShowTextBubble(const DialogSnapshot& message)
+{
+    if (mHost)
+        mHost->ShowTextBubble(message);
+}
+
+void HUDTarget::OnSelectionChanged(s32 player, WorldObjectImpl* person)
+{
+    if (mHost)
+        mHost->OnSelectionChanged(player, person);
+}
+
 void HUDTarget::LinkQueueDisplay(s32 player, s32 on)
 {
     if (Person* person = HudSelectedPerson(player)) {

@@ -77,6 +77,9 @@ public:
     void ShowRelationshipChange(s32 player, s32 value, s32 kind) override;
     void ShowRelationshipChangeWithBonus(s32 player, s32 value, s32 bonus, s32 kind) override;
     bool IsHandedOver() const override { return mQuitState == kQuitToCreateAKin; }
+    void QueueMessage(const DialogSnapshot& message) override;
+    void ShowTextBubble(const DialogSnapshot& message) override;
+    void OnSelectionChanged(s32 player, WorldObjectImpl* person) override;
 
     s16  ReadReputation(s32 player);
     s16  GetNextReputationUnlock(s32 player);

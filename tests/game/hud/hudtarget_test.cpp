@@ -83,7 +83,8 @@ TEST_F(HUDTargetTest, GotoCreateAKinHandsOverAndAFailedHandOverClearsIt)
 }
 
 // The world reaches the HUD through its link while the HUD lives: the message calls go to the host's message
-// dialog, the relationship notices to the player's notice panel, the hand-over is the quit state's.
+// dialog, the bubble to its text bubble, a selection change to the player's panels, the relationship notices
+// to the player's notice panel; the hand-over and the quit are the quit state's.
 TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLives)
 {
     EXPECT_EQ(gHUDLink, nullptr);
@@ -95,11 +96,26 @@ TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLiv
     ASSERT_NE(dialog, nullptr);
 
     EXPECT_FALSE(gHUDLink->IsMessageOpen());
-    host->QueueMessage(DialogSnapshot{});
+    DialogSnapshot message{};
+    message.body = u"Dinner is ready";
+    gHUDLink->QueueMessage(message);
     EXPECT_TRUE(gHUDLink->IsMessageOpen());
+    EXPECT_EQ(dialog->shown.body, u"Dinner is ready");
     gHUDLink->CloseMessage();
     EXPECT_FALSE(gHUDLink->IsMessageOpen());
     EXPECT_EQ(dialog->closes, 1u);
+
+    EXPECT_EQ(host->GetTextBubble(), nullptr);
+    gHUDLink->ShowTextBubble(message);
+    ASSERT_NE(host->GetTextBubble(), nullptr);
+    EXPECT_EQ(host->GetTextBubble()->calls, (Strings{"ShowText"}));
+
+    // A new selection closes the open message and marks the player's motives for the person.
+    gHUDLink->QueueMessage(message);
+    gHUDLink->OnSelectionChanged(0, nullptr);
+    EXPECT_FALSE(gHUDLink->IsMessageOpen());
+    ASSERT_NE(host->GetMotivesPanel(0), nullptr);
+    EXPECT_EQ(host->GetMotivesPanel(0)->calls.back(), "MarkDirty");
 
     gHUDLink->ShowRelationshipChange(0, 20, -5);
     gHUDLink->ShowRelationshipChangeWithBonus(0, 20, 3, -5);

@@ -26,7 +26,7 @@
 #include "stubs/unlk_hud_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "ui/base/hudlink.h"
+#include "../../support/recording_hud_link.h"
 #include "ui/base/uidb.h"
 #include "ui_flow_requests.h"
 
@@ -40,39 +40,6 @@ constexpr s32 kTrue = 1, kFalse = 0, kYield = 2, kHold = 4;
 
 // Objects: 1 me and 2 another person, 3 a plain object; 9 names nothing.
 constexpr s16 kMe = 1, kOther = 2, kPlain = 3, kNobody = 9;
-
-// The HUD as the world reaches it, recording what it is asked: the message flag and the hand-over a test sets,
-// each close, each relationship notice (the third value its bonus), each quit.
-class RecordingHUDLink : public HUDLink {
-public:
-    struct Notice {
-        s32  player;
-        s32  values[3];
-        bool bonus;
-    };
-    bool IsMessageOpen() const override { return messageOpen; }
-    void CloseMessage() override
-    {
-        messageOpen = false;
-        ++closes;
-    }
-    void ShowRelationshipChange(s32 player, s32 value, s32 kind) override
-    {
-        notices.push_back({player, {value, kind, 0}, false});
-    }
-    void ShowRelationshipChangeWithBonus(s32 player, s32 value, s32 bonus, s32 kind) override
-    {
-        notices.push_back({player, {value, bonus, kind}, true});
-    }
-    void QuitToMainMenu() override { ++quits; }
-    bool IsHandedOver() const override { return handedOver; }
-
-    bool messageOpen = false;
-    bool handedOver = false;
-    s32  closes = 0;
-    s32  quits = 0;
-    std::vector<Notice> notices;
-};
 
 class GenericKinCallTest : public OperandFixture {
 protected:
@@ -689,12 +656,12 @@ protected:
         me->SetPersonNeighborId(mine->GetId());
         ASSERT_EQ(neighborhood.AddFamilyMember(mine, neighborhood.CreateFamily()), 0);
         UIDialogData::ResetStandIn();
-        gH2DStandIn = &h2d;
+        gHUDLink = &h2d;
         GenericKinCall::ResetDialogWalk();
     }
     void TearDown() override
     {
-        gH2DStandIn = nullptr;
+        gHUDLink = nullptr;
         UIDialogData::ResetStandIn();
         GenericKinCall::ResetDialogWalk();
         GenericKinCallTest::TearDown();
@@ -716,7 +683,7 @@ protected:
     }
 
     QuillDialogPrimitive dialog;
-    H2DStandIn            h2d;
+    RecordingHUDLink     h2d;
 };
 
 TEST_F(DialogWalkTest, EachDistinctLiveDialogIsShownOncePerWalkModalsFirst)
