@@ -540,6 +540,24 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     const std::vector<std::pair<int, int>> entries = StateEntries(run.out);
     EXPECT_EQ(StatePath(run.out), (std::vector<int>{0, 3, 5, 6, 7, 16, 13, 18, 13})) << run.out;
     EXPECT_EQ(run.out.find("UI: the movie"), std::string::npos) << "no movie request refused\n" << run.out;
+    // The live-mode start (18) makes the HUD and its 2D host, once each, and live play keeps them to the end.
+    {
+        const std::regex made("game: screen (HUDTarget|H2DTarget) made at frame ([0-9]+)\n");
+        std::vector<std::pair<std::string, int>> huds;
+        for (auto m = std::sregex_iterator(run.out.begin(), run.out.end(), made); m != std::sregex_iterator(); ++m)
+            huds.push_back({(*m)[1].str(), std::stoi((*m)[2].str())});
+        ASSERT_EQ(huds.size(), 2u) << run.out;
+        EXPECT_EQ(huds[0].first, "HUDTarget");
+        EXPECT_EQ(huds[1].first, "H2DTarget") << "the HUD makes its host";
+        int liveStart = -1;
+        for (const auto& [state, frame] : entries)
+            if (state == 18)
+                liveStart = frame;
+        ASSERT_GE(liveStart, 0) << run.out;
+        EXPECT_GE(huds[0].second, liveStart);
+        EXPECT_EQ(huds[1].second, huds[0].second);
+        EXPECT_EQ(run.out.find("game: screen HUDTarget destroyed"), std::string::npos) << run.out;
+    }
     // The root movie's title card runs its clip actions: its load traces once, its enterFrame counts frames and
     // traces once, at the 50th.
     auto tracesOf = [&](const std::string& text) {

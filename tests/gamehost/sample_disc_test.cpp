@@ -143,23 +143,34 @@ TEST_F(SampleDisc, TheUIStringsReadBackThroughTheGamesStringTables)
     ASSERT_NE(text, nullptr);
     const StringTables tables(text, nullptr);
 
-    std::ifstream source(std::string(SAMPLE_DISC_SOURCES) + "/ui_strings.txt");
-    std::string line;
-    int checked = 0;
-    while (std::getline(source, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        const size_t tab = line.find('\t');
-        ASSERT_NE(tab, std::string::npos) << line;
-        RefWString read;
-        tables.GetUIString(line.substr(0, tab).c_str(), read);
-        std::string ascii;
-        for (u32 i = 0; i < read.Length(); ++i)
-            ascii.push_back(char(read.CStr()[i]));
-        EXPECT_EQ(ascii, line.substr(tab + 1)) << line.substr(0, tab);
-        ++checked;
+    // Each source's texts read back from its element: the UI strings and the HUD's.
+    for (const char* element : {"NewUIStrings", "HUDStrings"}) {
+        SCOPED_TRACE(element);
+        const bool hud = std::string(element) == "HUDStrings";
+        std::ifstream source(std::string(SAMPLE_DISC_SOURCES) + (hud ? "/hud_strings.txt" : "/ui_strings.txt"));
+        std::string line;
+        int checked = 0;
+        while (std::getline(source, line)) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            const size_t tab = line.find('\t');
+            ASSERT_NE(tab, std::string::npos) << line;
+            RefWString read;
+            if (hud)
+                EXPECT_TRUE(tables.GetString(element, line.substr(0, tab).c_str(), read)) << line.substr(0, tab);
+            else
+                tables.GetUIString(line.substr(0, tab).c_str(), read);
+            std::string ascii;
+            for (u32 i = 0; i < read.Length(); ++i)
+                ascii.push_back(char(read.CStr()[i]));
+            EXPECT_EQ(ascii, line.substr(tab + 1)) << line.substr(0, tab);
+            ++checked;
+        }
+        EXPECT_GT(checked, 0);
     }
-    EXPECT_GT(checked, 0);
+    RefWString missing;
+    EXPECT_FALSE(tables.GetString("HUDStrings", "no_such_key", missing));
+    EXPECT_EQ(missing.Length(), 0u);
     // A key the table does not have reads as the fallback text, as the game shows it.
     RefWString fallback, unknown;
     tables.GetUIString("deprecated_string_message", fallback);

@@ -352,10 +352,11 @@ Bytes Utf16(const std::string& text)
     return out.u16v(0).bytes;
 }
 
-// The UI text quick data: the element "HouseData" (one 44-byte row a house, keyed by the house's level name,
-// in ascending order) and the element "NewUIStrings", one 4-byte record a key (keys in ascending order), each
-// naming a string representation whose first word names the text.
-Bytes UIText(const std::map<std::string, std::string>& strings, std::vector<HouseDataRow> houses)
+// The UI text quick data, its elements in ascending order of name: "HUDStrings" and "NewUIStrings", one 4-byte
+// record a key (keys in ascending order), each naming a string representation whose first word names the
+// text, and "HouseData" (one 44-byte row a house, keyed by the house's level name, in ascending order).
+Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<std::string, std::string>& hud,
+             std::vector<HouseDataRow> houses)
 {
     constexpr u32 kHouseRowBytes = 4 * StringTables::kHouseDataWords;
     std::sort(houses.begin(), houses.end(),
@@ -366,21 +367,28 @@ Bytes UIText(const std::map<std::string, std::string>& strings, std::vector<Hous
     KeyedElement texts{"NewUIStrings", 4, {}};
     for (const auto& entry : strings)
         texts.keys.push_back(entry.first);
+    KeyedElement hudTexts{"HUDStrings", 4, {}};
+    for (const auto& entry : hud)
+        hudTexts.keys.push_back(entry.first);
     std::vector<u32> records;
-    quicktest::Area image = KeyedImage({houseData, texts}, &records);
+    quicktest::Area image = KeyedImage({hudTexts, houseData, texts}, &records);
     for (u32 i = 0; i < houses.size(); ++i) {
-        const u32 row = records[0] + kHouseRowBytes * i;
+        const u32 row = records[1] + kHouseRowBytes * i;
         quicktest::WriteBE32(image.bytes, row + 4 * StringTables::kHouseLevelId, houses[i].levelId);
         quicktest::WriteBE32(image.bytes, row + 4 * StringTables::kHouseValue, houses[i].value);
     }
-    u32 i = 0;
-    for (const auto& entry : strings) {
-        const u32 units = image.Append(Utf16(entry.second));
-        const u32 representation = image.Append(Bytes(4, 0));
-        image.Pointer(representation, units);
-        image.Pointer(records[1] + 4 * i, representation);
-        ++i;
-    }
+    auto writeTexts = [&image](const std::map<std::string, std::string>& table, u32 records) {
+        u32 i = 0;
+        for (const auto& entry : table) {
+            const u32 units = image.Append(Utf16(entry.second));
+            const u32 representation = image.Append(Bytes(4, 0));
+            image.Pointer(representation, units);
+            image.Pointer(records + 4 * i, representation);
+            ++i;
+        }
+    };
+    writeTexts(hud, records[0]);
+    writeTexts(strings, records[2]);
     return quicktest::Resource(image);
 }
 
@@ -388,8 +396,9 @@ Bytes UIText(const std::map<std::string, std::string>& strings, std::vector<Hous
 
 std::vector<Resource> Resources(const std::string& sources, std::string* problem)
 {
-    std::map<std::string, std::string> strings;
-    if (!ReadStrings(sources + "/ui_strings.txt", &strings, problem))
+    std::map<std::string, std::string> strings, hudStrings;
+    if (!ReadStrings(sources + "/ui_strings.txt", &strings, problem) ||
+        !ReadStrings(sources + "/hud_strings.txt", &hudStrings, problem))
         return {};
     NeighborhoodSource neighborhood;
     if (!ReadNeighborhoodSource(sources, &neighborhood, problem))
@@ -462,8 +471,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     for (u32 id : {0x0064AC15u, 0x374BDCEAu, 0x048AE94Fu, 0xCB2FA7CDu, 0x5D6996BBu, 0x2AAFF358u, 0x212EDD24u,
                    0xAE80F928u, 0xCD34ABDCu, 0x76D81C2Au})
         add("soundevents", id, SilentSoundEvent(), "UI sound event");
-    add("quickdatas", 0x61621C5C, UIText(strings, {LotHouseRow(lot)}),
-        "UI text \"lopaui\" (ui_strings.txt; the house's \"HouseData\" row, lot.txt)");
+    add("quickdatas", 0x61621C5C, UIText(strings, hudStrings, {LotHouseRow(lot)}),
+        "UI text \"lopaui\" (ui_strings.txt, hud_strings.txt; the house's \"HouseData\" row, lot.txt)");
     // What the simulator's start-up asks for when the main menu is entered the first time.
     for (Resource& resource : LotTables(lot))   // the build sets and the floors' data set (lot.txt)
         all.push_back(std::move(resource));

@@ -22,6 +22,7 @@
 #include "foundation/timer.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderer.h"
+#include "hud/hudtarget.h"
 #include "input/e_controllermanager.h"
 #include "loading/loadingscreen.h"
 #include "memory/e_heap.h"
@@ -42,7 +43,6 @@
 #include "states/rootstatemachinelist.h"
 #include "stubs/prims_eyecapture_stub.h"
 #include "stubs/save_gameshell_stub.h"
-#include "stubs/menu_hud_stub.h"
 #include "lot/arrayhooks.h"
 #include "text/e_log.h"
 
@@ -83,7 +83,7 @@ bool MainMachineRunsAState()
 // What the controllers' keys for the movie read of the game: the front end's scene, and whether screens may
 // navigate (the front end or the HUD is up).
 bool FrontEndScenePresent() { return gMainMenuScene != nullptr; }
-bool UIDirectionsAllowed() { return gMainMenuScene != nullptr || gHUDStandIn != nullptr; }
+bool UIDirectionsAllowed() { return gMainMenuScene != nullptr || gHUDTarget != nullptr; }
 
 void InstallUIKeyConditions()
 {

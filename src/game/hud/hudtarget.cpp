@@ -173,10 +173,13 @@ HUDTarget::HUDTarget() : UITarget("HUDTarget")
 
     gHUDTarget = this;   // the host's "HUD_initialized" and its activity test reach this HUD
     mHost = new H2DTarget();
+    gHUDLink = this;
 }
 
 HUDTarget::~HUDTarget()
 {
+    if (gHUDLink == this)
+        gHUDLink = nullptr;
     DetachControllers();
     UnregisterAll();
     delete mHost;
@@ -287,6 +290,44 @@ void HUDTarget::GotoCreateAKin(s32 mode, s32 houseNumber, s32 neighbor, s32 play
     std::snprintf(text, sizeof(text), "%d", int(mode));
     if (JotViewer* host = JotViewer::Get())
         host->CallMovieFunction("gotoCAK", nullptr, nullptr, 1, text);
+}
+
+bool HUDTarget::IsMessageOpen() const { return mHost && mHost->IsMessageOpen(); }
+
+void HUDTarget::CloseMessage()
+{
+    if (mHost)
+        mHost->CloseMessage();
+}
+
+void HUDTarget::ShowRelationshipChange(s32 player, s32 value, s32 kind)
+{
+    if (mHost)
+        mHost->ShowRelationshipChange(player, value, kind);
+}
+
+void HUDTarget::ShowRelationshipChangeWithBonus(s32 player, s32 value, s32 bonus, s32 kind)
+{
+    if (mHost)
+        mHost->ShowRelationshipChangeWithBonus(player, value, bonus, kind);
+}
+
+void HUDTarget::QueueMessage(const DialogSnapshot& message)
+{
+    if (mHost)
+        mHost->QueueMessage(message);
+}
+
+void HUDTarget::ShowTextBubble(const DialogSnapshot& message)
+{
+    if (mHost)
+        mHost->ShowTextBubble(message);
+}
+
+void HUDTarget::OnSelectionChanged(s32 player, WorldObjectImpl* person)
+{
+    if (mHost)
+        mHost->OnSelectionChanged(player, person);
 }
 
 void HUDTarget::LinkQueueDisplay(s32 player, s32 on)

@@ -12,19 +12,21 @@
 // whose state is 2. Speeds are those of the simulation: 0 normal, -2 fast, -3 fastest (nobody to play),
 // -4 paused (a game pause, the simulation's speed left as it was).
 //
-// Reached through `gHUDTarget`, null while none exists. Bars and job modes, the reputation titles and the
+// Reached through `gHUDTarget`, null while none exists; the world reaches it through `gHUDLink`, which it
+// installs while it lives (the message and notice calls go on to its host). Bars and job modes, the reputation titles and the
 // menu operations come with their own work; until then their names answer "0" or the empty text.
 // Application thread only.
 #pragma once
 
 #include "base/e_types.h"
 #include "hud/hudpanels.h"
+#include "ui/base/hudlink.h"
 #include "ui/framework/targets/uitarget.h"
 
 class EResource;
 class H2DTarget;
 
-class HUDTarget : public UITarget {
+class HUDTarget : public UITarget, public HUDLink {
 public:
     static constexpr s32 kPlayers = 2;
     static constexpr u8  kClockReload = 30;
@@ -65,9 +67,19 @@ public:
     bool IsActive(s32 player) const;
     void Show();
     void Hide();
-    void QuitToMainMenu();
+    void QuitToMainMenu() override;
     void GotoCreateAKin(s32 mode, s32 houseNumber, s32 neighbor, s32 player);
     void LinkQueueDisplay(s32 player, s32 on);
+
+    // ---- The world's link (the host's message dialog and notices; nothing without a host) ----
+    bool IsMessageOpen() const override;
+    void CloseMessage() override;
+    void ShowRelationshipChange(s32 player, s32 value, s32 kind) override;
+    void ShowRelationshipChangeWithBonus(s32 player, s32 value, s32 bonus, s32 kind) override;
+    bool IsHandedOver() const override { return mQuitState == kQuitToCreateAKin; }
+    void QueueMessage(const DialogSnapshot& message) override;
+    void ShowTextBubble(const DialogSnapshot& message) override;
+    void OnSelectionChanged(s32 player, WorldObjectImpl* person) override;
 
     s16  ReadReputation(s32 player);
     s16  GetNextReputationUnlock(s32 player);

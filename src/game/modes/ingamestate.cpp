@@ -1,6 +1,8 @@
 // The in-game state (see modes/ingamestate.h).
 #include "modes/ingamestate.h"
 
+#include "hud/h2dtarget.h"
+#include "hud/hudtarget.h"
 #include "loading/loadingscreen.h"
 #include "modes/gamemode.h"
 #include "modes/ingamemode.h"
@@ -158,8 +160,8 @@ void InGameState::Resume()
     screens.memCardSelect.reset();
     gGameFlow.CreateHUD();
     SetAnalogNavigation(1);
-    if (gH2DStandIn && gH2DStandIn->pendingPlacement) {
-        gH2DStandIn->pendingPlacement = 0;
+    if (gH2DTarget && gH2DTarget->firePending) {
+        gH2DTarget->firePending = 0;
         PDAPlacePendingObject();
     }
 }
@@ -326,7 +328,9 @@ void InGameState::Update(f32 dt)
         gGameFlow.modeManager->Update(dt);
     // Set while live mode runs: the walls' per-frame cutaway update works only then.
     gGameFlowFlags.liveMode = LiveModeRuns() ? 1 : 0;
-    gGameFlowFlags.liveModeHud = gGameFlowFlags.liveMode;
+    // The HUD comes up once the world has run a tick: until then its trees have not set the world's forced
+    // speed, which reads 0 (paused), and the HUD's speed control would pause the lot before it starts.
+    gGameFlowFlags.liveModeHud = gGameFlowFlags.liveMode && gWorldGlobals && gWorldGlobals->GetTickCount() > 0 ? 1 : 0;
     if (gGameFlow.popInGameRequest) {
         gGameFlow.popInGameRequest = 0;
         PopState(2);

@@ -15,7 +15,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_lot_stub.h"
-#include "stubs/unlk_hud_stub.h"
+#include "ui/base/hudlink.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -89,8 +89,8 @@ void GameRegistry::SetPlayerSelection(s32 player, WorldObjectImpl* object)
     KinModel::SetSelected(ModelOf(object), 1);
     KinAnimController::SetSelectedOf(PersonFacetOf(object), 1);
     Beacon::FollowForPlayer(player, u32(s32(object->GetObjectId())));
-    if (gH2DStandIn)
-        gH2DStandIn->RefreshMotives(player, object);
+    if (gHUDLink)
+        gHUDLink->OnSelectionChanged(player, object);
     if (gWorldGlobals)
         gWorldGlobals->SetGlobal(SelectionGlobal(player), object->GetObjectId());
 }

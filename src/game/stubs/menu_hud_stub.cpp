@@ -131,8 +131,3 @@ bool HUDStandIn::LoadScoreCurves(s32 fileId, s16 stringSetId)
 
 void HUDStandIn::AnimateElement(s32 element, s32 value) { movie.push_back({"animateHUDElement", element, value}); }
 
-void HUDStandIn::QuitToMainMenu()
-{
-    quitting = true;
-    UIRequestFlowChange("MainMenu");
-}

@@ -1,9 +1,11 @@
-// Stand-in for the in-game HUD as the interaction menus and the behaviour trees use it: a player's action
-// menu, built level by level (push a level, add items, pop the level) and then opened; and the activity mode
-// that a tree puts the HUD in while an activity runs, with its six bars.
+// Stand-in for what the in-game HUD does not do yet, as the interaction menus and the behaviour trees use it: a
+// player's action menu, built level by level (push a level, add items, pop the level) and then opened; the
+// activity mode that a tree puts the HUD in while an activity runs, with its six bars; the ingredient screen's
+// argument.
 //
-// The HUD of live mode is reached through `gHUDStandIn`, null while no HUD exists; callers test it first. The
-// real HUD comes with the in-game HUD and panels; until then this one records every menu call in order, with
+// The game flow makes it beside the real HUD (`HUDTarget`) and deletes it with it; it is reached through
+// `gHUDStandIn`, null while no HUD exists; callers test it first. Until the HUD's menus and bars come, this one
+// records every menu call in order, with
 // a copy of each item's action and text and the icon it was given (id and resource, which the HUD adds its
 // own reference to when it keeps it: the stand-in keeps none).
 //
@@ -28,13 +30,6 @@ class WorldObjectImpl;
 
 class HUDStandIn {
 public:
-    // The game pause the in-game state pushes while its pause screens are up, and pops again; the music
-    // flag says whether the pause music plays. Stand-in: each flag recorded, in order.
-    void    PushGamePause(u32 music) { gamePausePushes.push_back(music); }
-    void    PopGamePause(u32 music) { gamePausePops.push_back(music); }
-    std::vector<u32> gamePausePushes;
-    std::vector<u32> gamePausePops;
-
     enum class Call { kPushLevel, kAddItem, kPopLevel, kOpen };
     struct Entry {
         Call             call = Call::kOpen;
@@ -74,35 +69,9 @@ public:
     void    AnimateElement(s32 element, s32 value);
 
     // ---- What the generic person call asks of the HUD ----
-    // The HUD's state byte: 3 while the wardrobe screen is up. A notice message may be showing; closing it
-    // hides it. A relationship change pops up for a player with its two values, or with a bonus as well.
-    // Quitting to the main menu marks the HUD's quit state and requests the flow "MainMenu". The ingredient
-    // screen is primed with its argument before the flow "MixIngredients" opens it.
-    static constexpr u8 kStateWardrobe = 3;
-    u8      GetState() const { return state; }
-    bool    IsMessageShown() const { return messageShown; }
-    void    CloseMessage() { messageShown = false; ++messageCloses; }
-    void    ShowRelationshipChange(s32 player, s32 first, s32 second) { relationshipPopups.push_back({player, {first, second, 0}, false}); }
-    void    ShowRelationshipBonus(s32 player, s32 first, s32 second, s32 bonus)
-    {
-        relationshipPopups.push_back({player, {first, second, bonus}, true});
-    }
-    void    QuitToMainMenu();
+    // The ingredient screen is primed with its argument before the flow "MixIngredients" opens it.
     void    PrimeIngredientScreen(s32 argument) { ingredientArguments.push_back(argument); }
-
-    // Stand-in only: the state byte, the message flag, the closes, every relationship popup (the third value
-    // its bonus), whether the HUD quit, every ingredient-screen argument.
-    struct RelationshipPopup {
-        s32  player;
-        s32  values[3];
-        bool bonus;
-    };
-    u8       state = 0;
-    bool     messageShown = false;
-    u32      messageCloses = 0;
-    ERing<RelationshipPopup> relationshipPopups;
-    bool     quitting = false;
-    ERing<s32> ingredientArguments;
+    ERing<s32> ingredientArguments;     // stand-in only: every ingredient-screen argument
 
     // Stand-in only: every menu call, in order.
     ERing<Entry> calls;

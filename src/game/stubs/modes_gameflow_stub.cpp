@@ -1,6 +1,7 @@
 // Stand-in game flow words of the game modes (see stubs/modes_gameflow_stub.h).
 #include "stubs/modes_gameflow_stub.h"
 
+#include "hud/hudtarget.h"
 #include "stubs/menu_hud_stub.h"
 
 GameFlowShared gGameFlow;
@@ -15,18 +16,22 @@ void GameFlowShared::ResetMemCardDialogWords()
 
 void GameFlowShared::DeleteHUD()
 {
-    // The HUD the flow owns is also the one the behaviour trees reach.
-    if (gHUDStandIn == hud)
-        gHUDStandIn = nullptr;
     delete hud;
     hud = nullptr;
+    // The menus' stand-in the flow owns is also the one the behaviour trees reach.
+    if (gHUDStandIn == hudMenus)
+        gHUDStandIn = nullptr;
+    delete hudMenus;
+    hudMenus = nullptr;
 }
 
-HUDStandIn* GameFlowShared::CreateHUD()
+HUDTarget* GameFlowShared::CreateHUD()
 {
-    if (!hud) {
-        hud = new HUDStandIn();
-        gHUDStandIn = hud;
+    if (!hudMenus) {
+        hudMenus = new HUDStandIn();
+        gHUDStandIn = hudMenus;
     }
+    if (!hud)
+        hud = new HUDTarget();
     return hud;
 }

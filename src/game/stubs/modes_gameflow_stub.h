@@ -11,6 +11,7 @@
 
 class GameModeManager;
 class HUDStandIn;
+class HUDTarget;
 class InGameMode;
 
 struct GameFlowShared {
@@ -26,7 +27,8 @@ struct GameFlowShared {
     u32  secondPlayer = 0;
     s32  singleViewPlayer = -1;         // -1 both players' views are drawn, else only this player's
     u32  inGameStateActive = 0;         // the in-game state is current (set by its Reset)
-    HUDStandIn* hud = nullptr;           // owned
+    HUDTarget* hud = nullptr;           // owned: the HUD of live play, with its 2D host
+    HUDStandIn* hudMenus = nullptr;     // owned: the interaction menus and the activity mode, made with the HUD
     InGameScreens screens;              // the in-game screens (owned)
     GameModeManager* modeManager = nullptr;   // the application's, published with it
     s32  memCardDialogResult = 0;       // the memory-card dialog's first result word
@@ -34,8 +36,10 @@ struct GameFlowShared {
 
     void ResetMemCardDialogWords();     // the four result words 0, 0, 1, 1
 
-    void DeleteHUD();                   // deletes the HUD and clears the slot
-    HUDStandIn* CreateHUD();             // the HUD, made when missing (and published to the trees)
+    // The HUD and what still stands in for its menus and activity mode are made and deleted together; the
+    // HUD publishes itself (`gHUDTarget`, `gH2DTarget`), the stand-in as `gHUDStandIn`.
+    void DeleteHUD();                   // deletes the HUD and clears the slots
+    HUDTarget* CreateHUD();             // the HUD, made when missing
 };
 
 extern GameFlowShared gGameFlow;

@@ -25,7 +25,6 @@ void H2DStandIn::QueueMessage(const HudMessage& message)
     messages.push_back(message);
 }
 
-void H2DStandIn::RefreshMotives(s32 player, WorldObjectImpl* person) { refreshes.push_back({player, person}); }
 
 void H2DStandIn::AddQueuedAction(s32 queue, const Action* action, const RefWString& name, u32 iconId, ERShader* icon,
                                 u32 shownId)

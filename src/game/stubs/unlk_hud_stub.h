@@ -1,12 +1,12 @@
-// Stand-in for the in-game 2D HUD as the item unlock registry, the game registry, neighbours' wants and
-// fears and the persons' action queues use it: one notice of a newly unlocked item, the refresh of a player's
-// motive panel when the player's selection changes, a player's wants panel, queued notice messages and the
-// icons of a player's action queue.
+// Stand-in for the in-game 2D HUD as the item unlock registry, neighbours' wants and fears and the persons'
+// action queues use it: one notice of a newly unlocked item, a player's wants panel, the wants' notice
+// messages and the icons of a player's action queue. (The dialog's messages and bubbles and the selection
+// change reach the real HUD through `gHUDLink`.)
 //
 // The HUD is reached through `gH2DStandIn`, null while no HUD exists. The real host queues a notice unless one
 // is already pending; until it comes, this one keeps the pending notice the same way and records every
-// request it is given (kind, value), each motive refresh (player and person), every want-slot update, every
-// queued message and every action-queue call. The real host ignores action-queue numbers other than 0 and 1;
+// request it is given (kind, value), every want-slot update, every queued message and every action-queue
+// call. The real host ignores action-queue numbers other than 0 and 1;
 // the stand-in records them too, so that a test sees what was asked. Application thread only.
 #pragma once
 
@@ -47,18 +47,10 @@ public:
         s32 kind;
         s32 value;
     };
-    struct Refresh {
-        s32              player;
-        WorldObjectImpl* person;
-    };
 
     bool    RequestNotice(s32 kind, s32 value);                // queued unless a notice is pending (false)
-    void    RefreshMotives(s32 player, WorldObjectImpl* person);
     void    SetWantSlot(s32 player, s32 slot, u32 iconId, u32 fixedId, s32 kind, Neighbor* neighbor);
     void    QueueMessage(const HudMessage& message);
-    // tokens: the dialog object's messages and text bubbles (a snapshot of the dialog data is kept)
-    void    QueueMessage(const UIDialogData& dialog) { dialogMessages.push_back(dialog.Snapshot()); }
-    void    ShowTextBubble(const UIDialogData& dialog) { bubbles.push_back(dialog.Snapshot()); }
 
     // A player's action queue (0 or 1): an entry is added with its display name, its icon (id and resource;
     // the host adds its own reference to a resource it keeps) and the unique id of the first shown entry at
@@ -79,11 +71,8 @@ public:
     std::vector<Notice>  requests;    // every request, in order
     bool    pending = false;          // a queued notice the HUD has not shown yet
     Notice  queued = {0, 0};
-    std::vector<Refresh> refreshes;   // every motive refresh, in order
     std::vector<WantSlotUpdate> wantSlots;   // every want-slot update, in order
     std::vector<HudMessage>     messages;    // every queued message, in order
-    std::vector<DialogSnapshot> dialogMessages;   // every message queued from dialog data, in order
-    std::vector<DialogSnapshot> bubbles;          // every text bubble, in order
     struct QueueCall {
         enum Kind { kAdd, kRemove, kRefresh } kind;
         s32            queue;

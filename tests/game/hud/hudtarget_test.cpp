@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "hud_fixture.h"
+#include "stubs/hud_mdi_stub.h"
+#include "ui/base/hudlink.h"
+#include "ui_flow_requests.h"
 #include "ui/framework/targets/uiframecallbacklist.h"
 
 namespace hudtarget_test {
@@ -77,6 +80,63 @@ TEST_F(HUDTargetTest, GotoCreateAKinHandsOverAndAFailedHandOverClearsIt)
     EXPECT_FALSE(mHud->IsActive(0));
     mHud->SetVariable("HUD_gotoXAMFailed", "1");
     EXPECT_EQ(mHud->GetQuitState(), HUDTarget::kQuitNone);
+}
+
+// The world reaches the HUD through its link while the HUD lives: the message calls go to the host's message
+// dialog, the bubble to its text bubble, a selection change to the player's panels, the relationship notices
+// to the player's notice panel; the hand-over and the quit are the quit state's.
+TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLives)
+{
+    EXPECT_EQ(gHUDLink, nullptr);
+    MakeHud();
+    ASSERT_EQ(gHUDLink, static_cast<HUDLink*>(mHud.get()));
+    H2DTarget* host = mHud->GetHost();
+    ASSERT_NE(host, nullptr);
+    MDITarget* dialog = host->GetMessageDialog();
+    ASSERT_NE(dialog, nullptr);
+
+    EXPECT_FALSE(gHUDLink->IsMessageOpen());
+    DialogSnapshot message{};
+    message.body = u"Dinner is ready";
+    gHUDLink->QueueMessage(message);
+    EXPECT_TRUE(gHUDLink->IsMessageOpen());
+    EXPECT_EQ(dialog->shown.body, u"Dinner is ready");
+    gHUDLink->CloseMessage();
+    EXPECT_FALSE(gHUDLink->IsMessageOpen());
+    EXPECT_EQ(dialog->closes, 1u);
+
+    EXPECT_EQ(host->GetTextBubble(), nullptr);
+    gHUDLink->ShowTextBubble(message);
+    ASSERT_NE(host->GetTextBubble(), nullptr);
+    EXPECT_EQ(host->GetTextBubble()->calls, (Strings{"ShowText"}));
+
+    // A new selection closes the open message and marks the player's motives for the person.
+    gHUDLink->QueueMessage(message);
+    gHUDLink->OnSelectionChanged(0, nullptr);
+    EXPECT_FALSE(gHUDLink->IsMessageOpen());
+    ASSERT_NE(host->GetMotivesPanel(0), nullptr);
+    EXPECT_EQ(host->GetMotivesPanel(0)->calls.back(), "MarkDirty");
+
+    gHUDLink->ShowRelationshipChange(0, 20, -5);
+    gHUDLink->ShowRelationshipChangeWithBonus(0, 20, 3, -5);
+    gHUDLink->ShowRelationshipChange(1, 7, 1);   // no second player: nobody's panel
+    ASSERT_NE(host->GetNotice(0), nullptr);
+    EXPECT_EQ(host->GetNotice(0)->calls, (Strings{"ShowChange 20 -5", "ShowChangeWithBonus 20 3"}));
+
+    EXPECT_FALSE(gHUDLink->IsHandedOver());
+    mHud->GotoCreateAKin(1, 5, 7, 0);
+    EXPECT_TRUE(gHUDLink->IsHandedOver());
+    mHud->SetVariable("HUD_gotoXAMFailed", "1");
+    EXPECT_FALSE(gHUDLink->IsHandedOver());
+    uiflowtest::TraceFlowRequests();
+    EStubTraceLog().clear();
+    gHUDLink->QuitToMainMenu();
+    uiflowtest::StopTracingFlowRequests();
+    EXPECT_EQ(mHud->GetQuitState(), HUDTarget::kQuitToMenu);
+    EXPECT_EQ(EStubTraceLog(), (Strings{"UIRequestFlowChange MainMenu"}));
+
+    mHud.reset();
+    EXPECT_EQ(gHUDLink, nullptr) << "the link goes with the HUD";
 }
 
 TEST_F(HUDTargetTest, TheClockIsWrittenOnATwelveHourDial)

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "hud/h2dtarget.h"
+#include "hud/hudtarget.h"
 #include "modes/ingamestate.h"
 #include "modes/uiswitches.h"
 #include "states/gamestatemachine.h"
@@ -128,7 +130,7 @@ TEST_F(InGameStateTest, TheCatalogRunsPausedWithoutAPauseMenuOrPauseMusic)
         state.pauseOpen = 0;
         state.gamePausePushed = 0;
         gGameFlow.DeleteHUD();
-        HUDStandIn* hud = gGameFlow.CreateHUD();
+        ASSERT_NE(gGameFlow.CreateHUD(), nullptr);
         Screens().pauseMenu = std::make_unique<PAZTarget>(nullptr);
         Screens().memCardSelect = std::make_unique<M2MTarget>();
         Run(result);
@@ -137,7 +139,7 @@ TEST_F(InGameStateTest, TheCatalogRunsPausedWithoutAPauseMenuOrPauseMusic)
         EXPECT_EQ(Screens().memCardSelect, nullptr);
         EXPECT_EQ(state.pauseOpen, 1);
         EXPECT_EQ(state.gamePausePushed, 1);
-        EXPECT_EQ(hud->gamePausePushes, (std::vector<u32>{0})) << "pushed without the pause music";
+        EXPECT_EQ(H2DTarget::GetPauseCount(), 1) << "the game pause pushed once";
         auto* panel = dynamic_cast<PCTTarget*>(Screens().infoPanel.get());
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->mode, 2);
@@ -190,8 +192,8 @@ TEST_F(InGameStateTest, ASaveResultWithoutItsScreenOpensItWithThePauseMenusData)
 
 TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)
 {
-    HUDStandIn* hud = gGameFlow.CreateHUD();
     auto screens = std::make_unique<UIScreenManager>();
+    ASSERT_NE(gGameFlow.CreateHUD(), nullptr);
     ASSERT_EQ(screens->LoadScreen(44, 0), 1u);
     Run(InGameState::kPause);
     Run(InGameState::kPause);
@@ -210,7 +212,7 @@ TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)
     EXPECT_EQ(Screens().pauseMenu->GetDialogData(), host.GetDialogData());
     EXPECT_EQ(Screens().progress, nullptr);
     EXPECT_EQ(state.pauseOpen, 1);
-    EXPECT_EQ(hud->gamePausePushes, (std::vector<u32>{1})) << "with the pause music";
+    EXPECT_EQ(H2DTarget::GetPauseCount(), 1) << "the game pause pushed once";
     EXPECT_EQ(UIDB::GetInt(InGameState::kAnalogNavigation), 0);
 }
 
@@ -223,10 +225,13 @@ TEST_F(InGameStateTest, ResumingInAOnePlayerGameTouchesOnlyPlayerOnesTool)
     state.toolFlags[1] = 1;
     state.pauseOpen = 1;
     state.gamePausePushed = 1;
-    HUDStandIn* hud = gGameFlow.CreateHUD();
+    HUDTarget* hud = gGameFlow.CreateHUD();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->GetHost(), nullptr);
+    H2DTarget::PushGamePause(1);                        // the pause the state pushed
     Screens().pauseMenu = std::make_unique<PAZTarget>(nullptr);
     Screens().pda = PDATarget::Create();
-    host.pendingPlacement = 1;
+    hud->GetHost()->firePending = 1;
     const u32 placed = gPendingObjectPlacements;
 
     Run(InGameState::kResume);
@@ -236,12 +241,12 @@ TEST_F(InGameStateTest, ResumingInAOnePlayerGameTouchesOnlyPlayerOnesTool)
     EXPECT_EQ(tools->GetRequests()[0].kind, 1) << "the character tool: it was not the direct tool at the pause";
     EXPECT_EQ(state.pauseOpen, 0);
     EXPECT_EQ(state.gamePausePushed, 0);
-    EXPECT_EQ(hud->gamePausePops, (std::vector<u32>{1}));
+    EXPECT_EQ(H2DTarget::GetPauseCount(), 0) << "the state's pause popped";
     EXPECT_EQ(Screens().pauseMenu, nullptr);
     EXPECT_EQ(Screens().pda, nullptr);
     EXPECT_EQ(gGameFlow.hud, hud);
     EXPECT_EQ(UIDB::GetInt(InGameState::kAnalogNavigation), 1);
-    EXPECT_EQ(host.pendingPlacement, 0u);
+    EXPECT_EQ(hud->GetHost()->firePending, 0);
     EXPECT_EQ(gPendingObjectPlacements, placed + 1);
     tools->active[1] = nullptr;
 }

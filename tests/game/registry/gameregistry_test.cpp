@@ -71,6 +71,7 @@
 #include "stubs/objm_registry_stub.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_costume_stub.h"
+#include "../support/recording_hud_link.h"
 #include "stubs/unlk_hud_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
@@ -171,6 +172,7 @@ protected:
         RegistrySelection::Reset();
         Beacon::DestroyMarkers();
         gH2DStandIn = nullptr;
+        gHUDLink = nullptr;
         gLotFlowState = LotFlowState{};
         gGameFlowFlags = GameFlowFlags{};
     }
@@ -343,8 +345,8 @@ TEST_F(GameRegistryTest, TheCheatTableHoldsElevenSequencesAndTheirMasks)
 
 TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
 {
-    H2DStandIn hud;
-    gH2DStandIn = &hud;
+    RecordingHUDLink hud;
+    gHUDLink = &hud;
     RecordingPerson* a = Resident(3);
     RecordingPerson* b = Resident(4);
     registry->SetPlayerSelection(0, a);
@@ -355,8 +357,9 @@ TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
     EXPECT_EQ(Beacon::ForPlayer(0)->GetOwner(), 3u);
     EXPECT_EQ(Beacon::ForPlayer(1), nullptr) << "player 2 has none in a one-player game";
     EXPECT_EQ(globals.GetGlobal(kGlobalPlayer1Selection), 3);
-    ASSERT_EQ(hud.refreshes.size(), 1u);
-    EXPECT_EQ(hud.refreshes[0].person, a);
+    ASSERT_EQ(hud.selections.size(), 1u);
+    EXPECT_EQ(hud.selections[0].player, 0);
+    EXPECT_EQ(hud.selections[0].person, a);
 
     registry->SetPlayerSelection(0, b);
     EXPECT_FALSE(a->TestFlags(GameRegistry::kSelectedFlag));
@@ -367,7 +370,7 @@ TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
     // Selecting the same person again changes nothing.
     registry->SetPlayerSelection(0, b);
     EXPECT_EQ(models[4].changes, 1u);
-    EXPECT_EQ(hud.refreshes.size(), 2u);
+    EXPECT_EQ(hud.selections.size(), 2u);
 }
 
 TEST_F(SelectionTest, ANullSelectionForPlayerTwoClearsGlobal32AndLeavesPlayerOne)

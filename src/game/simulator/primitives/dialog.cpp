@@ -14,7 +14,7 @@
 #include "simulator/objects/worldobject.h"
 #include "simulator/primitives/tokenexpansion.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/unlk_hud_stub.h"
+#include "ui/base/hudlink.h"
 
 s16 gModalScreenResult = kModalScreenIdle;
 
@@ -184,11 +184,11 @@ s64 QuillDialogPrimitive::Run(const s16 operands[4], StackFrame* frame, WorldObj
             timeMs = kMessageTimeMs;
         if (type == kBubble)
             timeMs = kBubbleTimeMs;
-        if (gH2DStandIn) {
+        if (gHUDLink) {
             if (type == kBubble)
-                gH2DStandIn->ShowTextBubble(*this);
+                gHUDLink->ShowTextBubble(Snapshot());
             else
-                gH2DStandIn->QueueMessage(*this);
+                gHUDLink->QueueMessage(Snapshot());
         }
         break;
     case kModal:
@@ -221,8 +221,8 @@ s64 QuillDialogPrimitive::Run(const s16 operands[4], StackFrame* frame, WorldObj
             selection = RefWString();
         selectionCount = 0;
         continueType = 1;
-        if (gH2DStandIn)
-            gH2DStandIn->QueueMessage(*this);
+        if (gHUDLink)
+            gHUDLink->QueueMessage(Snapshot());
         result = 0;
         break;
     }

@@ -32,6 +32,7 @@
 #include "ui/base/uiframework.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "ui/base/hudlink.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
 
@@ -382,8 +383,8 @@ void WorldObjectImpl::RequestGameEvent(u32 value, s32 kind)
     switch (kind) {
     case 2:
         words[1] = 1;
-        if (gHUDStandIn)
-            gHUDStandIn->QuitToMainMenu();
+        if (gHUDLink)
+            gHUDLink->QuitToMainMenu();
         break;
     case 3:
         words[0] = 1;
@@ -559,9 +560,9 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
         const bool second = gGameFlowFlags.twoPlayer != 0 &&
                             (SelectedNeighborId(kSecondPlayer) == neighborId ||
                              (gGameFlowFlags.familyMode == 0 && gGameFlowFlags.referencedNeighbor == neighborId));
-        if (!gHUDStandIn)
+        if (!gHUDLink)
             return kResultTrue;
-        if (gHUDStandIn->GetState() == HUDStandIn::kStateWardrobe)
+        if (gHUDLink->IsHandedOver())
             return kResultYield;
         UIDB::SetInt("CAK_mode", 1);
         UIDB::SetInt("CAK_lotnumber", GetDefaultArgument(1));
@@ -620,12 +621,12 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
     }
 
     case kHUDMessageShown:
-        SetDefaultArgument(0, gHUDStandIn && gHUDStandIn->IsMessageShown() ? 1 : 0);
+        SetDefaultArgument(0, gHUDLink && gHUDLink->IsMessageOpen() ? 1 : 0);
         return kResultTrue;
 
     case kCloseHUDMessage:
-        if (gHUDStandIn)
-            gHUDStandIn->CloseMessage();
+        if (gHUDLink)
+            gHUDLink->CloseMessage();
         return kResultTrue;
 
     case kHandToInteractor: {
@@ -646,14 +647,14 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
     }
 
     case kRelationshipBonus:
-        if (gHUDStandIn)
-            gHUDStandIn->ShowRelationshipBonus(GetDefaultArgument(0), GetDefaultArgument(1), GetDefaultArgument(2),
-                                              GetDefaultArgument(3));
+        if (gHUDLink)
+            gHUDLink->ShowRelationshipChangeWithBonus(GetDefaultArgument(0), GetDefaultArgument(1),
+                                                      GetDefaultArgument(2), GetDefaultArgument(3));
         return kResultTrue;
 
     case kRelationshipChange:
-        if (gHUDStandIn)
-            gHUDStandIn->ShowRelationshipChange(GetDefaultArgument(0), GetDefaultArgument(1), GetDefaultArgument(2));
+        if (gHUDLink)
+            gHUDLink->ShowRelationshipChange(GetDefaultArgument(0), GetDefaultArgument(1), GetDefaultArgument(2));
         return kResultTrue;
 
     case kRaiseFamilyOne:

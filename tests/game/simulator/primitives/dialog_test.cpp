@@ -13,7 +13,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/primitives/dialog.h"
 #include "simulator/primitives/tokenexpansion.h"
-#include "stubs/unlk_hud_stub.h"
+#include "../../support/recording_hud_link.h"
 
 namespace dialog_test {
 
@@ -59,12 +59,12 @@ protected:
         hooks.uiString = &TestUIString;
         TextTokens::SetHooks(hooks);
         UIDialogData::ResetStandIn();
-        gH2DStandIn = &hud;
+        gHUDLink = &hud;
         gModalScreenResult = kModalScreenIdle;
     }
     void TearDown() override
     {
-        gH2DStandIn = nullptr;
+        gHUDLink = nullptr;
         TextTokens::SetHooks({});
         UIDialogData::ResetStandIn();
         gModalScreenResult = kModalScreenIdle;
@@ -91,7 +91,7 @@ protected:
 
     Scripted*            me = nullptr;
     QuillDialogPrimitive dialog;
-    H2DStandIn            hud;
+    RecordingHUDLink      hud;
 };
 
 TEST_F(DialogTest, ModalDialogsCountTheirSelectionsAndFillDefaults)
@@ -192,7 +192,7 @@ TEST_F(DialogTest, MessagesAndBubblesGoToTheHud)
     }
     EXPECT_TRUE(UIDialogData::sShown.empty()) << "messages are not modal";
 
-    gH2DStandIn = nullptr;
+    gHUDLink = nullptr;
     EXPECT_EQ(Run(Modal(2, 0, 3, 0)), 1) << "without a HUD the message is dropped, and the tree goes on";
 }
 

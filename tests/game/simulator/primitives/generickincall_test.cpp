@@ -26,6 +26,7 @@
 #include "stubs/unlk_hud_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "../../support/recording_hud_link.h"
 #include "ui/base/uidb.h"
 #include "ui_flow_requests.h"
 
@@ -60,6 +61,7 @@ protected:
     {
         uiflowtest::StopTracingFlowRequests();
         gHUDStandIn = nullptr;
+        gHUDLink = nullptr;
         gGameFlowFlags = GameFlowFlags{};
         gModalScreenResult = kModalScreenIdle;
         GenericKinCall::ResetScreenHold();
@@ -280,13 +282,13 @@ TEST_F(GenericKinCallTest, GameEventRequestsWriteTheFlowsRequestWords)
         EXPECT_EQ(neighborhood.GetValue(1), setting == 1 ? 0 : 2);
     }
 
-    HUDStandIn hud;
-    gHUDStandIn = &hud;
+    RecordingHUDLink hud;
+    gHUDLink = &hud;
     gGameFlowFlags = GameFlowFlags{};
     SetTemps({2, 0, 0});
     EXPECT_EQ(Call(22), kTrue);
     EXPECT_EQ(gGameFlowFlags.eventRequest[1], 1u);
-    EXPECT_TRUE(hud.quitting);
+    EXPECT_EQ(hud.quits, 1) << "the HUD leaves for the main menu";
 
     me->SetPersonNeighborId(31);
     RegistrySelection::SetPlayerSelection(0, me);
@@ -295,7 +297,7 @@ TEST_F(GenericKinCallTest, GameEventRequestsWriteTheFlowsRequestWords)
     EXPECT_EQ(Call(22), kTrue);
     EXPECT_EQ(gGameFlowFlags.recordedNeighbor[0], 31);
     EXPECT_EQ(gGameFlowFlags.recordedNeighbor[1], 0) << "a player without a selection records 0";
-    EXPECT_EQ(Flows(), (std::vector<std::string>{"MainMenu", "Movie"}));
+    EXPECT_EQ(Flows(), (std::vector<std::string>{"Movie"})) << "the HUD asks for the main menu itself";
 }
 
 TEST_F(GenericKinCallTest, TombstonePausesForThePlayerWhoseSelectedPersonDied)
@@ -361,11 +363,11 @@ TEST_F(GenericKinCallTest, WardrobeOpensForThePlayerOfTheNeighbourUnlessItIsAlre
     EXPECT_EQ(Call(34), kTrue) << "no HUD: nothing";
     EXPECT_TRUE(Flows().empty());
 
-    HUDStandIn hud;
-    gHUDStandIn = &hud;
-    hud.state = HUDStandIn::kStateWardrobe;
-    EXPECT_EQ(Call(34), kYield);
-    hud.state = 0;
+    RecordingHUDLink hud;
+    gHUDLink = &hud;
+    hud.handedOver = true;
+    EXPECT_EQ(Call(34), kYield) << "the wardrobe is up";
+    hud.handedOver = false;
 
     const struct {
         u32 twoPlayer, familyMode;
@@ -467,24 +469,29 @@ TEST_F(GenericKinCallTest, ControlAndHUDQuestionsAnswerInTempZero)
     EXPECT_EQ(Call(43), kTrue);
     EXPECT_EQ(Temp(0), 0) << "no HUD";
     EXPECT_EQ(Call(44), kTrue);
-    HUDStandIn hud;
-    gHUDStandIn = &hud;
-    hud.messageShown = true;
+    RecordingHUDLink hud;
+    gHUDLink = &hud;
+    hud.messageOpen = true;
     EXPECT_EQ(Call(43), kTrue);
     EXPECT_EQ(Temp(0), 1);
     EXPECT_EQ(Call(44), kTrue);
+    EXPECT_EQ(hud.closes, 1);
     EXPECT_EQ(Call(43), kTrue);
     EXPECT_EQ(Temp(0), 0);
 
     SetTemps({1, 20, -5, 3});
     EXPECT_EQ(Call(46), kTrue);
     EXPECT_EQ(Call(47), kTrue);
-    ASSERT_EQ(hud.relationshipPopups.size(), 2u);
-    EXPECT_TRUE(hud.relationshipPopups[0].bonus);
-    EXPECT_EQ(hud.relationshipPopups[0].values[2], 3);
-    EXPECT_FALSE(hud.relationshipPopups[1].bonus);
-    EXPECT_EQ(hud.relationshipPopups[1].player, 1);
-    EXPECT_EQ(hud.relationshipPopups[1].values[1], -5);
+    ASSERT_EQ(hud.notices.size(), 2u);
+    EXPECT_TRUE(hud.notices[0].bonus);
+    EXPECT_EQ(hud.notices[0].player, 1);
+    EXPECT_EQ(hud.notices[0].values[0], 20);
+    EXPECT_EQ(hud.notices[0].values[1], -5);
+    EXPECT_EQ(hud.notices[0].values[2], 3);
+    EXPECT_FALSE(hud.notices[1].bonus);
+    EXPECT_EQ(hud.notices[1].player, 1);
+    EXPECT_EQ(hud.notices[1].values[0], 20);
+    EXPECT_EQ(hud.notices[1].values[1], -5);
 }
 
 TEST_F(GenericKinCallTest, StackObjectGoesToTheInteractorOfThePlayerWhoseSelectionIAm)
@@ -649,12 +656,12 @@ protected:
         me->SetPersonNeighborId(mine->GetId());
         ASSERT_EQ(neighborhood.AddFamilyMember(mine, neighborhood.CreateFamily()), 0);
         UIDialogData::ResetStandIn();
-        gH2DStandIn = &h2d;
+        gHUDLink = &h2d;
         GenericKinCall::ResetDialogWalk();
     }
     void TearDown() override
     {
-        gH2DStandIn = nullptr;
+        gHUDLink = nullptr;
         UIDialogData::ResetStandIn();
         GenericKinCall::ResetDialogWalk();
         GenericKinCallTest::TearDown();
@@ -676,7 +683,7 @@ protected:
     }
 
     QuillDialogPrimitive dialog;
-    H2DStandIn            h2d;
+    RecordingHUDLink     h2d;
 };
 
 TEST_F(DialogWalkTest, EachDistinctLiveDialogIsShownOncePerWalkModalsFirst)

@@ -16,6 +16,7 @@
 #include "household/inventory.h"
 #include "stubs/ngbh_cakprogress_stub.h"
 #include "stubs/ui_dialog_stub.h"
+#include "../../support/recording_hud_link.h"
 #include "stubs/unlk_hud_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -98,6 +99,7 @@ protected:
         HouseholdRequests::SetHooks(hooks);
         UIDialogData::ResetStandIn();
         gH2DStandIn = &hud;
+        gHUDLink = &link;
         gModalScreenResult = kModalScreenIdle;
         gGameFlowFlags.currentFamily = kHouseholdFamily;
         // The person has no neighbour record: with the game-mode switch on, its player mask decides whether
@@ -113,6 +115,7 @@ protected:
         gGameFlowFlags = GameFlowFlags();
         UIDialogData::ResetStandIn();
         gH2DStandIn = nullptr;
+        gHUDLink = nullptr;
         gModalScreenResult = kModalScreenIdle;
         CakProgress::sUnlockedItems.clear();
         OperandFixture::TearDown();
@@ -146,6 +149,7 @@ protected:
     Person*              person = nullptr;
     QuillDialogPrimitive dialog;
     H2DStandIn            hud;
+    RecordingHUDLink      link;     // the dialog's messages
 };
 
 // ---- kDialog -----------------------------------------------------------------------------------------------
@@ -177,8 +181,8 @@ TEST_F(HouseholdRequestsTest, DialogNeedsAPersonThatMaySeeIt)
         EXPECT_EQ(Temp(me, 0), c.temp0) << c.what;
     }
     EXPECT_EQ(UIDialogData::sShown.size(), 1u);
-    EXPECT_TRUE(hud.dialogMessages.empty());
-    EXPECT_TRUE(hud.bubbles.empty());
+    EXPECT_TRUE(link.dialogMessages.empty());
+    EXPECT_TRUE(link.bubbles.empty());
 }
 
 TEST_F(HouseholdRequestsTest, ABusyControlObjectStopsAllButMessages)
@@ -212,7 +216,7 @@ TEST_F(HouseholdRequestsTest, ABusyControlObjectStopsAllButMessages)
         EXPECT_EQ(Dialog(c.dialogClass, c.byte0, c.byte3), c.result) << c.what;
         EXPECT_EQ(Temp(me, 0), c.temp0) << c.what;
         EXPECT_EQ(UIDialogData::sShown.size(), c.modals) << c.what;
-        EXPECT_EQ(hud.dialogMessages.size(), c.messages) << c.what;
+        EXPECT_EQ(link.dialogMessages.size(), c.messages) << c.what;
     }
 }
 
@@ -249,12 +253,12 @@ TEST_F(HouseholdRequestsTest, DisabledDialogsAndRetiredClassesAnswerTrue)
     EXPECT_EQ(Dialog(0, 5, 0), 1);
     EXPECT_EQ(Dialog(1), 1);
     EXPECT_TRUE(UIDialogData::sShown.empty());
-    EXPECT_TRUE(hud.dialogMessages.empty());
+    EXPECT_TRUE(link.dialogMessages.empty());
 
     gQuillDisabled = 0;
     EXPECT_EQ(Dialog(9, 255, 255), 1) << "a retired class";
-    ASSERT_EQ(hud.dialogMessages.size(), 1u);
-    EXPECT_EQ(hud.dialogMessages[0].body, QuillDialogPrimitive::kRetiredBody);
+    ASSERT_EQ(link.dialogMessages.size(), 1u);
+    EXPECT_EQ(link.dialogMessages[0].body, QuillDialogPrimitive::kRetiredBody);
 }
 
 // ---- kShowString -------------------------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 // The screen-target base (see ui/framework/targets/uitarget.h).
 #include "ui/framework/targets/uitarget.h"
 
+#include "text/e_log.h"
+#include "threads/e_frameclock.h"
+
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui/framework/targets/uisoundregistry.h"
 #include "ui/framework/targets/ui3dviewregistry.h"
@@ -25,11 +28,16 @@ UITarget::UITarget(const char* targetName)
     viewRegistry = UI3DViewRegistry::Get();
     soundRegistry = UISoundRegistry::Get();
     registered = 1;
+    ELog("game: screen %s made at frame %u\n", name ? name : "", EFrameClock::sFrameCount);
 }
 
 // The lists hold this target's delegates by address: they go before the object does, whichever destructor
 // gets here first. A list the UI shutdown has deleted already holds nothing of it.
-UITarget::~UITarget() { UnregisterAll(); }
+UITarget::~UITarget()
+{
+    UnregisterAll();
+    ELog("game: screen %s destroyed at frame %u\n", name ? name : "", EFrameClock::sFrameCount);
+}
 
 void UITarget::UnregisterAll()
 {

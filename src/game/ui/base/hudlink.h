@@ -1,0 +1,38 @@
+// What the running world asks of the HUD of live mode: its message dialog and text bubble, its relationship
+// notices, its quit state and the change of a player's selected person. The HUD sits above the world; while one exists it installs itself here (`gHUDLink`), and the
+// world's calls reach it through this interface alone. Null while no HUD exists: every caller tests it.
+// Application thread only.
+#pragma once
+
+#include "base/e_types.h"
+
+class WorldObjectImpl;
+struct DialogSnapshot;
+
+class HUDLink {
+public:
+    virtual ~HUDLink() = default;
+
+    // The message dialog: whether it shows a message; closes it.
+    virtual bool IsMessageOpen() const = 0;
+    virtual void CloseMessage() = 0;
+    // A relationship change pops up on the player's notice: its two values, or three with a bonus.
+    virtual void ShowRelationshipChange(s32 player, s32 value, s32 kind) = 0;
+    virtual void ShowRelationshipChangeWithBonus(s32 player, s32 value, s32 bonus, s32 kind) = 0;
+    // Leaves live play for the main menu; whether the HUD has handed the game over to create-a-character
+    // (the wardrobe), which it does until that screen returns.
+    virtual void QuitToMainMenu() = 0;
+    virtual bool IsHandedOver() const = 0;
+    // A dialog's message, queued on the message dialog; a dialog's text bubble, shown over the lot.
+    virtual void QueueMessage(const DialogSnapshot& message) = 0;
+    virtual void ShowTextBubble(const DialogSnapshot& message) = 0;
+    // The player selected another person: the player's panels follow it.
+    virtual void OnSelectionChanged(s32 player, WorldObjectImpl* person) = 0;
+
+protected:
+    HUDLink() = default;
+    HUDLink(const HUDLink&) = default;
+    HUDLink& operator=(const HUDLink&) = default;
+};
+
+extern HUDLink* gHUDLink;

@@ -1,0 +1,51 @@
+// The HUD as the world reaches it (ui/base/hudlink.h), recording what it is asked: the message flag and the
+// hand-over a test sets, each close, each relationship notice (the third value a bonus notice's kind), each
+// quit, each queued message and text bubble (as snapshots) and each selection change.
+#pragma once
+
+#include <vector>
+
+#include "stubs/ui_dialog_stub.h"
+#include "ui/base/hudlink.h"
+
+class RecordingHUDLink : public HUDLink {
+public:
+    struct Notice {
+        s32  player;
+        s32  values[3];
+        bool bonus;
+    };
+    struct Selection {
+        s32              player;
+        WorldObjectImpl* person;
+    };
+
+    bool IsMessageOpen() const override { return messageOpen; }
+    void CloseMessage() override
+    {
+        messageOpen = false;
+        ++closes;
+    }
+    void ShowRelationshipChange(s32 player, s32 value, s32 kind) override
+    {
+        notices.push_back({player, {value, kind, 0}, false});
+    }
+    void ShowRelationshipChangeWithBonus(s32 player, s32 value, s32 bonus, s32 kind) override
+    {
+        notices.push_back({player, {value, bonus, kind}, true});
+    }
+    void QuitToMainMenu() override { ++quits; }
+    bool IsHandedOver() const override { return handedOver; }
+    void QueueMessage(const DialogSnapshot& message) override { dialogMessages.push_back(message); }
+    void ShowTextBubble(const DialogSnapshot& message) override { bubbles.push_back(message); }
+    void OnSelectionChanged(s32 player, WorldObjectImpl* person) override { selections.push_back({player, person}); }
+
+    bool messageOpen = false;
+    bool handedOver = false;
+    s32  closes = 0;
+    s32  quits = 0;
+    std::vector<Notice>         notices;
+    std::vector<DialogSnapshot> dialogMessages;
+    std::vector<DialogSnapshot> bubbles;
+    std::vector<Selection>      selections;
+};
