@@ -67,20 +67,6 @@ void JotValueStack::Free()
     mCapacity = 0;
 }
 
-void JotValueStack::Pop(u32 n)
-{
-    if (mCount < n)
-        return;
-    while (n-- > 0)
-        Pop();
-}
-
-void JotValueStack::PopTo(u32 count)
-{
-    while (mCount > count)
-        Pop();
-}
-
 // ---- Life -----------------------------------------------------------------------------------------------------
 
 JotActionInterpreter* JotActionInterpreter::Create(const JotInitParams& params)

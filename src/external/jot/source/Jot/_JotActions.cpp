@@ -41,7 +41,7 @@ struct Held {
 };
 
 // Pops n operands and pushes the result (undefined for null).
-void Finish(Interpreter& interpreter, u32 n, JotValue* result)
+void FinishSlow(Interpreter& interpreter, u32 n, JotValue* result)
 {
     if (result)
         result->AddRef(JOT_HERE);
