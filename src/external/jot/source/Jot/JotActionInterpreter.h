@@ -11,6 +11,7 @@
 #pragma once
 
 #include "JotNativeString.h"
+#include "JotPrimitive.h"
 #include "JotValue.h"
 
 class JotCIH;

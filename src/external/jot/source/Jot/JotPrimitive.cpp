@@ -23,8 +23,6 @@ void JotPrimitive::Destroy() { Recycle(); }
 
 void JotPrimitive::Delete() { Recycle(); }
 
-void JotPrimitiveRecycle(JotValue* cell) { static_cast<JotPrimitive*>(cell)->Recycle(); }
-
 void JotPrimitive::FlushFreeLists()
 {
     for (JotPrimitive*& head : sFree) {

@@ -96,3 +96,40 @@ private:
     static JotInteger* CreateNew(s32 value);
     explicit JotInteger(s32 value) : JotPrimitive(kJotTypeInteger, u32(value)) {}
 };
+
+// ---- The quick reference operations (declared with the value) ----
+
+inline void JotValue::AddRefQuick()
+{
+    const u32 header = mHeader;
+    if (JotTypeKeepsItsCount(header & kJotHeaderTypeMask) ||
+        (header & kJotHeaderCountMask) == (kJotMaxRefCount << kJotHeaderCountShift)) {
+        AddRef(JOT_HERE);
+        return;
+    }
+    mHeader = header + (1u << kJotHeaderCountShift);
+}
+
+inline void JotValue::ReleaseQuick()
+{
+    const u32 header = mHeader;
+    const u32 type = header & kJotHeaderTypeMask;
+    const u32 count = (header & kJotHeaderCountMask) >> kJotHeaderCountShift;
+    if (count >= 2 && !JotTypeKeepsItsCount(type)) {
+        mHeader = header - (1u << kJotHeaderCountShift);
+        return;
+    }
+    // A primitive's last reference: the steps of Release for a cell the collector never owns.
+    if (count == 1 && JotIsPrimitiveType(type) && !(header & kJotHeaderPinned) && (header & kJotHeaderCollected)) {
+        mHeader = header - (1u << kJotHeaderCountShift);
+        if (header & kJotHeaderParked)
+            return;
+        if (gJotTempList && gJotTempList->Append(this)) {
+            SetParked();
+            return;
+        }
+        static_cast<JotPrimitive*>(this)->Recycle();
+        return;
+    }
+    Release(JOT_HERE);
+}

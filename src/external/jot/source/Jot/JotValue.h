@@ -220,43 +220,8 @@ constexpr bool JotTypeKeepsItsCount(u32 type) { return type == kJotTypeUndefined
 // Whether a type is one of the primitive cells (boolean, number, integer), whose last release needs no
 // collector and whose destruction is their free list's push.
 constexpr bool JotIsPrimitiveType(u32 type) { return type - kJotTypeBoolean <= kJotTypeInteger - kJotTypeBoolean; }
-// Pushes a primitive cell on its type's free list (defined with the primitives).
-void JotPrimitiveRecycle(JotValue* cell);
-
-inline void JotValue::AddRefQuick()
-{
-    const u32 header = mHeader;
-    if (JotTypeKeepsItsCount(header & kJotHeaderTypeMask) ||
-        (header & kJotHeaderCountMask) == (kJotMaxRefCount << kJotHeaderCountShift)) {
-        AddRef(JOT_HERE);
-        return;
-    }
-    mHeader = header + (1u << kJotHeaderCountShift);
-}
-
-inline void JotValue::ReleaseQuick()
-{
-    const u32 header = mHeader;
-    const u32 type = header & kJotHeaderTypeMask;
-    const u32 count = (header & kJotHeaderCountMask) >> kJotHeaderCountShift;
-    if (count >= 2 && !JotTypeKeepsItsCount(type)) {
-        mHeader = header - (1u << kJotHeaderCountShift);
-        return;
-    }
-    // A primitive's last reference: the steps of Release for a cell the collector never owns.
-    if (count == 1 && JotIsPrimitiveType(type) && !(header & kJotHeaderPinned) && (header & kJotHeaderCollected)) {
-        mHeader = header - (1u << kJotHeaderCountShift);
-        if (header & kJotHeaderParked)
-            return;
-        if (gJotTempList && gJotTempList->Append(this)) {
-            SetParked();
-            return;
-        }
-        JotPrimitiveRecycle(this);
-        return;
-    }
-    Release(JOT_HERE);
-}
+// AddRefQuick and ReleaseQuick are defined with the primitives (JotPrimitive.h), whose free lists the last
+// release of a primitive feeds.
 
 // ---- The undefined and extern singletons ---------------------------------------------------------------------
 
