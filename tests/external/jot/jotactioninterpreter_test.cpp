@@ -221,6 +221,35 @@ TEST_F(Interpreter, TheLoopsActionsLeaveWhatIsNoIntegerToTheirFullHandlers)
     }
 }
 
+TEST_F(Interpreter, Add2KeepsAnOperandSomethingElseHoldsAndReusesOneOnlyTheStackHolds)
+{
+    // 5 + 1 with the 5 held elsewhere too (a second reference, as a variable's): it stays 5, the sum is a new
+    // value. Held by the stack alone, the lower operand's cell takes the sum.
+    JotValueStack& values = interpreter->Values();
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held elsewhere" : "held by the stack alone");
+        JotInteger* five = JotInteger::Create(5);
+        five->AddRef(JOT_HERE);
+        gJotTempList->Flush();   // not parked, one reference
+        ASSERT_TRUE(values.Push(five));
+        if (!held)
+            five->Release(JOT_HERE);
+        const u8 one[] = {0x01};
+        const u32 saved = values.Count();
+        JotActionInterpreter::LocalContextT context;
+        context.pc = one;
+        JotActionInterpreter::GetHandler(0xB5)(*interpreter, context);   // pushes 1
+        JotActionInterpreter::GetHandler(0x47)(*interpreter, context);   // Add2
+        ASSERT_EQ(values.Count(), saved);
+        EXPECT_EQ(values.Top()->toInteger(), 6);
+        EXPECT_EQ(five->Value(), held ? 5 : 6);
+        EXPECT_EQ(values.Top() == five, !held);
+        values.PopTo(0);
+        if (held)
+            five->Release(JOT_HERE);
+    }
+}
+
 TEST_F(Interpreter, AnEntryStopsAtItsActionBudgetWithOneLineAndTheNextEntryRunsWhole)
 {
     interpreter->SetActionBudget(3);

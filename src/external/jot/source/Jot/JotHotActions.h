@@ -65,7 +65,17 @@ JOT_HOT_ACTION void Add2(Interpreter& interpreter, Context& context)
         Add2Full(interpreter, context);
         return;
     }
-    jotactions::Finish(interpreter, 2, JotInteger::Create(s32(u32(IntegerOf(b)) + u32(IntegerOf(a)))));
+    const s32 sum = s32(u32(IntegerOf(b)) + u32(IntegerOf(a)));
+    // The lower operand held by the stack alone (count 1, not parked, not pinned) takes the sum in its own
+    // cell: nothing else can see it, and the cell a new integer would take stays on its free list.
+    JotValueStack& values = interpreter.Values();
+    if ((b->Header() & (kJotHeaderCountMask | kJotHeaderParked | kJotHeaderPinned)) == (1u << kJotHeaderCountShift) &&
+        values.Count() >= interpreter.StackBase() + 2) {
+        static_cast<JotInteger*>(b)->SetValue(sum);
+        values.Pop();
+        return;
+    }
+    jotactions::Finish(interpreter, 2, JotInteger::Create(sum));
 }
 
 // The value below the top is less than the top.

@@ -91,6 +91,8 @@ public:
         return CreateNew(value);
     }
     s32     Value() const { return s32(mPayload); }
+    // Only for a cell nothing but its one holder sees (count 1, not parked): integers are otherwise immutable.
+    void    SetValue(s32 value) { mPayload = u32(value); }
 
 private:
     static JotInteger* CreateNew(s32 value);
