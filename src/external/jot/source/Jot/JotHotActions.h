@@ -9,9 +9,6 @@
 #include "JotPrimitive.h"
 #include "base/e_endian.h"
 
-// Inlined into the run loop whatever the compiler's own measure of their size says.
-#define JOT_HOT_ACTION inline
-
 namespace jothot {
 
 using Interpreter = JotActionInterpreter;
@@ -30,22 +27,22 @@ inline bool IsDefinedInteger(const JotValue* v)
 
 inline s32 IntegerOf(const JotValue* v) { return static_cast<const JotPrimitive*>(v)->Word(); }
 
-JOT_HOT_ACTION void PushInteger8(Interpreter& interpreter, Context& context)
+inline void PushInteger8(Interpreter& interpreter, Context& context)
 {
     interpreter.Push(JotInteger::Create(s32(s8(*context.pc++))));
 }
 
-JOT_HOT_ACTION void PushInteger16(Interpreter& interpreter, Context& context)
+inline void PushInteger16(Interpreter& interpreter, Context& context)
 {
     const s16 value = s16(EBE::Read16(context.pc));
     context.pc += 2;
     interpreter.Push(JotInteger::Create(s32(value)));
 }
 
-JOT_HOT_ACTION void PushDuplicate(Interpreter& interpreter, Context&) { interpreter.Push(jotactions::Operand(interpreter, 0)); }
+inline void PushDuplicate(Interpreter& interpreter, Context&) { interpreter.Push(jotactions::Operand(interpreter, 0)); }
 
 // Pops the top when it is above the run's base; the temporaries list is flushed once the stack is empty.
-JOT_HOT_ACTION void Pop(Interpreter& interpreter, Context&)
+inline void Pop(Interpreter& interpreter, Context&)
 {
     JotValueStack& values = interpreter.Values();
     if (values.Count() <= interpreter.StackBase())
@@ -57,7 +54,7 @@ JOT_HOT_ACTION void Pop(Interpreter& interpreter, Context&)
 }
 
 // Two integers add as 32-bit words (wrapping).
-JOT_HOT_ACTION void Add2(Interpreter& interpreter, Context& context)
+inline void Add2(Interpreter& interpreter, Context& context)
 {
     JotValue* a = jotactions::Operand(interpreter, 0);
     JotValue* b = jotactions::Operand(interpreter, 1);
@@ -79,7 +76,7 @@ JOT_HOT_ACTION void Add2(Interpreter& interpreter, Context& context)
 }
 
 // The value below the top is less than the top.
-JOT_HOT_ACTION void Less2(Interpreter& interpreter, Context& context)
+inline void Less2(Interpreter& interpreter, Context& context)
 {
     JotValue* a = jotactions::Operand(interpreter, 0);
     JotValue* b = jotactions::Operand(interpreter, 1);
@@ -91,7 +88,7 @@ JOT_HOT_ACTION void Less2(Interpreter& interpreter, Context& context)
 }
 
 // Branches by the aligned offset word when the popped condition is true.
-JOT_HOT_ACTION void If(Interpreter& interpreter, Context& context)
+inline void If(Interpreter& interpreter, Context& context)
 {
     JotValue* condition = jotactions::Operand(interpreter, 0);
     const u32 type = condition->GetType();
