@@ -164,6 +164,92 @@ TEST_F(Interpreter, RunsEndWithTheValuesTheirKindLeaves)
     EXPECT_TRUE(TheSeen().traces.empty());
 }
 
+// Counts its calls and leaves the stack as Add2 would: the two operands replaced by the integer 99.
+u32 gHostAdds = 0;
+void HostAdd(JotActionInterpreter& interpreter, JotActionInterpreter::LocalContextT&)
+{
+    ++gHostAdds;
+    interpreter.Values().Pop(2);
+    interpreter.Push(JotInteger::Create(99));
+}
+
+TEST_F(Interpreter, TheLoopsActionsRunInPlaceOnlyWhileTheTableHoldsTheirOwnHandlers)
+{
+    // 5 + 1, kept by a body run as its result (0xB5: a byte integer, 0x47: Add2).
+    const u8 stream[] = {0xB5, 0x05, 0xB5, 0x01, 0x47, 0x00};
+    ASSERT_NE(JotActionInterpreter::GetHandler(0x47), nullptr);
+    interpreter->runStream(stream, level, sizeof(stream));
+    ASSERT_EQ(interpreter->Values().Count(), 1u);
+    EXPECT_EQ(interpreter->Values().Top()->toInteger(), 6);
+    interpreter->Values().PopTo(0);
+
+    const JotActionInterpreter::Handler standard = JotActionInterpreter::GetHandler(0x47);
+    JotActionInterpreter::SetHandler(0x47, HostAdd);
+    gHostAdds = 0;
+    interpreter->runStream(stream, level, sizeof(stream));
+    JotActionInterpreter::SetHandler(0x47, standard);
+    EXPECT_EQ(gHostAdds, 1u);
+    ASSERT_EQ(interpreter->Values().Count(), 1u);
+    EXPECT_EQ(interpreter->Values().Top()->toInteger(), 99);
+    interpreter->Values().PopTo(0);
+}
+
+TEST_F(Interpreter, TheLoopsActionsLeaveWhatIsNoIntegerToTheirFullHandlers)
+{
+    struct Case {
+        const char*     what;
+        std::vector<u8> stream;
+        std::string     text;        // of the value the body leaves
+    };
+    const Case cases[] = {
+        // (0x73 pushes true, 0xB4 a number, 0x9D is If with its offset word at the next multiple of 4, 0x17 Pop.)
+        {"Add2 of true and 1", {0x73, 0xB5, 0x01, 0x47, 0x00}, "2"},
+        {"If on the number 1.0 branches", {0xB5, 0x07, 0xB4, 0x3F, 0x80, 0x00, 0x00, 0x9D, 0, 0, 0, 1, 0x17, 0x00}, "7"},
+        {"If on the integer 0 does not", {0xB5, 0x07, 0xB5, 0x00, 0x9D, 0, 0, 0, 0, 0, 0, 1, 0x17, 0x00}, ""},
+        {"Less2 of 2 and 1", {0xB5, 0x02, 0xB5, 0x01, 0x48, 0x00}, "false"},
+        {"Less2 of -1 and 1", {0xB5, 0xFF, 0xB5, 0x01, 0x48, 0x00}, "true"},
+        {"Add2 wraps", {0xB7, 0x7F, 0xFF, 0xFF, 0xFF, 0xB5, 0x01, 0x47, 0x00}, "-2147483648"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        interpreter->runStream(c.stream.data(), level, s32(c.stream.size()));
+        ASSERT_EQ(interpreter->Values().Count(), 1u);
+        JotNativeString text;
+        interpreter->Values().Top()->toString(text);
+        EXPECT_EQ(std::string(text.c_str()), c.text);
+        interpreter->Values().PopTo(0);
+    }
+}
+
+TEST_F(Interpreter, Add2KeepsAnOperandSomethingElseHoldsAndReusesOneOnlyTheStackHolds)
+{
+    // 5 + 1 with the 5 held elsewhere too (a second reference, as a variable's): it stays 5, the sum is a new
+    // value. Held by the stack alone, the lower operand's cell takes the sum.
+    JotValueStack& values = interpreter->Values();
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held elsewhere" : "held by the stack alone");
+        JotInteger* five = JotInteger::Create(5);
+        five->AddRef(JOT_HERE);
+        gJotTempList->Flush();   // not parked, one reference
+        ASSERT_TRUE(values.Push(five));
+        if (!held)
+            five->Release(JOT_HERE);
+        const u8 one[] = {0x01};
+        const u32 saved = values.Count();
+        JotActionInterpreter::LocalContextT context;
+        context.pc = one;
+        JotActionInterpreter::GetHandler(0xB5)(*interpreter, context);   // pushes 1
+        JotActionInterpreter::GetHandler(0x47)(*interpreter, context);   // Add2
+        ASSERT_EQ(values.Count(), saved);
+        EXPECT_EQ(values.Top()->toInteger(), 6);
+        EXPECT_EQ(five->Value(), held ? 5 : 6);
+        EXPECT_EQ(values.Top() == five, !held);
+        values.PopTo(0);
+        if (held)
+            five->Release(JOT_HERE);
+    }
+}
+
 TEST_F(Interpreter, AnEntryStopsAtItsActionBudgetWithOneLineAndTheNextEntryRunsWhole)
 {
     interpreter->SetActionBudget(3);

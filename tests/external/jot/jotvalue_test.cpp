@@ -94,6 +94,72 @@ TEST_F(ScriptValue, ReferenceCountPinsAt4095AndAPinnedValueIsNeverDestroyed)
     EXPECT_EQ(v->toInteger(), 1);
 }
 
+// The value stack's inline reference operations against the virtual ones, from the same states: the same
+// header afterwards, the same cells parked and the same cells on the free lists.
+TEST_F(ScriptValue, TheQuickReferenceOperationsTakeTheStepsOfTheVirtualOnes)
+{
+    struct Case {
+        const char* what;
+        u32         count;
+        bool        parked;
+        bool        pinned;
+        bool        listFull;
+        bool        release;   // else AddRef
+    };
+    const Case cases[] = {
+        {"add to 1", 1, false, false, false, false},
+        {"add at 4094", 4094, false, false, false, false},
+        {"add at 4095 pins", 4095, false, false, false, false},
+        {"release from 3", 3, false, false, false, true},
+        {"release from 4095", 4095, false, true, false, true},
+        {"release at 0 pins", 0, false, false, false, true},
+        {"last release parks", 1, false, false, false, true},
+        {"last release of a parked value", 1, true, false, false, true},
+        {"last release with the list full destroys", 1, false, false, true, true},
+        {"last release of a pinned value", 1, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        u32 header[2] = {};
+        u32 parkedCount[2] = {};
+        u32 freeCells[2] = {};
+        for (int quick = 0; quick < 2; ++quick) {
+            gJotTempList->Flush();
+            JotPrimitive::FlushFreeLists();
+            JotInteger* v = JotInteger::Create(7);
+            v->AddRef(JOT_HERE);
+            gJotTempList->Flush();   // count 1, not parked
+            v->SetRefCount(c.count);
+            if (c.pinned)
+                v->SetPinned();
+            if (c.parked)
+                v->Park();
+            while (c.listFull && gJotTempList->Count() < gJotTempList->Capacity())
+                JotBoolean::Create(true);
+            const u32 before = gJotTempList->Count();
+            if (c.release)
+                quick ? v->ReleaseQuick() : v->Release(JOT_HERE);
+            else
+                quick ? v->AddRefQuick() : v->AddRef(JOT_HERE);
+            header[quick] = v->Header();
+            parkedCount[quick] = gJotTempList->Count() - before;
+            freeCells[quick] = JotPrimitive::FreeCount(kJotTypeInteger);
+            if (freeCells[quick] == 0 && v->GetRefCount() == 0 && !v->IsParked())
+                v->Destroy();   // (no case leaves it so: keeps the cell from being lost if one did)
+        }
+        EXPECT_EQ(header[1], header[0]);
+        EXPECT_EQ(parkedCount[1], parkedCount[0]);
+        EXPECT_EQ(freeCells[1], freeCells[0]);
+    }
+    // The singletons' counts do not move.
+    JotValue* undefined = JotUndefined();
+    const u32 was = undefined->Header();
+    undefined->AddRefQuick();
+    undefined->ReleaseQuick();
+    undefined->ReleaseQuick();
+    EXPECT_EQ(undefined->Header(), was);
+}
+
 TEST_F(ScriptValue, AReleaseAtCountZeroPinsInsteadOfDestroyingTwice)
 {
     JotNumber* v = JotNumber::Create(1.0f);

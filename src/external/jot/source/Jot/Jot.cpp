@@ -43,7 +43,6 @@ bool                  gJotInitialised = false;
 bool                  gJotCollectRequested = false;
 bool                  gJotBackgroundSent = false;
 bool                  gJotShuttingDown = false;
-u32                   gJotMemoryCeiling = 0;
 
 // The pool configurations. The value pool's links count from the cell's start, where the host compiler puts
 // the table pointer: its free cells record their size in the header word (word 2), the next link behind it.
@@ -83,6 +82,8 @@ void JotDropMovies()
 }
 
 } // namespace
+
+u32 gJotMemoryCeiling = 0;
 
 const JotInitParams& JotGetParams() { return gJotParams; }
 JotAnimationPoolData* JotGetPlayerObject() { return gJotPlayer; }
@@ -391,7 +392,6 @@ void JotCallFunctionWithValues(const char* name, char* result, u32 resultSize, c
 }
 
 void JotSetMemoryCeiling(u32 bytes) { gJotMemoryCeiling = bytes; }
-u32  JotGetMemoryCeiling() { return gJotMemoryCeiling; }
 
 void JotRequestCollect() { gJotCollectRequested = true; }
 bool JotIsCollectRequested() { return gJotCollectRequested; }

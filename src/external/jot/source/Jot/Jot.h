@@ -212,7 +212,8 @@ void    JotCallFunctionWithValues(const char* name, char* result, u32 resultSize
 // The most bytes the player's two pools may hold while scripts run (0, the default: no ceiling). A run is
 // stopped between actions once they hold more, as an uncaught throw stops it, with one Trace line.
 void    JotSetMemoryCeiling(u32 bytes);
-u32     JotGetMemoryCeiling();
+extern u32 gJotMemoryCeiling;             // (read between every two actions: the getter is inline)
+inline u32 JotGetMemoryCeiling() { return gJotMemoryCeiling; }
 void    JotRequestCollect();
 bool    JotIsCollectRequested();
 void    JotCollectIfRequested();          // the update's end: a requested collection runs and is done

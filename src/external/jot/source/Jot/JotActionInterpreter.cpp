@@ -1,5 +1,6 @@
 // The action interpreter's core: the run loop, the stacks and name resolution (see JotActionInterpreter.h).
 #include "JotActionInterpreter.h"
+#include "JotHotActions.h"
 
 #include <cstdio>
 #include <cstring>
@@ -65,20 +66,6 @@ void JotValueStack::Free()
         JotPoolFree(mItems, mCapacity * u32(sizeof(JotValue*)));
     mItems = nullptr;
     mCapacity = 0;
-}
-
-void JotValueStack::Pop(u32 n)
-{
-    if (mCount < n)
-        return;
-    while (n-- > 0)
-        Pop();
-}
-
-void JotValueStack::PopTo(u32 count)
-{
-    while (mCount > count)
-        Pop();
 }
 
 // ---- Life -----------------------------------------------------------------------------------------------------
@@ -262,6 +249,26 @@ const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 
         }
         if (const u32 ceiling = JotGetMemoryCeiling(); ceiling && JotPoolLiveBytes() > ceiling) {
             Stop("the player's memory passed its ceiling");
+            break;
+        }
+        // The actions of counting loops run in place while the table holds their own handlers.
+        switch (opcode) {
+#define JOT_RUN_IN_PLACE(code, action)                    \
+        case code:                                        \
+            if (handler == &jothot::action) {             \
+                jothot::action(*this, context);           \
+                continue;                                 \
+            }                                             \
+            break;
+        JOT_RUN_IN_PLACE(0x17, Pop)
+        JOT_RUN_IN_PLACE(0x47, Add2)
+        JOT_RUN_IN_PLACE(0x48, Less2)
+        JOT_RUN_IN_PLACE(0x4C, PushDuplicate)
+        JOT_RUN_IN_PLACE(0x9D, If)
+        JOT_RUN_IN_PLACE(0xB5, PushInteger8)
+        JOT_RUN_IN_PLACE(0xB6, PushInteger16)
+#undef JOT_RUN_IN_PLACE
+        default:
             break;
         }
         handler(*this, context);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "JotNativeString.h"
+#include "JotPrimitive.h"
 #include "JotValue.h"
 
 class JotCIH;
@@ -27,7 +28,7 @@ public:
     {
         if (mCount >= mCapacity || !value)
             return false;
-        value->AddRef(JOT_HERE);
+        value->AddRefQuick();
         mItems[mCount++] = value;
         return true;
     }
@@ -37,10 +38,34 @@ public:
             return;
         JotValue* value = mItems[--mCount];
         mItems[mCount] = nullptr;
-        value->Release(JOT_HERE);
+        value->ReleaseQuick();
     }
-    void      Pop(u32 n);                     // only when at least n are there
-    void      PopTo(u32 count);               // pops until count remain
+    void      Pop(u32 n)                      // only when at least n are there
+    {
+        if (mCount < n)
+            return;
+        while (n-- > 0)
+            Pop();
+    }
+    void      PopTo(u32 count)                // pops until count remain
+    {
+        while (mCount > count)
+            Pop();
+    }
+    // Replaces the top n values by one (which takes its reference before theirs are released); only when at
+    // least n (one or more) are there: answers false, changing nothing, otherwise.
+    bool      PopAndPush(u32 n, JotValue* value)
+    {
+        if (n == 0 || mCount < n || !value)
+            return false;
+        value->AddRefQuick();
+        while (n-- > 1)
+            Pop();
+        JotValue* lowest = mItems[mCount - 1];
+        mItems[mCount - 1] = value;
+        lowest->ReleaseQuick();
+        return true;
+    }
     JotValue* Top() const { return mCount ? mItems[mCount - 1] : nullptr; }
     JotValue* At(u32 i) const { return i < mCount ? mItems[i] : nullptr; }
     JotValue* const* TopSlot() const { return mCount ? &mItems[mCount - 1] : nullptr; }

@@ -26,7 +26,14 @@ inline void PopOperands(JotActionInterpreter& interpreter, u32 n)
         interpreter.Values().Pop(n);
 }
 // Pops n operands and pushes the result (undefined for null).
-void Finish(JotActionInterpreter& interpreter, u32 n, JotValue* result);
+void FinishSlow(JotActionInterpreter& interpreter, u32 n, JotValue* result);
+inline void Finish(JotActionInterpreter& interpreter, u32 n, JotValue* result)
+{
+    // The common case in place: a result over n operands that are all above the run's base.
+    JotValueStack& values = interpreter.Values();
+    if (!(result && values.Count() >= interpreter.StackBase() + n && values.PopAndPush(n, result)))
+        FinishSlow(interpreter, n, result);
+}
 // Flushes the temporaries list once the value stack is empty.
 void FlushWhenEmpty(JotActionInterpreter& interpreter);
 bool Version7();

@@ -13,6 +13,7 @@
 #include "JotActionInterpreter.h"
 #include "JotActionOperands.h"
 #include "JotCIH.h"
+#include "JotHotActions.h"
 #include "JotObject/JotBuiltinObjects.h"
 #include "JotObject/JotObject.h"
 #include "JotPrimitive.h"
@@ -179,18 +180,6 @@ void PushNumber(Interpreter& interpreter, Context& context)
     interpreter.Push(JotNumber::Create(value));
 }
 
-void PushInteger8(Interpreter& interpreter, Context& context)
-{
-    interpreter.Push(JotInteger::Create(s32(s8(*context.pc++))));
-}
-
-void PushInteger16(Interpreter& interpreter, Context& context)
-{
-    const s16 value = s16(EBE::Read16(context.pc));
-    context.pc += 2;
-    interpreter.Push(JotInteger::Create(s32(value)));
-}
-
 void PushInteger32(Interpreter& interpreter, Context& context)
 {
     const s32 value = s32(EBE::Read32(context.pc));
@@ -219,7 +208,7 @@ void JotInstallCompactActions()
         {0xA1, PushString}, {0xA2, PushPool8}, {0xA3, PushPool16}, {0xA4, GetNamedVariable},
         {0xA5, GetNamedMember}, {0xA6, SetTextVariable}, {0xA7, SetTextMember}, {0xAE, GetPoolVariable},
         {0xAF, GetPoolMember}, {0xB0, PoolCallPop}, {0xB1, PoolCallAssign}, {0xB2, PoolMethodPop},
-        {0xB3, PoolMethodAssign}, {0xB4, PushNumber}, {0xB5, PushInteger8}, {0xB6, PushInteger16},
+        {0xB3, PoolMethodAssign}, {0xB4, PushNumber}, {0xB5, jothot::PushInteger8}, {0xB6, jothot::PushInteger16},
         {0xB7, PushInteger32}, {0xB8, BranchIfFalse},
     };
     for (const auto& h : handlers)

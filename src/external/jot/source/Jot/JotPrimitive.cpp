@@ -7,11 +7,6 @@
 
 namespace {
 
-// One free list a type (5, 6, 7); a free cell's payload word holds the console address of the next.
-JotPrimitive* gJotPrimitiveFree[3] = {nullptr, nullptr, nullptr};
-
-JotPrimitive*& JotPrimitiveFreeHead(u32 type) { return gJotPrimitiveFree[type - kJotTypeBoolean]; }
-
 u32 JotFloatBits(float f)
 {
     u32 bits;
@@ -24,30 +19,13 @@ u32 JotFloatBits(float f)
 void* JotPrimitive::operator new(std::size_t size) { return JotPoolAlloc(u32(size)); }
 void  JotPrimitive::operator delete(void* p, std::size_t size) { JotPoolFree(p, u32(size)); }
 
-void JotPrimitive::Destroy()
-{
-    JotPrimitive*& head = JotPrimitiveFreeHead(GetType());
-    mPayload = ToAddr32(head);
-    head = this;
-}
+void JotPrimitive::Destroy() { Recycle(); }
 
-void JotPrimitive::Delete() { JotPrimitive::Destroy(); }
-
-JotPrimitive* JotPrimitive::TakeFree(u32 type, u32 payload)
-{
-    JotPrimitive*& head = JotPrimitiveFreeHead(type);
-    JotPrimitive* cell = head;
-    if (!cell)
-        return nullptr;
-    head = static_cast<JotPrimitive*>(FromAddr32(cell->mPayload));
-    cell->Park();   // the rest of the header stays as the cell left it: count 0, its type
-    cell->mPayload = payload;
-    return cell;
-}
+void JotPrimitive::Delete() { Recycle(); }
 
 void JotPrimitive::FlushFreeLists()
 {
-    for (JotPrimitive*& head : gJotPrimitiveFree) {
+    for (JotPrimitive*& head : sFree) {
         while (JotPrimitive* cell = head) {
             head = static_cast<JotPrimitive*>(FromAddr32(cell->mPayload));
             cell->DestroyGCPointers();
@@ -59,18 +37,13 @@ void JotPrimitive::FlushFreeLists()
 u32 JotPrimitive::FreeCount(u32 type)
 {
     u32 n = 0;
-    for (JotPrimitive* cell = JotPrimitiveFreeHead(type); cell;
+    for (JotPrimitive* cell = FreeHead(type); cell;
          cell = static_cast<JotPrimitive*>(FromAddr32(cell->mPayload)))
         ++n;
     return n;
 }
 
-JotBoolean* JotBoolean::Create(bool value)
-{
-    if (JotPrimitive* cell = TakeFree(kJotTypeBoolean, value ? 1u : 0u))
-        return static_cast<JotBoolean*>(cell);
-    return new JotBoolean(value);
-}
+JotBoolean* JotBoolean::CreateNew(bool value) { return new JotBoolean(value); }
 
 JotNumber::JotNumber(float value) : JotPrimitive(kJotTypeNumber, JotFloatBits(value)) {}
 
@@ -88,9 +61,4 @@ JotNumber* JotNumber::Create(float value)
     return new JotNumber(value);
 }
 
-JotInteger* JotInteger::Create(s32 value)
-{
-    if (JotPrimitive* cell = TakeFree(kJotTypeInteger, u32(value)))
-        return static_cast<JotInteger*>(cell);
-    return new JotInteger(value);
-}
+JotInteger* JotInteger::CreateNew(s32 value) { return new JotInteger(value); }

@@ -102,16 +102,6 @@ JotValue::JotValue(u32 type, JotValueForm form)
 
 JotValue::~JotValue() = default;
 
-void JotValue::Park()
-{
-    if (gJotTempList && gJotTempList->Count() < gJotTempList->Capacity()) {
-        SetParked();
-        gJotTempList->Append(this);
-    } else {
-        ClearParked();
-    }
-}
-
 void JotValue::SetRefCount(u32 count)
 {
     if (count > kJotMaxRefCount) {
@@ -380,14 +370,6 @@ void JotTempList::Destroy()
     if (mValues)
         JotPoolFree(mValues, mCapacity * u32(sizeof(JotValue*)));
     JotPoolFree(this, sizeof(JotTempList));
-}
-
-bool JotTempList::Append(JotValue* value)
-{
-    if (mCount >= mCapacity)
-        return false;
-    mValues[mCount++] = value;
-    return true;
 }
 
 void JotTempList::Flush()

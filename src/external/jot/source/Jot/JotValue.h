@@ -132,7 +132,14 @@ public:
     bool    IsScriptClassObject() const;
 
     // Parks the value on the temporaries list when it has room (bit 29 set), else leaves it unparked.
-    void    Park();
+    inline void Park();
+
+    // The reference operations as the value stack and the handlers use them for every action: the same steps
+    // as the virtual AddRef and Release of the base, without the call where the outcome is plain (a count
+    // going up or down between 1 and 4094, a primitive's last reference). The undefined and extern values,
+    // whose references change nothing, and every other end go through the virtual operations.
+    inline void AddRefQuick();
+    inline void ReleaseQuick();
 
     // ---- Conversions (none changes the value) ----
     s32     toInteger() const;
@@ -176,7 +183,13 @@ class JotTempList {
 public:
     static JotTempList* Create(u32 capacity);
     void    Destroy();                     // frees the array and the list object
-    bool    Append(JotValue* value);       // false when full
+    bool    Append(JotValue* value)        // false when full
+    {
+        if (mCount >= mCapacity)
+            return false;
+        mValues[mCount++] = value;
+        return true;
+    }
     void    Flush();                       // destroys what still has count 0, unparks the rest
     u32     Count() const { return mCount; }
     u32     Capacity() const { return mCapacity; }
@@ -190,6 +203,25 @@ private:
 
 extern JotTempList* gJotTempList;
 extern bool gJotSweepInProgress;      // set while the collector's sweep owns the cells it frees
+
+inline void JotValue::Park()
+{
+    if (gJotTempList && gJotTempList->Count() < gJotTempList->Capacity()) {
+        SetParked();
+        gJotTempList->Append(this);
+    } else {
+        ClearParked();
+    }
+}
+
+// Whether a type's references go through the class's own AddRef and Release (the undefined and extern
+// values keep their count as it is); every other class counts with the base's steps.
+constexpr bool JotTypeKeepsItsCount(u32 type) { return type == kJotTypeUndefined || type == kJotTypeExtern; }
+// Whether a type is one of the primitive cells (boolean, number, integer), whose last release needs no
+// collector and whose destruction is their free list's push.
+constexpr bool JotIsPrimitiveType(u32 type) { return type - kJotTypeBoolean <= kJotTypeInteger - kJotTypeBoolean; }
+// AddRefQuick and ReleaseQuick are defined with the primitives (JotPrimitive.h), whose free lists the last
+// release of a primitive feeds.
 
 // ---- The undefined and extern singletons ---------------------------------------------------------------------
 

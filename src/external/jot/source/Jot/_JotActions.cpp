@@ -17,6 +17,7 @@
 #include "JotAnimation.h"
 #include "JotArray.h"
 #include "JotCIH.h"
+#include "JotHotActions.h"
 #include "JotCharacterInst.h"
 #include "JotDisplayList.h"
 #include "JotNativeHash.h"
@@ -41,7 +42,7 @@ struct Held {
 };
 
 // Pops n operands and pushes the result (undefined for null).
-void Finish(Interpreter& interpreter, u32 n, JotValue* result)
+void FinishSlow(Interpreter& interpreter, u32 n, JotValue* result)
 {
     if (result)
         result->AddRef(JOT_HERE);
@@ -207,17 +208,6 @@ void AsciiToChar(Interpreter& interpreter, Context&)
 }
 
 // ---- Stack, variables and properties ------------------------------------------------------------------------
-
-void Pop(Interpreter& interpreter, Context&)
-{
-    JotValueStack& values = interpreter.Values();
-    if (values.Count() <= interpreter.StackBase())
-        return;
-    const bool last = values.Count() == 1;
-    values.Pop();
-    if (last && gJotTempList)
-        gJotTempList->Flush();
-}
 
 void GetVariable(Interpreter& interpreter, Context& context)
 {
@@ -631,7 +621,7 @@ void JotInstallBasicActions()
         {0x04, NextFrame}, {0x05, PrevFrame}, {0x06, Play}, {0x07, Stop}, {0x08, Nothing}, {0x09, Nothing},
         {0x0A, Add}, {0x0B, Subtract}, {0x0C, Multiply}, {0x0D, Divide}, {0x0E, Equals}, {0x0F, Less},
         {0x10, And}, {0x11, Or}, {0x12, Not}, {0x13, StringEquals}, {0x14, StringLength},
-        {0x15, StringExtract}, {0x17, Pop}, {0x18, ToInteger}, {0x1C, GetVariable}, {0x1D, SetVariable},
+        {0x15, StringExtract}, {0x17, jothot::Pop}, {0x18, ToInteger}, {0x1C, GetVariable}, {0x1D, SetVariable},
         {0x21, StringAdd}, {0x22, GetPropertyAction}, {0x23, SetPropertyAction}, {0x24, CloneSprite},
         {0x26, Trace}, {0x27, StartDragMovie}, {0x28, StopDragMovie},
         {0x29, Nothing}, {0x30, RandomNumber}, {0x31, Nothing}, {0x32, Nothing}, {0x33, AsciiToChar},

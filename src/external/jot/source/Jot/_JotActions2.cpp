@@ -15,6 +15,7 @@
 #include "JotActionOperands.h"
 #include "JotCIH.h"
 #include "JotCharacterInst.h"
+#include "JotHotActions.h"
 #include "JotLinker.h"
 #include "JotObject/JotScriptFunction.h"
 #include "JotPrimitive.h"
@@ -382,11 +383,6 @@ void BitURShift(Interpreter& i, Context&) { RunBits(i, Bits::kUnsignedRight); }
 
 // ---- Stack, registers and the constant pool -----------------------------------------------------------------
 
-void PushDuplicate(Interpreter& interpreter, Context&)
-{
-    interpreter.Push(Operand(interpreter, 0));
-}
-
 // Needs two values above the run's base; with fewer the stack stays as it is.
 void StackSwap(Interpreter& interpreter, Context&)
 {
@@ -651,16 +647,20 @@ JotValue* JotConstantPoolEntry(JotActionInterpreter& interpreter, u32 index)
     return address ? static_cast<JotValue*>(FromAddr32(address)) : JotUndefined();
 }
 
+void jothot::Add2Full(Interpreter& interpreter, Context& context) { jotactions2::Add2(interpreter, context); }
+void jothot::Less2Full(Interpreter& interpreter, Context& context) { jotactions2::Less2(interpreter, context); }
+void jothot::IfFull(Interpreter& interpreter, Context& context) { jotactions2::If(interpreter, context); }
+
 void JotInstallUpperActions()
 {
     using namespace jotactions2;
     const std::pair<u8, JotActionInterpreter::Handler> handlers[] = {
-        {0x45, TargetPath}, {0x46, Enumerate}, {0x47, Add2}, {0x48, Less2}, {0x49, Equals2},
-        {0x4A, ToNumber}, {0x4B, ToString}, {0x4C, PushDuplicate}, {0x4D, StackSwap}, {0x50, Increment},
+        {0x45, TargetPath}, {0x46, Enumerate}, {0x47, jothot::Add2}, {0x48, jothot::Less2}, {0x49, Equals2},
+        {0x4A, ToNumber}, {0x4B, ToString}, {0x4C, jothot::PushDuplicate}, {0x4D, StackSwap}, {0x50, Increment},
         {0x51, Decrement}, {0x55, Enumerate}, {0x60, BitAnd}, {0x61, BitOr}, {0x62, BitXor},
         {0x63, BitLShift}, {0x64, BitRShift}, {0x65, BitURShift}, {0x66, StrictEquals}, {0x67, Greater},
         {0x81, GotoFrame}, {0x83, GetURL}, {0x87, StoreRegister}, {0x88, ConstantPool}, {0x8A, WaitForFrame},
-        {0x8B, SetTarget}, {0x8C, GoToLabel}, {0x99, Jump}, {0x9A, GetURL2}, {0x9D, If},
+        {0x8B, SetTarget}, {0x8C, GoToLabel}, {0x99, Jump}, {0x9A, GetURL2}, {0x9D, jothot::If},
         {0x9E, Call}, {0x9F, GotoFrame2},
     };
     for (const auto& h : handlers)
