@@ -9,6 +9,8 @@
 #include "material_test_support.h"
 #include "shape_log_device.h"
 #include "ui/framework/drawing/uishapedrawer.h"
+#include "ui/framework/drawing/uishapedrawing.h"
+#include "ui/framework/host/jotviewershapes.h"
 #include "ui/framework/host/uishapegeometry.h"
 #include "ui/framework/targets/uirendercallbackregistry.h"
 #include "ui/framework/targets/uishaderregistry.h"
@@ -302,6 +304,37 @@ TEST_F(CustomShapeTest, UnknownKindsUnregisteredNamesAndNonRectanglesDrawNothing
         device.log.clear();
     }
     EXPECT_EQ(callback.calls, 0u);
+}
+
+
+// ---- The drawer as the host's shape drawing ------------------------------------------------------------------
+
+TEST(ShapeDrawing, TheHostHandsMasksToTheDrawerAndKeepsItsOwnPassForUnmaskedSolids)
+{
+    UIInstallShapeDrawing();
+    const JotViewerShapeDrawing& drawing = JotViewerGetShapeDrawing();
+    ASSERT_NE(drawing.draw, nullptr);
+    ASSERT_NE(drawing.custom, nullptr);
+    ShapeLogDevice device;
+    OneItemShape shape(UIShapeItem::kSolid, 0xFFFF0000, Square(0, 0, 2, 2));
+    const f32 view[6] = {1, 0, 0, 1, 0, 0}, colour[8] = {1, 1, 1, 1, 0, 0, 0, 0};
+    drawing.beginFrame(&device);
+    drawing.draw(&device, shape.record, 0, view, colour);
+    ASSERT_EQ(device.strips.size(), 2u);
+    EXPECT_EQ(device.strips[0][0].colour[0], 255u) << "the host's pass: full colour scale";
+    EXPECT_EQ(device.Only({"depth", "write"}), Lines{});
+
+    device.log.clear();
+    drawing.draw(&device, shape.record, 1, view, colour);
+    EXPECT_EQ(device.Only({"depth", "write"}).front(), "depth 1 1 0") << "a mask goes to the drawer";
+    device.log.clear();
+    drawing.draw(&device, shape.record, 0, view, colour);
+    EXPECT_EQ(device.Only({"depth"}).front(), "depth 1 4 1") << "so does a shape under it";
+    EXPECT_EQ(device.strips.back()[0].colour[0], 128u);
+    drawing.beginFrame(&device);
+    EXPECT_EQ(UIShapeDrawer::Get().ShapeMaskDepth(), 0);
+    UIRemoveShapeDrawing();
+    EXPECT_EQ(JotViewerGetShapeDrawing().draw, nullptr);
 }
 
 }   // namespace
