@@ -2,11 +2,13 @@
 #include "ui/framework/drawing/uishapedrawing.h"
 
 #include "graphics/e_renderer.h"
+#include "ui/framework/drawing/ui3dview.h"
 #include "ui/framework/drawing/uishapedrawer.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/host/jotviewershapes.h"
 #include "ui/framework/host/uimovieloader.h"
 #include "ui/framework/host/uishapegeometry.h"
+#include "ui/framework/targets/ui3dviewregistry.h"
 
 namespace uishapedrawing {
 
@@ -60,6 +62,24 @@ void Custom(ERenderDevice* device, const char* kind, const char* instancePath, c
     drawer.DrawCustomShape(kind, instancePath, shape);
 }
 
+// The registry's viewports are drawn by UI 3D views showing the registered subject (its three words are the
+// character's description).
+UI3DView* MakeView(const u32* subject)
+{
+    UI3DView* view = new UI3DView();
+    view->ShowCharacter(UI3DView::Description{subject[0], subject[1], subject[2]}, nullptr, nullptr, nullptr);
+    return view;
+}
+
+void UpdateView(UI3DView* view) { view->Update(); }
+void DestroyView(UI3DView* view) { delete view; }
+
+UI3DView* FindView(const char* name)
+{
+    UIViewportCamera* viewport = UI3DViewRegistry::Get()->GetViewport(name);
+    return viewport ? viewport->view : nullptr;
+}
+
 }   // namespace uishapedrawing
 
 void UIInstallShapeDrawing()
@@ -70,10 +90,17 @@ void UIInstallShapeDrawing()
     drawing.draw = uishapedrawing::Draw;
     drawing.custom = uishapedrawing::Custom;
     JotViewerSetShapeDrawing(drawing);
+    UI3DViewHooks hooks;
+    hooks.make = uishapedrawing::MakeView;
+    hooks.update = uishapedrawing::UpdateView;
+    hooks.destroy = uishapedrawing::DestroyView;
+    UI3DViewRegistry::SetViewHooks(hooks);
+    UI3DView::SetLookup(uishapedrawing::FindView);
 }
 
 void UIRemoveShapeDrawing()
 {
     JotViewerSetShapeDrawing(JotViewerShapeDrawing{});
     UIShapeDrawer::Get().SetDevice(nullptr);
+    UI3DView::SetLookup(nullptr);   // the registry keeps its hooks: the views it holds are deleted through them
 }

@@ -8,6 +8,9 @@
 #include "shape_log_device.h"
 #include "ui/framework/drawing/ui3dview.h"
 #include "ui/framework/drawing/uishapedrawer.h"
+#include "ui/framework/drawing/uishapedrawing.h"
+#include "ui/framework/targets/ui3dviewregistry.h"
+#include "ui/framework/targets/uilists.h"
 #include "ui/framework/host/uishapegeometry.h"
 
 namespace {
@@ -240,6 +243,56 @@ TEST_F(UI3DViewTest, AViewShapeGivesItsRectangleTopFirstAndDrawsIt)
     EXPECT_EQ(device.Only({"lights"}).size(), 1u) << "drawn";
     drawer.DrawCustomShape("CCR3D", "_level0/cak/0CAK_preview", &shape);
     EXPECT_NEAR(view->GetRect()[1], 380.0f / 448.0f, 1e-6f) << "the next frame takes the top";
+}
+
+// The registry's viewport gets a view showing its subject, stepped from the registry and found by the shape.
+UI3DViewModel* ReadyModel(const UI3DView::Description& description)
+{
+    TestModel* model = new TestModel(0.8f, 0, 0, 0);
+    model->ready = description.key == 42;
+    model->done = 1;
+    return model;
+}
+
+TEST_F(UI3DViewTest, ARegisteredViewIsMadeSteppedAndDrawnByName)
+{
+    UIInstallShapeDrawing();
+    UI3DView::SetModelFactory(ReadyModel);
+    UI3DViewRegistry* registry = UI3DViewRegistry::Get();
+    ASSERT_EQ(registry->Register("0CAK_preview", 5, 42, 6, "Test", 0), 1u);
+    UIViewportCamera* viewport = registry->GetViewport("0CAK_preview");
+    ASSERT_NE(viewport, nullptr);
+    ASSERT_NE(viewport->view, nullptr);
+    EXPECT_EQ(UI3DView::Find("0CAK_preview"), viewport->view);
+    ASSERT_NE(viewport->view->FirstModel(), nullptr);
+    EXPECT_EQ(viewport->view->FirstModel()->key, 42u);
+    EXPECT_EQ(viewport->view->FirstModel()->idB, 6u);
+    for (u32 i = 0; i < 3; ++i)
+        registry->Update();
+    EXPECT_EQ(viewport->view->GetState(), UI3DView::kShown);
+
+    UIShapeDrawer& drawer = UIShapeDrawer::Get();
+    std::vector<f32> square = {192, 77, 574, 77, 574, 346, 574, 346, 192, 346, 192, 77};
+    UIShapeItem item{};
+    item.kind = UIShapeItem::kSolid;
+    item.count = 2;
+    item.vertices = square.data();
+    item.vertexFloats = 12;
+    UIShapeRecord shape{0, 1, &item};
+    drawer.SetDevice(&device);
+    drawer.SetScreen(1, 1, 640, 448);
+    drawer.ResetTransforms();
+    drawer.DrawCustomShape("CCR3D", "_level0/0CAK_preview", &shape);
+    EXPECT_EQ(device.Only({"lights"}).size(), 1u);
+    EXPECT_EQ(static_cast<TestModel*>(viewport->view->FirstModel())->draws, 1u);
+
+    EXPECT_EQ(registry->Unregister("0CAK_preview"), 1u);
+    EXPECT_EQ(UI3DView::Find("0CAK_preview"), nullptr);
+    UI3DView::SetModelFactory(nullptr);
+    UIRemoveShapeDrawing();
+    UI3DViewRegistry::SetViewHooks(UI3DViewHooks{});
+    UIDeleteLists();
+    UIDeleteLocalizableHandlers();
 }
 
 }   // namespace
