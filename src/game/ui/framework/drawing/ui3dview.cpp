@@ -188,9 +188,9 @@ void UI3DView::SetLightDirection(const f32* vector, u32 follow, u32 index)
     if (index >= kLights || !vector)
         return;
     f32 v[3] = {vector[0], vector[1], vector[2]};
-    // A follow-1 direction is three angles; normalising them would change the turn (a zero stays zero).
-    if (follow == 0)
-        Normalise(v);
+    // Stored normalised whatever it holds (a follow-1 light's three angles too, as the screens that set them
+    // expect); a zero vector stays zero.
+    Normalise(v);
     std::memcpy(mLightDirection[index], v, sizeof v);
     mLightFollow[index] = follow;
     if (mLightCount < index + 1)

@@ -144,6 +144,8 @@ TEST_F(UI3DViewTest, ALightFollowingTheViewKeepsItsAngleToTheSightWhileAFixedOne
     };
     view->Draw(&device);
     const f32 before = sightAngle(1);
+    // The angles are stored normalised, (0, 0, 1): the sight turned one radian about z, not half of one.
+    EXPECT_NEAR(before, std::acos(8.0f / 9.0f * std::cos(1.0f) + 1.0f / 9.0f), 1e-5f);
     const f32 fixedBefore[3] = {view->GetDrawnLightDirection(0)[0], view->GetDrawnLightDirection(0)[1],
                                 view->GetDrawnLightDirection(0)[2]};
     EXPECT_NEAR(fixedBefore[0], 1.0f, 1e-6f);
