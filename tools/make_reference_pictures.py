@@ -259,7 +259,8 @@ house in tools/sample_disc/house.txt seen through player 1's lot camera at the r
 outside the living room's near corner), lit by the day table at the run's game clock, day 0 11:59 (the
 family's day starts at the "morning" of tools/sample_disc/neighborhood.txt, 11:58, and the frame comes a game
 minute later; the keys of src/game/lot/lightingpresets.cpp on either side blended linearly by the hour), with
-the sample root movie's title card over it as in "sample-boot-card".
+the sample root movie's title card over it as in "sample-boot-card", and over everything the game flow's
+copyright line, faded in on the start screen and never faded out in this run (tools/reference_text.py).
 Scene "sample-lot-afternoon", the same view of the same run at day 0 12:01, the afternoon. Every surface is drawn
 as the pixel pipeline draws its triangles, in 32-bit floats: the clip coordinates (the projection maps the
 near plane, 2.0 at zoom 4, to z = -w and the far plane, 2000, to z = 0); a triangle with a corner outside
@@ -338,6 +339,11 @@ or colour in script order as the player applies it: _xscale (2) s = value / 100 
 pure scale, else a / |(a, b)|) and r the degrees x 0.017453290: a = sx cos r, b = sx sin r, c = -sy sin r,
 d = sy cos r.
 
+Scenes "ui-text-fields" and "ui-text-fields-boxes", 640 x 512 frames of two text fields drawn through the console
+frame device with the sample disc's UI font (tests/game/ui/framework/text/pictures/uitextpicture_test.cpp), the
+second with the debug option's box outlines: see tools/reference_text.py, which also draws the copyright line
+of "sample-lot".
+
 Scene "loading-overlay", a 640 x 512 frame of the same run while the loading screen is fully shown (the overlay
 at opacity 1 covers the whole frame), with its display copy (the device's taps): the backdrop rectangle over
 the whole screen, its colour 1 halved to 127 by the screen-space draw, sampling the backdrop texture of
@@ -359,6 +365,7 @@ import sys
 import zlib
 
 import reference_body   # scene "sample-body" (tools/reference_body.py)
+import reference_text   # the sample disc's UI font (tools/reference_text.py)
 
 
 class Picture:
@@ -1895,6 +1902,9 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
     # The UI host draws the sample root movie's title card over every frame while the UI is on (see
     # "sample-boot-card"), live play too.
     draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_root.txt")), [1, 0, 0, 512 / 448, 0, 0])
+    # The copyright line faded in on the start screen stays: the run leaves the start screen and the main
+    # menu before the 5 s after which they fade it out.
+    reference_text.copyright_line(p, SAMPLE_DISC_SOURCES)
     return p
 
 
@@ -2093,6 +2103,11 @@ def movie_source(path):
                             apply_property(named[-1], int(which), value)
                         else:
                             stack = []   # what other actions leave is not followed
+                    i += 1
+                elif w[0] == "clip":
+                    # A clip action runs on an event of its clip and draws nothing itself.
+                    while lines[i][:1] != ["end"]:
+                        i += 1
                     i += 1
                 elif w[0] not in ("place", "remove"):
                     raise ValueError("%s: %s is not drawn here" % (path, w[0]))
@@ -2300,6 +2315,9 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
 
 SCENES["loading-overlay"] = (loading_overlay, DEVICE_TAPS)
 SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES), None)
+reference_text.PictureType = Picture
+SCENES["ui-text-fields"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES), None)
+SCENES["ui-text-fields-boxes"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES, True), None)
 
 
 def main():

@@ -1,13 +1,15 @@
-// The animation controller's saved state: the input loaded at one of the versions that change its form
-// (63: the older record, 64 and 96: no description, 97: with the description), saved again and the save
-// loaded again. The load stays inside the stream, adds only models the models set holds, and what it saved
-// reads back to the same state, ending exactly where the save ended.
+// The animation controller's saved state: the input loaded into a controller at one of the versions that
+// change its form (63: the older record, 64 and 96: no description, 97: with the description), saved again
+// and the save loaded into another controller. The load stays inside the stream, adds only models the models
+// set holds, and what it saved reads back to the same state and event cursor, ending exactly where the save
+// ended.
 //
 // Input: one byte choosing the version (its value modulo 4), then the stream.
 #include "description/kindescription.h"
 #include "fuzz_recon.h"
 #include "fuzz_resources.h"
 #include "fuzz_target.h"
+#include "kin/kinanimcontroller.h"
 #include "kin/kinanimsave.h"
 #include "model/e_rmodel.h"
 #include "model_builders.h"
@@ -44,8 +46,9 @@ void Input(const u8* data, size_t size)
     if (size == 0)
         return;
     const s32 version = kVersions[data[0] % 4];
-    KinAnimSaveState state;
-    fuzz::LoadByStream(state, data + 1, size - 1, u32(version), false);
+    KinAnimController controller;
+    fuzz::LoadByStream(controller, data + 1, size - 1, u32(version), false);
+    KinAnimSaveState& state = controller.saved;
     for (const KinAttachedModel& m : state.models)
         if (m.id != kModels[0] && m.id != kModels[1])
             fuzz::Fail("a model the models set does not hold was added");
@@ -54,13 +57,15 @@ void Input(const u8* data, size_t size)
     // animate primitive was mid-run, so the round trip starts from a state saved mid-run.
     state.animateInProgress = state.resumePending;
     state.runningMainAnimId = state.resumeAnimId;
-    const fuzz::Bytes saved = fuzz::SaveByStream(state, u32(version), false);
-    KinAnimSaveState again;
+    const fuzz::Bytes saved = fuzz::SaveByStream(controller, u32(version), false);
+    KinAnimController again;
     if (fuzz::LoadByStream(again, saved.data(), saved.size(), u32(version), false) != 0)
         fuzz::Fail("a save does not load again");
-    if (version >= KinAnimSaveState::kFirstVersion && !Same(state, again) &&
+    if (version >= KinAnimSaveState::kFirstVersion && !Same(state, again.saved) &&
         !(version < KinAnimSaveState::kDescriptionVersion && state.savedDescription))
         fuzz::Fail("a saved state loads back different");
+    if (version >= KinAnimSaveState::kFirstVersion && controller.events.mainCursor != again.events.mainCursor)
+        fuzz::Fail("the event cursor loads back different");
 }
 
 void Seeds(const fuzz::Seeds& out)

@@ -1,6 +1,8 @@
 // Marked-up text from disc string tables and movies: arbitrary bytes read as UTF-8, converted to UTF-16, its
 // tokens filled from the UI database (long values, so that the substitution's cut is reached) and laid out in a box over the test font (a glyph advances half the size, a line is one size high). Every word
 // holds a terminated text (a button picture holds none), every extent is finite, and the block is deleted whole.
+// The block is then drawn as a text field into the render recorder at two moments of the clock: every word
+// costs at most four text draws, each at a finite size and within a few units of the movie's transform.
 //
 // Input: u8 base size, u8 box width in 4-unit steps, u8 alignment, then the text's UTF-8 bytes.
 #include <cmath>
@@ -11,7 +13,11 @@
 #include "ui/base/uidb.h"
 #include "ui/base/uiutf.h"
 #include "ui/framework/dispatch/uitokens.h"
+#include "recording_render_device.h"
+#include "threads/e_frameclock.h"
 #include "ui/framework/text/jottextmarkup.h"
+#include "ui/framework/text/uitextfields.h"
+#include "ui/framework/text/uitextrender.h"
 #include "ui_test_font.h"
 
 namespace {
@@ -55,6 +61,33 @@ void Input(const u8* data, size_t size)
             if (run->IsButton() && static_cast<const JotButtonGlyphRun*>(run)->buttonIndex > 13)
                 fuzz::Fail("a button picture beyond the set");
         }
+
+    u32 runs = 0;
+    for (const JotTextLine* line = block->lines; line; line = line->next)
+        for (const JotTextRun* run = line->runs; run; run = run->next)
+            ++runs;
+    UITextRecord record;
+    record.inUse = 1;
+    record.colour = data[2] & 0x80 ? 0xFFFFFF : 0x204060;
+    record.bounds[2] = boxWidth;
+    record.bounds[3] = 448.0f;
+    record.layout = block;
+    const f32 view[6] = {1.0f, 0.0f, 0.0f, 1.0f, 5.0f, 7.0f};
+    UITextDrawState state;
+    state.view = view;
+    state.boundingBoxes = (data[0] & 0x80) != 0;
+    RecordingRenderDevice device;
+    for (const f64 now : {0.25, 3.7}) {
+        EFrameClock::sTotalTime = now;
+        font.draws.clear();
+        UIRenderText(&record, &device, state);
+        if (font.draws.size() > 4 * size_t(runs))
+            fuzz::Fail("a word drawn more than four times");
+        for (const UITestFontDraw& d : font.draws)
+            if (!std::isfinite(d.size) || std::fabs(d.tx - 5.0f) > 6.0f || std::fabs(d.ty - 7.0f) > 6.0f)
+                fuzz::Fail("a text drawn at an unbounded size or away from the movie's transform");
+    }
+    EFrameClock::sTotalTime = 0.0;
     delete block;
 }
 

@@ -33,6 +33,7 @@
 #include "lot/wallparts.h"
 #include "lot/wallselection.h"
 #include "sample_disc_support.h"
+#include "sample_font.h"
 #include "sample_loading.h"
 #include "sample_lot.h"
 #include "simulator/objectdata/prepareddata.h"
@@ -309,6 +310,42 @@ TEST_F(SampleDisc, TheBackdropShaderSamplesTheGradientAndThePlainStartUpShadersU
         EXPECT_EQ(shader->GetStageTextureId(0), c.texture) << c.what;
         shader->Release();
     }
+}
+
+// The UI font read back from the disc: its one size's page names the page shader, which samples the page
+// texture (font.txt's pictures) and blends it by its alpha; the platform notice's font has a page that draws
+// nothing.
+TEST_F(SampleDisc, TheUIFontsPageIsDrawnWithTheShaderOfItsPicture)
+{
+    const struct {
+        u32 id;
+        u32 shader;
+    } fonts[] = {{0xD4D020EC, sampledisc::FontPageShaderId()}, {0x8B08A3D9, 0}};
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.id);
+        auto* font = EStorableCast<ERFont>(FromDisc(index, "fonts", f.id));
+        ASSERT_NE(font, nullptr);
+        const EFontSize* size = font->GetData().FirstSize();
+        ASSERT_NE(size, nullptr);
+        EXPECT_EQ(size->pixelSize, 24);
+        ASSERT_EQ(size->PageCount(), 1u);
+        EXPECT_EQ(size->GetPage(0)->shaderId, f.shader);
+        EXPECT_EQ(size->GetPage(0)->width, sampledisc::kFontPageSide);
+        const EFontCharacter* a = size->FindCharacter('A');
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->left, sampledisc::FontCellLeft('A'));
+        EXPECT_EQ(a->right - a->left, sampledisc::kFontGlyphWidth);
+        font->Release();
+    }
+    auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", sampledisc::FontPageShaderId()));
+    ASSERT_NE(shader, nullptr);
+    ASSERT_NE(shader->GetPass(), nullptr);
+    EXPECT_EQ(shader->GetStageTextureId(0), sampledisc::FontPageTextureId());
+    EXPECT_NE(shader->GetPass()->Stages[0].BlendFlags & EShaderStage::kBlend, 0u);
+    shader->Release();
+    auto* texture = EStorableCast<ERTexture>(FromDisc(index, "textures", sampledisc::FontPageTextureId()));
+    ASSERT_NE(texture, nullptr);
+    texture->Release();
 }
 
 TEST_F(SampleDisc, TheBuildSetsFloorSetNamesEachFloorPatternsShaderInItsColour)

@@ -29,6 +29,7 @@
 #include "sample_kin.h"
 #include "sample_bodyparts.h"
 #include "sample_camera.h"
+#include "sample_font.h"
 #include "sample_loading.h"
 #include "sample_lot.h"
 #include "sample_object_models.h"
@@ -283,51 +284,6 @@ Bytes SilentSoundEvent()
     return Stored(ESignature("SEVT"), kSoundEventVersion, BE().u8v(9).u8v(0).bytes);
 }
 
-// The UI font: one size of 24 pixels with a glyph for each printable ASCII character, on one page that has
-// no shader yet (its glyphs measure and lay out, and draw nothing).
-Bytes UIFont()
-{
-    EFontData data;
-    data.top = 20;
-    data.bottom = -4;
-    data.defaultSpacing = 1;
-    data.lineHeight = 26;
-    data.designSize = 24;
-    data.missingAdvance = 12;
-    EFontSize* size = new EFontSize();
-    size->pixelSize = 24;
-    size->cellHeight = 26;
-    EFontPage* page = new EFontPage();
-    page->shaderId = 0;
-    page->width = 256;
-    page->height = 256;
-    size->AddPage(page);
-    for (u32 code = 0x20; code < 0x7F; ++code) {
-        EFontCharacter* glyph = new EFontCharacter();
-        glyph->left = ((code - 0x20) % 16) * 16;
-        glyph->right = glyph->left + 12;
-        glyph->row = u16((code - 0x20) / 16);
-        glyph->page = 0;
-        size->AddCharacter(code, glyph);
-    }
-    data.AddSize(size);
-    EMemoryStream payload;
-    payload.WriteEmbedded(data);
-    if (payload.GetSize() == 0)
-        return {};   // the writer had no memory: an empty resource, which make_sample_disc refuses
-    EMemoryStream file;
-    EResourceHeader header;
-    header.mVersion = ERFont::kVersion;
-    header.mSignature = ERFont::kSignature;
-    header.mVariant = EResourceHeader::kNoVariant;
-    header.mPayloadSize = payload.GetSize();
-    header.Write(file);
-    payload.CopyTo(file, 0, payload.GetSize());
-    Bytes bytes(file.GetSize());
-    for (u32 i = 0; i < file.GetSize(); ++i)
-        bytes[i] = file.ByteAt(i);
-    return bytes;
-}
 
 } // namespace
 
@@ -496,8 +452,13 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("datasets", 0x9086C32F, EmptyDataset(), "data set \"mainmenu\"");
     add("datasets", 0x5012E600, EmptyDataset(), "main menu's data set waited for before the simulator starts");
     add("datasets", 0x991D6477, EmptyDataset(), "data set \"createakin_dev\"");
-    add("fonts", 0xD4D020EC, UIFont(), "the UI font");
-    add("fonts", 0x8B08A3D9, UIFont(), "font \"globalui\" (platform notice)");
+    FontSource font;
+    if (!ReadFontSource(sources, &font, problem))
+        return {};
+    add("fonts", 0xD4D020EC, UIFontFile(true), "the UI font (font.txt)");
+    add("shaders", FontPageShaderId(), FontPageShader(FontPageTextureId()), "the UI font's page shader (font.txt)");
+    add("textures", FontPageTextureId(), FontPageTexture(font), "the UI font's page (font.txt)");
+    add("fonts", 0x8B08A3D9, UIFontFile(false), "font \"globalui\" (platform notice; its page draws nothing yet)");
     for (u32 id : {0x0064AC15u, 0x374BDCEAu, 0x048AE94Fu, 0xCB2FA7CDu, 0x5D6996BBu, 0x2AAFF358u, 0x212EDD24u,
                    0xAE80F928u, 0xCD34ABDCu, 0x76D81C2Au})
         add("soundevents", id, SilentSoundEvent(), "UI sound event");

@@ -276,6 +276,9 @@ public:
     s32                GetStackCount() const { return mStackCount; }
     s32                GetStackEntry(s32 position) const;   // track index, or -1
     bool               IsAnimating() const { return (mFlags & kAnimating) != 0; }
+    // The flag word: kAnimating, and the bits the player's owner keeps there (the game's selected person: 0x1).
+    u32                GetFlags() const { return mFlags; }
+    void               SetFlagBits(u32 bits, bool on) { mFlags = on ? (mFlags | bits) : (mFlags & ~bits); }
     u32                GetSampleFlags() const { return mSampleFlags; }
     bool               HasSeenNonUniformScale() const { return mNonUniformSeen != 0; }
     u32                GetEvaluationCount() const { return mEvaluations; }   // pose evaluations done

@@ -34,6 +34,7 @@
 #include "ui/framework/input/jotcontrollerkeys.h"
 #include "ui/framework/registries/uiregistriesinstall.h"
 #include "ui/framework/text/uitextprovider.h"
+#include "ui/framework/text/uitextrender.h"
 #include "ui/framework/drawing/uishapedrawing.h"
 #include "registry/savegame.h"
 #include "resource/e_resourceset.h"
@@ -207,6 +208,7 @@ int GameApplication::GameInit()
     UIInstallDispatch();    // ... and the root dispatcher with the framework's own targets
     UIInstallRegistries();  // ... and the inline icon set
     UIInstallTextProvider(); // ... and the text fields' layout
+    UIInstallTextDrawing(); // the player's text fields drawn with the UI font
     UIInstallShapeDrawing(); // ... and the movies' masks, bitmaps, lines and custom shapes
     UIShellHooks().languageCode = &StartSettings::GetSelectedLanguage;
     InstallUIKeyConditions();

@@ -12,6 +12,7 @@
 #include "graphics/e_renderer.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_rendercontext.h"
+#include "kin/kinanimcontroller.h"
 #include "kin/kinshadowmodel.h"
 #include "lot/lotlevel.h"
 #include "model/e_rmodel.h"
@@ -217,7 +218,10 @@ bool EKin::WaitUntilReady()
     return false;
 }
 
-KinAnimController* EKin::Controller() const { return mPerson ? mPerson->GetAnimController() : nullptr; }
+KinAnimController* EKin::Controller() const
+{
+    return mPerson ? dynamic_cast<KinAnimController*>(mPerson->GetAnimController()) : nullptr;
+}
 
 bool EKin::HasStandAloneModel() const { return mPerson && mPerson->GetStandAloneModelRecord() != nullptr; }
 

@@ -160,6 +160,7 @@ public:
     ERModel*        GetChangeEffectModel() const { return mChangeEffectModel; }
     REffectsAttachment* GetDisplayEffects() const { return mDisplayEffects; }
     void            SetAppearanceChanged() { mAppearanceChanged = 1; }
+    bool            IsAppearanceChanged() const { return mAppearanceChanged != 0; }
 
 private:
     void ConstructCommon();

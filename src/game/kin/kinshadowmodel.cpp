@@ -2,14 +2,14 @@
 #include "kin/kinshadowmodel.h"
 
 #include "simulator/people/person.h"
-#include "stubs/people_kinanim_stub.h"
+#include "kin/kinanimcontroller.h"
 
 void KinShadowModel::GetShadowCenter(f32* out) const
 {
     if (!out)
         return;
     out[0] = out[1] = out[2] = 0.0f;
-    if (KinAnimController* controller = mPerson ? mPerson->GetAnimController() : nullptr)
+    if (auto* controller = mPerson ? dynamic_cast<KinAnimController*>(mPerson->GetAnimController()) : nullptr)
         controller->GetTrackedPoint(2, out);
     out[2] = 0.0f;
 }

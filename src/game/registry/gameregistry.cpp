@@ -30,6 +30,7 @@
 #include "simulator/objectdata/usertypeservices.h"
 #include "simulator/people/actionqueue.h"
 #include "simulator/people/person.h"
+#include "characters/kinanimcontrollerbase.h"
 #include "kin/kin.h"
 #include "simulator/primitives/cameracontrol.h"
 #include "simulator/primitives/householdrequests.h"
@@ -320,6 +321,7 @@ GameRegistry::~GameRegistry()
     if (gCharacterFactory == this) {
         gCharacterFactory = nullptr;
         PersonKin::SetMaker(nullptr);
+        KinAnimControllerBase::SetMaker(nullptr);
         PersonKin::SetForget(nullptr);
         EKin::SetHooks({});
     }
@@ -357,6 +359,7 @@ void GameRegistry::RegisterHooks()
     Person::SetHooks(person);
     gCharacterFactory = this;
     PersonKin::SetMaker(&HookMakeCharacter);
+    KinAnimControllerBase::SetMaker(&GameRegistry::CreateAnimController);
     PersonKin::SetForget(&HookForgetCharacter);
     EKin::SetHooks({.modeFlag = &HookCharacterModeFlag, .rememberedPersonId = &HookRememberedPersonId});
     // The control objects' busy test joins these once the camera directors keep their state and busy words.

@@ -48,7 +48,7 @@ class ERFont;
 class ERQuickData;
 class G2DTarget;
 class JotViewer;
-class KinAnimController;
+class KinAnimControllerBase;
 class LotLevel;
 class ObjectIterator;
 class ObjectType;
@@ -227,7 +227,7 @@ public:
     // A drawn character joins the lot level's engine level (its shadow with it) and its character list; false
     // without a character or a lot level. One listed already stays where it is.
     bool        PlaceCharacter(PersonKin* kin);
-    static KinAnimController* CreateAnimController();
+    static KinAnimControllerBase* CreateAnimController();   // every person's, through the maker
     // The owner's drawn balloon (made by its `Balloon`), null when it has none or no list exists.
     DrawnBalloon* FindBalloon(const WorldObjectImpl* owner) const;
     // On: the drawn-balloon list becomes the balloons' presentation and the drawn balloons get their services

@@ -31,6 +31,7 @@
 #include "lot/walllookups.h"
 #include "lot/walls.h"
 #include "kin/kin.h"
+#include "kin/kinanimcontroller.h"
 #include "kin/kindataset.h"
 #include "simulator/people/person.h"
 #include "stubs/registry_lot_stub.h"
@@ -43,15 +44,6 @@
 #include "simulator/world/objectcomponents.h"
 
 namespace {
-
-// Zeroed, 16-byte aligned memory of the main heap for an object the caller constructs in it.
-void* ZeroedAligned16(u32 size)
-{
-    void* memory = EHeap::GetMainHeap()->AllocAligned(size, 16);
-    if (memory)
-        std::memset(memory, 0, size);
-    return memory;
-}
 
 s8 Clamp(s8 value, s32 limit)
 {
@@ -307,11 +299,7 @@ bool GameRegistry::PlaceCharacter(PersonKin* kin)
     return true;
 }
 
-KinAnimController* GameRegistry::CreateAnimController()
-{
-    void* memory = ZeroedAligned16(sizeof(KinAnimController));
-    return memory ? new (memory) KinAnimController() : nullptr;
-}
+KinAnimControllerBase* GameRegistry::CreateAnimController() { return new KinAnimController(); }
 
 void GameRegistry::RequestCharacterData(ObjectType* type) { gKinDataSet.QueueObjectLoad(type, false); }
 

@@ -3,6 +3,7 @@
 #include "registry/gameregistry.h"
 
 #include "input/e_controllermanager.h"
+#include "kin/kinanimcontroller.h"
 #include "marker/beacon.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
@@ -81,10 +82,12 @@ void GameRegistry::SetPlayerSelection(s32 player, WorldObjectImpl* object)
     if (previous) {
         previous->SetFlags(kSelectedFlag, 0);
         KinModel::SetSelected(ModelOf(previous), 0);
+        KinAnimController::SetSelectedOf(PersonFacetOf(previous), 0);
     }
     mSelections[player] = object;
     object->SetFlags(kSelectedFlag, 1);
     KinModel::SetSelected(ModelOf(object), 1);
+    KinAnimController::SetSelectedOf(PersonFacetOf(object), 1);
     Beacon::FollowForPlayer(player, u32(s32(object->GetObjectId())));
     if (gH2DStandIn)
         gH2DStandIn->RefreshMotives(player, object);

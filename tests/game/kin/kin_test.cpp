@@ -21,6 +21,7 @@
 #include "e_system.h"
 #include "effects/e_reffectsattachment.h"
 #include "kin/kin.h"
+#include "kin/kinanimcontroller.h"
 #include "kin/kinshadowmodel.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
@@ -28,6 +29,7 @@
 #include "stubs/kin_doubles_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/people_kinanim_stub.h"
+#include "../../support/kinanim_double.h"
 #include "text/e_crc.h"
 
 using restest::kAboveLoader;
@@ -75,11 +77,34 @@ Bytes EffectsAttachment(const std::vector<std::array<u32, 3>>& entries)   // fla
     return out.raw(payload.bytes).bytes;
 }
 
+// The character code's controller behind a person, and how often a controller ran its frame.
+KinAnimController* RealController(Person* person)
+{
+    return person ? dynamic_cast<KinAnimController*>(person->GetAnimController()) : nullptr;
+}
+std::vector<const KinAnimController*> gUpdated;
+void CountUpdates(const KinAnimController* controller, KinAnimController::Step step, const KinEventWindow*)
+{
+    if (step == KinAnimController::Step::CarryUpdate)
+        gUpdated.push_back(controller);
+}
+u32 Updates(const KinAnimController* controller)
+{
+    u32 n = 0;
+    for (const KinAnimController* c : gUpdated)
+        n += c == controller ? 1 : 0;
+    return n;
+}
+
 class KinTest : public persontest::PersonTest {
 protected:
     void SetUp() override
     {
         PersonTest::SetUp();
+        // Every person gets the character code's controller, as in the game.
+        KinAnimControllerBase::SetMaker([]() -> KinAnimControllerBase* { return new KinAnimController(); });
+        gUpdated.clear();
+        KinAnimController::SetTrace(&CountUpdates);
         speedGlobals = new SpeedGlobals();
         gWorldGlobals = speedGlobals;
         gAsked.clear();
@@ -114,6 +139,8 @@ protected:
     }
     void TearDown() override
     {
+        KinAnimDouble::Install();
+        KinAnimController::SetTrace(nullptr);
         RunAt(kApplication);
         kins.clear();
         EKin::FreeCachedBodies();
@@ -457,28 +484,24 @@ TEST_F(KinTest, DisplayFlagFourStartsTheAttachmentsEffectsAndClearingItTogglesTh
 {
     Person* person = ReadyPerson(1);
     ASSERT_NE(person, nullptr);
-    KinAnimController controller;
-    KinAnimController* own = person->GetAnimController();
+    KinAnimController* own = RealController(person);
     ASSERT_NE(own, nullptr);
     EKin* kin = Make(person);
     kin->Update();
-    EXPECT_TRUE(own->effectCalls.empty());
+    EXPECT_EQ(own->effects.Count(), 0u);
     person->SetDisplayFlags(Person::kDisplaySpecialLook);
     kin->Update();
     ASSERT_NE(kin->GetDisplayEffects(), nullptr);
-    ASSERT_EQ(own->effectCalls.size(), 2u);
-    EXPECT_EQ(own->effectCalls[0].bone, 4);
-    EXPECT_EQ(own->effectCalls[0].emitter, 0xE1u);
-    EXPECT_EQ(own->effectCalls[0].flags, 1);
-    EXPECT_TRUE(own->effectCalls[0].start);
-    EXPECT_EQ(own->effectCalls[1].flags, -1) << "the flags are a signed byte";
+    ASSERT_EQ(own->effects.Count(), 2u);
+    ASSERT_NE(own->effects.Find(4, 0xE1), nullptr);
+    EXPECT_EQ(own->effects.Find(4, 0xE1)->flags, 1);
+    ASSERT_NE(own->effects.Find(7, 0xE2), nullptr);
+    EXPECT_EQ(own->effects.Find(7, 0xE2)->flags, -1) << "the flags are a signed byte";
     kin->Update();
-    EXPECT_EQ(own->effectCalls.size(), 2u) << "started once";
+    EXPECT_EQ(own->effects.Count(), 2u) << "started once";
     person->SetDisplayFlags(0);
     kin->Update();
-    ASSERT_EQ(own->effectCalls.size(), 4u);
-    EXPECT_FALSE(own->effectCalls[2].start);
-    EXPECT_EQ(own->effectCalls[3].emitter, 0xE2u);
+    EXPECT_EQ(own->effects.Count(), 0u) << "both toggled off";
     EXPECT_EQ(kin->GetDisplayEffects(), nullptr);
     EXPECT_EQ(gEffectsAttachmentSet.FindById(EKin::kDisplayEffects), nullptr) << "released";
 }
@@ -529,7 +552,8 @@ TEST_F(KinTest, TheCentreIsTheMiddleOfTheBoxAboutTheBodyCentre)
     ASSERT_NE(person, nullptr);
     EKin* kin = Make(person);
     const f32 point[3] = {3.25f, 7.5f, 42.0f};
-    std::memcpy(person->GetAnimController()->trackedPoints[2], point, sizeof point);
+    ASSERT_NE(RealController(person), nullptr);
+    std::memcpy(RealController(person)->centrePosition, point, sizeof point);
     f32 centre[3] = {};
     kin->GetCentre(centre);
     EXPECT_FLOAT_EQ(centre[0], 3.25f);
@@ -547,9 +571,10 @@ TEST_F(KinTest, UpdateResetsTheViewAlphasWhenFieldThirtyEndsAndOnlyHidesTheShado
     Person* person = ReadyPerson(1);
     ASSERT_NE(person, nullptr);
     EKin* kin = Make(person);
-    KinAnimController* controller = person->GetAnimController();
+    KinAnimController* controller = RealController(person);
+    ASSERT_NE(controller, nullptr);
     kin->Update();
-    EXPECT_EQ(controller->updates, 1u);
+    EXPECT_EQ(Updates(controller), 1u);
     EXPECT_NE(kin->GetShadow()->flags & EKin::kHiddenFlag, 0u) << "the first draw is skipped, with the shadow";
     kin->Draw(nullptr);
     EXPECT_FALSE(kin->GetSkipNextDraw());
@@ -579,10 +604,10 @@ TEST_F(KinTest, UpdateResetsTheViewAlphasWhenFieldThirtyEndsAndOnlyHidesTheShado
     ASSERT_EQ(kin->GetShadow()->flags & EKin::kHiddenFlag, 0u);
     RunAt(kAboveLoader);
     gKinDataSet.QueueKinJob(kin, 7);   // a kind that does nothing
-    const u32 updates = controller->updates;
+    const u32 updates = Updates(controller);
     kin->Update();
     EXPECT_NE(kin->GetShadow()->flags & EKin::kHiddenFlag, 0u);
-    EXPECT_EQ(controller->updates, updates);
+    EXPECT_EQ(Updates(controller), updates);
     gKinDataSet.WaitForJobs();
     RunAt(kApplication);
 
@@ -593,12 +618,38 @@ TEST_F(KinTest, UpdateResetsTheViewAlphasWhenFieldThirtyEndsAndOnlyHidesTheShado
     };
     auto job = std::make_unique<OnLoader>();   // in console memory, as a request carries it
     job->kin = kin;
-    const u32 before = controller->updates;
+    const u32 before = Updates(controller);
     gKinDataSet.QueueKinJob(job.get(), 0);
     gKinDataSet.WaitForJobs();
-    EXPECT_EQ(controller->updates, before);
+    EXPECT_EQ(Updates(controller), before);
     kin->Update();
-    EXPECT_EQ(controller->updates, before + 1);
+    EXPECT_EQ(Updates(controller), before + 1);
+}
+
+TEST_F(KinTest, ASaveLoadedWithAnOutfitOnForcesTheNextRebuildAtTheControllersNextUpdate)
+{
+    const struct {
+        s16  outfit;
+        bool forced;
+    } cases[] = {{0, false}, {2, true}};
+    s16 id = 1;
+    for (const auto& k : cases) {
+        Person* person = ReadyPerson(id++);
+        ASSERT_NE(person, nullptr);
+        EKin* kin = Make(person);
+        KinAnimController* controller = RealController(person);
+        ASSERT_NE(controller, nullptr);
+        controller->instance = kin;   // the registry's maker would have made this instance the person's
+        kin->Update();
+        ASSERT_FALSE(kin->IsAppearanceChanged());
+        person->GetPersonDataAddress()[EKin::kFieldOutfit] = k.outfit;
+        controller->saved.loadedFromSave = 1;
+        kin->Update();
+        EXPECT_EQ(kin->IsAppearanceChanged(), k.forced) << "outfit " << k.outfit;
+        EXPECT_EQ(controller->saved.loadedFromSave, 0u) << "consumed";
+        person->GetPersonDataAddress()[EKin::kFieldOutfit] = 0;
+        controller->instance = person->GetKin();
+    }
 }
 
 TEST_F(KinTest, TheLandedMarkerStandsWhereThePersonStandsAndIsCulledWhileHiddenOrOffTheLot)

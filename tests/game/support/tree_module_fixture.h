@@ -3,6 +3,7 @@
 // published, so that objects of the type can be added to the module and run their trees.
 #pragma once
 
+#include "../../support/kinanim_double.h"
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/world_treeobject_stub.h"

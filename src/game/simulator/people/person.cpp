@@ -193,8 +193,9 @@ void Person::Init()
     if (!mKin)
         mKin = PersonKin::Make(this);
     if (!mAnimController) {
-        mAnimController = new KinAnimController();
-        mAnimController->Attach(this);
+        mAnimController = KinAnimControllerBase::Make();
+        if (mAnimController)
+            mAnimController->Attach(this);
     }
     mMotiveChanges.reserve(2);
     if (!mCurveSet)
@@ -224,10 +225,10 @@ void Person::Reset()
     if (gNeighborhood)
         gNeighborhood->ApplyNeighborToPerson(this);
     if (mAnimController)
-        mAnimController->Operation6();
+        mAnimController->OnResetDone();
     WorldObjectImpl::ResetState(false);
     if (mAnimController)
-        mAnimController->AbortAsyncLoads();
+        mAnimController->Reset();
     mIdleCountdown = kNoIdleCount;
     for (u32& word : mSocialWords)
         word = 0;
@@ -243,7 +244,7 @@ void Person::AfterLoad(s32 version, bool flag)
         gNeighborhood->ApplyNeighborToPerson(this);
     WorldObjectImpl::AfterLoad(version, flag);
     if (mAnimController)
-        mAnimController->Refresh();
+        mAnimController->SyncPosition();
     // A person saved under a type the database no longer has came back as the fallback person type: the
     // other persons let go of it, it restarts, and it leaves the lot once the load is done.
     ObjectType* type = WorldObjectImpl::GetObjectType();
@@ -267,7 +268,7 @@ void Person::AfterLoad(s32 version, bool flag)
         hidden = GetFrameAt(i) && GetFrameAt(i)->GetTreeId() == kHiddenTree;
     if (!hidden) {
         if (mAnimController)
-            mAnimController->AfterLoad(0);
+            mAnimController->SetIdleStyleApplied(0);
         if (mKin)
             mKin->SetVisible(true);
     } else {
@@ -301,7 +302,7 @@ void Person::LoadCurveSet()
 s32 Person::RunTick(u32 tick)
 {
     const s32 result = WorldObjectImpl::RunTick(tick);
-    if (mAnimationWait != 0 && mAnimController && mAnimController->Poll() == 1)
+    if (mAnimationWait != 0 && mAnimController && mAnimController->WaitForOutfit() == 1)
         mAnimationWait = 0;
     if (result == 0)
         return 0;
@@ -494,7 +495,7 @@ void Person::Rotate(s32 steps)
 {
     WorldObjectImpl::Rotate(steps);
     if (mAnimController)
-        mAnimController->SetFacingAngle(KinAnimController::GetFacingAngle(GetObjectData(kObjectFieldDirection)));
+        mAnimController->SetFacingAngle(KinAnimControllerBase::GetFacingAngle(GetObjectData(kObjectFieldDirection)));
 }
 
 void Person::PlaceAt(const FinePoint& point, s32 level, WorldObject* container, s32 slot)
@@ -512,7 +513,7 @@ bool Person::CanPickUp()
     if ((direction & 1) != 0) {
         SetObjectData(kObjectFieldDirection, s16(direction & ~1));
         if (mAnimController)
-            mAnimController->SetFacingAngle(KinAnimController::GetFacingAngle(GetObjectData(kObjectFieldDirection)));
+            mAnimController->SetFacingAngle(KinAnimControllerBase::GetFacingAngle(GetObjectData(kObjectFieldDirection)));
     }
     return WorldObjectImpl::CanPickUp();
 }
@@ -520,7 +521,7 @@ bool Person::CanPickUp()
 void Person::OnPositionChanged()
 {
     if (mAnimController)
-        mAnimController->Refresh();
+        mAnimController->SyncPosition();
     mPersonData[kFieldPositionMoved] = 0;
 }
 
@@ -529,7 +530,7 @@ void Person::OnPositionChanged()
 void Person::ForwardToAnimController(u32 value)
 {
     if (mAnimController)
-        mAnimController->Forward(value);
+        mAnimController->OnOwnerNotify(value);
 }
 
 bool Person::RunQueueOwnerTreeImmediate(TreeSource* source, s16 stackObject, s16 tree, const s16 arguments[4])
@@ -541,7 +542,7 @@ bool Person::RunQueueOwnerTreeImmediate(TreeSource* source, s16 stackObject, s16
 void Person::ForwardToAnimOperation20()
 {
     if (mAnimController)
-        mAnimController->Operation20();
+        mAnimController->OnStreamed();
 }
 
 void Person::SetPersonData(u32 index, s16 value)
@@ -613,19 +614,19 @@ WorldObject* Person::GetInteractingWithObject()
 void Person::ForwardToAnimOperation36(u32 value)
 {
     if (mAnimController)
-        mAnimController->TakeCarryValue(value);
+        mAnimController->SetLookTarget(value);
 }
 
 void Person::ForwardToAnimOperation37()
 {
     if (mAnimController)
-        mAnimController->Forward37();
+        mAnimController->ReleaseLookTarget();
 }
 
 void Person::ForwardToAnimOperation38()
 {
     if (mAnimController)
-        mAnimController->Forward38();
+        mAnimController->ClearLookTarget();
 }
 
 PersonInterface* Person::GetSocialPartner()

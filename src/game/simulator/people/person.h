@@ -265,7 +265,7 @@ public:
     bool             IsCarrying() override;
     bool             IsCarryingKind35To37() override;
     std::vector<RoutePoint>& GetRoutePoints() override { return mRoutePoints; }
-    KinAnimController* GetAnimController() override { return mAnimController; }
+    KinAnimControllerBase* GetAnimController() override { return mAnimController; }
     void             DoNothing50() override {}
     void             DoNothing51() override {}
     s16              GetRoom() override { return mRoom; }
@@ -557,7 +557,7 @@ private:
     ActionQueue                  mActionQueue;
     PersonActionRules            mRules{mActionQueue, *this};
     std::vector<MotiveChange>    mMotiveChanges;
-    KinAnimController*           mAnimController = nullptr;
+    KinAnimControllerBase*           mAnimController = nullptr;
     std::vector<RoutePoint>      mRoutePoints;
     CurveSet*                    mCurveSet = nullptr;
     std::vector<RouteRequest>    mRouteStack;

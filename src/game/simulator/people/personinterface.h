@@ -17,7 +17,7 @@
 
 class Action;
 class CurveSet;
-class KinAnimController;
+class KinAnimControllerBase;
 class StackFrame;
 
 // One fine route point of the person's current route.
@@ -81,7 +81,7 @@ public:
     virtual bool             IsCarrying() = 0;                                    // 46
     virtual bool             IsCarryingKind35To37() = 0;                          // 47
     virtual std::vector<RoutePoint>& GetRoutePoints() = 0;                        // 48
-    virtual KinAnimController* GetAnimController() = 0;                           // 49
+    virtual KinAnimControllerBase* GetAnimController() = 0;                           // 49
     virtual void             DoNothing50() = 0;                                   // 50
     virtual void             DoNothing51() = 0;                                   // 51
     virtual s16              GetRoom() = 0;                                       // 52: -5 none

@@ -129,7 +129,7 @@ WorldObject* Person::LeaveSocialUnlessBusy(s64* result)
         return busy;
     SetSocialWord1(0);
     mPersonData[kFieldSocialPartner] = 0;
-    const s64 idle = mAnimController ? mAnimController->ReturnToIdle() : 0;
+    const s64 idle = mAnimController ? mAnimController->StartIdle() : 0;
     if (result)
         *result = idle;
     return nullptr;
@@ -146,13 +146,13 @@ void Person::EndTwoPlayerPairing()
     SetSocialWord3(0);
     SetSocialWord2(0);
     if (mAnimController)
-        mAnimController->ReturnToIdle();
+        mAnimController->StartIdle();
     mPersonData[kFieldSocialPartner] = 0;
     partner->CancelAllActions();
     partner->SetSocialWord1(0);
     partner->SetPersonData(kFieldSocialPartner, 0);
-    if (KinAnimController* controller = partner->GetAnimController())
-        controller->ReturnToIdle();
+    if (KinAnimControllerBase* controller = partner->GetAnimController())
+        controller->StartIdle();
 }
 
 void Person::ClosePlayerMenu()

@@ -270,7 +270,7 @@ s64 Person::PrimIdleAnimate(StackFrame* frame, const s16 operands[4])
 {
     if (!IsDrawnObjectReady() || !mAnimController)
         return kResultYield;
-    if (mAnimController->flags & KinAnimController::kFlagIdleBreakable) {
+    if (mAnimController->IsSelected()) {
         for (s32 player = 0; player < kSelectingPlayers; ++player) {
             if (RegistrySelection::GetPlayerSelection(player) != this)
                 continue;
@@ -327,7 +327,7 @@ s64 Person::PrimChangeSuit(StackFrame* frame, const s16 operands[4])
         if (mPersonData[kFieldSuit] != number)
             SetPersonData(kFieldSuit, number);
         // The change itself runs in the controller, which answers as a primitive while it does.
-        return mAnimController ? mAnimController->Poll() : kResultTrue;
+        return mAnimController ? mAnimController->WaitForOutfit() : kResultTrue;
     }
     if (source != kSuitGlobalFile && source != kSuitPrivateFile) {
         RaiseError(kErrorSuitSource);
@@ -349,12 +349,12 @@ s64 Person::PrimChangeSuit(StackFrame* frame, const s16 operands[4])
     if (!mAnimController)
         return kResultTrue;
     if (flags & kSuitTakeOff) {
-        mAnimController->TakeOffSuit(suit);
+        mAnimController->DetachModel(suit);
         return kResultTrue;
     }
     if (flags & kSuitTestOnly)
-        return mAnimController->TestSuit(suit) != 0 ? kResultTrue : kResultFalse;
-    mAnimController->PutOnSuit(suit);
+        return mAnimController->HasModel(suit) != 0 ? kResultTrue : kResultFalse;
+    mAnimController->AttachModel(suit);
     return kResultTrue;
 }
 
@@ -394,11 +394,11 @@ s64 Person::PrimLookTowards(StackFrame* frame, const s16 operands[4])
         // A walk of no length from where the person stands, whose last point only gives the facing.
         mRoutePoints = {{at.first, at.second}, {at.first, at.second}, {look.first, look.second}};
         SetObjectData(kObjectFieldKeepFacing, 0);
-        mAnimController->BeginWalk(0.0f);
+        mAnimController->StartRoute(0.0f);
         frame->SetPrimitiveState(1);
     }
-    const s32 step = mAnimController->WalkStep();
-    if (step != kWalkWalking && mAnimController->StopWalk() == 0)
+    const s32 step = mAnimController->StepRoute();
+    if (step != kWalkWalking && mAnimController->StopRoute() == 0)
         return kResultYield;
     return step;
 }

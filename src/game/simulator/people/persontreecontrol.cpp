@@ -207,9 +207,9 @@ void Person::RestartInPlace(bool keep)
     }
 
     if (mAnimController) {
-        mAnimController->Operation21();
-        mAnimController->AbortAsyncLoads();
-        mAnimController->Operation6();
+        mAnimController->OnSuspend();
+        mAnimController->Reset();
+        mAnimController->OnResetDone();
     }
     u16 state = u16(mPersonData[kFieldAnimationState] & ~kAnimationStateClear);
     if (mPersonData[kFieldSuit] == kRestartSuit) {

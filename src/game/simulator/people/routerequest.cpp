@@ -123,7 +123,7 @@ s64 Person::RequestRoute(StackFrame* frame, const RoutingSlot* goal)
             target == this && request.goal.facingMode == kFacingTarget)
             return kResultTrue;
         if (mRouteStack.empty() && mAnimController)
-            mAnimController->walkStarted = 0;
+            mAnimController->SetRouteByte(0);
         mRouteStack.push_back(request);
         state = kStateChoose;
     } else {
@@ -154,13 +154,13 @@ s64 Person::RequestRoute(StackFrame* frame, const RoutingSlot* goal)
             frameIndex = i;
 
     RouteRequest& request = mRouteStack.back();
-    KinAnimController* controller = mAnimController;
+    KinAnimControllerBase* controller = mAnimController;
     auto clearWalkStarted = [controller] {
         if (controller)
-            controller->walkStarted = 0;
+            controller->SetRouteByte(0);
     };
-    auto stopWalk = [controller] { return controller ? controller->StopWalk() : 1; };
-    auto isWalking = [controller] { return controller && controller->IsWalking(); };
+    auto stopWalk = [controller] { return controller ? controller->StopRoute() : 1; };
+    auto isWalking = [controller] { return controller && controller->IsRouting(); };
     auto pushNamed = [this](WorldObject* source, WorldObject* stackObject, const char* name, const s16* arguments) {
         const s16 tree = FindNamedTree(source, name);
         return tree != 0 && PushTreeOn(stackObject, arguments, tree);
@@ -254,7 +254,7 @@ s64 Person::RequestRoute(StackFrame* frame, const RoutingSlot* goal)
                 state = kStateAbandoned;
                 break;
             }
-            switch (controller->WalkStep()) {
+            switch (controller->StepRoute()) {
             case 1: state = kStateArrived; break;
             case 0: state = kStateBlockedWalking; break;
             default: done = true; break;
@@ -350,7 +350,7 @@ s64 Person::RequestRoute(StackFrame* frame, const RoutingSlot* goal)
             if (distance < 0.0f)
                 distance = GetDistanceTo(target);
             if (controller)
-                controller->BeginWalk(distance);
+                controller->StartRoute(distance);
             state = kStateWalking;
             done = true;
             break;

@@ -168,8 +168,8 @@ s64 Person::PartFrom(Person* partner, s32 player)
     SetSocialWord1(0);
     partner->SetPersonData(kFieldSocialPartner, 0);
     partner->SetSocialWord2(0);
-    if (KinAnimController* controller = partner->GetAnimController())
-        controller->ReturnToIdle();
+    if (KinAnimControllerBase* controller = partner->GetAnimController())
+        controller->StartIdle();
     InteractorManager::Instance()->RequestTool(player, KinInteractor::kKind);
     partner->SetRelationshipTo(this, partner->GetMotive(kRelationshipMotive));
     SetRelationshipTo(partner, GetMotive(kRelationshipMotive));

@@ -117,7 +117,7 @@ bool MayBeAsked(Person* asker, RouteRequest& request, Person* candidate)
     if (candidate == asker || RoutePlanner::IsIgnored(request, candidate))
         return false;
     for (s32 player = 0; player < kPlayers; ++player) {
-        const KinAnimController* controller = candidate->GetAnimController();
+        const KinAnimControllerBase* controller = candidate->GetAnimController();
         if (LotCamera::GetFollowedPerson(player) == candidate &&
             InteractorManager::Instance()->GetInteractor(player, KinInteractor::kKind) != nullptr && controller &&
             !controller->IsFreeToAnimate())

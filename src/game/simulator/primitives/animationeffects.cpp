@@ -78,7 +78,7 @@ s64 WorldObjectImpl::PrimStartParticleEffect(StackFrame*, const s16 operands[4])
     }
     const u32 effect = u32(u16(operands[0])) << 16 | u16(operands[1]);
     const u32 attachment = u32(u16(operands[2])) << 16 | u16(operands[3]);
-    KinAnimController* controller = person->GetAnimController();
+    KinAnimControllerBase* controller = person->GetAnimController();
     return controller && controller->StartParticleEffect(effect, attachment) == 1 ? kResultTrue : kResultFalse;
 }
 

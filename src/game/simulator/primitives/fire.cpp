@@ -96,7 +96,7 @@ bool MakeFireAt(ObjectModuleImpl* module, ObjectType* fireType, const FinePoint&
 void RestartBurningPerson(WorldObjectImpl* object)
 {
     Person* person = PersonFacetOf(object);
-    KinAnimController* controller = person ? person->GetAnimController() : nullptr;
+    KinAnimControllerBase* controller = person ? person->GetAnimController() : nullptr;
     const u32 kept = controller ? controller->burnWord : 0;
     object->Restart(0);
     if (controller)

@@ -281,9 +281,9 @@ s64 WorldObjectImpl::SnapTo(const FinePoint& point, s32 level, WorldObject* cont
 
     if (IsPerson() && !keepsAnimation) {
         Person* person = PersonFacetOf(this);
-        if (KinAnimController* controller = person ? person->GetAnimController() : nullptr) {
-            controller->AbortAsyncLoads();
-            controller->SetFacingAngle(KinAnimController::GetFacingAngle(direction));
+        if (KinAnimControllerBase* controller = person ? person->GetAnimController() : nullptr) {
+            controller->Reset();
+            controller->SetFacingAngle(KinAnimControllerBase::GetFacingAngle(direction));
         }
     }
     return kResultTrue;

@@ -102,9 +102,9 @@ bool PassesFilter(WorldObjectImpl* object, Person* person, u8 filter)
 // The way the person faces, in radians: its animation controller's, or without one its direction's.
 f32 FacingAngleOf(WorldObjectImpl* object, Person* person)
 {
-    KinAnimController* controller = person->GetAnimController();
+    KinAnimControllerBase* controller = person->GetAnimController();
     return controller ? controller->GetStoredFacingAngle()
-                      : KinAnimController::GetFacingAngle(object->GetObjectData(ObjectData::kFieldDirection) & 7);
+                      : KinAnimControllerBase::GetFacingAngle(object->GetObjectData(ObjectData::kFieldDirection) & 7);
 }
 
 enum class Standing { kPassedOver, kCounts };

@@ -3,6 +3,7 @@
 // object obstacles of the search (objects the mover starts inside), the failure codes of an empty goal
 // list, the waypoint a route leaves, the reachability check of a large open room, and a person's goto
 // routed by the real search inside its room.
+#include "kinanim_double.h"
 #include "simulator/navigation/routeplanner.h"
 
 #include <gtest/gtest.h>
@@ -309,7 +310,7 @@ TEST_F(RoutePlannerTest, APersonsGotoIsRoutedInsideItsRoomToTheGoalInFront)
     RoutingSlot& slot = target->EnsureUserSlot(0);
     slot = Front();
     slot.SetFacingTarget();
-    KinAnimController* controller = person->GetAnimController();
+    KinAnimDouble* controller = AnimDouble(person);
     ASSERT_NE(controller, nullptr);
     PushGoto(person, target);
     EXPECT_EQ(Tick(person), 1);
@@ -326,7 +327,7 @@ TEST_F(RoutePlannerTest, APersonsGotoIsRoutedInsideItsRoomToTheGoalInFront)
 
 TEST_F(RoutePlannerTest, AGotoThatFindsNoGoalEndsWithThePlannersCode)
 {
-    KinAnimController* controller = person->GetAnimController();
+    KinAnimDouble* controller = AnimDouble(person);
     ASSERT_NE(controller, nullptr);
     controller->answers[15] = 1;   // the person stands as soon as it is asked to stop
     RoutingSlot unsearchable = Front();

@@ -1,11 +1,11 @@
 // The person's animation controller reached through the controller base: each base operation lands on
-// the controller's operation of the same slot.
+// the controller's operation of the same slot (through the recording double the simulation tests use).
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "characters/kinanimcontrollerbase.h"
-#include "stubs/people_kinanim_stub.h"
+#include "kinanim_double.h"
 
 namespace kinanimcontroller_base_test {
 
@@ -13,20 +13,20 @@ TEST(KinAnimControllerBase, EveryOperationReachesTheControllerOperationOfItsSlot
 {
     using Call = std::function<void(KinAnimControllerBase&)>;
     const std::pair<u32, Call> slots[] = {
-        {3, [](KinAnimControllerBase& c) { c.Forward(7); }},
-        {4, [](KinAnimControllerBase& c) { c.Operation4(); }},
-        {6, [](KinAnimControllerBase& c) { c.Operation6(); }},
-        {7, [](KinAnimControllerBase& c) { c.Operation7(); }},
-        {8, [](KinAnimControllerBase& c) { c.Refresh(); }},
-        {11, [](KinAnimControllerBase& c) { c.Poll(); }},
-        {12, [](KinAnimControllerBase& c) { c.Operation12(); }},
-        {17, [](KinAnimControllerBase& c) { c.Operation17(); }},
-        {18, [](KinAnimControllerBase& c) { c.Operation18(); }},
-        {20, [](KinAnimControllerBase& c) { c.Operation20(); }},
-        {21, [](KinAnimControllerBase& c) { c.Operation21(); }},
-        {22, [](KinAnimControllerBase& c) { c.PutOnSuit(5); }},
-        {23, [](KinAnimControllerBase& c) { c.TestSuit(5); }},
-        {24, [](KinAnimControllerBase& c) { c.TakeOffSuit(5); }},
+        {3, [](KinAnimControllerBase& c) { c.OnOwnerNotify(7); }},
+        {4, [](KinAnimControllerBase& c) { c.Update(); }},
+        {6, [](KinAnimControllerBase& c) { c.OnResetDone(); }},
+        {7, [](KinAnimControllerBase& c) { c.RequestPositionSync(); }},
+        {8, [](KinAnimControllerBase& c) { c.SyncPosition(); }},
+        {11, [](KinAnimControllerBase& c) { c.WaitForOutfit(); }},
+        {12, [](KinAnimControllerBase& c) { c.OnSnap(); }},
+        {17, [](KinAnimControllerBase& c) { c.CanRoute(); }},
+        {18, [](KinAnimControllerBase& c) { c.PopEventValue(nullptr); }},
+        {20, [](KinAnimControllerBase& c) { c.OnStreamed(); }},
+        {21, [](KinAnimControllerBase& c) { c.OnSuspend(); }},
+        {22, [](KinAnimControllerBase& c) { c.AttachModel(5); }},
+        {23, [](KinAnimControllerBase& c) { c.HasModel(5); }},
+        {24, [](KinAnimControllerBase& c) { c.DetachModel(5); }},
         {25, [](KinAnimControllerBase& c) { c.Operation25(); }},
         {26, [](KinAnimControllerBase& c) { c.Operation26(); }},
         {27, [](KinAnimControllerBase& c) { c.Operation27(); }},
@@ -36,13 +36,13 @@ TEST(KinAnimControllerBase, EveryOperationReachesTheControllerOperationOfItsSlot
         {31, [](KinAnimControllerBase& c) { c.Operation31(); }},
         {32, [](KinAnimControllerBase& c) { c.Operation32(); }},
         {33, [](KinAnimControllerBase& c) { c.Operation33(); }},
-        {34, [](KinAnimControllerBase& c) { c.AfterLoad(2); }},
-        {35, [](KinAnimControllerBase& c) { c.Operation35(); }},
-        {37, [](KinAnimControllerBase& c) { c.Forward37(); }},
-        {38, [](KinAnimControllerBase& c) { c.Forward38(); }},
+        {34, [](KinAnimControllerBase& c) { c.SetIdleStyleApplied(2); }},
+        {35, [](KinAnimControllerBase& c) { c.GetFacing(); }},
+        {37, [](KinAnimControllerBase& c) { c.ReleaseLookTarget(); }},
+        {38, [](KinAnimControllerBase& c) { c.ClearLookTarget(); }},
     };
     for (const auto& [slot, call] : slots) {
-        KinAnimController controller;
+        KinAnimDouble controller;
         KinAnimControllerBase& base = controller;
         call(base);
         EXPECT_EQ(controller.CountCalls(slot), 1u) << "slot " << slot;
@@ -54,11 +54,11 @@ TEST(KinAnimControllerBase, DeletingThroughTheBaseRunsTheControllerDestructor)
 {
     static u32 destroyed;
     destroyed = 0;   // a static outlives the case: count this run's deletion only
-    struct Counted : KinAnimController {
+    struct Counted : KinAnimDouble {
         ~Counted() override { ++destroyed; }
     };
     KinAnimControllerBase* base = new Counted;
-    base->Forward(1);
+    base->OnOwnerNotify(1);
     delete base;
     EXPECT_EQ(destroyed, 1u);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kinanim_double.h"
 #include "person_fixture.h"
 #include "simulator/core/iconidtable.h"
 #include "simulator/navigation/roomscorer.h"
@@ -33,8 +34,8 @@ TEST_F(PersonTest, TheModuleMakesAPersonForAPersonTypeTaggedPERS)
     EXPECT_EQ(person->GetIdleCountdown(), -32768);
     EXPECT_EQ(person->GetPersonData(58), 20);
     EXPECT_EQ(person->GetPersonData(65), 1) << "no type records: operation 64 answers false";
-    ASSERT_NE(person->GetAnimController(), nullptr);
-    EXPECT_EQ(person->GetAnimController()->person, iface) << "attached at set-up";
+    ASSERT_NE(AnimDouble(person), nullptr);
+    EXPECT_EQ(AnimDouble(person)->person, iface) << "attached at set-up";
     ASSERT_NE(person->GetCurveSet(), nullptr);
     EXPECT_EQ(person->GetBalloons() != nullptr, true) << "set-up adds a balloon record";
 }
@@ -289,7 +290,7 @@ TEST_F(PersonTest, PickingUpAPersonNeedsTheOptionAndTurnsItToAnEvenDirection)
     gPlacementResult.code = 9;
     person->CanPickUp();
     EXPECT_EQ(person->GetObjectData(1), 2);
-    EXPECT_FLOAT_EQ(person->GetAnimController()->GetStoredFacingAngle(), KinAnimController::GetFacingAngle(2));
+    EXPECT_FLOAT_EQ(AnimDouble(person)->GetStoredFacingAngle(), KinAnimControllerBase::GetFacingAngle(2));
 }
 
 TEST_F(PersonTest, TheFacingAngleFollowsTheDirection)
@@ -299,22 +300,22 @@ TEST_F(PersonTest, TheFacingAngleFollowsTheDirection)
         f32 angle;
     } cases[] = {{2, 0.0f}, {0, 1.5707964f}, {4, -1.5707964f}, {6, -3.1415927f}, {7, 2.3561945f}, {1, 0.7853982f}};
     for (const auto& c : cases)
-        EXPECT_NEAR(KinAnimController::GetFacingAngle(c.direction), c.angle, 1e-5f) << c.direction;
+        EXPECT_NEAR(KinAnimControllerBase::GetFacingAngle(c.direction), c.angle, 1e-5f) << c.direction;
     Person* person = MakePerson(1);
     person->SetObjectData(1, 0);
     person->Rotate(1);
-    EXPECT_NEAR(person->GetAnimController()->GetStoredFacingAngle(),
-                KinAnimController::GetFacingAngle(person->GetObjectData(1)), 1e-6f);
+    EXPECT_NEAR(AnimDouble(person)->GetStoredFacingAngle(),
+                KinAnimControllerBase::GetFacingAngle(person->GetObjectData(1)), 1e-6f);
 }
 
 TEST_F(PersonTest, APositionChangeRefreshesTheControllerAndClearsField64)
 {
     Person* person = MakePerson(1);
     person->SetPersonData(64, 7);
-    const u32 before = person->GetAnimController()->CountCalls(8);
+    const u32 before = AnimDouble(person)->CountCalls(8);
     person->OnPositionChanged();
     EXPECT_EQ(person->GetPersonData(64), 0);
-    EXPECT_EQ(person->GetAnimController()->CountCalls(8), before + 1);
+    EXPECT_EQ(AnimDouble(person)->CountCalls(8), before + 1);
 }
 
 TEST_F(PersonTest, PersonDataAndTheFlagWordAnswerTheirOperations)
@@ -398,7 +399,7 @@ TEST_F(PersonTest, ResetKeepsTheIdentityFieldsAndClearsTheRest)
     EXPECT_EQ(person->GetSocialWord2(), 0u);
     EXPECT_EQ(person->GetPendingWord(), nullptr);
     EXPECT_EQ(person->GetIdleCountdown(), -32768);
-    EXPECT_EQ(person->GetAnimController()->CountCalls(5), 1u) << "pending loads aborted";
+    EXPECT_EQ(AnimDouble(person)->CountCalls(5), 1u) << "pending loads aborted";
 }
 
 TEST_F(PersonTest, APersonLoadedAsTheFallbackTypeRestartsAndIsQueuedToLeaveTheLot)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kinanim_double.h"
 #include "../../support/append_capture.h"
 #include "person_fixture.h"
 #include "simulator/primitives/locationsearch.h"
@@ -206,7 +207,7 @@ TEST_F(PersonOperationsTest, LeavingSocialModeWaitsForTheRunningTarget)
     Person* partner = MakePerson(2);
     person->SetPersonData(Person::kFieldSocialPartner, 2);
     person->SetSocialWord1(1);
-    person->GetAnimController()->answers[39] = 7;
+    AnimDouble(person)->answers[39] = 7;
     ASSERT_TRUE(person->PushAction(Action(person, partner, -1, 10)));
     person->SetRunningFlag(1);
     s64 result = -1;
@@ -252,11 +253,11 @@ TEST_F(PersonOperationsTest, EndingATwoPlayerPairingFreesBothSelectedPersons)
     EXPECT_EQ(first->GetSocialWord2(), 0u);
     EXPECT_EQ(first->GetSocialWord1(), 1u);
     EXPECT_EQ(first->GetPersonData(Person::kFieldSocialPartner), 0);
-    EXPECT_EQ(first->GetAnimController()->CountCalls(39), 1u);
+    EXPECT_EQ(AnimDouble(first)->CountCalls(39), 1u);
     EXPECT_EQ(second->GetSocialWord1(), 0u);
     EXPECT_EQ(second->GetSocialWord2(), 1u);
     EXPECT_EQ(second->GetPersonData(Person::kFieldSocialPartner), 0);
-    EXPECT_EQ(second->GetAnimController()->CountCalls(39), 1u);
+    EXPECT_EQ(AnimDouble(second)->CountCalls(39), 1u);
     EXPECT_EQ(second->GetActionQueue().Count(), 0) << "its actions are cancelled";
 }
 

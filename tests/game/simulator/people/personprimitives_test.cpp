@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "kinanim_double.h"
 #include "../../support/interaction_builders.h"
 #include "anim_player_builders.h"
 #include "../../support/recording_object.h"
@@ -223,7 +224,7 @@ TEST_F(PersonPrimitivesTest, AnimateNewKindsChooseTheController)
         EXPECT_EQ(Person::AnimateNewKind(operands), c.kind) << std::hex << c.word1 << " " << c.word2;
     }
 
-    KinAnimController* controller = person->GetAnimController();
+    KinAnimDouble* controller = AnimDouble(person);
     ASSERT_NE(controller, nullptr);
     controller->answers[9] = 2;
     EXPECT_EQ(Run(kAnimateNew, 0, Word(0, 1)), 2) << "kind 4: the controller's answer";
@@ -232,7 +233,7 @@ TEST_F(PersonPrimitivesTest, AnimateNewKindsChooseTheController)
     controller->calls.clear();
     const s16 generic[4] = {0, Word(0, 4), 0, 0};
     person->ExecutePrimitive(person->GetTopFrame(), kAnimateNew, generic);
-    for (const KinAnimController::Call& call : controller->calls)
+    for (const KinAnimDouble::Call& call : controller->calls)
         EXPECT_NE(call.operation, 9u) << "kind 7 is the generic handler's";
 }
 
@@ -400,7 +401,7 @@ protected:
         InteractorManager::Instance()->Reset();
         RegistrySelection::Reset();
         StandInKin(person->GetKin())->ready = 1;
-        controller = person->GetAnimController();
+        controller = AnimDouble(person);
         controller->answers[10] = 1;
     }
     void TearDown() override
@@ -415,7 +416,7 @@ protected:
         return Run(kIdleAnimate, 0, Word(0, argument), Word(0, flags), Word(mode, count));
     }
 
-    KinAnimController* controller = nullptr;
+    KinAnimDouble* controller = nullptr;
 };
 
 TEST_F(IdleAnimateTest, ALiteralTickCountYieldsThenEnds)
@@ -484,7 +485,7 @@ TEST_F(IdleAnimateTest, ControllerAndReadinessComeFirst)
     EXPECT_EQ(person->GetIdleCountdown(), Person::kNoIdleCount) << "no count starts while the animation waits";
 
     // A selecting player's busy tool breaks a breakable idle off.
-    controller->flags = KinAnimController::kFlagIdleBreakable;
+    controller->flags = KinAnimDouble::kFlagIdleBreakable;
     RegistrySelection::SetPlayerSelection(0, person);
     Interactor tool(0);
     InteractorManager::Instance()->active[0] = &tool;
@@ -507,10 +508,10 @@ protected:
     std::vector<std::pair<u32, s64>> SuitCalls()
     {
         std::vector<std::pair<u32, s64>> out;
-        for (const KinAnimController::Call& call : person->GetAnimController()->calls)
+        for (const KinAnimDouble::Call& call : AnimDouble(person)->calls)
             if (call.operation >= 22 && call.operation <= 24)
                 out.emplace_back(call.operation, call.argument);
-        person->GetAnimController()->calls.clear();
+        AnimDouble(person)->calls.clear();
         return out;
     }
 };
@@ -518,7 +519,7 @@ protected:
 TEST_F(ChangeSuitTest, ListedSuitsGoToTheController)
 {
     using Calls = std::vector<std::pair<u32, s64>>;
-    KinAnimController* controller = person->GetAnimController();
+    KinAnimDouble* controller = AnimDouble(person);
     SuitCalls();
     struct Case {
         const char* what;
@@ -576,7 +577,7 @@ TEST_F(ChangeSuitTest, AMissingSuitOrAnUnknownSourceIsAnError)
 
 TEST_F(ChangeSuitTest, TheOwnSuitIsThePersonsAndTheControllerAnswers)
 {
-    KinAnimController* controller = person->GetAnimController();
+    KinAnimDouble* controller = AnimDouble(person);
     controller->calls.clear();
     controller->answers[11] = 2;
     EXPECT_EQ(ChangeSuit(4, 1, 0), 2) << "the controller's poll answers while the change runs";
@@ -611,7 +612,7 @@ protected:
     {
         PersonPrimitivesTest::SetUp();
         StandInKin(person->GetKin())->ready = 1;
-        controller = person->GetAnimController();
+        controller = AnimDouble(person);
         *person->GetPosition() = {400, 400};
         person->SetObjectData(9, 5);
         controller->answers[14] = 2;
@@ -631,7 +632,7 @@ protected:
         return out;
     }
 
-    KinAnimController* controller = nullptr;
+    KinAnimDouble* controller = nullptr;
 };
 
 TEST_F(LookTowardsTest, LookingAwayMirrorsTheObjectThroughThePerson)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kinanim_double.h"
 #include "../../support/recording_object.h"
 #include "../objects/operand_fixture.h"
 #include "anim_player_builders.h"
@@ -281,7 +282,7 @@ TEST_F(TreeControlTest, ARestartUnwindsTheForeignTreesRestartsTheirObjectsAndSta
     EXPECT_EQ(person->GetObjectData(34), 0);
     EXPECT_EQ(person->GetObjectData(9), 0);
     EXPECT_FALSE(person->TestFlags(Person::kFlagRestarting));
-    const KinAnimController* controller = person->GetAnimController();
+    const KinAnimDouble* controller = AnimDouble(person);
     EXPECT_EQ(controller->CountCalls(21), 1u);
     EXPECT_EQ(controller->CountCalls(5), 1u);
     EXPECT_EQ(controller->CountCalls(6), 1u);
@@ -508,7 +509,7 @@ TEST_F(TreeControlTest, ARestartForAnUninvolvedObjectOnlyCleansTheQueue)
     EXPECT_EQ(person->GetInteractingWith().size(), 1u);
     EXPECT_EQ(Targets(), (std::vector<WorldObject*>{lamp, lamp})) << "what names the sofa goes";
     EXPECT_EQ(person->GetRunningFlag(), 1u);
-    EXPECT_EQ(person->GetAnimController()->CountCalls(21), 0u);
+    EXPECT_EQ(AnimDouble(person)->CountCalls(21), 0u);
 }
 
 TEST_F(TreeControlTest, TheQueueCleanUpForAnObjectTreatsTheRunningHeadByWhatItNames)

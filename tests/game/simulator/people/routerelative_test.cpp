@@ -2,6 +2,7 @@
 // slot to reach.
 #include <gtest/gtest.h>
 
+#include "kinanim_double.h"
 #include "route_fixture.h"
 
 namespace routerelative_test {
@@ -95,11 +96,11 @@ TEST_F(GotoRelativeTest, ARunningRequestContinuesAndANotReadyCharacterAnswersFal
 {
     EXPECT_EQ(Goto(4, -2), 2);
     ASSERT_EQ(Top()->GetPrimitiveState(), 3u);
-    person->GetAnimController()->walkSteps = {2};
+    AnimDouble(person)->walkSteps = {2};
     const s16 other[4] = {0, Word(9, 100), 0, 0};   // ignored while the request runs
     EXPECT_EQ(RunPrimitive(person, kGotoRelative, other), 2);
     EXPECT_EQ(person->GetRouteStackSize(), 1);
-    EXPECT_EQ(person->GetAnimController()->CountCalls(14), 1u) << "one walk step";
+    EXPECT_EQ(AnimDouble(person)->CountCalls(14), 1u) << "one walk step";
 
     StandInKin(person->GetKin())->ready = 0;
     EXPECT_EQ(RunPrimitive(person, kGotoRelative, other), 0);

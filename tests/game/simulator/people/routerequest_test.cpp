@@ -3,6 +3,7 @@
 // requests left by a load), the planning step's facing point, and kGotoRoutingSlot's operands.
 #include <gtest/gtest.h>
 
+#include "kinanim_double.h"
 #include "route_fixture.h"
 
 namespace routerequest_test {
@@ -21,7 +22,7 @@ protected:
         target = MakeObject(3, {40, 120});
         ASSERT_TRUE(person && target);
         target->EnsureUserSlot(0);   // the default goal: face the target from 16 fine units
-        controller = person->GetAnimController();
+        controller = AnimDouble(person);
         ASSERT_NE(controller, nullptr);
         controller->answers[15] = 1;   // the person stands as soon as it is asked to stop
     }
@@ -41,7 +42,7 @@ protected:
 
     RoutingPerson*    person = nullptr;
     Scripted*         target = nullptr;
-    KinAnimController* controller = nullptr;
+    KinAnimDouble* controller = nullptr;
 };
 
 TEST_F(RouteRequestTest, APersonWalksItsRouteAndArrives)
@@ -274,9 +275,9 @@ TEST_F(RouteRequestTest, AnAskedPersonThatSteppedAsideStartsAFreshCycle)
     WorldObjectImpl* marker = Markers().at(0);
     PushGoto(blocker, marker);
     marker->GetUserSlot(0)->facingMode = -3;
-    blocker->GetAnimController()->answers[15] = 1;
+    AnimDouble(blocker)->answers[15] = 1;
     Tick(blocker);
-    blocker->GetAnimController()->walkSteps = {kArrived};
+    AnimDouble(blocker)->walkSteps = {kArrived};
     Tick(blocker);
     ASSERT_EQ(blocker->GetRouteStackSize(), 0);
     EXPECT_EQ(person->GetCurrentRoute()->askedPerson, nullptr);

@@ -3,6 +3,7 @@
 // partner's social interactions with its choice and time-out, closing, and every refusal.
 #include <gtest/gtest.h>
 
+#include "kinanim_double.h"
 #include "../../support/interaction_builders.h"
 #include "../objects/operand_fixture.h"
 #include "simulator/action.h"
@@ -138,7 +139,7 @@ TEST_F(SocialModeTest, PairingLinksBothLoadsTheRelationshipsAndAsksForTheSocialT
     person->SetMotive(4, 55.0f);
     partner->SetMotive(4, -10.0f);
     partner->SetSocialWord2(3);
-    KinAnimController* controller = partner->GetAnimController();
+    KinAnimDouble* controller = AnimDouble(partner);
     controller->calls.clear();
     ASSERT_EQ(Social(kPart), 1);
     EXPECT_EQ(Partner(person), 0);

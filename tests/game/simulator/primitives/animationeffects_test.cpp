@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "kinanim_double.h"
 #include "../objects/operand_fixture.h"
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/world/lotlevelhooks.h"
@@ -278,7 +279,7 @@ TEST_F(AnimationEffectsTest, ParticleEffectGoesToMyCharacterWithItsTwoValues)
 {
     Person* person = PlacePerson(3);
     PushFrame(person, 0, {}, 0, source);
-    KinAnimController* controller = person->GetAnimController();
+    KinAnimDouble* controller = AnimDouble(person);
     ASSERT_NE(controller, nullptr);
     for (s32 answer : {1, 0, 2}) {
         controller->particleAnswer = answer;

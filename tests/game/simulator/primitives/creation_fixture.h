@@ -98,7 +98,7 @@ public:
     {
         RecordingPerson::Restart(mode);
         if (GetAnimController())
-            GetAnimController()->AbortAsyncLoads();
+            GetAnimController()->Reset();
     }
 };
 

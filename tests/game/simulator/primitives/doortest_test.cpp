@@ -3,6 +3,7 @@
 // the person filters, the person that stops the search, and what a missing or wrong door answers.
 #include <gtest/gtest.h>
 
+#include "kinanim_double.h"
 #include "../navigation/door_fixture.h"
 #include "simulator/interpreter/stackframe.h"
 #include "simulator/interpreter/treeerrors.h"
@@ -66,7 +67,7 @@ protected:
         DoorwayPerson* person = new DoorwayPerson(personType, &module);
         EXPECT_NE(module.AddObject(person, id, 1), 0);
         person->InitAfterCreate();
-        EXPECT_NE(person->GetAnimController(), nullptr);
+        EXPECT_NE(AnimDouble(person), nullptr);
         Move(person, room, first, second, direction);
         return person;
     }
@@ -76,8 +77,8 @@ protected:
         person->UpdateRoom();
         person->SetObjectData(1, s16(direction));
         *person->GetPosition() = FinePoint{kCentreFirst + first, kCentreSecond + second};
-        if (KinAnimController* controller = person->GetAnimController())
-            controller->SetFacingAngle(KinAnimController::GetFacingAngle(direction));
+        if (KinAnimDouble* controller = AnimDouble(person))
+            controller->SetFacingAngle(KinAnimControllerBase::GetFacingAngle(direction));
     }
 
     // The test on the door under that id with the filter, temp 0 the limit: the primitive's answer.
@@ -144,7 +145,7 @@ TEST_F(DoorTestPrimitive, TheDoorCanBeAskedThroughEitherPart)
 TEST_F(DoorTestPrimitive, TheFacingComesFromTheAnimationController)
 {
     DoorwayPerson* person = Stand(40, kRoomB, 20, 0, 4);   // its direction faces away
-    person->GetAnimController()->SetFacingAngle(KinAnimController::GetFacingAngle(0));
+    AnimDouble(person)->SetFacingAngle(KinAnimControllerBase::GetFacingAngle(0));
     EXPECT_EQ(Ask(), 1);
 }
 

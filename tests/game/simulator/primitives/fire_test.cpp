@@ -2,6 +2,7 @@
 // of it, walls that stop fire or let it through, the limit of 30 fires on the lot, flammable objects that
 // are ready or told to burn, a burning person restarted at its tile's centre, a flammable group set alight
 // part by part, and a fire made on one object's tile.
+#include "kinanim_double.h"
 #include "creation_fixture.h"
 
 #include "simulator/objectdata/objecttype.h"
@@ -193,12 +194,12 @@ TEST_F(BurnTest, ABurningPersonIsRestartedAtItsTilesCentreKeepingItsBurningWord)
     person->SetObjectData(40, kFlammable);
     person->PlaceAt({Centre(11, 12).first - 5, Centre(11, 12).second + 3}, 1, nullptr, -1);
     ASSERT_EQ(Registered(11, 12), person->GetObjectId());
-    person->GetAnimController()->burnWord = 0xB0B0CAFE;
+    AnimDouble(person)->burnWord = 0xB0B0CAFE;
     person->restarts.clear();
 
     EXPECT_EQ(Burn(kFront), 1);
     EXPECT_EQ(person->restarts, std::vector<s32>{0});
-    EXPECT_EQ(person->GetAnimController()->burnWord, 0xB0B0CAFEu) << "kept across the controller's reset";
+    EXPECT_EQ(AnimDouble(person)->burnWord, 0xB0B0CAFEu) << "kept across the controller's reset";
     EXPECT_EQ(person->GetPosition()->first, Centre(11, 12).first);
     EXPECT_EQ(person->GetPosition()->second, Centre(11, 12).second);
     EXPECT_NE(FireAt(11, 12), nullptr);

@@ -2,6 +2,7 @@
 // the running object's hands and on the floor in front of it, where each snap mode puts the running object
 // and how a refused snap reports why, the drawn place a snap may keep, and killing an object now or at the
 // end of the running object's own tree.
+#include "kinanim_double.h"
 #include "creation_fixture.h"
 
 #include <deque>
@@ -491,14 +492,14 @@ TEST_F(PersonSnapTest, ASnappedPersonIsFacedTheNewWayUnlessTheContainerSlotKeeps
     owner->PlaceAt(Centre(12, 13), 1, nullptr, -1);
     owner->AddRoutingSlot(ContainerSlotRecord(0, kSlotTurnWithOwner | 0x40));   // facing 6
     owner->AddRoutingSlot(ContainerSlotRecord(1, kSlotTurnWithOwner | 0x10));   // facing 4, keeps animation
-    KinAnimController* controller = person->GetAnimController();
+    KinAnimDouble* controller = AnimDouble(person);
     ASSERT_NE(controller, nullptr);
 
     controller->calls.clear();
     ASSERT_EQ(SnapPerson(3, 0, 0), 1);
     EXPECT_EQ(person->GetObjectData(ObjectData::kFieldDirection), 6);
     EXPECT_EQ(controller->CountCalls(5), 1u) << "the controller is reset";
-    EXPECT_FLOAT_EQ(controller->GetStoredFacingAngle(), KinAnimController::GetFacingAngle(6));
+    EXPECT_FLOAT_EQ(controller->GetStoredFacingAngle(), KinAnimControllerBase::GetFacingAngle(6));
 
     controller->calls.clear();
     controller->SetFacingAngle(0.5f);

@@ -25,6 +25,7 @@
 #include "../../support/recording_object.h"
 #include "../../support/type_record.h"
 #include "worldglobals_fixture.h"
+#include "kinanim_double.h"
 
 namespace objmtest {
 

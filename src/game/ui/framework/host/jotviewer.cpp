@@ -1,6 +1,7 @@
 // The vector-UI host: the object, the player's start and end, the root movie, the frame and movie-function
 // calls (see ui/framework/host/jotviewer.h; the callback table is in jotviewer_callbacks.cpp).
 #include "ui/framework/host/jotviewer.h"
+#include "ui/framework/host/jotviewerdrawstate.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -244,6 +245,7 @@ void JotViewer::Render(ERenderDevice* device)
     if (!movieLoaded)
         return;
     mLock.Lock(-1);
+    JotViewerResetDrawState();
     UIRenderCallbacks()->CallHigh(device);
     mRenderDevice = device;
     s32 width = 0, height = 0;

@@ -1,7 +1,8 @@
 // The host's side of the player's callback table and the state the callbacks keep beside the host object.
 //
 // Slots this host does not fill yet (constant files 10, custom shapes 33) stay null until they are built; the
-// drawing slots 30-32 are jotviewer_drawing.cpp's, the text fields' 18-20 jotviewer_text.cpp's. Movie files, bitmaps and shape geometry (8, 9, 25-28) are the
+// drawing slots 30-32 are jotviewer_drawing.cpp's, the text fields' 18-20 jotviewer_text.cpp's (the text
+// folder installs what they call: UIInstallTextProvider, UIInstallTextDrawing). Movie files, bitmaps and shape geometry (8, 9, 25-28) are the
 // movie loader's (uimovieloader.h). FSCommand and LoadVars requests reach no command,
 // file or network: scripts cannot make the game run anything.
 #include <cstdarg>

@@ -15,6 +15,7 @@
 #include "graphics/e_shaderpass.h"
 #include "sdk_memory.h"
 #include "ui/framework/host/jotviewer.h"
+#include "ui/framework/host/jotviewerdrawstate.h"
 #include "ui/framework/host/jotviewershapes.h"
 #include "ui/framework/host/uishapegeometry.h"
 
@@ -25,6 +26,7 @@ constexpr float kIdentityColour[8] = {1, 1, 1, 1, 0, 0, 0, 0};
 
 float gView[6];
 float gColour[8];
+s32   gMaskDepth;
 JotViewerShapeDrawing gDrawing;
 
 void SetViewTransform(const float* matrix)
@@ -44,6 +46,11 @@ void RenderGeometry(u32 geometry, int maskOperation)
     JotViewer* viewer = JotViewer::Get();
     ERenderDevice* device = viewer ? viewer->GetRenderDevice() : nullptr;
     const UIShapeRecord* shape = FromAddr32As<const UIShapeRecord>(geometry);
+    // What draws under a mask (text fields) is told that one is open.
+    if (maskOperation > 0)
+        ++gMaskDepth;
+    else if (maskOperation < 0 && gMaskDepth > 0)
+        --gMaskDepth;
     if (!device || !shape)
         return;
     if (gDrawing.draw)
@@ -77,9 +84,12 @@ EShaderPass& ShapePass()
     return pass;
 }
 
+// The pass's stage without a texture does not unbind the texture a draw before it bound (a text field's font
+// page): the shapes after it sampled the page and drew nothing where it is clear. Stage 0 is unbound here.
 void PrepareShapeState(ERenderDevice* device)
 {
     device->SetIdentityMatrix();
+    device->SetTexture(nullptr, 0);
     device->SetPassState(&ShapePass(), 0);
 }
 
@@ -110,10 +120,38 @@ void JotViewerDrawShape(ERenderDevice* device, const UIShapeRecord& shape, const
     }
 }
 
-void JotViewerFillDrawing(JotGameCallbacks& table)
+void JotViewerDrawStageRect(ERenderDevice* device, const f32 rect[4], const u32 rgba[4])
+{
+    if (!device)
+        return;
+    PrepareShapeState(device);
+    const f32 x[4] = {rect[0], rect[0], rect[2], rect[2]};
+    const f32 y[4] = {rect[1], rect[3], rect[1], rect[3]};
+    ERenderVertex corners[4] = {};
+    for (u32 c = 0; c < 4; ++c) {
+        corners[c].position[0] = x[c];
+        corners[c].position[1] = y[c];
+        corners[c].position[3] = 1.0f;
+        std::memcpy(corners[c].colour, rgba, sizeof corners[c].colour);
+    }
+    device->DrawVertexStrip(corners, 3);
+    device->DrawVertexStrip(corners + 1, 3);
+}
+
+const float* JotViewerViewTransform() { return gView; }
+const float* JotViewerColourTransform() { return gColour; }
+s32          JotViewerMaskDepth() { return gMaskDepth; }
+
+void JotViewerResetDrawState()
 {
     std::memcpy(gView, kIdentityView, sizeof gView);
     std::memcpy(gColour, kIdentityColour, sizeof gColour);
+    gMaskDepth = 0;
+}
+
+void JotViewerFillDrawing(JotGameCallbacks& table)
+{
+    JotViewerResetDrawState();
     table.SetViewTransform = SetViewTransform;
     table.SetRenderState = SetRenderState;
     table.RenderGeometry = RenderGeometry;

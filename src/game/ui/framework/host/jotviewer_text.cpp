@@ -2,6 +2,7 @@
 #include "ui/framework/host/jotviewertext.h"
 
 #include "Jot.h"
+#include "ui/framework/host/jotviewerdrawstate.h"
 
 namespace jotviewertext {
 
@@ -29,6 +30,8 @@ void RenderText(void* render, int maskOperation)
 void JotViewerSetTextProvider(const JotViewerTextProvider& provider) { jotviewertext::gProvider = provider; }
 
 const JotViewerTextProvider& JotViewerGetTextProvider() { return jotviewertext::gProvider; }
+
+void JotViewerSetTextDrawing(JotViewerTextDraw draw) { jotviewertext::gProvider.render = draw; }
 
 void JotViewerFillText(JotGameCallbacks& table)
 {

@@ -18,3 +18,9 @@ EVector2 JotTextFontMeasure(const char16_t* text)
 {
     return jottextfont::gFont ? jottextfont::gFont->Measure(text) : EVector2{0.0f, 0.0f};
 }
+
+void JotTextFont::SetColour(const f32 colour[4])
+{
+    for (u32 i = 0; i < 4; ++i)
+        mColour[i] = colour[i];
+}

@@ -18,6 +18,7 @@
 #include "base/e_types.h"
 #include "font/e_rfont.h"
 
+class ERenderDevice;
 class JotTextLine;
 class JotTextMarkup;
 class JotTextRun;
@@ -32,6 +33,10 @@ public:
 
     void CopyFrom(const JotTextStyle& other);   // every field but the owner; the effect into a record of its own
     EFontEffect& Effect();                      // the glyph effect, made (all bytes 0) when absent
+    // This frame's look on the font: size, colour, pulse, blink, the rock and rotate angles (saving or putting
+    // back the transform) and the glyph effect's state (jottextdraw.cpp). The transform may be null; the
+    // colour multipliers and offsets (red, green, blue, alpha) may each be null.
+    void Apply(EMatrix4* transform, const f32* multiply, const f32* add);
     bool SetsSize() const { return hasSize || pulse; }
 
     bool hasSize = false;
@@ -74,6 +79,9 @@ public:
     virtual bool IsButton() const { return false; }
     virtual void AddTrailingSpace();            // one space appended and measured (at the style's size)
     virtual void Remeasure(f32 baseSize);       // at the style's size when it sets one, then back to the base
+    // Draws the run through the font with its styles (jottextdraw.cpp); the transform (movie units to the
+    // stage) is required and comes back as it was given.
+    virtual void Draw(ERenderDevice* device, EMatrix4* transform, const f32* multiply, const f32* add);
 
     // Centre, a terminated copy of `count` units of `text`, measured at the font's current size.
     void SetText(const char16_t* text, u32 count, f32 centreX, f32 centreY);
@@ -98,6 +106,7 @@ public:
     bool IsButton() const override { return true; }
     void AddTrailingSpace() override;
     void Remeasure(f32 baseSize) override;
+    void Draw(ERenderDevice* device, EMatrix4* transform, const f32* multiply, const f32* add) override;
     void SetButton(s32 index);
 
     f32 spaceWidth = 0.0f;
@@ -125,6 +134,9 @@ public:
     // Lays the text out; the caller keeps the text. A block is parsed once.
     void Parse(f32 minX, f32 minY, f32 maxX, f32 maxY, const f32 colour[4], s32 alignment, const char16_t* text,
                f32 size);
+
+    // Every run of every line, in order (jottextdraw.cpp). The caller sets the base size and colour first.
+    void Draw(ERenderDevice* device, EMatrix4* transform, const f32* multiply, const f32* add);
 
     f32 GetWidth() const { return textWidth; }
     f32 GetHeight() const { return height; }

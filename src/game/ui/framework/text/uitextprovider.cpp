@@ -31,7 +31,7 @@ void Destroy(void* render) { UIDestroyTextRender(static_cast<UITextRecord*>(rend
 
 void UIInstallTextProvider()
 {
-    JotViewerTextProvider provider;
+    JotViewerTextProvider provider = JotViewerGetTextProvider();   // keeps the drawing installed beside it
     provider.create = uitextprovider::Create;
     provider.destroy = uitextprovider::Destroy;
     JotViewerSetTextProvider(provider);

@@ -28,6 +28,7 @@
 #include "ui/framework/targets/uilists.h"
 #include "ui/framework/text/uitextfields.h"
 #include "ui/framework/text/uitextprovider.h"
+#include "ui/framework/text/uitextrender.h"
 #include "ui_test_font.h"
 
 namespace uitextprovider_test {
@@ -160,6 +161,22 @@ TEST_F(TextProviderTest, WithoutAProviderAFieldGetsNoRender)
     EXPECT_EQ(static_cast<const JotTextFieldInst*>(caption->Data())->render, nullptr);
     EXPECT_EQ(UITextRecordsInUse(), before);
     host->UnloadRootMovie();
+}
+
+// The layout and the drawing are two installs behind the host's one provider: either order leaves both, and
+// removing the provider removes both.
+TEST_F(TextProviderTest, TheLayoutAndTheDrawingInstallBesideEachOtherInEitherOrder)
+{
+    UIInstallTextDrawing();   // after the layout (SetUp)
+    EXPECT_NE(JotViewerGetTextProvider().create, nullptr);
+    EXPECT_NE(JotViewerGetTextProvider().render, nullptr);
+    UIRemoveTextProvider();
+    EXPECT_EQ(JotViewerGetTextProvider().render, nullptr);
+    UIInstallTextDrawing();   // before the layout
+    UIInstallTextProvider();
+    EXPECT_NE(JotViewerGetTextProvider().create, nullptr);
+    EXPECT_NE(JotViewerGetTextProvider().destroy, nullptr);
+    EXPECT_NE(JotViewerGetTextProvider().render, nullptr);
 }
 
 }   // namespace uitextprovider_test

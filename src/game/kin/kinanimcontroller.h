@@ -1,0 +1,232 @@
+// A person's animation controller: it drives the person's character instance from the simulation's
+// requests through the instance's animation player.
+//
+// Every person owns one, allocated zero-filled and 16-byte aligned by the registry's maker, attached once to
+// its person and destroyed through the interface. Each frame the instance's update calls `Update`: the frame's
+// speed (0 while the simulation stands still or an animation load is pending and the person is not walking),
+// the events of the main and effect animations pumped by time window, the effect maps, then the instance
+// placed where the person stands, turned by its facing, with its box, its shadow's box and the tracked points
+// (held objects, head, body centre) read back from the posed skeleton. `Reset` returns it to a neutral state;
+// `Stream` saves and loads the part that survives a saved game (kin/kinanimsave.h).
+//
+// The operations come in the interface's order. What lies behind the animate, route, outfit, idle, posture,
+// carry and event operations is not here yet: those steps call the companion trace (`SetTrace`) in the order
+// they run, and the operations answer what a person that plays nothing answers (an animate that is refused,
+// a route that cannot be walked, an outfit already on). Application thread only.
+#pragma once
+
+#include <deque>
+
+#include "base/e_types.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "kin/kinanimeffects.h"
+#include "kin/kinanimevents.h"
+#include "kin/kinanimpose.h"
+#include "kin/kinanimsave.h"
+#include "math/e_matrix.h"
+#include "math/e_vector.h"
+
+class EAnimPlayer;
+class EKin;
+class PersonKin;
+class Person;
+struct RoutePoint;
+
+class KinAnimController : public KinAnimControllerBase {
+public:
+    // Track masks of the animation player.
+    static constexpr u32 kTrackBase = 0x1;
+    static constexpr u32 kTrackWalk = 0x2;
+    static constexpr u32 kTrackFx = 0x8000;
+    static constexpr u32 kTrackCurrent = 0x10000;
+
+    // State bits of `flags`.
+    static constexpr u32 kFlagSelected = 0x1;
+    static constexpr u32 kFlagIdleBreakable = kFlagSelected;   // what the idle-animate primitive tests
+    static constexpr u32 kFlagMainBackwards = 0x100;
+    static constexpr u32 kFlagFxBackwards = 0x200;
+    static constexpr u32 kFlagNewMain = 0x10000;
+    static constexpr u32 kFlagFxEnded = 0x20000;
+
+    static constexpr u32 kStatusShadowKept = 0x1;              // the person's status: leave the shadow's box
+
+    // The steps whose behaviour is still to come, in the order `Update`, `Reset`, `Stream` and the
+    // operations run them. The trace sees each as it runs (none installed: nothing).
+    enum class Step {
+        CarryUpdate, BodyTurn, RouteFollow, DirectControl, MainEvents, FxEvents, CarryOverlay, Posture,
+        OutfitCheck, CensorCheck, TrackExists, MoodOverlay, CarryStateEvent, EffectVisibility,
+        ReleaseHolds, CarryReset, Animate, IdleAnimate, StartIdle, EndEffects, CarryDestroy,
+    };
+    using Trace = void (*)(const KinAnimController* controller, Step step, const KinEventWindow* window);
+    static void SetTrace(Trace trace) { sTrace = trace; }
+
+    // What the person's status bits answer (bit 0x1 keeps the shadow's box as it is); none installed: 0.
+    using StatusBits = u32 (*)(const PersonKin* instance);
+    static void SetStatusBits(StatusBits status) { sStatusBits = status; }
+
+    KinAnimController();
+    ~KinAnimController() override;
+    KinAnimController(const KinAnimController&) = delete;
+    KinAnimController& operator=(const KinAnimController&) = delete;
+
+    // ---- The interface's operations, in its order --------------------------------------------------
+    void Attach(PersonInterface* person) override;                            // binds to the person
+    void OnOwnerNotify(u32) override {}
+    void Update() override;
+    void Reset() override;
+    void OnResetDone() override {}
+    void RequestPositionSync() override { resyncRequested = 1; }
+    void SyncPosition() override { RequestPositionSync(); }
+    s64  Animate(StackFrame* frame, const s16* operands) override;            // 0: nothing plays yet
+    s64  IdleAnimate(StackFrame* frame, const s16* operands) override;        // 0: nothing plays yet
+    s64  WaitForOutfit() override { return 1; }                               // no outfit change: done
+    void OnSnap() override {}
+    void StartRoute(f32 distance) override;
+    s32  StepRoute() override { return 0; }                                   // the route cannot be walked yet
+    s32  StopRoute() override;                                                // 1 when not walking a route
+    bool IsRouting() override { return walkState != 0; }
+    bool CanRoute() override { return true; }
+    bool PopEventValue(u32* out) override;                                    // the oldest queued value
+    void Stream(Recon& stream, s32 version) override;
+    void OnStreamed() override {}
+    void OnSuspend() override {}
+    void AttachModel(s32) override {}                                         // outfits and props: to come
+    s32  HasModel(s32) override { return 0; }
+    void DetachModel(s32) override {}
+    void Operation25() override {}                                            // GetHoldFrame below
+    void Operation26() override {}                                            // attached models' draw: to come
+    void Operation27() override {}                                            // censor draw: to come
+    void Operation28() override {}                                            // GetTrackedPoint below
+    void Operation29() override {}                                            // GetPosition below
+    void Operation30() override {}                                            // GetBoneMatrix below
+    void Operation31() override {}                                            // StartEffect below
+    void Operation32() override {}                                            // ToggleEffect below
+    void Operation33() override {}                                            // persons start no particle effect
+    void SetIdleStyleApplied(s32 applied) override { idleStyleApplied = applied != 0 ? 1 : 0; }
+    f32  GetFacing() override { return facing; }
+    void SetLookTarget(u32) override {}                                       // looks: to come
+    void ReleaseLookTarget() override {}
+    void ClearLookTarget() override {}
+    // Added behind them.
+    s64  StartIdle() override;                                                // 0: nothing plays yet
+    s32  StartParticleEffect(u32, u32) override { return 0; }                 // persons start none
+    bool IsSelected() const override { return (flags & kFlagSelected) != 0; }
+    void SetRouteByte(s8 value) override { routeByte = value; }
+    f32  GetStoredFacingAngle() const override { return facing; }
+    void SetFacingAngle(f32 angle) override { facing = angle; }
+
+    // ---- What the operations are by name --------------------------------------------------------
+    void GetHoldFrame(f32 position[3], f32 direction[3], EMatrix4* matrix) const;
+    void GetTrackedPoint(u32 point, f32 out[3]) const;                        // 0, 1, 2; others leave out
+    const f32* GetPosition() const { return &positionX; }                     // positionX, positionY
+    void GetBoneMatrix(s32 bone, EMatrix4* out) const;                        // identity without a player
+    void StartEffect(s32 bone, u32 emitter, s32 effectFlags);
+    void ToggleEffect(s32 bone, u32 emitter, s32 effectFlags);
+
+    // ---- Accessors ----------------------------------------------------------------------------------
+    PersonInterface* GetOwner() const { return owner; }
+    PersonKin*   GetInstance() const { return instance; }
+    EAnimPlayer* GetPlayer() const;
+    bool AnyLoadPending() const;
+    s32  FindModel(u32 id) const;                                             // index, -1 none
+    void SetMainAnim(const u32* record);
+    void SetFxAnim(const u32* record) { fxAnim = record; events.StartFx(); }
+    void SetTargetFacing(f32 angle) { kinpose::SetTargetFacing(angle, &targetFacing, &walkStartFacing); }
+    void SetSelected(s32 on);
+    f32  SetAnimSpeedFactor(f32 factor);                                      // the previous factor
+    // The registry's selection change: the person's controller is told, when it is this class's.
+    static void SetSelectedOf(PersonInterface* person, s32 on);
+    const EMatrix4& GetHeadMatrix() const { return headMatrix; }
+    EVector3 WorldPosition() const { return kinpose::WorldPosition(positionX, positionY); }
+    static void FillBoneMasks() { kinpose::FillBoneMasks(); }
+
+    // The embedded carry and attention controller as far as this class tells it anything: its selection,
+    // speed and speed factor. Its behaviour is still to come.
+    struct CarryState {
+        s32 selected = 0;
+        f32 speed = 0.0f;
+        f32 animSpeedFactor = 0.0f;
+    };
+
+    // ---- Fields ---------------------------------------------------------------------------------------
+    PersonInterface* owner = nullptr;
+    PersonKin*       instance = nullptr;
+    std::vector<RoutePoint>* route = nullptr;
+    s32  walkState = 0;
+    s32  routeSegment = 0;
+    s32  walkPhase = 0;
+    f32  positionX = 0.0f;
+    f32  positionY = 0.0f;
+    u32  resyncRequested = 0;
+    u32  pendingLoadId = 0;
+    s32  posture = 0;
+    f32  facing = 0.0f;
+    f32  lastPositionX = 0.0f;
+    f32  lastPositionY = 0.0f;
+    u32  calibratedMask = 0;
+    f32  turnDurations[2][11];
+    f32  turnRate = 6.2831855f;
+    f32  walkSpeed = 19.84f;
+    f32  runSpeed = 64.96f;
+    f32  shuffleSpeed = 24.0f;
+    f32  slowSpeed2 = 9.92f;
+    f32  slowSpeed3 = 9.92f;
+    s32  requestedPosture = 9;
+    f32  targetFacing = kinpose::kNoFacing;
+    f32  gaitBoost = 0.0f;
+    KinEventCursors  events;                   // main and fx cursors with the carried remainder
+    const u32*       mainAnim = nullptr;       // id record of the animation whose events are pumped
+    const u32*       fxAnim = nullptr;
+    std::deque<u32>  eventValues;
+    KinAnimSaveState saved;                    // attached models, the mid-run state, the saved description
+    f32  speed = 1.0f;
+    f32  previousSpeed = -1.0f;
+    f32  animSpeedFactor = 0.0f;
+    s32  gait = 0;
+    s32  previousGait = 0;
+    f32  walkBlend = 0.0f;
+    f32  currentWalkSpeed = -1.0f;
+    s32  turnStep = 0;
+    s32  idleLoops = 0;
+    u32  idleStyleApplied = 0;
+    s32  idleStyle = 0;
+    f32  idleTimer = 0.0f;
+    s32  outfit = 0;
+    f32  holdPosition[3] = {};
+    f32  bodyDirection[3] = {};
+    f32  headPosition[3] = {};
+    f32  centrePosition[3] = {};
+    s16  heldObjectId = 0;
+    u32  moodAnimId = 0;
+    u32  censorActive = 0;
+    EMatrix4 headMatrix;
+    s32  smoothSegment = 0;
+    KinEffectMap effects;
+    KinEffectMap fxEffects;
+    s8   routeByte = 0;
+    u8   motiveWalk = 0;
+    u8   desperateMotive = 0;
+    u8   fidgetKey = 0;
+    u32  roomCheckDone = 0;
+    u32  mayRun = 0;
+    f32  walkStartFacing = kinpose::kNoFacing;
+    s32  boneIndex[4] = {-1, -1, -1, -1};
+    u32  flags = 0;
+    CarryState carry;
+
+private:
+    static void FireMain(void* user, const KinEventWindow& window);
+    static void FireFx(void* user, const KinEventWindow& window);
+    void TraceStep(Step step, const KinEventWindow* window = nullptr) const
+    {
+        if (sTrace)
+            sTrace(this, step, window);
+    }
+    void UpdateSpeed();
+    void PumpEvents();
+    void EndOfPosture();
+    void ApplyInstanceTransform();
+
+    static Trace      sTrace;
+    static StatusBits sStatusBits;
+};

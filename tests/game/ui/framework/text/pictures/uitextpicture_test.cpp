@@ -1,0 +1,166 @@
+// Text fields drawn as the UI host draws them: two fields laid out with the sample disc's UI font (its page
+// drawn from tools/sample_disc/font.txt) and drawn through the console frame device and the substitute's
+// pixel pipeline, "Hello there" in yellow and a blue field whose colour tag turns one word gold; the frame matches
+// the generator's picture (tools/make_reference_pictures.py, scene "ui-text-fields"). A second frame with the
+// debug option's box outlines adds each field's box ("ui-text-fields-boxes").
+//
+// The UI host's camera stretches the stage (640 x 448) over the 640 x 512 frame; the movie's transform here
+// shrinks its height by 448 / 512, so that a movie unit is a pixel and the font's 24-unit glyphs sample their
+// page texel for texel. The texts' colours are not light enough for a drop shadow (which the text tests
+// cover), whose offset of 2 stage units would fall between pixels.
+#include "../../../../../engine/ngc/gx_test_support.h"
+
+#include <memory>
+#include <string>
+
+#include "font/e_rfont.h"
+#include "graphics/e_camera.h"
+#include "graphics/e_renderdevice.h"
+#include "graphics/e_renderer.h"
+#include "material/e_rshader.h"
+#include "material/e_rtexture.h"
+#include "picture_compare.h"
+#include "resource/e_resourcesets.h"
+#include "resource_set_drain.h"
+#include "sample_font.h"
+#include "sdk_picture.h"
+#include "sdk_raster.h"
+#include "stream_test_support.h"
+#include "ui/framework/text/jottextmarkup.h"
+#include "ui/framework/text/uitextfields.h"
+#include "ui/framework/text/uitextfont.h"
+#include "ui/framework/text/uitextrender.h"
+
+namespace uitextpicture_test {
+
+constexpr u32 kWidth = 640, kHeight = 512;
+constexpr u32 kBackground = 0xFF203050u;   // ARGB: a dark blue
+
+// A field's record with its layout made over the installed font.
+struct Field {
+    Field(const char16_t* text, u32 colour, f32 left, f32 top, f32 right, f32 bottom)
+    {
+        record.inUse = 1;
+        record.colour = colour;
+        record.bounds[0] = left, record.bounds[1] = top, record.bounds[2] = right, record.bounds[3] = bottom;
+        record.size = 24.0f;
+        const f32 base[4] = {f32((colour >> 16) & 0xFF) / 255.0f, f32((colour >> 8) & 0xFF) / 255.0f,
+                             f32(colour & 0xFF) / 255.0f, 1.0f};
+        record.layout = new JotTextMarkup;
+        record.layout->Parse(left, top, right, bottom, base, 0, text, 24.0f);
+    }
+    ~Field() { delete record.layout; }
+    UITextRecord record;
+};
+
+class TextFieldPicture : public GxStateFixture {
+protected:
+    void SetUp() override
+    {
+        GxStateFixture::SetUp();
+        ERShader::InstallReader();
+        ERTexture::InstallReader();
+        ERFont::InstallReader();
+        gShaderSet.Init("shaders");
+        gTextureSet.Init("textures");
+        gFontSet.Init("fonts");
+        ERFont::sTextScale = 1.0f;
+        ERFont::sSecondTextScale = 1.0f;
+        SubRasterEnable(true);
+        SubGxFillEfb(0, 0, kWidth, kHeight, kBackground);
+    }
+    void TearDown() override
+    {
+        JotSetTextFont(previousFont);
+        if (font)
+            font->Release();
+        ECamera::SetCurrentView(nullptr);
+        ECamera::SetCurrent(nullptr);
+        for (EResourceSet* set : {static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gTextureSet)}) {
+            set->PurgeAll();
+            DestroyTableResources(*set);
+            set->Shutdown();
+        }
+        gFontSet.Shutdown();
+        SubRasterEnable(false);
+        GxStateFixture::TearDown();
+    }
+
+    static EResource* Make(EResourceSet& set, const streamtest::Bytes& bytes, u32 id)
+    {
+        streamtest::ByteStream stream(bytes);
+        return set.Create(&stream, u32(bytes.size()), id);
+    }
+
+    // The page's texture and shader entered in their sets, the font made and installed as the UI font.
+    void LoadFont()
+    {
+        sampledisc::FontSource source;
+        std::string problem;
+        ASSERT_TRUE(sampledisc::ReadFontSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+        EResource* texture = Make(gTextureSet, sampledisc::FontPageTexture(source), sampledisc::FontPageTextureId());
+        ASSERT_NE(texture, nullptr);
+        gTextureSet.AddResource(texture, sampledisc::FontPageTextureId());
+        EResource* shader = Make(gShaderSet, sampledisc::FontPageShader(sampledisc::FontPageTextureId()),
+                                 sampledisc::FontPageShaderId());
+        ASSERT_NE(shader, nullptr);
+        gShaderSet.AddResource(shader, sampledisc::FontPageShaderId());
+        font = EStorableCast<ERFont>(Make(gFontSet, sampledisc::UIFontFile(true), 0xD4D020ECu));
+        ASSERT_NE(font, nullptr);
+        text = std::make_unique<UIFontText>(font);
+        previousFont = JotGetTextFont();
+        JotSetTextFont(text.get());
+    }
+
+    // The UI host's camera over the stage for the device's own draws (the box outlines).
+    static void StageCamera(ERenderDevice* device)
+    {
+        EViewCamera camera;
+        camera.SetOrthographic(0.0f, 640.0f, 448.0f, 0.0f, 1.0f, 1000.0f);
+        camera.SetLookAt(EVector3{0.0f, 0.0f, 35.0f}, EVector3{0.0f, 0.0f, 0.0f}, EVector3{0.0f, 1.0f, 0.0f});
+        device->SetViewMatrix(&camera.GetViewMatrix());
+        device->SetProjectionMatrix(&camera.GetProjectionMatrix());
+    }
+
+    // Draws the two fields, with the box outlines or without.
+    void DrawFields(bool boxes)
+    {
+        ERenderDevice* device = gRenderer->GetDevice(0);
+        ASSERT_NE(device, nullptr);
+        StageCamera(device);
+        Field hello(u"Hello there", 0xFFE040, 40.0f, 60.0f, 440.0f, 100.0f);
+        Field tagged(u"Plain <COLOR_FFFFC040>gold words", 0x40C0FF, 40.0625f, 200.0f, 600.0f, 240.0f);
+        const f32 view[6] = {1.0f, 0.0f, 0.0f, 448.0f / 512.0f, 0.0f, 0.0f};
+        UITextDrawState state;
+        state.view = view;
+        state.boundingBoxes = boxes;
+        UIRenderText(&hello.record, device, state);
+        UIRenderText(&tagged.record, device, state);
+        gRenderer->ReleaseDevice(device);
+    }
+
+    ERFont*                     font = nullptr;
+    std::unique_ptr<UIFontText> text;
+    JotTextFont*                previousFont = nullptr;
+};
+
+TEST_F(TextFieldPicture, TwoFieldsMatchTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    LoadFont();
+    DrawFields(false);
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("ui-text-fields-efb"), "ui-text-fields"));
+}
+
+TEST_F(TextFieldPicture, TheDebugOptionAddsEachFieldsBoxOutline)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    LoadFont();
+    DrawFields(true);
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("ui-text-fields-boxes-efb"),
+                              "ui-text-fields-boxes"));
+}
+
+} // namespace uitextpicture_test
