@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "graphics/e_rendercommand.h"
+#include "graphics/e_materialstate.h"
 #include "graphics/e_renderdevice.h"
+#include "graphics/e_shaderpass.h"
 #include "material/e_rshader.h"
 #include "ui/framework/drawing/ui3dview.h"
 #include "ui/framework/host/uishapegeometry.h"
@@ -57,6 +59,23 @@ bool RectangleOf(const UIShapeRecord* shape, f32* box)
         box[3] = y > box[3] ? y : box[3];
     }
     return true;
+}
+
+// Solid and line items draw with one untextured, unlit stage: their vertex colours pass through. Stage 0's
+// texture is unbound first, since the stage alone would leave the texture a draw before bound (a bitmap's, a
+// text field's font page) and the item would sample it.
+EShaderPass& ColourPass()
+{
+    static EShaderPass pass;
+    static bool made = false;
+    if (!made) {
+        pass.TextureCount = 1;
+        pass.MaterialFlags &= ~EMaterialState::kLit;
+        pass.Stages[0].BlendFlags |= EShaderStage::kBlend;
+        pass.Stages[0].StateFlags = 0;
+        made = true;
+    }
+    return pass;
 }
 
 }   // namespace uishapedrawer
@@ -159,9 +178,16 @@ void UIShapeDrawer::RestoreWriteMode()
         mDevice->SetBlendMode(kColourOnly, kWeightedByDestinationAlpha, kNoConstantAlpha);
 }
 
-void UIShapeDrawer::DrawSolidItem(const UIShapeItem& item, s32 maskMode)
+void UIShapeDrawer::PrepareColourPass()
 {
     mDevice->SetIdentityMatrix();
+    mDevice->SetTexture(nullptr, 0);
+    mDevice->SetPassState(&ColourPass(), 0);
+}
+
+void UIShapeDrawer::DrawSolidItem(const UIShapeItem& item, s32 maskMode)
+{
+    PrepareColourPass();
     f32 depth;
     if (maskMode == 1) {
         mDevice->SetDepthState(1, kAlways, 0);
@@ -218,7 +244,7 @@ void UIShapeDrawer::DrawBitmapItem(const UIShapeItem& item, s32 maskMode)
 
 void UIShapeDrawer::DrawLineItem(const UIShapeItem& item, s32 maskMode)
 {
-    mDevice->SetIdentityMatrix();
+    PrepareColourPass();
     if (maskMode == 1) {
         if (mShapeMaskDepth == 0) {
             // Lines write no depth: the mask is the alpha they leave, so the screen's alpha starts clear.

@@ -62,6 +62,7 @@ public:
     void ResetCustomMasks() { mCustomMaskDepth = 0; }
 
 private:
+    void PrepareColourPass();   // identity world, stage 0 unbound, one untextured unlit stage
     void DrawSolidItem(const UIShapeItem& item, s32 maskMode);
     void DrawBitmapItem(const UIShapeItem& item, s32 maskMode);
     void DrawLineItem(const UIShapeItem& item, s32 maskMode);

@@ -1,6 +1,7 @@
 // A render device that writes the calls shape drawing makes as short lines ("depth 1 1 0", "write 2 0 1",
 // "strip 3 z 10", "lines 40 z 30", "rect", "quad z 0.5", "lights 3"), keeping the vertices of every strip and
-// line draw, the last sprite quad and the last light block, so a test reads the sequence as the rules state it.
+// line draw, the last sprite quad and the last light block ("texture" or "no texture" for stage binds, "pass" for
+// a pass state), so a test reads the sequence as the rules state it.
 #pragma once
 
 #include <cstdio>
@@ -48,6 +49,8 @@ public:
         Add("lights %d", block ? block->count : -1);
     }
     void SetViewport(const f32*) override { Add("viewport"); }
+    void SetTexture(ETexture* texture, u32 stage) override { Add(texture ? "texture" : "no texture"); (void)stage; }
+    void SetPassState(const EShaderPass* pass, u32) override { Add(pass ? "pass" : "no pass"); }
 
     // The lines that start with one of the given words, in order.
     std::vector<std::string> Only(const std::vector<std::string>& words) const

@@ -96,6 +96,21 @@ TEST_F(ShapeDrawerTest, ASolidItemDrawsEachTriangleUnderTheMatrixAtDepth20)
     EXPECT_EQ(corner.colour[3], 255u);
 }
 
+TEST_F(ShapeDrawerTest, SolidAndLineItemsUnbindTheTextureABitmapLeftBeforeTheirPass)
+{
+    OneItemShape bitmap(UIShapeItem::kBitmap, 0xFFFFFFFF, Square(0, 0, 4, 4));
+    OneItemShape solid(UIShapeItem::kSolid, 0xFFFF0000, Square(0, 0, 1, 1));
+    OneItemShape lines(UIShapeItem::kLines, 0xFFFFFFFF, {0, 0, 10, 10});
+    drawer.DrawShape(&bitmap.record, 0);
+    EXPECT_EQ(device.Only({"texture", "no texture", "pass"}), Lines{"pass"}) << "the bitmap's material";
+    for (const OneItemShape* shape : {&solid, &lines}) {
+        device.log.clear();
+        drawer.DrawShape(&shape->record, 0);
+        EXPECT_EQ(device.Only({"texture", "no texture", "pass", "strip", "lines"}).front(), "no texture");
+        EXPECT_EQ(device.Only({"texture", "no texture", "pass", "strip", "lines"})[1], "pass");
+    }
+}
+
 TEST_F(ShapeDrawerTest, ALineItemGoesInBatchesOfTwentySegmentsAtDepth30)
 {
     std::vector<f32> segments;
