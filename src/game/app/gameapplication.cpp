@@ -36,6 +36,7 @@
 #include "ui/framework/registries/uiregistriesinstall.h"
 #include "ui/framework/text/uitextprovider.h"
 #include "ui/framework/text/uitextrender.h"
+#include "ui/framework/drawing/uishapedrawing.h"
 #include "registry/savegame.h"
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
@@ -208,6 +209,7 @@ int GameApplication::GameInit()
     UIInstallRegistries();  // ... and the inline icon set
     UIInstallTextProvider(); // ... and the text fields' layout
     UIInstallTextDrawing(); // the player's text fields drawn with the UI font
+    UIInstallShapeDrawing(); // ... and the movies' masks, bitmaps, lines and custom shapes
     UIShellHooks().languageCode = &StartSettings::GetSelectedLanguage;
     InstallUIKeyConditions();
     SetSoundControllerMaker(&GameSoundController::Make);   // the simulator start-up makes the game's sound

@@ -39,6 +39,7 @@ constexpr u32 kUnloadStepMs = 500;
 
 // Installs the table and keeps the module state the callbacks use (jotviewer_callbacks.cpp).
 void JotViewerFillCallbacks();
+void JotViewerBeginShapes(ERenderDevice* device);   // jotviewer_drawing.cpp
 void JotViewerClearCallbacks();
 ETimerRecord* JotViewerClockStamp();
 
@@ -256,6 +257,7 @@ void JotViewer::Render(ERenderDevice* device)
     // what is drawn after the UI.
     if (device && cameraReady)
         Apply(device);
+    JotViewerBeginShapes(device);
     if (gPlayer.render)
         gPlayer.render();
     UIRenderCallbacks()->CallLow(device);

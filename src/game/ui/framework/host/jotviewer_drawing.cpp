@@ -1,10 +1,10 @@
 // The host's drawing callbacks: the player's rendering walk hands over its view transform and colour transform
 // as they change and then each shape to draw. A shape's geometry word is the console address of the host's
-// record of it (uimovieloader.h); its solid-triangle items are drawn through the render device of the frame
-// being drawn (the one Render was last given) with the UI's pass (below), one strip of three records a
-// triangle, their corners mapped by the last view transform and each channel of their colour by the last
-// colour transform. Shapes drawn into or out of a mask, bitmap and line items are not drawn yet. Before the
-// first frame (no device) nothing is drawn.
+// record of it (uimovieloader.h). Shapes and custom shapes go to the installed shape drawing
+// (jotviewershapes.h) with the render device of the frame being drawn (the one Render was last given); without
+// one, the solid-triangle items of unmasked shapes are drawn here with the UI's pass (below), one strip of
+// three records a triangle, their corners mapped by the last view transform and each channel of their colour
+// by the last colour transform. Before the first frame (no device) nothing is drawn.
 #include <cstring>
 
 #include "Jot.h"
@@ -16,6 +16,7 @@
 #include "sdk_memory.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/host/jotviewerdrawstate.h"
+#include "ui/framework/host/jotviewershapes.h"
 #include "ui/framework/host/uishapegeometry.h"
 
 namespace {
@@ -26,6 +27,7 @@ constexpr float kIdentityColour[8] = {1, 1, 1, 1, 0, 0, 0, 0};
 float gView[6];
 float gColour[8];
 s32   gMaskDepth;
+JotViewerShapeDrawing gDrawing;
 
 void SetViewTransform(const float* matrix)
 {
@@ -44,14 +46,25 @@ void RenderGeometry(u32 geometry, int maskOperation)
     JotViewer* viewer = JotViewer::Get();
     ERenderDevice* device = viewer ? viewer->GetRenderDevice() : nullptr;
     const UIShapeRecord* shape = FromAddr32As<const UIShapeRecord>(geometry);
-    // Masks are not drawn yet, but what draws under them (text fields) is told that one is open.
+    // What draws under a mask (text fields) is told that one is open.
     if (maskOperation > 0)
         ++gMaskDepth;
     else if (maskOperation < 0 && gMaskDepth > 0)
         --gMaskDepth;
-    if (!device || !shape || maskOperation != 0)
+    if (!device || !shape)
         return;
-    JotViewerDrawShape(device, *shape, gView, gColour);
+    if (gDrawing.draw)
+        gDrawing.draw(device, *shape, maskOperation, gView, gColour);
+    else if (maskOperation == 0)
+        JotViewerDrawShape(device, *shape, gView, gColour);
+}
+
+void RenderShape(const char* kind, const char* instancePath, u32 geometry, const char*)
+{
+    JotViewer* viewer = JotViewer::Get();
+    ERenderDevice* device = viewer ? viewer->GetRenderDevice() : nullptr;
+    if (device && gDrawing.custom)
+        gDrawing.custom(device, kind, instancePath, FromAddr32As<const UIShapeRecord>(geometry), gView, gColour);
 }
 
 // The pass a shape is drawn with: one stage without a texture (a pass of no stages would leave the stage state of
@@ -142,4 +155,15 @@ void JotViewerFillDrawing(JotGameCallbacks& table)
     table.SetViewTransform = SetViewTransform;
     table.SetRenderState = SetRenderState;
     table.RenderGeometry = RenderGeometry;
+    table.RenderShape = RenderShape;
+}
+
+void JotViewerSetShapeDrawing(const JotViewerShapeDrawing& drawing) { gDrawing = drawing; }
+
+const JotViewerShapeDrawing& JotViewerGetShapeDrawing() { return gDrawing; }
+
+void JotViewerBeginShapes(ERenderDevice* device)
+{
+    if (gDrawing.beginFrame)
+        gDrawing.beginFrame(device);
 }

@@ -4,6 +4,14 @@
 #include "ui/framework/targets/uiframecallbacklist.h"
 #include "ui/framework/targets/uilists.h"
 
+namespace ui3dviewregistry {
+
+UI3DViewHooks gHooks;
+
+}   // namespace ui3dviewregistry
+
+void UI3DViewRegistry::SetViewHooks(const UI3DViewHooks& hooks) { ui3dviewregistry::gHooks = hooks; }
+
 UI3DViewRegistry::UI3DViewRegistry() { mUpdate.Bind(this, &UI3DViewRegistry::Update); }
 
 UI3DViewRegistry* UI3DViewRegistry::Get()
@@ -55,12 +63,16 @@ u32 UI3DViewRegistry::Register(const char* name, u32 subject1, u32 subject2, u32
         view->placement[i] = placement[i];
     view->light[0] = view->light[1] = view->light[2] = 0.25f;
     view->SetContent(content);
+    if (ui3dviewregistry::gHooks.make)
+        view->view = ui3dviewregistry::gHooks.make(view->subject);
     node->viewport = view;
     return 1;
 }
 
 void UI3DViewRegistry::Release(Node* node)
 {
+    if (node->viewport && node->viewport->view && ui3dviewregistry::gHooks.destroy)
+        ui3dviewregistry::gHooks.destroy(node->viewport->view);
     delete node->viewport;
     node->viewport = nullptr;
 }
@@ -78,6 +90,9 @@ UIViewportCamera* UI3DViewRegistry::GetViewport(const char* name)
 void UI3DViewRegistry::Update()
 {
     for (Node* node = mPool.Head(); node; node = node->next)
-        if (node->viewport)
+        if (node->viewport) {
             node->viewport->Update();
+            if (node->viewport->view && ui3dviewregistry::gHooks.update)
+                ui3dviewregistry::gHooks.update(node->viewport->view);
+        }
 }

@@ -12,9 +12,12 @@
 #include "ui/base/uidelegate.h"
 #include "ui/framework/targets/uiregistrypool.h"
 
+class UI3DView;
+
 // The viewport camera of a 3D view as far as the registry sets it up: its subject, its orientation, its two
 // pairs of view values, its placement set, its light and its content; it counts its frame steps. The camera
-// that draws the subject comes with the UI's 3D view.
+// that draws the subject is the UI's 3D view (ui/framework/drawing/ui3dview.h), which the view hooks a higher
+// folder installs make with the viewport, step with it and delete with it; without hooks there is none.
 struct alignas(16) UIViewportCamera {
     u32 subject[3] = {};
     f32 orientation[3][3] = {};
@@ -24,13 +27,23 @@ struct alignas(16) UIViewportCamera {
     f32 light[3] = {};
     u32 content = 0;
     u32 updates = 0;
+    UI3DView* view = nullptr;   // owned through the hooks
 
     void SetContent(u32 value) { content = value; }
     void Update() { ++updates; }
 };
 
+// Make a subject's 3D view (null: none), step it once a frame, delete it.
+struct UI3DViewHooks {
+    UI3DView* (*make)(const u32* subject) = nullptr;
+    void      (*update)(UI3DView* view) = nullptr;
+    void      (*destroy)(UI3DView* view) = nullptr;
+};
+
 class UI3DViewRegistry {
 public:
+    static void SetViewHooks(const UI3DViewHooks& hooks);   // the empty hooks remove them; views made stay
+
     static constexpr u32 kNodes = 16;
     static constexpr s32 kUpdatePriority = 75;
     static constexpr const char* kUpdateName = "__3D_UPDATE_";
