@@ -2019,8 +2019,9 @@ def movie_source(path):
     """What a drawing needs of a movie source (tests/support/jot_movie_source.h): the stage colour, the shapes'
     fills and each timeline's first-frame place items (depth, character, matrix, colour bytes), with what the
     first frame's script sets of their properties through SetProperty applied (apply_property)."""
-    lines = []
+    lines, raw = [], []
     for line in open(path):
+        raw.append(line)
         words = re.findall(r'"[^"]*"|[^\s]+', line.split("#")[0])
         lines.append(words)
     movie = {"background": (0, 0, 0), "shapes": {}, "timelines": {}}
@@ -2081,7 +2082,11 @@ def movie_source(path):
                         if not a:
                             continue
                         if a[0] == "push":
-                            stack += [v[1:-1] if v.startswith('"') else number(v) for v in a[1:]]
+                            for v in a[1:]:
+                                try:
+                                    stack.append(v[1:-1] if v.startswith('"') else number(v))
+                                except ValueError:
+                                    stack.append(None)   # a register or a constant: not followed
                         elif a[0] == "setProperty" and frame == 0:
                             if len(stack) < 3 or not isinstance(stack[-3], str):
                                 raise ValueError("%s: a setProperty not of pushed values is not drawn here" % path)
@@ -2093,6 +2098,11 @@ def movie_source(path):
                             apply_property(named[-1], int(which), value)
                         else:
                             stack = []   # what other actions leave is not followed
+                    i += 1
+                elif w[0] == "clip":
+                    # A clip action draws nothing: passed over to its "end".
+                    while lines[i][:1] != ["end"]:
+                        i += 1
                     i += 1
                 elif w[0] not in ("place", "remove"):
                     raise ValueError("%s: %s is not drawn here" % (path, w[0]))
@@ -2118,6 +2128,15 @@ def movie_source(path):
             movie["timelines"][w[1] if w[0] == "sprite" else ""], i = timeline(i)
         elif w[0] == "export":
             pass
+        elif w[0] in ("text", "button"):
+            # A text field draws nothing yet, nor does a button whose states are all hit areas (state 8): the
+            # block (to its own "end", at the line's start) is passed over, and a place of it draws nothing.
+            while not raw[i].startswith("end"):
+                if w[0] == "button" and lines[i][:1] == ["state"] and int(lines[i][1]) & 7:
+                    raise ValueError("%s: a button's shown state is not drawn here" % path)
+                i += 1
+            i += 1
+            movie["shapes"][w[1]] = []
         else:
             raise ValueError("%s: %s is not drawn here" % (path, w[0]))
     return movie
