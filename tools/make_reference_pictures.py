@@ -381,13 +381,14 @@ class Picture:
             for x in range(max(left, 0), min(right + 1, self.width)):
                 row[x] = tuple(colour)
 
-    def triangle(self, v0, v1, v2, colour, depths=None):
+    def triangle(self, v0, v1, v2, colour, depths=None, shade=None):
         """Covers the pixels whose centres lie inside, by the top-left rule (see above); a callable colour
         gives each covered pixel's new colour from its old one. With depths (the view depth w of each corner)
         the picture keeps a depth buffer: a pixel is drawn only where it lies no farther than what the
         buffer holds there (1 / w interpolated across the triangle, as the pipeline's depth is). A callable
         `depths` gives the pipeline's own 24-bit depth at a pixel (x, y) instead, compared as it does (see
-        passes_depth)."""
+        passes_depth). With `shade`, a covered pixel's colour is shade(x, y), or colour(old, shade(x, y)) for a
+        callable colour."""
         v = [(Fraction(x), Fraction(y)) for x, y in (v0, v1, v2)]
         area = cross(v[0], v[1], v[2])
         if area == 0:
@@ -416,7 +417,10 @@ class Picture:
                     near = self.nearer(v, area, depths, p, x, y)
                     if not near:
                         continue
-                if inside:
+                if inside and shade is not None:
+                    old = self.rows[y][x]
+                    self.rows[y][x] = colour(old, shade(x, y)) if callable(colour) else shade(x, y)
+                elif inside:
                     old = self.rows[y][x]
                     self.rows[y][x] = colour(old) if callable(colour) else tuple(colour)
 
@@ -1441,7 +1445,7 @@ def clip_space(zoom, yaw, focus):
 
 def plane_distance(v, plane):
     """A clip-space vertex's distance to one of the six planes of the clip volume, in the pipeline's order."""
-    x, y, z, w = v
+    x, y, z, w = v[:4]
     return f32((w - x, w + x, w - y, w + y, -z, z + w)[plane])
 
 
@@ -1645,6 +1649,87 @@ def lit_material_colour(material, ambient, lights, normal):
     return tuple(int(round(255.0 * min(1.0, t))) for t in total)
 
 
+# The portal lights a window (an opening without a passage tree) carries, one on either side of its wall: each
+# stands 0.8 from the part's tile centre along its front (across the edge: side 0 outside the lead's room, side
+# 1 inside it) at height 2.0 (the door-and-window kind 1 of the object manager), in the room of its own side;
+# facing a room it has outer radius 14 and intensity 0.4, facing the outdoors 7 and 0.24; its range is a
+# quarter of the radius. Its colour is what the far side lends (the far room's ambient when it stands outdoors,
+# the sun when the far side is the outdoors), divided by its largest channel when that exceeds 1, times the
+# intensity.
+PORTAL_STAND_OFF = 0.8
+PORTAL_HEIGHT = 2.0
+PORTAL_RADIUS = (7.0, 14.0)
+PORTAL_INTENSITY = (0.24, 0.4)
+
+
+def sample_windows():
+    """The openings of objects.txt without a passage tree, as (lead tile (x, y), edge)."""
+    places = {row[1]: (int(row[2]), int(row[3]), int(row[4])) for row in sample_disc_rows("house.txt")
+              if row[0] == "opening"}
+    windows = []
+    for row in sample_disc_rows("objects.txt"):
+        if row[0] == "opening" and int(row[7].split()[0]) == 0:
+            x, y, edge = places[row[1]]
+            windows.append(((x, y), edge))
+    return windows
+
+
+def edge_across(tile, edge):
+    """The tile across edge `edge` of `tile`."""
+    dx, dy = {1: (-1, 0), 2: (0, -1), 4: (1, 0), 8: (0, 1)}[edge]
+    return tile[0] + dx, tile[1] + dy
+
+
+def lit_vertex(material, ambient, lights, points, normal, at):
+    """A lit pass's colour at a vertex (before rounding): as lit_material_colour, with each point light
+    (colour, position, range) of the set: its colour register the halved colour times the diffuse colour (cut
+    to a byte), times the cosine to the direction toward it and 1 / (0.8 + 2 d^2 / range^2) at distance d."""
+    m = [c / 255.0 for c in material]
+    total = [cut_byte(0.5 * a * k) / 255.0 for a, k in zip(ambient, m)]
+    for colour, direction in lights:
+        facing = max(0.0, -dot(normal, direction))
+        total = [t + cut_byte(0.5 * c * k) / 255.0 * facing for t, c, k in zip(total, colour, m)]
+    for colour, position, reach in points:
+        to = tuple(p - a for p, a in zip(position, at))
+        d = math.sqrt(dot(to, to))
+        if d <= 0.0:
+            continue
+        facing = max(0.0, dot(normal, to) / d)
+        attenuation = 1.0 / (0.8 + 2.0 / (reach * reach) * d * d)
+        total = [t + cut_byte(0.5 * c * k) / 255.0 * facing * attenuation for t, c, k in zip(total, colour, m)]
+    return tuple(255.0 * min(1.0, max(0.0, t)) for t in total)
+
+
+class Shade:
+    """A colour given at each corner of what is drawn (a function of the world point), interpolated across
+    each triangle with perspective as the pixel pipeline does and rounded to bytes; `blend`, when given, takes
+    the frame's old colour and the shaded one to the new."""
+    def __init__(self, at, blend=None):
+        self.at = at
+        self.blend = blend
+
+
+def shaded_pixel(corners):
+    """The pixel function of a screen triangle whose corners are (x, y, w, colour): the colour interpolated
+    with perspective at the pixel's centre, rounded as the pipeline's colour channel is."""
+    (x0, y0, w0, c0), (x1, y1, w1, c1), (x2, y2, w2, c2) = corners
+    area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0)
+
+    def at(x, y):
+        px, py = x + 0.5, y + 0.5
+        b1 = ((px - x0) * (y2 - y0) - (x2 - x0) * (py - y0)) / area
+        b2 = ((x1 - x0) * (py - y0) - (px - x0) * (y1 - y0)) / area
+        b0 = 1.0 - b1 - b2
+        q = (b0 / w0, b1 / w1, b2 / w2)
+        total = sum(q)
+        out = []
+        for k in range(3):
+            v = (q[0] * c0[k] + q[1] * c1[k] + q[2] * c2[k]) / total
+            out.append(0 if v <= 0.0 else 255 if v >= 254.5 else int(v + 0.5))
+        return tuple(out)
+    return at
+
+
 def marker_faces(base, facing):
     """A person's marker (src/game/stubs/chars_kinmarker_stub.h): the upright prism over the pentagon
     (-h, -h) (s, -h) (n, 0) (s, h) (-h, h) in the marker's axes (u along the facing, v a quarter turn to its
@@ -1690,19 +1775,83 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
     room_light_sets = {k: room_lights(k) for k in range(1, len(sample_house()) + 1)}
     outdoors = (ambient, [(sun, sun_direction)])
 
+    def room_at(tile):
+        for k, (x0, y0, x1, y1, _) in enumerate(sample_house()):
+            if x0 <= tile[0] <= x1 and y0 <= tile[1] <= y1:
+                return k + 1
+        return 0
+
+    # The windows' portal lights (see PORTAL_STAND_OFF) by the room they stand in; every cell of a room's light
+    # grid takes its room's portal lights, so each surface of the room is lit by all of them.
+    room_points = {k: [] for k in range(0, len(sample_house()) + 1)}
+    for tile, edge in sample_windows():
+        across = edge_across(tile, edge)
+        front = (across[1] - tile[1], across[0] - tile[0])      # in world terms
+        centre = (tile[1] + 0.5, tile[0] + 0.5)
+        for sign, own, far in ((1.0, room_at(across), room_at(tile)), (-1.0, room_at(tile), room_at(across))):
+            if own == far:
+                continue
+            lent = [0.0, 0.0, 0.0]
+            if own == 0 and far > 0:
+                lent = [l + a for l, a in zip(lent, room_light_sets[far][0])]
+            if far == 0:
+                lent = [l + c for l, c in zip(lent, sun)]
+            largest = max(1.0, *lent)
+            index = 1 if own != 0 else 0
+            colour = [f32(f32(l / largest) * PORTAL_INTENSITY[index]) for l in lent]
+            position = (centre[0] + sign * PORTAL_STAND_OFF * front[0], centre[1] + sign * PORTAL_STAND_OFF * front[1],
+                        PORTAL_HEIGHT)
+            room_points[own].append((colour, position, PORTAL_RADIUS[index] * 0.25))
+
+    def room_set(k):
+        """A room's lights: (ambient, directional lights, point lights)."""
+        return (room_light_sets[k] if k else outdoors) + (room_points[k],)
+
+    def floor_vertex(material, lights, at):
+        """A floor vertex's colour: each channel 128 x (pattern colour x (ambient + sun x f) + pattern colour x
+        the sum of the point lights' colours x their weights), cut to a whole number (at most 255); a point
+        light's weight is the cosine to the light at the vertex (its height over its distance) times
+        min(1, (range / distance)^2)."""
+        ambient_light, directional, points = lights
+        sums = [0.0, 0.0, 0.0]
+        for colour, position, reach in points:
+            d = math.sqrt((position[0] - at[0]) ** 2 + (position[1] - at[1]) ** 2 + position[2] ** 2)
+            if d <= 0.0:
+                continue
+            weight = max(0.0, position[2] / d) * min(1.0, (reach / d) ** 2)
+            sums = [t + c * weight for t, c in zip(sums, colour)]
+        sun_part = [0.0, 0.0, 0.0]
+        for colour, direction in directional:
+            sun_part = [t + c * max(0.0, -direction[2]) for t, c in zip(sun_part, colour)]
+        m = [c / 255.0 for c in material]
+        return tuple(float(min(int(128.0 * (k * a + k * l + k * q)), 255)) if 128.0 * (k * a + k * l + k * q) > 0 else 0.0
+                     for k, a, l, q in zip(m, ambient_light, sun_part, sums))
+
+    def lit_shade(material, lights, normal):
+        return Shade(lambda at: lit_vertex(material, *lights, normal, at))
+
     clip = clip_space(*SAMPLE_LOT_CAMERA)
 
     def draw_triangles(triangles, colour):
-        """Triangles (world corners) clipped and drawn as the pixel pipeline does, through the depth buffer."""
+        """Triangles (world corners) clipped and drawn as the pixel pipeline does, through the depth buffer; a
+        Shade's colour is given at each corner and interpolated (see Shade)."""
         for triangle in triangles:
-            cut = clip_triangle([clip(q) for q in triangle])
+            if isinstance(colour, Shade):
+                cut = clip_triangle([clip(q) + tuple(colour.at(q)) for q in triangle])
+            else:
+                cut = clip_triangle([clip(q) for q in triangle])
             if len(cut) < 3:
                 continue
             screen = [to_screen(v) for v in cut]
             for i in range(1, len(screen) - 1):
                 a, b, c = screen[0], screen[i], screen[i + 1]
                 corners = [(Fraction(snapped(q[0]), 16), Fraction(snapped(q[1]), 16)) for q in (a, b, c)]
-                p.triangle(*corners, colour, pipeline_depth(a, b, c))
+                if isinstance(colour, Shade):
+                    shade = shaded_pixel([(snapped(s[0]) / 16.0, snapped(s[1]) / 16.0, v[3], v[4:7])
+                                          for s, v in ((a, cut[0]), (b, cut[i]), (c, cut[i + 1]))])
+                    p.triangle(*corners, colour.blend, pipeline_depth(a, b, c), shade=shade)
+                else:
+                    p.triangle(*corners, colour, pipeline_depth(a, b, c))
 
     def draw(corners, colour):
         """A convex polygon (world corners, in turn round it) as a fan of triangles."""
@@ -1766,7 +1915,7 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
                                                             for k in range(3)))
     # The rooms' floors: each pattern's lit shader under its room's light (the floor faces up).
     for k, (x0, y0, x1, y1, pattern) in enumerate(rooms):
-        colour = lit_material_colour(patterns[pattern], *room_light_sets[k + 1], (0, 0, 1))
+        colour = Shade(lambda at, k=k, pattern=pattern: floor_vertex(patterns[pattern], room_set(k + 1), at))
         for triangles in floor_runs(k + 1, range(x0, x1 + 1), range(y0, y1 + 1)):
             draw_triangles(triangles, colour)
 
@@ -1812,8 +1961,20 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
                 return place(along, off) + (z,)
             if not faces_eye([corner(end0, plane, 0.0)], normal):
                 continue
-            lights = room_light_sets[tile_room] if tile_room else outdoors
-            colour = lit_material_colour(wall_colour, *lights, normal)
+            # The face's lights: its room's ambient and sun, the point lights of its room's light-grid cell at the
+            # edge's -x end (the piece's own x) and those of the outdoors' cell at its +x end (a wall piece has
+            # no second room, so its second look-up is the outdoors'), each end 0.05 into its tile. A cell holds
+            # the rooms of the tiles round its lower corner.
+            def cell_rooms(point):
+                cx, cy = math.floor(point[0]), math.floor(point[1])
+                return {room_of(ty, tx) for tx in (cx - 1, cx) for ty in (cy - 1, cy)}
+            along_a, along_b = (start + 1, start) if turn < 0 else (start, start + 1)
+            end_a, end_b = place(along_a, at + side * 0.05), place(along_b, at + side * 0.05)
+            own_points = room_points[tile_room] if tile_room in cell_rooms(end_a) else []
+            outdoor_points = room_points[0] if 0 in cell_rooms(end_b) else []
+            lights = room_set(tile_room)[:2] + (own_points + [q for q in outdoor_points if q not in own_points
+                                                               and max(q[0]) > 1.0 / 255.0],)
+            colour = lit_shade(wall_colour, lights, normal)
             # The piece's parts: the face below the cut and above it (each a strip from the x1 end along the
             # bottom first), the cap at the cut and the cap at the top (each a strip from the edge's line to the
             # face); each part a list of (triangles, colour).
@@ -1837,7 +1998,7 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
                         turned = (ny * side, nx * step, nz)
                     else:
                         turned = (nx * step, ny * side, nz)
-                    part_colour = (lit_material_colour(wall_colour, *lights, turned) if part < 2 else cap_colour)
+                    part_colour = (lit_shade(wall_colour, lights, turned) if part < 2 else cap_colour)
                     parts[part].append((strip_triangles(world), part_colour))
             lower, upper, cut_cap, top_cap = parts
             centre = place(start + 0.5, at + side * half / 2.0)
@@ -1866,12 +2027,12 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
         x0, x1, y0, y1 = cx - d / 2, cx + d / 2, cy - w / 2, cy + w / 2
         if inside_cutaway((x0, y0, 0.0, x1, y1, h)):
             continue
-        lights = room_light_sets[room_of(tx, ty)] if room_of(tx, ty) else outdoors
+        lights = room_set(room_of(tx, ty))
         parts = shapes.get(name, [((-w / 2, -d / 2, 0.0, w / 2, d / 2, h), colour)])
         for (mx0, my0, mz0, mx1, my1, mz1), part_colour in parts:
             for corners, normal in box_faces(cx + my0, cx + my1, cy + mx0, cy + mx1, mz0, mz1):
                 if faces_eye(corners, normal):
-                    draw(corners, lit_material_colour(part_colour, *lights, normal))
+                    draw(corners, lit_shade(part_colour, lights, normal))
     # The doors and windows: each lead part's box (sample_openings.h), in the model space of its part, whose
     # origin stands at the tile's centre as an object's does; the box fills its kind's hole, `depth` thick,
     # centred on the edge's line; lit by its tile's room.
@@ -1885,10 +2046,10 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
         x0, x1, y0, y1 = ty + 0.5 + my0, ty + 0.5 + my1, tx + 0.5 + mx0, tx + 0.5 + mx1
         if inside_cutaway((x0, y0, bottom, x1, y1, top)):
             continue
-        lights = room_light_sets[room_of(tx, ty)] if room_of(tx, ty) else outdoors
+        lights = room_set(room_at(edge_across((tx, ty), edge)))
         for corners, normal in box_faces(x0, x1, y0, y1, bottom, top):
             if faces_eye(corners, normal):
-                draw(corners, lit_material_colour(colour, *lights, normal))
+                draw(corners, lit_shade(colour, lights, normal))
     # The people's markers, unlit.
     for (tx, ty), direction in SAMPLE_LOT_PEOPLE:
         angle = math.radians(180.0 + 45.0 * direction)
@@ -1965,6 +2126,10 @@ def draw_faded_walls(faded, draw_triangles):
                 if alpha >= 255:
                     draw_triangles(triangles, colour)
                     continue
+                if isinstance(colour, Shade):
+                    draw_triangles(triangles, Shade(colour.at, lambda old, new, alpha=alpha: tuple(
+                        (new[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3))))
+                    continue
                 draw_triangles(triangles, lambda old, colour=colour, alpha=alpha: tuple(
                     (colour[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3)))
 
@@ -2029,8 +2194,9 @@ def movie_source(path):
     """What a drawing needs of a movie source (tests/support/jot_movie_source.h): the stage colour, the shapes'
     fills and each timeline's first-frame place items (depth, character, matrix, colour bytes), with what the
     first frame's script sets of their properties through SetProperty applied (apply_property)."""
-    lines = []
+    lines, raw = [], []
     for line in open(path):
+        raw.append(line)
         words = re.findall(r'"[^"]*"|[^\s]+', line.split("#")[0])
         lines.append(words)
     movie = {"background": (0, 0, 0), "shapes": {}, "timelines": {}}
@@ -2091,7 +2257,11 @@ def movie_source(path):
                         if not a:
                             continue
                         if a[0] == "push":
-                            stack += [v[1:-1] if v.startswith('"') else number(v) for v in a[1:]]
+                            for v in a[1:]:
+                                try:
+                                    stack.append(v[1:-1] if v.startswith('"') else number(v))
+                                except ValueError:
+                                    stack.append(None)   # a register or a constant: not followed
                         elif a[0] == "setProperty" and frame == 0:
                             if len(stack) < 3 or not isinstance(stack[-3], str):
                                 raise ValueError("%s: a setProperty not of pushed values is not drawn here" % path)
@@ -2133,6 +2303,15 @@ def movie_source(path):
             movie["timelines"][w[1] if w[0] == "sprite" else ""], i = timeline(i)
         elif w[0] == "export":
             pass
+        elif w[0] in ("text", "button"):
+            # A text field draws nothing yet, nor does a button whose states are all hit areas (state 8): the
+            # block (to its own "end", at the line's start) is passed over, and a place of it draws nothing.
+            while not raw[i].startswith("end"):
+                if w[0] == "button" and lines[i][:1] == ["state"] and int(lines[i][1]) & 7:
+                    raise ValueError("%s: a button's shown state is not drawn here" % path)
+                i += 1
+            i += 1
+            movie["shapes"][w[1]] = []
         else:
             raise ValueError("%s: %s is not drawn here" % (path, w[0]))
     return movie

@@ -226,6 +226,8 @@ IKinsObjectModel* EIObjectMan::AddObject(WorldObjectImpl* object, ERLevel* level
                 continue;
             light->SetPortal(model, side);
             level->AddInstance(light);
+            // Listed, so that the level's light grid takes it as one of its room's portal lights.
+            level->AddListed(light);
             model->portalLights[side] = light;
         }
     }

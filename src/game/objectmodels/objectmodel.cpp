@@ -107,8 +107,10 @@ void IKinsObjectModel::ReleaseLevelResources(ERLevel* from)
     for (EIPortalPointLight*& light : portalLights) {
         if (!light)
             continue;
-        if (from)
+        if (from) {
+            from->UnlinkInstance(light);   // off the light grid's list before it goes
             from->RemoveInstance(light);
+        }
         delete light;
         light = nullptr;
     }

@@ -255,7 +255,10 @@ TEST_F(ObjectManagerTest, APortalGetsTwoPortalLightsAndItsReservedWord)
         EXPECT_EQ(model->portalLights[side]->side, side);
         EXPECT_EQ(model->portalLights[side]->portal, model);
         EXPECT_EQ(model->portalLights[side]->GetLevel(), level);
+        EXPECT_NE(level->instanceList.Find(uintptr_t(model->portalLights[side])), nullptr)
+            << side << ": listed, so that the light grid takes it";
     }
+    const EInstance* lights[2] = {model->portalLights[0], model->portalLights[1]};
     EXPECT_EQ(model->locate2, &IKinsObjectModel::GetRoomFromWallPiece) << "adding sets the callbacks after placing";
     model->NotifyMoved();
     EXPECT_EQ(model->locate2, &IKinsObjectModel::GetRoomForTileKey) << "placed again: the rooms on its two sides";
@@ -271,6 +274,8 @@ TEST_F(ObjectManagerTest, APortalGetsTwoPortalLightsAndItsReservedWord)
     plain->Locate2(0, &floor, &room);
     EXPECT_EQ(floor, -1) << "no wall piece: key -1";
     manager->RemoveAllFromLevel(level);
+    for (const EInstance* light : lights)
+        EXPECT_EQ(level->instanceList.Find(uintptr_t(light)), nullptr) << "a destroyed light leaves the list";
     ObjectComponents::SetEntry(*door, ObjectComponents::kLotModelWord, nullptr);
 }
 
