@@ -2,8 +2,8 @@
 // (interactors/interactor.h), as far as the interaction tests, the interaction menus and the persons use
 // them: a player directs a person while the player has an active interactor of kind 0; a stand-in tool has
 // a kind, a current target object, an activity word (0 while it is idle; the object checks ask for it), two
-// busy words (the lot camera's tool-busy state), and takes an action the player chose (true when queued). Beside them, each player's control object (`PlayerControl`): the mode it runs in and the object it
-// targets.
+// busy words (the lot camera's tool-busy state), and takes an action the player chose (true when queued).
+// Beside them, each player's control object (`PlayerControl`): the mode it runs in and the object it targets.
 //
 // Two kinds have more: the ordinary tool (`KinInteractor`, kind 0) keeps whether its player's selected person
 // chooses on its own (the autonomy field) and a menu-closed flag, and takes a call when its player's person
@@ -16,7 +16,7 @@
 //
 // The real manager is made on first use and owns the tools; until it comes, the manager holds each player's
 // active interactor as a plain pointer that the test sets (null: none) and makes its own tools only when it
-// carries out a request; a tool keeps a copy of every action it is asked to queue and answers `queueAnswer`;
+// carries out a request; a tool keeps a copy of every action submitted to it and answers `queueAnswer`;
 // the control objects are plain pointers a test sets too. It counts its updates (keeping the last time step)
 // and the players' initialisations and releases. Application thread only.
 #pragma once
@@ -25,9 +25,8 @@
 #include <vector>
 
 #include "base/e_types.h"
-#include "simulator/action.h"
-
 #include "interactors/interactor.h"
+#include "simulator/action.h"
 
 class WorldObjectImpl;
 
