@@ -42,7 +42,7 @@ void ResetTools()
 {
     for (s32 player = 0; player < PlayerCount(); ++player)
         if (Interactor* tool = InteractorManager::Instance()->GetInteractor(player, kAnyTool))
-            tool->ResetIdle();
+            tool->ResetAxes();
 }
 
 // The pause menu's dialog data for a sub-screen, and the pause menu deleted; none without a pause menu.
@@ -99,8 +99,7 @@ u32 InGameState::GetTransitionStep() const
 
 bool InGameState::IsDirectToolActive(s32 player)
 {
-    Interactor* tool = InteractorManager::Instance()->GetInteractor(player, kAnyTool);
-    return tool && tool->GetKind() == kDirectTool;
+    return InteractorManager::Instance()->GetInteractor(player, kDirectTool) != nullptr;
 }
 
 void InGameState::RecordCharacterToolFlags()

@@ -82,6 +82,6 @@ void GameRegistry::GetCursorFineCoords(s16 out[2]) const
     const Interactor* cursor = InteractorManager::Instance()->GetInteractor(kCursorPlayer, -1);
     if (!cursor)
         return;
-    out[0] = CursorToFine(cursor->cursor[0], mLotOrigin[0]);
-    out[1] = CursorToFine(cursor->cursor[1], mLotOrigin[1]);
+    out[0] = CursorToFine(cursor->position[0], mLotOrigin[0]);
+    out[1] = CursorToFine(cursor->position[1], mLotOrigin[1]);
 }

@@ -69,7 +69,7 @@ WorldObjectImpl* InteractionMenu::Selection() const
 
 WorldObjectImpl* InteractionMenu::GetCursorTarget() const
 {
-    const Interactor* cursor = InteractorManager::Instance()->GetInteractor(s32(mPlayer), -1);
+    const StandInInteractor* cursor = AsStandIn(InteractorManager::Instance()->GetInteractor(s32(mPlayer), -1));
     return cursor ? cursor->GetTarget() : nullptr;
 }
 
@@ -106,7 +106,7 @@ s32 InteractionMenu::Choose(WorldObjectImpl* object, const Action* action, u32 c
     s32 result = 0;
     if (BothLive(ImplOf(action->GetTargetObject()), ImplOf(action->GetStackObject()))) {
         Interactor* cursor = InteractorManager::Instance()->GetInteractor(s32(mPlayer), -1);
-        result = cursor ? s32(cursor->QueueAction(*action)) : 0;
+        result = cursor && cursor->SubmitAction(*action) ? 1 : 0;
     }
     UIPlaySound(result != 0 ? kSoundChosen : kSoundRefused);
     if (result != 0 && mTarget == object)
@@ -133,8 +133,8 @@ s32 InteractionMenu::OpenAtCursor(u32 immediate)
         return 0;
 
     const f32* origin = gGameRegistry->GetLotOrigin();
-    s16 fineX = GameRegistry::CursorToFine(cursor->cursor[0], origin[0]);
-    s16 fineY = GameRegistry::CursorToFine(cursor->cursor[1], origin[1]);
+    s16 fineX = GameRegistry::CursorToFine(cursor->position[0], origin[0]);
+    s16 fineY = GameRegistry::CursorToFine(cursor->position[1], origin[1]);
     const s32 level = selection->GetLevel();
     if (!PersonRouting::CanQueryAt(selection, fineX, fineY, level)) {
         fineX = SnapToTileCentre(fineX);

@@ -100,22 +100,22 @@ bool RegistryCameraWorld::HasInteractor(s32 player) const { return ActiveInterac
 bool RegistryCameraWorld::GetCursor(s32 player, f32* x, f32* y) const
 {
     const Interactor* tool = ActiveInteractor(player);
-    *x = tool ? tool->cursor[0] : 0.0f;
-    *y = tool ? tool->cursor[1] : 0.0f;
+    *x = tool ? tool->position[0] : 0.0f;
+    *y = tool ? tool->position[1] : 0.0f;
     return tool != nullptr;
 }
 
 void RegistryCameraWorld::SetCursor(s32 player, f32 x, f32 y)
 {
     if (Interactor* tool = ActiveInteractor(player)) {
-        tool->cursor[0] = x;
-        tool->cursor[1] = y;
+        tool->position[0] = x;
+        tool->position[1] = y;
     }
 }
 
 bool RegistryCameraWorld::InteractorBusy(s32 player) const
 {
-    const Interactor* tool = ActiveInteractor(player);
+    const StandInInteractor* tool = AsStandIn(ActiveInteractor(player));
     return tool && (tool->busy[0] != 0 || tool->busy[1] != 0);
 }
 
@@ -126,8 +126,8 @@ bool RegistryCameraWorld::InteractorIsDirect(s32 player) const
 
 bool RegistryCameraWorld::InteractorIsDirectOrSocial(s32 player) const
 {
-    const Interactor* tool = ActiveInteractor(player);
-    return tool && (tool->GetKind() == kDirectKind || tool->GetKind() == kSocialKind);
+    const InteractorManager* manager = InteractorManager::Instance();
+    return manager->GetInteractor(player, kDirectKind) || manager->GetInteractor(player, kSocialKind);
 }
 
 bool RegistryCameraWorld::GetPerson(s32 player, CameraPerson* out) const

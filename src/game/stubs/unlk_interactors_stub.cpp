@@ -14,7 +14,8 @@ Interactor* InteractorManager::GetInteractor(s32 player, s32 kind) const
 {
     if (player < 0 || player > 1 || !active[player])
         return nullptr;
-    return kind == -1 || active[player]->GetKind() == kind ? active[player] : nullptr;
+    const StandInInteractor* tool = AsStandIn(active[player]);
+    return kind == -1 || (tool && tool->GetKind() == kind) ? active[player] : nullptr;
 }
 
 KinInteractor* InteractorManager::GetKinInteractor(s32 player) const
@@ -59,7 +60,7 @@ void InteractorManager::Update(f32 step)
         else if (request.kind == SocialModeInteractor::kKind)
             made.push_back(std::make_unique<SocialModeInteractor>());
         else
-            made.push_back(std::make_unique<Interactor>(request.kind));
+            made.push_back(std::make_unique<StandInInteractor>(request.kind));
         active[request.player] = made.back().get();
     }
     requests.clear();
@@ -103,11 +104,14 @@ void InteractorManager::Reset()
     made.clear();
 }
 
-u32 Interactor::QueueAction(const Action& action)
+bool StandInInteractor::SubmitAction(const Action& action)
 {
     queued.push_back(action);
-    return queueAnswer;
+    return queueAnswer != 0;
 }
+
+StandInInteractor* AsStandIn(Interactor* tool) { return dynamic_cast<StandInInteractor*>(tool); }
+const StandInInteractor* AsStandIn(const Interactor* tool) { return dynamic_cast<const StandInInteractor*>(tool); }
 
 u32 SocialModeInteractor::ShowMenu(const Action* actions, s32 count)
 {

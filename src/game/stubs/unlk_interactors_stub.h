@@ -1,9 +1,9 @@
-// Stand-in for the interactors, the per-player cursor tools, as far as the interaction tests, the interaction
-// menus and the persons use them: a player directs a person while the player has an active interactor of
-// kind 0; a cursor tool has a cursor position (x, y, in lot units), a current target object, an activity word
-// (0 while it is idle; the object checks ask for it), two busy words (the lot camera's tool-busy state), and
-// queues an action the player chose (nonzero when it was queued). Beside them, each player's control object (`PlayerControl`): the mode it runs in and the object it
-// targets.
+// Stand-in for the interactor manager and the cursor tools of each kind, over the tools' real base
+// (interactors/interactor.h), as far as the interaction tests, the interaction menus and the persons use
+// them: a player directs a person while the player has an active interactor of kind 0; a stand-in tool has
+// a kind, a current target object, an activity word (0 while it is idle; the object checks ask for it), two
+// busy words (the lot camera's tool-busy state), and takes an action the player chose (true when queued).
+// Beside them, each player's control object (`PlayerControl`): the mode it runs in and the object it targets.
 //
 // Two kinds have more: the ordinary tool (`KinInteractor`, kind 0) keeps whether its player's selected person
 // chooses on its own (the autonomy field) and a menu-closed flag, and takes a call when its player's person
@@ -16,7 +16,7 @@
 //
 // The real manager is made on first use and owns the tools; until it comes, the manager holds each player's
 // active interactor as a plain pointer that the test sets (null: none) and makes its own tools only when it
-// carries out a request; a tool keeps a copy of every action it is asked to queue and answers `queueAnswer`;
+// carries out a request; a tool keeps a copy of every action submitted to it and answers `queueAnswer`;
 // the control objects are plain pointers a test sets too. It counts its updates (keeping the last time step)
 // and the players' initialisations and releases. Application thread only.
 #pragma once
@@ -25,42 +25,54 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "interactors/interactor.h"
 #include "simulator/action.h"
 
 class WorldObjectImpl;
 
-class Interactor {
+// A tool of a kind until the tools are built: the cursor tool base with the stand-in's fields.
+class StandInInteractor : public Interactor {
 public:
-    explicit Interactor(s32 kind) : kind(kind) {}
-    virtual ~Interactor() = default;
+    explicit StandInInteractor(s32 kind) : kind(kind) {}
     s32     GetKind() const { return kind; }
     WorldObjectImpl* GetTarget() const { return target; }
-    u32     QueueAction(const Action& action);     // nonzero: queued
-    // A tree hands the tool an object to hold, or tells it to let go of what it holds.
-    void    Hold(WorldObjectImpl* object) { held = object; }
-    void    LetGo() { held = nullptr; ++letGoes; }
-    // Back to the tool's idle state (pause screens open over it). Stand-in: counted.
-    void    ResetIdle() { ++idleResets; }
+
+    void    AttachVisuals() override {}
+    void    DetachVisuals() override {}
+    void    Enter(const InteractorEnterParams& params) override { player = u32(params.player); }
+    void    Exit() override {}
+    void    Update(f32) override {}
+    void    QueueVisuals(CursorVisuals*) override {}
+    void    DrawVisuals(CursorVisuals*) override {}
+    bool    SubmitAction(const Action& action) override;   // true: queued
+    // A tree offers the tool an object for the player's menu, or tells it to close the menus.
+    void    OfferActionList(WorldObjectImpl* object) override { offered = object; }
+    void    CloseMenus() override { offered = nullptr; ++menuCloses; }
+    // Back to the idle axes (pause screens open over it). Stand-in: counted.
+    void    ResetAxes() override { Interactor::ResetAxes(); ++axisResets; }
 
     s32     kind;
-    f32     cursor[2] = {0.0f, 0.0f};              // cursor position: x, y in lot units
     WorldObjectImpl* target = nullptr;             // not owned
     u32     state = 0;                             // the activity word: 0 while the tool is idle
     u32     busy[2] = {0, 0};                      // the two busy words: either set, the tool is busy
-    WorldObjectImpl* held = nullptr;               // the object a tree handed over, not owned
-    u32     letGoes = 0;                           // stand-in: how often it was told to let go
-    u32     idleResets = 0;                        // stand-in: how often it was reset to idle
-    // Stand-in only: the answer of QueueAction and a copy of every action it was given.
+    WorldObjectImpl* offered = nullptr;            // the object a tree offered, not owned
+    u32     menuCloses = 0;                        // stand-in: how often it was told to close the menus
+    u32     axisResets = 0;                        // stand-in: how often its axes were reset
+    // Stand-in only: the answer of SubmitAction and a copy of every action it was given.
     u32     queueAnswer = 1;
     std::vector<Action> queued;
 };
 
+// The stand-in part of a tool, or null for a tool that is not a stand-in.
+StandInInteractor*       AsStandIn(Interactor* tool);
+const StandInInteractor* AsStandIn(const Interactor* tool);
+
 // The ordinary tool (kind 0).
-class KinInteractor : public Interactor {
+class KinInteractor : public StandInInteractor {
 public:
     static constexpr s32 kKind = 0;
 
-    KinInteractor() : Interactor(kKind) {}
+    KinInteractor() : StandInInteractor(kKind) {}
     // Operation 16: the player's selected person set its social word 2 (the player and 0).
     void    Operation16(s32 player, s32 value) { operation16Calls.push_back({player, value}); }
 
@@ -75,14 +87,14 @@ public:
 };
 
 // The social-mode tool (kind 7).
-class SocialModeInteractor : public Interactor {
+class SocialModeInteractor : public StandInInteractor {
 public:
     static constexpr s32 kKind = 7;
     static constexpr s16 kNoChoice = -1;
     static constexpr s16 kCancelled = -2;
     static constexpr s32 kNoTimeOut = -1;
 
-    SocialModeInteractor() : Interactor(kKind) {}
+    SocialModeInteractor() : StandInInteractor(kKind) {}
     // Shows the actions as the player's interaction menu; the choice is reset either way. 1 when shown, 0 when
     // the HUD takes no menu for the player now. The real tool asks the HUD; the stand-in keeps the list and
     // answers `menuAnswer`.

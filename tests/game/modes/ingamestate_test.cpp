@@ -219,7 +219,7 @@ TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)
 TEST_F(InGameStateTest, ResumingInAOnePlayerGameTouchesOnlyPlayerOnesTool)
 {
     InteractorManager* tools = InteractorManager::Instance();
-    Interactor secondTool(3);
+    StandInInteractor secondTool(3);
     tools->active[1] = &secondTool;                       // player 2 would keep it anyway
     state.toolFlags[0] = 1;
     state.toolFlags[1] = 1;
@@ -255,7 +255,7 @@ TEST_F(InGameStateTest, ResumingLeavesAPlayersToolInPlaceAndSwitchesBothInATwoPl
 {
     gGameFlowFlags.twoPlayer = 1;
     InteractorManager* tools = InteractorManager::Instance();
-    Interactor firstTool(2);
+    StandInInteractor firstTool(2);
     tools->active[0] = &firstTool;
     state.toolFlags[1] = 0;
     Run(InGameState::kResume);

@@ -78,7 +78,7 @@ protected:
     ObjectModuleImpl module;
     roomtest::GridStorage gridStorage;   // before the room manager, which takes its grids at once
     RoomManager      rooms;
-    Interactor       cursor{3};
+    StandInInteractor cursor{3};
 };
 
 TEST_F(RegistryPlacementTest, TheFreePlacementFlagLetsThePickUpSellAndTileTestsPass)
@@ -147,8 +147,8 @@ TEST_F(RegistryPlacementTest, ASearchWithoutAPointStartsUnderPlayerOnesCursor)
     };
     for (const auto& c : cases) {
         InteractorManager::Instance()->active[0] = c.withCursor ? &cursor : nullptr;
-        cursor.cursor[0] = c.x;
-        cursor.cursor[1] = c.y;
+        cursor.position[0] = c.x;
+        cursor.position[1] = c.y;
         FinePoint reference{-1, -1};
         registry->GetReferencePoint(&reference);
         EXPECT_EQ(reference.second, c.fineX) << c.x;
@@ -161,8 +161,8 @@ TEST_F(RegistryPlacementTest, ASearchWithoutAPointStartsUnderPlayerOnesCursor)
 
     // The tile under the cursor taken, the search walks on from it: (-1, 0) is the spiral's next step.
     InteractorManager::Instance()->active[0] = &cursor;
-    cursor.cursor[0] = 7.6f;
-    cursor.cursor[1] = 12.4f;
+    cursor.position[0] = 7.6f;
+    cursor.position[1] = 12.4f;
     table->PlaceAt(Centre(7, 12), 1, nullptr, -1);
     FinePoint out{};
     ASSERT_TRUE(chair->FindFreeTileNear(search, &out));

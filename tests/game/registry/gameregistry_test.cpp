@@ -1339,7 +1339,7 @@ TEST_F(GameRegistryTest, TheCursorIsReadInFineUnitsFromTheLotOrigin)
     r.GetCursorFineCoords(fine);   // player 1 has no cursor
     EXPECT_EQ(fine[0], 0);
     EXPECT_EQ(fine[1], 0);
-    Interactor cursor(3);
+    StandInInteractor cursor(3);
     InteractorManager::Instance()->active[0] = &cursor;
     PutDisc();
     r.Init();
@@ -1352,8 +1352,8 @@ TEST_F(GameRegistryTest, TheCursorIsReadInFineUnitsFromTheLotOrigin)
         {-0.25f, 0.5f, 0, 0},      // -0.75 truncates to 0 and its fraction is negative
     };
     for (const Case& c : cases) {
-        cursor.cursor[0] = c.x;
-        cursor.cursor[1] = c.y;
+        cursor.position[0] = c.x;
+        cursor.position[1] = c.y;
         r.GetCursorFineCoords(fine);
         EXPECT_EQ(fine[0], c.fineX) << c.x;
         EXPECT_EQ(fine[1], c.fineY) << c.y;

@@ -75,7 +75,7 @@ protected:
 
     GameRegistry     registry;
     HUDStandIn        hud;
-    Interactor       cursor{1};   // a cursor-control tool (kind 0 would be the direct tool)
+    StandInInteractor cursor{1};   // a cursor-control tool (kind 0 would be the direct tool)
     LotCamera        camera{0};
     InteractionMenu  menu{0};
 };
@@ -147,8 +147,8 @@ TEST_F(InteractionMenuTest, TheMarkerStandsAtTheCursorAndGoesWhenTheMenuCloses)
     registry.SetPlayerSelection(0, person);
     // Cursor 3.7, 5.2 from the lot origin (0, 0): tiles 4 and 5, fine 64 and 80; the person cannot query
     // there, so the marker snaps to the tile centres.
-    cursor.cursor[0] = 3.7f;
-    cursor.cursor[1] = 5.2f;
+    cursor.position[0] = 3.7f;
+    cursor.position[1] = 5.2f;
     PersonRouting::sCanQuery = false;
     const s32 before = LiveCount();
 

@@ -193,8 +193,8 @@ TEST_F(RegistryCameraPersonTest, TheActiveToolsCursorBusyWordsAndKindAreTheCamer
     EXPECT_FALSE(world->GetCursor(0, &x, &y));
     world->SetCursor(0, 1.0f, 1.0f);   // nothing to move
 
-    direct.cursor[0] = 3.5f;
-    direct.cursor[1] = 4.25f;
+    direct.position[0] = 3.5f;
+    direct.position[1] = 4.25f;
     InteractorManager::Instance()->active[0] = &direct;
     EXPECT_TRUE(world->HasInteractor(0));
     EXPECT_FALSE(world->HasInteractor(1));
@@ -220,9 +220,9 @@ TEST_F(RegistryCameraPersonTest, TheActiveToolsCursorBusyWordsAndKindAreTheCamer
     }
 
     SocialModeInteractor social;
-    Interactor other(3);
+    StandInInteractor other(3);
     struct Kind {
-        Interactor* tool;
+        StandInInteractor* tool;
         bool        direct, directOrSocial;
     } kinds[] = {{&direct, true, true}, {&social, false, true}, {&other, false, false}};
     for (const Kind& k : kinds) {
@@ -237,8 +237,8 @@ TEST_F(RegistryCameraPersonTest, TheActiveToolsCursorBusyWordsAndKindAreTheCamer
     InteractorManager::Instance()->active[0] = &direct;
     ASSERT_NE(SelectPerson(), nullptr);
     camera.ResetView(LotCamera::kNoYaw);
-    EXPECT_EQ(direct.cursor[0], 3.0f + registry.GetLotOrigin()[0]);
-    EXPECT_EQ(direct.cursor[1], 5.0f + registry.GetLotOrigin()[1]);
+    EXPECT_EQ(direct.position[0], 3.0f + registry.GetLotOrigin()[0]);
+    EXPECT_EQ(direct.position[1], 5.0f + registry.GetLotOrigin()[1]);
 }
 
 TEST_F(RegistryCameraPersonTest, TheRightStickIsReadThroughTheCamerasInputFocus)

@@ -498,7 +498,7 @@ TEST_F(ActionTestTest, TheMenuAndTheCandidatesLeaveOutTilePartsAndObjectsWithout
 
 TEST_F(ActionTestTest, ADirectedPersonIsOfferedOnlyWhatItStandsInside)
 {
-    Interactor direct(0), grab(2);
+    StandInInteractor direct(0), grab(2);
     RecordingFootprints::Install();
     RoomManager rooms;
     gRoomManager = &rooms;

@@ -274,7 +274,7 @@ s64 Person::PrimIdleAnimate(StackFrame* frame, const s16 operands[4])
         for (s32 player = 0; player < kSelectingPlayers; ++player) {
             if (RegistrySelection::GetPlayerSelection(player) != this)
                 continue;
-            const Interactor* tool = InteractorManager::Instance()->GetInteractor(player, -1);
+            const StandInInteractor* tool = AsStandIn(InteractorManager::Instance()->GetInteractor(player, -1));
             if (tool && tool->state == kToolBusy)
                 return kResultTrue;
         }

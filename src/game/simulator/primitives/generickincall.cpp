@@ -639,9 +639,9 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
         Interactor* tool = player >= 0 && object ? InteractorManager::Instance()->GetInteractor(player, -1) : nullptr;
         if (tool) {
             if (GetDefaultArgument(0) == -1)
-                tool->LetGo();
+                tool->CloseMenus();
             else
-                tool->Hold(object);
+                tool->OfferActionList(object);
         }
         return kResultTrue;
     }

@@ -487,7 +487,7 @@ TEST_F(IdleAnimateTest, ControllerAndReadinessComeFirst)
     // A selecting player's busy tool breaks a breakable idle off.
     controller->flags = KinAnimDouble::kFlagIdleBreakable;
     RegistrySelection::SetPlayerSelection(0, person);
-    Interactor tool(0);
+    StandInInteractor tool(0);
     InteractorManager::Instance()->active[0] = &tool;
     EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2) << "an idle tool does not";
     tool.state = 1;

@@ -835,13 +835,13 @@ TEST_F(CameraControlTest, TheQueryAsksWhetherThePlayersCameraIsFree)
 
 TEST_F(CameraControlTest, AnOpenSelectionToolRefusesTheShotOfASelectedPersonUnlessExempted)
 {
-    Interactor tool(1);
+    StandInInteractor tool(1);
     InteractorManager::Instance()->active[0] = &tool;
     RegistrySelection::SetPlayerSelection(0, me);
     EXPECT_EQ(Run({.flagsA = 0x80}), 0);
     EXPECT_TRUE(Untouched(0));
     EXPECT_EQ(Run({.flagsA = 0x80, .flagsB = 0x04}), 2);
-    Interactor other(0);
+    StandInInteractor other(0);
     InteractorManager::Instance()->active[0] = &other;
     SetState(0);
     EXPECT_EQ(Run({.flagsA = 0x80}), 2) << "a tool of another kind";

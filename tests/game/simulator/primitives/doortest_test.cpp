@@ -188,7 +188,7 @@ TEST_F(DoorTestPrimitive, TheFilterChoosesWhichPeopleAreLookedAt)
 TEST_F(DoorTestPrimitive, FilterThreeTakesOnlyAPersonAPlayerDirectsWithAnIdleTool)
 {
     DoorwayPerson* person = Stand(40, kRoomB, 20, 0, 0);
-    Interactor tool(0), otherKind(3);
+    StandInInteractor tool(0), otherKind(3);
     EXPECT_EQ(Ask(30, 3), 0) << "nobody selected";
     RegistrySelection::SetPlayerSelection(1, person);
     EXPECT_EQ(Ask(30, 3), 0) << "selected, but player 2 has no tool";

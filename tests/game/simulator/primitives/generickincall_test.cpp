@@ -496,23 +496,23 @@ TEST_F(GenericKinCallTest, ControlAndHUDQuestionsAnswerInTempZero)
 
 TEST_F(GenericKinCallTest, StackObjectGoesToTheInteractorOfThePlayerWhoseSelectionIAm)
 {
-    Interactor firstTool(0), secondTool(0);
+    StandInInteractor firstTool(0), secondTool(0);
     InteractorManager::Instance()->active[0] = &firstTool;
     InteractorManager::Instance()->active[1] = &secondTool;
     Temp(0) = 0;
     EXPECT_EQ(CallOnStack(45, kPlain), kTrue) << "nobody's selection: nothing";
-    EXPECT_EQ(firstTool.held, nullptr);
+    EXPECT_EQ(firstTool.offered, nullptr);
 
     RegistrySelection::SetPlayerSelection(1, me);
     EXPECT_EQ(CallOnStack(45, kPlain), kTrue);
-    EXPECT_EQ(secondTool.held, plain);
-    EXPECT_EQ(firstTool.held, nullptr);
+    EXPECT_EQ(secondTool.offered, plain);
+    EXPECT_EQ(firstTool.offered, nullptr);
     Temp(0) = -1;
     EXPECT_EQ(CallOnStack(45, 0), kTrue) << "stack object 0: nothing";
-    EXPECT_EQ(secondTool.letGoes, 0u);
+    EXPECT_EQ(secondTool.menuCloses, 0u);
     EXPECT_EQ(CallOnStack(45, kPlain), kTrue);
-    EXPECT_EQ(secondTool.held, nullptr);
-    EXPECT_EQ(secondTool.letGoes, 1u);
+    EXPECT_EQ(secondTool.offered, nullptr);
+    EXPECT_EQ(secondTool.menuCloses, 1u);
     InteractorManager::Instance()->active[0] = InteractorManager::Instance()->active[1] = nullptr;
 }
 

@@ -237,12 +237,12 @@ TEST_F(ObjectChecksTest, CheckObjectAnswersWhetherItExistsIsAPersonOrIsANeighbou
 
 TEST_F(ObjectChecksTest, CheckObjectQuestionZeroAsksWhetherAPlayerDirectsThePersonWithAnIdleTool)
 {
-    Interactor toolA(0), toolB(0), otherKind(7);
+    StandInInteractor toolA(0), toolB(0), otherKind(7);
     struct Case {
         const char*  what;
         s16          id;
         s32          selectedBy;     // -1 none
-        Interactor*  tools[2];
+        StandInInteractor* tools[2];
         u32          state;          // of the selecting player's tool
         s32          result;
     } cases[] = {
