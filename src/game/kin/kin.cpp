@@ -635,8 +635,15 @@ s32 EKin::IsCulled(const EViewCamera* camera)
 
 void EKin::Draw(ERenderContext* context)
 {
-    KinDrawing::Draw(*this, context);
-    if (mDrawThisFrame != 0 && mMarkerPlaced && context && context->device)
+    if (mInitialised == 0 || (mPerson && mPerson->GetObjectData(kFieldHidden) != 0))
+        return;
+    mDrawThisFrame = 1;
+    if (mSkipNextDraw != 0 || mVisible == 0 || IsBusy()) {
+        mDrawThisFrame = 0;
+        mSkipNextDraw = 0;
+        return;
+    }
+    if (mMarkerPlaced && context && context->device)
         KinMarker::Draw(context->device, mMarkerBase, mMarkerFacing);
 }
 

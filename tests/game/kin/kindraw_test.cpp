@@ -117,7 +117,7 @@ protected:
         RunAt(kApplication);
         if (!kin->IsInitialised() || !kin->JoinLevel(level.get(), 0.5f, 0.5f))
             return nullptr;
-        kin->Draw(&context);   // the first draw after initialisation is skipped
+        KinDrawing::Draw(*kin, &context);   // the first draw after initialisation is skipped
         Forget();
         return kin;
     }
@@ -194,7 +194,7 @@ TEST_F(KinDrawTest, RecordsAreDrawnAtOnceQueuedOrInsertedByAlphaLookAndScriptedC
         gView.scriptedCamera = c.scriptedOnSelected;
         KinDrawing::SetPass(c.pass);
         kin->SetViewAlpha(c.alpha);
-        kin->Draw(&context);
+        KinDrawing::Draw(*kin, &context);
         EXPECT_TRUE(kin->IsDrawnThisFrame());
         EXPECT_EQ(Routines(level->GetSortedList()), c.inserted);
         std::vector<EOrderDrawFn> queued = Routines(level->GetQueue());
@@ -237,19 +237,19 @@ TEST_F(KinDrawTest, TheFirstDrawAfterInitialisationIsSkippedOnceAndHiddenPersons
     RunAt(kApplication);
     ASSERT_TRUE(kin->JoinLevel(level.get(), 0.5f, 0.5f));
     ASSERT_TRUE(kin->GetSkipNextDraw());
-    kin->Draw(&context);
+    KinDrawing::Draw(*kin, &context);
     EXPECT_FALSE(kin->IsDrawnThisFrame());
     EXPECT_FALSE(kin->GetSkipNextDraw());
     // The queued marker's routine still comes up; the body routine draws nothing without the frame's leave.
     level->FlushOrderTable();
     EXPECT_EQ(gMarkerDraws.size(), 1u);
     Forget();
-    kin->Draw(&context);
+    KinDrawing::Draw(*kin, &context);
     EXPECT_TRUE(kin->IsDrawnThisFrame());
     Forget();
 
     person->SetObjectData(EKin::kFieldHidden, 1);
-    kin->Draw(&context);
+    KinDrawing::Draw(*kin, &context);
     EXPECT_EQ(level->GetQueue(), nullptr) << "object data field 34 draws nothing";
     EXPECT_EQ(LightLoads(), 0u);
 }
@@ -278,7 +278,7 @@ TEST_F(KinDrawTest, LightsAreLiftedKeyedTintedOrFlatAndTheCopyKeepsTheGatheredSe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.display);
         person->SetDisplayFlags(c.display);
-        kin->Draw(&context);
+        KinDrawing::Draw(*kin, &context);
         const KinDrawRecords& r = kin->GetDrawRecords();
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(r.lights.ambient[i], c.ambient[i], 1e-4f) << i;
@@ -332,7 +332,7 @@ TEST_F(KinDrawTest, TheCameraFadeFollowsTheEyeAndFieldThirtysBitClearsAHalfFaded
         gView.eye[2] = 2.0f;
         person->SetPersonData(EKin::kFieldAnimationState, c.field30);
         kin->SetViewAlpha(c.alpha);
-        kin->Draw(&context);
+        KinDrawing::Draw(*kin, &context);
         EXPECT_NEAR(kin->GetViewAlpha(), c.expected, 1e-5f);
         Forget();
     }
@@ -369,7 +369,7 @@ TEST_F(KinDrawTest, TheHoverRingIsLitByThePlayersRowUnderThatPlayersCursorOnly)
         gView.ringShown[1] = c.shown[1];
         gView.ringSuppressed = c.suppressed;
         gView.selected = c.selected ? person : nullptr;
-        kin->Draw(&context);
+        KinDrawing::Draw(*kin, &context);
         KinDrawing::DrawHoverRing(*kin, &device);
         const KinLightSet expected = [&] {
             KinLightSet set;
