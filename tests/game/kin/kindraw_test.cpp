@@ -141,6 +141,19 @@ protected:
             out.push_back(list->callback);
         return out;
     }
+    u32 Palettes(const EKin* kin) const
+    {
+        u32 n = 0;
+        for (size_t i = 0; i < device.GetCalls().size(); ++i) {
+            const RecordedCall& call = device.GetCalls()[i];
+            if (call.op == RecordedCall::kSetMatrixPalette) {
+                EXPECT_EQ(call.object, kin->animPlayer.GetBoneMatrices());
+                EXPECT_EQ(call.value, kin->animPlayer.GetBoneCount());
+                ++n;
+            }
+        }
+        return n;
+    }
     u32 LightLoads() const
     {
         u32 n = 0;
@@ -237,15 +250,24 @@ TEST_F(KinDrawTest, TheFirstDrawAfterInitialisationIsSkippedOnceAndHiddenPersons
     RunAt(kApplication);
     ASSERT_TRUE(kin->JoinLevel(level.get(), 0.5f, 0.5f));
     ASSERT_TRUE(kin->GetSkipNextDraw());
+    ASSERT_NE(kin->animPlayer.GetBoneMatrices(), nullptr) << "posed by the controller's frame";
     KinDrawing::Draw(*kin, &context);
     EXPECT_FALSE(kin->IsDrawnThisFrame());
     EXPECT_FALSE(kin->GetSkipNextDraw());
+    EXPECT_EQ(Palettes(kin), 0u) << "the skipped draw submits no body";
     // The queued marker's routine still comes up; the body routine draws nothing without the frame's leave.
     level->FlushOrderTable();
     EXPECT_EQ(gMarkerDraws.size(), 1u);
     Forget();
     KinDrawing::Draw(*kin, &context);
     EXPECT_TRUE(kin->IsDrawnThisFrame());
+    EXPECT_EQ(Palettes(kin), 1u) << "the opaque body is drawn at once with the posed bones";
+    Forget();
+    kin->SetVisible(false);
+    KinDrawing::Draw(*kin, &context);
+    EXPECT_FALSE(kin->IsDrawnThisFrame());
+    EXPECT_EQ(Palettes(kin), 0u) << "an invisible person's body is not drawn";
+    kin->SetVisible(true);
     Forget();
 
     person->SetObjectData(EKin::kFieldHidden, 1);
