@@ -32,6 +32,7 @@
 
 #include "base/e_types.h"
 #include "kin/kindataset.h"
+#include "kin/kindraw.h"
 #include "simulator/people/personkin.h"
 
 class ERModel;
@@ -162,7 +163,13 @@ public:
     void            SetAppearanceChanged() { mAppearanceChanged = 1; }
     bool            IsAppearanceChanged() const { return mAppearanceChanged != 0; }
 
+    KinDrawRecords&       GetDrawRecords() { return mRecords; }
+    const KinDrawRecords& GetDrawRecords() const { return mRecords; }
+    bool                  IsDrawnThisFrame() const { return mDrawThisFrame != 0; }
+
 private:
+    friend class KinDrawing;   // the draw and its record routines (kin/kindraw.h)
+
     void ConstructCommon();
     void CreateShadow();
     void ResetRecords();
@@ -207,6 +214,7 @@ private:
     f32                 mMarkerBase[3] = {0.0f, 0.0f, 0.0f};
     f32                 mMarkerFacing[2] = {1.0f, 0.0f};
     bool                mMarkerPlaced = false;
+    KinDrawRecords      mRecords;
 
     static Hooks  sHooks;
     static EKin*  sRebuildOwner;

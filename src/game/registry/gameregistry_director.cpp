@@ -1,9 +1,13 @@
 // What the players' camera directors reach through this registry: the clocks and renderer parameters they read
 // and write, and the receivers of their camera animations' events (the sound controller, the registry's
-// camera-event word, the loading screen and the frame-effect tuning loaders, for the partner's group too).
+// camera-event word, the loading screen and the frame-effect tuning loaders, for the partner's group too), and
+// what a person's draw reads of the view being drawn (its lot camera, selection and director).
 #include "registry/gameregistry.h"
 
 #include "camera/cameradirector.h"
+#include "camera/lotcamera.h"
+#include "graphics/e_camera.h"
+#include "kin/kindraw.h"
 #include "graphics/e_renderer.h"
 #include "loading/loadingscreen.h"
 #include "simulator/objectdata/objectdatabase.h"
@@ -19,6 +23,34 @@ GameRegistry* sDirectorRegistry = nullptr;
 
 constexpr s16 kNoOwner = 0;
 constexpr s32 kBloomEvent = 13, kMotionBlurEvent = 14;
+
+constexpr s32 kDirectorPlaysAnimation = 6, kDirectorCloseUp = 8;
+
+// The view `view` as a person's draw sees it: the view camera's matrix, the player's lot camera, selected
+// person and camera director.
+bool KinDrawViewOf(s32 view, KinDrawView* out)
+{
+    if (!sDirectorRegistry)
+        return false;
+    if (const EViewCamera* camera = ECamera::GetCurrentView())
+        out->camera = camera->GetCameraMatrix();
+    if (const LotCamera* lot = LotCamera::ForPlayer(view)) {
+        out->hasLotCamera = true;
+        out->eye[0] = lot->GetEye().x;
+        out->eye[1] = lot->GetEye().y;
+        out->eye[2] = lot->GetEye().z;
+        out->zoomFraction = lot->GetZoomFraction();
+        out->fieldOfView = lot->GetFieldOfView();
+    }
+    out->selected = dynamic_cast<const Person*>(sDirectorRegistry->GetPlayerSelection(view));
+    const CameraDirector* director = sDirectorRegistry->GetCameraDirector(view);
+    out->scriptedCamera = director && director->state == kDirectorPlaysAnimation;
+    for (s32 player = 0; player < 2; ++player) {
+        const CameraDirector* d = sDirectorRegistry->GetCameraDirector(player);
+        out->ringShown[player] = !d || d->state != kDirectorCloseUp;
+    }
+    return true;
+}
 
 bool DirectorSuspended() { return gWorldGlobals && gWorldGlobals->IsPaused() != 0; }
 f32  DirectorSpeed() { return gWorldGlobals ? gWorldGlobals->GetSpeedMultiplier() : 1.0f; }
@@ -85,6 +117,7 @@ void GameRegistry::InstallCameraDirectorServices(bool on)
         if (sDirectorRegistry == this) {
             SetCameraDirectorClock({});
             SetCameraDirectorWorld({});
+            KinDrawing::SetViewHook(nullptr);
             sDirectorRegistry = nullptr;
         }
         return;
@@ -104,4 +137,5 @@ void GameRegistry::InstallCameraDirectorServices(bool on)
     world.loadFrameEffect = &EventFrameEffect;
     world.partnerGroup = &PartnerEffects;
     SetCameraDirectorWorld(world);
+    KinDrawing::SetViewHook(&KinDrawViewOf);
 }

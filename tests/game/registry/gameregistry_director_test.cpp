@@ -8,6 +8,7 @@
 #include "camera/cameradirector.h"
 #include "camera/cameradirectoreffects.h"
 #include "camera_animation_builders.h"
+#include "kin/kindraw.h"
 #include "text/e_crc.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
@@ -81,6 +82,42 @@ TEST_F(DirectorServicesTest, TheReceiversGoWithTheRegistryThatInstalledThem)
     director.SetEventSource(markers.get());
     director.Update();
     EXPECT_TRUE(sound.queuedSounds.empty()) << "no receiver: the event goes nowhere";
+}
+
+TEST_F(DirectorServicesTest, APersonsDrawReadsTheViewsDirectorWhileTheRegistryServesIt)
+{
+    owner->InstallCameraDirectorServices(true);
+    ASSERT_NE(KinDrawing::GetViewHook(), nullptr);
+    owner->CreateCameraDirectors();
+    CameraDirector* first = owner->GetCameraDirector(0);
+    CameraDirector* second = owner->GetCameraDirector(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    struct Case {
+        s32  firstState, secondState, view;
+        bool scripted, ringShown[2];
+    };
+    const Case cases[] = {
+        {0, 0, 0, false, {true, true}},
+        {6, 0, 0, true, {true, true}},     // view 0's director plays a camera animation
+        {6, 0, 1, false, {true, true}},    // the other view's does
+        {8, 0, 0, false, {false, true}},   // a close-up holds player 1's ring back
+        {0, 8, 1, false, {true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstState * 100 + c.secondState * 10 + c.view);
+        first->state = c.firstState;
+        second->state = c.secondState;
+        KinDrawView view;
+        ASSERT_TRUE(KinDrawing::GetViewHook()(c.view, &view));
+        EXPECT_EQ(view.scriptedCamera, c.scripted);
+        EXPECT_EQ(view.ringShown[0], c.ringShown[0]);
+        EXPECT_EQ(view.ringShown[1], c.ringShown[1]);
+        EXPECT_EQ(view.selected, nullptr);
+    }
+    first->state = second->state = 0;
+    owner->InstallCameraDirectorServices(false);
+    EXPECT_EQ(KinDrawing::GetViewHook(), nullptr);
 }
 
 } // namespace gameregistry_director_test
