@@ -16,7 +16,7 @@ to its first at y1, and from its left edge at x0 to its right at x1.
 
 A glyph is a rectangle: the pixels whose centres it covers (the top-left rule) sample the page bilinearly
 (texel centres at (i + 0.5) / 256, the edges clamped, the weights in 256ths as in "emitter-sprites"). The
-colour's channels are bytes (c x 255, rounded) halved; each drawn channel is min(255, 2 x (halved x 255)),
+colour's channels are bytes (c x 255 in 32-bit floats, truncated, as the engine packs colours) halved; each drawn channel is min(255, 2 x (halved x 255)),
 the alpha the colour's alpha byte times the sampled alpha, both rounded as in "emitter-sprites"; each pixel
 is blended over the frame as (source x alpha + frame x (255 - alpha) + 127) // 255. A shadowed text draws a
 black copy at the shadow alpha one whole pixel right and down first.
@@ -24,6 +24,7 @@ black copy at the shadow alpha one whole pixel right and down first.
 
 import math
 import os
+import struct
 
 PAGE = 256
 CELL_WIDTH, CELL_HEIGHT, GLYPH_WIDTH = 16, 26, 12
@@ -73,6 +74,13 @@ def page_alpha(sources):
                     for x in range(across):
                         alpha[texel_row][left + d * across + x] = 255
     return alpha
+
+
+def colour_byte(c):
+    """A colour channel packed as the engine packs it: c x 255 in 32-bit floats, clamped, truncated."""
+    f32 = lambda v: struct.unpack("<f", struct.pack("<f", v))[0]
+    x = f32(f32(c) * 255.0)
+    return 0 if not x >= 0.0 else 255 if x > 255.0 else int(x)
 
 
 def weighted(a, b, f):
@@ -128,7 +136,7 @@ def glyph_rects(text, size, anchor, layout, frame):
 def draw_text(picture, alpha_page, text, size, anchor, colour, layout):
     """The text centred on `anchor` (pixels of a screen of `layout` pixels) in `colour` (red, green, blue,
     alpha, 0..1), the screen drawn over the whole picture."""
-    r, g, b, a = (min(255, max(0, int(c * 255 + 0.5))) for c in colour)
+    r, g, b, a = (colour_byte(c) for c in colour)
     source = tuple(min(255, 2 * weighted(0, c >> 1, 255)) for c in (r, g, b))
     for x0, y0, x1, y1, left, row in glyph_rects(text, size, anchor, layout, (picture.width, picture.height)):
         u0, u1 = left / PAGE, (left + GLYPH_WIDTH) / PAGE
@@ -144,9 +152,9 @@ def draw_text(picture, alpha_page, text, size, anchor, colour, layout):
                     out[px] = tuple((source[c] * alpha + old[c] * (255 - alpha) + 127) // 255 for c in range(3))
 
 
-def draw_text_shadowed(picture, alpha_page, text, size, anchor, colour, shadow_alpha, layout):
-    """A black copy at the shadow alpha one whole pixel of the picture right and down, then the text."""
-    shadow = (anchor[0] + layout[0] / picture.width, anchor[1] + layout[1] / picture.height)
+def draw_text_shadowed(picture, alpha_page, text, size, anchor, colour, shadow_alpha, layout, offset=1):
+    """A black copy at the shadow alpha `offset` whole pixels of the picture right and down, then the text."""
+    shadow = (anchor[0] + offset * layout[0] / picture.width, anchor[1] + offset * layout[1] / picture.height)
     draw_text(picture, alpha_page, text, size, shadow, (0.0, 0.0, 0.0, shadow_alpha), layout)
     draw_text(picture, alpha_page, text, size, anchor, colour, layout)
 
@@ -161,12 +169,12 @@ def ui_string(sources, key):
     return ""
 
 
-def copyright_line(picture, sources):
+def copyright_line(picture, sources, fade=1.0):
     """The game's copyright line as the game flow draws it over every frame once faded in: the UI string
-    "copyright_string", white, size 12, shadowed (offset 1, alpha 1), centred at (0.5, 0.875) of a screen of
-    the picture's size."""
+    "copyright_string", white, size 12, shadowed (offset 1, the shadow at the fade's alpha, 1 once fully
+    faded in), centred at (0.5, 0.875) of a screen of the picture's size."""
     draw_text_shadowed(picture, page_alpha(sources), ui_string(sources, "copyright_string"), 12,
-                       (0.5 * picture.width, 0.875 * picture.height), (1.0, 1.0, 1.0, 1.0), 1.0,
+                       (0.5 * picture.width, 0.875 * picture.height), (1.0, 1.0, 1.0, 1.0), fade,
                        (picture.width, picture.height))
 
 
