@@ -2028,12 +2028,14 @@ TEST_MOVIES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "te
 def movie_source(path):
     """What a drawing needs of a movie source (tests/support/jot_movie_source.h): the stage colour, the shapes'
     fills and each timeline's first-frame place items (depth, character, matrix, colour bytes), with what the
-    first frame's script sets of their properties through SetProperty applied (apply_property)."""
+    first frame's script sets of their properties through SetProperty applied (apply_property). Text fields
+    (the game's sample movies show none of their texts yet) and buttons without an up state draw nothing:
+    their places are left out."""
     lines = []
     for line in open(path):
         words = re.findall(r'"[^"]*"|[^\s]+', line.split("#")[0])
         lines.append(words)
-    movie = {"background": (0, 0, 0), "shapes": {}, "timelines": {}}
+    movie = {"background": (0, 0, 0), "shapes": {}, "timelines": {}, "unseen": set()}
     i = 0
 
     def number(w):
@@ -2060,6 +2062,15 @@ def movie_source(path):
             else:
                 raise ValueError("%s: place option %s is not drawn here" % (path, w[k]))
         return item
+
+    def pushed(v):
+        """A pushed operand: a string, a number, or (as its word) one of another kind (c:1, r:2, true...)."""
+        if v.startswith('"'):
+            return v[1:-1]
+        try:
+            return number(v)
+        except ValueError:
+            return ("word", v)
 
     def timeline(i):
         first, frame = [], -1
@@ -2091,7 +2102,7 @@ def movie_source(path):
                         if not a:
                             continue
                         if a[0] == "push":
-                            stack += [v[1:-1] if v.startswith('"') else number(v) for v in a[1:]]
+                            stack += [pushed(v) for v in a[1:]]
                         elif a[0] == "setProperty" and frame == 0:
                             if len(stack) < 3 or not isinstance(stack[-3], str):
                                 raise ValueError("%s: a setProperty not of pushed values is not drawn here" % path)
@@ -2133,6 +2144,21 @@ def movie_source(path):
             movie["timelines"][w[1] if w[0] == "sprite" else ""], i = timeline(i)
         elif w[0] == "export":
             pass
+        elif w[0] == "text":
+            movie["unseen"].add(w[1])
+            while lines[i][:1] != ["end"]:
+                i += 1
+            i += 1
+        elif w[0] == "button":
+            movie["unseen"].add(w[1])
+            while lines[i][:1] != ["end"]:
+                if lines[i][:1] == ["state"] and int(lines[i][1], 0) & 1:
+                    raise ValueError("%s: a button's up state is not drawn here" % path)
+                if lines[i][:1] == ["on"]:   # a button action, up to its own end
+                    while lines[i][:1] != ["end"]:
+                        i += 1
+                i += 1
+            i += 1
         else:
             raise ValueError("%s: %s is not drawn here" % (path, w[0]))
     return movie
@@ -2189,6 +2215,8 @@ def draw_movie(p, movie, stage):
             t = item["colour"] or [1, 1, 1, 1, 0, 0, 0, 0]
             c = [colour[k] * t[k] for k in range(4)] + [colour[k] + t[k] for k in range(4, 8)]
             name = item["character"]
+            if name in movie["unseen"]:
+                continue
             if name in movie["timelines"]:
                 draw(movie["timelines"][name], world, c)
                 continue
