@@ -89,9 +89,9 @@ def weighted(a, b, f):
 
 
 def sample_alpha(alpha, s, t):
-    cu, cv = s * PAGE - 0.5, t * PAGE - 0.5
+    cu, cv = f32(f32(s * PAGE) - 0.5), f32(f32(t * PAGE) - 0.5)
     x0, y0 = math.floor(cu), math.floor(cv)
-    fx, fy = int((cu - x0) * 255 + 0.5), int((cv - y0) * 255 + 0.5)
+    fx, fy = int(f32(f32(f32(cu - x0) * 255.0) + 0.5)), int(f32(f32(f32(cv - y0) * 255.0) + 0.5))
     xa, xb = min(max(x0, 0), PAGE - 1), min(max(x0 + 1, 0), PAGE - 1)
     ya, yb = min(max(y0, 0), PAGE - 1), min(max(y0 + 1, 0), PAGE - 1)
     top = weighted(alpha[ya][xa], alpha[ya][xb], fx)
@@ -133,23 +133,65 @@ def glyph_rects(text, size, anchor, layout, frame):
     return rects
 
 
+def f32(v):
+    return struct.unpack("<f", struct.pack("<f", v))[0]
+
+
+def triangle_pixels(corners, width, height):
+    """The pixels (x, y) a triangle of corners (x, y, s, t) covers and its (s, t) there, as the pixel pipeline
+    draws it in 32-bit floats: the corners snapped to sixteenths of a pixel (halves away from zero) for the
+    coverage (a centre on an edge only on a top or left edge) and the area, each attribute a plane a x + b y + c
+    set up from the unsnapped corners over that area and evaluated at the pixel's centre."""
+    snap = lambda c: int(math.copysign(math.floor(abs(f32(c * 16.0)) + 0.5), c))
+    v = [tuple(f32(c) for c in corner) for corner in corners]
+    X, Y = [snap(c[0]) for c in v], [snap(c[1]) for c in v]
+    area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0])
+    if area == 0:
+        return
+    if area < 0:
+        v[1], v[2], X[1], X[2], Y[1], Y[2] = v[2], v[1], X[2], X[1], Y[2], Y[1]
+        area = -area
+    f_area = f32(area / 256.0)
+    x0, y0 = v[0][0], v[0][1]
+    dx1, dy1, dx2, dy2 = f32(v[1][0] - x0), f32(v[1][1] - y0), f32(v[2][0] - x0), f32(v[2][1] - y0)
+    planes = []
+    for k in (2, 3):
+        d1, d2 = f32(v[1][k] - v[0][k]), f32(v[2][k] - v[0][k])
+        a = f32(f32(f32(d1 * dy2) - f32(d2 * dy1)) / f_area)
+        b = f32(f32(f32(d2 * dx1) - f32(d1 * dx2)) / f_area)
+        planes.append((a, b, f32(f32(v[0][k] - f32(a * x0)) - f32(b * y0))))
+    edges = []
+    for e in range(3):
+        i, j = e, (e + 1) % 3
+        dx, dy = X[j] - X[i], Y[j] - Y[i]
+        edges.append((X[i], Y[i], dx, dy, 0 if dy < 0 or (dy == 0 and dx > 0) else 1))
+    for py in range(max(0, min(Y) // 16 - 1), min(height, max(Y) // 16 + 2)):
+        cy = py * 16 + 8
+        fy = f32(py + 0.5)
+        for px in range(max(0, min(X) // 16 - 1), min(width, max(X) // 16 + 2)):
+            cx = px * 16 + 8
+            if all(dx * (cy - y) - dy * (cx - x) - bias >= 0 for x, y, dx, dy, bias in edges):
+                fx = f32(px + 0.5)
+                yield px, py, [f32(f32(f32(a * fx) + f32(b * fy)) + c) for a, b, c in planes]
+
+
 def draw_text(picture, alpha_page, text, size, anchor, colour, layout):
     """The text centred on `anchor` (pixels of a screen of `layout` pixels) in `colour` (red, green, blue,
-    alpha, 0..1), the screen drawn over the whole picture."""
+    alpha, 0..1), the screen drawn over the whole picture: each glyph a quad of corners (x0, y0), (x0, y1),
+    (x1, y1), (x1, y0), drawn as the triangles of corners 0, 1, 2 and 0, 2, 3 (triangle_pixels)."""
     r, g, b, a = (colour_byte(c) for c in colour)
     source = tuple(min(255, 2 * weighted(0, c >> 1, 255)) for c in (r, g, b))
     for x0, y0, x1, y1, left, row in glyph_rects(text, size, anchor, layout, (picture.width, picture.height)):
         u0, u1 = left / PAGE, (left + GLYPH_WIDTH) / PAGE
         v0, v1 = ((row + 1) * CELL_HEIGHT - 1) / PAGE, row * CELL_HEIGHT / PAGE
-        for py in range(max(0, math.ceil(y0 - 0.5)), min(picture.height, math.ceil(y1 - 0.5))):
-            t = v0 + (py + 0.5 - y0) / (y1 - y0) * (v1 - v0)
-            out = picture.rows[py]
-            for px in range(max(0, math.ceil(x0 - 0.5)), min(picture.width, math.ceil(x1 - 0.5))):
-                s = u0 + (px + 0.5 - x0) / (x1 - x0) * (u1 - u0)
+        quad = ((x0, y0, u0, v0), (x0, y1, u0, v1), (x1, y1, u1, v1), (x1, y0, u1, v0))
+        for corners in ((quad[0], quad[1], quad[2]), (quad[0], quad[2], quad[3])):
+            for px, py, (s, t) in triangle_pixels(corners, picture.width, picture.height):
                 alpha = weighted(0, a, sample_alpha(alpha_page, s, t))
                 if alpha:
-                    old = out[px]
-                    out[px] = tuple((source[c] * alpha + old[c] * (255 - alpha) + 127) // 255 for c in range(3))
+                    old = picture.rows[py][px]
+                    picture.rows[py][px] = tuple((source[c] * alpha + old[c] * (255 - alpha) + 127) // 255
+                                                 for c in range(3))
 
 
 def draw_text_shadowed(picture, alpha_page, text, size, anchor, colour, shadow_alpha, layout, offset=1):
