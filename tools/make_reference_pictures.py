@@ -2308,6 +2308,28 @@ def loading_overlay():
     return p
 
 
+# ---- Scene "start-screen" -----------------------------------------------------------------------------------
+
+# The title rectangle in screen fractions, and the prompt: its UI string, size, colour, anchor and shadow offset.
+START_TITLE = (0.3, 0.2142857, 0.7, 0.78571427)
+START_PROMPT = ("press_start_ngc", 25, (0.47, 0.78431, 0.35, 1.0), (0.5, 0.775), 2)
+
+
+def start_screen():
+    p = loading_overlay()
+    x0, y0, x1, y1 = START_TITLE[0] * 640, START_TITLE[1] * 512, START_TITLE[2] * 640, START_TITLE[3] * 512
+    grey = (127, 127, 127)
+    p.triangle((x0, y0), (x0, y1), (x1, y0), grey)
+    p.triangle((x0, y1), (x1, y0), (x1, y1), grey)
+    key, size, colour, (ax, ay), offset = START_PROMPT
+    reference_text.draw_text_shadowed(p, reference_text.page_alpha(SAMPLE_DISC_SOURCES),
+                                      reference_text.ui_string(SAMPLE_DISC_SOURCES, key), size,
+                                      (ax * 640, ay * 512), colour, 1.0, (640, 512), offset)
+    draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_root.txt")), [1, 0, 0, 512 / 448, 0, 0])
+    # The copyright line faded in (2 a second) when the screen came up, 4 s before the prompt first shows.
+    reference_text.copyright_line(p, SAMPLE_DISC_SOURCES, 1.0)
+    return p
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -2342,6 +2364,7 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_MINUTES_IN), DEVICE_TAPS)}
 
 SCENES["loading-overlay"] = (loading_overlay, DEVICE_TAPS)
+SCENES["start-screen"] = (start_screen, DEVICE_TAPS)
 SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES), None)
 reference_text.PictureType = Picture
 SCENES["ui-text-fields"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES), None)
