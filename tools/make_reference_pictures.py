@@ -354,6 +354,16 @@ texture's t = 1 at the top of the screen and 0 at the bottom, filtered bilinearl
 min(255, 2 x (127 x texel)), the product rounded as in "emitter-sprites". The pulsing models, the marker and the
 text draw nothing yet (the models hold no triangles, the font's page no shader).
 
+Scene "start-screen", a 640 x 512 frame of a run that skips the start-up movies but not the menus, so that the
+start screen waits for a press (tests/gamehost/startscreenframe_test.cpp), in the middle of the first span in
+which its prompt shows, with its display copy (the device's taps): the backdrop as in "loading-overlay" (the
+same shader package); the title's stand-in, the white shader's rectangle from (0.3, 0.2142857) to
+(0.7, 0.78571427) of the screen in the colour 1 halved to 127, covering the pixels whose centres it covers (the
+top-left rule); the prompt, the UI string "press_start_ngc" at size 25 in (0.47, 0.78431, 0.35, 1), centred at
+(0.5, 0.775), shadowed 2 pixels right and down at alpha 1; the root movie's title card as in "sample-boot-card";
+the copyright line as in "sample-lot", fully faded in (it fades in at 2 a second from the screen's start, 4 s
+before the prompt first shows). The texts are drawn by tools/reference_text.py.
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
