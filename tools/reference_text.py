@@ -14,12 +14,14 @@ screen) starts at the anchor less half its extent, rounded to whole pixels (halv
 y0 = start + 4 s - 1 .. y1 = y0 + 26 s - 1, sampling the cell from its last texel row (less one texel) at y0
 to its first at y1, and from its left edge at x0 to its right at x1.
 
-A glyph is a rectangle: the pixels whose centres it covers (the top-left rule) sample the page bilinearly
-(texel centres at (i + 0.5) / 256, the edges clamped, the weights in 256ths as in "emitter-sprites"). The
-colour's channels are bytes (c x 255 in 32-bit floats, truncated, as the engine packs colours) halved; each drawn channel is min(255, 2 x (halved x 255)),
-the alpha the colour's alpha byte times the sampled alpha, both rounded as in "emitter-sprites"; each pixel
-is blended over the frame as (source x alpha + frame x (255 - alpha) + 127) // 255. A shadowed text draws a
-black copy at the shadow alpha one whole pixel right and down first.
+A glyph is a rectangle drawn as the pixel pipeline draws its two triangles (triangle_pixels): the pixels
+whose centres it covers sample the page bilinearly (texel centres at (i + 0.5) / 256, the edges clamped, the
+weights in 256ths as in "emitter-sprites", in 32-bit floats). The colour's channels are bytes (c x 255 in
+32-bit floats, truncated, as the engine packs colours) halved; each drawn channel is
+min(255, 2 x (halved x 255)), the alpha the colour's alpha byte times the sampled alpha, both rounded as in
+"emitter-sprites"; each pixel is blended over the frame as (source x alpha + frame x (255 - alpha) + 127) // 255.
+A shadowed text draws a black copy at the shadow alpha whole pixels right and down first (one for the
+copyright line, two for the start screen's prompt).
 """
 
 import math
@@ -76,9 +78,13 @@ def page_alpha(sources):
     return alpha
 
 
+def f32(v):
+    """The value rounded to a 32-bit float."""
+    return struct.unpack("<f", struct.pack("<f", v))[0]
+
+
 def colour_byte(c):
     """A colour channel packed as the engine packs it: c x 255 in 32-bit floats, clamped, truncated."""
-    f32 = lambda v: struct.unpack("<f", struct.pack("<f", v))[0]
     x = f32(f32(c) * 255.0)
     return 0 if not x >= 0.0 else 255 if x > 255.0 else int(x)
 
@@ -131,10 +137,6 @@ def glyph_rects(text, size, anchor, layout, frame):
             rects.append(((start_x + x0) * fx, y0 * fy, (start_x + x0 + GLYPH_WIDTH * s) * fx, y1 * fy,
                           code % 16 * CELL_WIDTH, code // 16))
     return rects
-
-
-def f32(v):
-    return struct.unpack("<f", struct.pack("<f", v))[0]
 
 
 def triangle_pixels(corners, width, height):
