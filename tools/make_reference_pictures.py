@@ -354,6 +354,16 @@ texture's t = 1 at the top of the screen and 0 at the bottom, filtered bilinearl
 min(255, 2 x (127 x texel)), the product rounded as in "emitter-sprites". The pulsing models, the marker and the
 text draw nothing yet (the models hold no triangles, the font's page no shader).
 
+Scene "start-screen", a 640 x 512 frame of a run that skips the start-up movies but not the menus, so that the
+start screen waits for a press (tests/gamehost/startscreenframe_test.cpp), in the middle of the first span in
+which its prompt shows, with its display copy (the device's taps): the backdrop as in "loading-overlay" (the
+same shader package); the title's stand-in, the white shader's rectangle from (0.3, 0.2142857) to
+(0.7, 0.78571427) of the screen in the colour 1 halved to 127, covering the pixels whose centres it covers (the
+top-left rule); the prompt, the UI string "press_start_ngc" at size 25 in (0.47, 0.78431, 0.35, 1), centred at
+(0.5, 0.775), shadowed 2 pixels right and down at alpha 1; the root movie's title card as in "sample-boot-card";
+the copyright line as in "sample-lot", fully faded in (it fades in at 2 a second from the screen's start, 4 s
+before the prompt first shows). The texts are drawn by tools/reference_text.py.
+
 Usage: make_reference_pictures.py OUTPUT_DIR
 """
 from fractions import Fraction
@@ -2193,13 +2203,14 @@ TEST_MOVIES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "te
 def movie_source(path):
     """What a drawing needs of a movie source (tests/support/jot_movie_source.h): the stage colour, the shapes'
     fills and each timeline's first-frame place items (depth, character, matrix, colour bytes), with what the
-    first frame's script sets of their properties through SetProperty applied (apply_property)."""
-    lines, raw = [], []
+    first frame's script sets of their properties through SetProperty applied (apply_property). Text fields
+    (the game's sample movies show none of their texts yet) and buttons without an up state draw nothing:
+    their places are left out."""
+    lines = []
     for line in open(path):
-        raw.append(line)
         words = re.findall(r'"[^"]*"|[^\s]+', line.split("#")[0])
         lines.append(words)
-    movie = {"background": (0, 0, 0), "shapes": {}, "timelines": {}}
+    movie = {"background": (0, 0, 0), "shapes": {}, "timelines": {}, "unseen": set()}
     i = 0
 
     def number(w):
@@ -2226,6 +2237,15 @@ def movie_source(path):
             else:
                 raise ValueError("%s: place option %s is not drawn here" % (path, w[k]))
         return item
+
+    def pushed(v):
+        """A pushed operand: a string, a number, or (as its word) one of another kind (c:1, r:2, true...)."""
+        if v.startswith('"'):
+            return v[1:-1]
+        try:
+            return number(v)
+        except ValueError:
+            return ("word", v)
 
     def timeline(i):
         first, frame = [], -1
@@ -2257,11 +2277,7 @@ def movie_source(path):
                         if not a:
                             continue
                         if a[0] == "push":
-                            for v in a[1:]:
-                                try:
-                                    stack.append(v[1:-1] if v.startswith('"') else number(v))
-                                except ValueError:
-                                    stack.append(None)   # a register or a constant: not followed
+                            stack += [pushed(v) for v in a[1:]]
                         elif a[0] == "setProperty" and frame == 0:
                             if len(stack) < 3 or not isinstance(stack[-3], str):
                                 raise ValueError("%s: a setProperty not of pushed values is not drawn here" % path)
@@ -2303,15 +2319,21 @@ def movie_source(path):
             movie["timelines"][w[1] if w[0] == "sprite" else ""], i = timeline(i)
         elif w[0] == "export":
             pass
-        elif w[0] in ("text", "button"):
-            # A text field draws nothing yet, nor does a button whose states are all hit areas (state 8): the
-            # block (to its own "end", at the line's start) is passed over, and a place of it draws nothing.
-            while not raw[i].startswith("end"):
-                if w[0] == "button" and lines[i][:1] == ["state"] and int(lines[i][1]) & 7:
-                    raise ValueError("%s: a button's shown state is not drawn here" % path)
+        elif w[0] == "text":
+            movie["unseen"].add(w[1])
+            while lines[i][:1] != ["end"]:
                 i += 1
             i += 1
-            movie["shapes"][w[1]] = []
+        elif w[0] == "button":
+            movie["unseen"].add(w[1])
+            while lines[i][:1] != ["end"]:
+                if lines[i][:1] == ["state"] and int(lines[i][1], 0) & 1:
+                    raise ValueError("%s: a button's up state is not drawn here" % path)
+                if lines[i][:1] == ["on"]:   # a button action, up to its own end
+                    while lines[i][:1] != ["end"]:
+                        i += 1
+                i += 1
+            i += 1
         else:
             raise ValueError("%s: %s is not drawn here" % (path, w[0]))
     return movie
@@ -2368,6 +2390,8 @@ def draw_movie(p, movie, stage):
             t = item["colour"] or [1, 1, 1, 1, 0, 0, 0, 0]
             c = [colour[k] * t[k] for k in range(4)] + [colour[k] + t[k] for k in range(4, 8)]
             name = item["character"]
+            if name in movie["unseen"]:
+                continue
             if name in movie["timelines"]:
                 draw(movie["timelines"][name], world, c)
                 continue
@@ -2459,6 +2483,28 @@ def loading_overlay():
     return p
 
 
+# ---- Scene "start-screen" -----------------------------------------------------------------------------------
+
+# The title rectangle in screen fractions, and the prompt: its UI string, size, colour, anchor and shadow offset.
+START_TITLE = (0.3, 0.2142857, 0.7, 0.78571427)
+START_PROMPT = ("press_start_ngc", 25, (0.47, 0.78431, 0.35, 1.0), (0.5, 0.775), 2)
+
+
+def start_screen():
+    p = loading_overlay()
+    x0, y0, x1, y1 = START_TITLE[0] * 640, START_TITLE[1] * 512, START_TITLE[2] * 640, START_TITLE[3] * 512
+    grey = (127, 127, 127)
+    p.triangle((x0, y0), (x0, y1), (x1, y0), grey)
+    p.triangle((x0, y1), (x1, y0), (x1, y1), grey)
+    key, size, colour, (ax, ay), offset = START_PROMPT
+    reference_text.draw_text_shadowed(p, reference_text.page_alpha(SAMPLE_DISC_SOURCES),
+                                      reference_text.ui_string(SAMPLE_DISC_SOURCES, key), size,
+                                      (ax * 640, ay * 512), colour, 1.0, (640, 512), offset)
+    draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_root.txt")), [1, 0, 0, 512 / 448, 0, 0])
+    # The copyright line faded in (2 a second) when the screen came up, 4 s before the prompt first shows.
+    reference_text.copyright_line(p, SAMPLE_DISC_SOURCES, 1.0)
+    return p
+
 SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_squares, DEVICE_TAPS),
           "raster-textured": (raster_textured, DEVICE_TAPS),
           "scene-floor-noon": (lambda: scene_floor("scene-floor-noon"), DEVICE_TAPS),
@@ -2493,6 +2539,7 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_MINUTES_IN), DEVICE_TAPS)}
 
 SCENES["loading-overlay"] = (loading_overlay, DEVICE_TAPS)
+SCENES["start-screen"] = (start_screen, DEVICE_TAPS)
 SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES), None)
 reference_text.PictureType = Picture
 SCENES["ui-text-fields"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES), None)

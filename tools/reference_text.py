@@ -14,16 +14,19 @@ screen) starts at the anchor less half its extent, rounded to whole pixels (halv
 y0 = start + 4 s - 1 .. y1 = y0 + 26 s - 1, sampling the cell from its last texel row (less one texel) at y0
 to its first at y1, and from its left edge at x0 to its right at x1.
 
-A glyph is a rectangle: the pixels whose centres it covers (the top-left rule) sample the page bilinearly
-(texel centres at (i + 0.5) / 256, the edges clamped, the weights in 256ths as in "emitter-sprites"). The
-colour's channels are bytes (c x 255, rounded) halved; each drawn channel is min(255, 2 x (halved x 255)),
-the alpha the colour's alpha byte times the sampled alpha, both rounded as in "emitter-sprites"; each pixel
-is blended over the frame as (source x alpha + frame x (255 - alpha) + 127) // 255. A shadowed text draws a
-black copy at the shadow alpha one whole pixel right and down first.
+A glyph is a rectangle drawn as the pixel pipeline draws its two triangles (triangle_pixels): the pixels
+whose centres it covers sample the page bilinearly (texel centres at (i + 0.5) / 256, the edges clamped, the
+weights in 256ths as in "emitter-sprites", in 32-bit floats). The colour's channels are bytes (c x 255 in
+32-bit floats, truncated, as the engine packs colours) halved; each drawn channel is
+min(255, 2 x (halved x 255)), the alpha the colour's alpha byte times the sampled alpha, both rounded as in
+"emitter-sprites"; each pixel is blended over the frame as (source x alpha + frame x (255 - alpha) + 127) // 255.
+A shadowed text draws a black copy at the shadow alpha whole pixels right and down first (one for the
+copyright line, two for the start screen's prompt).
 """
 
 import math
 import os
+import struct
 
 PAGE = 256
 CELL_WIDTH, CELL_HEIGHT, GLYPH_WIDTH = 16, 26, 12
@@ -75,15 +78,26 @@ def page_alpha(sources):
     return alpha
 
 
+def f32(v):
+    """The value rounded to a 32-bit float."""
+    return struct.unpack("<f", struct.pack("<f", v))[0]
+
+
+def colour_byte(c):
+    """A colour channel packed as the engine packs it: c x 255 in 32-bit floats, clamped, truncated."""
+    x = f32(f32(c) * 255.0)
+    return 0 if not x >= 0.0 else 255 if x > 255.0 else int(x)
+
+
 def weighted(a, b, f):
     w = f + f // 128
     return (a * (256 - w) + b * w + 128) // 256
 
 
 def sample_alpha(alpha, s, t):
-    cu, cv = s * PAGE - 0.5, t * PAGE - 0.5
+    cu, cv = f32(f32(s * PAGE) - 0.5), f32(f32(t * PAGE) - 0.5)
     x0, y0 = math.floor(cu), math.floor(cv)
-    fx, fy = int((cu - x0) * 255 + 0.5), int((cv - y0) * 255 + 0.5)
+    fx, fy = int(f32(f32(f32(cu - x0) * 255.0) + 0.5)), int(f32(f32(f32(cv - y0) * 255.0) + 0.5))
     xa, xb = min(max(x0, 0), PAGE - 1), min(max(x0 + 1, 0), PAGE - 1)
     ya, yb = min(max(y0, 0), PAGE - 1), min(max(y0 + 1, 0), PAGE - 1)
     top = weighted(alpha[ya][xa], alpha[ya][xb], fx)
@@ -125,28 +139,66 @@ def glyph_rects(text, size, anchor, layout, frame):
     return rects
 
 
+def triangle_pixels(corners, width, height):
+    """The pixels (x, y) a triangle of corners (x, y, s, t) covers and its (s, t) there, as the pixel pipeline
+    draws it in 32-bit floats: the corners snapped to sixteenths of a pixel (halves away from zero) for the
+    coverage (a centre on an edge only on a top or left edge) and the area, each attribute a plane a x + b y + c
+    set up from the unsnapped corners over that area and evaluated at the pixel's centre."""
+    snap = lambda c: int(math.copysign(math.floor(abs(f32(c * 16.0)) + 0.5), c))
+    v = [tuple(f32(c) for c in corner) for corner in corners]
+    X, Y = [snap(c[0]) for c in v], [snap(c[1]) for c in v]
+    area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0])
+    if area == 0:
+        return
+    if area < 0:
+        v[1], v[2], X[1], X[2], Y[1], Y[2] = v[2], v[1], X[2], X[1], Y[2], Y[1]
+        area = -area
+    f_area = f32(area / 256.0)
+    x0, y0 = v[0][0], v[0][1]
+    dx1, dy1, dx2, dy2 = f32(v[1][0] - x0), f32(v[1][1] - y0), f32(v[2][0] - x0), f32(v[2][1] - y0)
+    planes = []
+    for k in (2, 3):
+        d1, d2 = f32(v[1][k] - v[0][k]), f32(v[2][k] - v[0][k])
+        a = f32(f32(f32(d1 * dy2) - f32(d2 * dy1)) / f_area)
+        b = f32(f32(f32(d2 * dx1) - f32(d1 * dx2)) / f_area)
+        planes.append((a, b, f32(f32(v[0][k] - f32(a * x0)) - f32(b * y0))))
+    edges = []
+    for e in range(3):
+        i, j = e, (e + 1) % 3
+        dx, dy = X[j] - X[i], Y[j] - Y[i]
+        edges.append((X[i], Y[i], dx, dy, 0 if dy < 0 or (dy == 0 and dx > 0) else 1))
+    for py in range(max(0, min(Y) // 16 - 1), min(height, max(Y) // 16 + 2)):
+        cy = py * 16 + 8
+        fy = f32(py + 0.5)
+        for px in range(max(0, min(X) // 16 - 1), min(width, max(X) // 16 + 2)):
+            cx = px * 16 + 8
+            if all(dx * (cy - y) - dy * (cx - x) - bias >= 0 for x, y, dx, dy, bias in edges):
+                fx = f32(px + 0.5)
+                yield px, py, [f32(f32(f32(a * fx) + f32(b * fy)) + c) for a, b, c in planes]
+
+
 def draw_text(picture, alpha_page, text, size, anchor, colour, layout):
     """The text centred on `anchor` (pixels of a screen of `layout` pixels) in `colour` (red, green, blue,
-    alpha, 0..1), the screen drawn over the whole picture."""
-    r, g, b, a = (min(255, max(0, int(c * 255 + 0.5))) for c in colour)
+    alpha, 0..1), the screen drawn over the whole picture: each glyph a quad of corners (x0, y0), (x0, y1),
+    (x1, y1), (x1, y0), drawn as the triangles of corners 0, 1, 2 and 0, 2, 3 (triangle_pixels)."""
+    r, g, b, a = (colour_byte(c) for c in colour)
     source = tuple(min(255, 2 * weighted(0, c >> 1, 255)) for c in (r, g, b))
     for x0, y0, x1, y1, left, row in glyph_rects(text, size, anchor, layout, (picture.width, picture.height)):
         u0, u1 = left / PAGE, (left + GLYPH_WIDTH) / PAGE
         v0, v1 = ((row + 1) * CELL_HEIGHT - 1) / PAGE, row * CELL_HEIGHT / PAGE
-        for py in range(max(0, math.ceil(y0 - 0.5)), min(picture.height, math.ceil(y1 - 0.5))):
-            t = v0 + (py + 0.5 - y0) / (y1 - y0) * (v1 - v0)
-            out = picture.rows[py]
-            for px in range(max(0, math.ceil(x0 - 0.5)), min(picture.width, math.ceil(x1 - 0.5))):
-                s = u0 + (px + 0.5 - x0) / (x1 - x0) * (u1 - u0)
+        quad = ((x0, y0, u0, v0), (x0, y1, u0, v1), (x1, y1, u1, v1), (x1, y0, u1, v0))
+        for corners in ((quad[0], quad[1], quad[2]), (quad[0], quad[2], quad[3])):
+            for px, py, (s, t) in triangle_pixels(corners, picture.width, picture.height):
                 alpha = weighted(0, a, sample_alpha(alpha_page, s, t))
                 if alpha:
-                    old = out[px]
-                    out[px] = tuple((source[c] * alpha + old[c] * (255 - alpha) + 127) // 255 for c in range(3))
+                    old = picture.rows[py][px]
+                    picture.rows[py][px] = tuple((source[c] * alpha + old[c] * (255 - alpha) + 127) // 255
+                                                 for c in range(3))
 
 
-def draw_text_shadowed(picture, alpha_page, text, size, anchor, colour, shadow_alpha, layout):
-    """A black copy at the shadow alpha one whole pixel of the picture right and down, then the text."""
-    shadow = (anchor[0] + layout[0] / picture.width, anchor[1] + layout[1] / picture.height)
+def draw_text_shadowed(picture, alpha_page, text, size, anchor, colour, shadow_alpha, layout, offset=1):
+    """A black copy at the shadow alpha `offset` whole pixels of the picture right and down, then the text."""
+    shadow = (anchor[0] + offset * layout[0] / picture.width, anchor[1] + offset * layout[1] / picture.height)
     draw_text(picture, alpha_page, text, size, shadow, (0.0, 0.0, 0.0, shadow_alpha), layout)
     draw_text(picture, alpha_page, text, size, anchor, colour, layout)
 
@@ -161,12 +213,12 @@ def ui_string(sources, key):
     return ""
 
 
-def copyright_line(picture, sources):
+def copyright_line(picture, sources, fade=1.0):
     """The game's copyright line as the game flow draws it over every frame once faded in: the UI string
-    "copyright_string", white, size 12, shadowed (offset 1, alpha 1), centred at (0.5, 0.875) of a screen of
-    the picture's size."""
+    "copyright_string", white, size 12, shadowed (offset 1, the shadow at the fade's alpha, 1 once fully
+    faded in), centred at (0.5, 0.875) of a screen of the picture's size."""
     draw_text_shadowed(picture, page_alpha(sources), ui_string(sources, "copyright_string"), 12,
-                       (0.5 * picture.width, 0.875 * picture.height), (1.0, 1.0, 1.0, 1.0), 1.0,
+                       (0.5 * picture.width, 0.875 * picture.height), (1.0, 1.0, 1.0, 1.0), fade,
                        (picture.width, picture.height))
 
 
