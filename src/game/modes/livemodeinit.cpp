@@ -111,8 +111,7 @@ bool LiveModeInitState::RequestPreload(const char* suffix)
 
 void LiveModeInitState::RefreshPlayerCharacter(WorldObjectImpl* person)
 {
-    ObjectPresentation* presentation = ObjectPresentation::Find(person);
-    EKin* kin = presentation ? dynamic_cast<EKin*>(presentation->instance) : nullptr;
+    EKin* kin = person ? dynamic_cast<EKin*>(person->GetCharacterInstance()) : nullptr;
     if (!kin)
         return;
     kin->RequestRebuild();

@@ -219,8 +219,8 @@ s32 HookRememberedPersonId(s32) { return -1; }
 // and deletes it (true) when it lists it.
 bool HookForgetCharacter(Person* person, PersonKin* kin)
 {
-    if (ObjectPresentation* presentation = ObjectPresentation::Find(person); presentation && presentation->instance == kin)
-        presentation->instance = nullptr;
+    if (person && person->GetCharacterInstance() == kin)
+        person->SetCharacterInstance(nullptr);
     LotLevel* lot = gCharacterFactory ? gCharacterFactory->GetLotLevel() : nullptr;
     return lot && lot->RemoveCharacter(kin);
 }

@@ -117,10 +117,10 @@ protected:
         Owner& person = *owners.back();
         person.SetPosition(FinePoint{16 * y + 8, 16 * x + 8}, 1);
         people.push_back(std::make_unique<KinDouble>(&person));
-        ObjectPresentation::Attach(&person).instance = people.back().get();
+        person.SetCharacterInstance(people.back().get());
         return person;
     }
-    KinDouble& Character(Owner& person) { return *KinDoubleOf(ObjectPresentation::Find(&person)->instance); }
+    KinDouble& Character(Owner& person) { return *KinDoubleOf(person.GetCharacterInstance()); }
 
     std::vector<std::unique_ptr<KinDouble>>  people;
     std::vector<std::unique_ptr<Owner>> owners;
