@@ -10,7 +10,7 @@
 #include "scene/e_instance.h"
 #include "scene/e_level.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 
 namespace {
 

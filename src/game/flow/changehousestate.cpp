@@ -34,7 +34,7 @@
 #include "stubs/menu_hud_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/objm_gameflow_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "simulator/world/soundcontroller.h"

@@ -15,7 +15,7 @@
 #include "resource/e_resourcesets.h"
 #include "camera/cameradirector.h"
 #include "marker/beaconmodel.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 
 namespace {
 

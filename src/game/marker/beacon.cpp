@@ -16,7 +16,7 @@
 #include "simulator/people/person.h"
 #include "simulator/world/markerhooks.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "scene/e_instance.h"
 #include "camera/cameradirector.h"
 #include "stubs/modes_gameflow_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"

@@ -26,7 +26,7 @@
 #include "camera/cameradirector.h"
 #include "kin/kin.h"
 #include "stubs/modes_gameflow_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"

@@ -14,7 +14,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "simulator/world/soundcontroller.h"
 

@@ -34,7 +34,7 @@
 #include "stubs/menu_hud_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/objm_gameflow_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
@@ -111,8 +111,7 @@ bool LiveModeInitState::RequestPreload(const char* suffix)
 
 void LiveModeInitState::RefreshPlayerCharacter(WorldObjectImpl* person)
 {
-    ObjectPresentation* presentation = ObjectPresentation::Find(person);
-    EKin* kin = presentation ? dynamic_cast<EKin*>(presentation->instance) : nullptr;
+    EKin* kin = person ? dynamic_cast<EKin*>(person->GetCharacterInstance()) : nullptr;
     if (!kin)
         return;
     kin->RequestRebuild();

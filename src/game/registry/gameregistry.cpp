@@ -219,8 +219,8 @@ s32 HookRememberedPersonId(s32) { return -1; }
 // and deletes it (true) when it lists it.
 bool HookForgetCharacter(Person* person, PersonKin* kin)
 {
-    if (ObjectPresentation* presentation = ObjectPresentation::Find(person); presentation && presentation->instance == kin)
-        presentation->instance = nullptr;
+    if (person && person->GetCharacterInstance() == kin)
+        person->SetCharacterInstance(nullptr);
     LotLevel* lot = gCharacterFactory ? gCharacterFactory->GetLotLevel() : nullptr;
     return lot && lot->RemoveCharacter(kin);
 }
@@ -542,7 +542,7 @@ void GameRegistry::Start()
         mControllerSlots->SetUpPlayer(s32(player));
 
     mFlowPair[0] = mFlowPair[1] = 0;
-    EKinStandIn::LoadSharedResources();
+    KinSharedResources::Load();
     StartSimulator();
     gGameRegistry = this;
     // The people's view heading is the shared camera yaw (camera 0's target yaw).
@@ -615,7 +615,7 @@ void GameRegistry::Shutdown()
     RegistryView::SetHeadingReader(nullptr);
     Delete(mWantsAndFears);
     Delete(mCostumes);
-    EKinStandIn::ReleaseSharedResources();
+    KinSharedResources::Release();
     mFlowPair[0] = mFlowPair[1] = 0;
     ShutdownUI();
 }

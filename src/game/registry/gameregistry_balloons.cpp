@@ -28,8 +28,7 @@ bool HookFindSprite(u32 spriteId, BalloonSprite* out)
 
 PersonKin* HookCharacter(const WorldObjectImpl* person)
 {
-    const ObjectPresentation* presentation = ObjectPresentation::Find(person);
-    return presentation ? presentation->instance : nullptr;
+    return person ? person->GetCharacterInstance() : nullptr;
 }
 
 // A person's drawn character; an object's model in the lot's object manager.

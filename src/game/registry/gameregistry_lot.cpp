@@ -25,7 +25,8 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 #include "stubs/registry_characters_stub.h"
 #include "lot/cutawayregion.h"
 #include "lot/walllookups.h"
@@ -244,8 +245,8 @@ void GameRegistry::ForgetObject(WorldObjectImpl* owner, EInstance* instance)
         if (owner && slot == owner)
             slot = nullptr;
     // A person's character is the person's to delete; the registry forgets it here.
-    if (ObjectPresentation* presentation = ObjectPresentation::Find(owner))
-        presentation->instance = nullptr;
+    if (owner)
+        owner->SetCharacterInstance(nullptr);
     if (!instance)
         return;
     if (ERLevel* level = instance->GetLevel())
@@ -286,7 +287,7 @@ EKin* GameRegistry::CreateCharacterInstance(Person* person)
     EKin* instance = new EKin(person);
     PlaceCharacter(instance);
     if (person)
-        ObjectPresentation::Attach(person).instance = instance;
+        person->SetCharacterInstance(instance);
     return instance;
 }
 
@@ -309,14 +310,15 @@ s32 GameRegistry::RefreshTypeModel(ObjectType* type)
 {
     if (!type || !gObjectModule)
         return 0;
-    ObjectPresentation* presentation = ObjectPresentation::Find(gObjectModule->FindPersonByTypeId(type->GetTypeId()));
-    if (!presentation || !presentation->instance)
+    WorldObjectImpl* person = gObjectModule->FindPersonByTypeId(type->GetTypeId());
+    PersonKin* instance = person ? person->GetCharacterInstance() : nullptr;
+    if (!instance)
         return 0;
     // The type's thumbnail is the portrait of its live person's character.
-    if (EKin* kin = dynamic_cast<EKin*>(presentation->instance))
+    if (EKin* kin = dynamic_cast<EKin*>(instance))
         kin->MakePortrait();
     else
-        presentation->instance->RefreshModel();
+        instance->RefreshModel();
     return 1;
 }
 
@@ -328,7 +330,7 @@ ObjectPresentation* GameRegistry::GetObjectPresentation(const WorldObjectImpl* o
 ObjectPresentation* GameRegistry::GetHolderPresentation(WorldObject* holder, u32 flag) const
 {
     ObjectPresentation* presentation = holder ? ObjectPresentation::Find(holder->GetImpl()) : nullptr;
-    return presentation && (!flag || presentation->instance) ? presentation : nullptr;
+    return presentation && (!flag || holder->GetImpl()->GetCharacterInstance()) ? presentation : nullptr;
 }
 
 bool GameRegistry::IsObjectFlagged(const WorldObjectImpl* object)

@@ -12,7 +12,6 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
 #include "simulator/primitives/objectcreation.h"
-#include "stubs/people_kinanim_stub.h"
 
 namespace KinMarker {
 namespace {
@@ -108,49 +107,3 @@ void Draw(ERenderDevice* device, const f32 base[3], const f32 facing[2])
 }
 
 } // namespace KinMarker
-
-bool EKinStandIn::JoinLevel(ERLevel* to, f32 originY, f32 originX)
-{
-    markerOrigin[0] = originY;
-    markerOrigin[1] = originX;
-    if (!to)
-        return false;
-    // Placed as it joins, so that until its first draw it is not culled, lit or counted in the level's
-    // bounds at the lot's origin.
-    PrepareDraw();
-    return level == to || to->AddInstance(this);
-}
-
-void EKinStandIn::PrepareDraw()
-{
-    markerPlaced = KinMarker::StandPoint(owner, markerOrigin[0], markerOrigin[1], markerBase);
-    if (!markerPlaced)
-        return;
-    KinMarker::Facing(ObjectCreation::DirectionOf(owner), markerFacing);
-    const f32 box[6] = {markerBase[0] - KinMarker::kNose, markerBase[1] - KinMarker::kNose, markerBase[2],
-                        markerBase[0] + KinMarker::kNose, markerBase[1] + KinMarker::kNose,
-                        markerBase[2] + KinMarker::kHeight};
-    SetBounds(box);
-}
-
-s32 EKinStandIn::IsCulled(const EViewCamera* camera)
-{
-    if (!markerPlaced || !visible)
-        return kCulled;
-    return camera && (camera->IsBoxCulled(bounds) & kCulled) ? kCulled : 0;
-}
-
-void EKinStandIn::Draw(ERenderContext* context)
-{
-    if (!markerPlaced || !visible || !context || !context->device)
-        return;
-    ++markerDraws;
-    KinMarker::Draw(context->device, markerBase, markerFacing);
-}
-
-const char* EKinStandIn::GetTypeName(s32* kind) const
-{
-    if (kind)
-        *kind = 0;
-    return "EKin";
-}

@@ -1,6 +1,5 @@
 // Stand-in for a person's drawn body: until the characters' bodies are drawn, a person's drawn character (the
-// character instance, or the simulation's own stand-in without the registry) draws a plain marker where the
-// person stands and the way it faces, read from the simulation at every draw.
+// character instance) draws a plain marker where the person stands and the way it faces, read from the simulation at every draw.
 //
 // Where: the person's fine position (sixteenths of a tile; first the row, tile y, second the column, tile x)
 // in the level's axes, whose x runs along tile y and y along tile x (the lot level's exchange):

@@ -6,16 +6,16 @@
 #include "stubs/chars_kinmarker_stub.h"
 #include "stubs/registry_ui_stub.h"
 
-u32 EKinStandIn::sSharedResources;
-u32 EKinStandIn::sSharedLoads;
+u32 KinSharedResources::sTaken;
+u32 KinSharedResources::sLoads;
 
-void EKinStandIn::LoadSharedResources()
+void KinSharedResources::Load()
 {
-    sSharedResources = 1;
-    ++sSharedLoads;
+    sTaken = 1;
+    ++sLoads;
 }
 
-void EKinStandIn::ReleaseSharedResources() { sSharedResources = 0; }
+void KinSharedResources::Release() { sTaken = 0; }
 
 void KinModel::SetSelected(KinModel* model, u32 on)
 {

@@ -7,7 +7,6 @@
 #pragma once
 
 #include "base/e_types.h"
-#include "stubs/people_kinanim_stub.h"
 
 class WorldObjectImpl;
 
@@ -26,3 +25,19 @@ public:
 // level's origin) raised to kKinHeadHeight. False for an object off the lot.
 inline constexpr f32 kKinHeadHeight = 1.7f;
 bool KinHeadPoint(const WorldObjectImpl* person, f32 out[3]);
+
+// The shared state of the character instances (two shaders of the shared set, taken at game start when
+// missing and given back at shutdown). Stand-in: records whether they are taken and how often they were.
+struct KinSharedResources {
+    static void Load();
+    static void Release();
+    static u32  sTaken;   // 1 while taken
+    static u32  sLoads;
+};
+
+// The six shared character-animation records: cleared, their weights 1.0 (the arrival's finish resets
+// them). Stand-in: counted.
+struct KinAnimTables {
+    static void Reset() { ++sResets; }
+    static inline u32 sResets = 0;
+};

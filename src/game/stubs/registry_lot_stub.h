@@ -13,14 +13,12 @@
 class HouseRating;
 extern HouseRating* gHouseRating;
 
-class PersonKin;
 class KinModel;
 class WorldObjectImpl;
 
-// The presentation part of a simulation object: the drawn character instance made for a person (null until
-// the registry makes one, and again once it is forgotten) and the drawn model that a player's selection marks.
+// The presentation part of a simulation object: the drawn model that a player's selection marks (a person's
+// character instance is recorded in the object itself, `WorldObjectImpl::GetCharacterInstance`).
 struct ObjectPresentation {
-    PersonKin*     instance = nullptr;
     KinModel* model = nullptr;
 
     static ObjectPresentation* Find(const WorldObjectImpl* object);   // null: the object has none

@@ -3,6 +3,7 @@
 // persons with a drawn character standing on the lot) whose balloons the registry's list shows.
 #pragma once
 
+#include "kin_double.h"
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -16,7 +17,7 @@
 #include "material/e_rshader.h"
 #include "resource_set_drain.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_lot_stub.h"
 
@@ -115,13 +116,13 @@ protected:
         owners.push_back(std::make_unique<Owner>(true));
         Owner& person = *owners.back();
         person.SetPosition(FinePoint{16 * y + 8, 16 * x + 8}, 1);
-        people.push_back(std::make_unique<EKinStandIn>(&person));
-        ObjectPresentation::Attach(&person).instance = people.back().get();
+        people.push_back(std::make_unique<KinDouble>(&person));
+        person.SetCharacterInstance(people.back().get());
         return person;
     }
-    EKinStandIn& Character(Owner& person) { return *StandInKin(ObjectPresentation::Find(&person)->instance); }
+    KinDouble& Character(Owner& person) { return *KinDoubleOf(person.GetCharacterInstance()); }
 
-    std::vector<std::unique_ptr<EKinStandIn>>  people;
+    std::vector<std::unique_ptr<KinDouble>>  people;
     std::vector<std::unique_ptr<Owner>> owners;
 };
 

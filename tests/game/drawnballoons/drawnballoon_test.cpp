@@ -183,7 +183,7 @@ TEST_F(DrawnBalloonTest, APersonsHeadEffectBalloonSetsTheGaugeAndAShownBalloonHi
 {
     Start(kRows);
     Owner& person = Person(3, 4);
-    EKinStandIn& character = Character(person);
+    KinDouble& character = Character(person);
     Balloon& balloon = person.AddBalloon();
     const struct Case {
         s32 icon;

@@ -9,7 +9,7 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/worldglobals.h"
 #include "camera/cameradirector.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 
 namespace changehousestate_test {
 

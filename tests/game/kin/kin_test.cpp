@@ -28,7 +28,8 @@
 #include "scene/e_level.h"
 #include "stubs/kin_doubles_stub.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 #include "../../support/kinanim_double.h"
 #include "text/e_crc.h"
 

@@ -4,6 +4,7 @@
 // the posed skeleton with its tracked points, the turn target, selection and speed factor, the description
 // given back when the controller goes, and the order of the steps still to come. Through a person of the
 // simulation and the engine's animation player of its drawn character.
+#include "../../support/kin_double.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,7 +20,8 @@
 #include "kin/kinanimcontroller.h"
 #include "kin/kinanimloads.h"
 #include "simulator/core/recon.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 
 namespace kinanimcontroller_test {
 
@@ -409,7 +411,7 @@ TEST_F(KinAnimControllerTest, TheInstanceStandsWhereThePersonStandsWithItsBoxesA
     KinAnimController* c = Controlled();
     ASSERT_NE(c, nullptr);
     Person* person = persons[0];
-    StandInKin(person->GetKin())->ready = 1;
+    KinDoubleOf(person->GetKin())->ready = true;
     ASSERT_NE(Player(c)->StartTrack(KinAnimController::kTrackBase, kLoopAnim), nullptr);
     *person->GetPosition() = {40, 24};
     c->facing = 0.5f;
@@ -542,7 +544,7 @@ TEST_F(KinAnimControllerTest, TheStepsStillToComeRunInTheirOrder)
 {
     KinAnimController* c = Controlled();
     ASSERT_NE(c, nullptr);
-    StandInKin(persons[0]->GetKin())->ready = 1;
+    KinDoubleOf(persons[0]->GetKin())->ready = true;
     auto steps = [&] {
         std::vector<Step> out;
         for (const Traced& t : gTrace)

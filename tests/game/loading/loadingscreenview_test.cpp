@@ -8,7 +8,7 @@
 #include "e_application.h"
 #include "graphics/e_effectgroup.h"
 #include "marker/beaconmodel.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 
 using namespace loadingtest;
 

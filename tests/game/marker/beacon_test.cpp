@@ -2,10 +2,11 @@
 // the position stack and emitter slots, what stops a draw, the once-a-frame update, the emitter switch and
 // the order-table record of the second model, and the selected person's states that hide it.
 #include "marker_fixture.h"
+#include "kin_double.h"
 
 #include "../../support/recording_render_device.h"
 #include "simulator/people/person.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 #include "simulator/world/markerhooks.h"
 
 namespace beacon_test {

@@ -8,7 +8,7 @@
 #include "graphics/e_rendercommand.h"
 #include "graphics/e_renderdevice.h"
 #include "camera/cameradirector.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 
 namespace ingamedraw_test {
 

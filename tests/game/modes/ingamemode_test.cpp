@@ -7,7 +7,7 @@
 #include "registry/settingsblock.h"
 #include "states/gamestatemachine.h"
 #include "states/rootstatemachinelist.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 
 namespace ingamemode_test {
 

@@ -4,7 +4,7 @@
 
 #include "effects/e_particlesystem.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
 

@@ -297,15 +297,15 @@ TEST_F(LiveModeInitTest, ThePlayersCharacterIsAskedToRebuildAndMakesItsCapturePi
     ASSERT_EQ(kin.GetRebuildState(), EKin::kRebuildIdle);
     const u32 captures = KinImageMaker::sLast.captures;
     LiveModeInitState::RefreshPlayerCharacter(&person);
-    EXPECT_EQ(KinImageMaker::sLast.captures, captures) << "no presentation: nothing asked";
-    ObjectPresentation::Attach(&person).instance = &kin;
+    EXPECT_EQ(KinImageMaker::sLast.captures, captures) << "no character: nothing asked";
+    person.SetCharacterInstance(&kin);
     LiveModeInitState::RefreshPlayerCharacter(&person);
     EXPECT_EQ(kin.GetRebuildState(), EKin::kRebuildRequested);
     EXPECT_TRUE(kin.IsRebuildPending());
     EXPECT_EQ(KinImageMaker::sLast.captures, captures + 1);
     LiveModeInitState::RefreshPlayerCharacter(nullptr);
     EXPECT_EQ(KinImageMaker::sLast.captures, captures + 1);
-    ObjectPresentation::Detach(&person);
+    person.SetCharacterInstance(nullptr);
 }
 
 } // namespace livemodeinit_test

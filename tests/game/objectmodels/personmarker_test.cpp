@@ -1,13 +1,15 @@
 // The plain marker a person's drawn character draws until the characters' bodies come: persons of the object
 // module join the lot's level through the object manager's refresh, their markers stand where the persons
-// stand and face the way they face, read again at every draw.
+// stand and face the way they face.
 #include "objectmodel_fixture.h"
+#include "kin_double.h"
 
 #include <cmath>
 
 #include "objectmodels/objectmanager.h"
+#include "simulator/primitives/objectcreation.h"
 #include "stubs/chars_kinmarker_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 
 namespace personmarker_test {
 
@@ -43,75 +45,58 @@ protected:
     std::unique_ptr<EIObjectMan> manager;
 };
 
-TEST_F(PersonMarkerTest, APersonsCharacterJoinsTheLevelAndItsMarkerFollowsThePerson)
+TEST_F(PersonMarkerTest, APersonsCharacterJoinsTheLevelWithItsShadowAndItsMarkerFollowsThePerson)
 {
     RecordingPerson* person = PersonAt(5, 2, 6, 4);
     ASSERT_NE(person, nullptr);
-    EKinStandIn* kin = StandInKin(person->GetKin());
+    KinDouble* kin = KinDoubleOf(person->GetKin());
     ASSERT_NE(kin, nullptr);
     EXPECT_EQ(kin->GetOwnerObject(), static_cast<WorldObjectImpl*>(person));
     EXPECT_FALSE(level->Contains(kin));
     Refresh();
     ASSERT_TRUE(level->Contains(kin));
+    EXPECT_TRUE(level->Contains(&kin->shadow)) << "its shadow joins beside it";
+    EXPECT_FLOAT_EQ(kin->origin[0], lot->GetOriginY());
+    EXPECT_FLOAT_EQ(kin->origin[1], lot->GetOriginX());
     Refresh();   // a second refresh leaves it where it is
     EXPECT_TRUE(level->Contains(kin));
 
     // Tile (2, 6) with the lot's origin 0.5: the level's x runs along tile y.
-    kin->PrepareDraw();
-    ASSERT_TRUE(kin->markerPlaced);
-    EXPECT_FLOAT_EQ(kin->markerBase[0], 6.5f);
-    EXPECT_FLOAT_EQ(kin->markerBase[1], 2.5f);
-    EXPECT_FLOAT_EQ(kin->markerBase[2], 0.0f);
-    EXPECT_FLOAT_EQ(kin->markerFacing[0], 1.0f);
-    EXPECT_NEAR(kin->markerFacing[1], 0.0f, 1e-6f);
-    const f32 box[6] = {6.05f, 2.05f, 0.0f, 6.95f, 2.95f, KinMarker::kHeight};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_NEAR(kin->GetBounds()[i], box[i], 1e-5f) << i;
+    f32 base[3] = {-1.0f, -1.0f, -1.0f};
+    f32 facing[2] = {0.0f, 0.0f};
+    ASSERT_TRUE(KinMarker::StandPoint(person, 0.5f, 0.5f, base));
+    KinMarker::Facing(ObjectCreation::DirectionOf(person), facing);
+    EXPECT_FLOAT_EQ(base[0], 6.5f);
+    EXPECT_FLOAT_EQ(base[1], 2.5f);
+    EXPECT_FLOAT_EQ(base[2], 0.0f);
+    EXPECT_FLOAT_EQ(facing[0], 1.0f);
+    EXPECT_NEAR(facing[1], 0.0f, 1e-6f);
 
-    // The person walks on and turns: the next draw's placing follows.
+    // The person walks on and turns: the next placing follows.
     person->SetObjectData(ObjectData::kFieldDirection, 6);
     person->PlaceAt(Centre(4, 1), 1, nullptr, -1);
-    kin->PrepareDraw();
-    EXPECT_FLOAT_EQ(kin->markerBase[0], 1.5f);
-    EXPECT_FLOAT_EQ(kin->markerBase[1], 4.5f);
-    EXPECT_NEAR(kin->markerFacing[0], 0.0f, 1e-6f);
-    EXPECT_FLOAT_EQ(kin->markerFacing[1], -1.0f);
-    EXPECT_EQ(kin->IsCulled(nullptr), 0);
+    ASSERT_TRUE(KinMarker::StandPoint(person, 0.5f, 0.5f, base));
+    KinMarker::Facing(ObjectCreation::DirectionOf(person), facing);
+    EXPECT_FLOAT_EQ(base[0], 1.5f);
+    EXPECT_FLOAT_EQ(base[1], 4.5f);
+    EXPECT_NEAR(facing[0], 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(facing[1], -1.0f);
 
-    // Hidden, it is not drawn; off the lot, it is not placed.
-    kin->visible = false;
-    EXPECT_EQ(kin->IsCulled(nullptr), EInstance::kCulled);
-    kin->visible = true;
+    // Off the lot, it has no place.
     person->SetFinePosition(kParkedFineCoordinate, kParkedFineCoordinate);
-    kin->PrepareDraw();
-    EXPECT_FALSE(kin->markerPlaced);
-    EXPECT_EQ(kin->IsCulled(nullptr), EInstance::kCulled);
+    EXPECT_FALSE(KinMarker::StandPoint(person, 0.5f, 0.5f, base));
 }
 
-// A character is placed as it joins the level, before any draw, and each later placing moves its bounds: a
-// camera culls it where the person stands now.
-TEST_F(PersonMarkerTest, ACharacterIsCulledWhereThePersonStandsFromTheMomentItJoins)
+// Without a maker a person has no character: the refresh passes it by, and the level holds nothing of it.
+TEST_F(PersonMarkerTest, APersonWithoutACharacterIsPassedByOnARefresh)
 {
+    KinDouble::Remove();
     RecordingPerson* person = PersonAt(5, 20, 30, 4);
     ASSERT_NE(person, nullptr);
-    EKinStandIn* kin = StandInKin(person->GetKin());
-    ASSERT_NE(kin, nullptr);
-    EViewCamera camera;
-    camera.SetPerspective(60.0f, 1.0f, 0.1f, 100.0f);
-    // Tile (20, 30) stands at level (30.5, 20.5): the camera looks at it from the side.
-    camera.SetLookAt(EVector3{30.5f, 14.0f, 4.0f}, EVector3{30.5f, 20.5f, 0.0f}, EVector3{0.0f, 0.0f, 1.0f});
-    ASSERT_TRUE(kin->JoinLevel(level, 0.5f, 0.5f));
-    EXPECT_TRUE(kin->markerPlaced) << "placed as it joins";
-    EXPECT_NEAR(kin->GetBounds()[0], 30.5f - KinMarker::kNose, 1e-5f);
-    EXPECT_EQ(kin->IsCulled(&camera), 0) << "in view before its first draw";
-
-    person->PlaceAt(Centre(3, 3), 1, nullptr, -1);
-    kin->PrepareDraw();
-    EXPECT_EQ(kin->IsCulled(&camera), EInstance::kCulled) << "walked out of view";
-    person->PlaceAt(Centre(20, 31), 1, nullptr, -1);
-    kin->PrepareDraw();
-    EXPECT_EQ(kin->IsCulled(&camera), 0) << "back in view";
-    level->RemoveInstance(kin);
+    EXPECT_EQ(person->GetKin(), nullptr);
+    const u32 before = level->GetInstanceCount();
+    Refresh();
+    EXPECT_EQ(level->GetInstanceCount(), before);
 }
 
 TEST_F(PersonMarkerTest, ACharacterJoinsOnlyALevelThatExists)

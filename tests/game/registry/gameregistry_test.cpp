@@ -1134,15 +1134,14 @@ TEST_F(SelectionTest, TheFactorysCharacterInstanceJoinsTheLotsLevelWithItsShadow
     EXPECT_TRUE(shadow->flags & EKin::kShadowCasterFlag);
     EXPECT_NE(level->shadowCasters.Find(uintptr_t(shadow)), nullptr) << "among the level's shadow casters";
     EXPECT_EQ(kin->GetShadow()->modelId, EKin::kShadowModel);
-    ASSERT_NE(registry->GetObjectPresentation(person), nullptr);
-    EXPECT_EQ(registry->GetObjectPresentation(person)->instance, kin);
+    EXPECT_EQ(person->GetCharacterInstance(), kin) << "recorded in the person's object";
     LotLevel* lot = registry->GetLotLevel();
     ASSERT_EQ(lot->GetCharacterCount(), 1) << "in the lot's character list";
     EXPECT_EQ(lot->GetCharacter(0), static_cast<EInstance*>(kin));
 
     registry->ForgetObject(person, kin);
     EXPECT_EQ(registry->GetPlayerSelection(0), nullptr);
-    EXPECT_EQ(registry->GetObjectPresentation(person)->instance, nullptr) << "the holder is cleared";
+    EXPECT_EQ(person->GetCharacterInstance(), nullptr) << "the holder is cleared";
     EXPECT_FALSE(level->Contains(kin));
     EXPECT_EQ(kin->GetLevel(), nullptr);
     EXPECT_FALSE(level->Contains(shadow)) << "its shadow goes with it";
@@ -1166,11 +1165,11 @@ TEST_F(SelectionTest, APersonSetUpUnderTheRegistryGetsTheFactorysCharacterInstan
     EKin* kin = dynamic_cast<EKin*>(made);
     ASSERT_NE(kin, nullptr) << "the character instance, not the stand-in";
     EXPECT_EQ(kin->GetPerson(), person);
-    EXPECT_EQ(registry->GetObjectPresentation(person)->instance, made);
+    EXPECT_EQ(person->GetCharacterInstance(), made);
     // As the person lets go of its character, the presentation lets go of it first; without a lot level
     // nothing lists it, so it is the person's to delete.
     EXPECT_FALSE(PersonKin::NotifyGone(person, made));
-    EXPECT_EQ(registry->GetObjectPresentation(person)->instance, nullptr);
+    EXPECT_EQ(person->GetCharacterInstance(), nullptr);
     delete kin;
     registry.reset();
     EXPECT_EQ(PersonKin::GetMaker(), nullptr) << "a registry that goes takes its factory with it";

@@ -36,6 +36,7 @@
 
 class Action;
 class IKinInstance;
+class PersonKin;
 class ResFile;
 class TreeContext;
 
@@ -840,6 +841,13 @@ public:
     // The objects stacked on the base (its container slot 0's occupant, that one's, and so on) have their own
     // instances take the display word and apply it.
     static void           ShareDisplayFlagsWithStack(WorldObjectImpl* base, u32 flags);
+    // The character instance the registry's factory made for the object (a person's), or null: recorded as
+    // the factory makes it, cleared as the registry forgets the object or the person lets go of it.
+    PersonKin*            GetCharacterInstance() const { return mCharacterInstance; }
+    void                  SetCharacterInstance(PersonKin* instance) { mCharacterInstance = instance; }
+
+private:
+    PersonKin*            mCharacterInstance = nullptr;
     // ---- end of presentation instance ----
 
     // ---- Saved record (worldobjectimpl_stream.cpp) ----

@@ -17,7 +17,8 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ Person::~Person()
 
 PersonKin* PersonKin::Make(Person* person)
 {
-    return sMaker ? sMaker(person) : new EKinStandIn(person);
+    return sMaker ? sMaker(person) : nullptr;
 }
 
 Person* PersonFacetOf(const WorldObjectImpl* object)

@@ -33,7 +33,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/opt_simulation_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace {

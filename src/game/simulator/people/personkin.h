@@ -4,8 +4,8 @@
 //
 // The game's character instance (kin/kin.h) lies above the simulator and is made through the maker the game
 // registry installs (`SetMaker`); a person asks for its character as it is set up. Without a maker (a
-// program or test that runs the simulation alone) the person gets the plain stand-in of
-// stubs/people_kinanim_stub.h. The character goes with the person: the lot's character list deletes a listed
+// program or test that runs the simulation alone) the person has no character, and what reads it first asks
+// whether there is one. The character goes with the person: the lot's character list deletes a listed
 // one, the person any other. Application thread only.
 #pragma once
 
@@ -21,7 +21,7 @@ public:
     using Maker = PersonKin* (*)(Person* person);
     static void  SetMaker(Maker maker) { sMaker = maker; }
     static Maker GetMaker() { return sMaker; }
-    // The installed maker's character for the person; the stand-in without one.
+    // The installed maker's character for the person; null without one.
     static PersonKin* Make(Person* person);
     // Told as a person lets go of its character, so that whoever filed the character (the registry's
     // presentation and the lot's character list) lets go of it first. True when the one told deleted the

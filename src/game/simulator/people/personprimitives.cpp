@@ -14,7 +14,8 @@
 #include "simulator/objectdata/treesource.h"
 #include "simulator/people/keyedtableview.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 #include "stubs/people_registryview_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 
@@ -307,8 +308,8 @@ s64 Person::PrimIdleAnimate(StackFrame* frame, const s16 operands[4])
     if (mode == kCountTicks) {
         --mIdleCountdown;
     } else if (mode == kCountLoops) {
-        EAnimPlayer* player = mKin->GetAnimPlayer();
-        if (player->IsTrackFinished(EAnimPlayer::kMainTrack)) {
+        EAnimPlayer* player = mKin ? mKin->GetAnimPlayer() : nullptr;
+        if (player && player->IsTrackFinished(EAnimPlayer::kMainTrack)) {
             --mIdleCountdown;
             player->SyncTrackTimes(EAnimPlayer::kMainTrack);
         }

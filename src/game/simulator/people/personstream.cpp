@@ -19,7 +19,8 @@
 #include "simulator/navigation/routeplanner.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 
 namespace {
 

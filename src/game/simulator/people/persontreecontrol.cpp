@@ -9,7 +9,8 @@
 #include "simulator/objects/objectlocation.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace {

@@ -15,7 +15,8 @@
 #include "simulator/objectdata/treesource.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 #include "simulator/navigation/routeplanner.h"
 
 namespace {

@@ -15,7 +15,8 @@
 #include "simulator/objectdata/behaviorconstants.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/primitives/locationsearch.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace {

@@ -16,7 +16,8 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/players.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/people/person.h"
 #include "simulator/world/lotlevelhooks.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 
 namespace {
 

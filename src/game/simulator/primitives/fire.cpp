@@ -20,7 +20,8 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/people/person.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 
 namespace {
 

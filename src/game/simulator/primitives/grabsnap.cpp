@@ -20,7 +20,8 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/navigation/tilescans.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 
 namespace {
 

@@ -16,7 +16,8 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/players.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 
 namespace {
 

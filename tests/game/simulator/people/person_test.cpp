@@ -12,7 +12,8 @@
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/objects/placement.h"
 #include "simulator/world/neighbor.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 #include "stubs/unlk_hud_stub.h"
 
 using namespace persontest;

@@ -1,6 +1,7 @@
 // The person's own primitives through its dispatcher: motive changes and their list, the interacting-with
 // test, the found action's gosub, the animation kinds that go to the controller, the opcodes that stop a
 // tree without a code, idling and the start of the next action, suits and looking.
+#include "kin_double.h"
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -14,7 +15,7 @@
 #include "simulator/action.h"
 #include "simulator/people/person.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 #include "stubs/people_registryview_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/world_treeobject_stub.h"
@@ -400,7 +401,7 @@ protected:
         PersonPrimitivesTest::SetUp();
         InteractorManager::Instance()->Reset();
         RegistrySelection::Reset();
-        StandInKin(person->GetKin())->ready = 1;
+        KinDoubleOf(person->GetKin())->ready = true;
         controller = AnimDouble(person);
         controller->answers[10] = 1;
     }
@@ -476,9 +477,9 @@ TEST_F(IdleAnimateTest, LoopsCountOnlyWhenTheTrackHasRunOut)
 
 TEST_F(IdleAnimateTest, ControllerAndReadinessComeFirst)
 {
-    StandInKin(person->GetKin())->ready = 0;
+    KinDoubleOf(person->GetKin())->ready = false;
     EXPECT_EQ(IdleAnimate(0, 0, 0), 2) << "drawn character not ready";
-    StandInKin(person->GetKin())->ready = 1;
+    KinDoubleOf(person->GetKin())->ready = true;
     EXPECT_EQ(IdleAnimate(0, 0, 0), 1) << "no count";
     controller->answers[10] = 2;
     EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2);
@@ -494,6 +495,31 @@ TEST_F(IdleAnimateTest, ControllerAndReadinessComeFirst)
     EXPECT_EQ(IdleAnimate(1, 0x10, 5), 1);
     RegistrySelection::SetPlayerSelection(0, nullptr);
     EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2) << "nor a tool of a player who has not selected the person";
+}
+
+// A program that runs the simulation without the game's character maker gives its persons no drawn
+// character: such a person is never ready to be drawn, so its idle waits (the loop count never reads a
+// character that is not there), and setting it up or hiding it asks nothing of one.
+class NoCharacterTest : public PersonPrimitivesTest {
+protected:
+    void SetUp() override
+    {
+        KinDouble::Remove();
+        PersonPrimitivesTest::SetUp();
+    }
+};
+
+TEST_F(NoCharacterTest, APersonWithoutADrawnCharacterIsNeverReadyAndItsIdleWaits)
+{
+    ASSERT_EQ(person->GetKin(), nullptr);
+    EXPECT_FALSE(person->IsDrawnObjectReady());
+    AnimDouble(person)->answers[10] = 1;
+    person->SetObjectData(8, kIdleBit);
+    for (int call = 0; call < 3; ++call)
+        EXPECT_EQ(Run(kIdleAnimate, 0, Word(0, 0), Word(0, 0x10), Word(2, 1)), 2) << call;
+    EXPECT_EQ(person->GetObjectData(8), kIdleBit) << "the idle has not ended";
+    person->Init();   // set up again: shows its character, when it has one
+    EXPECT_EQ(person->GetKin(), nullptr);
 }
 
 // ---- Suits ------------------------------------------------------------------------------------------------
@@ -611,7 +637,7 @@ protected:
     void SetUp() override
     {
         PersonPrimitivesTest::SetUp();
-        StandInKin(person->GetKin())->ready = 1;
+        KinDoubleOf(person->GetKin())->ready = true;
         controller = AnimDouble(person);
         *person->GetPosition() = {400, 400};
         person->SetObjectData(9, 5);
@@ -725,7 +751,7 @@ TEST_F(LookTowardsTest, ModesStackObjectPostureAndReadiness)
     EXPECT_EQ(controller->CountCalls(13), 1u);
 
     person->GetTopFrame()->SetPrimitiveState(0);
-    StandInKin(person->GetKin())->ready = 0;
+    KinDoubleOf(person->GetKin())->ready = false;
     controller->calls.clear();
     EXPECT_EQ(Look(9), 2) << "nothing happens before the drawn character is ready";
     EXPECT_TRUE(controller->calls.empty());

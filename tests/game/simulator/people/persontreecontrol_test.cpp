@@ -1,6 +1,7 @@
 // The person's tree control: trees of other objects pushed on the person's stack and noted with their depth
 // and the objects' user counts, the pops that end them and the running action, the running action's
 // bookkeeping, and the restart with no object or with an object.
+#include "kin_double.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,7 +18,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace persontreecontrol_test {

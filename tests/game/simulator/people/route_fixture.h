@@ -7,6 +7,7 @@
 // each test.
 #pragma once
 
+#include "kin_double.h"
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -24,7 +25,7 @@
 #include "simulator/navigation/routeplanner.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace routetest {
@@ -270,7 +271,7 @@ protected:
         person->SetObjectData(8, kRoutingBit);
         MadeObject::AllowFloor(person);
         person->SetObjectData(29, kRoom);
-        StandInKin(person->GetKin())->ready = 1;
+        KinDoubleOf(person->GetKin())->ready = true;
         PushFrame(person, id, {}, 0, source);
         return person;
     }

@@ -1,5 +1,6 @@
 // kGotoRelative's goals from its location and facing codes, and kReach's checks of the object or container
 // slot to reach.
+#include "kin_double.h"
 #include <gtest/gtest.h>
 
 #include "kinanim_double.h"
@@ -102,7 +103,7 @@ TEST_F(GotoRelativeTest, ARunningRequestContinuesAndANotReadyCharacterAnswersFal
     EXPECT_EQ(person->GetRouteStackSize(), 1);
     EXPECT_EQ(AnimDouble(person)->CountCalls(14), 1u) << "one walk step";
 
-    StandInKin(person->GetKin())->ready = 0;
+    KinDoubleOf(person->GetKin())->ready = false;
     EXPECT_EQ(RunPrimitive(person, kGotoRelative, other), 0);
 }
 

@@ -1,6 +1,7 @@
 // Route requests: the goto state machine run through kGotoRoutingSlot and the person's trees (planning,
 // walking, arriving, the blocked cycle with asking and waiting, failure feedback, targets that go away,
 // requests left by a load), the planning step's facing point, and kGotoRoutingSlot's operands.
+#include "kin_double.h"
 #include <gtest/gtest.h>
 
 #include "kinanim_double.h"
@@ -480,7 +481,7 @@ TEST_F(RouteRequestTest, GotoRoutingSlotOperands)
     const s16 literal[4] = {0, 1, 0, 0};
     EXPECT_EQ(RunPrimitive(person, kGotoRoutingSlot, literal), -1000 - 53);
 
-    StandInKin(person->GetKin())->ready = 0;
+    KinDoubleOf(person->GetKin())->ready = false;
     EXPECT_EQ(RunPrimitive(person, kGotoRoutingSlot, literal), 2) << "the drawn character is not ready";
 }
 

@@ -1,6 +1,7 @@
 // The social mode primitive through the person's dispatcher: pairing a player's selected person with a
 // partner (both sides, or one), parting with the relationships written back from motive 4, the menu of the
 // partner's social interactions with its choice and time-out, closing, and every refusal.
+#include "kin_double.h"
 #include <gtest/gtest.h>
 
 #include "kinanim_double.h"
@@ -10,7 +11,7 @@
 #include "simulator/primitives/locationsearch.h"
 #include "simulator/world/neighbor.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace socialmode_test {
@@ -76,7 +77,7 @@ protected:
         ASSERT_TRUE(person && partner && third && plain);
         for (Person* p : {person, partner, third}) {
             p->Init();
-            StandInKin(p->GetKin())->ready = 1;
+            KinDoubleOf(p->GetKin())->ready = true;
         }
         // Neighbour records of their own for the relationships.
         person->SetPersonNeighborId(hood.AddNeighborForType(TypeOf(kPersonType))->GetId());
@@ -224,14 +225,14 @@ TEST_F(SocialModeTest, ThePartnerComesFromTheStackObjectOrALocal)
 
 TEST_F(SocialModeTest, OnlyASelectedPersonWhoseDrawnCharacterIsReady)
 {
-    StandInKin(person->GetKin())->ready = 0;
+    KinDoubleOf(person->GetKin())->ready = false;
     for (u8 mode : {kPair, kPart, kMenu, kClose, kPairOneSided})
         EXPECT_EQ(Social(mode), 2) << "mode " << int(mode);
     EXPECT_EQ(Partner(person), 0);
     EXPECT_EQ(Partner(partner), 0);
     EXPECT_TRUE(InteractorManager::Instance()->GetRequests().empty());
 
-    StandInKin(person->GetKin())->ready = 1;
+    KinDoubleOf(person->GetKin())->ready = true;
     RegistrySelection::SetPlayerSelection(0, nullptr);
     person->GetTopFrame()->SetStackObject(0);
     EXPECT_EQ(Social(kMenu, 0, 0, 9), Error(85)) << "before the pair, the temp or the stack object";

@@ -12,7 +12,7 @@
 #include "../objects/operand_fixture.h"
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/world/lotlevelhooks.h"
-#include "stubs/people_kinanim_stub.h"
+#include "simulator/people/personkin.h"
 
 namespace animationeffects_test {
 

@@ -12,7 +12,8 @@
 
 #include "../objects/placement_fixture.h"
 #include "simulator/interpreter/treeerrors.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 
 namespace creationtest {
 

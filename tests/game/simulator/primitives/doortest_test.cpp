@@ -8,7 +8,8 @@
 #include "simulator/interpreter/stackframe.h"
 #include "simulator/interpreter/treeerrors.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace doortest_test {

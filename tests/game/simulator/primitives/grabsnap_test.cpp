@@ -2,6 +2,7 @@
 // the running object's hands and on the floor in front of it, where each snap mode puts the running object
 // and how a refused snap reports why, the drawn place a snap may keep, and killing an object now or at the
 // end of the running object's own tree.
+#include "kin_double.h"
 #include "kinanim_double.h"
 #include "creation_fixture.h"
 
@@ -9,7 +10,8 @@
 
 #include "simulator/interpreter/treerunner.h"
 #include "stubs/lotp_instance_stub.h"
-#include "stubs/people_kinanim_stub.h"
+#include "characters/kinanimcontrollerbase.h"
+#include "simulator/people/personkin.h"
 
 namespace grabsnap_test {
 
@@ -457,7 +459,7 @@ TEST_F(PersonSnapTest, ASnapThatKeepsTheDrawnPlaceMovesThePersonAsAPlainSnapAndL
     owner->SetObjectData(ObjectData::kFieldDirection, 2);
     owner->PlaceAt(Centre(12, 13), 1, nullptr, -1);
     owner->AddRoutingSlot(FloorSlot(16, 0, kSlotTurnWithOwner | 0x10));   // one tile south; facing 2 + 4
-    EKinStandIn* kin = StandInKin(person->GetKin());
+    KinDouble* kin = KinDoubleOf(person->GetKin());
     ASSERT_NE(kin, nullptr);
     EMatrix4 before;
     kin->GetMatrix(before);
