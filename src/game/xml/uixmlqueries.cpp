@@ -51,18 +51,9 @@ const char* FindAttributeValue(const char* element, const char* name)
             if (*after == '=')
                 return SkipSpace(after + 1);
         }
-        while (*q && *q != '=' && *q != '>')
-            ++q;
-        if (*q != '=')
+        q = SkipAttribute(q);
+        if (!q)
             return nullptr;
-        q = SkipSpace(q + 1);
-        if (*q == '"' || *q == '\'') {
-            const char quote = *q++;
-            while (*q && *q != quote)
-                ++q;
-            if (*q)
-                ++q;
-        }
     }
 }
 

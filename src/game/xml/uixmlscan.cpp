@@ -212,20 +212,28 @@ const char* AttributeStart(const char* p, s32 n)
     for (s32 i = 0; i <= n; ++i) {
         q = SkipSpace(q);
         start = q;
-        while (*q && *q != '=' && *q != '>')
-            ++q;
-        if (*q != '=')
+        q = SkipAttribute(q);
+        if (!q)
             return nullptr;
-        q = SkipSpace(q + 1);
-        if (*q == '"' || *q == '\'') {
-            const char quote = *q++;
-            while (*q && *q != quote)
-                ++q;
-            if (*q)
-                ++q;
-        }
     }
     return start;
+}
+
+const char* SkipAttribute(const char* q)
+{
+    while (*q && *q != '=' && *q != '>')
+        ++q;
+    if (*q != '=')
+        return nullptr;
+    q = SkipSpace(q + 1);
+    if (*q == '"' || *q == '\'') {
+        const char quote = *q++;
+        while (*q && *q != quote)
+            ++q;
+        if (*q)
+            ++q;
+    }
+    return q;
 }
 
 s32 ReadValue(const char* p, char* out, s32 size)

@@ -37,6 +37,8 @@ s32 CountChildren(const char* p);
 const char* SkipTagName(const char* p);
 // The start of attribute n (from 0) of the element at p, or none.
 const char* AttributeStart(const char* p, s32 n);
+// Past one attribute (its name at q) and its value, quoted or not; null when it has no '=' before the tag's end.
+const char* SkipAttribute(const char* q);
 // The attribute at `start`: its name (up to the '=', at most 127 bytes) and its value (quoted or up to '>',
 // entities decoded, at most 127 bytes), both terminated, into buffers of kTextBytes.
 void ReadAttribute(const char* start, char* name, char* value);
