@@ -26,19 +26,6 @@ float NumberArgument(int i) { return Argument(i)->toNumber(); }
 
 JotValue* Number(float value) { return JotNumber::Create(value); }
 
-// A float truncated toward zero, as the player's integer conversion does: NaN gives 0x80000000 and values
-// outside the 32-bit range saturate rather than be undefined.
-s32 TruncateToInteger(float f)
-{
-    if (std::isnan(f))
-        return s32(0x80000000u);
-    if (f >= 2147483648.0f)
-        return 0x7FFFFFFF;
-    if (f < -2147483648.0f)
-        return s32(0x80000000u);
-    return s32(f);
-}
-
 // The one-argument functions: the single-precision form of the C function.
 template <float (*F)(float)>
 JotValue* Unary(JotValue*, int argc)
@@ -73,7 +60,7 @@ JotValue* Round(JotValue*, int argc)
         return nullptr;
     const float a = NumberArgument(0);
     const float moved = a > 0.0f ? a + 0.5f : a - 0.5f;
-    return JotInteger::Create(TruncateToInteger(moved));
+    return JotInteger::Create(JotFloatToInteger(moved));
 }
 
 // One comparison: when either number is NaN it fails, and both answer the number of a.

@@ -192,6 +192,15 @@ namespace {
 s32 JotPrimitiveWord(const JotValue* v) { return static_cast<const JotPrimitive*>(v)->Word(); }
 float JotPrimitiveFloat(const JotValue* v) { return static_cast<const JotNumber*>(v)->Value(); }
 
+s32 JotParseInteger(const JotNativeString& text)
+{
+    if (text.Length() > 2 && text.c_str()[0] == '0' && text.c_str()[1] == 'x')
+        return s32(std::strtol(text.c_str(), nullptr, 16));
+    return std::atoi(text.c_str());
+}
+
+} // namespace
+
 // A float truncated toward zero. NaN gives 0x80000000, as the console's conversion does; a value outside the
 // 32-bit range saturates rather than be undefined.
 s32 JotFloatToInteger(float f)
@@ -204,15 +213,6 @@ s32 JotFloatToInteger(float f)
         return s32(0x80000000u);
     return s32(f);
 }
-
-s32 JotParseInteger(const JotNativeString& text)
-{
-    if (text.Length() > 2 && text.c_str()[0] == '0' && text.c_str()[1] == 'x')
-        return s32(std::strtol(text.c_str(), nullptr, 16));
-    return std::atoi(text.c_str());
-}
-
-} // namespace
 
 s32 JotValue::toInteger() const
 {

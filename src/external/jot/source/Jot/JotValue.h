@@ -83,6 +83,9 @@ constexpr u32 kJotMaxRefCount = 4095;
 
 // Whether a type's cells come from the value pool (the rest: the general pool or a movie's constant file).
 bool JotIsValuePoolType(u32 type);
+// A float truncated toward zero as the player converts to integers: NaN gives 0x80000000, values outside the
+// 32-bit range saturate.
+s32 JotFloatToInteger(float f);
 
 // Which form of the constructor: the collected form parks a value whose count falls to 0 on the temporaries
 // list (and parks it at birth); the uncollected form destroys it at once and never parks it.
