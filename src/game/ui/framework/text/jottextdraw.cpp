@@ -3,8 +3,8 @@
 //
 // Every animated value is a function of the engine clock (EClock::Now, one value all through a frame), the
 // style's fields and the few state fields the style keeps (rotation start, effect start, the effect's bytes,
-// the searchlight angle). Drawing parses and allocates nothing. The particle effects of styles are not drawn
-// yet.
+// the searchlight angle). Drawing parses and allocates nothing but a word's particle emitters, made at the
+// first draw that finds their resources (jottextparticles.cpp).
 #include <cmath>
 #include <cstring>
 
@@ -188,6 +188,9 @@ void JotTextRun::Draw(ERenderDevice* device, EMatrix4* transform, const f32* mul
             restoreTookColour = true;
         }
         style->Apply(transform, multiply, add);
+        if (style->hasParticles)
+            style->DrawParticles(device, transform, centreX, centreY, width, height, multiply ? multiply[3] : 1.0f,
+                                 add ? add[3] : 0.0f);
         if (style->rotationMode == 2 || style->rotationMode == 3)
             placement = 0;
         effect = style->glyphEffect;
