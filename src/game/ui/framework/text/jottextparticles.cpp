@@ -11,6 +11,7 @@
 #include "graphics/e_renderdevice.h"
 #include "math/e_matrix.h"
 #include "memory/e_heap.h"
+#include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "scene/e_iemitterinstance.h"
 #include "threads/e_frameclock.h"
@@ -142,9 +143,14 @@ void JotTextStyle::SetupParticles(s32 kind)
     particleWidthDivisor = table.widthDivisor;
     particleHeightDivisor = table.heightDivisor;
     particleTimeScale = table.timeScale;
+    // Asked for and waited for; a resource the disc does not hold stays missing (and its word plain).
     if (jtp::SetReady())
-        for (JotTextParticle* p = particleList; p; p = p->next)
-            p->resource = static_cast<RParticle*>(gEmitterSet.GetAndWait(p->id));
+        for (JotTextParticle* p = particleList; p; p = p->next) {
+            EResource* found = nullptr;
+            if (!gEmitterSet.LookupAndRef(p->id, &found) && gResourceLoader)
+                found = gEmitterSet.GetAndWait(p->id);
+            p->resource = static_cast<RParticle*>(found);
+        }
     particlesRegistered = true;
     if (!particleCamera)
         return;
