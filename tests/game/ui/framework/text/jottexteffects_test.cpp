@@ -1,7 +1,8 @@
 // The animated effects of marked-up words at moments of the engine clock the test sets: a pulse's size, a
 // blink's alpha, the rock and rotate angles carried in the glyph effect (held at the ends of its 16 bits),
 // the reveal, bulge, wave and tipsy bytes, the searchlight's circling copy and the drop shadow's threshold.
-// The per-glyph transform a byte pattern gives is the engine font's own (ERFont::ApplyGlyphEffect).
+// The per-glyph transform a byte pattern gives is the engine font's own (ERFont::ApplyGlyphEffect). Button
+// pictures take their least heights from the inline icon set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "font/e_rfont.h"
 #include "math/e_matrix.h"
 #include "threads/e_frameclock.h"
+#include "ui/framework/registries/uiinlineiconset.h"
 #include "ui/framework/text/jottextmarkup.h"
 #include "ui_test_font.h"
 
@@ -245,6 +247,49 @@ TEST_F(TextEffects, OnlyAWordLightInEveryChannelGetsABlackShadow)
         EXPECT_EQ(shadow.colour[0] + shadow.colour[1] + shadow.colour[2], 0.0f);
         EXPECT_FLOAT_EQ(shadow.colour[3], c.colour[3]);
     }
+}
+
+TEST_F(TextEffects, AButtonPictureIsALineHighAtLeastItsLeastHeightAndWiderByItsSpace)
+{
+    UIInlineIconSet::Init();
+    const struct {
+        s32  index;
+        f32  size;
+        bool space;
+        f32  height, width, spaceWidth;
+    } cases[] = {
+        {0, 12.0f, false, 28.0f, 30.0f, 0.0f},        // least height 28
+        {0, 12.0f, true, 28.0f, 36.0f, 6.0f},         // a following space of 6
+        {1, 24.0f, false, 24.0f, 25.714286f, 0.0f},   // least height 20: a line of 24
+        {5, 24.0f, false, 50.0f, 53.571426f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        font.SetSize(c.size);
+        JotButtonGlyphRun run;
+        run.SetButton(c.index);
+        if (c.space)
+            run.AddTrailingSpace();
+        EXPECT_FLOAT_EQ(run.height, c.height);
+        EXPECT_NEAR(run.width, c.width, 1e-4f);
+        EXPECT_FLOAT_EQ(run.spaceWidth, c.spaceWidth);
+    }
+    UIInlineIconSet::Shutdown();
+}
+
+TEST_F(TextEffects, APictureWhoseShaderIsNotLoadedDrawsNothingAndAppliesNoStyle)
+{
+    UIInlineIconSet::Init();
+    Parse(u"<FONT_80><COLOR_FF0000FF><BUTTON_00>");
+    ASSERT_TRUE(markup->lines->runs->IsButton());
+    ASSERT_NE(markup->lines->runs->style, nullptr);
+    EXPECT_EQ(UIInlineIconSet::GetIconTexture(0), nullptr);
+    DrawAt(1.0);
+    EXPECT_TRUE(font.draws.empty());
+    EXPECT_FLOAT_EQ(font.GetSize(), 12.0f);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(font.GetColour()[k], kGrey[k]) << k;
+    UIInlineIconSet::Shutdown();
 }
 
 } // namespace jottexteffects_test
