@@ -2,6 +2,7 @@
 #include "ui/framework/text/jottextparticles.h"
 
 #include <cstring>
+#include <new>
 
 #include "base/e_endian.h"
 #include "effects/e_particledata.h"
@@ -124,8 +125,9 @@ void JotTextStyle::SetupParticles(s32 kind)
     const jtp::EffectKind& table = jtp::kKinds[k];
     hasParticles = true;
     particleKind = s32(k);
-    // Cameras come from MainHeap: without it the word keeps no effect.
-    particleCamera = EHeap::GetMainHeap() ? new EViewCamera() : nullptr;
+    // Cameras come from MainHeap: without room there the word keeps no effect.
+    void* block = EHeap::GetMainHeap() ? ECamera::operator new(sizeof(EViewCamera)) : nullptr;
+    particleCamera = block ? ::new (block) EViewCamera() : nullptr;
     JotTextParticle** link = &particleList;
     for (u32 i = 0; i < table.count; ++i) {
         const jtp::EmitterKind& e = table.emitters[i];
