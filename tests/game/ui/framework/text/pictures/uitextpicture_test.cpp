@@ -29,6 +29,7 @@
 #include "sdk_raster.h"
 #include "stream_test_support.h"
 #include "threads/e_frameclock.h"
+#include "ui/framework/registries/uiinlineiconset.h"
 #include "ui/framework/text/jottextmarkup.h"
 #include "ui/framework/text/uitextfields.h"
 #include "ui/framework/text/uitextfont.h"
@@ -164,6 +165,26 @@ TEST_F(TextFieldPicture, TheDebugOptionAddsEachFieldsBoxOutline)
     DrawFields(true);
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("ui-text-fields-boxes-efb"),
                               "ui-text-fields-boxes"));
+}
+
+// Button pictures measured with the UI font itself: a line of the size, at least the picture's least height.
+TEST_F(TextFieldPicture, ButtonPicturesTakeTheirHeightFromTheUIFontsLine)
+{
+    LoadFont();
+    UIInlineIconSet::Init();
+    const struct {
+        s32 index;
+        f32 size, height, width;
+    } cases[] = {{0, 12.0f, 28.0f, 30.0f}, {1, 24.0f, 24.0f, 25.714286f}, {1, 12.0f, 20.0f, 21.428572f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        text->SetSize(c.size);
+        JotButtonGlyphRun run;
+        run.SetButton(c.index);
+        EXPECT_FLOAT_EQ(run.height, c.height);
+        EXPECT_NEAR(run.width, c.width, 1e-4f);
+    }
+    UIInlineIconSet::Shutdown();
 }
 
 // A white field of three words at a fixed clock: a light word with its drop shadow, an outlined word and a
