@@ -121,7 +121,7 @@ TEST_F(TextEffects, ARockSetsItsAngleFromItsFirstDrawAndPutsTheTransformBack)
     const f32 angle = std::sin(0.1f * 17.568627f) * 0.5235988f;
     EXPECT_NEAR(angle, 0.5145612f, 1e-5f);
     EXPECT_EQ(font.draws[0].effectKind, 8);
-    EXPECT_NEAR(AngleField(font.draws[0].effect), 16860, 1) << "the clock's seconds in 32 bits";
+    EXPECT_EQ(AngleField(font.draws[0].effect), 16860);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(transform.m[i], given.m[i]) << i;
 }
@@ -157,7 +157,7 @@ TEST_F(TextEffects, RotationAnglesHoldAtTheEndsOfTheirSixteenBits)
         EFrameClock::sTotalTime = 100.0 + c.t;
         style.Apply(&transform, nullptr, nullptr);
         EXPECT_EQ(style.glyphEffect->kind, c.kind);
-        EXPECT_NEAR(AngleField(*style.glyphEffect), c.field, 1);
+        EXPECT_EQ(AngleField(*style.glyphEffect), c.field);
     }
 }
 
