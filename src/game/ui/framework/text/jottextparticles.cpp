@@ -190,7 +190,7 @@ bool JotTextStyle::CreateEmitters()
 void JotTextStyle::DrawParticles(ERenderDevice* device, const EMatrix4* transform, f32 centreX, f32 centreY,
                                  f32 width, f32 height, f32 alphaMultiply, f32 alphaAdd)
 {
-    if (!hasParticles || !transform || !particleCamera)
+    if (!hasParticles || !transform || !particleCamera || !textpsys)
         return;
     if (!CreateEmitters())
         return;
@@ -270,8 +270,8 @@ void JotTextStyle::ReleaseParticles()
             }
             delete p->emitter;
         }
-        if (particlesRegistered && p->resource)
-            gEmitterSet.Release(p->resource, true);
+        if (particlesRegistered && p->resource && gEmitterSet.IsInitialised())
+            gEmitterSet.ReleaseById(p->id);
         delete[] p->record;
         delete p;
     }

@@ -330,6 +330,27 @@ TEST_F(TextParticles, KindTwoRunsItsTwoEmittersTenTimesFasterTurnedApart)
     EXPECT_EQ(sparks->GetRefCount(), 1u);
 }
 
+TEST_F(TextParticles, OnceTheHostHasTakenItsSystemDownAWordDrawsAloneAndNoOtherSystemRuns)
+{
+    Resident(kSmoke);
+    JotTextRun& word = Parse(u"<PARTICLE_04>w");
+    Draw();
+    ASSERT_TRUE(word.style->particlesReady);
+    EParticleSystem::DestroySystem(&textpsys);
+    EXPECT_EQ(word.style->particleList->emitter->GetEmitter(), nullptr) << "ended with its system";
+    ELocalEmitter* other = nullptr;
+    Bytes bytes = Effect();
+    ASSERT_EQ(EParticleSystem::CreateLocalEmitter(&other, "other", nullptr, RParticleData(bytes.data() + 20), nullptr,
+                                                  nullptr, nullptr, 0),
+              0);
+    ASSERT_NE(EParticleSystem::AttachEmitter(globalpsys, other), nullptr);
+    Draw();
+    ASSERT_EQ(font.draws.size(), 1u);
+    EXPECT_EQ(other->age, 0.0f) << "the global system is not advanced in its place";
+    markup.reset();
+    EParticleSystem::DestroyEmitter(&other);
+}
+
 TEST_F(TextParticles, ASecondTagOnTheSameWordReplacesTheFirstsEffect)
 {
     RParticle* smoke = Resident(kSmoke);
