@@ -234,6 +234,35 @@ bool WallSideOffset(const EVector3& from, const EVector3& to, const LotCamera* c
     return cameraSide;
 }
 
+void FlipWallSide(u32* edge, s32 side, s32* face, TileLocation* first, TileLocation* last)
+{
+    // The neighbour offset perpendicular to each direction class 0..7 (8: the same tile, no offset).
+    static const s32 kPerpendicular[9] = {2, 3, 1, 0, 7, 6, 4, 5, 8};
+    const s32 direction = TileLocation::DirectionTo(*first, *last);
+    const TileLocation offset = TileLocation::FromDirection(kPerpendicular[direction], 0);
+    auto step = [&](s32 sign) {
+        first->SetXY(first->GetX() + sign * offset.GetX(), first->GetY() + sign * offset.GetY());
+        last->SetXY(last->GetX() + sign * offset.GetX(), last->GetY() + sign * offset.GetY());
+    };
+    switch (*edge) {
+    case 16: *face = side != 0 ? 2 : 4; break;
+    case 32: *face = side == 0 ? 3 : 1; break;
+    case 1:
+        if (side == 0) {
+            *edge = 4;
+            step(-1);
+        }
+        break;
+    case 2:
+        if (side == 1) {
+            *edge = 8;
+            step(1);
+        }
+        break;
+    default: break;
+    }
+}
+
 void CountEntry(std::vector<CountedId>* list, u32 id)
 {
     for (CountedId& entry : *list) {

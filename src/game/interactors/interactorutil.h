@@ -59,6 +59,12 @@ void     OrderWallRun(TileLocation* a, TileLocation* b);           // canonical 
 // camera is on the side of the run's right-hand normal.
 bool     WallSideOffset(const EVector3& from, const EVector3& to, const LotCamera* camera, EVector3* out);
 
+// The face of a wall run on the requested side: a diagonal (edge 16 or 32) answers its face slot (16: side
+// nonzero 2, zero 4; 32: side zero 3, nonzero 1); edge 1 seen from side 0 becomes edge 4 of the tiles
+// beside it and edge 2 seen from side 1 edge 8 (both tiles step across the run); other edges and sides are
+// left as they are. `face` is written only for a diagonal.
+void     FlipWallSide(u32* edge, s32 side, s32* face, TileLocation* first, TileLocation* last);
+
 // Adds 1 to the id's count, appending {id, 1} when it is not in the list.
 void     CountEntry(std::vector<CountedId>* list, u32 id);
 
