@@ -7,6 +7,7 @@
 #include "registry/gameregistry.h"
 #include "simulator/core/tilelocation.h"
 #include "simulator/navigation/roommanager.h"
+#include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/placement.h"
 #include "simulator/world/objectcomponents.h"
@@ -20,6 +21,7 @@ constexpr s32 kMaxTurnSteps = 8;
 constexpr s32 kNoContainerSlot = -1;
 constexpr s32 kLotModelRecord = 11;        // component kind: the object's lot-model record (doors, windows)
 constexpr s32 kDropLevel = 1;
+constexpr s32 kInterfaceWords = 10;       // component kind: the object's interface words
 
 // The tile one step from a container in a direction 0..7, (x, y).
 constexpr s8 kBesideContainer[8][2] = {{-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}};
@@ -95,6 +97,29 @@ bool FindSlotOnTile(WorldObjectImpl* object, FinePoint* position, s32 level, Int
 }  // namespace
 
 namespace InteractorUtil {
+
+WorldObjectImpl* CreateObjectFromType(ObjectType* type)
+{
+    if (!type || !gObjectModule)
+        return nullptr;
+    const s16 id = gObjectModule->NewObject(type, nullptr);
+    return id != 0 ? GetLeadObject(gObjectModule->GetObjectById(id)) : nullptr;
+}
+
+WorldObjectImpl* CreateObjectOfType(u32 typeId)
+{
+    ObjectType* type = gObjectDatabase ? gObjectDatabase->FindTypeById(typeId) : nullptr;
+    if (!type || !gObjectModule)
+        return nullptr;
+    const s16 id = gObjectModule->NewObject(type, nullptr);
+    return id != 0 ? gObjectModule->GetObjectById(id) : nullptr;
+}
+
+void* GetObjectComponentById(s16 id)
+{
+    WorldObjectImpl* object = gObjectModule ? gObjectModule->GetObjectById(id) : nullptr;
+    return object ? ObjectComponents::Get(*object, kInterfaceWords) : nullptr;
+}
 
 bool CanMoveObject(WorldObjectImpl* object)
 {

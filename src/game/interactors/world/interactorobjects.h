@@ -13,6 +13,7 @@
 #include "base/e_types.h"
 #include "simulator/objects/objectlocation.h"
 
+class ObjectType;
 class WorldObjectImpl;
 
 namespace InteractorUtil {
@@ -36,6 +37,14 @@ struct SlotPlacement {
     u32 found = 0;
     u32 turn = 0;
 };
+
+// A new object of the catalogue type with that id, made by the object module; null when the type is unknown
+// or the module made none.
+WorldObjectImpl* CreateObjectOfType(u32 typeId);
+// The same from the type itself, answering the new object's lead (a multi-tile group's lead part).
+WorldObjectImpl* CreateObjectFromType(ObjectType* type);
+// The interface words (component kind 10) of the object with that id; null when no object has it.
+void*    GetObjectComponentById(s16 id);
 
 // False unless the object's field 43 has bit value 8; then false when it (or, for a multi-tile object, any
 // part of its group) holds an object in slot 0.

@@ -229,6 +229,25 @@ TEST_F(InteractorObjectsTest, TheLeadOfASingleObjectIsItself)
     EXPECT_EQ(InteractorUtil::GetLeadObject(nullptr), nullptr);
 }
 
+TEST_F(InteractorObjectsTest, ObjectsAreMadeByCatalogueTypeThroughTheObjectModule)
+{
+    ObjectType* type = TypeWith({}, 4, 0x5151);
+    ASSERT_TRUE(type);
+    WorldObjectImpl* made = InteractorUtil::CreateObjectOfType(0x5151);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(module.GetObjectById(made->GetObjectId()), made);
+    EXPECT_EQ(made->GetObjectType(), type);
+    WorldObjectImpl* again = InteractorUtil::CreateObjectFromType(type);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, made);
+    EXPECT_EQ(InteractorUtil::GetLeadObject(again), again);
+    EXPECT_EQ(InteractorUtil::CreateObjectOfType(0x5152), nullptr) << "no such type";
+    EXPECT_EQ(InteractorUtil::CreateObjectFromType(nullptr), nullptr);
+
+    EXPECT_NE(InteractorUtil::GetObjectComponentById(made->GetObjectId()), nullptr);
+    EXPECT_EQ(InteractorUtil::GetObjectComponentById(999), nullptr);
+}
+
 // ---- Points of objects and people ----------------------------------------------------------------------
 
 TEST_F(InteractorObjectsTest, AnObjectsGroundPointIsItsTileCorner)
