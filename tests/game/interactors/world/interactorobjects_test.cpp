@@ -2,7 +2,13 @@
 // deleted, turning in place, the placement tests with their slot search and codes, and putting down.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "../../simulator/objects/placement_fixture.h"
+#include "lot/lotlevel.h"
+#include "lot/lotobjectmanager.h"
+#include "scene/e_level.h"
+#include "simulator/navigation/roomscorer.h"
 #include "interactors/world/interactorobjects.h"
 #include "interactors/world/interactorworld.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -15,6 +21,37 @@ using placementtest::Tile;
 
 class InteractorObjectsTest : public PlacementTest {
 protected:
+    // A loaded lot level over a level of its own whose object manager counts the rebuilds (each tells it
+    // that every object moved).
+    class CountingObjects : public LotObjectManager {
+    public:
+        void Init() override {}
+        void RefreshModels() override {}
+        void RemoveAllFromLevel(ERLevel*) override {}
+        void NotifyAllMoved() override { ++rebuilds; }
+        void DropStaleEntries() override {}
+        u32 rebuilds = 0;
+    };
+    CountingObjects* LoadedLot()
+    {
+        LotObjectManager::SetMaker([](LotLevel*) -> LotObjectManager* { return new CountingObjects; });
+        scorer = std::make_unique<RoomScorer>();
+        ERLevel* level = new ERLevel;
+        lot = std::make_unique<LotLevel>(0.5f, 0.5f, 2, level, 1, 1, 1, 0);
+        level->Release();
+        lot->Load();
+        LotObjectManager::SetMaker(nullptr);
+        return static_cast<CountingObjects*>(lot->GetObjectManager());
+    }
+    void TearDown() override
+    {
+        lot.reset();
+        scorer.reset();
+        PlacementTest::TearDown();
+    }
+    std::unique_ptr<RoomScorer> scorer;
+    std::unique_ptr<LotLevel> lot;
+
     // A counter on tile (12, 12) with container slots 0 and 1, of kinds 5 and 1.
     RecordingObject* Counter(s32 id = 2)
     {
@@ -246,6 +283,39 @@ TEST_F(InteractorObjectsTest, ObjectsAreMadeByCatalogueTypeThroughTheObjectModul
 
     EXPECT_NE(InteractorUtil::GetObjectComponentById(made->GetObjectId()), nullptr);
     EXPECT_EQ(InteractorUtil::GetObjectComponentById(999), nullptr);
+}
+
+TEST_F(InteractorObjectsTest, WallsAndFloorsAreRebuiltOnlyForStructuralObjects)
+{
+    CountingObjects* objects = LoadedLot();
+    ASSERT_NE(objects, nullptr);
+    ASSERT_TRUE(lot->IsReady());
+    struct Case {
+        const char* name;
+        s16 field16;
+        u32 afterChange;      // rebuilds after RefreshAfterObjectChange
+        u32 afterStructural;  // and after RefreshWallsIfStructural
+    };
+    const Case cases[] = {
+        {"field 16 is 1", 1, 1, 1},
+        {"field 16 is 0", 0, 0, 0},
+        {"field 16 is 2", 2, 0, 0},
+    };
+    s32 id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingObject* object = Make(id++);
+        ASSERT_TRUE(object);
+        object->SetObjectData(InteractorUtil::kFieldStructural, c.field16);
+        const u32 before = objects->rebuilds;
+        InteractorUtil::RefreshAfterObjectChange(object);
+        EXPECT_EQ(objects->rebuilds - before, c.afterChange);
+        InteractorUtil::RefreshWallsIfStructural(object);
+        EXPECT_EQ(objects->rebuilds - before, c.afterChange + c.afterStructural);
+    }
+    const u32 before = objects->rebuilds;
+    InteractorUtil::RefreshWallsIfStructural(nullptr);
+    EXPECT_EQ(objects->rebuilds, before + 1) << "null: rebuilt";
 }
 
 // ---- Points of objects and people ----------------------------------------------------------------------
