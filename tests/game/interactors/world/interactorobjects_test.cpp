@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "../../simulator/objects/placement_fixture.h"
+#include "kin/kinanimcontroller.h"
 #include "lot/lotlevel.h"
 #include "lot/lotobjectmanager.h"
 #include "scene/e_level.h"
@@ -352,6 +353,48 @@ TEST_F(InteractorObjectsTest, APersonNotYetPlacedByItsControllerStandsOnItsTiles
     EVector3 untouched = {1.0f, 2.0f, 3.0f};
     InteractorUtil::GetPersonPoint(&untouched, nullptr, true, false);
     EXPECT_FLOAT_EQ(untouched.x, 1.0f);
+}
+
+// A person with the character code's animation controller, its body centre and head where a case puts them.
+struct PlacedPersonCase {
+    const char* name;
+    f32 centre[3];
+    f32 headZ;
+    bool flat, keepHigher;
+    f32 zBefore;
+    EVector3 expected;
+};
+
+TEST_F(InteractorObjectsTest, APersonStandsWhereItsControllerTracksItsBodyCentre)
+{
+    KinAnimControllerBase::SetMaker([]() -> KinAnimControllerBase* { return new KinAnimController(); });
+    RecordingPerson* person = PlacePerson(3);
+    if (person)
+        person->InitAfterCreate();   // where a person gets its controller
+    KinAnimDouble::Install();
+    ASSERT_TRUE(person);
+    auto* controller = dynamic_cast<KinAnimController*>(person->GetAnimController());
+    ASSERT_NE(controller, nullptr);
+    person->SetFinePosition(Centre(6, 11).second, Centre(6, 11).first);
+    const PlacedPersonCase cases[] = {
+        {"flat", {3.25f, 4.75f, 0.9f}, 1.8f, true, false, 5.0f, {3.25f, 4.75f, 0.0f}},
+        {"the head's height", {3.25f, 4.75f, 0.9f}, 1.8f, false, false, 5.0f, {3.25f, 4.75f, 1.8f}},
+        {"keep higher, higher before", {3.25f, 4.75f, 0.9f}, 1.8f, false, true, 2.5f, {3.25f, 4.75f, 2.5f}},
+        {"keep higher, lower before", {3.25f, 4.75f, 0.9f}, 1.8f, false, true, 1.0f, {3.25f, 4.75f, 1.8f}},
+        {"not placed yet: the tile's corner", {0.0f, 0.0f, 0.0f}, 0.0f, true, false, 0.0f, {6.0f, 11.0f, 0.0f}},
+        {"not placed yet, not flat", {0.3f, 0.2f, 0.0f}, 0.0f, false, false, 0.0f, {6.0f, 11.0f, 0.0f}},
+    };
+    for (const PlacedPersonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i)
+            controller->centrePosition[i] = c.centre[i];
+        controller->headPosition[2] = c.headZ;
+        EVector3 point = {-1.0f, -1.0f, c.zBefore};
+        InteractorUtil::GetPersonPoint(&point, person, c.flat, c.keepHigher);
+        EXPECT_FLOAT_EQ(point.x, c.expected.x);
+        EXPECT_FLOAT_EQ(point.y, c.expected.y);
+        EXPECT_FLOAT_EQ(point.z, c.expected.z);
+    }
 }
 
 TEST_F(InteractorObjectsTest, TheLotTestOfAnObjectIsTheRoomManagersGrid)
