@@ -72,3 +72,34 @@ void     CountEntry(std::vector<CountedId>* list, u32 id);
 LotCamera* GetPlayerCamera(s32 player);
 
 }  // namespace InteractorUtil
+
+// What a build or buy tool hands to the listener named in its enter record (the listener is called with the
+// event's address, which lives only for the call): the kind and the enter record's `user` word, then each
+// tool's own tail.
+class InteractorEvent {
+public:
+    // Kinds the build tools send.
+    static constexpr s32 kCommit = 0;
+    static constexpr s32 kLeave = 3;
+    static constexpr s32 kFinish = 4;        // finish, or swap to the other tool
+    static constexpr s32 kSelection = 5;     // the frame's selection, to be priced
+
+    InteractorEvent(s32 kind, u32 user) : kind(kind), user(user) {}
+    virtual ~InteractorEvent() = default;
+    InteractorEvent(const InteractorEvent&) = default;
+    InteractorEvent& operator=(const InteractorEvent&) = default;
+
+    s32 kind;
+    u32 user;
+};
+
+// The build tools' tail: a pass-through or flag word, a signed amount (tiles or segments) and the counted
+// patterns of the change.
+class BuildToolEvent : public InteractorEvent {
+public:
+    BuildToolEvent(s32 kind, u32 user) : InteractorEvent(kind, user) {}
+
+    u32 flag = 0;
+    s32 amount = 0;
+    std::vector<InteractorUtil::CountedId> counts;
+};
