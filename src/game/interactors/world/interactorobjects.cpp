@@ -1,9 +1,12 @@
 // The cursor tools' object helpers (see interactors/world/interactorobjects.h).
 #include "interactors/world/interactorobjects.h"
 
+#include <algorithm>
+
 #include "balloons/slotobjects.h"
 #include "interactors/world/interactorworld.h"
 #include "lot/lotlevel.h"
+#include "objectmodels/objectmanager.h"
 #include "registry/gameregistry.h"
 #include "simulator/core/tilelocation.h"
 #include "simulator/navigation/roommanager.h"
@@ -13,6 +16,7 @@
 #include "simulator/world/objectcomponents.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldmanager.h"
+#include "stubs/lotp_instance_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace {
@@ -22,6 +26,7 @@ constexpr s32 kNoContainerSlot = -1;
 constexpr s32 kLotModelRecord = 11;        // component kind: the object's lot-model record (doors, windows)
 constexpr s32 kDropLevel = 1;
 constexpr s32 kInterfaceWords = 10;       // component kind: the object's interface words
+constexpr u32 kInvalidPlacementLook = 0x4;   // display bit of a model that may not be placed where it is
 
 // The tile one step from a container in a direction 0..7, (x, y).
 constexpr s8 kBesideContainer[8][2] = {{-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}};
@@ -230,8 +235,59 @@ bool PutDownInPlace(WorldObjectImpl* object)
         return false;
     WorldObjectImpl* container = record.found ? gObjectModule->GetObjectById(record.container) : nullptr;
     object->PlaceAt(position, kDropLevel, container, container ? record.slot : kNoContainerSlot);
+    SetObjectModelsState(GetLeadObject(object), true);
     RefreshAfterObjectChange(object);
     return true;
+}
+
+void CollectObjectModels(WorldObjectImpl* object, std::vector<IKinInstance*>* list)
+{
+    auto add = [list](WorldObjectImpl* at) {
+        IKinInstance* model = at->GetPresentationInstance();
+        if (model && std::find(list->begin(), list->end(), model) == list->end())
+            list->push_back(model);
+    };
+    if (!object)
+        return;
+    if (MultiTileWorldObject* part = object->IsMultiTile() ? MultiTileFacetOf(object) : nullptr) {
+        for (MultiTileWorldObject* at = part->GetLeadPart(); at; at = at->GetNextPart())
+            add(at);
+        return;
+    }
+    add(object);
+}
+
+void CollectFlaggedObjectIds(std::vector<s16>* ids, s32 which)
+{
+    ids->clear();
+    if (!gLotObjectManager)
+        return;
+    std::vector<EInstance*> models;
+    gLotObjectManager->CollectHighlighted(which != 0 ? 1 : 0, models);
+    for (EInstance* instance : models)
+        if (const IKinInstance* model = dynamic_cast<const IKinInstance*>(instance); model && model->GetOwnerObject())
+            ids->push_back(model->GetOwnerObject()->GetObjectId());
+}
+
+void SetObjectModelsState(WorldObjectImpl* object, bool on)
+{
+    if (!object)
+        return;
+    std::vector<IKinInstance*> models;
+    CollectObjectModels(object, &models);
+    if (!object->IsMultiTile()) {
+        // The stack on its first container slot; a chain read from a saved record may loop back on itself.
+        s32 guard = gObjectModule ? gObjectModule->Count() : 0;
+        for (WorldObjectImpl* held = object->GetContainerSlotOccupant(0); held && guard-- > 0;
+             held = held->GetContainerSlotOccupant(0))
+            if (IKinInstance* model = held->GetPresentationInstance())
+                models.push_back(model);
+    }
+    for (IKinInstance* model : models) {
+        const u32 flags = model->GetDisplayFlags();
+        model->SetDisplayFlags(on ? flags & ~kInvalidPlacementLook : flags | kInvalidPlacementLook);
+        model->ApplyDisplayFlags();
+    }
 }
 
 void RefreshAfterObjectChange(WorldObjectImpl* object)

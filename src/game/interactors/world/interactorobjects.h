@@ -10,9 +10,12 @@
 // fits only slot kind 4 finds no slot. Application thread only.
 #pragma once
 
+#include <vector>
+
 #include "base/e_types.h"
 #include "simulator/objects/objectlocation.h"
 
+class IKinInstance;
 class ObjectType;
 class WorldObjectImpl;
 
@@ -71,6 +74,15 @@ bool     CanPlace(WorldObjectImpl* object, FinePoint* position, SlotPlacement* r
 // Puts the object down on the centre of its tile (into the slot the test found, if any): lifted first when
 // on the lot, then dropped when the placement test passes and the tile is on the lot's grid; true then.
 bool     PutDownInPlace(WorldObjectImpl* object);
+
+// The drawn models of an object: its own, or every part's for a multi-tile group; each appended once.
+void     CollectObjectModels(WorldObjectImpl* object, std::vector<IKinInstance*>* list);
+// The ids of the owners of the lot's object models highlighted for player 1 (which nonzero: display bit 8)
+// or player 0 (which zero: bit 1), in the object manager's order; `ids` is emptied first.
+void     CollectFlaggedObjectIds(std::vector<s16>* ids, s32 which);
+// The invalid-placement look (display bit 4) off (`on`) or on, on the object's models: every part's for a
+// group, else its own and those of the objects stacked in its first container slot, one on another.
+void     SetObjectModelsState(WorldObjectImpl* object, bool on);
 
 // The rooms are built again, and walls and floors too when the object is structural (field 16 is 1, it
 // has a lot-model record, or its definition marks walls or floors).

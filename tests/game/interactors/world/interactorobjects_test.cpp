@@ -14,7 +14,7 @@
 #include "interactors/world/interactorworld.h"
 #include "stubs/unlk_interactors_stub.h"
 
-namespace {
+namespace interactorobjects_test {
 
 using placementtest::Centre;
 using placementtest::PlacementTest;
@@ -410,4 +410,4 @@ TEST_F(InteractorObjectsTest, TheLotTestOfAnObjectIsTheRoomManagersGrid)
     EXPECT_FALSE(InteractorUtil::IsTileInLot(nullptr));
 }
 
-}  // namespace
+}  // namespace interactorobjects_test
