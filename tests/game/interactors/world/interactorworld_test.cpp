@@ -10,6 +10,7 @@
 #include "lot/lotlevel.h"
 #include "registry/gameregistry.h"
 #include "simulator/navigation/roommanager.h"
+#include "simulator/navigation/roomscorer.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "../../support/room_builders.h"
@@ -92,6 +93,22 @@ TEST_F(LotBoundsTest, ClampingKeepsTheCursorOneTileInsideTheGrid)
     EXPECT_FLOAT_EQ(p.x, -5.0f) << "no room manager: unchanged";
     EXPECT_FALSE(InteractorUtil::IsOutsideLot(p));
     EXPECT_EQ(InteractorUtil::GetRoomAt(TileLocation(3, 3, 1)), 0);
+}
+
+TEST_F(LotBoundsTest, ATileSplitByADiagonalWallIsInTheRoomOfItsFirstHalf)
+{
+    Lot(20, 20);
+    const TileLocation split(8, 8, 1), plain(9, 8, 1);
+    rooms->SetRoomId(split, RoomManager::kSplitTileRoom);
+    rooms->SetRoomId(plain, 5);
+    EXPECT_EQ(InteractorUtil::GetRoomAt(plain), 0) << "no room scorer";
+    RoomScorer scorer;
+    scorer.GetOrCreateRoom(3);
+    scorer.GetOrCreateRoom(7);
+    scorer.AddSplitTile(split, 3, 1);
+    scorer.AddSplitTile(split, 7, 3);
+    EXPECT_EQ(InteractorUtil::GetRoomAt(split), 3);
+    EXPECT_EQ(InteractorUtil::GetRoomAt(plain), 5);
 }
 
 // ---- The players ---------------------------------------------------------------------------------------
