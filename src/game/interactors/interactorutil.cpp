@@ -5,6 +5,7 @@
 
 #include "camera/lotcamera.h"
 #include "camera/lotcamerapair.h"
+#include "interactors/interactorinput.h"
 #include "sdk_mtx.h"
 #include "simulator/core/tilelocation.h"
 #include "threads/e_frameclock.h"
@@ -279,6 +280,26 @@ LotCamera* GetPlayerCamera(s32 player)
     if (u32(player) >= 2)
         return nullptr;
     return LotCameraPair::Instance()->Get(player);
+}
+
+bool AttachCameraInput(s32 player, InteractorInputSet* inputs)
+{
+    InteractorInputManager* entry = inputs && player >= 0 ? inputs->Get(u32(player)) : nullptr;
+    LotCamera* camera = GetPlayerCamera(player);
+    if (!entry || !camera)
+        return false;
+    camera->SetInputFocus(entry->GetFocusHandle());
+    return true;
+}
+
+bool DetachCameraInput(s32 player, InteractorInputSet* inputs)
+{
+    InteractorInputManager* entry = inputs && player >= 0 ? inputs->Get(u32(player)) : nullptr;
+    LotCamera* camera = GetPlayerCamera(player);
+    if (!entry || !camera)
+        return false;
+    camera->ClearInputFocus();
+    return true;
 }
 
 }  // namespace InteractorUtil

@@ -13,6 +13,7 @@
 #include "base/e_types.h"
 #include "math/e_vector.h"
 
+class InteractorInputSet;
 class LotCamera;
 class TileLocation;
 
@@ -70,6 +71,11 @@ void     CountEntry(std::vector<CountedId>* list, u32 id);
 
 // The lot camera of player 0 or 1; null for other players and empty slots.
 LotCamera* GetPlayerCamera(s32 player);
+// Hands the focus layer of the player's entry of the input set to the player's lot camera, which then reads
+// the camera sticks through it (Attach), or takes it back (Detach). False, changing nothing, when the player
+// has no entry in the set or no camera.
+bool     AttachCameraInput(s32 player, InteractorInputSet* inputs);
+bool     DetachCameraInput(s32 player, InteractorInputSet* inputs);
 
 }  // namespace InteractorUtil
 
