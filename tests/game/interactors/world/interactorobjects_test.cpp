@@ -9,6 +9,7 @@
 #include "lot/lotlevel.h"
 #include "lot/lotobjectmanager.h"
 #include "scene/e_level.h"
+#include "simulator/objects/multitileworldobject.h"
 #include "simulator/navigation/roomscorer.h"
 #include "interactors/world/interactorobjects.h"
 #include "interactors/world/interactorworld.h"
@@ -101,6 +102,50 @@ TEST_F(InteractorObjectsTest, OnlyAnObjectWithTheMoveBitThatHoldsNothingMayBeMov
     EXPECT_FALSE(InteractorUtil::DeleteObject(nullptr));
 }
 
+// A part of a multi-tile group that may hold an object in a container slot.
+class GroupPart : public MultiTileWorldObject {
+public:
+    GroupPart(ObjectType* type, IMultiTileObject* lead, ObjectModuleImpl* module)
+        : WorldObjectImpl(type, module), MultiTileWorldObject(type, lead, module)
+    {
+    }
+    void Hold(s16 id)
+    {
+        if (mContainerSlots.empty())
+            mContainerSlots.emplace_back();
+        BalloonRecordC slot;
+        slot.occupant = id;
+        mContainerSlots.push_back(slot);
+    }
+};
+
+TEST_F(InteractorObjectsTest, AGroupMovesOnlyWhenNoneOfItsPartsHoldsAnything)
+{
+    ObjectType* type = AddType({.typeId = 0x4400, .group = 1});
+    ASSERT_TRUE(type);
+    auto part = [&](s32 id, GroupPart* lead) {
+        auto* made = new GroupPart(type, lead, &module);
+        EXPECT_NE(module.AddObject(made, id, 1), 0);
+        made->InitAfterCreate();
+        made->SetObjectData(InteractorUtil::kFieldMoveFlags, InteractorUtil::kMayMove);
+        return made;
+    };
+    GroupPart* lead = part(1, nullptr);
+    GroupPart* second = part(2, lead);
+    GroupPart* third = part(3, lead);
+    RecordingObject* cup = Make(4);
+    ASSERT_TRUE(cup);
+    ASSERT_TRUE(second->IsMultiTile());
+    EXPECT_EQ(InteractorUtil::GetLeadObject(third), lead);
+    EXPECT_EQ(InteractorUtil::GetLeadObject(lead), lead);
+    EXPECT_TRUE(InteractorUtil::CanMoveObject(second));
+    third->Hold(4);
+    EXPECT_FALSE(InteractorUtil::CanMoveObject(lead)) << "the last part holds the cup";
+    EXPECT_FALSE(InteractorUtil::CanMoveObject(second));
+    EXPECT_FALSE(InteractorUtil::DeleteObject(second));
+    EXPECT_EQ(module.GetObjectById(2), second);
+}
+
 struct TurnCase {
     const char* name;
     s16 step;
@@ -133,6 +178,15 @@ TEST_F(InteractorObjectsTest, TurningStepsUntilTheDirectionOrEightStepsAndPutsTh
         EXPECT_EQ(gSuppressWallWrites, 0u) << "the moving flag is down again";
         ++id;
     }
+    RecordingObject* held = Make(id);
+    ASSERT_TRUE(held);
+    held->SetObjectData(InteractorUtil::kFieldTurnStep, 2);
+    held->PlaceAt(Centre(20, 9), 1, nullptr, -1);
+    gSuppressWallWrites = 1;   // a tool moving a held object keeps the flag up around it
+    InteractorUtil::TurnObjectTo(2, held);
+    EXPECT_EQ(gSuppressWallWrites, 1u) << "the flag stays as the caller left it";
+    gSuppressWallWrites = 0;
+    EXPECT_EQ(held->GetObjectData(InteractorUtil::kFieldDirection), 2);
 }
 
 TEST_F(InteractorObjectsTest, AHeldObjectPlacesOnAFreeTileCentre)
