@@ -263,6 +263,57 @@ TEST_F(InteractorObjectsTest, AFoundSlotTurnsTheObjectToTheContainersDirectionWh
     }
 }
 
+TEST_F(InteractorObjectsTest, InAMultiTileContainerTheObjectFacesTheFirstFreeQuarterTurnBesideIt)
+{
+    // A one-part group standing on (12, 12) facing direction 2, holding slot 0 of kind 1; a step of 1 turns
+    // the vase one direction a step.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<s32, s32>> taken;   // tiles beside the container that hold an object
+        s16 ends;
+    };
+    const Case cases[] = {
+        {"its own direction's tile is free", {}, 2},
+        {"direction 2's tile (12, 13) taken: direction 4", {{12, 13}}, 4},
+        {"2 and 4 taken: direction 6", {{12, 13}, {13, 12}}, 6},
+        {"all four taken: the vase keeps its own", {{12, 13}, {13, 12}, {12, 11}, {11, 12}}, 0},
+    };
+    ObjectType* type = AddType({.typeId = 0x4500, .group = 1});
+    ASSERT_TRUE(type);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* counter = new GroupPart(type, nullptr, &module);
+        ASSERT_NE(module.AddObject(counter, 1, 1), 0);
+        counter->InitAfterCreate();
+        counter->Hold(0);
+        counter->GetContainerSlot(0)->kind = 1;
+        counter->SetObjectData(InteractorUtil::kFieldDirection, 2);
+        counter->SetObjectData(4, 1);
+        counter->SetObjectData(42, 0x3);
+        counter->PlaceAt(Centre(12, 12), 1, nullptr, -1);
+        ASSERT_EQ(Registered(12, 12), 1);
+        s32 id = 10;
+        for (const auto& [x, y] : c.taken) {
+            RecordingObject* blocker = Make(id++);
+            ASSERT_TRUE(blocker);
+            blocker->PlaceAt(Centre(x, y), 1, nullptr, -1);
+        }
+        RecordingObject* vase = Make(2);
+        ASSERT_TRUE(vase);
+        vase->SetObjectData(InteractorUtil::kFieldSlotKinds, 0x1);
+        vase->SetObjectData(InteractorUtil::kFieldTurnStep, 1);
+        FinePoint at = Centre(12, 12);
+        InteractorUtil::SlotPlacement record;
+        record.turn = 1;
+        EXPECT_TRUE(InteractorUtil::CanPlaceSingle(vase, &at, &record));
+        EXPECT_EQ(record.container, 1);
+        EXPECT_EQ(record.slot, 0);
+        EXPECT_EQ(vase->GetObjectData(InteractorUtil::kFieldDirection), c.ends);
+        for (s32 kill = 1; kill < id; ++kill)
+            module.KillObject(kill);
+    }
+}
+
 struct NoSlotCase {
     const char* name;
     s16 kinds;
