@@ -344,6 +344,11 @@ frame device with the sample disc's UI font (tests/game/ui/framework/text/pictur
 second with the debug option's box outlines: see tools/reference_text.py, which also draws the copyright line
 of "sample-lot".
 
+Scene "ui-shapes", a 640 x 512 frame of the movie tests/data/movies/ui-shapes.txt served to the player through
+the game's UI host with its shape drawing (tests/game/ui/framework/drawing/pictures/uishapepicture_test.cpp): a
+red rectangle, a 4 x 4 picture of bitmap fill stretched over 128 x 128 pixels under a movie mask over its left
+half, and two lines; see tools/reference_shapes.py.
+
 Scene "loading-overlay", a 640 x 512 frame of the same run while the loading screen is fully shown (the overlay
 at opacity 1 covers the whole frame), with its display copy (the device's taps): the backdrop rectangle over
 the whole screen, its colour 1 halved to 127 by the screen-space draw, sampling the backdrop texture of
@@ -375,6 +380,7 @@ import sys
 import zlib
 
 import reference_body   # scene "sample-body" (tools/reference_body.py)
+import reference_shapes   # scene "ui-shapes" (tools/reference_shapes.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 
 
@@ -2544,6 +2550,7 @@ SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC
 reference_text.PictureType = Picture
 SCENES["ui-text-fields"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES), None)
 SCENES["ui-text-fields-boxes"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES, True), None)
+SCENES["ui-shapes"] = (lambda: reference_shapes.draw_ui_shapes(Picture, os.path.join(TEST_MOVIES, "ui-shapes.txt")), None)
 
 
 def main():
