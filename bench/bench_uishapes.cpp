@@ -174,6 +174,7 @@ void UIShapesEngine(benchmark::State& state)
             host->Update();
             RecordFrame(device, [&] { host->Render(&device); });
         }
+        state.SetItemsProcessed(state.iterations());   // frames
         state.counters["texts"] = double(font.draws.size());
         state.counters["triangles"] = double(device.strips) / double(state.iterations() + 1);
         host->UnloadRootMovie();
@@ -222,6 +223,7 @@ void UIShapesReference(benchmark::State& state)
             }
         });
     }
+    state.SetItemsProcessed(state.iterations());   // frames
 }
 
 BENCHMARK(UIShapesEngine)->Name("uishapes/engine");
