@@ -1,6 +1,7 @@
 """The UI's shapes in the reference pictures (tools/make_reference_pictures.py draws them into its Picture): a
 movie source (tests/support/jot_movie_source.h) drawn as the game's UI host and its shape drawing draw it,
-scene "ui-shapes" from tests/data/movies/ui-shapes.txt.
+scene "ui-shapes" from tests/data/movies/ui-shapes.txt; and a UI 3D view's framing of a box, scene "ui-3d-view"
+(below).
 
 The stage (640 x 448) is stretched over the 640 x 512 frame (y x 512 / 448: the host's camera over the
 renderer's screen), over the stage's colour. The first frame's places are drawn in depth order; a place with
@@ -28,8 +29,10 @@ What this scene does not use (masked solids, translucent texels, place transform
 guessed.
 """
 
+from fractions import Fraction
 import math
 import re
+import struct
 
 STAGE_TO_FRAME = 512 / 448
 
@@ -216,4 +219,69 @@ def draw_ui_shapes(picture_type, path, width=640, height=512):
                             p.rows[y][x] = drawn
             else:
                 raise ValueError("%s items are not drawn here" % item[0])
+    return p
+
+
+# ---- Scene "ui-3d-view" -------------------------------------------------------------------------------------
+
+def f32(v):
+    return struct.unpack("f", struct.pack("f", v))[0]
+
+
+def ui_3d_view(picture_type, background, width=640, height=512):
+    """A UI 3D view on a 640 x 512 screen (tests/game/ui/framework/drawing/pictures/ui3dviewpicture_test.cpp):
+    its default viewport (left 192 / W, top 77 / H, right (W - 66) / W, bottom (H - 102) / H) and view offset
+    (-0.25, -0.25, 0.125), one model of radius 0.8 at the origin with no rotation and zoom 1, a box whose corners
+    lie on that sphere (half side 0.8 / sqrt 3). The eye lies along the offset, normalised, at the distance
+    (r sin 1.0908 / sin 0.47997 + r) x 1.05, looking at the origin with up +z; the projection has the field of
+    view 55 x H / W degrees, the rectangle's aspect and the near and far planes the distance less and plus
+    1.1 r, and maps onto the rectangle (x from its left edge, y down from its top). Each corner, held as
+    32-bit floats, lands on the nearest sixteenth of a pixel; the three faces that look toward the eye (x = -h
+    red, y = -h green, z = +h blue) cover the pixels whose centres they hold (each face two triangles, the
+    top-left rule), unlit, over the background."""
+    p = picture_type(width, height, background)
+    r = 0.8
+    h = f32(r / math.sqrt(3.0))
+    offset = (-0.25, -0.25, 0.125)
+    length = math.sqrt(sum(c * c for c in offset))
+    direction = [c / length for c in offset]
+    distance = (r * math.sin(1.0908) / math.sin(0.47997) + r) * 1.05
+    eye = [c * distance for c in direction]
+    near, far = distance - 1.1 * r, distance + 1.1 * r
+    left, top = 192.0, 77.0
+    right, bottom = width - 66.0, height - 102.0
+    aspect = (right - left) / (bottom - top)
+    cot = 1.0 / math.tan(math.radians(55.0 * height / width) / 2.0)
+
+    def normalised(v):
+        n = math.sqrt(sum(c * c for c in v))
+        return [c / n for c in v]
+
+    def crossed(a, b):
+        return [a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]]
+
+    def dot(a, b):
+        return sum(x * y for x, y in zip(a, b))
+
+    back = normalised(eye)
+    side = normalised(crossed((0.0, 0.0, 1.0), back))
+    up = normalised(crossed(back, side))
+
+    def screen(point):
+        rel = [c - e for c, e in zip(point, eye)]
+        x, y, w = cot / aspect * dot(rel, side), cot * dot(rel, up), -dot(rel, back)
+        if not near <= w <= far:
+            raise ValueError("a corner outside the view's depth range is not drawn here")
+        px = f32(left + (right - left) / 2.0 * (1.0 + x / w))
+        py = f32(top + (bottom - top) / 2.0 * (1.0 - y / w))
+        # The nearest sixteenth, halves away from zero.
+        return tuple(Fraction(int(math.copysign(math.floor(abs(f32(c * 16.0)) + 0.5), c)), 16) for c in (px, py))
+
+    faces = (([(-h, -h, -h), (-h, h, -h), (-h, -h, h), (-h, h, h)], (255, 0, 0)),
+             ([(-h, -h, -h), (h, -h, -h), (-h, -h, h), (h, -h, h)], (0, 255, 0)),
+             ([(-h, -h, h), (h, -h, h), (-h, h, h), (h, h, h)], (0, 0, 255)))
+    for corners, colour in faces:
+        s = [screen(c) for c in corners]
+        p.triangle(s[0], s[1], s[2], colour)
+        p.triangle(s[2], s[1], s[3], colour)
     return p
