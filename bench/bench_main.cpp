@@ -39,6 +39,8 @@ const Pair kPairs[] = {
      "a plain loop making the same callback calls with the same concatenations", 2.0},
     {"jotinterpreter", "vector-UI player: a frame script counting to 1000 with compact pushes, Add2, Less2 and If",
      "a plain switch loop over the same stream bytes on native integers", 2.0},
+    {"uishapes", "UI host: a front-end screen of 40 shapes, 10 bitmaps, 20 marked-up text fields and a mask updated and drawn into the render-command recorder (under 1 ms)",
+     "the same triangles and state calls written straight into the recorder", 5.0},
 };
 
 // A row of the closing table measured against a time budget instead of a reference.

@@ -348,6 +348,15 @@ Scene "ui-text-effects", a 640 x 512 frame of a white text field whose words sho
 a searchlight at its first angle, drawn as the text fields' draw draws them (the same test program): see
 tools/reference_text.py.
 
+Scene "ui-shapes", a 640 x 512 frame of the movie tests/data/movies/ui-shapes.txt served to the player through
+the game's UI host with its shape drawing (tests/game/ui/framework/drawing/pictures/uishapepicture_test.cpp): a
+red rectangle, a 4 x 4 picture of bitmap fill stretched over 128 x 128 pixels under a movie mask over its left
+half, and two lines; see tools/reference_shapes.py.
+
+Scene "ui-3d-view", a 640 x 512 frame of a UI 3D view framing a box of radius 0.8 in its default rectangle
+(tests/game/ui/framework/drawing/pictures/ui3dviewpicture_test.cpp), over the colour (32, 48, 80); see
+tools/reference_shapes.py.
+
 Scene "loading-overlay", a 640 x 512 frame of the same run while the loading screen is fully shown (the overlay
 at opacity 1 covers the whole frame), with its display copy (the device's taps): the backdrop rectangle over
 the whole screen, its colour 1 halved to 127 by the screen-space draw, sampling the backdrop texture of
@@ -379,6 +388,7 @@ import sys
 import zlib
 
 import reference_body   # scene "sample-body" (tools/reference_body.py)
+import reference_shapes   # scene "ui-shapes" (tools/reference_shapes.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 
 
@@ -2549,6 +2559,8 @@ reference_text.PictureType = Picture
 SCENES["ui-text-fields"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES), None)
 SCENES["ui-text-fields-boxes"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES, True), None)
 SCENES["ui-text-effects"] = (lambda: reference_text.ui_text_effects(SAMPLE_DISC_SOURCES), None)
+SCENES["ui-shapes"] = (lambda: reference_shapes.draw_ui_shapes(Picture, os.path.join(TEST_MOVIES, "ui-shapes.txt")), None)
+SCENES["ui-3d-view"] = (lambda: reference_shapes.ui_3d_view(Picture, (0x20, 0x30, 0x50)), None)
 
 
 def main():

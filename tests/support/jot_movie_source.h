@@ -8,6 +8,13 @@
 //   stage WIDTH HEIGHT FPS COLOUR      the stage size, frame rate and background colour (0xAARRGGBB)
 //   shape NAME                         a shape character: filled polygons, each with its colour
 //     fill COLOUR X Y X Y X Y ...      a convex polygon of three or more points, fanned into triangles
+//     bitmapfill BITMAP COLOUR LEFT TOP RIGHT BOTTOM [S0 T0 S1 T1]   a rectangle showing a bitmap's picture,
+//                                      (S0, T0) at its top-left corner and (S1, T1) at its bottom-right
+//                                      (0 0 1 1: the whole picture once); COLOUR tints it (0xFFFFFFFF: none)
+//     line COLOUR X0 Y0 X1 Y1 ...      line segments, four numbers each
+//   bitmap NAME WIDTH HEIGHT           a bitmap character and its picture (at most 256 colours, 1024 x 1024)
+//     row COLOUR ...                   a row of WIDTH colours (0xAARRGGBB), HEIGHT rows from the top
+//   end
 //   text NAME                          an edit-text character
 //     bounds XMIN YMIN XMAX YMAX
 //     initial "TEXT"
@@ -63,7 +70,9 @@
 // definition from 1. A problem names the source line.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -79,8 +88,14 @@ namespace jotsource {
 using jotmovie::Bytes;
 
 struct Fill {
+    static constexpr u32 kSolid = 1, kBitmap = 4, kLines = 6;   // the geometry's item kinds
+
+    u32                kind = kSolid;
     u32                colour = 0;
-    std::vector<float> points;       // x, y pairs
+    std::vector<float> points;       // x, y pairs; a bitmap fill's rectangle left, top, right, bottom; a line
+                                     // fill's segments x0, y0, x1, y1
+    u32                bitmap = 0;   // a bitmap fill's bitmap character
+    float              texture[4] = {0.0f, 0.0f, 1.0f, 1.0f};   // S0 T0 S1 T1
 };
 struct Shape {
     u32               character = 0;
@@ -99,9 +114,17 @@ struct Branch {
     u32 to;
 };
 
+// A bitmap character's picture, its colours 0xAARRGGBB row by row from the top.
+struct Bitmap {
+    u32              character = 0;
+    u32              width = 0, height = 0;
+    std::vector<u32> colours;
+};
+
 struct Source {
     jotmovie::Movie                 movie;
     std::vector<Shape>              shapes;
+    std::vector<Bitmap>             bitmaps;
     std::map<std::string, u32>      characters;   // by name
     std::vector<Branch>             branches;
     std::vector<u32>                streamLengths;  // actions per stream, writing order
@@ -226,7 +249,8 @@ public:
             const std::vector<std::string>& w = mLines[i];
             if ((w.size() == 2 && (w[0] == "shape" || w[0] == "text" || w[0] == "sprite" || w[0] == "button" ||
                                    w[0] == "statictext")) ||
-                (w.size() >= 3 && w[0] == "font") || (w.size() == 4 && (w[0] == "morph" || w[0] == "import"))) {
+                (w.size() >= 3 && w[0] == "font") ||
+                (w.size() == 4 && (w[0] == "morph" || w[0] == "import" || w[0] == "bitmap"))) {
                 mAt = i + 1;
                 if (mOut->characters.count(w[1]))
                     return Fail("the character \"" + w[1] + "\" is defined twice");
@@ -249,6 +273,9 @@ public:
                 mOut->movie.framePeriod = u32(std::lround(1000.0 / fps));
             } else if (w[0] == "shape" && w.size() == 2) {
                 if (!ShapeBlock(mOut->characters[w[1]]))
+                    return false;
+            } else if (w[0] == "bitmap" && w.size() == 4) {
+                if (!BitmapBlock(mOut->characters[w[1]], w[2], w[3]))
                     return false;
             } else if (w[0] == "text" && w.size() == 2) {
                 if (!TextBlock(mOut->characters[w[1]]))
@@ -356,27 +383,102 @@ private:
                 return true;
             }
             Fill fill;
-            if (w[0] != "fill" || w.size() < 8 || (w.size() - 2) % 2 != 0 || !Whole(w[1], 0, 4294967295.0, &fill.colour))
-                return Fail("a shape holds fills: fill COLOUR X Y X Y X Y ...");
-            for (size_t i = 2; i < w.size(); ++i) {
-                double v = 0;
-                if (!Number(w[i], &v))
-                    return Fail("\"" + w[i] + "\" is no coordinate");
-                const float f = float(v);
-                fill.points.push_back(f);
-                const bool x = (i % 2) == 0;
-                float* lo = &c.bounds[x ? 0 : 1];
-                float* hi = &c.bounds[x ? 2 : 3];
-                if (!any || f < *lo)
-                    *lo = f;
-                if (!any || f > *hi)
-                    *hi = f;
-                if (!x)
-                    any = true;
-            }
+            if (!ShapeFill(w, &fill))
+                return false;
+            // The character's bounds take every point of the fill.
+            for (size_t i = 0; i + 1 < fill.points.size(); i += 2)
+                for (size_t k = 0; k < 2; ++k) {
+                    const float f = fill.points[i + k];
+                    float* lo = &c.bounds[k];
+                    float* hi = &c.bounds[2 + k];
+                    if (!any || f < *lo)
+                        *lo = f;
+                    if (!any || f > *hi)
+                        *hi = f;
+                    any = any || k == 1;
+                }
             shape.fills.push_back(fill);
         }
         return Fail("a shape without its end");
+    }
+
+    // Numbers from w[first] on into `out`; false (with the problem) when one is no number.
+    bool Numbers(const std::vector<std::string>& w, size_t first, std::vector<float>* out)
+    {
+        for (size_t i = first; i < w.size(); ++i) {
+            double v = 0;
+            if (!Number(w[i], &v))
+                return Fail("\"" + w[i] + "\" is no number");
+            out->push_back(float(v));
+        }
+        return true;
+    }
+
+    bool ShapeFill(const std::vector<std::string>& w, Fill* fill)
+    {
+        if (w[0] == "fill") {
+            if (w.size() < 8 || (w.size() - 2) % 2 != 0 || !Whole(w[1], 0, 4294967295.0, &fill->colour))
+                return Fail("a fill wants COLOUR X Y X Y X Y ...");
+            return Numbers(w, 2, &fill->points);
+        }
+        if (w[0] == "line") {
+            fill->kind = Fill::kLines;
+            if (w.size() < 6 || (w.size() - 2) % 4 != 0 || !Whole(w[1], 0, 4294967295.0, &fill->colour))
+                return Fail("a line wants COLOUR X0 Y0 X1 Y1 ...");
+            return Numbers(w, 2, &fill->points);
+        }
+        if (w[0] == "bitmapfill") {
+            fill->kind = Fill::kBitmap;
+            if ((w.size() != 7 && w.size() != 11) || !Whole(w[2], 0, 4294967295.0, &fill->colour))
+                return Fail("a bitmapfill wants BITMAP COLOUR LEFT TOP RIGHT BOTTOM [S0 T0 S1 T1]");
+            if (!Character(w[1], &fill->bitmap))
+                return false;
+            std::vector<float> numbers;
+            if (!Numbers(w, 3, &numbers))
+                return false;
+            fill->points.assign(numbers.begin(), numbers.begin() + 4);
+            if (numbers.size() == 8)
+                std::copy(numbers.begin() + 4, numbers.end(), fill->texture);
+            return true;
+        }
+        return Fail("a shape holds fills: fill, bitmapfill or line");
+    }
+
+    bool BitmapBlock(u32 index, const std::string& width, const std::string& height)
+    {
+        jotmovie::Character& c = mOut->movie.characters[index - 1];
+        c.type = 7;
+        Bitmap bitmap;
+        bitmap.character = index;
+        if (!Whole(width, 1, 1024, &bitmap.width) || !Whole(height, 1, 1024, &bitmap.height))
+            return Fail("bitmap wants NAME WIDTH HEIGHT, each 1 to 1024");
+        while (mAt < mLines.size()) {
+            const std::vector<std::string>& w = mLines[mAt++];
+            if (w.empty())
+                continue;
+            if (w[0] == "end") {
+                if (bitmap.colours.size() != size_t(bitmap.width) * bitmap.height)
+                    return Fail("the bitmap has " + std::to_string(bitmap.colours.size() / bitmap.width) + " rows of " +
+                                std::to_string(bitmap.height));
+                std::vector<u32> distinct(bitmap.colours);
+                std::sort(distinct.begin(), distinct.end());
+                if (std::unique(distinct.begin(), distinct.end()) - distinct.begin() > 256)
+                    return Fail("the bitmap has more than 256 colours");
+                mOut->bitmaps.push_back(bitmap);
+                return true;
+            }
+            if (w[0] != "row" || w.size() != bitmap.width + 1)
+                return Fail("a bitmap holds rows: row COLOUR ... (" + std::to_string(bitmap.width) + " colours)");
+            for (size_t i = 1; i < w.size(); ++i) {
+                u32 colour = 0;
+                if (!Whole(w[i], 0, 4294967295.0, &colour))
+                    return Fail("\"" + w[i] + "\" is no colour");
+                bitmap.colours.push_back(colour);
+            }
+            if (bitmap.colours.size() > size_t(bitmap.width) * bitmap.height)
+                return Fail("the bitmap has more than " + std::to_string(bitmap.height) + " rows");
+        }
+        return Fail("a bitmap without its end");
     }
 
     bool TextBlock(u32 index)
@@ -1004,9 +1106,12 @@ inline jotmovie::MovieFiles WriteMovie(const Source& source)
     return files;
 }
 
-// The shape geometry the host draws: the header text, the shape records, each shape's items of kind 1
-// (solid triangles fanned from each fill's first point, one item a fill), no bitmaps; big-endian offsets
-// from the file's start.
+// The shape geometry the host draws: the header text, the shape records, each shape's items one a fill (solid
+// triangles fanned from a fill's first point, kind 1; a bitmap fill's rectangle as two triangles in the order
+// the host's texture pattern names their corners, kind 4, with its bitmap character and texture floats; line
+// segments, kind 6), the pair table naming each bitmap character's bitmap number (its character index: the
+// package holds its picture as "NNN.tgq") and the bitmap cache (-1 words up to the largest number);
+// big-endian offsets from the file's start.
 inline Bytes Geometry(const Source& source)
 {
     static const char kText[] = "Jot PCGL geometry file\x1A";
@@ -1024,9 +1129,6 @@ inline Bytes Geometry(const Source& source)
     const u32 records = reserve(12 * u32(source.shapes.size()));
     put(24, u32(source.shapes.size()));
     put(28, source.shapes.empty() ? 0 : records);
-    put(32, 0);
-    put(36, 0);
-    put(40, 0);
     for (size_t s = 0; s < source.shapes.size(); ++s) {
         const Shape& shape = source.shapes[s];
         const u32 record = records + 12 * u32(s);
@@ -1036,25 +1138,99 @@ inline Bytes Geometry(const Source& source)
         put(record + 8, shape.fills.empty() ? 0 : table);
         for (size_t f = 0; f < shape.fills.size(); ++f) {
             const Fill& fill = shape.fills[f];
-            const u32 points = u32(fill.points.size() / 2);
-            const u32 triangles = points >= 3 ? points - 2 : 0;
+            // The vertex run: x, y pairs of the triangles' corners, or the segments' ends.
+            std::vector<float> run;
+            u32 count = 0;
+            if (fill.kind == Fill::kLines) {
+                run = fill.points;
+                count = u32(run.size() / 4);
+            } else if (fill.kind == Fill::kBitmap) {
+                const float l = fill.points[0], t = fill.points[1], r = fill.points[2], b = fill.points[3];
+                // Bottom-left, top-left, top-right, then top-right, bottom-right, bottom-left.
+                run = {l, b, l, t, r, t, r, t, r, b, l, b};
+                count = 2;
+            } else {
+                const u32 points = u32(fill.points.size() / 2);
+                count = points >= 3 ? points - 2 : 0;
+                for (u32 t = 0; t < count; ++t)
+                    for (u32 corner : {0u, t + 1, t + 2})
+                        run.insert(run.end(), {fill.points[2 * corner], fill.points[2 * corner + 1]});
+            }
             const u32 item = reserve(104);
             put(table + 4 * u32(f), item);
-            put(item, 1);
-            put(item + 4, triangles);
+            put(item, fill.kind);
+            put(item + 4, count);
             put(item + 12, fill.colour);
-            const u32 vertices = reserve(24 * triangles);
-            put(item + 8, triangles ? vertices : 0);
-            for (u32 t = 0; t < triangles; ++t) {
-                const u32 corner[3] = {0, t + 1, t + 2};
-                for (u32 c = 0; c < 3; ++c) {
-                    put(vertices + 24 * t + 8 * c, detail::FloatBits(fill.points[2 * corner[c]]));
-                    put(vertices + 24 * t + 8 * c + 4, detail::FloatBits(fill.points[2 * corner[c] + 1]));
-                }
+            if (fill.kind == Fill::kBitmap) {
+                put(item + 80, fill.bitmap);
+                for (u32 k = 0; k < 4; ++k)
+                    put(item + 88 + 4 * k, detail::FloatBits(fill.texture[k]));
             }
+            const u32 vertices = reserve(4 * u32(run.size()));
+            put(item + 8, run.empty() ? 0 : vertices);
+            for (size_t k = 0; k < run.size(); ++k)
+                put(vertices + 4 * u32(k), detail::FloatBits(run[k]));
         }
     }
+    u32 largest = 0;
+    for (const Bitmap& bitmap : source.bitmaps)
+        largest = bitmap.character > largest ? bitmap.character : largest;
+    if (!source.bitmaps.empty()) {
+        const u32 pairs = reserve(8 * u32(source.bitmaps.size()));
+        put(32, u32(source.bitmaps.size()));
+        put(36, pairs);
+        for (size_t i = 0; i < source.bitmaps.size(); ++i) {
+            put(pairs + 8 * u32(i), source.bitmaps[i].character);
+            put(pairs + 8 * u32(i) + 4, source.bitmaps[i].character);
+        }
+        const u32 cache = reserve(4 * (largest + 1));
+        put(40, cache);
+        for (u32 k = 0; k <= largest; ++k)
+            put(cache + 4 * k, 0xFFFFFFFFu);
+    }
     return g;
+}
+
+// A bitmap's picture as the movie package stores it ("NNN.tgq"): a word, the texture descriptor with its
+// multi-byte fields little-endian (8-bit colour indices, 256 palette entries of 32 bits, one level, clamped),
+// the indices row by row, the palette (each entry red, green, blue, alpha) and two words of 0. The colours
+// take palette entries in the order they first appear.
+inline Bytes BitmapFile(const Bitmap& bitmap)
+{
+    auto le16 = [](Bytes& b, size_t at, u32 v) { b[at] = u8(v), b[at + 1] = u8(v >> 8); };
+    Bytes b(36, 0);
+    le16(b, 20, bitmap.width);
+    le16(b, 22, bitmap.height);
+    le16(b, 24, 256);
+    le16(b, 26, 1);
+    b[28] = 0;    // the format of colour indices into 32-bit entries
+    b[29] = 1;    // with a palette
+    b[30] = 8;    // bits a texel
+    b[31] = 32;   // bits a palette entry
+    std::vector<u32> palette;
+    for (u32 colour : bitmap.colours) {
+        size_t index = std::find(palette.begin(), palette.end(), colour) - palette.begin();
+        if (index == palette.size())
+            palette.push_back(colour);
+        b.push_back(u8(index));
+    }
+    palette.resize(256, 0);
+    for (u32 colour : palette)
+        b.insert(b.end(), {u8(colour >> 16), u8(colour >> 8), u8(colour), u8(colour >> 24)});
+    b.resize(b.size() + 8, 0);
+    return b;
+}
+
+// The package entries of a source's bitmaps: name ("NNN.tgq", NNN the character index) and bytes.
+inline std::vector<std::pair<std::string, Bytes>> BitmapFiles(const Source& source)
+{
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const Bitmap& bitmap : source.bitmaps) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03u.tgq", bitmap.character);
+        files.emplace_back(name, BitmapFile(bitmap));
+    }
+    return files;
 }
 
 }   // namespace jotsource

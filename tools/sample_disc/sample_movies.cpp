@@ -22,10 +22,12 @@ Bytes MoviePackage(const std::string& name, const std::string& sourceText, std::
         return {};
     }
     const jotmovie::MovieFiles files = jotsource::WriteMovie(parsed.source);
-    const Bytes archive = datatest::BigArchive({{name + ".jot", files.image},
-                                                {name + ".const", files.constFile},
-                                                {name + ".geo", jotsource::Geometry(parsed.source)}});
-    return datatest::FlashFile(archive);
+    std::vector<datatest::ArchiveEntry> entries = {{name + ".jot", files.image},
+                                                   {name + ".const", files.constFile},
+                                                   {name + ".geo", jotsource::Geometry(parsed.source)}};
+    for (auto& [bitmapName, bytes] : jotsource::BitmapFiles(parsed.source))
+        entries.push_back({bitmapName, bytes});
+    return datatest::FlashFile(datatest::BigArchive(entries));
 }
 
 bool AddMovies(const std::string& sources, std::vector<Resource>* out, std::string* problem)

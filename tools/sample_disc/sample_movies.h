@@ -1,6 +1,7 @@
 // The sample disc's vector-UI movies: each readable source tools/sample_disc/movies/NAME.txt (the format is
 // described in tests/support/jot_movie_source.h) becomes a flash package of the "flashes" set under the id
-// of NAME: "FLSH" version 3 around a BIGF archive of NAME.jot, NAME.const and NAME.geo.
+// of NAME: "FLSH" version 3 around a BIGF archive of NAME.jot, NAME.const and NAME.geo, and of NNN.tgq for each
+// bitmap the source draws (NNN its character index).
 #pragma once
 
 #include <string>

@@ -197,7 +197,8 @@ public:
     // The UI's own drawing state: the identity world matrix, no depth test and no depth writes (the UI draws
     // in its own order), no texture on stage 0.
     void BeginUI();
-    // The viewport over a rectangle of screen fractions of the renderer's screen (640 x 448 without one),
+    // The viewport over a rectangle of screen fractions of the renderer's screen (640 x 448 without one or
+    // before its graphics are up),
     // with the renderer's depth range. The first argument names a view of a split screen; this device has
     // one viewport, so it is not used.
     void SetViewportFractions(u32 view, f32 left, f32 top, f32 right, f32 bottom);

@@ -8,11 +8,14 @@ namespace {
 constexpr f32 kDefaultScreenWidth = 640.0f;
 constexpr f32 kDefaultScreenHeight = 448.0f;
 
-// Screen fractions as the pixel rectangle (left, top, right, bottom) of the renderer's screen.
+// Screen fractions as the pixel rectangle (left, top, right, bottom) of the renderer's screen. A renderer whose
+// graphics are not up yet has no size (-1): its screen is taken as the default one, as without a renderer,
+// since a viewport of negative size would hide every draw after it until the viewport is set again.
 void PixelRect(f32 left, f32 top, f32 right, f32 bottom, f32* rect)
 {
-    const f32 width = gRenderer ? f32(gRenderer->GetWidth()) : kDefaultScreenWidth;
-    const f32 height = gRenderer ? f32(gRenderer->GetHeight()) : kDefaultScreenHeight;
+    const bool sized = gRenderer && gRenderer->GetWidth() > 0 && gRenderer->GetHeight() > 0;
+    const f32 width = sized ? f32(gRenderer->GetWidth()) : kDefaultScreenWidth;
+    const f32 height = sized ? f32(gRenderer->GetHeight()) : kDefaultScreenHeight;
     rect[0] = left * width;
     rect[1] = top * height;
     rect[2] = right * width;

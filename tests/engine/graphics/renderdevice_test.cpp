@@ -391,4 +391,39 @@ TEST_F(RecorderTest, ApplyEnvironmentReachesTheRendererAndRecordsNothing)
     gRenderer->DeleteList(list);
 }
 
+
+// A device that keeps the last viewport transform it is given.
+class ViewportCatcher : public ERenderDevice {
+public:
+    void SetViewport(const f32* eightFloats) override { std::memcpy(viewport, eightFloats, sizeof viewport); }
+    f32 viewport[8] = {};
+};
+
+// A renderer whose graphics are not up has no size (-1 x -1): the UI's viewport forms take the default 640 x 448
+// screen, as without a renderer, rather than a viewport of negative size, which hid every draw after the one
+// that set it (a UI mask sets the full viewport) until the next frame's camera set it again.
+TEST_F(RecorderTest, ViewportFormsOfARendererWithoutASizeCoverTheDefaultScreen)
+{
+    ASSERT_LE(gRenderer->GetWidth(), 0) << "no graphics here";
+    struct Case {
+        f32 left, top, right, bottom;
+        f32 halfWidth, halfHeight, centreX, centreY;   // the transform's scale and offset
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, 1.0f, 1.0f, 320.0f, -224.0f, 320.0f, 224.0f},
+        {0.5f, 0.25f, 1.0f, 0.75f, 160.0f, -112.0f, 480.0f, 224.0f},
+    };
+    for (const Case& c : cases) {
+        ViewportCatcher full, fractions;
+        full.SetFullViewport(c.left, c.top, c.right, c.bottom, 1.0f);
+        fractions.SetViewportFractions(0, c.left, c.top, c.right, c.bottom);
+        for (const ViewportCatcher* device : {&full, &fractions}) {
+            EXPECT_FLOAT_EQ(device->viewport[0], c.halfWidth) << c.left << " " << c.right;
+            EXPECT_FLOAT_EQ(device->viewport[1], c.halfHeight) << c.top << " " << c.bottom;
+            EXPECT_FLOAT_EQ(device->viewport[4], c.centreX) << c.left << " " << c.right;
+            EXPECT_FLOAT_EQ(device->viewport[5], c.centreY) << c.top << " " << c.bottom;
+        }
+    }
+}
+
 } // namespace renderdevice_test

@@ -50,9 +50,12 @@ TEST_F(UIDeviceForms, BeginUITurnsTheDepthTestAndWritesOff)
     EXPECT_EQ(state.DepthEnable, 0u);
 }
 
+// Fractions of the display's screen once the renderer's graphics are up (a case before may have brought them
+// up), of the default 640 x 448 before.
 TEST_F(UIDeviceForms, ViewportsCoverTheirFractionsOfTheScreen)
 {
-    const f32 w = f32(gRenderer->GetWidth()), h = f32(gRenderer->GetHeight());
+    const bool sized = gRenderer->GetWidth() > 0 && gRenderer->GetHeight() > 0;
+    const f32 w = sized ? f32(gRenderer->GetWidth()) : 640.0f, h = sized ? f32(gRenderer->GetHeight()) : 448.0f;
     struct Case {
         f32 left, top, right, bottom;
         f32 pixels[4];   // left, top, width, height

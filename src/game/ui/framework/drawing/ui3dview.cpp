@@ -301,7 +301,9 @@ void UI3DView::Draw(ERenderDevice* device)
     SetPerspective(f.fieldOfView, f.aspect, f.nearZ, f.farZ);
     SetViewport(mRect);
     Apply(device);
-    device->SetFullViewport(0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+    // The depth range 0..1 over the view's own rectangle: a viewport over the whole screen would spread the
+    // projection, made for the rectangle's aspect, over the screen, and the camera's scissor would cut it.
+    device->SetFullViewport(mRect[0], mRect[1], mRect[2], mRect[3], 1.0f);
     ELightBlock block{};
     std::memcpy(block.lights, mAmbient, sizeof mAmbient);
     const f32 sight[3] = {f.centre[0] - f.eye[0], f.centre[1] - f.eye[1], f.centre[2] - f.eye[2]};

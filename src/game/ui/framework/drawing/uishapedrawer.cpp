@@ -6,6 +6,8 @@
 #include "graphics/e_rendercommand.h"
 #include "graphics/e_materialstate.h"
 #include "graphics/e_renderdevice.h"
+#include "graphics/e_renderer.h"
+#include "graphics/e_texture.h"
 #include "graphics/e_shaderpass.h"
 #include "material/e_rshader.h"
 #include "ui/framework/drawing/ui3dview.h"
@@ -61,22 +63,30 @@ bool RectangleOf(const UIShapeRecord* shape, f32* box)
     return true;
 }
 
-// Solid and line items draw with one untextured, unlit stage: their vertex colours pass through. Stage 0's
-// texture is unbound first, since the stage alone would leave the texture a draw before bound (a bitmap's, a
-// text field's font page) and the item would sample it.
-EShaderPass& ColourPass()
+// Solid and line items draw with one unlit, blended stage. Its texture is bound whatever it is (the white
+// texture, or none without a renderer): a stage left without one would sample what a draw before bound (a
+// bitmap's, a text field's font page).
+void DescribeColourPass(EMaterialState* pass, ETexture* texture)
+{
+    pass->TextureCount = 1;
+    pass->MaterialFlags &= ~EMaterialState::kLit;
+    pass->Stages[0].BlendFlags |= EShaderStage::kBlend;
+    pass->Stages[0].StateFlags = 0;
+    pass->Stages[0].Texture = texture;
+}
+
+EShaderPass& UntexturedColourPass()
 {
     static EShaderPass pass;
     static bool made = false;
     if (!made) {
-        pass.TextureCount = 1;
-        pass.MaterialFlags &= ~EMaterialState::kLit;
-        pass.Stages[0].BlendFlags |= EShaderStage::kBlend;
-        pass.Stages[0].StateFlags = 0;
+        DescribeColourPass(&pass, nullptr);
         made = true;
     }
     return pass;
 }
+
+constexpr u16 kWhiteSide = 4;   // one tile of the device's 32-bit layout
 
 }   // namespace uishapedrawer
 
@@ -178,11 +188,50 @@ void UIShapeDrawer::RestoreWriteMode()
         mDevice->SetBlendMode(kColourOnly, kWeightedByDestinationAlpha, kNoConstantAlpha);
 }
 
+EShaderPass* UIShapeDrawer::WhitePass()
+{
+    if (mWhitePass || !gRenderer)
+        return mWhitePass;
+    ETextureDesc description;
+    description.width = description.height = kWhiteSide;
+    description.format = 1;
+    description.bitsPerTexel = 32;
+    mWhite = gRenderer->CreateTexture(&description);
+    if (!mWhite)
+        return nullptr;
+    u32 pitch = 0, rows = 0;
+    mWhite->BeginAccess(ETexture::kAccessWrite);
+    if (u8* texels = static_cast<u8*>(mWhite->GetLevelPixels(0, &pitch, &rows)))
+        std::memset(texels, 0xFF, size_t(pitch) * rows);
+    mWhite->EndAccess();
+    EMaterialState pass;
+    DescribeColourPass(&pass, mWhite);
+    mWhitePass = gRenderer->CreateShaderPass(&pass);
+    if (!mWhitePass)
+        ReleaseDeviceObjects();
+    return mWhitePass;
+}
+
+void UIShapeDrawer::ReleaseDeviceObjects()
+{
+    if (gRenderer) {
+        gRenderer->DestroyShaderPass(mWhitePass);
+        if (mWhite)
+            gRenderer->DestroyTexture(mWhite);
+    }
+    mWhitePass = nullptr;
+    mWhite = nullptr;
+}
+
 void UIShapeDrawer::PrepareColourPass()
 {
     mDevice->SetIdentityMatrix();
+    if (EShaderPass* white = WhitePass()) {
+        white->BindAndApply(mDevice, 0);
+        return;
+    }
     mDevice->SetTexture(nullptr, 0);
-    mDevice->SetPassState(&ColourPass(), 0);
+    mDevice->SetPassState(&UntexturedColourPass(), 0);
 }
 
 void UIShapeDrawer::DrawSolidItem(const UIShapeItem& item, s32 maskMode)
@@ -222,11 +271,11 @@ void UIShapeDrawer::DrawBitmapItem(const UIShapeItem& item, s32 maskMode)
         DrawSolidItem(item, maskMode);
         return;
     }
-    const EShaderPass* material = mMaterials ? mMaterials(item.linkedEntry) : nullptr;
+    EShaderPass* material = mMaterials ? mMaterials(item.linkedEntry) : nullptr;
     if (!material)
         return;
     mDevice->SetIdentityMatrix();
-    mDevice->SetPassState(material, 0);
+    material->BindAndApply(mDevice, 0);   // the bitmap's texture bound with its pass
     f32 depth;
     if (mShapeMaskDepth == 0) {
         mDevice->SetBlendMode(kColourAndAlpha, kBlendUnchanged, kNoConstantAlpha);

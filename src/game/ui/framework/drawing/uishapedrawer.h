@@ -8,7 +8,10 @@
 // screen's alpha first and leaves only its alpha behind.
 //
 // Item colours are ARGB words. Each channel c becomes c / 255 x multiply + add, then alpha x 255 and red,
-// green and blue x 128 (the UI's colour pass doubles them, so 128 is full intensity), each cut to 0..255.
+// green and blue x 128 (the UI's colour pass doubles them, so 128 is full intensity), each cut to 0..255. The
+// device doubles a vertex colour only in a textured stage, so solid and line items draw through a pass over a
+// white texture the drawer makes once a renderer is up (ReleaseDeviceObjects frees it); without a renderer
+// they draw through an untextured pass.
 //
 // Custom shapes are named by the instance's kind ("CCRMA" and "CCRMS" open and close a shader mask, "CCR2D"
 // draws a shader, "CCR3D" a 3D view, "CCRCB" calls a game callback), under the name after the last '/' of
@@ -21,6 +24,7 @@
 
 class ERenderDevice;
 class EShaderPass;
+class ETexture;
 struct UIShapeItem;
 struct UIShapeRecord;
 
@@ -35,7 +39,7 @@ public:
     static constexpr u32 kLineBatch = 20;   // segments a line draw
 
     // The material a bitmap item's linked entry draws with; null draws nothing.
-    using MaterialLookup = const EShaderPass* (*)(u32 linkedEntry);
+    using MaterialLookup = EShaderPass* (*)(u32 linkedEntry);
 
     static UIShapeDrawer& Get();
 
@@ -61,8 +65,11 @@ public:
     s32 CustomMaskDepth() const { return mCustomMaskDepth; }
     void ResetCustomMasks() { mCustomMaskDepth = 0; }
 
+    void ReleaseDeviceObjects();   // the white texture and its pass, before the renderer goes
+
 private:
-    void PrepareColourPass();   // identity world, stage 0 unbound, one untextured unlit stage
+    void PrepareColourPass();   // identity world, one unlit stage doubling the vertex colours
+    EShaderPass* WhitePass();   // made on first use; null without a renderer
     void DrawSolidItem(const UIShapeItem& item, s32 maskMode);
     void DrawBitmapItem(const UIShapeItem& item, s32 maskMode);
     void DrawLineItem(const UIShapeItem& item, s32 maskMode);
@@ -77,4 +84,6 @@ private:
     f32            mScreen[4] = {1.0f, 1.0f, 640.0f, 448.0f};
     s32            mShapeMaskDepth = 0;
     s32            mCustomMaskDepth = 0;
+    ETexture*      mWhite = nullptr;
+    EShaderPass*   mWhitePass = nullptr;
 };

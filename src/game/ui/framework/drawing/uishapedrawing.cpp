@@ -12,7 +12,7 @@
 
 namespace uishapedrawing {
 
-const EShaderPass* MaterialOf(u32 entry)
+EShaderPass* MaterialOf(u32 entry)
 {
     const UIMovieLoader::BitmapEntry* bitmap = UIMovieLoader::GetBitmap(entry);
     return bitmap && bitmap->id == 1 ? bitmap->material : nullptr;
@@ -102,5 +102,6 @@ void UIRemoveShapeDrawing()
 {
     JotViewerSetShapeDrawing(JotViewerShapeDrawing{});
     UIShapeDrawer::Get().SetDevice(nullptr);
+    UIShapeDrawer::Get().ReleaseDeviceObjects();
     UI3DView::SetLookup(nullptr);   // the registry keeps its hooks: the views it holds are deleted through them
 }

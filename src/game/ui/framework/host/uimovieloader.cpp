@@ -132,8 +132,12 @@ void FillBitmapEntry(UIMovieLoader::BitmapEntry& entry, const EFlashPackage& pac
     entry.height = platform ? f32(platform->GetDesc().height) : 0.0f;
     if (!entry.texture)
         ELog("UI: the movie's bitmap %s is missing\n", name);
+    // The UI sets no lights: a lit material would draw the bitmap black. Its stage blends by the texels' alpha.
     EMaterialState description;
     description.TextureCount = 1;
+    description.MaterialFlags &= ~EMaterialState::kLit;
+    description.Stages[0].BlendFlags |= EShaderStage::kBlend;
+    description.Stages[0].StateFlags = 0;
     description.Stages[0].Texture = platform;
     entry.material = gRenderer ? gRenderer->CreateShaderPass(&description) : nullptr;
 }

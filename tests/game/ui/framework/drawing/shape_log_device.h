@@ -49,7 +49,12 @@ public:
         Add("lights %d", block ? block->count : -1);
     }
     void SetViewport(const f32*) override { Add("viewport"); }
-    void SetTexture(ETexture* texture, u32 stage) override { Add(texture ? "texture" : "no texture"); (void)stage; }
+    void SetTexture(ETexture* texture, u32 stage) override
+    {
+        Add(texture ? "texture" : "no texture");
+        if (stage == 0)
+            bound = texture;
+    }
     void SetPassState(const EShaderPass* pass, u32) override { Add(pass ? "pass" : "no pass"); }
 
     // The lines that start with one of the given words, in order.
@@ -71,6 +76,7 @@ public:
     f32                                     quad[4] = {};
     f32                                     quadColour[4] = {};
     ELightBlock                             lights{};
+    ETexture*                               bound = nullptr;   // stage 0's last texture
 
 private:
     template <typename... Args> void Add(const char* format, Args... args)

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
+#include "graphics/e_texture.h"
 #include "material_test_support.h"
 #include "shape_log_device.h"
 #include "ui/framework/drawing/uishapedrawer.h"
@@ -42,8 +44,22 @@ struct OneItemShape {
     UIShapeRecord    record{};
 };
 
-EShaderPass gBitmapMaterial;
-const EShaderPass* MaterialOf(u32 entry) { return entry == 7 ? &gBitmapMaterial : nullptr; }
+// The bitmap's texture: only bound, never read.
+class BitmapTexture : public ETexture {
+public:
+    int  BeginAccess(u32) override { return 1; }
+    void EndAccess() override {}
+};
+BitmapTexture gBitmapTexture;
+
+EShaderPass& BitmapMaterial()
+{
+    static EShaderPass material;
+    material.TextureCount = 1;
+    material.Stages[0].Texture = &gBitmapTexture;
+    return material;
+}
+EShaderPass* MaterialOf(u32 entry) { return entry == 7 ? &BitmapMaterial() : nullptr; }
 
 class ShapeDrawerTest : public ::testing::Test {
 protected:
@@ -52,6 +68,7 @@ protected:
         drawer.SetDevice(&device);
         drawer.SetMaterialLookup(MaterialOf);
     }
+    void TearDown() override { drawer.ReleaseDeviceObjects(); }
     UIShapeDrawer  drawer;
     ShapeLogDevice device;
 };
@@ -96,18 +113,23 @@ TEST_F(ShapeDrawerTest, ASolidItemDrawsEachTriangleUnderTheMatrixAtDepth20)
     EXPECT_EQ(corner.colour[3], 255u);
 }
 
-TEST_F(ShapeDrawerTest, SolidAndLineItemsUnbindTheTextureABitmapLeftBeforeTheirPass)
+// A bitmap's material binds its texture with its pass (a pass state alone would draw with whatever texture a
+// draw before left); solid and line items then bind the drawer's white texture before their pass, which doubles
+// their colours as the bitmap's stage doubles its texels.
+TEST_F(ShapeDrawerTest, ABitmapBindsItsTextureAndSolidAndLineItemsUnbindItBeforeTheirPass)
 {
     OneItemShape bitmap(UIShapeItem::kBitmap, 0xFFFFFFFF, Square(0, 0, 4, 4));
     OneItemShape solid(UIShapeItem::kSolid, 0xFFFF0000, Square(0, 0, 1, 1));
     OneItemShape lines(UIShapeItem::kLines, 0xFFFFFFFF, {0, 0, 10, 10});
     drawer.DrawShape(&bitmap.record, 0);
-    EXPECT_EQ(device.Only({"texture", "no texture", "pass"}), Lines{"pass"}) << "the bitmap's material";
+    EXPECT_EQ(device.Only({"texture", "no texture", "pass"}), (Lines{"texture", "pass"})) << "the bitmap's material";
     for (const OneItemShape* shape : {&solid, &lines}) {
         device.log.clear();
         drawer.DrawShape(&shape->record, 0);
-        EXPECT_EQ(device.Only({"texture", "no texture", "pass", "strip", "lines"}).front(), "no texture");
         EXPECT_EQ(device.Only({"texture", "no texture", "pass", "strip", "lines"})[1], "pass");
+        EXPECT_NE(device.bound, &gBitmapTexture);
+        ASSERT_NE(gRenderer, nullptr);
+        EXPECT_NE(device.bound, nullptr) << "the white texture";
     }
 }
 

@@ -173,6 +173,92 @@ TEST_F(ShapeGeometryTest, TheMovieWritersGeometryReadsBackAsItsSource)
     EXPECT_EQ(mGeometry->PairCount(), 0u);
 }
 
+// Bitmap fills and lines of a movie source read back as the host's bitmap and line items: a bitmap fill's
+// rectangle as the two triangles whose corners the texture pattern names (bottom-left, top-left, top-right;
+// top-right, bottom-right, bottom-left), its bitmap character and texture floats, and the bitmap paired with
+// its own number in a cache of -1 words; a line fill's segments as they are.
+TEST_F(ShapeGeometryTest, BitmapFillsAndLinesOfAMovieSourceReadBackAsItsSource)
+{
+    const char* source = "stage 640 448 30 0xFF000000\n"
+                         "shape panel\n"
+                         "  bitmapfill tile 0xFFFFFFFF 10 20 138 148 0.25 0.5 0.75 1\n"
+                         "  line 0xFF00FF00 0 0 40 0 40 0 40 30\n"
+                         "  bitmapfill tile 0x80FFFFFF 0 0 8 8\n"
+                         "end\n"
+                         "bitmap tile 2 2\n"
+                         "  row 0xFFFF0000 0xFF00FF00\n"
+                         "  row 0xFF0000FF 0xFFFF0000\n"
+                         "end\n"
+                         "movie\n  frame\n    place 1 panel\n  end\nend\n";
+    jotsource::Parsed parsed;
+    std::string why;
+    ASSERT_TRUE(jotsource::Parse(source, &parsed, &why)) << why;
+    ASSERT_NE(Read(jotsource::Geometry(parsed.source)), nullptr);
+    ASSERT_EQ(mGeometry->ShapeCount(), 1u);
+    const UIShapeRecord* panel = mGeometry->Shape(0);
+    ASSERT_EQ(panel->itemCount, 3u);
+    const UIShapeItem& picture = panel->items[0];
+    EXPECT_EQ(picture.kind, UIShapeItem::kBitmap);
+    EXPECT_EQ(picture.count, 2u);
+    EXPECT_EQ(picture.colour, 0xFFFFFFFFu);
+    EXPECT_EQ(picture.bitmapCharacter, 2u) << "the bitmap is the second character";
+    EXPECT_EQ(picture.linkedEntry, UIShapeGeometry::kNoEntry);
+    const f32 texture[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    for (u32 k = 0; k < 4; ++k)
+        EXPECT_EQ(picture.texture[k], texture[k]) << k;
+    const f32 corners[12] = {10, 148, 10, 20, 138, 20, 138, 20, 138, 148, 10, 148};
+    ASSERT_EQ(picture.vertexFloats, 12u);
+    for (u32 f = 0; f < 12; ++f)
+        EXPECT_EQ(picture.vertices[f], corners[f]) << f;
+    const UIShapeItem& lines = panel->items[1];
+    EXPECT_EQ(lines.kind, UIShapeItem::kLines);
+    EXPECT_EQ(lines.count, 2u);
+    EXPECT_EQ(lines.colour, 0xFF00FF00u);
+    const f32 segments[8] = {0, 0, 40, 0, 40, 0, 40, 30};
+    ASSERT_EQ(lines.vertexFloats, 8u);
+    for (u32 f = 0; f < 8; ++f)
+        EXPECT_EQ(lines.vertices[f], segments[f]) << f;
+    EXPECT_EQ(panel->items[2].colour, 0x80FFFFFFu);
+    const f32 whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    for (u32 k = 0; k < 4; ++k)
+        EXPECT_EQ(panel->items[2].texture[k], whole[k]) << "the whole picture by default";
+    ASSERT_EQ(mGeometry->PairCount(), 1u);
+    EXPECT_EQ(mGeometry->Pair(0)->character, 2u);
+    EXPECT_EQ(mGeometry->Pair(0)->bitmap, 2u);
+    ASSERT_EQ(mGeometry->CacheCount(), 3u) << "bitmap numbers 0 to 2";
+    for (u32 b = 0; b < 3; ++b)
+        EXPECT_EQ(*mGeometry->CacheFor(b), -1) << b;
+}
+
+// The writer refuses what it cannot write: a picture of the wrong size or of more than 256 colours, a bitmap fill
+// without its rectangle, a line cut short.
+TEST_F(ShapeGeometryTest, TheMovieSourceRefusesMalformedBitmapsAndFills)
+{
+    std::string many = "bitmap big 300 1\n  row";
+    for (u32 i = 0; i < 300; ++i)
+        many += " " + std::to_string(0xFF000000u + i);
+    many += "\nend\n";
+    const struct {
+        std::string source;
+        const char* problem;
+    } cases[] = {
+        {"bitmap b 2 2\n  row 1 2\nend\n", "rows of 2"},
+        {"bitmap b 2 1\n  row 1 2 3\nend\n", "a bitmap holds rows"},
+        {"bitmap b 0 1\nend\n", "each 1 to 1024"},
+        {many, "more than 256 colours"},
+        {"shape s\n  bitmapfill b 0xFFFFFFFF 0 0 8\nend\nbitmap b 1 1\n  row 1\nend\n", "a bitmapfill wants"},
+        {"shape s\n  bitmapfill nothing 0xFFFFFFFF 0 0 8 8\nend\n", "no character is named"},
+        {"shape s\n  line 0xFFFFFFFF 0 0 8\nend\n", "a line wants"},
+        {"shape s\n  lines 0xFFFFFFFF 0 0 8 8\nend\n", "fill, bitmapfill or line"},
+    };
+    for (const auto& c : cases) {
+        jotsource::Parsed parsed;
+        std::string why;
+        EXPECT_FALSE(jotsource::Parse(c.source, &parsed, &why)) << c.source;
+        EXPECT_NE(why.find(c.problem), std::string::npos) << why;
+    }
+}
+
 // A run shared by two items counts twice: once the runs add up to more than the file holds, it is refused.
 TEST_F(ShapeGeometryTest, VertexRunsAddingUpToMoreThanTheFileAreRefused)
 {
