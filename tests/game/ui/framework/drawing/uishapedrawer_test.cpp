@@ -65,6 +65,7 @@ class ShapeDrawerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        heaptest::GiveMainHeap(16u << 20);   // the white texture's texels come from the main heap
         drawer.SetDevice(&device);
         drawer.SetMaterialLookup(MaterialOf);
     }
