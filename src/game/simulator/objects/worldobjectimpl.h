@@ -36,6 +36,7 @@
 
 class Action;
 class IKinInstance;
+class IKinInstanceFlags;
 class PersonKin;
 class ResFile;
 class TreeContext;
@@ -844,13 +845,17 @@ public:
     // The definition record of the related object an instance's owner names (`relatedId`), or null (no owner,
     // no related id, no such object).
     static const u8*      RelatedDefinitionOf(const IKinInstance* instance);
-    // The character instance the registry's factory made for the object (a person's), or null: recorded as
-    // the factory makes it, cleared as the registry forgets the object or the person lets go of it.
+    // The character instance the registry's factory made for the object (a person's), or null, and beside it
+    // the instance's flags interface (through which the cursor tools and the registry reach the instance):
+    // both recorded as the factory makes it, both cleared as the registry forgets the object or the person
+    // lets go of it.
     PersonKin*            GetCharacterInstance() const { return mCharacterInstance; }
-    void                  SetCharacterInstance(PersonKin* instance) { mCharacterInstance = instance; }
+    IKinInstanceFlags*    GetInstanceFlags() const { return mInstanceFlags; }
+    void                  SetCharacterInstance(PersonKin* instance);
 
 private:
     PersonKin*            mCharacterInstance = nullptr;
+    IKinInstanceFlags*    mInstanceFlags = nullptr;
     // ---- end of presentation instance ----
 
     // ---- Saved record (worldobjectimpl_stream.cpp) ----

@@ -8,6 +8,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 
 #include "characters/kininstance.h"
+#include "simulator/people/personkin.h"
 #include "simulator/world/objectmodule.h"
 
 void InstancePresentation::RefreshModel()
@@ -32,6 +33,12 @@ const EMatrix4* InstancePresentation::GetTransformMatrix()
 {
     IKinInstance* instance = GetInstance();
     return instance ? instance->GetTransformMatrix() : nullptr;
+}
+
+void WorldObjectImpl::SetCharacterInstance(PersonKin* instance)
+{
+    mCharacterInstance = instance;
+    mInstanceFlags = instance ? instance->GetFlagsInterface() : nullptr;
 }
 
 IKinInstance* WorldObjectImpl::GetPresentationInstance()
