@@ -311,7 +311,8 @@ TEST_F(SampleDisc, TheBackdropShaderSamplesTheGradientAndThePlainStartUpShadersU
         const char* what;
     } cases[] = {{0x7F5ABC2D, sampledisc::BackdropTextureId(), "the backdrop"},
                  {0x41A71754, 0, "the start screen's title"},
-                 {0x1A18CA65, 0, "the default shader"}};
+                 {0x1A18CA65, 0, "the default shader"},
+                 {0x1239C594, 0, "the characters' box shader"}};
     for (const auto& c : cases) {
         auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", c.id));
         ASSERT_NE(shader, nullptr) << c.what;

@@ -5,7 +5,7 @@
 
 #include "camera/lotcamera.h"
 #include "camera/lotcameratuning.h"
-#include "stubs/lotp_instance_stub.h"
+#include "characters/kininstance.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void Interactor::UpdateHighlights(const std::vector<IKinInstance*>& models)
         return;
     for (IKinInstance* model : models)
         if (model)
-            model->SetDisplayFlags(model->GetDisplayFlags() & ~bits);
+            model->SetCursorFlags(model->GetCursorFlags() & ~bits);
 }
 
 void Interactor::OnCommandPressed(s32 command, f32 value)

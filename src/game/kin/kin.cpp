@@ -36,6 +36,7 @@ E_STORABLE_DEFINE(EKin, IKinInstance, 0)
 
 EKin::Hooks EKin::sHooks;
 EKin*       EKin::sRebuildOwner = nullptr;
+u32         EKin::sSharedHeld = 0;
 
 namespace {
 
@@ -384,6 +385,30 @@ void EKin::FreeCachedBodies()
     for (KinBody*& body : gCachedBodies) {
         delete body;
         body = nullptr;
+    }
+}
+
+void EKin::LoadSharedResources()
+{
+    if (!gShaderSet.IsInitialised())
+        return;
+    for (u32 i = 0; i < 2; ++i) {
+        if (sSharedHeld & (1u << i))
+            continue;
+        // Answered or queued, the reference is ours until ReleaseSharedResources.
+        gShaderSet.GetAsync(kSharedShaders[i], nullptr, 0);
+        sSharedHeld |= 1u << i;
+    }
+}
+
+void EKin::ReleaseSharedResources()
+{
+    for (u32 i = 0; i < 2; ++i) {
+        if (!(sSharedHeld & (1u << i)))
+            continue;
+        sSharedHeld &= ~(1u << i);
+        if (gShaderSet.IsInitialised())
+            gShaderSet.ReleaseById(kSharedShaders[i]);
     }
 }
 

@@ -135,6 +135,12 @@ public:
     void ApplySkin();
 
     static void FreeCachedBodies();
+    // The shared state of every instance: the face shader and the box shader, taken from the "shaders" set
+    // when not held (at game start) and given back (at shutdown). Loading twice takes nothing more.
+    static constexpr u32 kSharedShaders[2] = {0x1A18CA65, 0x1239C594};
+    static void LoadSharedResources();
+    static void ReleaseSharedResources();
+    static bool HoldsSharedResources() { return sSharedHeld != 0; }
     static KinBody* GetCachedBody(u32 slot);   // 1 or 2; null when empty
     static EKin*    GetRebuildOwner() { return sRebuildOwner; }
 
@@ -218,4 +224,5 @@ private:
 
     static Hooks  sHooks;
     static EKin*  sRebuildOwner;
+    static u32    sSharedHeld;   // bit i: a reference on kSharedShaders[i] is held
 };

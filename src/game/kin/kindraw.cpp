@@ -268,7 +268,7 @@ void KinDrawing::DrawHoverRing(EKin& kin, ERenderDevice* device)
     View(&view);
     const s32 active = EInstance::GetActiveView();
     const u32 underCursor = active == 0 ? IKinInstance::kDisplayHighlight0 : IKinInstance::kDisplayHighlight1;
-    if (kin.displayFlags != underCursor || !view.ringShown[active] || view.ringSuppressed)
+    if (kin.GetCursorFlags() != underCursor || !view.ringShown[active] || view.ringSuppressed)
         return;
     if (kin.mPerson && kin.mPerson == view.selected)
         return;

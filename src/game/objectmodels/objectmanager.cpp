@@ -102,7 +102,7 @@ IKinsObjectModel* AsModel(EInstance* instance) { return instance ? EStorableCast
 bool IsPersonEntry(EInstance* instance)
 {
     IKinsObjectModel* model = AsModel(instance);
-    return !model || model->IsOwnerPerson();
+    return !model || (model->GetOwnerObject() && model->GetOwnerObject()->IsPerson());
 }
 
 LotObjectManager* MakeManager(LotLevel* owner) { return new (std::nothrow) EIObjectMan(owner); }
@@ -356,7 +356,7 @@ void EIObjectMan::ClearHighlight(s32 player)
         return;
     for (EMapNode* node = mModels.First(); node; node = node->Next())
         if (IKinsObjectModel* model = AsModel(reinterpret_cast<EInstance*>(node->value)))
-            model->SetDisplayFlags(model->GetDisplayFlags() & ~bits);
+            model->SetCursorFlags(model->GetCursorFlags() & ~bits);
 }
 
 void EIObjectMan::CollectHighlighted(s32 player, std::vector<EInstance*>& out) const
@@ -364,7 +364,7 @@ void EIObjectMan::CollectHighlighted(s32 player, std::vector<EInstance*>& out) c
     const u32 bit = player == 0 ? IKinInstance::kDisplayHighlight0 : IKinInstance::kDisplayHighlight1;
     for (EMapNode* node = mModels.First(); node; node = node->Next())
         if (IKinsObjectModel* model = AsModel(reinterpret_cast<EInstance*>(node->value)))
-            if (model->GetDisplayFlags() & bit)
+            if (model->GetCursorFlags() & bit)
                 out.push_back(model);
 }
 

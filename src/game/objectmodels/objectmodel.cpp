@@ -99,7 +99,7 @@ void IKinsObjectModel::RemoveAttachedFromLevel(ERLevel* from)
 void IKinsObjectModel::PropagateDisplayFlags()
 {
     for (u32 i = 0; i < mAttachedCount; ++i)
-        mAttached[i]->SetDisplayFlags(GetDisplayFlags());
+        mAttached[i]->SetCursorFlags(GetCursorFlags());
 }
 
 void IKinsObjectModel::ReleaseLevelResources(ERLevel* from)
@@ -316,7 +316,7 @@ void IKinsObjectModel::Update()
     if (WorldObjectImpl* container = kinOwner->GetContainer()) {
         IKinsObjectModel* containerModel = ModelOf(container);
         WorldObjectImpl* outer = container->GetContainer();
-        if (containerModel && (containerModel->GetDisplayFlags() & kDisplayLifted) && outer && outer->IsPerson()) {
+        if (containerModel && (containerModel->GetCursorFlags() & kDisplayLifted) && outer && outer->IsPerson()) {
             EMatrix4 matrix = placementMatrix;
             for (u32 i = 0; i < 3; ++i)
                 matrix.m[12 + i] = containerModel->holderPosition[i];
@@ -350,7 +350,7 @@ void IKinsObjectModel::Update()
     }
 
     UpdateHighlightTimers();
-    if (GetDisplayFlags() & kDisplayLifted)
+    if (GetCursorFlags() & kDisplayLifted)
         FollowHolder();
     if (skinned)
         UpdateSkinnedBounds(mShadowInstance ? &shadowMatrix : nullptr);

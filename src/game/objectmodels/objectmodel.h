@@ -38,10 +38,10 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "characters/kininstance.h"
 #include "math/e_matrix.h"
 #include "objectmodels/graphicdata.h"
 #include "simulator/interpreter/treerunner.h"
-#include "stubs/lotp_instance_stub.h"
 
 class EAnimPlayer;
 class EILight;

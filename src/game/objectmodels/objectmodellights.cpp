@@ -37,7 +37,7 @@ void TurnDirection(const EMatrix4& m, const f32* d, f32* out)
 
 void IKinsObjectModel::GatherLighting()
 {
-    if (GetDisplayFlags() & kDisplayFixedLights) {
+    if (GetCursorFlags() & kDisplayFixedLights) {
         lights[0] = sFixedLightSet;
         lights[1] = sFixedLightSet;
         return;
@@ -54,9 +54,9 @@ void IKinsObjectModel::GatherLighting()
         return;
     const s32 view = GetActiveView();
     u32 views = 0;
-    if (view == 0 && (GetDisplayFlags() & kDisplayHighlight0))
+    if (view == 0 && (GetCursorFlags() & kDisplayHighlight0))
         views |= 1;
-    if (view == 1 && (GetDisplayFlags() & kDisplayHighlight1))
+    if (view == 1 && (GetCursorFlags() & kDisplayHighlight1))
         views |= 2;
     if (views)
         TintLightSet(lights[0], views);
@@ -95,7 +95,7 @@ void IKinsObjectModel::UpdateHighlightTimers()
     const f32 step = EFrameClock::sFrameTime * kHighlightRate;
     const u32 bits[2] = {kDisplayHighlight0, kDisplayHighlight1};
     for (s32 i = 0; i < 2; ++i) {
-        if (view == i && (GetDisplayFlags() & bits[i]))
+        if (view == i && (GetCursorFlags() & bits[i]))
             mHighlightTimer[i] += step;
         else
             mHighlightTimer[i] = 0.0f;

@@ -149,13 +149,13 @@ void IKinsObjectModel::Place(const f32* position, const f32* scale, f32 angle)
     if (u16(kinOwner->GetObjectData(kFieldCarry)) & kCarriedBit) {
         WorldObjectImpl* holder = kinOwner->FindObjectById(kinOwner->GetObjectData(kFieldHolder));
         if (holder && holder->IsPerson()) {
-            SetDisplayFlags(GetDisplayFlags() | kDisplayLifted | kDisplayLiftedHigh);
+            SetCursorFlags(GetCursorFlags() | kDisplayLifted | kDisplayLiftedHigh);
             for (s32 i = 0; i < kinOwner->GetContainerSlotCount(); ++i) {
                 WorldObjectImpl* held = kinOwner->GetContainerSlotOccupant(i);
                 IKinsObjectModel* heldModel = held && held != kinOwner ? ModelOf(held) : nullptr;
                 if (!heldModel)
                     continue;
-                heldModel->SetDisplayFlags(GetDisplayFlags() | kDisplayLifted | kDisplayLiftedHigh);
+                heldModel->SetCursorFlags(GetCursorFlags() | kDisplayLifted | kDisplayLiftedHigh);
                 heldModel->NotifyMoved();
             }
         }
@@ -219,7 +219,7 @@ void IKinsObjectModel::FollowHolder()
     if (!kinOwner)
         return;
     WorldObjectImpl* holder = kinOwner->FindObjectById(kinOwner->GetObjectData(kFieldHolder));
-    if (!holder || !(GetDisplayFlags() & kDisplayLiftedHigh))
+    if (!holder || !(GetCursorFlags() & kDisplayLiftedHigh))
         return;
     const f32 turn = f32(kinOwner->GetObjectData(kFieldDirection)) * ObjectData::kDirectionStep;
     IKinInstance* holderInstance = holder->GetPresentationInstance();
@@ -240,7 +240,7 @@ void IKinsObjectModel::FollowHolder()
             carry.m[8 + column] = -carry.m[8 + column];
         SetMatrix(carry);
         facingAngle = turn + std::atan2(forward[1], forward[0]);
-        if (GetDisplayFlags() & kDisplayShadowOnly) {
+        if (GetCursorFlags() & kDisplayShadowOnly) {
             PlaceShadowInstance();
             return;
         }

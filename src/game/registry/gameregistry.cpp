@@ -542,7 +542,7 @@ void GameRegistry::Start()
         mControllerSlots->SetUpPlayer(s32(player));
 
     mFlowPair[0] = mFlowPair[1] = 0;
-    KinSharedResources::Load();
+    EKin::LoadSharedResources();
     StartSimulator();
     gGameRegistry = this;
     // The people's view heading is the shared camera yaw (camera 0's target yaw).
@@ -615,7 +615,7 @@ void GameRegistry::Shutdown()
     RegistryView::SetHeadingReader(nullptr);
     Delete(mWantsAndFears);
     Delete(mCostumes);
-    KinSharedResources::Release();
+    EKin::ReleaseSharedResources();
     mFlowPair[0] = mFlowPair[1] = 0;
     ShutdownUI();
 }

@@ -1,6 +1,7 @@
 #include "registry/registrycameraworld.h"
 
 #include "camera/cameradirectoreffects.h"
+#include "characters/kininstance.h"
 #include "lot/lotlevel.h"
 #include "lot/walls.h"
 #include "camera/lotcamera.h"
@@ -16,7 +17,6 @@
 #include "simulator/world/objectcomponents.h"
 #include "simulator/world/worldglobals.h"
 #include "camera/cameradirector.h"
-#include "stubs/lotp_instance_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 

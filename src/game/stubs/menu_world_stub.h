@@ -1,7 +1,7 @@
 // Stand-in for the simulation objects, the people and the characters as the interaction menu uses them
 // beyond the object and person stand-ins: whether a person can run a route query to a fine point, whether an
-// object accepts standing at one; the drawn model instance and its owner object are the lot
-// presentation's stand-in (stubs/lotp_instance_stub.h).
+// object accepts standing at one; the drawn model instance and its owner object are the characters' instance
+// base (characters/kininstance.h).
 //
 // The real answers come with the interpreter's objects, the people's routing and the characters. Until then
 // the two placement questions answer `sCanQuery` and `sAccepts` and record every point they were asked about.
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/e_types.h"
-#include "stubs/lotp_instance_stub.h"   // the drawn model instance and its owner
 #include "base/e_ring.h"
+#include "characters/kininstance.h"   // the drawn model instance and its owner
 
 class WorldObjectImpl;
 

@@ -6,17 +6,6 @@
 #include "stubs/chars_kinmarker_stub.h"
 #include "stubs/registry_ui_stub.h"
 
-u32 KinSharedResources::sTaken;
-u32 KinSharedResources::sLoads;
-
-void KinSharedResources::Load()
-{
-    sTaken = 1;
-    ++sLoads;
-}
-
-void KinSharedResources::Release() { sTaken = 0; }
-
 void KinModel::SetSelected(KinModel* model, u32 on)
 {
     if (!model)

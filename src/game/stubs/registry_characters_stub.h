@@ -1,9 +1,8 @@
 // Stand-in for the characters subsystem as the game registry uses it: the selected state of a person's
-// drawn model, and (declared with the person's character services, whose classes these are) the shared
-// resources of the drawn characters.
+// drawn model and the point over a person's head.
 //
-// The real classes come with the characters work. Until then each records what it is asked: the selected
-// state of each model and the shared resources taken and given back. Application thread only.
+// The real classes come with the characters work. Until then the model records the selected state it is
+// given. Application thread only.
 #pragma once
 
 #include "base/e_types.h"
@@ -25,19 +24,3 @@ public:
 // level's origin) raised to kKinHeadHeight. False for an object off the lot.
 inline constexpr f32 kKinHeadHeight = 1.7f;
 bool KinHeadPoint(const WorldObjectImpl* person, f32 out[3]);
-
-// The shared state of the character instances (two shaders of the shared set, taken at game start when
-// missing and given back at shutdown). Stand-in: records whether they are taken and how often they were.
-struct KinSharedResources {
-    static void Load();
-    static void Release();
-    static u32  sTaken;   // 1 while taken
-    static u32  sLoads;
-};
-
-// The six shared character-animation records: cleared, their weights 1.0 (the arrival's finish resets
-// them). Stand-in: counted.
-struct KinAnimTables {
-    static void Reset() { ++sResets; }
-    static inline u32 sResets = 0;
-};

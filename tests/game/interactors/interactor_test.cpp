@@ -7,10 +7,10 @@
 
 #include "camera/lotcamera.h"
 #include "camera/lotcameratuning.h"
+#include "characters/kininstance.h"
 #include "interactor_fixture.h"
 #include "interactors/interactor.h"
 #include "simulator/action.h"
-#include "stubs/lotp_instance_stub.h"
 
 namespace interactor_test {
 
@@ -119,13 +119,13 @@ TEST(InteractorBase, TheHighlightResetClearsOnlyThePlayersBitsOnEveryModel)
     for (const Case& c : cases) {
         IKinInstance first;
         IKinInstance second;
-        first.SetDisplayFlags(0xFF);
-        second.SetDisplayFlags(0xFF);
+        first.SetCursorFlags(0xFF);
+        second.SetCursorFlags(0xFF);
         PlainTool tool;
         tool.player = c.player;
         tool.UpdateHighlights({&first, nullptr, &second});
-        EXPECT_EQ(first.GetDisplayFlags(), c.after) << "player " << c.player;
-        EXPECT_EQ(second.GetDisplayFlags(), c.after) << "player " << c.player;
+        EXPECT_EQ(first.GetCursorFlags(), c.after) << "player " << c.player;
+        EXPECT_EQ(second.GetCursorFlags(), c.after) << "player " << c.player;
     }
 }
 

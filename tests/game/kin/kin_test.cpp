@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../support/data_bytes.h"
+#include "../../support/flat_shader.h"
 #include "../../support/resource_set_drain.h"
 #include "../../support/resource_test_support.h"
 #include "../simulator/people/person_fixture.h"
@@ -206,6 +207,38 @@ protected:
     SpeedGlobals*                      speedGlobals = nullptr;
     std::vector<std::unique_ptr<EKin>> kins;
 };
+
+// The face and box shaders every instance shares: one reference each taken at game start (a second start
+// takes none) and given back at shutdown (a second shutdown gives none).
+TEST_F(KinTest, TheSharedShadersAreTakenOnceAndGivenBackOnce)
+{
+    ASSERT_FALSE(EKin::HoldsSharedResources());
+    gShaderSet.Init("shaders");
+    for (u32 id : EKin::kSharedShaders)
+        mattest::AddFlatShader(id);
+    EResource* shaders[2] = {gShaderSet.FindById(EKin::kSharedShaders[0]), gShaderSet.FindById(EKin::kSharedShaders[1])};
+    ASSERT_TRUE(shaders[0] && shaders[1]);
+    const u16 before[2] = {shaders[0]->GetRefCount(), shaders[1]->GetRefCount()};
+
+    for (u32 round = 0; round < 2; ++round) {
+        EKin::LoadSharedResources();
+        EXPECT_TRUE(EKin::HoldsSharedResources());
+        for (u32 i = 0; i < 2; ++i)
+            EXPECT_EQ(shaders[i]->GetRefCount(), before[i] + 1) << "shader " << i << ", start " << round;
+    }
+    for (u32 round = 0; round < 2; ++round) {
+        EKin::ReleaseSharedResources();
+        EXPECT_FALSE(EKin::HoldsSharedResources());
+        for (u32 i = 0; i < 2; ++i)
+            EXPECT_EQ(shaders[i]->GetRefCount(), before[i]) << "shader " << i << ", shutdown " << round;
+    }
+    EXPECT_TRUE(AskedOf("shaders").empty()) << "both were on the disc";
+    DestroyTableResources(gShaderSet);
+    gShaderSet.Shutdown();
+
+    EKin::LoadSharedResources();   // without the shaders set (a program that never made it): nothing held
+    EXPECT_FALSE(EKin::HoldsSharedResources());
+}
 
 TEST_F(KinTest, ConstructionSetsItsFlagsAndPoseScaleAndQueuesTheInitialisationJob)
 {

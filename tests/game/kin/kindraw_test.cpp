@@ -386,7 +386,7 @@ TEST_F(KinDrawTest, TheHoverRingIsLitByThePlayersRowUnderThatPlayersCursorOnly)
         SCOPED_TRACE(c.name);
         EInstance::SetActiveView(c.view);
         kin->SetViewAlpha(1.0f);
-        kin->displayFlags = c.flags;
+        kin->SetCursorFlags(c.flags);
         gView.ringShown[0] = c.shown[0];
         gView.ringShown[1] = c.shown[1];
         gView.ringSuppressed = c.suppressed;

@@ -131,7 +131,7 @@ TEST_F(LightsTest, TheFlashTintsTheAmbientTowardTheViewColour)
         // The timers advance only through the update; set them by frames of a known length.
         EFrameClock::sFrameTime = c.timer / 0.2f;
         EInstance::SetActiveView(c.views == 1 ? 0 : 1);
-        model.SetDisplayFlags(c.views == 1 ? 0x1 : 0x8);
+        model.SetCursorFlags(c.views == 1 ? 0x1 : 0x8);
         model.UpdateHighlightTimers();
         ASSERT_NEAR(model.GetHighlightTimer(c.views == 1 ? 0 : 1), c.timer, 1e-6f);
         model.TintLightSet(set, c.views);
@@ -160,7 +160,7 @@ TEST_F(LightsTest, TheTimersRunOnlyWhileTheirViewIsActiveAndHighlighted)
 {
     IKinsObjectModel* model = Attached(Object(2, Lamp()), 3, 5, 0);
     EFrameClock::sFrameTime = 0.25f;
-    model->SetDisplayFlags(0x1 | 0x8);
+    model->SetCursorFlags(0x1 | 0x8);
     model->Update();
     model->Update();
     EXPECT_FLOAT_EQ(model->GetHighlightTimer(0), 0.1f);
@@ -169,7 +169,7 @@ TEST_F(LightsTest, TheTimersRunOnlyWhileTheirViewIsActiveAndHighlighted)
     model->Update();
     EXPECT_FLOAT_EQ(model->GetHighlightTimer(0), 0.0f);
     EXPECT_FLOAT_EQ(model->GetHighlightTimer(1), 0.05f);
-    model->SetDisplayFlags(0);
+    model->SetCursorFlags(0);
     model->Update();
     EXPECT_FLOAT_EQ(model->GetHighlightTimer(1), 0.0f);
 }
@@ -195,7 +195,7 @@ TEST_F(LightsTest, GatheringTintsOnlyTheActiveHighlightedViewAndTheSwitchTurnsIt
         SCOPED_TRACE(testing::Message() << "view " << c.view << " flags " << c.flags << " off " << c.off);
         sOff = c.off;
         EInstance::SetActiveView(c.view);
-        model->SetDisplayFlags(c.flags);
+        model->SetCursorFlags(c.flags);
         model->ResetHighlight(0);
         model->ResetHighlight(1);
         model->lights[0] = plain;
@@ -211,7 +211,7 @@ TEST_F(LightsTest, FixedLightSetsReplaceTheGatheredLights)
     IKinsObjectModel* model = Attached(Object(2, Lamp()), 3, 5, 0);
     const ELightSet savedFixed = IKinInstance::sFixedLightSet;
     IKinInstance::sFixedLightSet = Grey(0.3f);
-    model->SetDisplayFlags(0x4 | 0x1);
+    model->SetCursorFlags(0x4 | 0x1);
     model->GatherLighting();
     for (int i = 0; i < 2; ++i)
         EXPECT_FLOAT_EQ(model->lights[i].ambient[0], 0.3f);

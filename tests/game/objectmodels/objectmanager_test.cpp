@@ -142,7 +142,7 @@ TEST_F(ObjectManagerTest, HighlightQueriesUseEachPlayersBits)
     for (s32 i = 0; i < 4; ++i) {
         models[i] = manager->AddObject(ObjectWith(2 + i, Graphics(kModelA)), level);
         ASSERT_NE(models[i], nullptr);
-        models[i]->SetDisplayFlags(flags[i]);
+        models[i]->SetCursorFlags(flags[i]);
     }
     std::vector<EInstance*> zero, one, two;
     manager->CollectHighlighted(0, zero);
@@ -153,14 +153,14 @@ TEST_F(ObjectManagerTest, HighlightQueriesUseEachPlayersBits)
     EXPECT_EQ(two, one) << "any other player collects by bit 0x8";
 
     manager->ClearHighlight(2);
-    EXPECT_EQ(models[2]->GetDisplayFlags(), 0x29u) << "other players clear nothing";
+    EXPECT_EQ(models[2]->GetCursorFlags(), 0x29u) << "other players clear nothing";
     manager->ClearHighlight(1);
-    EXPECT_EQ(models[1]->GetDisplayFlags(), 0u);
-    EXPECT_EQ(models[2]->GetDisplayFlags(), 0x1u) << "0x8 and 0x20 cleared";
+    EXPECT_EQ(models[1]->GetCursorFlags(), 0u);
+    EXPECT_EQ(models[2]->GetCursorFlags(), 0x1u) << "0x8 and 0x20 cleared";
     manager->ClearHighlight(0);
-    EXPECT_EQ(models[0]->GetDisplayFlags(), 0u);
-    EXPECT_EQ(models[2]->GetDisplayFlags(), 0u);
-    EXPECT_EQ(models[3]->GetDisplayFlags(), 0u) << "0x4 cleared for player 0";
+    EXPECT_EQ(models[0]->GetCursorFlags(), 0u);
+    EXPECT_EQ(models[2]->GetCursorFlags(), 0u);
+    EXPECT_EQ(models[3]->GetCursorFlags(), 0u) << "0x4 cleared for player 0";
 
     std::vector<EInstance*> all;
     manager->CollectAll(all);

@@ -200,7 +200,7 @@ TEST_F(ObjectModelTest, ACounterInsertNeverRunsItsOwnUpdate)
     model->stateFlags |= IKinsObjectModel::kCounterInsert;
     object->SetObjectData(kFieldGraphic, 1);
     object->SetObjectData(ObjectData::kFieldDirection, 3);
-    model->SetDisplayFlags(IKinInstance::kDisplayHighlight0);
+    model->SetCursorFlags(IKinInstance::kDisplayHighlight0);
     EFrameClock::sFrameTime = 0.5f;
     model->Update();
     EXPECT_EQ(model->GetModelId(), kModelA);
@@ -257,9 +257,9 @@ TEST_F(ObjectModelTest, AttachedModelsTakeTheDisplayFlagsAndAreToldWhenTheModelM
     auto* insert = new IKinsObjectModel();
     insert->AttachToObject(sink, lot.get());
     ASSERT_TRUE(model->AddAttached(insert));
-    model->SetDisplayFlags(0x9);
+    model->SetCursorFlags(0x9);
     model->PropagateDisplayFlags();
-    EXPECT_EQ(insert->GetDisplayFlags(), 0x9u);
+    EXPECT_EQ(insert->GetCursorFlags(), 0x9u);
 
     model->AddAttachedToLevel(level);
     EXPECT_EQ(insert->level, level);

@@ -112,7 +112,7 @@ protected:
             ASSERT_EQ(model->GetGroupCount(), 6);
             ASSERT_TRUE(level->AddInstance(model));
         }
-        highlighted->SetDisplayFlags(highlighted->GetDisplayFlags() | IKinInstance::kDisplayHighlight0);
+        highlighted->SetCursorFlags(highlighted->GetCursorFlags() | IKinInstance::kDisplayHighlight0);
         EInstance::SetActiveView(0);
     }
 

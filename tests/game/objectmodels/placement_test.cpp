@@ -190,6 +190,36 @@ TEST_F(PlacementModelTest, AnExplicitPositionReplacesXAndYButKeepsTheContainersH
     }
 }
 
+// Set down after a grab, the object's model loses the lifted bits and, told through its flags interface, is
+// placed again where its owner now stands; the object stacked on it takes the same word and is placed too.
+TEST_F(PlacementModelTest, ASetDownModelLosesTheLiftedBitsAndIsPlacedAgainWithWhatStandsOnIt)
+{
+    RecordingObject* tray = Holder(2, 6, 2, 0);
+    RecordingObject* cup = Object(3, Plain());
+    PutIn(cup, tray, 0.0f, 0.0f, 1.0f);
+    IKinsObjectModel* cupModel = ModelFor(cup);
+    cupModel->AttachToObject(cup, lot.get());
+    IKinsObjectModel* trayModel = Attached(tray, 6, 2, 0);
+    trayModel->SetCursorFlags(0xC9);
+    cupModel->SetCursorFlags(0x40);
+    ASSERT_NEAR(MatrixOf(trayModel).At(3, 0), 2.5f, 1e-5f);
+
+    // The owner moved without its model being told: the model still stands where it stood.
+    tray->SetStoredPair(7.25f, 3.75f);
+    cup->SetStoredPair(7.25f, 3.75f);
+    ASSERT_NEAR(MatrixOf(trayModel).At(3, 0), 2.5f, 1e-5f);
+
+    WorldObjectImpl::PropagateInstanceFlags(trayModel);
+    EXPECT_EQ(trayModel->GetCursorFlags(), 0x09u) << "0x40 and 0x80 cleared, the cursor bits kept";
+    EXPECT_EQ(cupModel->GetCursorFlags(), 0x09u) << "what stands on it takes the same word";
+    const EMatrix4 tm = MatrixOf(trayModel);
+    EXPECT_NEAR(tm.At(3, 0), 3.75f, 1e-5f) << "placed again at its owner";
+    EXPECT_NEAR(tm.At(3, 1), 7.25f, 1e-5f);
+    const EMatrix4 cm = MatrixOf(cupModel);
+    EXPECT_NEAR(cm.At(3, 0), 3.75f, 1e-5f) << "the stacked model is placed again too";
+    EXPECT_NEAR(cm.At(3, 2), TileMath::LevelToHeight(1.0f), 1e-5f) << "at its slot's height";
+}
+
 TEST_F(PlacementModelTest, APortalBelongsToTheRoomsBeforeAndBehindIt)
 {
     AddRoom(7, true, 70);
@@ -231,12 +261,12 @@ TEST_F(PlacementModelTest, ACarriedObjectLiftsItselfAndWhatItHoldsAndFollowsAnOb
     IKinsObjectModel* cupModel = ModelFor(cup);
     cupModel->AttachToObject(cup, lot.get());
     IKinsObjectModel* trayModel = Attached(tray, 4, 4, 0);
-    EXPECT_EQ(trayModel->GetDisplayFlags() & 0xC0u, 0u);
+    EXPECT_EQ(trayModel->GetCursorFlags() & 0xC0u, 0u);
     tray->SetObjectData(kFieldHolder, person->GetObjectId());
     tray->SetObjectData(kFieldCarry, 0x20);
     trayModel->NotifyMoved();
-    EXPECT_EQ(trayModel->GetDisplayFlags() & 0xC0u, 0xC0u);
-    EXPECT_EQ(cupModel->GetDisplayFlags() & 0xC0u, 0xC0u) << "what it holds takes the flags";
+    EXPECT_EQ(trayModel->GetCursorFlags() & 0xC0u, 0xC0u);
+    EXPECT_EQ(cupModel->GetCursorFlags() & 0xC0u, 0xC0u) << "what it holds takes the flags";
 
     // Not held by a person: nothing is lifted.
     RecordingObject* box = Holder(6, 7, 7, 0);
@@ -244,10 +274,10 @@ TEST_F(PlacementModelTest, ACarriedObjectLiftsItselfAndWhatItHoldsAndFollowsAnOb
     box->SetObjectData(kFieldHolder, tray->GetObjectId());
     box->SetObjectData(kFieldCarry, 0x20);
     boxModel->NotifyMoved();
-    EXPECT_EQ(boxModel->GetDisplayFlags() & 0xC0u, 0u);
+    EXPECT_EQ(boxModel->GetCursorFlags() & 0xC0u, 0u);
 
     // Following an object holder: the centre of its sphere at the top of its box, turned by its facing.
-    boxModel->SetDisplayFlags(0xC0);
+    boxModel->SetCursorFlags(0xC0);
     box->SetObjectData(ObjectData::kFieldDirection, 2);
     boxModel->Update();
     EXPECT_FLOAT_EQ(boxModel->holderPosition[0], trayModel->sphere[0]);
@@ -265,7 +295,7 @@ TEST_F(PlacementModelTest, ACarriedObjectLiftsItselfAndWhatItHoldsAndFollowsAnOb
     EXPECT_FLOAT_EQ(m.At(3, 2), trayModel->GetTop());
 
     // Without bit 0x80 nothing follows.
-    boxModel->SetDisplayFlags(0x40);
+    boxModel->SetCursorFlags(0x40);
     boxModel->NotifyMoved();
     const EMatrix4 before = MatrixOf(boxModel);
     boxModel->Update();
@@ -327,7 +357,7 @@ TEST_F(PlacementModelTest, AnObjectHeldByAPersonFollowsTheCarryPositionOrMovesOn
     IKinsObjectModel shadow;
     model->SetShadowInstance(&shadow);
 
-    model->SetDisplayFlags(0xC0);
+    model->SetCursorFlags(0xC0);
     model->Update();
     EXPECT_FLOAT_EQ(model->holderPosition[2], 3.0f);
     // Its direction (a quarter) plus the forward vector's angle (a quarter).
@@ -341,7 +371,7 @@ TEST_F(PlacementModelTest, AnObjectHeldByAPersonFollowsTheCarryPositionOrMovesOn
     EXPECT_FLOAT_EQ(s.At(3, 2), 3.1f) << "the shadow 0.1 above the model";
 
     // Display flag 0x100: the model keeps the carry matrix mirrored in height; only the shadow is placed.
-    model->SetDisplayFlags(0x1C0);
+    model->SetCursorFlags(0x1C0);
     model->Update();
     m = MatrixOf(model);
     EXPECT_FLOAT_EQ(m.At(3, 0), 4.0f);

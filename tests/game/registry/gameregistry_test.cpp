@@ -1157,6 +1157,10 @@ TEST_F(SelectionTest, TheFactorysCharacterInstanceJoinsTheLotsLevelWithItsShadow
     EXPECT_NE(level->shadowCasters.Find(uintptr_t(shadow)), nullptr) << "among the level's shadow casters";
     EXPECT_EQ(kin->GetShadow()->modelId, EKin::kShadowModel);
     EXPECT_EQ(person->GetCharacterInstance(), kin) << "recorded in the person's object";
+    ASSERT_NE(person->GetInstanceFlags(), nullptr) << "with its flags interface beside it";
+    EXPECT_EQ(person->GetInstanceFlags()->GetInstance(), static_cast<IKinInstance*>(kin));
+    person->GetInstanceFlags()->SetCursorFlags(IKinInstance::kDisplayHighlight0);
+    EXPECT_EQ(kin->GetCursorFlags(), IKinInstance::kDisplayHighlight0) << "the interface reaches the instance's word";
     LotLevel* lot = registry->GetLotLevel();
     ASSERT_EQ(lot->GetCharacterCount(), 1) << "in the lot's character list";
     EXPECT_EQ(lot->GetCharacter(0), static_cast<EInstance*>(kin));
@@ -1164,6 +1168,7 @@ TEST_F(SelectionTest, TheFactorysCharacterInstanceJoinsTheLotsLevelWithItsShadow
     registry->ForgetObject(person, kin);
     EXPECT_EQ(registry->GetPlayerSelection(0), nullptr);
     EXPECT_EQ(person->GetCharacterInstance(), nullptr) << "the holder is cleared";
+    EXPECT_EQ(person->GetInstanceFlags(), nullptr) << "and so is the interface word";
     EXPECT_FALSE(level->Contains(kin));
     EXPECT_EQ(kin->GetLevel(), nullptr);
     EXPECT_FALSE(level->Contains(shadow)) << "its shadow goes with it";

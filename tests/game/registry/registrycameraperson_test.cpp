@@ -8,12 +8,12 @@
 
 #include "../simulator/world/objectmodule_fixture.h"
 #include "camera/lotcamera.h"
+#include "characters/kininstance.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "registry/gameregistry.h"
 #include "registry/registrycameraworld.h"
 #include "simulator/people/person.h"
-#include "stubs/lotp_instance_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "threads/e_frameclock.h"
 

@@ -36,6 +36,7 @@
 
 class Action;
 class IKinInstance;
+class IKinInstanceFlags;
 class PersonKin;
 class ResFile;
 class TreeContext;
@@ -833,21 +834,28 @@ public:
     // The object's drawn instance: the one its presentation shows, or null. A multi-tile part without one
     // looks through its group.
     virtual IKinInstance* GetPresentationInstance();
-    // After a placement: the instance loses display bits 0x40 and 0x80 and is applied; then the object in
-    // container slot 0 of its owner, the one in slot 0 of that, and so on, each have their own instance take
-    // the same word and apply it. Nothing without an instance or when the instance's owner names a related
-    // object that has a definition.
+    // After a placement: the instance's flag word loses bits 0x40 and 0x80 and the instance is told it moved
+    // (it places itself again); then the object in container slot 0 of its owner, the one in slot 0 of that,
+    // and so on, each have their own instance take the same word and be told. Nothing without an instance or
+    // when the instance's owner names a related object that has a definition.
     static void           PropagateInstanceFlags(IKinInstance* instance);
     // The objects stacked on the base (its container slot 0's occupant, that one's, and so on) have their own
-    // instances take the display word and apply it.
+    // instances take the flag word and be told they moved.
     static void           ShareDisplayFlagsWithStack(WorldObjectImpl* base, u32 flags);
-    // The character instance the registry's factory made for the object (a person's), or null: recorded as
-    // the factory makes it, cleared as the registry forgets the object or the person lets go of it.
+    // The definition record of the related object an instance's owner names (`relatedId`), or null (no owner,
+    // no related id, no such object).
+    static const u8*      RelatedDefinitionOf(const IKinInstance* instance);
+    // The character instance the registry's factory made for the object (a person's), or null, and beside it
+    // the instance's flags interface (through which the cursor tools and the registry reach the instance):
+    // both recorded as the factory makes it, both cleared as the registry forgets the object or the person
+    // lets go of it.
     PersonKin*            GetCharacterInstance() const { return mCharacterInstance; }
-    void                  SetCharacterInstance(PersonKin* instance) { mCharacterInstance = instance; }
+    IKinInstanceFlags*    GetInstanceFlags() const { return mInstanceFlags; }
+    void                  SetCharacterInstance(PersonKin* instance);
 
 private:
     PersonKin*            mCharacterInstance = nullptr;
+    IKinInstanceFlags*    mInstanceFlags = nullptr;
     // ---- end of presentation instance ----
 
     // ---- Saved record (worldobjectimpl_stream.cpp) ----

@@ -1,14 +1,15 @@
 // The object's drawn instance and the display flags a placement clears on it and on what it holds (see
 // worldobjectimpl.h).
 //
-// A grab or an update request lifts an instance (display bits 0x40 and 0x80); setting the object down clears
-// them again, and the objects stacked on it (each in container slot 0 of the one below) take the same word so
+// A grab or an update request lifts an instance (flag bits 0x40 and 0x80); setting the object down clears
+// them again and tells the instance it moved, and the objects stacked on it (each in container slot 0 of the one below) take the same word so
 // that the stack is drawn alike. An instance whose owner names a related object with a definition belongs to
 // that object's drawing and is left alone.
 #include "simulator/objects/worldobjectimpl.h"
 
+#include "characters/kininstance.h"
+#include "simulator/people/personkin.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/lotp_instance_stub.h"
 
 void InstancePresentation::RefreshModel()
 {
@@ -34,19 +35,32 @@ const EMatrix4* InstancePresentation::GetTransformMatrix()
     return instance ? instance->GetTransformMatrix() : nullptr;
 }
 
+void WorldObjectImpl::SetCharacterInstance(PersonKin* instance)
+{
+    mCharacterInstance = instance;
+    mInstanceFlags = instance ? instance->GetFlagsInterface() : nullptr;
+}
+
 IKinInstance* WorldObjectImpl::GetPresentationInstance()
 {
     TreePresentation* presentation = GetPresentation();
     return presentation ? presentation->GetInstance() : nullptr;
 }
 
+const u8* WorldObjectImpl::RelatedDefinitionOf(const IKinInstance* instance)
+{
+    WorldObjectImpl* owner = instance ? instance->GetOwnerObject() : nullptr;
+    WorldObjectImpl* related = owner && instance->relatedId != 0 ? owner->FindObjectById(instance->relatedId) : nullptr;
+    return related ? related->GetDefinitionData() : nullptr;
+}
+
 void WorldObjectImpl::PropagateInstanceFlags(IKinInstance* instance)
 {
-    if (!instance || instance->GetOwnerDefinition())
+    if (!instance || RelatedDefinitionOf(instance))
         return;
-    const u32 flags = instance->GetDisplayFlags() & ~(IKinInstance::kDisplayLifted | IKinInstance::kDisplayLiftedHigh);
-    instance->SetDisplayFlags(flags);
-    instance->ApplyDisplayFlags();
+    const u32 flags = instance->GetCursorFlags() & ~(IKinInstance::kDisplayLifted | IKinInstance::kDisplayLiftedHigh);
+    instance->SetCursorFlags(flags);
+    instance->NotifyMoved();
     ShareDisplayFlagsWithStack(instance->GetOwnerObject(), flags);
 }
 
@@ -60,8 +74,8 @@ void WorldObjectImpl::ShareDisplayFlagsWithStack(WorldObjectImpl* base, u32 flag
     for (WorldObjectImpl* held = base->GetContainerSlotOccupant(0); held && guard-- > 0;
          held = held->GetContainerSlotOccupant(0)) {
         if (IKinInstance* own = held->GetPresentationInstance()) {
-            own->SetDisplayFlags(flags);
-            own->ApplyDisplayFlags();
+            own->SetCursorFlags(flags);
+            own->NotifyMoved();
         }
     }
 }

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "base/e_types.h"
-#include "stubs/lotp_instance_stub.h"
+#include "characters/kininstance.h"
 
 class EInstance;
 class ERLevel;

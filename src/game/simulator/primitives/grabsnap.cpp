@@ -9,6 +9,7 @@
 // Routing-slot offsets are (x, y) pairs in fine units in the owner's frame, x along the second coordinate
 // and y along the first, so that an owner facing direction 2 turns (x, y) into (-y, x) as it does for its
 // container-slot offsets.
+#include "characters/kininstance.h"
 #include "foundation/tilemath.h"
 #include "simulator/action.h"
 #include "simulator/objects/placement.h"
@@ -16,7 +17,6 @@
 #include "simulator/people/person.h"
 #include "simulator/primitives/objectcreation.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/lotp_instance_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/navigation/tilescans.h"
 #include "simulator/objects/worldobjectimpl.h"
@@ -108,9 +108,9 @@ s64 WorldObjectImpl::PrimGrab(StackFrame* frame, const s16 operands[4])
             u32 lift = IKinInstance::kDisplayLifted | IKinInstance::kDisplayLiftedHigh;
             if (High(operands[0]) == kGrabRaised)
                 lift |= kDisplayRaised;
-            const u32 flags = instance->GetDisplayFlags() | lift;
-            instance->SetDisplayFlags(flags);
-            instance->ApplyDisplayFlags();
+            const u32 flags = instance->GetCursorFlags() | lift;
+            instance->SetCursorFlags(flags);
+            instance->NotifyMoved();
             ShareDisplayFlagsWithStack(grabbed, flags);
         }
     }

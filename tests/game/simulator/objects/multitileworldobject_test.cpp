@@ -12,10 +12,11 @@
 #include "../../support/typeindex_builders.h"
 #include "../world/objectmodule_fixture.h"
 #include "base/e_endian.h"
+#include "characters/kininstance.h"
+#include "moved_instance.h"
 #include "simulator/core/recon.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/placement.h"
-#include "stubs/lotp_instance_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "lot/arrayhooks.h"
@@ -472,31 +473,31 @@ public:
 TEST_F(MultiTileTest, PlacingTheGroupClearsTheLiftedBitsOfThePresentingInstanceAndOfWhatItsOwnerHolds)
 {
     // The lead shows the group; the placed part has no instance of its own. The lead holds object 9.
-    IKinInstance leadInstance, heldInstance;
+    MovedInstance leadInstance, heldInstance;
     ShownInstance leadView(&leadInstance), heldView(&heldInstance);
     TestPart* lead = Make(1, PartType(0x10, 0, 0));
     TestPart* part = Make(2, PartType(0x11, 1, 0), lead);
     RecordingObject* held = PlaceGeneric(9);
     lead->Hold(9);
     leadInstance.kinOwner = lead;
-    leadInstance.displayFlags = 0xC2;
+    leadInstance.SetCursorFlags(0xC2);
     heldInstance.kinOwner = held;
-    heldInstance.displayFlags = 0x40;
+    heldInstance.SetCursorFlags(0x40);
     lead->SetPresentation(&leadView);
     held->SetPresentation(&heldView);
 
     part->PlaceAt({56, 72}, 1, nullptr, 0);
-    EXPECT_EQ(leadInstance.displayFlags, 0x02u);
-    EXPECT_EQ(leadInstance.applies, 1u) << "once for the group, not once a part";
-    EXPECT_EQ(heldInstance.displayFlags, 0x02u);
-    EXPECT_EQ(heldInstance.applies, 1u);
+    EXPECT_EQ(leadInstance.GetCursorFlags(), 0x02u);
+    EXPECT_EQ(leadInstance.moves, 1u) << "once for the group, not once a part";
+    EXPECT_EQ(heldInstance.GetCursorFlags(), 0x02u);
+    EXPECT_EQ(heldInstance.moves, 1u);
     EXPECT_EQ(lead->CountEvents(9), 1u) << "the placement events still follow";
 
     // The same when the group is set down off the lot (its parts are taken out).
-    leadInstance.displayFlags = 0x82;
+    leadInstance.SetCursorFlags(0x82);
     part->PlaceAt({-16, -16}, 1, nullptr, 0);
-    EXPECT_EQ(leadInstance.displayFlags, 0x02u);
-    EXPECT_EQ(leadInstance.applies, 2u);
+    EXPECT_EQ(leadInstance.GetCursorFlags(), 0x02u);
+    EXPECT_EQ(leadInstance.moves, 2u);
     lead->SetPresentation(nullptr);
     held->SetPresentation(nullptr);
 }

@@ -9,10 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "characters/kininstance.h"
+#include "moved_instance.h"
 #include "placement_fixture.h"
 #include "simulator/core/messagelistener.h"
 #include "simulator/navigation/influencesources.h"
-#include "stubs/lotp_instance_stub.h"
 
 namespace placement_test {
 
@@ -433,9 +434,9 @@ TEST_F(PlacementTest, PlaceAndNotifyAndNotifyAndRemoveTellTheObjectAndWhatItHold
     table->AddSlot(1, 0);
     table->PlaceAt(Centre(10, 10), 1, nullptr, -1);
     plate->PlaceAt(Centre(10, 10), 1, table, 0);
-    IKinInstance drawn;
+    MovedInstance drawn;
     drawn.kinOwner = table;
-    drawn.displayFlags = 0xC1;   // lifted
+    drawn.SetCursorFlags(0xC1);   // lifted
     ShownInstance shown(&drawn);
     table->SetPresentation(&shown);
     table->log.clear();
@@ -443,8 +444,8 @@ TEST_F(PlacementTest, PlaceAndNotifyAndNotifyAndRemoveTellTheObjectAndWhatItHold
     table->PlaceAndNotify(Centre(12, 12), 1, nullptr, -1);
     EXPECT_EQ(table->log, (std::vector<std::string>{"RunEventTree 9", "RunEventTree 11"}));
     EXPECT_EQ(plate->log, (std::vector<std::string>{"RunEventTree 11"}));
-    EXPECT_EQ(drawn.appliedFlags, 0x01u) << "set down, the object is drawn without the lifted bits";
-    EXPECT_EQ(drawn.applies, 1u);
+    EXPECT_EQ(drawn.movedFlags, 0x01u) << "set down, the object is drawn without the lifted bits";
+    EXPECT_EQ(drawn.moves, 1u);
     table->SetPresentation(nullptr);
 
     table->log.clear();

@@ -8,8 +8,9 @@
 
 #include "../../support/objectdata_test_support.h"
 #include "../world/objectmodule_fixture.h"
+#include "characters/kininstance.h"
+#include "moved_instance.h"
 #include "simulator/objects/multitileworldobject.h"
-#include "stubs/lotp_instance_stub.h"
 
 namespace worldobject_presentation_test {
 
@@ -38,7 +39,7 @@ protected:
     {
         RecordingObject* object = PlaceGeneric(id);
         instance.kinOwner = object;
-        instance.displayFlags = flags;
+        instance.SetCursorFlags(flags);
         presentations.emplace_back(&instance);
         object->SetPresentation(&presentations.back());
         shownObjects.push_back(object);
@@ -52,7 +53,7 @@ protected:
 TEST_F(DisplayFlagsTest, APlacedInstanceLosesTheLiftedBitsAndTheObjectsStackedOnItsOwnerTakeTheSameWord)
 {
     // 1 holds 2 in its first container slot and 5 in its second; 2 holds 3 (no presentation), which holds 4.
-    IKinInstance base, stacked, top, beside;
+    MovedInstance base, stacked, top, beside;
     RecordingObject* owner = MakeShown(1, base, 0x1C3);
     RecordingObject* second = MakeShown(2, stacked, 0x48);
     RecordingObject* bare = PlaceGeneric(3);
@@ -67,9 +68,9 @@ TEST_F(DisplayFlagsTest, APlacedInstanceLosesTheLiftedBitsAndTheObjectsStackedOn
 
     struct Expect {
         const char* what;
-        const IKinInstance& instance;
+        const MovedInstance& instance;
         u32 flags;
-        u32 applies;
+        u32 moves;
     };
     const Expect expected[] = {
         {"the placed instance", base, 0x103, 1},
@@ -79,9 +80,9 @@ TEST_F(DisplayFlagsTest, APlacedInstanceLosesTheLiftedBitsAndTheObjectsStackedOn
     };
     for (const Expect& e : expected) {
         SCOPED_TRACE(e.what);
-        EXPECT_EQ(e.instance.displayFlags, e.flags);
-        EXPECT_EQ(e.instance.applies, e.applies);
-        EXPECT_EQ(e.instance.appliedFlags, e.applies ? e.flags : 0u) << "applied after the word was written";
+        EXPECT_EQ(e.instance.GetCursorFlags(), e.flags);
+        EXPECT_EQ(e.instance.moves, e.moves);
+        EXPECT_EQ(e.instance.movedFlags, e.moves ? e.flags : 0u) << "told it moved after the word was written";
     }
 }
 
@@ -99,7 +100,7 @@ TEST_F(DisplayFlagsTest, AnInstanceWhoseOwnerNamesARelatedObjectWithADefinitionI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        IKinInstance base, stacked;
+        MovedInstance base, stacked;
         RecordingObject* owner = MakeShown(1, base, 0xC1);
         MakeShown(2, stacked, 0x41);
         PlaceGeneric(3);
@@ -107,9 +108,9 @@ TEST_F(DisplayFlagsTest, AnInstanceWhoseOwnerNamesARelatedObjectWithADefinitionI
         base.relatedId = c.relatedId;
 
         WorldObjectImpl::PropagateInstanceFlags(&base);
-        EXPECT_EQ(base.displayFlags, c.leftAlone ? 0xC1u : 0x01u);
-        EXPECT_EQ(base.applies, c.leftAlone ? 0u : 1u);
-        EXPECT_EQ(stacked.displayFlags, c.leftAlone ? 0x41u : 0x01u);
+        EXPECT_EQ(base.GetCursorFlags(), c.leftAlone ? 0xC1u : 0x01u);
+        EXPECT_EQ(base.moves, c.leftAlone ? 0u : 1u);
+        EXPECT_EQ(stacked.GetCursorFlags(), c.leftAlone ? 0x41u : 0x01u);
         for (RecordingObject* object : shownObjects)
             object->SetPresentation(nullptr);
         shownObjects.clear();
@@ -120,16 +121,16 @@ TEST_F(DisplayFlagsTest, AnInstanceWhoseOwnerNamesARelatedObjectWithADefinitionI
 
 TEST_F(DisplayFlagsTest, AStackThatLoopsBackToItsOwnerEndsAndEveryInstanceTakesTheWord)
 {
-    IKinInstance base, stacked;
+    MovedInstance base, stacked;
     RecordingObject* owner = MakeShown(1, base, 0xC4);
     RecordingObject* second = MakeShown(2, stacked, 0x80);
     owner->AddSlot(1, 2);
     second->AddSlot(1, 1);   // a saved record can make the owner sit on what it holds
 
     WorldObjectImpl::PropagateInstanceFlags(&base);
-    EXPECT_EQ(base.displayFlags, 0x04u);
-    EXPECT_EQ(stacked.displayFlags, 0x04u);
-    EXPECT_LE(stacked.applies, 2u) << "each object of the loop is visited a bounded number of times";
+    EXPECT_EQ(base.GetCursorFlags(), 0x04u);
+    EXPECT_EQ(stacked.GetCursorFlags(), 0x04u);
+    EXPECT_LE(stacked.moves, 2u) << "each object of the loop is visited a bounded number of times";
 }
 
 // ---- The presenting part of a multi-tile group ---------------------------------------------------------
@@ -223,7 +224,7 @@ TEST_F(PresentingPartTest, AFlaggedTypeAnswersWithTheFirstPartOfTheSameGroupInde
 {
     // The group, lead first: 0x5001 (index -1, shown), 0x5002 (1), 0x5003 (2), 0x5004 (-2, shown),
     // 0x5005 (-3), 0x5006 (2, no extension record).
-    IKinInstance leadInstance, pairInstance;
+    MovedInstance leadInstance, pairInstance;
     Shown leadView(&leadInstance), pairView(&pairInstance);
     Part* lead = Make(0x5001, nullptr);
     Part* one = Make(0x5002, lead);

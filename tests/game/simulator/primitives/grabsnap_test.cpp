@@ -8,8 +8,9 @@
 
 #include <deque>
 
+#include "characters/kininstance.h"
+#include "moved_instance.h"
 #include "simulator/interpreter/treerunner.h"
-#include "stubs/lotp_instance_stub.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
 
@@ -90,7 +91,7 @@ protected:
     void Show(WorldObjectImpl* object, IKinInstance& instance, u32 flags)
     {
         instance.kinOwner = object;
-        instance.displayFlags = flags;
+        instance.SetCursorFlags(flags);
         presentations.emplace_back(&instance);
         object->SetPresentation(&presentations.back());
         shown.push_back(object);
@@ -156,15 +157,15 @@ TEST_F(GrabSnapTest, AGrabbedInstanceIsDrawnLiftedWithTheObjectsStackedOnItWhile
         RecordingObject* plate = Make(3);
         plate->PlaceAt(Centre(12, 10), 1, tray, 0);
         tray->PlaceAt(Centre(12, 10), 1, nullptr, -1);
-        IKinInstance trayInstance, plateInstance;
+        MovedInstance trayInstance, plateInstance;
         Show(tray, trayInstance, 0x1);
         Show(plate, plateInstance, 0x8);
         Frame(2);
         ASSERT_EQ(Run(kGrab, Word(c.high, 0)), 1);
-        EXPECT_EQ(trayInstance.displayFlags, c.flags);
-        EXPECT_EQ(trayInstance.appliedFlags, c.flags);
-        EXPECT_EQ(plateInstance.displayFlags, c.flags) << "what stands on it is drawn alike";
-        EXPECT_EQ(plateInstance.appliedFlags, c.flags);
+        EXPECT_EQ(trayInstance.GetCursorFlags(), c.flags);
+        EXPECT_EQ(trayInstance.movedFlags, c.flags);
+        EXPECT_EQ(plateInstance.GetCursorFlags(), c.flags) << "what stands on it is drawn alike";
+        EXPECT_EQ(plateInstance.movedFlags, c.flags);
         tray->SetPresentation(nullptr);
         plate->SetPresentation(nullptr);
         shown.clear();
