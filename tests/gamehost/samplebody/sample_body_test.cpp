@@ -44,7 +44,7 @@ namespace sample_body_test {
 constexpr u32 kWidth = 640, kHeight = 512;
 // Body units to pixels: the generator holds the same numbers.
 constexpr f32 kPixelsPerUnit = 200.0f, kCentreX = 320.0f, kFloorY = 480.0f;
-constexpr u32 kBones = 7;
+constexpr u32 kBones = 58;   // the sample skeleton's (kin.txt)
 
 class SampleBody : public GxStateFixture {
 protected:
@@ -152,8 +152,9 @@ TEST_F(SampleBody, EveryPartModelReadsBackAsItsShapesBoxesOnTheirBones)
         ASSERT_NE(model, nullptr);
         std::vector<s32> bones;
         for (const sampledisc::BodyBox& box : shape->boxes)
-            if (std::find(bones.begin(), bones.end(), s32(box.bone)) == bones.end())
-                bones.push_back(s32(box.bone));
+            if (const s32 bone = s32(sampledisc::kSkeletonBoneOfShape[box.bone]);
+                std::find(bones.begin(), bones.end(), bone) == bones.end())
+                bones.push_back(bone);
         ASSERT_EQ(model->GetSubModelCount(), bones.size());
         u32 faces = 0;
         for (u32 s = 0; s < model->GetSubModelCount(); ++s) {
@@ -164,6 +165,10 @@ TEST_F(SampleBody, EveryPartModelReadsBackAsItsShapesBoxesOnTheirBones)
                 EXPECT_EQ(face.GetShaderId(), shader);
                 ASSERT_EQ(face.GetBlockCount(), 1u);
                 ASSERT_EQ(face.GetBlock(0).vertexCount, 4u);
+                // Rigid to its bone: the block takes that bone's matrix of the palette the body is drawn with.
+                EXPECT_EQ(face.GetBlock(0).hasBoneRecords, 1u);
+                EXPECT_EQ(face.GetBlock(0).boneCount, 1u);
+                EXPECT_EQ(face.GetBlock(0).matrixIndex[0], u8(bones[s]));
                 for (u32 v = 0; v < 4; ++v) {
                     f32 uv[2];
                     std::memcpy(uv, static_cast<const u8*>(face.GetBlock(0).uvs) + 8 * v, sizeof uv);
@@ -176,7 +181,8 @@ TEST_F(SampleBody, EveryPartModelReadsBackAsItsShapesBoxesOnTheirBones)
         f32 lowest = shape->boxes[0].low[2];
         for (const sampledisc::BodyBox& box : shape->boxes)
             lowest = std::min(lowest, box.low[2]);
-        EXPECT_FLOAT_EQ(model->GetBox().v[2], lowest) << "the bounds are the boxes'";
+        EXPECT_FLOAT_EQ(model->GetBox().v[2], sampledisc::kBodyPartUnits * lowest) << "the bounds are the boxes'";
+        EXPECT_FLOAT_EQ(model->UniformScale(), 1.0f / sampledisc::kBodyPartUnits) << "the pose scale's units";
     }
     auto* partShader = EStorableCast<ERShader>(Enter(gShaderSet, Generated("shaders", shader)));
     ASSERT_NE(partShader, nullptr);
@@ -298,10 +304,14 @@ TEST_F(SampleBody, TheFirstPersonsBodyPaintedAndDrawnMatchesTheGeneratorsPicture
     EMatrix4 world;
     EMatrix4::SetIdentity(world);
     device->SetWorldMatrix(&world);
-    // The sample skeleton at rest: every bone where the body's own units put it.
+    // The sample skeleton at rest at the origin, as the character instance poses it: every bone matrix the
+    // identity scaled by the pose scale, 1/4096, which takes the parts' units to the body's.
     EMatrix4 bones[kBones];
-    for (EMatrix4& bone : bones)
+    for (EMatrix4& bone : bones) {
         EMatrix4::SetIdentity(bone);
+        for (u32 axis = 0; axis < 3; ++axis)
+            bone.At(axis, axis) = 1.0f / sampledisc::kBodyPartUnits;
+    }
     kin.DrawParts(device, bones, kBones, 1);
     GXDrawDone();
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("sample-body-efb"), "sample-body"));
