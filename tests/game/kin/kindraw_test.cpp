@@ -251,7 +251,8 @@ TEST_F(KinDrawTest, TheFirstDrawAfterInitialisationIsSkippedOnceAndHiddenPersons
     ASSERT_TRUE(kin->JoinLevel(level.get(), 0.5f, 0.5f));
     ASSERT_TRUE(kin->GetSkipNextDraw());
     ASSERT_NE(kin->animPlayer.GetBoneMatrices(), nullptr) << "posed by the controller's frame";
-    KinDrawing::Draw(*kin, &context);
+    // The level calls the instance's draw, which is the person's draw.
+    kin->Draw(&context);
     EXPECT_FALSE(kin->IsDrawnThisFrame());
     EXPECT_FALSE(kin->GetSkipNextDraw());
     EXPECT_EQ(Palettes(kin), 0u) << "the skipped draw submits no body";
@@ -259,7 +260,7 @@ TEST_F(KinDrawTest, TheFirstDrawAfterInitialisationIsSkippedOnceAndHiddenPersons
     level->FlushOrderTable();
     EXPECT_EQ(gMarkerDraws.size(), 1u);
     Forget();
-    KinDrawing::Draw(*kin, &context);
+    kin->Draw(&context);
     EXPECT_TRUE(kin->IsDrawnThisFrame());
     EXPECT_EQ(Palettes(kin), 1u) << "the opaque body is drawn at once with the posed bones";
     Forget();
