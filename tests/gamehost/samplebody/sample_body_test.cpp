@@ -18,7 +18,10 @@
 #include "../../engine/material/image_texture_support.h"
 #include "../../engine/model/model_test_support.h"
 #include "../sample_disc_support.h"
+#include "anim/e_animplayer.h"
+#include "anim/e_ranim.h"
 #include "body/kinbody.h"
+#include "data/e_rcharacter.h"
 #include "body/kinpartatlas.h"
 #include "data/e_quickdata.h"
 #include "description/kindescription.h"
@@ -38,6 +41,7 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 #include "stream_test_support.h"
+#include "threads/e_frameclock.h"
 
 namespace sample_body_test {
 
@@ -59,6 +63,10 @@ protected:
         ERModel::InstallReader();
         ERTexture::InstallReader();
         ERQuickData::InstallReader();
+        ERCharacter::InstallReader();
+        ERAnim::InstallReader();
+        gCharacterSet.Init("characters");
+        gAnimationSet.Init("animations");
         gShaderSet.Init("shaders");
         gModelSet.Init("models");
         gTextureSet.Init("textures");
@@ -70,7 +78,7 @@ protected:
         // page the body let go leaves with the purge.
         if (gRenderer != nullptr)
             gRenderer->ResetTextures();
-        modeltest::ShutDownSets({&gModelSet, &gTextureSet, &gShaderSet, &gQuickDataSet});
+        modeltest::ShutDownSets({&gModelSet, &gTextureSet, &gShaderSet, &gQuickDataSet, &gAnimationSet, &gCharacterSet});
         SubRasterEnable(false);
         GxStateFixture::TearDown();
     }
@@ -112,6 +120,8 @@ protected:
                                 : std::string(r.set) == "textures"   ? static_cast<EResourceSet*>(&gTextureSet)
                                 : std::string(r.set) == "shaders"    ? static_cast<EResourceSet*>(&gShaderSet)
                                 : std::string(r.set) == "quickdatas" ? static_cast<EResourceSet*>(&gQuickDataSet)
+                                : std::string(r.set) == "characters" ? static_cast<EResourceSet*>(&gCharacterSet)
+                                : std::string(r.set) == "animations" ? static_cast<EResourceSet*>(&gAnimationSet)
                                                                      : nullptr;
             if (set == nullptr || set->GetTable().Find(r.id) != nullptr)
                 continue;
@@ -255,21 +265,16 @@ TEST_F(SampleBody, EveryTextureAndSkinReadsBackFlatAtItsRectanglesSize)
 
 // ---- The first person's body --------------------------------------------------------------------------
 
-TEST_F(SampleBody, TheFirstPersonsBodyPaintedAndDrawnMatchesTheGeneratorsPicture)
+// The first person's body, built as the character instance builds a person's body for the world.
+void BuildFirstPersonsBody(KinBody& kin, KinDescription& description)
 {
-    if (!SubPngAvailable())
-        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    ASSERT_NO_FATAL_FAILURE(EnterAllFromDisc());
     sampledisc::NeighborhoodSource neighborhood;
     std::string problem;
     ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
     ASSERT_FALSE(neighborhood.people.empty());
     const auto& person = neighborhood.people[0];
-    KinDescription description = KinDescription::Create();
+    description = KinDescription::Create();
     ASSERT_TRUE(sampledisc::ReadDescriptionFields(person.description, person.name, &description, &problem)) << problem;
-
-    // As the character instance builds a person's body for the world.
-    KinBody kin;
     kin.BuildFromDescription(&description, 0);
     kin.CreatePages("sample_first");
     for (u32 p = 0; p < kKinPages; ++p)
@@ -279,15 +284,19 @@ TEST_F(SampleBody, TheFirstPersonsBodyPaintedAndDrawnMatchesTheGeneratorsPicture
     kin.ApplyFaceMorphs();
     kin.FinishMorphs(1);
     kin.SetSkinTexture();
+}
 
+// A black frame on the console frame device, seen from the front: x stays, z becomes the picture's y, y the
+// depth (row vectors); the projection turns body units into pixels at one depth.
+ENgcRenderDevice* FrontView()
+{
     SubRasterEnable(true);
     SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
     SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
     SubGxClearFindings();
     ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
-    ASSERT_NE(device, nullptr);
-    // The view (row vectors): x stays, z becomes the picture's y, y the depth; the projection turns body units
-    // into pixels at one depth.
+    if (device == nullptr)
+        return nullptr;
     EMatrix4 view{}, projection{};
     view.m[0] = 1.0f;
     view.m[6] = 1.0f;
@@ -304,6 +313,19 @@ TEST_F(SampleBody, TheFirstPersonsBodyPaintedAndDrawnMatchesTheGeneratorsPicture
     EMatrix4 world;
     EMatrix4::SetIdentity(world);
     device->SetWorldMatrix(&world);
+    return device;
+}
+
+TEST_F(SampleBody, TheFirstPersonsBodyPaintedAndDrawnMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    ASSERT_NO_FATAL_FAILURE(EnterAllFromDisc());
+    KinBody kin;
+    KinDescription description;
+    ASSERT_NO_FATAL_FAILURE(BuildFirstPersonsBody(kin, description));
+    ENgcRenderDevice* device = FrontView();
+    ASSERT_NE(device, nullptr);
     // The sample skeleton at rest at the origin, as the character instance poses it: every bone matrix the
     // identity scaled by the pose scale, 1/4096, which takes the parts' units to the body's.
     EMatrix4 bones[kBones];
@@ -315,6 +337,41 @@ TEST_F(SampleBody, TheFirstPersonsBodyPaintedAndDrawnMatchesTheGeneratorsPicture
     kin.DrawParts(device, bones, kBones, 1);
     GXDrawDone();
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("sample-body-efb"), "sample-body"));
+}
+
+// The same body posed as the character instance poses a person: the disc's sample skeleton (rig 0) playing
+// the first animation, at the pose scale, evaluated at the person's matrix: half a turn about z (facing the
+// other way) at (0.5, 0, 0). Each part rides its bone's matrix, so the body stands mirrored half a unit to the
+// right (scene "sample-body-turned").
+TEST_F(SampleBody, TheFirstPersonsBodyPosedOnTheSampleSkeletonStandsWhereItsPersonStands)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    ASSERT_NO_FATAL_FAILURE(EnterAllFromDisc());
+    KinBody kin;
+    KinDescription description;
+    ASSERT_NO_FATAL_FAILURE(BuildFirstPersonsBody(kin, description));
+
+    constexpr u32 kSkeletonRig0 = 0x1FB80AF4, kFirstAnimation = 0xC00A15D1;
+    EAnimPlayer player;
+    player.globalScale = 1.0f / sampledisc::kBodyPartUnits;
+    ASSERT_TRUE(player.SetCharacter(kSkeletonRig0, 0, 0));
+    ASSERT_EQ(player.GetBoneCount(), kBones);
+    ASSERT_NE(player.StartTrack(1, kFirstAnimation), nullptr);
+    EMatrix4 place;
+    EMatrix4::SetRotationZ(place, 3.14159265f);
+    place.m[12] = 0.5f;
+    EFrameClock::sFrameCount += 2;   // a frame of its own: the pose is evaluated anew
+    player.EvaluatePose(place, s32(EFrameClock::sFrameCount));
+    ASSERT_NE(player.GetBoneMatrices(), nullptr);
+
+    ENgcRenderDevice* device = FrontView();
+    ASSERT_NE(device, nullptr);
+    kin.DrawParts(device, player.GetBoneMatrices(), player.GetBoneCount(), 1);
+    GXDrawDone();
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("sample-body-turned-efb"),
+                              "sample-body-turned"));
+    player.FreeAll();
 }
 
 } // namespace sample_body_test
