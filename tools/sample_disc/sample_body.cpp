@@ -229,8 +229,9 @@ Bytes BodyPartModel(const BodyShape& shape)
     spec.scale = 1.0f / kBodyPartUnits;
     spec.optionBits = 0x02;   // its seams weld with its neighbours'
     f32 low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
-    // One sub-model record a bone, in the order the boxes name them; one entry a face, whose block takes its
-    // bone's matrix from the palette the body is drawn with.
+    // One sub-model record a bone, in the order the boxes name them; one entry a box, a block a face, each
+    // block taking its bone's matrix from the palette the body is drawn with. (One entry a box, not a face:
+    // the body gives each entry a shader clone of its own, and a clone name is one of 99 a shader.)
     for (const BodyBox& box : shape.boxes) {
         const s32 bone = s32(kSkeletonBoneOfShape[box.bone]);
         auto record = std::find(spec.bones.begin(), spec.bones.end(), bone);
@@ -248,6 +249,7 @@ Bytes BodyPartModel(const BodyShape& shape)
             {{x1, y0, z0}, {x1, y1, z0}, {x1, y0, z1}, {x1, y1, z1}}, {{x0, y1, z0}, {x0, y0, z0}, {x0, y1, z1}, {x0, y0, z1}},
         };
         std::vector<modeltest::Bytes>& entries = spec.entries[size_t(record - spec.bones.begin())];
+        std::vector<modeltest::Bytes> faces;
         for (const auto& face : corners) {
             modeltest::BlockSpec block;
             block.vertices = 4;
@@ -255,10 +257,10 @@ Bytes BodyPartModel(const BodyShape& shape)
                 block.positions.insert(block.positions.end(), {c[0], c[1], c[2], 1.0f});
                 block.uvs.insert(block.uvs.end(), {0.5f, 0.5f});   // the middle of the part's rectangle
             }
-            entries.push_back(modeltest::EntryPayload(modeltest::kUvs, shader, 1,
-                                                      {modeltest::BoneRecord(u16(bone), 0),
-                                                       modeltest::BlockRecord(block, modeltest::kUvs)}));
+            faces.push_back(modeltest::BoneRecord(u16(bone), 0));
+            faces.push_back(modeltest::BlockRecord(block, modeltest::kUvs));
         }
+        entries.push_back(modeltest::EntryPayload(modeltest::kUvs, shader, u32(std::size(corners)), faces));
         for (u32 a = 0; a < 3; ++a) {
             low[a] = std::min(low[a], box.low[a]);
             high[a] = std::max(high[a], box.high[a]);

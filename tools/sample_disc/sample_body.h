@@ -4,8 +4,10 @@
 // Every model name of the catalogue (and the bare arms of sleeve style 0) becomes a model under the id of
 // its name with "_LOD": boxes of its array's shape, each rigid to one bone of the sample skeleton (the
 // sub-model record's bone, which each face's block also names in its first matrix slot, so that the body's
-// bone matrices place it), stored in 4096 units a body unit, every face drawn with one textured, unlit shader whose texture the body replaces
-// with its page; every vertex samples the middle of the part's rectangle, so that a part shows the colour
+// bone matrices place it), stored in 4096 units a body unit, each box one group of six blocks (its faces)
+// drawn with one textured, unlit shader whose texture the body replaces with its page (through a shader
+// clone a group, of which a shader has 99 names: one group a face would run out of them with two people
+// built twice); every vertex samples the middle of the part's rectangle, so that a part shows the colour
 // the skin compositor painted there. Every texture name becomes an 8-bit palettised texture under the id of
 // its name with "_GAME", one flat colour, as large as its part's rectangle on a game-detail page. A skin
 // gives four 128 x 128 base pages and a data set holding them, under the catalogue's names with "_GAME".
