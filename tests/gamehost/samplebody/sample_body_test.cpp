@@ -166,28 +166,32 @@ TEST_F(SampleBody, EveryPartModelReadsBackAsItsShapesBoxesOnTheirBones)
                 std::find(bones.begin(), bones.end(), bone) == bones.end())
                 bones.push_back(bone);
         ASSERT_EQ(model->GetSubModelCount(), bones.size());
-        u32 faces = 0;
+        // One group a box, one block a face: the body gives every group a shader clone of its own.
+        u32 groups = 0;
         for (u32 s = 0; s < model->GetSubModelCount(); ++s) {
             const ESubModelShaderList& record = model->GetSubModel(s);
             EXPECT_EQ(record.GetBoneIndex(), bones[s]);
-            for (u32 g = 0; g < record.GetGroupCount(); ++g, ++faces) {
-                const ESubModelShader& face = record.GetGroup(g);
-                EXPECT_EQ(face.GetShaderId(), shader);
-                ASSERT_EQ(face.GetBlockCount(), 1u);
-                ASSERT_EQ(face.GetBlock(0).vertexCount, 4u);
-                // Rigid to its bone: the block takes that bone's matrix of the palette the body is drawn with.
-                EXPECT_EQ(face.GetBlock(0).hasBoneRecords, 1u);
-                EXPECT_EQ(face.GetBlock(0).boneCount, 1u);
-                EXPECT_EQ(face.GetBlock(0).matrixIndex[0], u8(bones[s]));
-                for (u32 v = 0; v < 4; ++v) {
-                    f32 uv[2];
-                    std::memcpy(uv, static_cast<const u8*>(face.GetBlock(0).uvs) + 8 * v, sizeof uv);
-                    EXPECT_EQ(uv[0], 0.5f);
-                    EXPECT_EQ(uv[1], 0.5f);
+            for (u32 g = 0; g < record.GetGroupCount(); ++g, ++groups) {
+                const ESubModelShader& box = record.GetGroup(g);
+                EXPECT_EQ(box.GetShaderId(), shader);
+                ASSERT_EQ(box.GetBlockCount(), 6u);
+                for (u32 b = 0; b < 6; ++b) {
+                    const ESubModelBlock& face = box.GetBlock(b);
+                    ASSERT_EQ(face.vertexCount, 4u);
+                    // Rigid to its bone: the block takes that bone's matrix of the palette the body is drawn with.
+                    EXPECT_EQ(face.hasBoneRecords, 1u);
+                    EXPECT_EQ(face.boneCount, 1u);
+                    EXPECT_EQ(face.matrixIndex[0], u8(bones[s]));
+                    for (u32 v = 0; v < 4; ++v) {
+                        f32 uv[2];
+                        std::memcpy(uv, static_cast<const u8*>(face.uvs) + 8 * v, sizeof uv);
+                        EXPECT_EQ(uv[0], 0.5f);
+                        EXPECT_EQ(uv[1], 0.5f);
+                    }
                 }
             }
         }
-        EXPECT_EQ(faces, 6 * shape->boxes.size());
+        EXPECT_EQ(groups, shape->boxes.size());
         f32 lowest = shape->boxes[0].low[2];
         for (const sampledisc::BodyBox& box : shape->boxes)
             lowest = std::min(lowest, box.low[2]);
