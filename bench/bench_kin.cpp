@@ -99,7 +99,7 @@ ERAnim* Animation()
     return a;
 }
 
-// A part: a box of six faces, one group a face, each face's block taking its bone's matrix of the palette.
+// A part: a box, one group of six face blocks, each block taking its bone's matrix of the palette.
 ERModel* PartModel(u32 bone, u32 index)
 {
     const f32 x0 = -0.1f * 4096, x1 = 0.1f * 4096, y0 = -0.08f * 4096, y1 = 0.08f * 4096;
@@ -112,15 +112,16 @@ ERModel* PartModel(u32 bone, u32 index)
     modeltest::ModelSpec spec;
     spec.scale = 1.0f / 4096.0f;
     spec.bones = {s32(bone)};
-    spec.entries.emplace_back();
+    std::vector<mattest::Bytes> records;
     for (const auto& face : faces) {
         modeltest::BlockSpec block;
         block.vertices = 4;
         for (const auto& c : face)
             block.positions.insert(block.positions.end(), {c[0], c[1], c[2], 1.0f});
-        spec.entries[0].push_back(modeltest::EntryPayload(
-            0, 0, 1, {modeltest::BoneRecord(u16(bone), 0), modeltest::BlockRecord(block, 0)}));
+        records.push_back(modeltest::BoneRecord(u16(bone), 0));
+        records.push_back(modeltest::BlockRecord(block, 0));
     }
+    spec.entries.push_back({modeltest::EntryPayload(0, 0, 6, records)});
     const mattest::Bytes file = modeltest::ModelFile(modeltest::Payload(spec));
     mattest::ByteStream stream(file);
     return static_cast<ERModel*>(ERModel::ReadForSet(gModelSet, &stream, u32(file.size()), 0x600D));
