@@ -37,6 +37,9 @@ const Pair kPairs[] = {
      "std::function calls and std::unordered_map reads", 3.0},
     {"jotrender", "vector-UI player: the rendering walk of 500 instances (250 sprites holding a shape) to counting callbacks (well under 1 ms)",
      "a plain loop making the same callback calls with the same concatenations", 2.0},
+    // The pose is a small share of a person's frame: the time budget below is the target that counts.
+    {"kinframe",  "eight people's character work a frame: controller frame with the instance placed from the pose, a frozen twenty-part body to a recorded list",
+     "their pose evaluation alone", 100.0},
     {"jotinterpreter", "vector-UI player: a frame script counting to 1000 with compact pushes, Add2, Less2 and If",
      "a plain switch loop over the same stream bytes on native integers", 2.0},
     {"uishapes", "UI host: a front-end screen of 40 shapes, 10 bitmaps, 20 marked-up text fields and a mask updated and drawn into the render-command recorder (under 1 ms)",
@@ -51,6 +54,7 @@ struct Budget {
 };
 
 const Budget kBudgets[] = {
+    {"kinframe/engine", "eight people's character work a frame (the pair above), on one core", 2.0},
     {"raster/frame", "pixel pipeline: a 640 x 512 frame of rectangles and lit strips, display copy included", 20.0},
     {"game/frame", "the game headless on the virtual clock, sample disc: host time a frame (the sample lot)", 0.5},
     {"lot/engine", "a frame of the sample lot in live play, the engine's share of drawing it (scene walk, culling, render and display lists)", 1.0},

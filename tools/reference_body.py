@@ -24,6 +24,12 @@ facial feature, jacket, vest, belt or arm accessory) shows these parts, in the b
   slot 2   long hair       hair "top"           page 2 (64, 0)-(128, 64): af_hair_long_red
 The inner torso (slot 7) goes because the blouse shows a model, the inner sleeve (slot 8) because the blouse
 sleeve does, and the boot top (slot 17) with lower-body style 0.
+
+Scene "sample-body-turned": the same body over black, seen the same way, posed as the character instance poses
+a person: each part rides its bone of the sample skeleton (tools/sample_disc/kin.txt at rest: every bone
+matrix the person's matrix at the pose scale), the person's matrix half a turn about z at (0.5, 0, 0). A body
+point (x, y, z) stands at (0.5 - x, -y, z): a box x0..x1 covers the pixels x 320 + 200 (0.5 - x1) ..
+320 + 200 (0.5 - x0) - 1, its rows as above; the parts in the same order.
 """
 
 import os
@@ -76,12 +82,18 @@ def colour_of(colours, name):
     return default
 
 
-def sample_body(picture_class, sources):
+# Scene "sample-body-turned": where the person stands (x) and that it faces the other way.
+TURNED_PLACE_X = Fraction(1, 2)
+
+
+def sample_body(picture_class, sources, turned=False):
     shapes, colours, skins = read_body_shapes(sources)
     p = picture_class(640, 512, (0, 0, 0))
     for array, field, texture in FIRST_PERSON_PARTS:
         colour = skins[FIRST_PERSON_SKIN] if texture is None else colour_of(colours, texture)[:3]
         for _bone, x0, _y0, z0, x1, _y1, z1 in shape_of(shapes, array, field):
+            if turned:
+                x0, x1 = TURNED_PLACE_X - x1, TURNED_PLACE_X - x0
             left, right = CENTRE_X + PIXELS_PER_UNIT * x0, CENTRE_X + PIXELS_PER_UNIT * x1
             top, bottom = FLOOR_Y - PIXELS_PER_UNIT * z1, FLOOR_Y - PIXELS_PER_UNIT * z0
             p.rect(int(left), int(top), int(right) - 1, int(bottom) - 1, colour)

@@ -224,25 +224,32 @@ Bytes BodyPartModel(const BodyShape& shape)
 {
     const u32 shader = EResourceNameToId(kBodyPartShaderName);
     modeltest::ModelSpec spec;
-    spec.scale = 1.0f;
+    // Stored in the pose's units: the character instance draws its parts with bone matrices scaled by the
+    // pose scale, 1/4096, so a part holds 4096 units a body unit (and its seams weld on whole units).
+    spec.scale = 1.0f / kBodyPartUnits;
     spec.optionBits = 0x02;   // its seams weld with its neighbours'
     f32 low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
-    // One sub-model record a bone, in the order the boxes name them; one entry a face.
+    // One sub-model record a bone, in the order the boxes name them; one entry a box, a block a face, each
+    // block taking its bone's matrix from the palette the body is drawn with. (One entry a box, not a face:
+    // the body gives each entry a shader clone of its own, and a clone name is one of 99 a shader.)
     for (const BodyBox& box : shape.boxes) {
-        auto record = std::find(spec.bones.begin(), spec.bones.end(), s32(box.bone));
+        const s32 bone = s32(kSkeletonBoneOfShape[box.bone]);
+        auto record = std::find(spec.bones.begin(), spec.bones.end(), bone);
         if (record == spec.bones.end()) {
-            spec.bones.push_back(s32(box.bone));
+            spec.bones.push_back(bone);
             spec.entries.emplace_back();
             record = spec.bones.end() - 1;
         }
-        const f32 x0 = box.low[0], y0 = box.low[1], z0 = box.low[2], x1 = box.high[0], y1 = box.high[1],
-                  z1 = box.high[2];
+        const f32 u = kBodyPartUnits;
+        const f32 x0 = u * box.low[0], y0 = u * box.low[1], z0 = u * box.low[2], x1 = u * box.high[0],
+                  y1 = u * box.high[1], z1 = u * box.high[2];
         const f32 corners[6][4][3] = {
             {{x0, y0, z0}, {x1, y0, z0}, {x0, y0, z1}, {x1, y0, z1}}, {{x1, y1, z0}, {x0, y1, z0}, {x1, y1, z1}, {x0, y1, z1}},
             {{x0, y0, z1}, {x1, y0, z1}, {x0, y1, z1}, {x1, y1, z1}}, {{x0, y1, z0}, {x1, y1, z0}, {x0, y0, z0}, {x1, y0, z0}},
             {{x1, y0, z0}, {x1, y1, z0}, {x1, y0, z1}, {x1, y1, z1}}, {{x0, y1, z0}, {x0, y0, z0}, {x0, y1, z1}, {x0, y0, z1}},
         };
         std::vector<modeltest::Bytes>& entries = spec.entries[size_t(record - spec.bones.begin())];
+        std::vector<modeltest::Bytes> faces;
         for (const auto& face : corners) {
             modeltest::BlockSpec block;
             block.vertices = 4;
@@ -250,23 +257,24 @@ Bytes BodyPartModel(const BodyShape& shape)
                 block.positions.insert(block.positions.end(), {c[0], c[1], c[2], 1.0f});
                 block.uvs.insert(block.uvs.end(), {0.5f, 0.5f});   // the middle of the part's rectangle
             }
-            entries.push_back(modeltest::EntryPayload(modeltest::kUvs, shader, 1,
-                                                      {modeltest::BlockRecord(block, modeltest::kUvs)}));
+            faces.push_back(modeltest::BoneRecord(u16(bone), 0));
+            faces.push_back(modeltest::BlockRecord(block, modeltest::kUvs));
         }
+        entries.push_back(modeltest::EntryPayload(modeltest::kUvs, shader, u32(std::size(corners)), faces));
         for (u32 a = 0; a < 3; ++a) {
             low[a] = std::min(low[a], box.low[a]);
             high[a] = std::max(high[a], box.high[a]);
         }
     }
     for (u32 a = 0; a < 3; ++a) {
-        spec.box[a] = spec.secondBox[a] = low[a];
-        spec.box[3 + a] = spec.secondBox[3 + a] = high[a];
-        spec.sphere[a] = 0.5f * (low[a] + high[a]);
+        spec.box[a] = spec.secondBox[a] = kBodyPartUnits * low[a];
+        spec.box[3 + a] = spec.secondBox[3 + a] = kBodyPartUnits * high[a];
+        spec.sphere[a] = kBodyPartUnits * 0.5f * (low[a] + high[a]);
     }
     f32 radius = 0.0f;
     for (u32 a = 0; a < 3; ++a)
         radius += (high[a] - low[a]) * (high[a] - low[a]);
-    spec.sphere[3] = 0.5f * std::sqrt(radius);
+    spec.sphere[3] = kBodyPartUnits * 0.5f * std::sqrt(radius);
     return modeltest::ModelFile(modeltest::Payload(spec));
 }
 

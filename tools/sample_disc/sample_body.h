@@ -3,8 +3,11 @@
 //
 // Every model name of the catalogue (and the bare arms of sleeve style 0) becomes a model under the id of
 // its name with "_LOD": boxes of its array's shape, each rigid to one bone of the sample skeleton (the
-// sub-model record's bone), every face drawn with one textured, unlit shader whose texture the body replaces
-// with its page; every vertex samples the middle of the part's rectangle, so that a part shows the colour
+// sub-model record's bone, which each face's block also names in its first matrix slot, so that the body's
+// bone matrices place it), stored in 4096 units a body unit, each box one group of six blocks (its faces)
+// drawn with one textured, unlit shader whose texture the body replaces with its page (through a shader
+// clone a group, of which a shader has 99 names: one group a face would run out of them with two people
+// built twice); every vertex samples the middle of the part's rectangle, so that a part shows the colour
 // the skin compositor painted there. Every texture name becomes an 8-bit palettised texture under the id of
 // its name with "_GAME", one flat colour, as large as its part's rectangle on a game-detail page. A skin
 // gives four 128 x 128 base pages and a data set holding them, under the catalogue's names with "_GAME".
@@ -19,6 +22,14 @@ namespace sampledisc {
 
 // The shader every body part is drawn with ("kin-part-shader"): one stage that samples its texture, unlit.
 constexpr const char* kBodyPartShaderName = "kin-part-shader";
+
+// The bone of the sample skeleton (kin.txt) a box's bone number of body_shapes.txt names: 0 pelvis, 1 chest,
+// 2 head, 3 left upper arm, 4 right upper arm, 5 left thigh, 6 right thigh.
+constexpr u32 kBodyShapeBones = 7;
+constexpr u32 kSkeletonBoneOfShape[kBodyShapeBones] = {1, 13, 16, 40, 48, 3, 7};
+
+// A part model's units a body unit: the pose scale's inverse (its model scale is 1/4096).
+constexpr f32 kBodyPartUnits = 4096.0f;
 
 struct BodyBox {
     u32 bone = 0;

@@ -11,6 +11,7 @@
 #include "foundation/textroutines.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_camera.h"
+#include "math/e_bound.h"
 #include "graphics/e_rendercontext.h"
 #include "kin/kinanimcontroller.h"
 #include "kin/kinshadowmodel.h"
@@ -31,6 +32,7 @@
 #include "sync/e_sync.h"
 #include "text/e_format.h"
 #include "text/e_log.h"
+#include "threads/e_frameclock.h"
 
 E_STORABLE_DEFINE(EKin, IKinInstance, 0)
 
@@ -621,7 +623,7 @@ EInstance* EKin::GetCompanionInstance() { return mShadow; }
 
 bool EKin::JoinLevel(ERLevel* to, f32 originY, f32 originX)
 {
-    // The marker is placed from the lot level's origin at every draw.
+    // The animation controller places the instance in the level's axes itself.
     (void)originY;
     (void)originX;
     if (!to)
@@ -634,6 +636,42 @@ bool EKin::JoinLevel(ERLevel* to, f32 originY, f32 originX)
 }
 
 void EKin::PrepareDraw()
+{
+    if (sHooks.markerStandIn) {
+        PlaceStandInMarker();
+        return;
+    }
+    if (IsBusy())
+        return;
+    EMatrix4 world;
+    GetMatrix(world);
+    animPlayer.EvaluatePose(world, s32(EFrameClock::sFrameCount));
+}
+
+s32 EKin::IsCulled(const EViewCamera* camera)
+{
+    if (sHooks.markerStandIn)
+        return IsStandInMarkerCulled(camera);
+    if (IsBusy() || !camera)
+        return 0;   // a busy instance is not drawn anyway
+    if (!animPlayer.GetCharacter() || animPlayer.GetBoneCount() == 0)
+        return camera->IsSphereCulled(sphere) ? kCulled : 0;
+    EMatrix4 world;
+    GetMatrix(world);
+    EBoundBox box;
+    animPlayer.ComputeBounds(world, box, nullptr);
+    return camera->IsBoxCulled(box.v);
+}
+
+void EKin::Draw(ERenderContext* context)
+{
+    if (sHooks.markerStandIn)
+        DrawStandInMarker(context);
+    else
+        KinDrawing::Draw(*this, context);
+}
+
+void EKin::PlaceStandInMarker()
 {
     mMarkerPlaced = false;
     if (mInitialised == 0 || IsBusy() || !mPerson)
@@ -650,7 +688,7 @@ void EKin::PrepareDraw()
     SetBounds(box);
 }
 
-s32 EKin::IsCulled(const EViewCamera* camera)
+s32 EKin::IsStandInMarkerCulled(const EViewCamera* camera) const
 {
     if (IsBusy())
         return 0;   // not drawn anyway
@@ -659,7 +697,7 @@ s32 EKin::IsCulled(const EViewCamera* camera)
     return camera && (camera->IsBoxCulled(bounds) & kCulled) ? kCulled : 0;
 }
 
-void EKin::Draw(ERenderContext* context)
+void EKin::DrawStandInMarker(ERenderContext* context)
 {
     if (mInitialised == 0 || (mPerson && mPerson->GetObjectData(kFieldHidden) != 0))
         return;

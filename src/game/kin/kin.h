@@ -84,10 +84,14 @@ public:
     static constexpr s32 kRebuildDone = 2;
 
     // What the registry answers the instance: its mode flag (a person is shown once initialised when it is
-    // set) and the person id of each player's remembered person (-1: none).
+    // set) and the person id of each player's remembered person (-1: none). `markerStandIn`: the person is
+    // drawn as the plain marker of stubs/chars_kinmarker_stub.h in place of its body, placed where the
+    // simulation has the person at every draw; the game keeps it until the lot's reference pictures show the
+    // bodies.
     struct Hooks {
         bool (*modeFlag)() = nullptr;
         s32 (*rememberedPersonId)(s32 player) = nullptr;
+        bool markerStandIn = false;
     };
     static void         SetHooks(const Hooks& hooks) { sHooks = hooks; }
     static const Hooks& GetHooks() { return sHooks; }
@@ -112,8 +116,10 @@ public:
     void UpdateDisplayEffects();
     void UpdateShadowVisibility();         // hidden unless the person is drawn this frame with its shadow
 
-    // The landed marker stands for the body until the body is drawn: placed before each draw of the level
-    // where the person stands, culled while hidden, busy or off the lot.
+    // The level's draw walk: the pose evaluated at the instance's matrix (placed by the animation
+    // controller), the box of the posed bones culled (the sphere without bones), then the person's draw
+    // (kin/kindraw.h). A busy instance is neither posed nor culled, and draws nothing. With the registry's
+    // marker stand-in (Hooks::markerStandIn) the marker is placed, culled and drawn instead.
     void        PrepareDraw() override;
     s32         IsCulled(const EViewCamera* camera) override;
     void        Draw(ERenderContext* context) override;
@@ -186,6 +192,10 @@ private:
     KinAnimController* Controller() const;
     bool HasStandAloneModel() const;
     u32  StandAloneModelId() const;
+    // The marker stand-in's draw (Hooks::markerStandIn).
+    void PlaceStandInMarker();
+    s32  IsStandInMarkerCulled(const EViewCamera* camera) const;
+    void DrawStandInMarker(ERenderContext* context);
 
     Person*             mPerson = nullptr;
     u32                 mRebuildPending = 0;
@@ -216,7 +226,7 @@ private:
     volatile u32        mCancelled = 0;   // the destructor runs: a waiting initialisation gives up
     char                mDatasetName[kNameBytes] = {};
     char                mPageBaseName[2 * kNameBytes + 2] = {};
-    // The landed marker drawn in the body's place.
+    // The marker stand-in, where it was placed for this draw.
     f32                 mMarkerBase[3] = {0.0f, 0.0f, 0.0f};
     f32                 mMarkerFacing[2] = {1.0f, 0.0f};
     bool                mMarkerPlaced = false;

@@ -23,11 +23,15 @@ EKin* KinOf(const EOrderRecord* record)
     return record ? const_cast<EKin*>(static_cast<const EKin*>(record->object)) : nullptr;
 }
 
-// Every routine leaves the context sending its matrix and lights again for the next entry.
+// Every routine leaves the context sending its matrix, lights, pass and shader again for the next entry: the
+// body's parts apply their own passes on the device, so a model drawn next with the pass the context last
+// applied would otherwise skip applying it and draw in the state the body left.
 void ClearContextCache(ERenderContext* context)
 {
     context->lastMatrix = nullptr;
     context->lastLightSet = nullptr;
+    context->lastPass = nullptr;
+    context->lastShader = nullptr;
 }
 
 bool HasPose(EKin& kin)

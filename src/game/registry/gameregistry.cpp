@@ -361,7 +361,10 @@ void GameRegistry::RegisterHooks()
     PersonKin::SetMaker(&HookMakeCharacter);
     KinAnimControllerBase::SetMaker(&GameRegistry::CreateAnimController);
     PersonKin::SetForget(&HookForgetCharacter);
-    EKin::SetHooks({.modeFlag = &HookCharacterModeFlag, .rememberedPersonId = &HookRememberedPersonId});
+    // The people stay drawn as the marker stand-in until the lot's reference pictures show their bodies.
+    EKin::SetHooks({.modeFlag = &HookCharacterModeFlag,
+                    .rememberedPersonId = &HookRememberedPersonId,
+                    .markerStandIn = true});
     // The control objects' busy test joins these once the camera directors keep their state and busy words.
     HouseholdRequestHooks requests;
     requests.quillDialogsDisabled = &HookQuillDialogsDisabled;

@@ -33,6 +33,8 @@
 #include "simulator/people/personkin.h"
 #include "../../support/kinanim_double.h"
 #include "text/e_crc.h"
+#include "threads/e_frameclock.h"
+#include "graphics/e_camera.h"
 
 using restest::kAboveLoader;
 using restest::kApplication;
@@ -686,8 +688,59 @@ TEST_F(KinTest, ASaveLoadedWithAnOutfitOnForcesTheNextRebuildAtTheControllersNex
     }
 }
 
-TEST_F(KinTest, TheLandedMarkerStandsWhereThePersonStandsAndIsCulledWhileHiddenOrOffTheLot)
+// Before the level draws it, the instance poses its skeleton at its own matrix (where the animation controller
+// placed it), at the pose scale; culling tests the box of the posed bones against the view, and a busy
+// instance is neither posed nor culled.
+TEST_F(KinTest, ThePoseIsEvaluatedAtTheInstancesMatrixAndCullingTestsThePosedBones)
 {
+    Person* person = ReadyPerson(1);
+    ASSERT_NE(person, nullptr);
+    EViewCamera camera;
+    camera.SetPerspective(60.0f, 1.0f, 0.1f, 100.0f);
+    camera.SetLookAt(EVector3{50.0f, 40.0f, 10.0f}, EVector3{50.0f, 50.0f, 0.0f}, EVector3{0.0f, 0.0f, 1.0f});
+    EMatrix4 far;
+    EMatrix4::SetTranslation(far, EVector3{10.0f, 50.0f, 0.0f});
+
+    RunAt(kAboveLoader);
+    EKin* kin = Make(person);
+    kin->SetMatrix(far);
+    kin->PrepareDraw();
+    EXPECT_EQ(kin->IsCulled(&camera), 0) << "busy: not culled, and not drawn either";
+    gKinDataSet.WaitForJobs();
+    kin->Update();
+    RunAt(kApplication);
+    ASSERT_TRUE(kin->IsInitialised());
+    ASSERT_EQ(kin->animPlayer.GetBoneCount(), 1u);
+
+    const struct {
+        const char* what;
+        f32         x, y;
+        bool        culled;
+    } cases[] = {{"in view", 50.0f, 50.0f, false}, {"out of view", 10.0f, 50.0f, true}};
+    for (const auto& c : cases) {
+        EMatrix4 at;
+        EMatrix4::SetTranslation(at, EVector3{c.x, c.y, 0.0f});
+        kin->SetMatrix(at);
+        ++EFrameClock::sFrameCount;   // a new frame: the pose is evaluated anew
+        kin->PrepareDraw();
+        const EMatrix4* bones = kin->animPlayer.GetBoneMatrices();
+        ASSERT_NE(bones, nullptr) << c.what;
+        EXPECT_FLOAT_EQ(bones[0].m[12], c.x) << c.what;
+        EXPECT_FLOAT_EQ(bones[0].m[13], c.y) << c.what;
+        EXPECT_FLOAT_EQ(bones[0].m[0], EKin::kPoseScale) << c.what << ": the pose scale";
+        EXPECT_EQ((kin->IsCulled(&camera) & EInstance::kCulled) != 0, c.culled) << c.what;
+    }
+    EXPECT_EQ(kin->IsCulled(nullptr), 0) << "no camera: nothing to cull by";
+    EXPECT_STREQ(kin->GetTypeName(nullptr), "EKin");
+}
+
+// The registry's stand-in: the plain marker is placed where the simulation has the person at every draw,
+// culled while hidden, busy or off the lot.
+TEST_F(KinTest, TheMarkerStandInStandsWhereThePersonStandsAndIsCulledWhileHiddenOrOffTheLot)
+{
+    EKin::SetHooks({.modeFlag = [] { return gModeFlag; },
+                    .rememberedPersonId = [](s32 player) { return gRemembered[player]; },
+                    .markerStandIn = true});
     Person* person = ReadyPerson(1);
     ASSERT_NE(person, nullptr);
     RunAt(kAboveLoader);
@@ -711,7 +764,6 @@ TEST_F(KinTest, TheLandedMarkerStandsWhereThePersonStandsAndIsCulledWhileHiddenO
     *person->GetPosition() = {4, 40};   // off the lot
     kin->PrepareDraw();
     EXPECT_EQ(kin->IsCulled(nullptr), EInstance::kCulled);
-    EXPECT_STREQ(kin->GetTypeName(nullptr), "EKin");
 }
 
 TEST_F(KinTest, PortraitsTakeTheRigAndTheBodysParts)

@@ -237,6 +237,43 @@ TEST_F(KinDrawTest, RecordsAreDrawnAtOnceQueuedOrInsertedByAlphaLookAndScriptedC
     }
 }
 
+// A routine applies its own passes and lights on the device: whatever it ran, the next entry of the walk must
+// send its matrix, lights, pass and shader again, or a model sharing the pass the context last applied would
+// draw in the body's state.
+TEST_F(KinDrawTest, EveryRoutineLeavesTheContextSendingItsStateAgain)
+{
+    EKin* kin = ReadyKin();
+    ASSERT_NE(kin, nullptr);
+    KinDrawing::Draw(*kin, &context);   // the draw this frame is allowed
+    ASSERT_TRUE(kin->IsDrawnThisFrame());
+    Forget();
+    const struct {
+        const char*  name;
+        EOrderDrawFn routine;
+    } routines[] = {{"body", kBody},
+                    {"stand-alone", &KinDrawing::StandAloneRoutine},
+                    {"censor", kCensor},
+                    {"attachments", kAttach},
+                    {"marker", kMarker}};
+    const EMatrix4  matrix{};
+    const ELightSet lights = {};
+    const int       pass = 0, shader = 0;
+    for (const auto& r : routines) {
+        SCOPED_TRACE(r.name);
+        context.lastMatrix = &matrix;
+        context.lastLightSet = &lights;
+        context.lastPass = &pass;
+        context.lastShader = &shader;
+        EOrderRecord record = kin->GetDrawRecords().body;
+        record.callback = r.routine;
+        r.routine(&context, &record);
+        EXPECT_EQ(context.lastMatrix, nullptr);
+        EXPECT_EQ(context.lastLightSet, nullptr);
+        EXPECT_EQ(context.lastPass, nullptr);
+        EXPECT_EQ(context.lastShader, nullptr);
+    }
+}
+
 TEST_F(KinDrawTest, TheFirstDrawAfterInitialisationIsSkippedOnceAndHiddenPersonsAreNotDrawn)
 {
     person = MakePerson(1, kTypeId);
@@ -251,7 +288,8 @@ TEST_F(KinDrawTest, TheFirstDrawAfterInitialisationIsSkippedOnceAndHiddenPersons
     ASSERT_TRUE(kin->JoinLevel(level.get(), 0.5f, 0.5f));
     ASSERT_TRUE(kin->GetSkipNextDraw());
     ASSERT_NE(kin->animPlayer.GetBoneMatrices(), nullptr) << "posed by the controller's frame";
-    KinDrawing::Draw(*kin, &context);
+    // The level calls the instance's draw, which is the person's draw.
+    kin->Draw(&context);
     EXPECT_FALSE(kin->IsDrawnThisFrame());
     EXPECT_FALSE(kin->GetSkipNextDraw());
     EXPECT_EQ(Palettes(kin), 0u) << "the skipped draw submits no body";
@@ -259,7 +297,7 @@ TEST_F(KinDrawTest, TheFirstDrawAfterInitialisationIsSkippedOnceAndHiddenPersons
     level->FlushOrderTable();
     EXPECT_EQ(gMarkerDraws.size(), 1u);
     Forget();
-    KinDrawing::Draw(*kin, &context);
+    kin->Draw(&context);
     EXPECT_TRUE(kin->IsDrawnThisFrame());
     EXPECT_EQ(Palettes(kin), 1u) << "the opaque body is drawn at once with the posed bones";
     Forget();

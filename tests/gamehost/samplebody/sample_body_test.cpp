@@ -18,7 +18,10 @@
 #include "../../engine/material/image_texture_support.h"
 #include "../../engine/model/model_test_support.h"
 #include "../sample_disc_support.h"
+#include "anim/e_animplayer.h"
+#include "anim/e_ranim.h"
 #include "body/kinbody.h"
+#include "data/e_rcharacter.h"
 #include "body/kinpartatlas.h"
 #include "data/e_quickdata.h"
 #include "description/kindescription.h"
@@ -38,13 +41,14 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 #include "stream_test_support.h"
+#include "threads/e_frameclock.h"
 
 namespace sample_body_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 // Body units to pixels: the generator holds the same numbers.
 constexpr f32 kPixelsPerUnit = 200.0f, kCentreX = 320.0f, kFloorY = 480.0f;
-constexpr u32 kBones = 7;
+constexpr u32 kBones = 58;   // the sample skeleton's (kin.txt)
 
 class SampleBody : public GxStateFixture {
 protected:
@@ -59,6 +63,10 @@ protected:
         ERModel::InstallReader();
         ERTexture::InstallReader();
         ERQuickData::InstallReader();
+        ERCharacter::InstallReader();
+        ERAnim::InstallReader();
+        gCharacterSet.Init("characters");
+        gAnimationSet.Init("animations");
         gShaderSet.Init("shaders");
         gModelSet.Init("models");
         gTextureSet.Init("textures");
@@ -70,7 +78,7 @@ protected:
         // page the body let go leaves with the purge.
         if (gRenderer != nullptr)
             gRenderer->ResetTextures();
-        modeltest::ShutDownSets({&gModelSet, &gTextureSet, &gShaderSet, &gQuickDataSet});
+        modeltest::ShutDownSets({&gModelSet, &gTextureSet, &gShaderSet, &gQuickDataSet, &gAnimationSet, &gCharacterSet});
         SubRasterEnable(false);
         GxStateFixture::TearDown();
     }
@@ -112,6 +120,8 @@ protected:
                                 : std::string(r.set) == "textures"   ? static_cast<EResourceSet*>(&gTextureSet)
                                 : std::string(r.set) == "shaders"    ? static_cast<EResourceSet*>(&gShaderSet)
                                 : std::string(r.set) == "quickdatas" ? static_cast<EResourceSet*>(&gQuickDataSet)
+                                : std::string(r.set) == "characters" ? static_cast<EResourceSet*>(&gCharacterSet)
+                                : std::string(r.set) == "animations" ? static_cast<EResourceSet*>(&gAnimationSet)
                                                                      : nullptr;
             if (set == nullptr || set->GetTable().Find(r.id) != nullptr)
                 continue;
@@ -152,31 +162,41 @@ TEST_F(SampleBody, EveryPartModelReadsBackAsItsShapesBoxesOnTheirBones)
         ASSERT_NE(model, nullptr);
         std::vector<s32> bones;
         for (const sampledisc::BodyBox& box : shape->boxes)
-            if (std::find(bones.begin(), bones.end(), s32(box.bone)) == bones.end())
-                bones.push_back(s32(box.bone));
+            if (const s32 bone = s32(sampledisc::kSkeletonBoneOfShape[box.bone]);
+                std::find(bones.begin(), bones.end(), bone) == bones.end())
+                bones.push_back(bone);
         ASSERT_EQ(model->GetSubModelCount(), bones.size());
-        u32 faces = 0;
+        // One group a box, one block a face: the body gives every group a shader clone of its own.
+        u32 groups = 0;
         for (u32 s = 0; s < model->GetSubModelCount(); ++s) {
             const ESubModelShaderList& record = model->GetSubModel(s);
             EXPECT_EQ(record.GetBoneIndex(), bones[s]);
-            for (u32 g = 0; g < record.GetGroupCount(); ++g, ++faces) {
-                const ESubModelShader& face = record.GetGroup(g);
-                EXPECT_EQ(face.GetShaderId(), shader);
-                ASSERT_EQ(face.GetBlockCount(), 1u);
-                ASSERT_EQ(face.GetBlock(0).vertexCount, 4u);
-                for (u32 v = 0; v < 4; ++v) {
-                    f32 uv[2];
-                    std::memcpy(uv, static_cast<const u8*>(face.GetBlock(0).uvs) + 8 * v, sizeof uv);
-                    EXPECT_EQ(uv[0], 0.5f);
-                    EXPECT_EQ(uv[1], 0.5f);
+            for (u32 g = 0; g < record.GetGroupCount(); ++g, ++groups) {
+                const ESubModelShader& box = record.GetGroup(g);
+                EXPECT_EQ(box.GetShaderId(), shader);
+                ASSERT_EQ(box.GetBlockCount(), 6u);
+                for (u32 b = 0; b < 6; ++b) {
+                    const ESubModelBlock& face = box.GetBlock(b);
+                    ASSERT_EQ(face.vertexCount, 4u);
+                    // Rigid to its bone: the block takes that bone's matrix of the palette the body is drawn with.
+                    EXPECT_EQ(face.hasBoneRecords, 1u);
+                    EXPECT_EQ(face.boneCount, 1u);
+                    EXPECT_EQ(face.matrixIndex[0], u8(bones[s]));
+                    for (u32 v = 0; v < 4; ++v) {
+                        f32 uv[2];
+                        std::memcpy(uv, static_cast<const u8*>(face.uvs) + 8 * v, sizeof uv);
+                        EXPECT_EQ(uv[0], 0.5f);
+                        EXPECT_EQ(uv[1], 0.5f);
+                    }
                 }
             }
         }
-        EXPECT_EQ(faces, 6 * shape->boxes.size());
+        EXPECT_EQ(groups, shape->boxes.size());
         f32 lowest = shape->boxes[0].low[2];
         for (const sampledisc::BodyBox& box : shape->boxes)
             lowest = std::min(lowest, box.low[2]);
-        EXPECT_FLOAT_EQ(model->GetBox().v[2], lowest) << "the bounds are the boxes'";
+        EXPECT_FLOAT_EQ(model->GetBox().v[2], sampledisc::kBodyPartUnits * lowest) << "the bounds are the boxes'";
+        EXPECT_FLOAT_EQ(model->UniformScale(), 1.0f / sampledisc::kBodyPartUnits) << "the pose scale's units";
     }
     auto* partShader = EStorableCast<ERShader>(Enter(gShaderSet, Generated("shaders", shader)));
     ASSERT_NE(partShader, nullptr);
@@ -249,21 +269,16 @@ TEST_F(SampleBody, EveryTextureAndSkinReadsBackFlatAtItsRectanglesSize)
 
 // ---- The first person's body --------------------------------------------------------------------------
 
-TEST_F(SampleBody, TheFirstPersonsBodyPaintedAndDrawnMatchesTheGeneratorsPicture)
+// The first person's body, built as the character instance builds a person's body for the world.
+void BuildFirstPersonsBody(KinBody& kin, KinDescription& description)
 {
-    if (!SubPngAvailable())
-        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    ASSERT_NO_FATAL_FAILURE(EnterAllFromDisc());
     sampledisc::NeighborhoodSource neighborhood;
     std::string problem;
     ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
     ASSERT_FALSE(neighborhood.people.empty());
     const auto& person = neighborhood.people[0];
-    KinDescription description = KinDescription::Create();
+    description = KinDescription::Create();
     ASSERT_TRUE(sampledisc::ReadDescriptionFields(person.description, person.name, &description, &problem)) << problem;
-
-    // As the character instance builds a person's body for the world.
-    KinBody kin;
     kin.BuildFromDescription(&description, 0);
     kin.CreatePages("sample_first");
     for (u32 p = 0; p < kKinPages; ++p)
@@ -273,15 +288,19 @@ TEST_F(SampleBody, TheFirstPersonsBodyPaintedAndDrawnMatchesTheGeneratorsPicture
     kin.ApplyFaceMorphs();
     kin.FinishMorphs(1);
     kin.SetSkinTexture();
+}
 
+// A black frame on the console frame device, seen from the front: x stays, z becomes the picture's y, y the
+// depth (row vectors); the projection turns body units into pixels at one depth.
+ENgcRenderDevice* FrontView()
+{
     SubRasterEnable(true);
     SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
     SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
     SubGxClearFindings();
     ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
-    ASSERT_NE(device, nullptr);
-    // The view (row vectors): x stays, z becomes the picture's y, y the depth; the projection turns body units
-    // into pixels at one depth.
+    if (device == nullptr)
+        return nullptr;
     EMatrix4 view{}, projection{};
     view.m[0] = 1.0f;
     view.m[6] = 1.0f;
@@ -298,13 +317,65 @@ TEST_F(SampleBody, TheFirstPersonsBodyPaintedAndDrawnMatchesTheGeneratorsPicture
     EMatrix4 world;
     EMatrix4::SetIdentity(world);
     device->SetWorldMatrix(&world);
-    // The sample skeleton at rest: every bone where the body's own units put it.
+    return device;
+}
+
+TEST_F(SampleBody, TheFirstPersonsBodyPaintedAndDrawnMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    ASSERT_NO_FATAL_FAILURE(EnterAllFromDisc());
+    KinBody kin;
+    KinDescription description;
+    ASSERT_NO_FATAL_FAILURE(BuildFirstPersonsBody(kin, description));
+    ENgcRenderDevice* device = FrontView();
+    ASSERT_NE(device, nullptr);
+    // The sample skeleton at rest at the origin, as the character instance poses it: every bone matrix the
+    // identity scaled by the pose scale, 1/4096, which takes the parts' units to the body's.
     EMatrix4 bones[kBones];
-    for (EMatrix4& bone : bones)
+    for (EMatrix4& bone : bones) {
         EMatrix4::SetIdentity(bone);
+        for (u32 axis = 0; axis < 3; ++axis)
+            bone.At(axis, axis) = 1.0f / sampledisc::kBodyPartUnits;
+    }
     kin.DrawParts(device, bones, kBones, 1);
     GXDrawDone();
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("sample-body-efb"), "sample-body"));
+}
+
+// The same body posed as the character instance poses a person: the disc's sample skeleton (rig 0) playing
+// the first animation, at the pose scale, evaluated at the person's matrix: half a turn about z (facing the
+// other way) at (0.5, 0, 0). Each part rides its bone's matrix, so the body stands mirrored half a unit to the
+// right (scene "sample-body-turned").
+TEST_F(SampleBody, TheFirstPersonsBodyPosedOnTheSampleSkeletonStandsWhereItsPersonStands)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    ASSERT_NO_FATAL_FAILURE(EnterAllFromDisc());
+    KinBody kin;
+    KinDescription description;
+    ASSERT_NO_FATAL_FAILURE(BuildFirstPersonsBody(kin, description));
+
+    constexpr u32 kSkeletonRig0 = 0x1FB80AF4, kFirstAnimation = 0xC00A15D1;
+    EAnimPlayer player;
+    player.globalScale = 1.0f / sampledisc::kBodyPartUnits;
+    ASSERT_TRUE(player.SetCharacter(kSkeletonRig0, 0, 0));
+    ASSERT_EQ(player.GetBoneCount(), kBones);
+    ASSERT_NE(player.StartTrack(1, kFirstAnimation), nullptr);
+    EMatrix4 place;
+    EMatrix4::SetRotationZ(place, 3.14159265f);
+    place.m[12] = 0.5f;
+    EFrameClock::sFrameCount += 2;   // a frame of its own: the pose is evaluated anew
+    player.EvaluatePose(place, s32(EFrameClock::sFrameCount));
+    ASSERT_NE(player.GetBoneMatrices(), nullptr);
+
+    ENgcRenderDevice* device = FrontView();
+    ASSERT_NE(device, nullptr);
+    kin.DrawParts(device, player.GetBoneMatrices(), player.GetBoneCount(), 1);
+    GXDrawDone();
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("sample-body-turned-efb"),
+                              "sample-body-turned"));
+    player.FreeAll();
 }
 
 } // namespace sample_body_test
