@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "balloons/slotobjects.h"
+#include "characters/kininstance.h"
 #include "interactors/world/interactorworld.h"
 #include "lot/lotlevel.h"
 #include "objectmodels/objectmanager.h"
@@ -16,7 +17,6 @@
 #include "simulator/world/objectcomponents.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/lotp_instance_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace {
@@ -288,9 +288,9 @@ void SetObjectModelsState(WorldObjectImpl* object, bool on)
                 models.push_back(model);
     }
     for (IKinInstance* model : models) {
-        const u32 flags = model->GetDisplayFlags();
-        model->SetDisplayFlags(on ? flags & ~kInvalidPlacementLook : flags | kInvalidPlacementLook);
-        model->ApplyDisplayFlags();
+        const u32 flags = model->GetCursorFlags();
+        model->SetCursorFlags(on ? flags & ~kInvalidPlacementLook : flags | kInvalidPlacementLook);
+        model->NotifyMoved();
     }
 }
 

@@ -44,7 +44,7 @@ TEST_F(InteractorModelsTest, TheOwnersOfTheModelsHighlightedForAPlayerAreCollect
     for (s32 i = 0; i < 4; ++i) {
         IKinsObjectModel* model = Modelled(2 + i, 2 + i);
         ASSERT_NE(model, nullptr);
-        model->SetDisplayFlags(flags[i]);
+        model->SetCursorFlags(flags[i]);
     }
     std::vector<s16> ids = {77};
     InteractorUtil::CollectFlaggedObjectIds(&ids, 0);
@@ -67,19 +67,19 @@ TEST_F(InteractorModelsTest, TheInvalidLookGoesOnAndOffTheObjectAndWhatIsStacked
     tableObject->GetContainerSlot(0)->occupant = 3;                 // the tray on the table,
     module.GetObjectById(3)->GetContainerSlot(0)->occupant = 4;     // the cup on the tray
     for (IKinsObjectModel* model : {table, tray, cup, apart})
-        model->SetDisplayFlags(0x1);
+        model->SetCursorFlags(0x1);
 
     InteractorUtil::SetObjectModelsState(tableObject, false);
     for (IKinsObjectModel* model : {table, tray, cup})
-        EXPECT_EQ(model->GetDisplayFlags(), 0x5u) << "the invalid look on, the highlight kept";
-    EXPECT_EQ(apart->GetDisplayFlags(), 0x1u) << "an object not stacked there";
+        EXPECT_EQ(model->GetCursorFlags(), 0x5u) << "the invalid look on, the highlight kept";
+    EXPECT_EQ(apart->GetCursorFlags(), 0x1u) << "an object not stacked there";
     InteractorUtil::SetObjectModelsState(tableObject, true);
     for (IKinsObjectModel* model : {table, tray, cup})
-        EXPECT_EQ(model->GetDisplayFlags(), 0x1u);
+        EXPECT_EQ(model->GetCursorFlags(), 0x1u);
 
     module.GetObjectById(4)->GetContainerSlot(0)->occupant = 2;     // a stack that loops back
     InteractorUtil::SetObjectModelsState(tableObject, false);
-    EXPECT_EQ(cup->GetDisplayFlags(), 0x5u) << "a looping stack ends";
+    EXPECT_EQ(cup->GetCursorFlags(), 0x5u) << "a looping stack ends";
     module.GetObjectById(4)->GetContainerSlot(0)->occupant = 0;
 
     std::vector<IKinInstance*> list = {tray};
