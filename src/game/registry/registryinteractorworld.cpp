@@ -1,0 +1,31 @@
+#include "registry/registryinteractorworld.h"
+
+#include "objectmodels/objectmanager.h"
+#include "registry/gameregistry.h"
+#include "stubs/lotp_instance_stub.h"
+#include "stubs/unlk_interactors_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+
+bool RegistryInteractorWorld::TwoPlayerGame() const { return gGameFlowFlags.twoPlayer != 0; }
+
+u8 RegistryInteractorWorld::LiveToolPreference(s32 player) const
+{
+    (void)player;
+    return 0;
+}
+
+bool RegistryInteractorWorld::LotModels(std::vector<IKinInstance*>* out) const
+{
+    out->clear();
+    const EIObjectMan* objects = mRegistry->ObjectManager();
+    if (!objects)
+        return false;
+    std::vector<EInstance*> instances;
+    objects->CollectAll(instances);
+    for (EInstance* instance : instances)
+        if (IKinInstance* model = dynamic_cast<IKinInstance*>(instance))
+            out->push_back(model);
+    return true;
+}
+
+Interactor* RegistryInteractorWorld::MakeInteractor(s32 kind) { return MakeStandInInteractor(kind); }
