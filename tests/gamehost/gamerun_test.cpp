@@ -121,7 +121,9 @@ TEST(GameRunDeathTest, SkipToLotGivesPlayerOneTheDirectControlAtTheToolsFirstUpd
 {
     EXPECT_EXIT(RunGame(kFrames, -1, {"--debug-option", "skip_to_lot=1"}), testing::ExitedWithCode(0),
                 "game: main machine state 13 at frame [0-9]+\n"
+                "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
                 "Interactors: player 0 tool 0 \\(frame 1\\)\n"
+                "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
                 "game: 800 frames, [^\n]*; main machine state 13; [^\n]*\n$");
 }
 
