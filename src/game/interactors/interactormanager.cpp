@@ -236,9 +236,8 @@ void InteractorManager::RunTool(s32 player, f32 dt)
     LotCamera* camera = LotCameraPair::Instance()->Get(player);
     tool->SetCamera(camera);
     tool->Update(dt);
-    std::vector<IKinInstance*> models;
-    if (world.LotModels(&models))
-        tool->UpdateHighlights(models);
+    if (world.LotModels(&lotModels))
+        tool->UpdateHighlights(lotModels);
     tool->GetCursorState(&cursorRecords[size_t(player)]);
     if (camera)
         world.TrackCursor(camera, player, tool->position);

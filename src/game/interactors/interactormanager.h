@@ -159,4 +159,5 @@ private:
     std::vector<CursorRecord> cursorRecords;
     std::unique_ptr<InteractorInputSet> inputSet;
     u32     updates = 0;
+    std::vector<IKinInstance*> lotModels;   // the frame's model list, its storage kept from frame to frame
 };

@@ -20,9 +20,9 @@ bool RegistryInteractorWorld::LotModels(std::vector<IKinInstance*>* out) const
     const EIObjectMan* objects = mRegistry->ObjectManager();
     if (!objects)
         return false;
-    std::vector<EInstance*> instances;
-    objects->CollectAll(instances);
-    for (EInstance* instance : instances)
+    mInstances.clear();
+    objects->CollectAll(mInstances);
+    for (EInstance* instance : mInstances)
         if (IKinInstance* model = dynamic_cast<IKinInstance*>(instance))
             out->push_back(model);
     return true;

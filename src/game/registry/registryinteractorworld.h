@@ -6,8 +6,11 @@
 // A registry installs one at construction and takes it away when destroyed. Application thread only.
 #pragma once
 
+#include <vector>
+
 #include "interactors/interactormanager.h"
 
+class EInstance;
 class GameRegistry;
 
 class RegistryInteractorWorld : public InteractorManagerWorld {
@@ -22,4 +25,5 @@ public:
 
 private:
     GameRegistry* mRegistry;
+    mutable std::vector<EInstance*> mInstances;   // the lot's instances of the last look-up, storage reused
 };
