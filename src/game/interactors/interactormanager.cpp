@@ -115,7 +115,9 @@ void InteractorManager::Shutdown()
 
 bool InteractorManager::IsValidPlayer(s32 player) const
 {
-    return initialized && player >= 0 && player < playerCount && player < kMaxPlayers;
+    // The count may have grown past the players served by a refused set-up: only players with their tools
+    // and records count.
+    return initialized && player >= 0 && player < playerCount && player < kMaxPlayers && size_t(player) < active.size();
 }
 
 Interactor* InteractorManager::GetInteractor(s32 player, s32 kind) const

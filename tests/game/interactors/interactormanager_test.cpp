@@ -123,6 +123,13 @@ TEST_F(InteractorManagerTest, InitMakesEightToolsAPlayerInKindOrderEachAttachedR
     EXPECT_TRUE(manager->IsInitialized());
     EXPECT_EQ(manager->GetTool(1, 7), before);
     EXPECT_TRUE(Log().empty());
+    // The third player the count now names has no tools and no records: it stays an invalid player.
+    EXPECT_FALSE(manager->IsValidPlayer(2));
+    EXPECT_EQ(manager->GetInteractor(2, -1), nullptr);
+    EXPECT_FALSE(manager->RequestNone(2));
+    EXPECT_FALSE(manager->RequestInteractor(2, kInteractorDirect));
+    EXPECT_EQ(manager->GetCursorRecord(2), manager->GetCursorRecord(0));
+    manager->Update(0.0f);
 }
 
 TEST_F(InteractorManagerTest, InitAgainReplacesTheToolsAfterTheActiveOnesLeave)
