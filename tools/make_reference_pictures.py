@@ -344,6 +344,10 @@ frame device with the sample disc's UI font (tests/game/ui/framework/text/pictur
 second with the debug option's box outlines: see tools/reference_text.py, which also draws the copyright line
 of "sample-lot".
 
+Scene "ui-text-effects", a 640 x 512 frame of a white text field whose words show a drop shadow, an outline and
+a searchlight at its first angle, drawn as the text fields' draw draws them (the same test program): see
+tools/reference_text.py.
+
 Scene "loading-overlay", a 640 x 512 frame of the same run while the loading screen is fully shown (the overlay
 at opacity 1 covers the whole frame), with its display copy (the device's taps): the backdrop rectangle over
 the whole screen, its colour 1 halved to 127 by the screen-space draw, sampling the backdrop texture of
@@ -2544,6 +2548,7 @@ SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC
 reference_text.PictureType = Picture
 SCENES["ui-text-fields"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES), None)
 SCENES["ui-text-fields-boxes"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES, True), None)
+SCENES["ui-text-effects"] = (lambda: reference_text.ui_text_effects(SAMPLE_DISC_SOURCES), None)
 
 
 def main():

@@ -290,3 +290,83 @@ def outline(picture, box):
 
 
 PictureType = None   # the generator's Picture, set by make_reference_pictures.py
+
+
+# ---- Scene "ui-text-effects" ---------------------------------------------------------------------------------
+
+EFFECTS_FIELD = ("White <OUTLINE_FF4000>ring <SEARCHLIGHT_20E040>lamp", (40.0, 120.0, 600.0, 160.0))
+EFFECT_TAGS = {"<OUTLINE_": 16, "<SEARCHLIGHT_": 20}
+
+
+def effect_runs(text, box, size):
+    """The field's words as the markup lays them out (see field_runs): (text drawn, centre, tag name or None,
+    the tag's colour (red, green, blue) or None)."""
+    left, top = box[0], box[1]
+    words = text.split(" ")
+    runs = []
+    for i, word in enumerate(words):
+        tag, colour = None, None
+        for name, length in EFFECT_TAGS.items():
+            if word.startswith(name):
+                tag, digits, word = name, word[length - 7:length - 1], word[length:]
+                colour = tuple(int(digits[k:k + 2], 16) / 255 for k in (0, 2, 4))
+        shown = word + (" " if i + 1 < len(words) else "")
+        (w, h), _ = extent(shown, size)
+        if i + 1 == len(words):
+            w += 3.0
+        runs.append((shown, (left + w / 2, top + h / 2), tag, colour))
+        left += w
+    return runs
+
+
+def draw_text_moved(picture, alpha_page, text, size, anchor, colour, offset=(0.0, 0.0), scale=1.0):
+    """The text centred on `anchor` (pixels of the picture, laid out in its whole pixels) as draw_text draws
+    it, each glyph then scaled by `scale` about the rounded anchor (the outline pass's glyph effect) and moved
+    by `offset` pixels (a translation of the movie's transform, which no rounding sees)."""
+    r, g, b, a = (colour_byte(c) for c in colour)
+    source = tuple(min(255, 2 * weighted(0, c >> 1, 255)) for c in (r, g, b))
+    pivot = (math.trunc(anchor[0] + 0.5), math.trunc(anchor[1] + 0.5))
+    size_xy = (picture.width, picture.height)
+    place = lambda v, k: f32(f32(f32(f32(v) - pivot[k]) * f32(scale)) + pivot[k] + offset[k])
+    for x0, y0, x1, y1, left, row in glyph_rects(text, size, anchor, size_xy, size_xy):
+        x0, x1, y0, y1 = place(x0, 0), place(x1, 0), place(y0, 1), place(y1, 1)
+        u0, u1 = left / PAGE, (left + GLYPH_WIDTH) / PAGE
+        v0, v1 = ((row + 1) * CELL_HEIGHT - 1) / PAGE, row * CELL_HEIGHT / PAGE
+        quad = ((x0, y0, u0, v0), (x0, y1, u0, v1), (x1, y1, u1, v1), (x1, y0, u1, v0))
+        for corners in ((quad[0], quad[1], quad[2]), (quad[0], quad[2], quad[3])):
+            for px, py, (s, t) in triangle_pixels(corners, picture.width, picture.height):
+                alpha = weighted(0, a, sample_alpha(alpha_page, s, t))
+                if alpha:
+                    old = picture.rows[py][px]
+                    picture.rows[py][px] = tuple((source[c] * alpha + old[c] * (255 - alpha) + 127) // 255
+                                                 for c in range(3))
+
+
+def ui_text_effects(sources):
+    """A white text field of 24-unit words over dark blue (0x20, 0x30, 0x50), drawn as the text fields' draw
+    draws it with the searchlight at its first angle (0), a movie unit a pixel (the movie's transform shrinks the
+    stage's height by 448 / 512, the UI host's camera stretches it back, so an offset of the transform's
+    translation of (x, y) stage units moves a word (x, y x 512 / 448) pixels): "White", a light word, gets a
+    black copy 2 stage units right and down first; "ring" (tag "<OUTLINE_FF4000>") first two copies in the
+    outline's orange with every glyph 1.4 times as large about the word's rounded centre, one on the word's
+    centre and one laid out 2.5 units right of it, then the shadow and the word; "lamp" (tag
+    "<SEARCHLIGHT_20E040>") a green copy moved by twice (2, 0) turned by 45 degrees (2.828427 units right and
+    down), no shadow, then the word; the box is (40, 120)-(600, 160)."""
+    picture = PictureType(640, 512, (0x20, 0x30, 0x50))
+    page = page_alpha(sources)
+    text, box = EFFECTS_FIELD
+    y_stage = 512 / 448
+    black, white = (0.0, 0.0, 0.0, 1.0), (1.0, 1.0, 1.0, 1.0)
+    for shown, centre, tag, colour in effect_runs(text, box, 24):
+        if tag == "<OUTLINE_":
+            tint = colour + (1.0,)
+            draw_text_moved(picture, page, shown, 24, centre, tint, scale=1.4)
+            draw_text_moved(picture, page, shown, 24, (centre[0] + 2.5, centre[1]), tint, scale=1.4)
+        if tag == "<SEARCHLIGHT_":
+            turn = math.cos(math.pi / 4)
+            step = f32(f32(2.0 * f32(turn)) * 2.0)
+            draw_text_moved(picture, page, shown, 24, centre, colour + (1.0,), offset=(step, f32(step * y_stage)))
+        else:
+            draw_text_moved(picture, page, shown, 24, centre, black, offset=(2.0, 2.0 * y_stage))
+        draw_text_moved(picture, page, shown, 24, centre, white)
+    return picture

@@ -87,6 +87,7 @@ public:
     void RefreshSplitView();
     u32  SetInputFocus(u32 handle) { mInputFocus = handle; return 1; }
     u32  ClearInputFocus() { mInputFocus = 0; return 1; }
+    u32  GetInputFocus() const { return mInputFocus; }   // the focus layer the stick is read through; 0 none
 
     // Debug draws into the view being drawn. The text (the tuning's debug overlay flag): eye, target focus,
     // field of view and its range, and whether the director is busy, in the world's debug font, white, at

@@ -5,6 +5,7 @@
 
 #include "camera/lotcamera.h"
 #include "camera/lotcamerapair.h"
+#include "interactors/interactorinput.h"
 #include "sdk_mtx.h"
 #include "simulator/core/tilelocation.h"
 #include "threads/e_frameclock.h"
@@ -234,6 +235,35 @@ bool WallSideOffset(const EVector3& from, const EVector3& to, const LotCamera* c
     return cameraSide;
 }
 
+void FlipWallSide(u32* edge, s32 side, s32* face, TileLocation* first, TileLocation* last)
+{
+    // The neighbour offset perpendicular to each direction class 0..7 (8: the same tile, no offset).
+    static const s32 kPerpendicular[9] = {2, 3, 1, 0, 7, 6, 4, 5, 8};
+    const s32 direction = TileLocation::DirectionTo(*first, *last);
+    const TileLocation offset = TileLocation::FromDirection(kPerpendicular[direction], 0);
+    auto step = [&](s32 sign) {
+        first->SetXY(first->GetX() + sign * offset.GetX(), first->GetY() + sign * offset.GetY());
+        last->SetXY(last->GetX() + sign * offset.GetX(), last->GetY() + sign * offset.GetY());
+    };
+    switch (*edge) {
+    case 16: *face = side != 0 ? 2 : 4; break;
+    case 32: *face = side == 0 ? 3 : 1; break;
+    case 1:
+        if (side == 0) {
+            *edge = 4;
+            step(-1);
+        }
+        break;
+    case 2:
+        if (side == 1) {
+            *edge = 8;
+            step(1);
+        }
+        break;
+    default: break;
+    }
+}
+
 void CountEntry(std::vector<CountedId>* list, u32 id)
 {
     for (CountedId& entry : *list) {
@@ -250,6 +280,26 @@ LotCamera* GetPlayerCamera(s32 player)
     if (u32(player) >= 2)
         return nullptr;
     return LotCameraPair::Instance()->Get(player);
+}
+
+bool AttachCameraInput(s32 player, InteractorInputSet* inputs)
+{
+    InteractorInputManager* entry = inputs && player >= 0 ? inputs->Get(u32(player)) : nullptr;
+    LotCamera* camera = GetPlayerCamera(player);
+    if (!entry || !camera)
+        return false;
+    camera->SetInputFocus(entry->GetFocusHandle());
+    return true;
+}
+
+bool DetachCameraInput(s32 player, InteractorInputSet* inputs)
+{
+    InteractorInputManager* entry = inputs && player >= 0 ? inputs->Get(u32(player)) : nullptr;
+    LotCamera* camera = GetPlayerCamera(player);
+    if (!entry || !camera)
+        return false;
+    camera->ClearInputFocus();
+    return true;
 }
 
 }  // namespace InteractorUtil

@@ -13,6 +13,7 @@
 #include "base/e_types.h"
 #include "math/e_vector.h"
 
+class InteractorInputSet;
 class LotCamera;
 class TileLocation;
 
@@ -59,10 +60,52 @@ void     OrderWallRun(TileLocation* a, TileLocation* b);           // canonical 
 // camera is on the side of the run's right-hand normal.
 bool     WallSideOffset(const EVector3& from, const EVector3& to, const LotCamera* camera, EVector3* out);
 
+// The face of a wall run on the requested side: a diagonal (edge 16 or 32) answers its face slot (16: side
+// nonzero 2, zero 4; 32: side zero 3, nonzero 1); edge 1 seen from side 0 becomes edge 4 of the tiles
+// beside it and edge 2 seen from side 1 edge 8 (both tiles step across the run); other edges and sides are
+// left as they are. `face` is written only for a diagonal.
+void     FlipWallSide(u32* edge, s32 side, s32* face, TileLocation* first, TileLocation* last);
+
 // Adds 1 to the id's count, appending {id, 1} when it is not in the list.
 void     CountEntry(std::vector<CountedId>* list, u32 id);
 
 // The lot camera of player 0 or 1; null for other players and empty slots.
 LotCamera* GetPlayerCamera(s32 player);
+// Hands the focus layer of the player's entry of the input set to the player's lot camera, which then reads
+// the camera sticks through it (Attach), or takes it back (Detach). False, changing nothing, when the player
+// has no entry in the set or no camera.
+bool     AttachCameraInput(s32 player, InteractorInputSet* inputs);
+bool     DetachCameraInput(s32 player, InteractorInputSet* inputs);
 
 }  // namespace InteractorUtil
+
+// What a build or buy tool hands to the listener named in its enter record (the listener is called with the
+// event's address, which lives only for the call): the kind and the enter record's `user` word, then each
+// tool's own tail.
+class InteractorEvent {
+public:
+    // Kinds the build tools send.
+    static constexpr s32 kCommit = 0;
+    static constexpr s32 kLeave = 3;
+    static constexpr s32 kFinish = 4;        // finish, or swap to the other tool
+    static constexpr s32 kSelection = 5;     // the frame's selection, to be priced
+
+    InteractorEvent(s32 kind, u32 user) : kind(kind), user(user) {}
+    virtual ~InteractorEvent() = default;
+    InteractorEvent(const InteractorEvent&) = default;
+    InteractorEvent& operator=(const InteractorEvent&) = default;
+
+    s32 kind;
+    u32 user;
+};
+
+// The build tools' tail: a pass-through or flag word, a signed amount (tiles or segments) and the counted
+// patterns of the change.
+class BuildToolEvent : public InteractorEvent {
+public:
+    BuildToolEvent(s32 kind, u32 user) : InteractorEvent(kind, user) {}
+
+    u32 flag = 0;
+    s32 amount = 0;
+    std::vector<InteractorUtil::CountedId> counts;
+};

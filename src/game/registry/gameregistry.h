@@ -282,6 +282,18 @@ public:
         u8  characterTool[2] = {0, 0};   // each player had the character tool when the lot was left
     };
     LiveWords&  Live() { return mLive; }
+    // The live-tool preference byte of player 0 or 1 (its `characterTool` byte): 1 gives the player the
+    // character cursor at the next live start, 0 the direct control; the tools write it as they are left.
+    // Other players read 0 and are not written.
+    u8          GetLiveToolPreference(s32 player) const
+    {
+        return player == 0 || player == 1 ? mLive.characterTool[player] : 0;
+    }
+    void        SetLiveToolPreference(s32 player, u8 value)
+    {
+        if (player == 0 || player == 1)
+            mLive.characterTool[player] = value;
+    }
     // What the HUD reads of the game's exits and overlays: the catalogue-open word (9 while a catalogue or
     // inventory browses, 8 while a tool it started runs, 0 otherwise; the HUD ignores its input unless 0), the
     // three leave requests (a house change, with its flag and the house it goes to; a quit; a third), and the

@@ -51,6 +51,9 @@ public:
     void    CloseMenusOwnedBy(WorldObject* object) { closedMenusOf.push_back(object); }
     // Location search: closes a player's action menu (player index 0 or 1).
     void    CloseActionMenu(s32 player) { closedActionMenus.push_back(player); }
+    // Whether the player's HUD may show the action menu now (false for players other than 0 and 1). Stand-in:
+    // the answer a test sets in `actionMenuAllowed`, true at first.
+    bool    CanOpenActionMenu(s32 player) const { return (player == 0 || player == 1) && actionMenuAllowed[player]; }
 
     // ---- Activity mode and bars ----
     static constexpr s32 kBars = 6;
@@ -101,6 +104,7 @@ public:
     s32      scoreCurveCount = 0;                 // sub-mode + 2
     s16      scoreCurvePercent = 0;
     ERing<MovieCall> movie;
+    bool     actionMenuAllowed[kPlayers] = {true, true};
 };
 
 extern HUDStandIn* gHUDStandIn;

@@ -9,7 +9,10 @@
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "interactor_fixture.h"
+#include "camera/lotcamera.h"
+#include "camera/lotcamerapair.h"
 #include "interactors/interactorinput.h"
+#include "interactors/interactorutil.h"
 
 namespace interactorinput_test {
 
@@ -247,6 +250,31 @@ TEST_F(InputBindingsTest, WithTheFocusStackFullTheHandleIsZeroAndTheBindingsStil
     input.Teardown();
     for (auto it = filler.rbegin(); it != filler.rend(); ++it)
         pad->PopFocus(*it);
+}
+
+TEST_F(InputBindingsTest, ThePlayersCameraReadsItsSticksThroughThePlayersLayerWhileAttached)
+{
+    InteractorInputSet set(2);
+    ASSERT_EQ(set.Init(0, &tool, 5, kGrabButtons, 4, kGrabAxes, "Interactor-Grabmode"), 1u);
+    const u32 handle = set.Get(0)->GetFocusHandle();
+    ASSERT_NE(handle, 0u);
+    ASSERT_NE(handle, InteractorInputManager::kNoFocusLayer);
+    LotCamera camera(0);
+    LotCameraPair::Instance()->Set(0, &camera);
+
+    EXPECT_TRUE(InteractorUtil::AttachCameraInput(0, &set));
+    EXPECT_EQ(camera.GetInputFocus(), handle);
+    EXPECT_FALSE(InteractorUtil::AttachCameraInput(1, &set)) << "player 1 has no camera";
+    EXPECT_FALSE(InteractorUtil::AttachCameraInput(2, &set)) << "no entry, no camera";
+    EXPECT_FALSE(InteractorUtil::DetachCameraInput(0, nullptr)) << "no input set";
+    EXPECT_EQ(camera.GetInputFocus(), handle);
+    EXPECT_TRUE(InteractorUtil::DetachCameraInput(0, &set));
+    EXPECT_EQ(camera.GetInputFocus(), 0u);
+    EXPECT_FALSE(InteractorUtil::DetachCameraInput(-1, &set));
+
+    LotCameraPair::Instance()->Release();
+    EXPECT_FALSE(InteractorUtil::AttachCameraInput(0, &set)) << "the camera went";
+    set.Teardown(0);
 }
 
 TEST(InputSet, RecordsArePerPlayerAndOutsidePlayersGetNone)

@@ -230,6 +230,46 @@ TEST_F(CursorMotionTest, TheWallSideFacesTheCamera)
     }
 }
 
+TEST(WallRuns, AFaceOnTheOtherSideMovesTheRunAcrossOrNamesTheDiagonalsFace)
+{
+    struct Case {
+        const char* name;
+        s32 from[2], to[2];
+        u32 edge;
+        s32 side;
+        u32 edgeAfter;
+        s32 face;                  // -1: not written
+        s32 fromAfter[2], toAfter[2];
+    };
+    const Case cases[] = {
+        // A run along the first coordinate (direction 3): the perpendicular offset is (0, -1).
+        {"edge 1 seen from side 0", {2, 5}, {6, 5}, 1, 0, 4, -1, {2, 6}, {6, 6}},
+        {"edge 2 seen from side 1", {2, 5}, {6, 5}, 2, 1, 8, -1, {2, 4}, {6, 4}},
+        {"edge 1 from side 1 stays", {2, 5}, {6, 5}, 1, 1, 1, -1, {2, 5}, {6, 5}},
+        {"edge 2 from side 0 stays", {2, 5}, {6, 5}, 2, 0, 2, -1, {2, 5}, {6, 5}},
+        {"edge 4 stays", {2, 5}, {6, 5}, 4, 0, 4, -1, {2, 5}, {6, 5}},
+        // A run along the second coordinate (direction 1): the perpendicular offset is (+1, 0).
+        {"edge 1 from side 0, along the second", {3, 1}, {3, 7}, 1, 0, 4, -1, {2, 1}, {2, 7}},
+        {"diagonal 16, side 1", {2, 2}, {5, 5}, 16, 1, 16, 2, {2, 2}, {5, 5}},
+        {"diagonal 16, side 0", {2, 2}, {5, 5}, 16, 0, 16, 4, {2, 2}, {5, 5}},
+        {"diagonal 32, side 0", {2, 5}, {5, 2}, 32, 0, 32, 3, {2, 5}, {5, 2}},
+        {"diagonal 32, side 1", {2, 5}, {5, 2}, 32, 1, 32, 1, {2, 5}, {5, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TileLocation first(c.from[0], c.from[1], 1), last(c.to[0], c.to[1], 1);
+        u32 edge = c.edge;
+        s32 face = -1;
+        FlipWallSide(&edge, c.side, &face, &first, &last);
+        EXPECT_EQ(edge, c.edgeAfter);
+        EXPECT_EQ(face, c.face);
+        EXPECT_EQ(first.GetX(), c.fromAfter[0]);
+        EXPECT_EQ(first.GetY(), c.fromAfter[1]);
+        EXPECT_EQ(last.GetX(), c.toAfter[0]);
+        EXPECT_EQ(last.GetY(), c.toAfter[1]);
+    }
+}
+
 TEST(CountedIds, AnIdIsAppendedOnceAndThenCounted)
 {
     std::vector<CountedId> list;

@@ -265,6 +265,28 @@ TEST_F(GameRegistryTest, ConstructionGivesTheOptionDefaults)
     EXPECT_EQ(r.GetUIRoot(), nullptr);
 }
 
+TEST_F(GameRegistryTest, TheLiveToolPreferenceIsAByteForEachOfTwoPlayers)
+{
+    GameRegistry r;
+    EXPECT_EQ(r.GetLiveToolPreference(0), 0) << "a new game starts with the direct control";
+    EXPECT_EQ(r.GetLiveToolPreference(1), 0);
+    struct Case {
+        s32 player;
+        u8 value;
+        u8 first, second;   // both players' bytes afterwards
+    };
+    const Case cases[] = {{1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 0}, {2, 1, 1, 0}, {-1, 0, 1, 0}};
+    for (const Case& c : cases) {
+        r.SetLiveToolPreference(c.player, c.value);
+        EXPECT_EQ(r.GetLiveToolPreference(0), c.first) << "after player " << c.player;
+        EXPECT_EQ(r.GetLiveToolPreference(1), c.second) << "after player " << c.player;
+        EXPECT_EQ(r.Live().characterTool[0], c.first) << "the same bytes the in-game state records";
+        EXPECT_EQ(r.Live().characterTool[1], c.second);
+    }
+    EXPECT_EQ(r.GetLiveToolPreference(2), 0);
+    EXPECT_EQ(r.GetLiveToolPreference(-1), 0);
+}
+
 TEST_F(GameRegistryTest, EnableAllUnlocksSetsItsEightSwitches)
 {
     GameRegistry r;

@@ -9,6 +9,7 @@
 
 #include "Jot.h"
 #include "e_application.h"
+#include "effects/e_particlesystem.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "input/e_controllermanager.h"
@@ -61,6 +62,8 @@ void JotViewer::Destroy()
 void JotViewer::SetPlayerEntries(const JotPlayerEntries& entries) { gPlayer = entries; }
 const JotPlayerEntries& JotViewer::GetPlayerEntries() { return gPlayer; }
 
+EParticleSystem* textpsys = nullptr;
+
 JotViewer::JotViewer()
 {
     if (gTimer)
@@ -105,6 +108,8 @@ void JotViewer::InstallCallbacks(s32, s32)
     if (gPlayer.createPools)
         gPlayer.createPools(0x10000, 0x4000, 0x10000, 0x4000);
     mListeners.Clear();
+    if (!textpsys)
+        EParticleSystem::CreateSystem(&textpsys, "textpsys");
 }
 
 void JotViewer::ReleaseCallbackState()
@@ -113,6 +118,8 @@ void JotViewer::ReleaseCallbackState()
         gPlayer.destroyPools();
     mListeners.Clear();
     JotViewerClearCallbacks();
+    if (textpsys)
+        EParticleSystem::DestroySystem(&textpsys);
 }
 
 // The player's shutdown frees its values into its pools, so the player goes first and its pools after it.

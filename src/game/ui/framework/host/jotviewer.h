@@ -140,3 +140,8 @@ private:
 // strip of three records a triangle, corners under `view` (a, b, c, d, tx, ty) at depth 0, each colour channel
 // under `colour` (multipliers then offsets, alpha first); other items are skipped.
 void JotViewerDrawShape(ERenderDevice* device, const UIShapeRecord& shape, const float* view, const float* colour);
+
+struct EParticleSystem;
+// The particle system of the effects of marked-up text ("textpsys"): made when the host starts the player, taken
+// down when it stops it; none while the particle pools are not made.
+extern EParticleSystem* textpsys;

@@ -3,8 +3,8 @@
 //
 // Every animated value is a function of the engine clock (EClock::Now, one value all through a frame), the
 // style's fields and the few state fields the style keeps (rotation start, effect start, the effect's bytes,
-// the searchlight angle). Drawing parses and allocates nothing. The particle effects of styles are not drawn
-// yet.
+// the searchlight angle). Drawing parses and allocates nothing but a word's particle emitters, made at the
+// first draw that finds their resources (jottextparticles.cpp).
 #include <cmath>
 #include <cstring>
 
@@ -38,11 +38,14 @@ bool ValidTimes(const f32 t[4])
     return true;
 }
 
-// The angle as the glyph effect carries it: angle x 32767 in signed 16 bits over its second and third bytes,
-// the integer's low bits as the console stores them (a turn past one radian wraps).
+// The angle as the glyph effect carries it: angle x 32767 in signed 16 bits over its second and third bytes.
+// A rock of up to 255 degrees and a turn of up to two pi reach past one radian: the field holds at its ends
+// (-32768, 32767) rather than wrap into a turn the other way.
 void SetAngle(EFontEffect& effect, f32 angle)
 {
-    const u16 bits = u16(u32(s32(angle * 32767.0f)));
+    const f32 scaled = angle * 32767.0f;
+    const s32 field = std::isnan(scaled) ? 0 : scaled <= -32768.0f ? -32768 : scaled >= 32767.0f ? 32767 : s32(scaled);
+    const u16 bits = u16(s16(field));
     effect.p2 = u8(bits >> 8);
     effect.p3 = u8(bits);
 }
@@ -185,6 +188,9 @@ void JotTextRun::Draw(ERenderDevice* device, EMatrix4* transform, const f32* mul
             restoreTookColour = true;
         }
         style->Apply(transform, multiply, add);
+        if (style->hasParticles)
+            style->DrawParticles(device, transform, centreX, centreY, width, height, multiply ? multiply[3] : 1.0f,
+                                 add ? add[3] : 0.0f);
         if (style->rotationMode == 2 || style->rotationMode == 3)
             placement = 0;
         effect = style->glyphEffect;

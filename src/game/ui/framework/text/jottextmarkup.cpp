@@ -71,7 +71,7 @@ void ReadTimes(const char16_t* text, u32 first, bool shortForm, f32 out[4])
 f32 Max(f32 a, f32 b) { return a > b ? a : b; }
 
 // Applies a tag other than the button to the word after it; false when the run is no tag.
-bool ApplyTag(const JotTextRun& tag, JotTextRun& word, f32 base)
+bool ApplyTag(JotTextRun& tag, JotTextRun& word, f32 base)
 {
     const char16_t* s = tag.text;
     const u32 n = Length(s);
@@ -141,8 +141,7 @@ bool ApplyTag(const JotTextRun& tag, JotTextRun& word, f32 base)
     if (StartsWith(s, "<PARTICLE_") && n == 13) {
         auto [style, restore] = styles();
         const s32 kind = s32(ParseHexDigits(s, 10, 2));
-        style.hasParticles = true;
-        style.particleKind = kind > 8 ? 0 : kind;
+        style.SetupParticles(kind > 8 ? 0 : kind);
         return true;
     }
     if (StartsWith(s, "<RUMBLE_") && n == 13) {
@@ -235,7 +234,7 @@ u32 ParseHexDigits(const char16_t* text, u32 start, u32 count)
 
 // ---- Styles ----------------------------------------------------------------------------------------------
 
-void JotTextStyle::CopyFrom(const JotTextStyle& o)
+void JotTextStyle::CopyFrom(JotTextStyle& o)
 {
     hasSize = o.hasSize;
     hasColour = o.hasColour;
@@ -264,6 +263,7 @@ void JotTextStyle::CopyFrom(const JotTextStyle& o)
     std::memcpy(outlineColour, o.outlineColour, sizeof(outlineColour));
     searchlightAngle = o.searchlightAngle;
     std::memcpy(searchlightColour, o.searchlightColour, sizeof(searchlightColour));
+    TakeParticles(o);
 }
 
 EFontEffect& JotTextStyle::Effect()
@@ -298,7 +298,7 @@ void JotTextRun::SetText(const char16_t* source, u32 count, f32 x, f32 y)
     height = extent.y;
 }
 
-void JotTextRun::InheritStyles(const JotTextRun& other)
+void JotTextRun::InheritStyles(JotTextRun& other)
 {
     if (!style) {
         style = new JotTextStyle(this);

@@ -19,25 +19,44 @@
 #include "font/e_rfont.h"
 
 class ERenderDevice;
+class EViewCamera;
 class JotTextLine;
 class JotTextMarkup;
 class JotTextRun;
+struct JotTextParticle;
 
 // What a run looks like while it is drawn. Every style starts with the values in the initialisers.
 class JotTextStyle {
 public:
     explicit JotTextStyle(JotTextRun* owner) : owner(owner) {}
-    ~JotTextStyle() { delete glyphEffect; }
+    ~JotTextStyle()
+    {
+        ReleaseParticles();
+        delete glyphEffect;
+    }
     JotTextStyle(const JotTextStyle&) = delete;
     JotTextStyle& operator=(const JotTextStyle&) = delete;
 
-    void CopyFrom(const JotTextStyle& other);   // every field but the owner; the effect into a record of its own
+    // Every field but the owner; the effect into a record of its own; the particle effect moved over.
+    void CopyFrom(JotTextStyle& other);
     EFontEffect& Effect();                      // the glyph effect, made (all bytes 0) when absent
     // This frame's look on the font: size, colour, pulse, blink, the rock and rotate angles (saving or putting
     // back the transform) and the glyph effect's state (jottextdraw.cpp). The transform may be null; the
     // colour multipliers and offsets (red, green, blue, alpha) may each be null.
     void Apply(EMatrix4* transform, const f32* multiply, const f32* add);
     bool SetsSize() const { return hasSize || pulse; }
+
+    // ---- The particle effect (ui/framework/text/jottextparticles.h) ----
+    // The kind's camera and emitters, any effect before replaced; each resource asked for and waited for.
+    void SetupParticles(s32 kind);
+    // The emitters made once every resource is present; false while one is missing.
+    bool CreateEmitters();
+    // The effect around the run (its centre and extent in movie units, through the transform), its key alphas
+    // times the multiplier plus the offset while "textpsys" advances and draws.
+    void DrawParticles(ERenderDevice* device, const EMatrix4* transform, f32 centreX, f32 centreY, f32 width,
+                       f32 height, f32 alphaMultiply, f32 alphaAdd);
+    void ReleaseParticles();                    // emitters taken down, references given back, camera gone
+    void TakeParticles(JotTextStyle& other);    // the other's effect moved here
 
     bool hasSize = false;
     bool hasColour = false;
@@ -60,6 +79,10 @@ public:
     f32  particleTimeScale = 1.0f;
     f32  particleWidthDivisor = 0.01f;
     f32  particleHeightDivisor = 0.01f;
+    EViewCamera*     particleCamera = nullptr;   // owned
+    JotTextParticle* particleList = nullptr;     // owned
+    bool particlesRegistered = false;            // the resources were asked for
+    bool particlesReady = false;                 // the emitters are made
     EFontEffect* glyphEffect = nullptr;   // owned, or none
     f32  effectStart = 0.0f;
     f32  outlineColour[3] = {1.0f, 0.0f, 0.0f};
@@ -85,7 +108,7 @@ public:
 
     // Centre, a terminated copy of `count` units of `text`, measured at the font's current size.
     void SetText(const char16_t* text, u32 count, f32 centreX, f32 centreY);
-    void InheritStyles(const JotTextRun& other);   // styles made when absent, then the other's copied in
+    void InheritStyles(JotTextRun& other);   // styles made when absent, then the other's copied (effect moved) in
     u32  TextLength() const;
 
     JotTextRun*   next = nullptr;

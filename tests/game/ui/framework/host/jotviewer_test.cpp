@@ -11,6 +11,7 @@
 #include "Jot.h"
 #include "JotValue.h"
 #include "e_application.h"
+#include "effects/e_particlesystem.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "heap_test_support.h"
@@ -235,6 +236,24 @@ TEST_F(JotViewerTest, TheUIStartUpStartsThePlayerWithItsTableAndTurnsTheFiltersO
     EXPECT_EQ(host->GetVariableListeners().At(0), &root);
     // The UI start-up also made the five lists.
     EXPECT_TRUE(UIListIsLive(UIGetVariableHandlers()));
+}
+
+TEST_F(JotViewerTest, StartingThePlayerMakesTheTextParticleSystemAndStoppingItTakesItDown)
+{
+    EParticleSystem::ShutdownSystems();
+    ASSERT_EQ(EParticleSystem::InitSystems(), 0);
+    ASSERT_EQ(textpsys, nullptr);
+    StartHost();
+    ASSERT_NE(textpsys, nullptr);
+    EXPECT_NE(textpsys, globalpsys);
+    ASSERT_NE(textpsys->emitters, nullptr);
+    EXPECT_STREQ(textpsys->emitters->GetName(), "textpsys");
+    JotViewer::Destroy();
+    EXPECT_EQ(textpsys, nullptr);
+    EParticleSystem::ShutdownSystems();
+
+    StartHost();   // no particle pools: no system, and nothing else changes
+    EXPECT_EQ(textpsys, nullptr);
 }
 
 TEST_F(JotViewerTest, TheRootMovieLoadsFromTheResourcePathAndWaitsForItsReadySignal)

@@ -202,9 +202,9 @@ TEST_F(TextDrawTest, ARotateTurnsOnceRestsAndTurnsBack)
         EFrameClock::sTotalTime = 100.0 + c.t;
         style.Apply(&transform, nullptr, nullptr);
         EXPECT_EQ(style.glyphEffect->kind, c.kind);
-        // The angle field: angle x 32767 in 16 signed bits, as the font reads it.
+        // The angle field: angle x 32767 in 16 signed bits, as the font reads it, held at its ends.
         const s16 field = s16(u16(style.glyphEffect->p2 << 8 | style.glyphEffect->p3));
-        EXPECT_EQ(field, s16(u16(u32(s32(c.angle * 32767.0f)))));
+        EXPECT_EQ(field, s16(std::min(32767.0f, c.angle * 32767.0f)));
     }
 }
 

@@ -2,12 +2,14 @@
 // drawn from tools/sample_disc/font.txt) and drawn through the console frame device and the substitute's
 // pixel pipeline, "Hello there" in yellow and a blue field whose colour tag turns one word gold; the frame matches
 // the generator's picture (tools/make_reference_pictures.py, scene "ui-text-fields"). A second frame with the
-// debug option's box outlines adds each field's box ("ui-text-fields-boxes").
+// debug option's box outlines adds each field's box ("ui-text-fields-boxes"). A white field shows a word's
+// drop shadow, outline and searchlight passes ("ui-text-effects").
 //
 // The UI host's camera stretches the stage (640 x 448) over the 640 x 512 frame; the movie's transform here
 // shrinks its height by 448 / 512, so that a movie unit is a pixel and the font's 24-unit glyphs sample their
-// page texel for texel. The texts' colours are not light enough for a drop shadow (which the text tests
-// cover), whose offset of 2 stage units would fall between pixels.
+// page texel for texel. The first two fields' colours are not light enough for a drop shadow; the white
+// field's shadow and searchlight offsets, translations of the movie's transform in stage units, fall between
+// pixels in y (a stage unit is 512 / 448 pixels high), as the generator draws them.
 #include "../../../../../engine/ngc/gx_test_support.h"
 
 #include <memory>
@@ -26,6 +28,8 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 #include "stream_test_support.h"
+#include "threads/e_frameclock.h"
+#include "ui/framework/registries/uiinlineiconset.h"
 #include "ui/framework/text/jottextmarkup.h"
 #include "ui/framework/text/uitextfields.h"
 #include "ui/framework/text/uitextfont.h"
@@ -161,6 +165,49 @@ TEST_F(TextFieldPicture, TheDebugOptionAddsEachFieldsBoxOutline)
     DrawFields(true);
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("ui-text-fields-boxes-efb"),
                               "ui-text-fields-boxes"));
+}
+
+// Button pictures measured with the UI font itself: a line of the size, at least the picture's least height.
+TEST_F(TextFieldPicture, ButtonPicturesTakeTheirHeightFromTheUIFontsLine)
+{
+    LoadFont();
+    UIInlineIconSet::Init();
+    const struct {
+        s32 index;
+        f32 size, height, width;
+    } cases[] = {{0, 12.0f, 28.0f, 30.0f}, {1, 24.0f, 24.0f, 25.714286f}, {1, 12.0f, 20.0f, 21.428572f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        text->SetSize(c.size);
+        JotButtonGlyphRun run;
+        run.SetButton(c.index);
+        EXPECT_FLOAT_EQ(run.height, c.height);
+        EXPECT_NEAR(run.width, c.width, 1e-4f);
+    }
+    UIInlineIconSet::Shutdown();
+}
+
+// A white field of three words at a fixed clock: a light word with its drop shadow, an outlined word and a
+// searchlight word at its first angle ("ui-text-effects").
+TEST_F(TextFieldPicture, WhiteOutlinedAndSearchlightWordsMatchTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    LoadFont();
+    EFrameClock::sTotalTime = 2.0;
+    EFrameClock::sFrameTime = 1.0f / 60.0f;
+    ERenderDevice* device = gRenderer->GetDevice(0);
+    ASSERT_NE(device, nullptr);
+    StageCamera(device);
+    Field words(u"White <OUTLINE_FF4000>ring <SEARCHLIGHT_20E040>lamp", 0xFFFFFF, 40.0f, 120.0f, 600.0f, 160.0f);
+    const f32 view[6] = {1.0f, 0.0f, 0.0f, 448.0f / 512.0f, 0.0f, 0.0f};
+    UITextDrawState state;
+    state.view = view;
+    UIRenderText(&words.record, device, state);
+    gRenderer->ReleaseDevice(device);
+    EFrameClock::sTotalTime = 0.0;
+    EFrameClock::sFrameTime = 0.0f;
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("ui-text-effects-efb"), "ui-text-effects"));
 }
 
 } // namespace uitextpicture_test

@@ -1,0 +1,135 @@
+// The stand-ins of the screens and HUD parts the cursor tools report to, held to the rules the tools rely on:
+// the build panel's prices and funds, the inventory's take-away answer, the sell price, the action menu's
+// permission and the HUD's picture slots.
+#include <gtest/gtest.h>
+
+#include "../../simulator/objects/placement_fixture.h"
+#include "registry/gameregistry.h"
+#include "stubs/intr_panels_stub.h"
+#include "stubs/menu_hud_stub.h"
+#include "stubs/prims_eyecapture_stub.h"
+
+namespace tooldoubles_test {
+
+TEST(BuildPanelDouble, SelectionsAreShownCommitsPaidAndLeavingOrFinishingSwitchesTheTool)
+{
+    BuildPanelListener panel;
+    panel.prices = {{3, 10}, {4, 25}};
+    panel.selectedPattern = 3;
+    panel.funds = 1000;
+    InteractorEnterParams params(5, 0, &panel, &BuildPanelListener::Receive);
+
+    struct Case {
+        const char* name;
+        bool erasing;
+        s32 kind;
+        s32 amount;
+        std::vector<InteractorUtil::CountedId> counts;
+        s32 shown, funds;
+        u32 switches;
+    };
+    const Case cases[] = {
+        {"a selection of 6 tiles of pattern 3", false, InteractorEvent::kSelection, 6, {}, 60, 1000, 0},
+        {"a commit of 6 tiles", false, InteractorEvent::kCommit, 6, {}, 60, 940, 0},
+        {"erasing prices the counted patterns", true, InteractorEvent::kSelection, 5, {{3, 2}, {4, 3}}, 95, 940, 0},
+        {"erasing commits them", true, InteractorEvent::kCommit, 5, {{3, 2}, {4, 3}}, 95, 845, 0},
+        {"erasing with an empty list: amount x unit price", true, InteractorEvent::kCommit, 2, {}, 95, 825, 0},
+        {"leave", false, InteractorEvent::kLeave, 0, {}, 95, 825, 1},
+        {"finish", false, InteractorEvent::kFinish, 0, {}, 95, 825, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel.erasing = c.erasing;
+        BuildToolEvent event(c.kind, 0);
+        event.amount = c.amount;
+        event.counts = c.counts;
+        params.listener(params.user, &event);
+        EXPECT_EQ(panel.shownPrice, c.shown);
+        EXPECT_EQ(panel.funds, c.funds);
+        EXPECT_EQ(panel.toolSwitches, c.switches);
+    }
+    InteractorEvent notBuild(InteractorEvent::kCommit, 0);
+    BuildPanelListener::Receive(&panel, &notBuild);
+    EXPECT_EQ(panel.funds, 825) << "an event without the build tail is not priced";
+    EXPECT_EQ(panel.kinds.size(), 7u);
+}
+
+class InventoryDouble : public placementtest::PlacementTest {};
+
+TEST_F(InventoryDouble, OnlyCatalogueObjectsGoIntoTheInventoryUnlessEveryObjectMoves)
+{
+    GameRegistry registry;   // publishes its options
+    RecordingObject* vase = Make(1);
+    ASSERT_TRUE(vase);
+    INVTarget inventory;
+    struct Case {
+        s16 field8;
+        u32 moveable;
+        s32 answer;
+    };
+    const Case cases[] = {{0x4000, 0, 1}, {0x4001, 0, 1}, {0x0001, 0, 0}, {0, 1, 1}, {0, 0, 0}};
+    u32 messages = 0;
+    for (const Case& c : cases) {
+        vase->SetObjectData(8, c.field8);
+        registry.GetOptions().enable_all_objects_moveable = c.moveable;
+        EXPECT_EQ(inventory.TakeAway(vase), c.answer) << "field 8 " << c.field8 << ", moveable " << c.moveable;
+        messages += c.answer == 0 ? 1 : 0;
+        EXPECT_EQ(inventory.messagesShown, messages) << "a refusal shows a message";
+    }
+    registry.GetOptions().enable_all_objects_moveable = 0;
+    EXPECT_EQ(inventory.TakeAway(nullptr), 0);
+    inventory.DialogAnswered(1);
+    EXPECT_EQ(inventory.discards, 0u);
+    inventory.DialogAnswered(0);
+    EXPECT_EQ(inventory.discards, 1u) << "answer 0 discards the held object";
+}
+
+TEST(SellPriceDouble, AHiddenPriceReadsZero)
+{
+    BBHTarget hud;
+    hud.ShowSellPrice(true, 240);
+    EXPECT_TRUE(hud.shown);
+    EXPECT_EQ(hud.value, 240);
+    hud.ShowSellPrice(false, 240);
+    EXPECT_FALSE(hud.shown);
+    EXPECT_EQ(hud.value, 0);
+}
+
+TEST(ActionMenuDouble, OnlyPlayersZeroAndOneMayOpenTheirMenuAndATestMayRefuse)
+{
+    HUDStandIn hud;
+    for (s32 player : {0, 1})
+        EXPECT_TRUE(hud.CanOpenActionMenu(player));
+    for (s32 player : {-1, 2})
+        EXPECT_FALSE(hud.CanOpenActionMenu(player));
+    hud.actionMenuAllowed[1] = false;
+    EXPECT_TRUE(hud.CanOpenActionMenu(0));
+    EXPECT_FALSE(hud.CanOpenActionMenu(1));
+}
+
+TEST(PictureSlotsDouble, FiveSlotsWantPicturesUntilIdleAndKeepTheCopyDelivered)
+{
+    EyeCapture::ResetSlots();
+    EXPECT_EQ(EyeCapture::GetSlotCount(), 5);
+    for (s32 slot = 0; slot < 5; ++slot)
+        EXPECT_TRUE(EyeCapture::WantsPicture(slot)) << slot;
+    EXPECT_FALSE(EyeCapture::WantsPicture(5));
+    EXPECT_FALSE(EyeCapture::WantsPicture(-1));
+    EyeCapture::SetSlotMode(3, EyeCapture::kModeIdle);
+    EXPECT_FALSE(EyeCapture::WantsPicture(3));
+
+    u32 picture[6] = {1, 2, 3, 4, 5, 6};
+    EXPECT_TRUE(EyeCapture::DeliverPicture(2, picture, 3, 2));
+    picture[0] = 99;
+    EXPECT_EQ(EyeCapture::GetSlotMode(2), EyeCapture::kModeDelivered);
+    ASSERT_EQ(EyeCapture::GetSlotPixels(2).size(), 6u);
+    EXPECT_EQ(EyeCapture::GetSlotPixels(2)[0], 1u) << "a copy";
+    EXPECT_EQ(EyeCapture::GetSlotPixels(2)[5], 6u);
+    EXPECT_FALSE(EyeCapture::DeliverPicture(5, picture, 3, 2));
+    EXPECT_FALSE(EyeCapture::DeliverPicture(1, nullptr, 3, 2));
+    EXPECT_FALSE(EyeCapture::DeliverPicture(1, picture, 0, 2));
+    EXPECT_EQ(EyeCapture::GetSlotMode(1), 0) << "refused deliveries change nothing";
+    EyeCapture::ResetSlots();
+}
+
+}  // namespace tooldoubles_test
