@@ -44,6 +44,12 @@ public:
     virtual bool TwoPlayerGame() const { return false; }
     // The player's live-tool preference: 1 the character cursor, anything else direct control.
     virtual u8   LiveToolPreference(s32 player) const { (void)player; return 0; }
+    // Written by the live tools as they are left: 0 the direct control, 1 the character cursor.
+    virtual void SetLiveToolPreference(s32 player, u8 value)
+    {
+        (void)player;
+        (void)value;
+    }
     // The lot's object models into `out`; false when no lot with a model list is loaded.
     virtual bool LotModels(std::vector<IKinInstance*>* out) const { (void)out; return false; }
     // A new tool of the kind; null leaves the slot empty (requests for it are dropped).

@@ -8,11 +8,9 @@
 
 bool RegistryInteractorWorld::TwoPlayerGame() const { return gGameFlowFlags.twoPlayer != 0; }
 
-u8 RegistryInteractorWorld::LiveToolPreference(s32 player) const
-{
-    (void)player;
-    return 0;
-}
+u8 RegistryInteractorWorld::LiveToolPreference(s32 player) const { return mRegistry->GetLiveToolPreference(player); }
+
+void RegistryInteractorWorld::SetLiveToolPreference(s32 player, u8 value) { mRegistry->SetLiveToolPreference(player, value); }
 
 bool RegistryInteractorWorld::LotModels(std::vector<IKinInstance*>* out) const
 {

@@ -1,5 +1,5 @@
 // The game as the interactor manager sees it: the two-player flag of the game flow, the players' live-tool
-// preference, the lot's object models (those of the lot level's object manager that are drawn model
+// preference bytes of the registry, the lot's object models (those of the lot level's object manager that are drawn model
 // instances) and the cursor tools it makes, which are the stand-in tools of each kind until the tools
 // themselves are built.
 //
@@ -18,8 +18,9 @@ public:
     explicit RegistryInteractorWorld(GameRegistry* registry) : mRegistry(registry) {}
 
     bool TwoPlayerGame() const override;
-    // The preference bytes are not kept yet: every player starts with direct control.
+    // The registry's live-tool preference bytes (players 0 and 1; others read 0 and are not written).
     u8   LiveToolPreference(s32 player) const override;
+    void SetLiveToolPreference(s32 player, u8 value) override;
     bool LotModels(std::vector<IKinInstance*>* out) const override;
     Interactor* MakeInteractor(s32 kind) override;
 

@@ -130,6 +130,18 @@ void StandInInteractor::OnAnalog(s32 command, f32 value)
     Interactor::OnAnalog(command, value);
 }
 
+void DirectInteractor::Exit()
+{
+    StandInInteractor::Exit();
+    InteractorManagerWorld::Get().SetLiveToolPreference(s32(player), 0);
+}
+
+void KinInteractor::Exit()
+{
+    StandInInteractor::Exit();
+    InteractorManagerWorld::Get().SetLiveToolPreference(s32(player), 1);
+}
+
 void DirectInteractor::Bind() { BindTables(this, kDirectButtons, kDirectAxes, "DirectInteractor"); }
 
 void KinInteractor::Bind() { BindTables(this, kCursorButtons, kCursorAxes, "KinInteractor"); }

@@ -7,7 +7,9 @@
 //
 // Every stand-in tool records its calls from the manager (the last kCallsKept of all tools, oldest first, so
 // that a run of hours does not pile them up). The two live tools bind their player's controller in `Enter`
-// with their tables of buttons and sticks and unbind in `Exit`, so the pad's commands reach them.
+// with their tables of buttons and sticks and unbind in `Exit`, so the pad's commands reach them; leaving,
+// each writes the player's live-tool preference (0 the direct control, 1 the character cursor), so the next
+// live start gives the player back the tool last used.
 //
 // Two kinds have more: the direct control (`DirectInteractor`, kind 0) keeps whether its player's selected
 // person chooses on its own (the autonomy field) and a menu-closed flag, and takes a call when its player's
@@ -123,6 +125,8 @@ public:
     };
     std::vector<Call> operation16Calls;
 
+    void    Exit() override;   // the player's live-tool preference becomes 0
+
 protected:
     void    Bind() override;
 };
@@ -133,6 +137,7 @@ public:
     static constexpr s32 kKind = kInteractorCursor;
 
     KinInteractor() : StandInInteractor(kKind) {}
+    void    Exit() override;   // the player's live-tool preference becomes 1
 
 protected:
     void    Bind() override;

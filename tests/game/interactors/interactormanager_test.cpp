@@ -22,6 +22,7 @@ class TestWorld : public InteractorManagerWorld {
 public:
     bool TwoPlayerGame() const override { return twoPlayers; }
     u8   LiveToolPreference(s32 player) const override { return preference[player & 1]; }
+    void SetLiveToolPreference(s32 player, u8 value) override { preference[player & 1] = value; }
     bool LotModels(std::vector<IKinInstance*>* out) const override
     {
         out->clear();
@@ -338,6 +339,25 @@ TEST_F(InteractorManagerTest, StartLiveInteractorsGivesEachPlayerTheLiveToolOfTh
         EXPECT_EQ(world.changes[0].frame, manager->GetUpdateCount());
         manager->StopLiveInteractors();
     }
+}
+
+// Leaving a live tool writes the player's preference, so the next live start gives back the tool last used.
+TEST_F(InteractorManagerTest, TheNextLiveStartGivesBackTheLiveToolLastUsed)
+{
+    world.twoPlayers = true;
+    manager->StartLiveInteractors();
+    manager->Update(0.0f);
+    ASSERT_TRUE(manager->RequestInteractor(1, kInteractorCursor));
+    manager->Update(0.0f);
+    EXPECT_EQ(world.preference[1], 0) << "the direct control was left";
+    manager->StopLiveInteractors();
+    EXPECT_EQ(world.preference[0], 0);
+    EXPECT_EQ(world.preference[1], 1) << "the character cursor was left at the stop";
+    manager->StartLiveInteractors();
+    manager->Update(0.0f);
+    EXPECT_EQ(manager->GetActiveKind(0), kInteractorDirect);
+    EXPECT_EQ(manager->GetActiveKind(1), kInteractorCursor);
+    manager->StopLiveInteractors();
 }
 
 TEST_F(InteractorManagerTest, StopLiveInteractorsForgetsTheCamerasThenExitsAndDeletesInKindOrder)
