@@ -9,7 +9,8 @@
 // that a run of hours does not pile them up). The two live tools bind their player's controller in `Enter`
 // with their tables of buttons and sticks and unbind in `Exit`, so the pad's commands reach them; leaving,
 // each writes the player's live-tool preference (0 the direct control, 1 the character cursor), so the next
-// live start gives the player back the tool last used.
+// live start gives the player back the tool last used. They place no cursor of their own: their cursor record
+// stands at the player's camera focus, a tile wide and as high as the camera's focus height.
 //
 // Two kinds have more: the direct control (`DirectInteractor`, kind 0) keeps whether its player's selected
 // person chooses on its own (the autonomy field) and a menu-closed flag, and takes a call when its player's
