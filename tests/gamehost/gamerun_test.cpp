@@ -31,11 +31,11 @@ namespace gamerun_test {
 GameHostApplication* gRunning = nullptr;
 s32 gPressOnState = -1;
 
-// Passes on the main machine's changes of state and the summary line, which names the last state (stderr is
-// what the death test reads).
+// Passes on the main machine's changes of state, the changes of the players' cursor tools and the summary
+// line, which names the last state (stderr is what the death test reads).
 void StateLinesToStderr(const char* text, void*)
 {
-    if (std::strstr(text, "main machine state") != nullptr) {
+    if (std::strstr(text, "main machine state") != nullptr || std::strncmp(text, "Interactors: ", 13) == 0) {
         std::fputs(text, stderr);
         std::fflush(stderr);
     }
@@ -113,6 +113,18 @@ TEST(GameRunDeathTest, SkipToLotEntersTheGameWithPlayerOnesLotCamera)
     EXPECT_EXIT(RunGame(kFrames, -1, {"--debug-option", "skip_to_lot=1"}), testing::ExitedWithCode(0),
                 "game: 800 frames, .*; main machine state 13; camera zoom [0-9]+\\.[0-9]+ yaw [0-9]+\\.[0-9]; "
                 "lot [0-9]+[^\n]*\n$");
+}
+
+// The live-mode start gives player 1 its live tool, direct control by default: requested when the game mode
+// is entered, it becomes active at the tools' first update, and no other change follows in the run.
+TEST(GameRunDeathTest, SkipToLotGivesPlayerOneTheDirectControlAtTheToolsFirstUpdate)
+{
+    EXPECT_EXIT(RunGame(kFrames, -1, {"--debug-option", "skip_to_lot=1"}), testing::ExitedWithCode(0),
+                "game: main machine state 13 at frame [0-9]+\n"
+                "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
+                "Interactors: player 0 tool 0 \\(frame 1\\)\n"
+                "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
+                "game: 800 frames, [^\n]*; main machine state 13; [^\n]*\n$");
 }
 
 TEST(GameRunDeathTest, WithoutAPressTheRunStaysOnTheStartScreen)

@@ -6,6 +6,7 @@
 #include "effects/e_particlesystem.h"
 #include "flow/gameflow.h"
 #include "graphics/e_shaderpass.h"
+#include "interactors/interactormanager.h"
 #include "jobs/loadjobs.h"
 #include "kin/kindataset.h"
 #include "loading/loadingscreen.h"
@@ -36,7 +37,6 @@
 #include "stubs/objm_gameflow_stub.h"
 #include "simulator/people/personkin.h"
 #include "stubs/registry_lot_stub.h"
-#include "stubs/unlk_interactors_stub.h"
 #include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -183,7 +183,7 @@ void ChangeHouseUnloadState::Reset()
         scorer->DeleteAllRooms();
     if (gObjectDatabase)
         gObjectDatabase->ReleaseTypeResources();
-    InteractorManager::Instance()->ReleasePlayers();
+    InteractorManager::Instance()->StopLiveInteractors();
     // Every emitter is walked before any is destroyed, system by system in this order.
     EParticleSystem* const systems[] = {globalpsys, weatherpsys, modelspsys};
     for (EParticleSystem* system : systems)
@@ -201,7 +201,7 @@ void ChangeHouseUnloadState::Update(f32) { ChangeState(ChangeHouseStateMachine::
 void ChangeHouseLoadHouse::Reset()
 {
     QueueLoadMusic();
-    InteractorManager::Instance()->InitPlayers();
+    InteractorManager::Instance()->StartLiveInteractors();
     step = 0;
     housePreloadId = 0;
 }

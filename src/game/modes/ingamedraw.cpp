@@ -8,6 +8,7 @@
 #include "graphics/e_rendercommand.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
+#include "interactors/interactormanager.h"
 #include "lot/lotlevel.h"
 #include "modes/ingameshared.h"
 #include "marker/beacon.h"
@@ -19,7 +20,6 @@
 #include "stubs/modes_gameflow_stub.h"
 #include "simulator/people/personkin.h"
 #include "stubs/registry_lot_stub.h"
-#include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace {
@@ -144,11 +144,11 @@ void InGameMode::DrawViews(ERenderDevice* device)
             if (LotLevel* level = CurrentLotLevel()) {
                 // The cursor visuals carry the player's selection marker: queued before the level's draw,
                 // whose order table may take its second model.
-                InteractorManager::Instance()->DrawCursorVisuals(i);
+                InteractorManager::Instance()->QueueCursorVisuals(i);
                 if (Registry())
                     Registry()->DrawSelectionMarker(i, device);
                 if (TwoPlayers() && first && first->fullScreen) {
-                    InteractorManager::Instance()->DrawCursorVisuals(1);
+                    InteractorManager::Instance()->QueueCursorVisuals(1);
                     if (Registry())
                         Registry()->DrawSelectionMarker(1, device);
                 }

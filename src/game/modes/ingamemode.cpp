@@ -5,6 +5,7 @@
 #include "camera/lotcamera.h"
 #include "camera/lotcamerapair.h"
 #include "e_system.h"
+#include "interactors/interactormanager.h"
 #include "loading/loadingscreen.h"
 #include "lot/lotlevel.h"
 #include "modes/ingameshared.h"
@@ -30,7 +31,6 @@
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
-#include "stubs/unlk_interactors_stub.h"
 #include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -91,7 +91,7 @@ void InGameMode::Enter(s32 modeId)
     shader.Request(gShaderSet, kShaderId);
     gGameFlow.cameraSnapCountdown = 0;
     gGameFlow.cameraSnapRunning = 0;
-    InteractorManager::Instance()->InitPlayers();
+    InteractorManager::Instance()->StartLiveInteractors();
 }
 
 void InGameMode::BeginLeave()
@@ -111,7 +111,7 @@ void InGameMode::ReturnToFrontEnd()
     Beacon::DestroyMarkers();
     if (gObjectModule)
         gObjectModule->KillAllObjects();
-    InteractorManager::Instance()->ReleasePlayers();
+    InteractorManager::Instance()->StopLiveInteractors();
     if (gWorldManager)
         gWorldManager->ClearActiveHousehold();
     EKin::FreeCachedBodies();

@@ -3,6 +3,7 @@
 
 #include "effects/e_particles.h"
 #include "effects/e_particlesystem.h"
+#include "interactors/interactormanager.h"
 #include "marker/beacon.h"
 #include "memory/e_heap.h"
 #include "registry/gameregistry.h"
@@ -15,7 +16,6 @@
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/people/personkin.h"
-#include "stubs/unlk_interactors_stub.h"
 #include "simulator/world/soundcontroller.h"
 
 namespace {
@@ -102,7 +102,7 @@ void InGameMode::Exit(s32)
         registry->GetRumble().StopAll();
     ReleaseShader();
     Beacon::DestroyMarkers();
-    InteractorManager::Instance()->ReleasePlayers();
+    InteractorManager::Instance()->StopLiveInteractors();
     if (registry) {
         registry->SetSelectedView(0);
         registry->DestroyLotLevel();

@@ -3,6 +3,7 @@
 
 #include "hud/h2dtarget.h"
 #include "hud/hudtarget.h"
+#include "interactors/interactormanager.h"
 #include "loading/loadingscreen.h"
 #include "modes/gamemode.h"
 #include "modes/ingamemode.h"
@@ -20,7 +21,6 @@
 #include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "stubs/unlk_hud_stub.h"
-#include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_log.h"
 #include "ui/base/uidb.h"
@@ -28,10 +28,6 @@
 #include "ui/framework/registries/uiscreenmanager.h"
 
 namespace {
-
-constexpr s32 kDirectTool = 0;
-constexpr s32 kCharacterTool = 1;
-constexpr s32 kAnyTool = -1;
 
 InGameScreens& Screens() { return gGameFlow.screens; }
 
@@ -41,7 +37,7 @@ void SetAnalogNavigation(s32 value) { UIDB::SetInt(InGameState::kAnalogNavigatio
 void ResetTools()
 {
     for (s32 player = 0; player < PlayerCount(); ++player)
-        if (Interactor* tool = InteractorManager::Instance()->GetInteractor(player, kAnyTool))
+        if (Interactor* tool = InteractorManager::Instance()->GetInteractor(player, kInteractorNone))
             tool->ResetAxes();
 }
 
@@ -99,7 +95,7 @@ u32 InGameState::GetTransitionStep() const
 
 bool InGameState::IsDirectToolActive(s32 player)
 {
-    return InteractorManager::Instance()->GetInteractor(player, kDirectTool) != nullptr;
+    return InteractorManager::Instance()->GetInteractor(player, kInteractorDirect) != nullptr;
 }
 
 void InGameState::RecordCharacterToolFlags()
@@ -110,7 +106,7 @@ void InGameState::RecordCharacterToolFlags()
     for (s32 player = 0; player < 2; ++player) {
         if (player < PlayerCount())
             live.characterTool[player] =
-                InteractorManager::Instance()->GetInteractor(player, kCharacterTool) != nullptr ? 1 : 0;
+                InteractorManager::Instance()->GetInteractor(player, kInteractorCursor) != nullptr ? 1 : 0;
     }
 }
 
@@ -152,8 +148,8 @@ void InGameState::Resume()
         gamePausePushed = 0;
     }
     for (s32 player = 0; player < PlayerCount(); ++player)
-        if (!InteractorManager::Instance()->GetInteractor(player, kAnyTool))
-            InteractorManager::Instance()->RequestTool(player, toolFlags[player] ? kCharacterTool : kDirectTool);
+        if (!InteractorManager::Instance()->GetInteractor(player, kInteractorNone))
+            InteractorManager::Instance()->RequestInteractor(player, toolFlags[player] ? kInteractorCursor : kInteractorDirect);
     screens.pda.reset();
     screens.further.reset();
     screens.memCardSelect.reset();

@@ -307,6 +307,7 @@ GameRegistry::GameRegistry()
     mOptions.SetDefaults();
     gGameOptions = &mOptions;
     LotCameraWorld::Install(&mCameraWorld);
+    InteractorManagerWorld::Install(&mInteractorWorld);
 }
 
 GameRegistry::~GameRegistry()
@@ -314,6 +315,8 @@ GameRegistry::~GameRegistry()
     ForgetTextTokenHooks(this);   // tokens
     if (LotCameraWorld::Get() == &mCameraWorld)
         LotCameraWorld::Install(nullptr);
+    if (&InteractorManagerWorld::Get() == &mInteractorWorld)
+        InteractorManagerWorld::Install(nullptr);
     if (gTypeServiceRegistry == this)
         gTypeServiceRegistry = nullptr;
     if (gGameRegistry == this)

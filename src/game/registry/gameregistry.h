@@ -30,6 +30,7 @@
 #include "registry/playerlotview.h"
 #include "registry/playwords.h"
 #include "registry/registrycameraworld.h"
+#include "registry/registryinteractorworld.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/objectlocation.h"
 
@@ -386,6 +387,7 @@ private:
     const u8*       mFenceSet = nullptr;
     void*           mActivePlayerControl = nullptr;
     RegistryCameraWorld mCameraWorld{this};   // what the lot cameras read of the game, installed while alive
+    RegistryInteractorWorld mInteractorWorld{this};   // what the interactor manager reads, installed while alive
     ERQuickData*    mUIText = nullptr;
     ERQuickData*    mSpriteLookup = nullptr;
     ERQuickData*    mBuildSets = nullptr;

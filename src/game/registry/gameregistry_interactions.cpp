@@ -10,6 +10,7 @@
 // written back when it ends.
 #include "registry/gameregistry.h"
 
+#include "interactors/interactormanager.h"
 #include "simulator/actionlist.h"
 #include "simulator/actiontest.h"
 #include "simulator/objectdata/objectdefinition.h"
@@ -17,7 +18,6 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objectstateguard.h"
 #include "stubs/registry_lot_stub.h"
-#include "stubs/unlk_interactors_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
 namespace {

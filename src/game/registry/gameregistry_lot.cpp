@@ -10,6 +10,7 @@
 #include "data/e_quickdata.h"
 #include "e_application.h"
 #include "graphics/e_renderer.h"
+#include "interactors/interactormanager.h"
 #include "lot/floors.h"
 #include "lot/houserating.h"
 #include "lot/lotlevel.h"
@@ -40,7 +41,6 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/types_services_stub.h"
-#include "stubs/unlk_interactors_stub.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectcomponents.h"
 
@@ -68,9 +68,9 @@ bool HasCurrentCamera() { return gGameRegistry && gGameRegistry->GetCurrentCamer
 
 // What the registry knows of a view's cutaway: the "enable_3d_wall_fade" option, whether there is a lot
 // camera, that view's lot camera (its eye, focus and horizontal view direction) and the player's cursor
-// record. Until the cursor tools keep a record, the cursor stands at the camera's focus, a tile wide and as
-// high as the camera's focus height. The director and the steering come with the director and the
-// interactors.
+// record, which the player's active cursor tool keeps. A player without a tool has its cursor at the
+// camera's focus, a tile wide and as high as the camera's focus height. The director and the steering come
+// with the director and the interactors.
 void CutawayInputsOf(s32 view, CutawayInputs* out)
 {
     out->optionEnabled = gGameRegistry ? gGameRegistry->GetOptions().enable_3d_wall_fade : 1;
@@ -85,11 +85,18 @@ void CutawayInputsOf(s32 view, CutawayInputs* out)
     std::memcpy(out->cameraFocus, focusWords, sizeof out->cameraFocus);
     out->viewDirection[0] = focus.x - eye.x;
     out->viewDirection[1] = focus.y - eye.y;
-    if (!InteractorManager::Instance()->GetCursorRecord(view, out->cursor)) {
-        constexpr f32 kStandInCursorWidth = 1.0f;
+    const InteractorManager* tools = InteractorManager::Instance();
+    if (tools->GetInteractor(view, kInteractorNone)) {
+        const CursorRecord* record = tools->GetCursorRecord(view);
+        out->cursor[0] = record->x;
+        out->cursor[1] = record->y;
+        out->cursor[2] = record->aux0;
+        out->cursor[3] = record->aux1;
+    } else {
+        constexpr f32 kNoToolCursorWidth = 1.0f;
         out->cursor[0] = focus.x;
         out->cursor[1] = focus.y;
-        out->cursor[2] = kStandInCursorWidth;
+        out->cursor[2] = kNoToolCursorWidth;
         out->cursor[3] = LotCameraTuning::ForPlayer(view).focusHeight;
     }
 }

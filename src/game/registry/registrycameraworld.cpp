@@ -23,8 +23,6 @@
 namespace {
 
 constexpr s32 kRightStick = 1;
-constexpr s32 kDirectKind = KinInteractor::kKind;
-constexpr s32 kSocialKind = SocialModeInteractor::kKind;
 constexpr s32 kPersonComponent = 2;       // the person interface of an object's components
 constexpr s32 kCameraAttribute = 17;      // with the instance's mode word 1: the camera's state 4
 constexpr u32 kCameraPersonData = 30;     // nonzero: a close person may lower the near plane
@@ -121,13 +119,13 @@ bool RegistryCameraWorld::InteractorBusy(s32 player) const
 
 bool RegistryCameraWorld::InteractorIsDirect(s32 player) const
 {
-    return InteractorManager::Instance()->GetInteractor(player, kDirectKind) != nullptr;
+    return InteractorManager::Instance()->GetInteractor(player, kInteractorDirect) != nullptr;
 }
 
 bool RegistryCameraWorld::InteractorIsDirectOrSocial(s32 player) const
 {
     const InteractorManager* manager = InteractorManager::Instance();
-    return manager->GetInteractor(player, kDirectKind) || manager->GetInteractor(player, kSocialKind);
+    return manager->GetInteractor(player, kInteractorDirect) || manager->GetInteractor(player, kInteractorSocial);
 }
 
 bool RegistryCameraWorld::GetPerson(s32 player, CameraPerson* out) const

@@ -1,5 +1,6 @@
 #include "simulator/actiontest.h"
 
+#include "interactors/interactormanager.h"
 #include "simulator/action.h"
 #include "simulator/actionlist.h"
 #include "simulator/interpreter/stackframe.h"
@@ -10,7 +11,6 @@
 #include "simulator/people/scratchinteraction.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/unlk_interactors_stub.h"
 #include "stubs/world_treeobject_stub.h"
 #include "simulator/world/objectcomponents.h"
 
@@ -18,7 +18,6 @@ namespace {
 
 constexpr s32 kResultField = 50;      // the context object's field that receives a test tree's result
 constexpr s32 kInUseField = 25;       // above 0: the target is in use
-constexpr s32 kDirectingKind = 0;     // the interactor kind with which a player directs a person
 constexpr u32 kAutonomyOff = 1u << Interaction::kFlagAutonomous;   // set: never an autonomy candidate
 constexpr u32 kAdmitsVisitors = 1u << Interaction::kFlagAdmitsVisitors;
 
@@ -73,7 +72,7 @@ bool IsDirected(const WorldObjectImpl* person)
 {
     for (s32 player = 0; player < 2; ++player)
         if (RegistrySelection::GetPlayerSelection(player) == person &&
-            InteractorManager::Instance()->GetInteractor(player, kDirectingKind))
+            InteractorManager::Instance()->GetInteractor(player, kInteractorDirect))
             return true;
     return false;
 }

@@ -1,107 +1,169 @@
-// Stand-in interactor manager (see stubs/unlk_interactors_stub.h).
+// Stand-in cursor tools (see stubs/unlk_interactors_stub.h).
 #include "stubs/unlk_interactors_stub.h"
 
 #include "camera/lotcamera.h"
-#include "camera/lotcamerapair.h"
+#include "camera/lotcameratuning.h"
+#include "interactors/interactorinput.h"
 
-InteractorManager* InteractorManager::Instance()
+namespace {
+
+constexpr f32 kStandInCursorWidth = 1.0f;   // the live tools' cursor, in tiles
+
+std::vector<InteractorCall>& CallLog()
 {
-    static InteractorManager manager;
-    return &manager;
+    static std::vector<InteractorCall> log;
+    return log;
 }
 
-Interactor* InteractorManager::GetInteractor(s32 player, s32 kind) const
+// The direct control's controller table: buttons A, B, Y, Z and the unset button of action 13; the main
+// stick moves the person, the C stick the camera.
+constexpr ButtonBinding kDirectButtons[] = {
+    {5, EICMD_ACCEPT_1}, {13, EICMD_SELECT_PREVIOUS}, {14, EICMD_SELECT_NEXT}, {6, EICMD_CANCEL}, {49, EICMD_TO_CURSOR},
+};
+constexpr AxisBinding kDirectAxes[] = {
+    {0, 0, EICMD_MOVE_X}, {0, 1, EICMD_MOVE_Y}, {1, 0, EICMD_CAMERA_TRANSLATE_X}, {1, 1, EICMD_CAMERA_TRANSLATE_Y},
+};
+// The character cursor's: A, Y (accept 2 and select next), Z; the main stick moves the cursor.
+constexpr ButtonBinding kCursorButtons[] = {
+    {5, EICMD_ACCEPT_1}, {17, EICMD_ACCEPT_2}, {48, EICMD_TO_DIRECT}, {13, EICMD_SELECT_PREVIOUS}, {14, EICMD_SELECT_NEXT},
+};
+constexpr AxisBinding kCursorAxes[] = {
+    {0, 0, EICMD_CURSOR_TRANSLATE_X}, {0, 1, EICMD_CURSOR_TRANSLATE_Y},
+    {1, 0, EICMD_CAMERA_TRANSLATE_X}, {1, 1, EICMD_CAMERA_TRANSLATE_Y},
+};
+
+template <size_t B, size_t A>
+void BindTables(Interactor* tool, const ButtonBinding (&buttons)[B], const AxisBinding (&axes)[A], const char* name)
 {
-    if (player < 0 || player > 1 || !active[player])
-        return nullptr;
-    const StandInInteractor* tool = AsStandIn(active[player]);
-    return kind == -1 || (tool && tool->GetKind() == kind) ? active[player] : nullptr;
+    if (InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet())
+        inputs->Init(tool->GetPlayer(), tool, u32(B), buttons, u32(A), axes, name);
 }
 
-KinInteractor* InteractorManager::GetKinInteractor(s32 player) const
+}  // namespace
+
+void InteractorCallLog::Add(s32 kind, u32 player, const char* operation)
 {
-    return dynamic_cast<KinInteractor*>(GetInteractor(player, KinInteractor::kKind));
+    std::vector<InteractorCall>& log = CallLog();
+    if (log.size() >= kCallsKept)
+        log.erase(log.begin());
+    log.push_back({kind, player, operation});
 }
 
-SocialModeInteractor* InteractorManager::GetSocialModeInteractor(s32 player) const
+const std::vector<InteractorCall>& InteractorCallLog::Calls() { return CallLog(); }
+
+void InteractorCallLog::Clear() { CallLog().clear(); }
+
+std::vector<std::string> InteractorCallLog::Operations()
 {
-    return dynamic_cast<SocialModeInteractor*>(GetInteractor(player, SocialModeInteractor::kKind));
+    std::vector<std::string> out;
+    for (const InteractorCall& call : CallLog())
+        out.push_back(std::to_string(call.kind) + ":" + call.operation);
+    return out;
 }
 
-bool InteractorManager::IsValidPlayer(s32 player) const
+void StandInInteractor::Enter(const InteractorEnterParams& params)
 {
-    return initialised && player >= 0 && player < playerCount && player < kMaxPlayers;
+    player = u32(params.player);
+    Record("Enter");
+    Bind();
 }
 
-bool InteractorManager::IsRequestPending(s32 player) const
+void StandInInteractor::Exit()
 {
-    return player >= 0 && player < kMaxPlayers && (pendingMask >> player & 1) != 0;
+    Record("Exit");
+    if (InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet())
+        if (InteractorInputManager* record = inputs->Get(player))
+            if (record->GetTarget() == this)
+                record->Teardown();
 }
 
-bool InteractorManager::RequestTool(s32 player, s32 kind)
+void StandInInteractor::SetCamera(LotCamera* lotCamera)
 {
-    if (!IsValidPlayer(player) || IsRequestPending(player))
-        return false;
-    pendingMask = u8(pendingMask | 1u << player);
-    requests.push_back({player, kind});
-    return true;
+    Interactor::SetCamera(lotCamera);
+    Record(lotCamera ? "SetCamera" : "SetCamera(null)");
 }
 
-void InteractorManager::Update(f32 step)
+void StandInInteractor::UpdateHighlights(const std::vector<IKinInstance*>& models)
 {
-    ++updates;
-    lastStep = step;
-    pendingMask = 0;
-    for (const ToolRequest& request : requests) {
-        if (request.player < 0 || request.player > 1)
-            continue;
-        if (request.kind == KinInteractor::kKind)
-            made.push_back(std::make_unique<KinInteractor>());
-        else if (request.kind == SocialModeInteractor::kKind)
-            made.push_back(std::make_unique<SocialModeInteractor>());
-        else
-            made.push_back(std::make_unique<StandInInteractor>(request.kind));
-        active[request.player] = made.back().get();
+    Record("UpdateHighlights");
+    Interactor::UpdateHighlights(models);
+}
+
+void StandInInteractor::GetCursorState(CursorRecord* record) const
+{
+    Record("GetCursorState");
+    Interactor::GetCursorState(record);
+    // The live tools do not place a cursor of their own yet: theirs stands at the camera's focus, a tile wide
+    // and as high as the camera's focus height.
+    if (camera && (kind == kInteractorDirect || kind == kInteractorCursor)) {
+        EVector3 eye, focus, up;
+        camera->GetFrame(&eye, &focus, &up);
+        record->x = focus.x;
+        record->y = focus.y;
+        record->aux0 = kStandInCursorWidth;
+        record->aux1 = LotCameraTuning::ForPlayer(s32(player)).focusHeight;
     }
-    requests.clear();
 }
 
-void InteractorManager::InitPlayers()
+void StandInInteractor::KeepCommand(s32 command, s32 how, f32 value)
 {
-    ++playerInits;
-    initialised = true;
+    if (commands.size() >= kCommandsKept)
+        commands.erase(commands.begin());
+    commands.push_back({command, how, value});
 }
 
-void InteractorManager::ReleasePlayers()
+void StandInInteractor::OnCommandPressed(s32 command, f32 value)
 {
-    ++playerReleases;
-    active[0] = active[1] = nullptr;
-    pendingMask = 0;
-    requests.clear();
-    made.clear();
-    LotCameraPair::Instance()->Release();
+    KeepCommand(command, 0, value);
+    Interactor::OnCommandPressed(command, value);
 }
 
-void InteractorManager::DrawCursorVisuals(s32 player)
+void StandInInteractor::OnCommandReleased(s32 command)
 {
-    if (cursorDraws.size() >= kCursorDrawsKept)
-        cursorDraws.erase(cursorDraws.begin());
-    cursorDraws.push_back(player);
+    KeepCommand(command, 1, 0.0f);
+    Interactor::OnCommandReleased(command);
 }
 
-void InteractorManager::Reset()
+void StandInInteractor::OnAnalog(s32 command, f32 value)
 {
-    updates = 0;
-    lastStep = 0.0f;
-    playerInits = 0;
-    playerReleases = 0;
-    cursorDraws.clear();
-    active[0] = active[1] = nullptr;
-    initialised = true;
-    playerCount = 2;
-    pendingMask = 0;
-    requests.clear();
-    made.clear();
+    KeepCommand(command, 2, value);
+    Interactor::OnAnalog(command, value);
+}
+
+void DirectInteractor::Exit()
+{
+    StandInInteractor::Exit();
+    InteractorManagerWorld::Get().SetLiveToolPreference(s32(player), 0);
+}
+
+void KinInteractor::Exit()
+{
+    StandInInteractor::Exit();
+    InteractorManagerWorld::Get().SetLiveToolPreference(s32(player), 1);
+}
+
+void DirectInteractor::Bind() { BindTables(this, kDirectButtons, kDirectAxes, "DirectInteractor"); }
+
+void KinInteractor::Bind() { BindTables(this, kCursorButtons, kCursorAxes, "KinInteractor"); }
+
+Interactor* MakeStandInInteractor(s32 kind)
+{
+    switch (kind) {
+    case kInteractorDirect: return new DirectInteractor();
+    case kInteractorCursor: return new KinInteractor();
+    case kInteractorSocial: return new SocialModeInteractor();
+    default:                return kind >= 0 && kind < InteractorManager::kKindCount ? new StandInInteractor(kind) : nullptr;
+    }
+}
+
+DirectInteractor* ActiveDirectInteractor(s32 player)
+{
+    return dynamic_cast<DirectInteractor*>(InteractorManager::Instance()->GetInteractor(player, kInteractorDirect));
+}
+
+SocialModeInteractor* ActiveSocialModeInteractor(s32 player)
+{
+    return dynamic_cast<SocialModeInteractor*>(InteractorManager::Instance()->GetInteractor(player, kInteractorSocial));
 }
 
 bool StandInInteractor::SubmitAction(const Action& action)

@@ -1,34 +1,51 @@
-// Stand-in for the interactor manager and the cursor tools of each kind, over the tools' real base
-// (interactors/interactor.h), as far as the interaction tests, the interaction menus and the persons use
-// them: a player directs a person while the player has an active interactor of kind 0; a stand-in tool has
-// a kind, a current target object, an activity word (0 while it is idle; the object checks ask for it), two
-// busy words (the lot camera's tool-busy state), and takes an action the player chose (true when queued).
+// Stand-ins for the cursor tools of each kind, made by the real interactor manager
+// (interactors/interactormanager.h) through the registry's world until the tools themselves are built, as
+// far as the interaction tests, the interaction menus and the persons use them: a stand-in tool has a kind,
+// a current target object, an activity word (0 while it is idle; the object checks ask for it), two busy words
+// (the lot camera's tool-busy state), and takes an action the player chose (true when queued).
 // Beside them, each player's control object (`PlayerControl`): the mode it runs in and the object it targets.
 //
-// Two kinds have more: the ordinary tool (`KinInteractor`, kind 0) keeps whether its player's selected person
-// chooses on its own (the autonomy field) and a menu-closed flag, and takes a call when its player's person
-// is told to leave the conversation menu (its operation 16); the social-mode tool (`SocialModeInteractor`,
-// kind 7) shows a list of actions as the player's menu and keeps the player's choice and a time-out.
+// Every stand-in tool records its calls from the manager (the last kCallsKept of all tools, oldest first, so
+// that a run of hours does not pile them up). The two live tools bind their player's controller in `Enter`
+// with their tables of buttons and sticks and unbind in `Exit`, so the pad's commands reach them; leaving,
+// each writes the player's live-tool preference (0 the direct control, 1 the character cursor), so the next
+// live start gives the player back the tool last used. They place no cursor of their own: their cursor record
+// stands at the player's camera focus, a tile wide and as high as the camera's focus height.
 //
-// The manager switches a player's tool on request: one pending request per player (an 8-bit mask of pending
-// players beside the list of requests); a request is taken only for a valid player with no request pending,
-// and the manager's next update makes a tool of the asked kind the player's active one.
-//
-// The real manager is made on first use and owns the tools; until it comes, the manager holds each player's
-// active interactor as a plain pointer that the test sets (null: none) and makes its own tools only when it
-// carries out a request; a tool keeps a copy of every action submitted to it and answers `queueAnswer`;
-// the control objects are plain pointers a test sets too. It counts its updates (keeping the last time step)
-// and the players' initialisations and releases. Application thread only.
+// Two kinds have more: the direct control (`DirectInteractor`, kind 0) keeps whether its player's selected
+// person chooses on its own (the autonomy field) and a menu-closed flag, and takes a call when its player's
+// person is told to leave the conversation menu (its operation 16); the social-mode tool
+// (`SocialModeInteractor`, kind 7) shows a list of actions as the player's menu and keeps the player's choice
+// and a time-out. Application thread only.
 #pragma once
 
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "base/e_types.h"
 #include "interactors/interactor.h"
+#include "interactors/interactormanager.h"
 #include "simulator/action.h"
 
 class WorldObjectImpl;
+
+// One call the manager made on a stand-in tool.
+struct InteractorCall {
+    s32         kind;
+    u32         player;
+    const char* operation;   // "AttachVisuals", "Enter", "Update", "SetCamera", "SetCamera(null)", ...
+};
+
+// Stand-in only: the last kCallsKept calls of all stand-in tools, oldest first (a test may add its own).
+class InteractorCallLog {
+public:
+    static constexpr size_t kCallsKept = 64;
+    static void Add(s32 kind, u32 player, const char* operation);
+    static const std::vector<InteractorCall>& Calls();
+    static void Clear();
+    // The operations of the log in order, as "kind:operation" (a test's compact view).
+    static std::vector<std::string> Operations();
+};
 
 // A tool of a kind until the tools are built: the cursor tool base with the stand-in's fields.
 class StandInInteractor : public Interactor {
@@ -37,13 +54,16 @@ public:
     s32     GetKind() const { return kind; }
     WorldObjectImpl* GetTarget() const { return target; }
 
-    void    AttachVisuals() override {}
-    void    DetachVisuals() override {}
-    void    Enter(const InteractorEnterParams& params) override { player = u32(params.player); }
-    void    Exit() override {}
-    void    Update(f32) override {}
-    void    QueueVisuals(CursorVisuals*) override {}
-    void    DrawVisuals(CursorVisuals*) override {}
+    void    AttachVisuals() override { Record("AttachVisuals"); }
+    void    DetachVisuals() override { Record("DetachVisuals"); }
+    void    Enter(const InteractorEnterParams& params) override;
+    void    Exit() override;
+    void    Update(f32) override { Record("Update"); ++updates; }
+    void    SetCamera(LotCamera* lotCamera) override;
+    void    UpdateHighlights(const std::vector<IKinInstance*>& models) override;
+    void    GetCursorState(CursorRecord* record) const override;
+    void    QueueVisuals(CursorVisuals*) override { Record("QueueVisuals"); }
+    void    DrawVisuals(CursorVisuals*) override { Record("DrawVisuals"); }
     bool    SubmitAction(const Action& action) override;   // true: queued
     // A tree offers the tool an object for the player's menu, or tells it to close the menus.
     void    OfferActionList(WorldObjectImpl* object) override { offered = object; }
@@ -58,21 +78,42 @@ public:
     WorldObjectImpl* offered = nullptr;            // the object a tree offered, not owned
     u32     menuCloses = 0;                        // stand-in: how often it was told to close the menus
     u32     axisResets = 0;                        // stand-in: how often its axes were reset
+    u32     updates = 0;                           // stand-in: frames run
     // Stand-in only: the answer of SubmitAction and a copy of every action it was given.
     u32     queueAnswer = 1;
     std::vector<Action> queued;
+    // Stand-in only: every command the bindings delivered, in order (at most kCommandsKept, the latest).
+    struct Command {
+        s32 command;
+        s32 how;        // 0 pressed, 1 released, 2 analog
+        f32 value;
+    };
+    static constexpr size_t kCommandsKept = 32;
+    std::vector<Command> commands;
+    void    OnCommandPressed(s32 command, f32 value) override;
+    void    OnCommandReleased(s32 command) override;
+    void    OnAnalog(s32 command, f32 value) override;
+
+protected:
+    void    Record(const char* operation) const { InteractorCallLog::Add(kind, player, operation); }
+    void    KeepCommand(s32 command, s32 how, f32 value);
+    // The tool's controller tables; none for a tool that binds nothing.
+    virtual void Bind() {}
 };
+
+// The stand-in tool of the kind (0..7), or null for another kind: what the registry's world makes.
+Interactor* MakeStandInInteractor(s32 kind);
 
 // The stand-in part of a tool, or null for a tool that is not a stand-in.
 StandInInteractor*       AsStandIn(Interactor* tool);
 const StandInInteractor* AsStandIn(const Interactor* tool);
 
-// The ordinary tool (kind 0).
-class KinInteractor : public StandInInteractor {
+// The direct control of the selected person (kind 0).
+class DirectInteractor : public StandInInteractor {
 public:
-    static constexpr s32 kKind = 0;
+    static constexpr s32 kKind = kInteractorDirect;
 
-    KinInteractor() : StandInInteractor(kKind) {}
+    DirectInteractor() : StandInInteractor(kKind) {}
     // Operation 16: the player's selected person set its social word 2 (the player and 0).
     void    Operation16(s32 player, s32 value) { operation16Calls.push_back({player, value}); }
 
@@ -84,12 +125,29 @@ public:
         s32 value;
     };
     std::vector<Call> operation16Calls;
+
+    void    Exit() override;   // the player's live-tool preference becomes 0
+
+protected:
+    void    Bind() override;
+};
+
+// The character cursor of live mode (kind 1).
+class KinInteractor : public StandInInteractor {
+public:
+    static constexpr s32 kKind = kInteractorCursor;
+
+    KinInteractor() : StandInInteractor(kKind) {}
+    void    Exit() override;   // the player's live-tool preference becomes 1
+
+protected:
+    void    Bind() override;
 };
 
 // The social-mode tool (kind 7).
 class SocialModeInteractor : public StandInInteractor {
 public:
-    static constexpr s32 kKind = 7;
+    static constexpr s32 kKind = kInteractorSocial;
     static constexpr s16 kNoChoice = -1;
     static constexpr s16 kCancelled = -2;
     static constexpr s32 kNoTimeOut = -1;
@@ -126,69 +184,9 @@ public:
     WorldObjectImpl* target = nullptr;
 };
 
-class InteractorManager {
-public:
-    static constexpr s32 kMaxPlayers = 8;          // the pending mask has one bit a player
-
-    // A switch of a player's tool, carried out at the manager's next update.
-    struct ToolRequest {
-        s32 player;
-        s32 kind;
-    };
-
-    static InteractorManager* Instance();   // made on first use
-    // The player's active interactor when it is of that kind (-1: any kind); null otherwise and for players
-    // other than 0 and 1.
-    Interactor* GetInteractor(s32 player, s32 kind) const;
-    // The player's active tool as the ordinary tool or the social-mode tool; null when it is not that one.
-    KinInteractor*        GetKinInteractor(s32 player) const;
-    SocialModeInteractor* GetSocialModeInteractor(s32 player) const;
-
-    // True when the manager is initialised, 0 <= player < the player count and player < 8.
-    bool    IsValidPlayer(s32 player) const;
-    // Asks for a switch of the player's tool to that kind: recorded (true) only for a valid player whose
-    // pending bit is clear; the bit is then set.
-    bool    RequestTool(s32 player, s32 kind);
-    bool    IsRequestPending(s32 player) const;
-    const std::vector<ToolRequest>& GetRequests() const { return requests; }
-    // The next update, given the frame's time step: every pending bit is cleared and each request makes a
-    // tool of its kind the player's active one (kind 0 the ordinary tool, kind 7 the social-mode tool).
-    void    Update(f32 step = 0.0f);
-    // The player's cursor record: x, y, width and height of the cursor on the lot; false (the record
-    // untouched) when the player has none. Stand-in: no cursor tool keeps a record yet, so never one.
-    bool    GetCursorRecord(s32 player, f32 record[4]) const
-    {
-        (void)player;
-        (void)record;
-        return false;
-    }
-    // Sets the cursor-tool input of both players up again (entering live play).
-    void    InitPlayers();
-    // Releases both players' cursor tools and forgets the per-player camera pair's cameras (leaving a lot).
-    void    ReleasePlayers();
-    // Draws the player's cursor visuals (cursor, target highlight) into the view being drawn. Stand-in: the
-    // player of each of the last kCursorDrawsKept calls, oldest first (a frame draws one or two views, and a
-    // run draws for hours: the record must not grow with the frames).
-    void    DrawCursorVisuals(s32 player);
-    static constexpr size_t kCursorDrawsKept = 16;
-
-    // Stand-in only: each player's active interactor (not owned unless the manager made it), whether the
-    // manager is initialised and its player count, and `Reset` back to the first state.
-    Interactor* active[2] = {nullptr, nullptr};
-    bool    initialised = true;
-    s32     playerCount = 2;
-    u32     updates = 0;           // updates run, and the time step of the last
-    f32     lastStep = 0.0f;
-    u32     playerInits = 0;       // InitPlayers and ReleasePlayers calls
-    u32     playerReleases = 0;
-    std::vector<s32> cursorDraws;
-    void    Reset();
-
-private:
-    u8      pendingMask = 0;
-    std::vector<ToolRequest> requests;
-    std::vector<std::unique_ptr<Interactor>> made;   // the tools the updates made
-};
+// The player's active tool as the direct control or the social-mode tool; null when it is not that one.
+DirectInteractor*     ActiveDirectInteractor(s32 player);
+SocialModeInteractor* ActiveSocialModeInteractor(s32 player);
 
 // While not 0 the room manager writes no walls: the object grab and place tools set it to 1 around placing
 // an object and back to 0 afterwards. Stand-in: the tools are not built, so only tests set it.

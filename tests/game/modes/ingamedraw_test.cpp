@@ -3,6 +3,7 @@
 #include "marker/beacon.h"
 #include "modes_fixture.h"
 
+#include <string>
 #include <vector>
 
 #include "graphics/e_rendercommand.h"
@@ -45,6 +46,20 @@ protected:
         LotCamera::sPlayerCameras[0] = &cameras[0];
         LotCamera::sPlayerCameras[1] = &cameras[1];
         StartLiveMode();
+        // Both players hold a live tool, so each view queues its player's cursor.
+        interactor_tools::ResetTools();
+        ASSERT_NE(interactor_tools::Activate(0, kInteractorDirect), nullptr);
+        ASSERT_NE(interactor_tools::Activate(1, kInteractorDirect), nullptr);
+        InteractorCallLog::Clear();
+    }
+    // The players whose tools queued their cursor visuals, oldest first (of the calls the log keeps).
+    static std::vector<s32> CursorDraws()
+    {
+        std::vector<s32> players;
+        for (const InteractorCall& call : InteractorCallLog::Calls())
+            if (std::string(call.operation) == "QueueVisuals")
+                players.push_back(s32(call.player));
+        return players;
     }
     void TearDown() override
     {
@@ -85,7 +100,7 @@ TEST_F(InGameDrawTest, TwoPlayersDrawTwoHalvesWithHalfTheAspectRatioAndTheDivide
     EXPECT_FLOAT_EQ(cameras[0].GetView()->GetAspect(), kScreenAspect / 2.0f);
     EXPECT_FLOAT_EQ(cameras[1].GetView()->GetAspect(), kScreenAspect / 2.0f);
     EXPECT_EQ(LotDraws(), 2u);
-    EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0, 1}));
+    EXPECT_EQ(CursorDraws(), (std::vector<s32>{0, 1}));
     ASSERT_EQ(device.strips.size(), 1u) << "the divider";
     // Each half hides its player's marker emitters while it is drawn and shows them again after it.
     for (s32 player = 0; player < 2; ++player)
@@ -170,7 +185,7 @@ TEST_F(InGameDrawTest, AFullScreenArrivalCameraDrawsOneViewWithBothPlayersCursor
     Beacon::ForPlayer(1)->SetEmittersHidden(0);
     inGame->Draw(&device);
     EXPECT_EQ(LotDraws(), 1u);
-    EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0, 1}));
+    EXPECT_EQ(CursorDraws(), (std::vector<s32>{0, 1}));
     ExpectRect(cameras[0].GetView()->GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(cameras[0].GetView()->GetAspect(), kScreenAspect);
     EXPECT_TRUE(device.strips.empty()) << "no divider over one view";
@@ -185,7 +200,7 @@ TEST_F(InGameDrawTest, OnePlayerDrawsTheWholeScreenWithOnlyItsOwnCursor)
     const size_t rectsBefore = device.rects.size();
     inGame->Draw(&device);
     EXPECT_EQ(LotDraws(), 1u);
-    EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{0}));
+    EXPECT_EQ(CursorDraws(), (std::vector<s32>{0}));
     ExpectRect(cameras[0].GetView()->GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_FLOAT_EQ(cameras[0].GetView()->GetAspect(), kScreenAspect);
     ASSERT_EQ(device.rects.size() - rectsBefore, 2u) << "one letterbox: two bars";
@@ -200,7 +215,7 @@ TEST_F(InGameDrawTest, ASingleViewPlayerInASplitGameDrawsOnlyThatPlayersViewWith
     gGameFlow.singleViewPlayer = 1;
     inGame->Draw(&device);
     EXPECT_EQ(LotDraws(), 1u);
-    EXPECT_EQ(InteractorManager::Instance()->cursorDraws, (std::vector<s32>{1}));
+    EXPECT_EQ(CursorDraws(), (std::vector<s32>{1}));
     ExpectRect(cameras[1].GetView()->GetViewport(), 0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_TRUE(device.strips.empty());
     EXPECT_EQ(gTheGameRegistry.Live().currentView, 1);
@@ -213,8 +228,8 @@ TEST_F(InGameDrawTest, TheCursorRecordStaysBoundedOverManyFrames)
     gGameFlowFlags.twoPlayer = 1;
     for (int frame = 0; frame < 200; ++frame)
         inGame->Draw(&device);
-    const std::vector<s32>& draws = InteractorManager::Instance()->cursorDraws;
-    ASSERT_EQ(draws.size(), InteractorManager::kCursorDrawsKept);
+    const std::vector<s32> draws = CursorDraws();
+    ASSERT_EQ(draws.size(), InteractorCallLog::kCallsKept);
     for (size_t i = 0; i < draws.size(); ++i)
         EXPECT_EQ(draws[i], s32(i % 2)) << "player 0's view, then player 1's, each frame";
 }
@@ -227,7 +242,7 @@ TEST_F(InGameDrawTest, NothingIsDrawnWhileExitedOrNotInitialised)
     inGame->initialised = 0;
     inGame->Draw(&device);
     EXPECT_EQ(LotDraws(), 0u);
-    EXPECT_TRUE(InteractorManager::Instance()->cursorDraws.empty());
+    EXPECT_TRUE(CursorDraws().empty());
 }
 
 TEST_F(InGameDrawTest, EachDrawnViewAdvancesItsDirectorsEffectsAndHoldDrawsNothing)

@@ -44,7 +44,11 @@ TEST_F(InGameModeTest, EnteringClearsTheArrivalAndIntermissionWordsAndSetsTheToo
     EXPECT_EQ(inGame->intermission, 0);
     EXPECT_EQ(inGame->intermissionFade, 0);
     EXPECT_EQ(inGame->enterCleared, 0u);
-    EXPECT_EQ(InteractorManager::Instance()->playerInits, 1u);
+    // The live tools are started: player 1 waits for its preferred tool, direct control by default.
+    s32 waitingKind = kInteractorNone;
+    EXPECT_TRUE(InteractorManager::Instance()->IsInitialized());
+    EXPECT_TRUE(InteractorManager::Instance()->GetPendingRequest(0, &waitingKind));
+    EXPECT_EQ(waitingKind, kInteractorDirect);
     EXPECT_EQ(gTheGameRegistry.GetCurrentModeWord(), 1u);
 }
 

@@ -87,7 +87,7 @@ TEST_F(InGameModeExitTest, LeavingTheLotReleasesItsLevelMarkersToolsAndMusic)
     EXPECT_EQ(gLotLevel, nullptr) << "the lot level was deleted";
     EXPECT_EQ(gTheGameRegistry.GetSelectedView(), 0u);
     EXPECT_EQ(Beacon::ForPlayer(0), nullptr) << "the markers were deleted";
-    EXPECT_EQ(InteractorManager::Instance()->playerReleases, 1u);
+    EXPECT_FALSE(InteractorManager::Instance()->IsInitialized()) << "the live tools were stopped";
     EXPECT_EQ(LotCameraPair::Instance()->Get(0), nullptr);
     EXPECT_EQ(MusicModeQueue::sPending[0], 32);
     EXPECT_EQ(MusicModeQueue::sPending[1], 32);

@@ -218,9 +218,7 @@ TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)
 
 TEST_F(InGameStateTest, ResumingInAOnePlayerGameTouchesOnlyPlayerOnesTool)
 {
-    InteractorManager* tools = InteractorManager::Instance();
-    StandInInteractor secondTool(3);
-    tools->active[1] = &secondTool;                       // player 2 would keep it anyway
+    ASSERT_NE(interactor_tools::Activate(1, kInteractorWall), nullptr);   // player 2 would keep it anyway
     state.toolFlags[0] = 1;
     state.toolFlags[1] = 1;
     state.pauseOpen = 1;
@@ -236,9 +234,9 @@ TEST_F(InGameStateTest, ResumingInAOnePlayerGameTouchesOnlyPlayerOnesTool)
 
     Run(InGameState::kResume);
     EXPECT_TRUE(Acknowledged());
-    ASSERT_EQ(tools->GetRequests().size(), 1u);
-    EXPECT_EQ(tools->GetRequests()[0].player, 0);
-    EXPECT_EQ(tools->GetRequests()[0].kind, 1) << "the character tool: it was not the direct tool at the pause";
+    ASSERT_EQ(interactor_tools::PendingRequests().size(), 1u);
+    EXPECT_EQ(interactor_tools::PendingRequests()[0].player, 0);
+    EXPECT_EQ(interactor_tools::PendingRequests()[0].kind, 1) << "the character tool: it was not the direct tool at the pause";
     EXPECT_EQ(state.pauseOpen, 0);
     EXPECT_EQ(state.gamePausePushed, 0);
     EXPECT_EQ(H2DTarget::GetPauseCount(), 0) << "the state's pause popped";
@@ -248,21 +246,19 @@ TEST_F(InGameStateTest, ResumingInAOnePlayerGameTouchesOnlyPlayerOnesTool)
     EXPECT_EQ(UIDB::GetInt(InGameState::kAnalogNavigation), 1);
     EXPECT_EQ(hud->GetHost()->firePending, 0);
     EXPECT_EQ(gPendingObjectPlacements, placed + 1);
-    tools->active[1] = nullptr;
+    interactor_tools::Deactivate(1);
 }
 
 TEST_F(InGameStateTest, ResumingLeavesAPlayersToolInPlaceAndSwitchesBothInATwoPlayerGame)
 {
     gGameFlowFlags.twoPlayer = 1;
-    InteractorManager* tools = InteractorManager::Instance();
-    StandInInteractor firstTool(2);
-    tools->active[0] = &firstTool;
+    ASSERT_NE(interactor_tools::Activate(0, kInteractorGrab), nullptr);
     state.toolFlags[1] = 0;
     Run(InGameState::kResume);
-    ASSERT_EQ(tools->GetRequests().size(), 1u);
-    EXPECT_EQ(tools->GetRequests()[0].player, 1);
-    EXPECT_EQ(tools->GetRequests()[0].kind, 0) << "the direct tool";
-    tools->active[0] = nullptr;
+    ASSERT_EQ(interactor_tools::PendingRequests().size(), 1u);
+    EXPECT_EQ(interactor_tools::PendingRequests()[0].player, 1);
+    EXPECT_EQ(interactor_tools::PendingRequests()[0].kind, 0) << "the direct tool";
+    interactor_tools::Deactivate(0);
 }
 
 TEST_F(InGameStateTest, TheHandheldOpensItsApplicationOrClosesTheCardDialogFirst)

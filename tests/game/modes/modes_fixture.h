@@ -24,6 +24,7 @@
 #include "stubs/e_stubtrace.h"
 #include "lot/walls.h"
 #include "stubs/modes_gameflow_stub.h"
+#include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -97,7 +98,7 @@ protected:
         gGameFlowFlags = GameFlowFlags();
         LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
         LotCameraPair::Instance()->Release();
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
         SimulationCore::SetFreeWill(0);
         gScaledFrameTime = 0.0f;
         EStubTraceLog().clear();

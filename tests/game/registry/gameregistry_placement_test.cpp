@@ -1,6 +1,6 @@
 // What placing objects asks of the game registry once it has started: its free-placement flag (the option
 // enable_all_objects_moveable) lets the pick-up, sell and tile-placement tests pass without their checks, and
-// a search for a free tile without a point of its own starts under player 1's cursor.
+// a search for a free tile without a point of its own starts under player 1's cursor->
 #include <memory>
 #include <vector>
 
@@ -14,7 +14,7 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactor_tools.h"
 
 using namespace registrytest;
 
@@ -41,10 +41,13 @@ protected:
         module.Init();
         gRoomManager = &rooms;
         gPlacementResult.Clear();
-        InteractorManager::Instance()->active[0] = &cursor;
+        interactor_tools::ResetTools();
+        cursor = interactor_tools::Activate(0, kInteractorWall);
+        ASSERT_NE(cursor, nullptr);
     }
     void TearDown() override
     {
+        interactor_tools::ShutdownTools();
         module.Shutdown();
         // The lot is the test's own: out of the globals before the registry's shutdown ends the simulator.
         gRoomManager = nullptr;
@@ -78,7 +81,7 @@ protected:
     ObjectModuleImpl module;
     roomtest::GridStorage gridStorage;   // before the room manager, which takes its grids at once
     RoomManager      rooms;
-    StandInInteractor cursor{3};
+    StandInInteractor* cursor = nullptr;   // player 1's wall tool
 };
 
 TEST_F(RegistryPlacementTest, TheFreePlacementFlagLetsThePickUpSellAndTileTestsPass)
@@ -146,9 +149,12 @@ TEST_F(RegistryPlacementTest, ASearchWithoutAPointStartsUnderPlayerOnesCursor)
         {false, 7.6f, 12.4f, 0, 0, 19, 19},     // no cursor tool: (0, 0), off the lot
     };
     for (const auto& c : cases) {
-        InteractorManager::Instance()->active[0] = c.withCursor ? &cursor : nullptr;
-        cursor.position[0] = c.x;
-        cursor.position[1] = c.y;
+        if (c.withCursor)
+            ASSERT_EQ(interactor_tools::Activate(0, kInteractorWall), cursor);
+        else
+            interactor_tools::Deactivate(0);
+        cursor->position[0] = c.x;
+        cursor->position[1] = c.y;
         FinePoint reference{-1, -1};
         registry->GetReferencePoint(&reference);
         EXPECT_EQ(reference.second, c.fineX) << c.x;
@@ -160,9 +166,9 @@ TEST_F(RegistryPlacementTest, ASearchWithoutAPointStartsUnderPlayerOnesCursor)
     }
 
     // The tile under the cursor taken, the search walks on from it: (-1, 0) is the spiral's next step.
-    InteractorManager::Instance()->active[0] = &cursor;
-    cursor.position[0] = 7.6f;
-    cursor.position[1] = 12.4f;
+    ASSERT_EQ(interactor_tools::Activate(0, kInteractorWall), cursor);
+    cursor->position[0] = 7.6f;
+    cursor->position[1] = 12.4f;
     table->PlaceAt(Centre(7, 12), 1, nullptr, -1);
     FinePoint out{};
     ASSERT_TRUE(chair->FindFreeTileNear(search, &out));

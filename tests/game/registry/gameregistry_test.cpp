@@ -84,6 +84,7 @@
 #include "simulator/world/family.h"
 #include "simulator/objectdata/typeservices.h"
 #include "stubs/types_services_stub.h"
+#include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "base/e_endian.h"
 #include "simulator/world/neighborhood.h"
@@ -1365,8 +1366,9 @@ TEST_F(GameRegistryTest, TheCursorIsReadInFineUnitsFromTheLotOrigin)
     r.GetCursorFineCoords(fine);   // player 1 has no cursor
     EXPECT_EQ(fine[0], 0);
     EXPECT_EQ(fine[1], 0);
-    StandInInteractor cursor(3);
-    InteractorManager::Instance()->active[0] = &cursor;
+    StandInInteractor* tool = interactor_tools::Activate(0, kInteractorWall);
+    ASSERT_NE(tool, nullptr);
+    StandInInteractor& cursor = *tool;
     PutDisc();
     r.Init();
     r.Start();   // the lot origin is (0.5, 0.5)
@@ -1384,7 +1386,7 @@ TEST_F(GameRegistryTest, TheCursorIsReadInFineUnitsFromTheLotOrigin)
         EXPECT_EQ(fine[0], c.fineX) << c.x;
         EXPECT_EQ(fine[1], c.fineY) << c.y;
     }
-    InteractorManager::Instance()->active[0] = nullptr;
+    interactor_tools::Deactivate(0);
     r.Shutdown();
 }
 

@@ -16,6 +16,7 @@
 #include "stubs/menu_world_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui_sound_recorder.h"
+#include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
 
 using namespace objmtest;
@@ -32,7 +33,9 @@ protected:
         AddType({.typeId = ObjectText::kMarkerTypeId});
         gGameRegistry = &registry;
         gHUDStandIn = &hud;
-        InteractorManager::Instance()->active[0] = &cursor;
+        interactor_tools::ResetTools();
+        cursor = interactor_tools::Activate(0, kInteractorCursor);
+        ASSERT_NE(cursor, nullptr);
         LotCamera::sPlayerCameras[0] = &camera;
         camera.ResetControl();   // direct control: a close event under the cursor tool changes it
         PersonRouting::sCanQuery = true;
@@ -46,7 +49,7 @@ protected:
         registry.SetPlayerSelection(0, nullptr);
         gGameRegistry = nullptr;
         gHUDStandIn = nullptr;
-        InteractorManager::Instance()->active[0] = nullptr;
+        interactor_tools::ShutdownTools();
         LotCamera::sPlayerCameras[0] = nullptr;
         plays.reset();
         ObjectModuleTest::TearDown();
@@ -75,7 +78,7 @@ protected:
 
     GameRegistry     registry;
     HUDStandIn        hud;
-    StandInInteractor cursor{1};   // a cursor-control tool (kind 0 would be the direct tool)
+    StandInInteractor* cursor = nullptr;   // player 1's character cursor (kind 0 would be the direct control)
     LotCamera        camera{0};
     InteractionMenu  menu{0};
 };
@@ -147,8 +150,8 @@ TEST_F(InteractionMenuTest, TheMarkerStandsAtTheCursorAndGoesWhenTheMenuCloses)
     registry.SetPlayerSelection(0, person);
     // Cursor 3.7, 5.2 from the lot origin (0, 0): tiles 4 and 5, fine 64 and 80; the person cannot query
     // there, so the marker snaps to the tile centres.
-    cursor.position[0] = 3.7f;
-    cursor.position[1] = 5.2f;
+    cursor->position[0] = 3.7f;
+    cursor->position[1] = 5.2f;
     PersonRouting::sCanQuery = false;
     const s32 before = LiveCount();
 
@@ -209,11 +212,11 @@ TEST_F(InteractionMenuTest, ChoosingQueuesOnlyActionsOfLiveObjectsAndPlaysTheirS
     lost.target = &gone;
 
     EXPECT_EQ(menu.Choose(chair, &lost, 0), 0) << "the target is not live";
-    EXPECT_TRUE(cursor.queued.empty());
+    EXPECT_TRUE(cursor->queued.empty());
     EXPECT_EQ(menu.Choose(chair, &sit, 0), 1);
-    ASSERT_EQ(cursor.queued.size(), 1u);
-    EXPECT_EQ(cursor.queued[0].target, chair);
-    cursor.queueAnswer = 0;
+    ASSERT_EQ(cursor->queued.size(), 1u);
+    EXPECT_EQ(cursor->queued[0].target, chair);
+    cursor->queueAnswer = 0;
     EXPECT_EQ(menu.Choose(chair, &sit, 1), 0) << "the cursor tool did not queue it";
     EXPECT_EQ(Sounds(), (std::vector<u32>{InteractionMenu::kSoundRefused, InteractionMenu::kSoundChosen,
                                           InteractionMenu::kSoundRefused}));
@@ -221,7 +224,7 @@ TEST_F(InteractionMenuTest, ChoosingQueuesOnlyActionsOfLiveObjectsAndPlaysTheirS
 
     // Without an object module nothing can be queued, and no sound plays.
     gObjectModule = nullptr;
-    cursor.queueAnswer = 1;
+    cursor->queueAnswer = 1;
     EXPECT_EQ(menu.Choose(chair, &sit, 0), 0);
     EXPECT_EQ(Sounds().size(), 3u);
     gObjectModule = &module;
@@ -247,9 +250,9 @@ TEST_F(InteractionMenuTest, AnActionQueuedOnTheMarkerKeepsItWhenTheMenuCloses)
 TEST_F(InteractionMenuTest, TheCursorTargetIsTheCursorToolsTarget)
 {
     RecordingObject* chair = PlaceGeneric(0);
-    cursor.target = chair;
+    cursor->target = chair;
     EXPECT_EQ(menu.GetCursorTarget(), chair);
-    InteractorManager::Instance()->active[0] = nullptr;
+    interactor_tools::Deactivate(0);
     EXPECT_EQ(menu.GetCursorTarget(), nullptr);
 }
 

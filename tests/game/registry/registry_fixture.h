@@ -27,6 +27,7 @@
 #include "stubs/registry_lot_stub.h"
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/world/unlockregistry.h"
+#include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace registrytest {
@@ -77,7 +78,7 @@ protected:
     static void ResetStandIns()
     {
         ObjectPresentation::Reset();
-        InteractorManager::Instance()->active[0] = InteractorManager::Instance()->active[1] = nullptr;
+        interactor_tools::ShutdownTools();
         PlayerControl::sControls[0] = PlayerControl::sControls[1] = nullptr;
         BuyCatalog::sRecordFlags.clear();
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "../simulator/world/objectmodule_fixture.h"
+#include "interactor_tools.h"
 #include "camera/lotcamera.h"
 #include "characters/kininstance.h"
 #include "input/e_controller.h"
@@ -47,7 +48,9 @@ protected:
         savedFrameTime = EFrameClock::sFrameTime;
         EFrameClock::sFrameTime = 1.0f / 60.0f;
         savedRow = LotCameraTuning::ForPlayer(0);
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
+        direct = Tool(kInteractorDirect);
+        ASSERT_NE(direct, nullptr);
         world = dynamic_cast<RegistryCameraWorld*>(LotCameraWorld::Get());
         ASSERT_NE(world, nullptr) << "the registry installs its camera world while it lives";
     }
@@ -56,7 +59,7 @@ protected:
         if (person)
             person->SetPresentation(nullptr);
         registry.SetPlayerSelection(0, nullptr);
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ShutdownTools();
         LotCameraTuning::ForPlayer(0) = savedRow;
         EFrameClock::sFrameTime = savedFrameTime;
         ObjectModuleTest::TearDown();
@@ -74,13 +77,23 @@ protected:
         return person;
     }
     void ShowInstance() { person->SetPresentation(&presentation); }
+    // Player 1's stand-in tool of the kind, made by the manager (active or not).
+    static StandInInteractor* Tool(s32 kind) { return AsStandIn(InteractorManager::Instance()->GetTool(0, kind)); }
+    // Player 1's active tool becomes this one (null: none), through a request and the manager's update.
+    static void Use(const StandInInteractor* tool)
+    {
+        if (tool)
+            ASSERT_EQ(interactor_tools::Activate(0, tool->GetKind()), tool);
+        else
+            interactor_tools::Deactivate(0);
+    }
 
     GameRegistry        registry;
     RegistryCameraWorld* world = nullptr;   // the registry's own
     RecordingPerson*    person = nullptr;
     PosedInstance       instance;
     ShownInstance       presentation{&instance};
-    KinInteractor       direct;
+    StandInInteractor*  direct = nullptr;   // player 1's direct control
     f32                 savedFrameTime = 0.0f;
     LotCameraTuning     savedRow;
 };
@@ -172,16 +185,16 @@ TEST_F(RegistryCameraPersonTest, BonesCloseBeforeTheLensLowerTheNearPlaneUnderTh
     instance.bone2 = {eye.x + 30.0f * ahead.x, eye.y + 30.0f * ahead.y, eye.z + 30.0f * ahead.z};
     struct Case {
         s16         word30;
-        Interactor* tool;
+        StandInInteractor* tool;
         f32         near;
-    } cases[] = {{1, &direct, 0.15f}, {0, &direct, 2.0f}, {1, nullptr, 2.0f}};
-    SocialModeInteractor social;
+    } cases[] = {{1, direct, 0.15f}, {0, direct, 2.0f}, {1, nullptr, 2.0f}};
+    StandInInteractor* social = Tool(kInteractorSocial);
     for (const Case& c : cases) {
         person->SetPersonData(30, c.word30);
-        InteractorManager::Instance()->active[0] = c.tool;
+        Use(c.tool);
         EXPECT_NEAR(camera.GetNearPlane(), c.near, 1e-5f) << c.word30 << " " << (c.tool != nullptr);
     }
-    InteractorManager::Instance()->active[0] = &social;
+    Use(social);
     person->SetPersonData(30, 1);
     EXPECT_NEAR(camera.GetNearPlane(), 2.0f, 1e-5f) << "the social tool is not the direct one";
 }
@@ -193,9 +206,9 @@ TEST_F(RegistryCameraPersonTest, TheActiveToolsCursorBusyWordsAndKindAreTheCamer
     EXPECT_FALSE(world->GetCursor(0, &x, &y));
     world->SetCursor(0, 1.0f, 1.0f);   // nothing to move
 
-    direct.position[0] = 3.5f;
-    direct.position[1] = 4.25f;
-    InteractorManager::Instance()->active[0] = &direct;
+    direct->position[0] = 3.5f;
+    direct->position[1] = 4.25f;
+    Use(direct);
     EXPECT_TRUE(world->HasInteractor(0));
     EXPECT_FALSE(world->HasInteractor(1));
     ASSERT_TRUE(world->GetCursor(0, &x, &y));
@@ -213,20 +226,20 @@ TEST_F(RegistryCameraPersonTest, TheActiveToolsCursorBusyWordsAndKindAreTheCamer
         bool busy;
     } busy[] = {{0, 0, false}, {1, 0, true}, {0, 2, true}};
     for (const Busy& b : busy) {
-        direct.busy[0] = b.first;
-        direct.busy[1] = b.second;
+        direct->busy[0] = b.first;
+        direct->busy[1] = b.second;
         EXPECT_EQ(world->InteractorBusy(0), b.busy) << b.first << b.second;
         EXPECT_EQ(camera.IsToolBusy(), b.busy) << b.first << b.second;
     }
 
-    SocialModeInteractor social;
-    StandInInteractor other(3);
+    StandInInteractor* social = Tool(kInteractorSocial);
+    StandInInteractor* other = Tool(kInteractorWall);
     struct Kind {
         StandInInteractor* tool;
         bool        direct, directOrSocial;
-    } kinds[] = {{&direct, true, true}, {&social, false, true}, {&other, false, false}};
+    } kinds[] = {{direct, true, true}, {social, false, true}, {other, false, false}};
     for (const Kind& k : kinds) {
-        InteractorManager::Instance()->active[0] = k.tool;
+        Use(k.tool);
         EXPECT_EQ(world->InteractorIsDirect(0), k.direct) << k.tool->GetKind();
         EXPECT_EQ(world->InteractorIsDirectOrSocial(0), k.directOrSocial) << k.tool->GetKind();
         camera.ApplyControlMode(0);
@@ -234,11 +247,11 @@ TEST_F(RegistryCameraPersonTest, TheActiveToolsCursorBusyWordsAndKindAreTheCamer
     }
 
     // A full view reset moves the tool's cursor onto the selected person's tile.
-    InteractorManager::Instance()->active[0] = &direct;
+    Use(direct);
     ASSERT_NE(SelectPerson(), nullptr);
     camera.ResetView(LotCamera::kNoYaw);
-    EXPECT_EQ(direct.position[0], 3.0f + registry.GetLotOrigin()[0]);
-    EXPECT_EQ(direct.position[1], 5.0f + registry.GetLotOrigin()[1]);
+    EXPECT_EQ(direct->position[0], 3.0f + registry.GetLotOrigin()[0]);
+    EXPECT_EQ(direct->position[1], 5.0f + registry.GetLotOrigin()[1]);
 }
 
 TEST_F(RegistryCameraPersonTest, TheRightStickIsReadThroughTheCamerasInputFocus)

@@ -20,7 +20,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactor_tools.h"
 #include "stubs/world_treeobject_stub.h"
 #include "../support/recording_object.h"
 
@@ -130,8 +130,7 @@ protected:
         ActionTest::SetDebugInteractionsOption(nullptr);
         RegistrySelection::SetPlayerSelection(0, nullptr);
         RegistrySelection::SetPlayerSelection(1, nullptr);
-        InteractorManager::Instance()->active[0] = nullptr;
-        InteractorManager::Instance()->active[1] = nullptr;
+        interactor_tools::ShutdownTools();
         for (InteractionTableView* t : tables)
             t->Release();
         ObjectDataFixture::TearDown();
@@ -498,7 +497,6 @@ TEST_F(ActionTestTest, TheMenuAndTheCandidatesLeaveOutTilePartsAndObjectsWithout
 
 TEST_F(ActionTestTest, ADirectedPersonIsOfferedOnlyWhatItStandsInside)
 {
-    StandInInteractor direct(0), grab(2);
     RecordingFootprints::Install();
     RoomManager rooms;
     gRoomManager = &rooms;
@@ -509,23 +507,23 @@ TEST_F(ActionTestTest, ADirectedPersonIsOfferedOnlyWhatItStandsInside)
     struct Case {
         const char* what;
         s16 x, y;
-        Interactor* interactor;
+        s32 interactor;   // player 2's active tool
         bool selected;
         size_t offered;
     } cases[] = {
-        {"inside", 20, 60, &direct, true, 3},      {"x at its end", 40, 60, &direct, true, 0},
-        {"y at its end", 39, 80, &direct, true, 0}, {"below the x start", 19, 79, &direct, true, 0},
-        {"not directing", 0, 0, &grab, true, 3},     {"not selected", 0, 0, &direct, false, 3},
+        {"inside", 20, 60, kInteractorDirect, true, 3},      {"x at its end", 40, 60, kInteractorDirect, true, 0},
+        {"y at its end", 39, 80, kInteractorDirect, true, 0}, {"below the x start", 19, 79, kInteractorDirect, true, 0},
+        {"not directing", 0, 0, kInteractorGrab, true, 3},    {"not selected", 0, 0, kInteractorDirect, false, 3},
     };
     for (const Case& c : cases) {
         person.SetFinePosition(c.x, c.y);
         RegistrySelection::SetPlayerSelection(1, c.selected ? &person : nullptr);
-        InteractorManager::Instance()->active[1] = c.interactor;
+        ASSERT_NE(interactor_tools::Activate(1, c.interactor), nullptr) << c.what;
         RecordingFootprints::rectRequests.clear();
         ActionList list;
         Menu(list);
         EXPECT_EQ(size_t(list.Count()), c.offered) << c.what;
-        if (c.selected && c.interactor == &direct) {
+        if (c.selected && c.interactor == kInteractorDirect) {
             ASSERT_FALSE(RecordingFootprints::rectRequests.empty());
             EXPECT_EQ(RecordingFootprints::rectRequests[0].target, &target);
         } else {

@@ -58,7 +58,7 @@ bool FreeWillAllows(Person& person)
     for (s32 player = 0; player < kPlayers; ++player) {
         if (RegistrySelection::GetPlayerSelection(player) != self)
             continue;
-        const KinInteractor* tool = InteractorManager::Instance()->GetKinInteractor(player);
+        const DirectInteractor* tool = ActiveDirectInteractor(player);
         if (tool && tool->autonomy == 0)
             return false;
     }

@@ -119,7 +119,7 @@ void Person::SetSocialWord2(u32 value)
     // The ordinary tool of every player who has this person selected hears of it first.
     for (s32 player = 0; player < 2; ++player)
         if (RegistrySelection::GetPlayerSelection(player) == this)
-            if (KinInteractor* tool = InteractorManager::Instance()->GetKinInteractor(player))
+            if (DirectInteractor* tool = ActiveDirectInteractor(player))
                 tool->Operation16(player, 0);
     mSocialWords[1] = value;
 }
@@ -161,7 +161,7 @@ void Person::ClosePlayerMenu()
     const s32 player = GetSelectingPlayer();
     if (player < 0)
         return;
-    if (KinInteractor* tool = InteractorManager::Instance()->GetKinInteractor(player))
+    if (DirectInteractor* tool = ActiveDirectInteractor(player))
         tool->menuClosed = 1;
     // The HUD sits above the simulator: its menu closes through the hook the game registry installs.
     LocationSearch::CloseActionMenu(player);

@@ -4,6 +4,7 @@
 #include "simulator/people/person.h"
 
 #include "foundation/debugstream.h"
+#include "interactors/interactormanager.h"
 #include "simulator/navigation/door.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/objectlocation.h"
@@ -11,7 +12,6 @@
 #include "simulator/navigation/roommanager.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
-#include "stubs/unlk_interactors_stub.h"
 
 namespace {
 
@@ -261,7 +261,7 @@ void Person::EndSocialModeOnRestart()
     // The pairing ends even when the partner has gone: an id left behind would keep the person paired with
     // whatever object takes that id next, and no new pairing could start.
     mPersonData[kFieldSocialPartner] = 0;
-    InteractorManager::Instance()->RequestTool(player, KinInteractor::kKind);
+    InteractorManager::Instance()->RequestInteractor(player, kInteractorDirect);
 }
 
 void Person::PlaceAgainOnRestart()

@@ -28,7 +28,6 @@ constexpr s16 kErrorNotSelected = 85;
 constexpr s16 kErrorPairing = 86;
 
 constexpr u32 kRelationshipMotive = 4;
-constexpr s32 kSocialToolKind = 7;
 
 // The menu's state in the frame's primitive-state word: 2 waits for the player's choice; any other value (1,
 // or 0 in a fresh frame) builds the menu.
@@ -146,7 +145,7 @@ s64 Person::PairWith(Person* partner, s32 player)
     partner->SetPersonData(kFieldSocialPartner, GetObjectId());
     partner->SetSocialWord3(0);
     // One pending switch a player: a switch already asked for stays the one carried out.
-    InteractorManager::Instance()->RequestTool(player, kSocialToolKind);
+    InteractorManager::Instance()->RequestInteractor(player, kInteractorSocial);
     partner->SetMotive(kRelationshipMotive, partner->GetRelationshipTo(this));
     SetMotive(kRelationshipMotive, GetRelationshipTo(partner));
     return kResultTrue;
@@ -171,7 +170,7 @@ s64 Person::PartFrom(Person* partner, s32 player)
     partner->SetSocialWord2(0);
     if (KinAnimControllerBase* controller = partner->GetAnimController())
         controller->StartIdle();
-    InteractorManager::Instance()->RequestTool(player, KinInteractor::kKind);
+    InteractorManager::Instance()->RequestInteractor(player, kInteractorDirect);
     partner->SetRelationshipTo(this, partner->GetMotive(kRelationshipMotive));
     SetRelationshipTo(partner, GetMotive(kRelationshipMotive));
     return kResultTrue;
@@ -201,7 +200,7 @@ s64 Person::BuildSocialMenu(StackFrame* frame, const s16 operands[4], Person* pa
         RaiseError(kErrorTemp);
         return kResultError;
     }
-    SocialModeInteractor* tool = InteractorManager::Instance()->GetSocialModeInteractor(player);
+    SocialModeInteractor* tool = ActiveSocialModeInteractor(player);
     const s32 units = GetDefaultArgument(s32(temp));
     const s32 timeOut = units < 1 ? SocialModeInteractor::kNoTimeOut
                                   : (units * kTicksPerTimeOutUnit + mPersonData[kFieldTickCounter]) & kTickCounterMask;
@@ -240,7 +239,7 @@ s64 Person::BuildSocialMenu(StackFrame* frame, const s16 operands[4], Person* pa
         }
         actions.emplace_back(this, partner, s32(number), kMenuPriority);
     }
-    tool = InteractorManager::Instance()->GetSocialModeInteractor(player);
+    tool = ActiveSocialModeInteractor(player);
     if (actions.empty() || !tool)
         return kResultFalse;
     return tool->ShowMenu(actions.data(), s32(actions.size())) != 0 ? kResultYield : kResultFalse;
@@ -248,7 +247,7 @@ s64 Person::BuildSocialMenu(StackFrame* frame, const s16 operands[4], Person* pa
 
 s64 Person::WaitForSocialChoice(StackFrame* frame, s32 player)
 {
-    SocialModeInteractor* tool = InteractorManager::Instance()->GetSocialModeInteractor(player);
+    SocialModeInteractor* tool = ActiveSocialModeInteractor(player);
     // The player's tool was switched away from the menu: nothing can be chosen any more.
     if (!tool)
         return kResultFalse;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "camera/lotcamera.h"
+#include "interactors/interactormanager.h"
 #include "simulator/action.h"
 #include "simulator/navigation/routeplanner.h"
 #include "simulator/objectdata/objectdatabase.h"
@@ -18,7 +19,6 @@
 #include "simulator/world/players.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
-#include "stubs/unlk_interactors_stub.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ bool MayBeAsked(Person* asker, RouteRequest& request, Person* candidate)
     for (s32 player = 0; player < kPlayers; ++player) {
         const KinAnimControllerBase* controller = candidate->GetAnimController();
         if (LotCamera::GetFollowedPerson(player) == candidate &&
-            InteractorManager::Instance()->GetInteractor(player, KinInteractor::kKind) != nullptr && controller &&
+            InteractorManager::Instance()->GetInteractor(player, kInteractorDirect) != nullptr && controller &&
             !controller->IsFreeToAnimate())
             return false;
     }

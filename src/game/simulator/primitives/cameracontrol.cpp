@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "camera/lotcamera.h"
+#include "interactors/interactormanager.h"
 #include "model/e_rmodel.h"
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
@@ -26,7 +27,6 @@
 #include "camera/cameradirector.h"
 #include "simulator/world/players.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_string.h"
 
@@ -37,7 +37,6 @@ namespace {
 
 constexpr s16 kShotTable = 402;
 constexpr u16 kFrameNameTable = 401;
-constexpr s32 kSelectionToolKind = 1;     // an interactor of this kind refuses a shot under flag A 0x80
 constexpr f32 kBoxScale = 3.0f;
 constexpr f32 kDurationUnit = 0.0625f;
 constexpr f32 kNoDuration = -1.0f;
@@ -266,7 +265,7 @@ s64 WorldObjectImpl::PrimCameraControl(StackFrame* frame, const s16 operands[4])
 
     const s32 shot = gGameFlowFlags.twoPlayer != 0 && bytes[1] != 0 ? bytes[1] : bytes[3];
     if (selected && (flagsA & kFlagAToolTest) != 0 && (flagsB & kFlagBNoToolTest) == 0 &&
-        InteractorManager::Instance()->GetInteractor(player, kSelectionToolKind))
+        InteractorManager::Instance()->GetInteractor(player, kInteractorCursor))
         return kResultFalse;
     if (bytes[7] != 0 && camera)
         camera->SetAnimState(s8(bytes[7]) - 2);

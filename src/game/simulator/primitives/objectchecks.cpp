@@ -66,7 +66,7 @@ bool WorldObjectImpl::IsDirectedByAPlayer(const WorldObjectImpl* person)
     for (s32 player = 0; player < kPlayers; ++player) {
         if (RegistrySelection::GetPlayerSelection(player) != person)
             continue;
-        const StandInInteractor* tool = AsStandIn(InteractorManager::Instance()->GetInteractor(player, KinInteractor::kKind));
+        const StandInInteractor* tool = AsStandIn(InteractorManager::Instance()->GetInteractor(player, kInteractorDirect));
         if (tool && tool->state == 0)
             return true;
     }

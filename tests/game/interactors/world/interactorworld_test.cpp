@@ -11,6 +11,7 @@
 #include "registry/gameregistry.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/navigation/roomscorer.h"
+#include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "../../support/room_builders.h"
@@ -118,12 +119,12 @@ protected:
     void SetUp() override
     {
         heaptest::GiveMainHeap();
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
         savedTwoPlayer = gGameFlowFlags.twoPlayer;
     }
     void TearDown() override
     {
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
         gGameFlowFlags.twoPlayer = savedTwoPlayer;
     }
     u32 savedTwoPlayer = 0;
@@ -142,15 +143,14 @@ TEST_F(PlayersTest, TheOtherPlayerIsInLiveModeWithTheCursorTheDirectControlOrSoc
     };
     const Case cases[] = {{0, true}, {1, true}, {7, true}, {2, false}, {3, false}, {6, false}};
     for (const Case& c : cases) {
-        StandInInteractor tool(c.kind);
-        InteractorManager::Instance()->active[1] = &tool;
+        ASSERT_NE(interactor_tools::Activate(1, c.kind), nullptr) << c.kind;
         for (s32 player : {0, 4, -1})
             EXPECT_EQ(InteractorUtil::IsOtherPlayerInLiveMode(player), c.live) << "player 1's kind " << c.kind;
         EXPECT_FALSE(InteractorUtil::IsOtherPlayerInLiveMode(1)) << "player 0 has no tool";
-        InteractorManager::Instance()->active[0] = &tool;
+        ASSERT_NE(interactor_tools::Activate(0, c.kind), nullptr) << c.kind;
         EXPECT_EQ(InteractorUtil::IsOtherPlayerInLiveMode(1), c.live) << "player 0's kind " << c.kind;
-        InteractorManager::Instance()->active[0] = nullptr;
-        InteractorManager::Instance()->active[1] = nullptr;
+        interactor_tools::Deactivate(0);
+        interactor_tools::Deactivate(1);
     }
     EXPECT_FALSE(InteractorUtil::IsOtherPlayerInLiveMode(0)) << "no tools at all";
 }

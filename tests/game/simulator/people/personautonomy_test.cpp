@@ -33,6 +33,7 @@
 #include "stubs/opt_simulation_stub.h"
 #include "simulator/people/personkin.h"
 #include "lot/arrayhooks.h"
+#include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
 
 using namespace persontest;
@@ -143,7 +144,7 @@ protected:
         tuning.minScoreSitting = 0.2f;
         savedScaled = use_scaled_interaction_choices;
         use_scaled_interaction_choices = 1;
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
         globals->SetGlobal(30, 1);
         globals->SetGlobal(39, 1);
 
@@ -178,7 +179,7 @@ protected:
         dump_person_interaction_count = 10;
         SimulationCore::SetFreeWill(0);
         MarkerHooksDouble::Reset();
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
         PersonTest::TearDown();
     }
 
@@ -317,15 +318,16 @@ TEST_F(ChooseNextActionTest, BetweenLotsThePrimitiveYieldsAndPlayersToolsCanHold
 
     // The second player's ordinary tool on this person with its autonomy field 0 keeps it from choosing;
     // on another person, or with the field set, it does not.
-    KinInteractor tool;
+    DirectInteractor* toolAt = interactor_tools::Activate<DirectInteractor>(1, kInteractorDirect);
+    ASSERT_NE(toolAt, nullptr);
+    DirectInteractor& tool = *toolAt;
     tool.autonomy = 0;
-    InteractorManager::Instance()->active[1] = &tool;
     EXPECT_EQ(Choose(), TreeRunner::kResultTrue);
     RegistrySelection::SetPlayerSelection(1, chooser);
     EXPECT_EQ(Choose(), TreeRunner::kResultFalse);
     tool.autonomy = 1;
     EXPECT_EQ(Choose(), TreeRunner::kResultTrue);
-    InteractorManager::Instance()->active[1] = nullptr;
+    interactor_tools::Deactivate(1);
 }
 
 TEST_F(ChooseNextActionTest, FamilyAndVisitorMinimumsAndAGainOfZero)

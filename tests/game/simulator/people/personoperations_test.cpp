@@ -14,6 +14,7 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/people/personkin.h"
+#include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -32,12 +33,12 @@ protected:
         PersonTest::SetUp();
         gNeighborhood = &hood;
         gGameFlowFlags = GameFlowFlags{};
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
     }
     void TearDown() override
     {
         gGameFlowFlags = GameFlowFlags{};
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
         LocationSearch::SetCloseActionMenuHook(nullptr);
         hood.Clear();
         gNeighborhood = nullptr;
@@ -267,8 +268,9 @@ void RecordClosedMenu(s32 player) { gClosedMenus.push_back(player); }
 TEST_F(PersonOperationsTest, ClosingThePlayersMenuMarksTheOrdinaryToolAndClosesTheHudMenu)
 {
     Person* person = MakePerson(1);
-    KinInteractor tool;
-    InteractorManager::Instance()->active[1] = &tool;
+    DirectInteractor* toolAt = interactor_tools::Activate<DirectInteractor>(1, kInteractorDirect);
+    ASSERT_NE(toolAt, nullptr);
+    DirectInteractor& tool = *toolAt;
     gClosedMenus.clear();
     LocationSearch::SetCloseActionMenuHook(&RecordClosedMenu);
     person->ClosePlayerMenu();

@@ -17,6 +17,7 @@
 #include "stubs/objm_registry_stub.h"
 #include "simulator/people/personkin.h"
 #include "stubs/people_registryview_stub.h"
+#include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/world_treeobject_stub.h"
 
@@ -399,7 +400,7 @@ protected:
     void SetUp() override
     {
         PersonPrimitivesTest::SetUp();
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
         RegistrySelection::Reset();
         KinDoubleOf(person->GetKin())->ready = true;
         controller = AnimDouble(person);
@@ -407,7 +408,7 @@ protected:
     }
     void TearDown() override
     {
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
         RegistrySelection::Reset();
         PersonPrimitivesTest::TearDown();
     }
@@ -488,10 +489,10 @@ TEST_F(IdleAnimateTest, ControllerAndReadinessComeFirst)
     // A selecting player's busy tool breaks a breakable idle off.
     controller->flags = KinAnimDouble::kFlagIdleBreakable;
     RegistrySelection::SetPlayerSelection(0, person);
-    StandInInteractor tool(0);
-    InteractorManager::Instance()->active[0] = &tool;
+    StandInInteractor* tool = interactor_tools::Activate(0, kInteractorDirect);
+    ASSERT_NE(tool, nullptr);
     EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2) << "an idle tool does not";
-    tool.state = 1;
+    tool->state = 1;
     EXPECT_EQ(IdleAnimate(1, 0x10, 5), 1);
     RegistrySelection::SetPlayerSelection(0, nullptr);
     EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2) << "nor a tool of a player who has not selected the person";

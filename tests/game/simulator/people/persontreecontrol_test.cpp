@@ -19,6 +19,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"
 #include "simulator/people/personkin.h"
+#include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace persontreecontrol_test {
@@ -47,7 +48,7 @@ protected:
     void SetUp() override
     {
         OperandFixture::SetUp();
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
         RegistrySelection::Reset();
         person = PlacePerson(1);
         sofa = Place<RecordingObject>(2);
@@ -57,7 +58,7 @@ protected:
     }
     void TearDown() override
     {
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
         RegistrySelection::Reset();
         DebugStream::SetSink(nullptr, nullptr);
         gRoomManager = nullptr;
@@ -422,9 +423,10 @@ TEST_F(TreeControlTest, ARestartPlacesThePersonOnTheLot)
 TEST_F(TreeControlTest, ARestartOfASelectedPersonEndsSocialModeForBothAndAsksForTheOrdinaryTool)
 {
     Person* partner = PlacePerson(4);
-    KinInteractor tool;
+    DirectInteractor* toolAt = interactor_tools::Activate<DirectInteractor>(1, kInteractorDirect);
+    ASSERT_NE(toolAt, nullptr);
+    DirectInteractor& tool = *toolAt;
     InteractorManager* manager = InteractorManager::Instance();
-    manager->active[1] = &tool;
     RegistrySelection::SetPlayerSelection(1, person);
     person->SetPersonData(Person::kFieldSocialPartner, 4);
     partner->SetPersonData(Person::kFieldSocialPartner, 1);
@@ -441,18 +443,19 @@ TEST_F(TreeControlTest, ARestartOfASelectedPersonEndsSocialModeForBothAndAsksFor
     }
     ASSERT_EQ(tool.operation16Calls.size(), 1u) << "only the selected person's word 2 reaches the tool";
     EXPECT_EQ(tool.operation16Calls[0].player, 1);
-    ASSERT_EQ(manager->GetRequests().size(), 1u);
-    EXPECT_EQ(manager->GetRequests()[0].player, 1);
-    EXPECT_EQ(manager->GetRequests()[0].kind, 0);
+    ASSERT_EQ(interactor_tools::PendingRequests().size(), 1u);
+    EXPECT_EQ(interactor_tools::PendingRequests()[0].player, 1);
+    EXPECT_EQ(interactor_tools::PendingRequests()[0].kind, 0);
 
     // With a switch pending, a second restart in social mode asks for nothing more; a partner that has
     // gone still ends the pairing.
     person->SetPersonData(Person::kFieldSocialPartner, 9);
     person->Restart(0);
     EXPECT_EQ(person->GetPersonData(Person::kFieldSocialPartner), 0);
-    EXPECT_EQ(manager->GetRequests().size(), 1u);
-    manager->Update();
-    EXPECT_NE(manager->GetKinInteractor(1), nullptr) << "the update made the ordinary tool active";
+    EXPECT_EQ(interactor_tools::PendingRequests().size(), 1u);
+    manager->Update(0.0f);
+    EXPECT_NE(ActiveDirectInteractor(1), nullptr) << "the update made the ordinary tool active";
+    EXPECT_TRUE(interactor_tools::PendingRequests().empty());
 }
 
 TEST_F(TreeControlTest, APersonNobodySelectedKeepsItsPairing)
@@ -462,7 +465,7 @@ TEST_F(TreeControlTest, APersonNobodySelectedKeepsItsPairing)
     person->Restart(0);
     EXPECT_EQ(person->GetPersonData(Person::kFieldSocialPartner), 4);
     EXPECT_EQ(person->GetSocialWord1(), 1u);
-    EXPECT_TRUE(InteractorManager::Instance()->GetRequests().empty());
+    EXPECT_TRUE(interactor_tools::PendingRequests().empty());
 }
 
 std::string gDebugText;

@@ -26,6 +26,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
 #include "simulator/people/personkin.h"
+#include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace routetest {
@@ -241,7 +242,7 @@ protected:
         };
         ObjectModuleImpl::SetObjectMakers(makers);
         SteerRoutes(true);
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
         LotCamera::sFollowedPersons[0] = LotCamera::sFollowedPersons[1] = nullptr;
         ASSERT_NE(scorer.GetOrCreateRoom(u16(kRoom)), nullptr);
         for (s32 x = 0; x < 16; ++x)   // placing an object takes the room of its tile
@@ -252,7 +253,7 @@ protected:
     void TearDown() override
     {
         SteerRoutes(false);
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
         LotCamera::sFollowedPersons[0] = LotCamera::sFollowedPersons[1] = nullptr;
         gRoomManager = nullptr;
         ObjectModuleImpl::SetObjectMakers(ObjectModuleImpl::ObjectMakers{});

@@ -12,6 +12,7 @@
 #include "simulator/world/neighbor.h"
 #include "stubs/objm_registry_stub.h"
 #include "simulator/people/personkin.h"
+#include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace socialmode_test {
@@ -67,7 +68,7 @@ protected:
     void SetUp() override
     {
         OperandFixture::SetUp();
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
         RegistrySelection::Reset();
         gNeighborhood = &hood;
         person = PlacePerson(1);
@@ -89,7 +90,7 @@ protected:
     }
     void TearDown() override
     {
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ResetTools();
         RegistrySelection::Reset();
         LocationSearch::SetCloseActionMenuHook(nullptr);
         hood.Clear();
@@ -105,9 +106,9 @@ protected:
     void Pair()
     {
         ASSERT_EQ(Social(kPair), 1);
-        InteractorManager::Instance()->Update();   // the social-mode tool becomes player 0's
+        InteractorManager::Instance()->Update(0.0f);   // the social-mode tool becomes player 0's
     }
-    SocialModeInteractor* Tool() { return InteractorManager::Instance()->GetSocialModeInteractor(0); }
+    SocialModeInteractor* Tool() { return ActiveSocialModeInteractor(0); }
 
     Neighborhood hood;
     Person*      person = nullptr;
@@ -130,7 +131,7 @@ TEST_F(SocialModeTest, PairingLinksBothLoadsTheRelationshipsAndAsksForTheSocialT
     EXPECT_EQ(partner->GetSocialWord3(), 0u);
     EXPECT_FLOAT_EQ(person->GetMotive(4), 40.0f);
     EXPECT_FLOAT_EQ(partner->GetMotive(4), -25.0f);
-    const auto& requests = InteractorManager::Instance()->GetRequests();
+    const auto& requests = interactor_tools::PendingRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].player, 0);
     EXPECT_EQ(requests[0].kind, SocialModeInteractor::kKind);
@@ -151,13 +152,13 @@ TEST_F(SocialModeTest, PairingLinksBothLoadsTheRelationshipsAndAsksForTheSocialT
     EXPECT_FLOAT_EQ(partner->GetRelationshipTo(person), -10.0f);
     ASSERT_EQ(controller->calls.size(), 1u);
     EXPECT_EQ(controller->calls[0].operation, 39u) << "the partner returns to idle";
-    EXPECT_EQ(InteractorManager::Instance()->GetRequests().size(), 1u) << "one pending switch a player";
-    InteractorManager::Instance()->Update();
+    EXPECT_EQ(interactor_tools::PendingRequests().size(), 1u) << "one pending switch a player";
+    InteractorManager::Instance()->Update(0.0f);
     ASSERT_EQ(Social(kPair), 1);
-    InteractorManager::Instance()->Update();
+    InteractorManager::Instance()->Update(0.0f);
     ASSERT_EQ(Social(kPart), 1);
-    ASSERT_EQ(InteractorManager::Instance()->GetRequests().size(), 1u);
-    EXPECT_EQ(InteractorManager::Instance()->GetRequests()[0].kind, KinInteractor::kKind);
+    ASSERT_EQ(interactor_tools::PendingRequests().size(), 1u);
+    EXPECT_EQ(interactor_tools::PendingRequests()[0].kind, kInteractorDirect);
 }
 
 TEST_F(SocialModeTest, BrokenPairingsAreRefusedAndChangeNothing)
@@ -186,7 +187,7 @@ TEST_F(SocialModeTest, BrokenPairingsAreRefusedAndChangeNothing)
         EXPECT_EQ(Partner(person), c.mine) << c.what;
         EXPECT_EQ(Partner(partner), c.partners) << c.what;
         EXPECT_FLOAT_EQ(person->GetMotive(4), 7.0f) << c.what;
-        EXPECT_TRUE(InteractorManager::Instance()->GetRequests().empty()) << c.what;
+        EXPECT_TRUE(interactor_tools::PendingRequests().empty()) << c.what;
     }
     // Paired with the partner already on my side only: the partner's side completes the pair.
     person->SetPersonData(Person::kFieldSocialPartner, 2);
@@ -215,7 +216,7 @@ TEST_F(SocialModeTest, ThePartnerComesFromTheStackObjectOrALocal)
     EXPECT_EQ(Partner(person), 3);
     EXPECT_EQ(Partner(third), 0) << "one-sided: the partner is left alone";
     EXPECT_EQ(person->GetSocialWord1(), 1u);
-    EXPECT_TRUE(InteractorManager::Instance()->GetRequests().empty());
+    EXPECT_TRUE(interactor_tools::PendingRequests().empty());
 
     // A pair whose partner has gone to an object that is no person.
     person->SetPersonData(Person::kFieldSocialPartner, 4);
@@ -230,7 +231,7 @@ TEST_F(SocialModeTest, OnlyASelectedPersonWhoseDrawnCharacterIsReady)
         EXPECT_EQ(Social(mode), 2) << "mode " << int(mode);
     EXPECT_EQ(Partner(person), 0);
     EXPECT_EQ(Partner(partner), 0);
-    EXPECT_TRUE(InteractorManager::Instance()->GetRequests().empty());
+    EXPECT_TRUE(interactor_tools::PendingRequests().empty());
 
     KinDoubleOf(person->GetKin())->ready = true;
     RegistrySelection::SetPlayerSelection(0, nullptr);
@@ -242,8 +243,8 @@ TEST_F(SocialModeTest, OnlyASelectedPersonWhoseDrawnCharacterIsReady)
     RegistrySelection::SetPlayerSelection(1, person);
     person->GetTopFrame()->SetStackObject(2);
     EXPECT_EQ(Social(kPair), 1);
-    ASSERT_EQ(InteractorManager::Instance()->GetRequests().size(), 1u);
-    EXPECT_EQ(InteractorManager::Instance()->GetRequests()[0].player, 1);
+    ASSERT_EQ(interactor_tools::PendingRequests().size(), 1u);
+    EXPECT_EQ(interactor_tools::PendingRequests()[0].player, 1);
 }
 
 TEST_F(SocialModeTest, ClosingSetsTheSocialWordsAndClosesThePlayersMenu)
@@ -307,7 +308,7 @@ TEST_F(SocialModeTest, AMenuThatCannotBeShownAnswersFalse)
     Tool()->menuAnswer = 0;
     EXPECT_EQ(Social(kMenu), 0) << "the tool does not show it";
     EXPECT_EQ(person->GetTopFrame()->GetPrimitiveState(), 0u);
-    InteractorManager::Instance()->active[0] = nullptr;
+    interactor_tools::Deactivate(0);
     EXPECT_EQ(Social(kMenu), 0) << "no social-mode tool";
 
     EXPECT_EQ(Social(kMenu, 0, 0, 8), Error(2));

@@ -23,7 +23,7 @@
 #include "resource_test_support.h"
 #include "simulator/primitives/cameracontrol.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactor_tools.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace cameracontrol_test {
@@ -193,10 +193,10 @@ protected:
         animations.Shutdown();
         for (s32 player : {0, 1}) {
             RegistrySelection::SetPlayerSelection(player, nullptr);
-            InteractorManager::Instance()->active[player] = nullptr;
             directors[player].Reset();
             directors[player].GetAnimPlayer()->Clear();
         }
+        interactor_tools::ShutdownTools();
         gGameFlowFlags = GameFlowFlags{};
         shown.reset();
         model.reset();
@@ -835,17 +835,15 @@ TEST_F(CameraControlTest, TheQueryAsksWhetherThePlayersCameraIsFree)
 
 TEST_F(CameraControlTest, AnOpenSelectionToolRefusesTheShotOfASelectedPersonUnlessExempted)
 {
-    StandInInteractor tool(1);
-    InteractorManager::Instance()->active[0] = &tool;
+    ASSERT_NE(interactor_tools::Activate(0, kInteractorCursor), nullptr);
     RegistrySelection::SetPlayerSelection(0, me);
     EXPECT_EQ(Run({.flagsA = 0x80}), 0);
     EXPECT_TRUE(Untouched(0));
     EXPECT_EQ(Run({.flagsA = 0x80, .flagsB = 0x04}), 2);
-    StandInInteractor other(0);
-    InteractorManager::Instance()->active[0] = &other;
+    ASSERT_NE(interactor_tools::Activate(0, kInteractorDirect), nullptr);
     SetState(0);
     EXPECT_EQ(Run({.flagsA = 0x80}), 2) << "a tool of another kind";
-    InteractorManager::Instance()->active[0] = &tool;
+    ASSERT_NE(interactor_tools::Activate(0, kInteractorCursor), nullptr);
     RegistrySelection::SetPlayerSelection(0, nullptr);
     SetState(0);
     EXPECT_EQ(Run({.flagsA = 0x80}), 2) << "nobody's selection";

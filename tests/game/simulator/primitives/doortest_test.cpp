@@ -10,7 +10,7 @@
 #include "stubs/objm_registry_stub.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactor_tools.h"
 
 namespace doortest_test {
 
@@ -57,8 +57,8 @@ protected:
     {
         for (s32 player : {0, 1}) {
             RegistrySelection::SetPlayerSelection(player, nullptr);
-            InteractorManager::Instance()->active[player] = nullptr;
         }
+        interactor_tools::ShutdownTools();
         DoorTest::TearDown();
     }
 
@@ -189,15 +189,16 @@ TEST_F(DoorTestPrimitive, TheFilterChoosesWhichPeopleAreLookedAt)
 TEST_F(DoorTestPrimitive, FilterThreeTakesOnlyAPersonAPlayerDirectsWithAnIdleTool)
 {
     DoorwayPerson* person = Stand(40, kRoomB, 20, 0, 0);
-    StandInInteractor tool(0), otherKind(3);
+    interactor_tools::ResetTools();
     EXPECT_EQ(Ask(30, 3), 0) << "nobody selected";
     RegistrySelection::SetPlayerSelection(1, person);
     EXPECT_EQ(Ask(30, 3), 0) << "selected, but player 2 has no tool";
-    InteractorManager::Instance()->active[1] = &otherKind;
+    ASSERT_NE(interactor_tools::Activate(1, kInteractorWall), nullptr);
     EXPECT_EQ(Ask(30, 3), 0) << "a tool of another kind";
-    InteractorManager::Instance()->active[1] = &tool;
+    StandInInteractor* tool = interactor_tools::Activate(1, kInteractorDirect);
+    ASSERT_NE(tool, nullptr);
     EXPECT_EQ(Ask(30, 3), 1);
-    tool.state = 2;
+    tool->state = 2;
     EXPECT_EQ(Ask(30, 3), 0) << "the tool is busy";
 }
 

@@ -24,6 +24,7 @@
 #include "ui_sound_recorder.h"
 #include "stubs/ui_dialog_stub.h"
 #include "stubs/unlk_hud_stub.h"
+#include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "../../support/recording_hud_link.h"
@@ -71,7 +72,7 @@ protected:
         UIDB::Create();
         RegistrySelection::Reset();
         PlayerControl::sControls[0] = PlayerControl::sControls[1] = nullptr;
-        InteractorManager::Instance()->Reset();
+        interactor_tools::ShutdownTools();
         LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
         CharacterServices::sRecords.clear();
         EStubTraceLog().clear();
@@ -496,9 +497,11 @@ TEST_F(GenericKinCallTest, ControlAndHUDQuestionsAnswerInTempZero)
 
 TEST_F(GenericKinCallTest, StackObjectGoesToTheInteractorOfThePlayerWhoseSelectionIAm)
 {
-    StandInInteractor firstTool(0), secondTool(0);
-    InteractorManager::Instance()->active[0] = &firstTool;
-    InteractorManager::Instance()->active[1] = &secondTool;
+    StandInInteractor* firstAt = interactor_tools::Activate(0, kInteractorDirect);
+    StandInInteractor* secondAt = interactor_tools::Activate(1, kInteractorDirect);
+    ASSERT_TRUE(firstAt && secondAt);
+    StandInInteractor& firstTool = *firstAt;
+    StandInInteractor& secondTool = *secondAt;
     Temp(0) = 0;
     EXPECT_EQ(CallOnStack(45, kPlain), kTrue) << "nobody's selection: nothing";
     EXPECT_EQ(firstTool.offered, nullptr);
@@ -513,7 +516,7 @@ TEST_F(GenericKinCallTest, StackObjectGoesToTheInteractorOfThePlayerWhoseSelecti
     EXPECT_EQ(CallOnStack(45, kPlain), kTrue);
     EXPECT_EQ(secondTool.offered, nullptr);
     EXPECT_EQ(secondTool.menuCloses, 1u);
-    InteractorManager::Instance()->active[0] = InteractorManager::Instance()->active[1] = nullptr;
+    interactor_tools::ShutdownTools();
 }
 
 // ---- Neighbours and families ----------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include "stubs/nbr_tuning_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/prims_eyecapture_stub.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactor_tools.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace objectchecks_test {
@@ -46,8 +46,8 @@ protected:
         RegistrySelection::Reset();
         for (s32 player : {0, 1}) {
             RegistrySelection::SetPlayerSelection(player, nullptr);
-            InteractorManager::Instance()->active[player] = nullptr;
         }
+        interactor_tools::ShutdownTools();
         gGameFlowFlags = GameFlowFlags{};
         EyeCapture::sCameraConnected = false;
         OperandFixture::TearDown();
@@ -237,37 +237,41 @@ TEST_F(ObjectChecksTest, CheckObjectAnswersWhetherItExistsIsAPersonOrIsANeighbou
 
 TEST_F(ObjectChecksTest, CheckObjectQuestionZeroAsksWhetherAPlayerDirectsThePersonWithAnIdleTool)
 {
-    StandInInteractor toolA(0), toolB(0), otherKind(7);
+    constexpr s32 kNone = -1, kDirect = kInteractorDirect, kSocial = kInteractorSocial;
     struct Case {
         const char*  what;
         s16          id;
         s32          selectedBy;     // -1 none
-        StandInInteractor* tools[2];
+        s32          kinds[2];       // each player's active tool, -1 none
         u32          state;          // of the selecting player's tool
         s32          result;
     } cases[] = {
-        {"player 1, idle tool", 3, 0, {&toolA, nullptr}, 0, 1},
-        {"player 2, idle tool", 3, 1, {nullptr, &toolB}, 0, 1},
-        {"busy tool", 3, 0, {&toolA, nullptr}, 1, 0},
-        {"other player's tool", 3, 0, {nullptr, &toolB}, 0, 0},
-        {"tool of another kind", 3, 0, {&otherKind, nullptr}, 0, 0},
-        {"not selected", 3, -1, {&toolA, &toolB}, 0, 0},
-        {"a plain object", 2, 0, {&toolA, nullptr}, 0, 0},
-        {"no object", 42, 0, {&toolA, nullptr}, 0, 0},
+        {"player 1, idle tool", 3, 0, {kDirect, kNone}, 0, 1},
+        {"player 2, idle tool", 3, 1, {kNone, kDirect}, 0, 1},
+        {"busy tool", 3, 0, {kDirect, kNone}, 1, 0},
+        {"other player's tool", 3, 0, {kNone, kDirect}, 0, 0},
+        {"tool of another kind", 3, 0, {kSocial, kNone}, 0, 0},
+        {"not selected", 3, -1, {kDirect, kDirect}, 0, 0},
+        {"a plain object", 2, 0, {kDirect, kNone}, 0, 0},
+        {"no object", 42, 0, {kDirect, kNone}, 0, 0},
     };
     for (const Case& c : cases) {
+        interactor_tools::ResetTools();
+        StandInInteractor* tools[2] = {nullptr, nullptr};
         for (s32 player : {0, 1}) {
             RegistrySelection::SetPlayerSelection(player, nullptr);
-            InteractorManager::Instance()->active[player] = c.tools[player];
+            if (c.kinds[player] != kNone) {
+                tools[player] = interactor_tools::Activate(player, c.kinds[player]);
+                ASSERT_NE(tools[player], nullptr) << c.what;
+            }
         }
         WorldObjectImpl* object = me->FindObjectById(c.id);
         if (c.selectedBy >= 0) {
             RegistrySelection::SetPlayerSelection(c.selectedBy, object);
-            if (c.tools[c.selectedBy])
-                c.tools[c.selectedBy]->state = c.state;
+            if (tools[c.selectedBy])
+                tools[c.selectedBy]->state = c.state;
         }
         EXPECT_EQ(Run(kCheckObject, c.id, Scope::kScopeLiteral, 0), c.result) << c.what;
-        toolA.state = toolB.state = otherKind.state = 0;
     }
 }
 

@@ -1,0 +1,87 @@
+// The cursor tools for tests about their callers: the real interactor manager, set up with the game's
+// stand-in tools of each kind, and a player's tool made active the way the game does it (a request and the
+// manager's next update). Header only; the test program links the game's simulator and interactors.
+#pragma once
+
+#include <vector>
+
+#include "interactors/interactormanager.h"
+#include "stubs/unlk_interactors_stub.h"
+
+namespace interactor_tools {
+
+// A world that makes the stand-in tools and answers the defaults otherwise.
+class StandInToolWorld : public InteractorManagerWorld {
+public:
+    Interactor* MakeInteractor(s32 kind) override { return MakeStandInInteractor(kind); }
+};
+
+inline StandInToolWorld& ToolWorld()
+{
+    static StandInToolWorld world;
+    return world;
+}
+
+// The manager set up afresh for the players (two by default) with stand-in tools, no tool active, no request
+// waiting and the tools' call log empty. The tools are made through this world whatever world is installed
+// after.
+inline void ResetTools(s32 players = 2)
+{
+    InteractorManagerWorld& before = InteractorManagerWorld::Get();
+    InteractorManager* manager = InteractorManager::Instance();
+    manager->Shutdown();
+    InteractorManagerWorld::Install(&ToolWorld());
+    manager->Init({players, 2});
+    InteractorManagerWorld::Install(&before);
+    InteractorCallLog::Clear();
+}
+
+// The manager's tools deleted and the manager not initialised, as outside live play.
+inline void ShutdownTools()
+{
+    InteractorManager::Instance()->Shutdown();
+    InteractorCallLog::Clear();
+}
+
+// Makes the player's tool of the kind its active one (a request and an update; the manager is set up first
+// when it is not) and returns it as the stand-in type `T`, or null.
+template <class T = StandInInteractor>
+T* Activate(s32 player, s32 kind)
+{
+    InteractorManager* manager = InteractorManager::Instance();
+    if (!manager->IsValidPlayer(player))
+        ResetTools();
+    if (!manager->RequestInteractor(player, kind))
+        return nullptr;
+    manager->Update(0.0f);
+    return dynamic_cast<T*>(manager->GetInteractor(player, kind));
+}
+
+// A request waiting for the manager's next update.
+struct PendingRequest {
+    s32 player;
+    s32 kind;   // -1: the player's tool is put away
+};
+
+// The waiting requests in player order.
+inline std::vector<PendingRequest> PendingRequests()
+{
+    std::vector<PendingRequest> out;
+    const InteractorManager* manager = InteractorManager::Instance();
+    for (s32 player = 0; player < InteractorManager::kMaxPlayers; ++player) {
+        s32 kind = kInteractorNone;
+        if (manager->GetPendingRequest(player, &kind))
+            out.push_back({player, kind});
+    }
+    return out;
+}
+
+// The player's tool put away (a request and an update): the player has none.
+inline void Deactivate(s32 player)
+{
+    InteractorManager* manager = InteractorManager::Instance();
+    if (manager->RequestNone(player))
+        manager->Update(0.0f);
+}
+
+}  // namespace interactor_tools
