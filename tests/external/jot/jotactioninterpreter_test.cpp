@@ -252,23 +252,23 @@ TEST_F(Interpreter, Add2LeavesAnOperandSomethingElseHoldsAsItIsAndLetsGoOfOneOnl
     }
 }
 
+// i = 0; do i = i + 1 while (i < 1000) as a body's stream (If's word at the next multiple of 4 from the start).
+alignas(4) constexpr u8 kCountingLoop[] = {
+    0xB5, 0x00,                    // 0: push 0
+    0xB5, 0x01,                    // 2: L: push 1
+    0x47,                          // 4: Add2
+    0x4C,                          // 5: PushDuplicate
+    0xB6, 0x03, 0xE8,              // 6: push 1000
+    0x48,                          // 9: Less2
+    0x9D, 0x00,                    // 10: If (two bytes to the word at 12)
+    0xFF, 0xFF, 0xFF, 0xF2,        // 12: back to 2 from 16
+    0x00,
+};
+
 TEST_F(Interpreter, ACountingLoopMakesNoValueAndWhatItLeavesIsARealIntegerOnceAskedFor)
 {
-    // i = 0; do i = i + 1 while (i < 1000): compact pushes, Add2, PushDuplicate, Less2 and If, left as a body's
-    // value. (If's offset word is at the next multiple of 4 from the stream's start, which is aligned.)
-    alignas(4) const u8 stream[] = {
-        0xB5, 0x00,                    // 0: push 0
-        0xB5, 0x01,                    // 2: L: push 1
-        0x47,                          // 4: Add2
-        0x4C,                          // 5: PushDuplicate
-        0xB6, 0x03, 0xE8,              // 6: push 1000
-        0x48,                          // 9: Less2
-        0x9D, 0x00,                    // 10: If (two bytes to the word at 12)
-        0xFF, 0xFF, 0xFF, 0xF2,        // 12: back to 2 from 16
-        0x00,
-    };
     const u32 serial = JotValue::NextSerial();
-    interpreter->runStream(stream, level, s32(sizeof(stream)));
+    interpreter->runStream(kCountingLoop, level, s32(sizeof(kCountingLoop)));
     EXPECT_EQ(JotValue::NextSerial(), serial);   // nothing made on the way
     JotValueStack& values = interpreter->Values();
     ASSERT_EQ(values.Count(), 1u);
@@ -284,6 +284,47 @@ TEST_F(Interpreter, ACountingLoopMakesNoValueAndWhatItLeavesIsARealIntegerOnceAs
     EXPECT_EQ(JotValue::NextSerial(), serial + 1);
     values.PopTo(0);
     EXPECT_EQ(top->GetRefCount(), 0u);
+}
+
+TEST_F(Interpreter, ACountingLoopKeepsTheActionBudgetToTheAction)
+{
+    // 100 actions: the push of 0, 16 rounds of six, then push 1, Add2 and PushDuplicate; the 101st stops.
+    interpreter->SetActionBudget(100);
+    interpreter->runStream(kCountingLoop, level, s32(sizeof(kCountingLoop)));
+    EXPECT_EQ(interpreter->ActionsRun(), 101u);
+    ASSERT_EQ(TheSeen().traces.size(), 1u);
+    EXPECT_EQ(TheSeen().traces[0], "script stopped: the action budget is spent");
+    ASSERT_EQ(interpreter->Values().Count(), 1u);   // the body's lowest value
+    EXPECT_EQ(interpreter->Values().Top()->toInteger(), 17);
+    interpreter->Values().PopTo(0);
+    interpreter->SetActionBudget(JotActionInterpreter::kDefaultActionBudget);
+}
+
+TEST_F(Interpreter, ACountingLoopEndsAtItsBodysLengthAndLeavesItsImageOnlyToStop)
+{
+    struct Case {
+        const char* what;
+        s32         length;
+        s32         left;   // the body's value
+    };
+    // Cut before Less2, and within 16-bit push's operand (which the push still reads, as every push does).
+    const Case cases[] = {{"cut before Less2", 9, 1}, {"cut within a push's operand", 7, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        interpreter->runStream(kCountingLoop, level, c.length);
+        ASSERT_EQ(interpreter->Values().Count(), 1u);
+        EXPECT_EQ(interpreter->Values().Top()->toInteger(), c.left);
+        EXPECT_TRUE(TheSeen().traces.empty());
+        interpreter->Values().PopTo(0);
+    }
+    // A branch out of a host's image stops the run at the next action.
+    alignas(4) const u8 away[] = {0xB5, 0x01, 0xB5, 0x01, 0x9D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00};
+    interpreter->SetHostImage(away, sizeof(away));
+    interpreter->runStream(away, level);
+    ASSERT_EQ(TheSeen().traces.size(), 1u);
+    EXPECT_EQ(TheSeen().traces[0], "script stopped: the program counter left the movie image");
+    EXPECT_EQ(interpreter->Values().Count(), 0u);
+    interpreter->SetHostImage(nullptr, 0);
 }
 
 TEST_F(Interpreter, SlotsHoldingTheirOwnValuesAreMadeRealAsTheRightKindAndCountedLikeValues)
