@@ -367,16 +367,20 @@ void JotActionInterpreter::RunCountingActions(LocalContextT& context)
     u32 count = mValues.mCount;
     u32 left = mBudget > mActionsRun ? mBudget - mActionsRun : 0;   // actions the budget still allows
     const u32 allowed = left;
-    const std::uintptr_t span = high > low ? high - low : 0;
     const u8* pc = context.pc;
     // (The slots above the count are never read: a pop leaves them as they are.)
     auto slot = [items](u32 i) { return reinterpret_cast<Slot>(items[i]); };
     auto set = [items](u32 i, Slot value) { items[i] = reinterpret_cast<JotValue*>(value); };
+    auto outside = [low, high](const u8* at) {
+        return reinterpret_cast<std::uintptr_t>(at) - low >= high - low || high <= low;
+    };
+    // Only a branch moves the program counter back: the actions between two branches check the end alone.
+    if (outside(pc))
+        goto leave;
     for (; left != 0; --left) {
-        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(pc);
-        if (at - low >= span)
+        const std::uintptr_t room = high - reinterpret_cast<std::uintptr_t>(pc);   // in bounds from pc
+        if (high <= reinterpret_cast<std::uintptr_t>(pc))
             break;
-        const std::uintptr_t room = high - at;   // bytes of the opcode and its operands in bounds
         switch (*pc) {
         case 0xB5:
             if (count >= capacity || room < 2)
@@ -390,18 +394,26 @@ void JotActionInterpreter::RunCountingActions(LocalContextT& context)
             set(count++, JotValueStack::IntegerSlot(s32(s16(EBE::Read16(pc + 1)))));
             pc += 3;
             break;
-        case 0x47:
+        case 0x47: {
+            if (count < base + 2)
+                goto leave;
+            const Slot a = slot(count - 1);
+            const Slot b = slot(count - 2);
+            if ((((a & b) & kMask) != kInteger) | (((a | b) & kMask) != kInteger))
+                goto leave;
+            set(count - 2, JotValueStack::IntegerSlot(s32(u32(JotValueStack::WordOf(b)) + u32(JotValueStack::WordOf(a)))));
+            --count;
+            pc += 1;
+            break;
+        }
         case 0x48: {
             if (count < base + 2)
                 goto leave;
             const Slot a = slot(count - 1);
             const Slot b = slot(count - 2);
-            if (((a & kMask) != kInteger) | ((b & kMask) != kInteger))
+            if ((((a & b) & kMask) != kInteger) | (((a | b) & kMask) != kInteger))
                 goto leave;
-            const s32 x = JotValueStack::WordOf(b);
-            const s32 y = JotValueStack::WordOf(a);
-            set(count - 2, *pc == 0x47 ? JotValueStack::IntegerSlot(s32(u32(x) + u32(y)))
-                                       : JotValueStack::BooleanSlot(x < y));
+            set(count - 2, JotValueStack::BooleanSlot(JotValueStack::WordOf(b) < JotValueStack::WordOf(a)));
             --count;
             pc += 1;
             break;
@@ -416,14 +428,20 @@ void JotActionInterpreter::RunCountingActions(LocalContextT& context)
         case 0x9D: {
             // The offset word at the next multiple of 4 after the opcode, in bounds; the stack emptied by
             // the pop flushes the temporaries, which is the handler's to do.
+            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(pc);
             const std::uintptr_t word = (at + 1 + 3) & ~std::uintptr_t(3);
             if (count < base + 1 || (slot(count - 1) & kMask) == 0 || word - at + 4 > room ||
                 (count == 1 && gJotTempList && gJotTempList->Count() != 0))
                 goto leave;
             const s32 condition = JotValueStack::WordOf(slot(--count));
             pc = reinterpret_cast<const u8*>(word) + 4;
-            if (condition != 0)
+            if (condition != 0) {
                 pc += EBE::ReadS32(reinterpret_cast<const u8*>(word));
+                if (outside(pc)) {
+                    --left;
+                    goto leave;
+                }
+            }
             break;
         }
         case 0x17:
