@@ -36,7 +36,8 @@ public:
     bool      Init(u32 capacity);
     void      Free();
     // Push and Pop run for nearly every action: they are defined here, so that the handlers inline them.
-    bool      Push(JotValue* value)           // false (nothing stored) when full, or for no value
+    bool      Push(JotValue* value)           // false (nothing stored) when full, or for no value (null or
+                                              // an address that is no multiple of 4)
     {
         const Slot slot = reinterpret_cast<Slot>(value);
         if (mCount >= mCapacity || !value || (slot & kTagMask) != 0)

@@ -2,7 +2,8 @@
 // Less2 (two integers) and If (a boolean or integer condition). They are the handlers the opcode tables
 // install, defined here so that the run loop can take them in place, without the call through the table,
 // while the table holds them (a handler set by the host is always called). What is not the common case goes
-// to the full handler out of line.
+// to the full handler out of line. Their integers and booleans stay in the value stack's slots (see
+// JotValueStack), and the run loop hands a stretch of them on such slots to its counting run.
 #pragma once
 
 #include "JotActionOperands.h"
