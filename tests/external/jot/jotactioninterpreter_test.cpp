@@ -221,10 +221,10 @@ TEST_F(Interpreter, TheLoopsActionsLeaveWhatIsNoIntegerToTheirFullHandlers)
     }
 }
 
-TEST_F(Interpreter, Add2KeepsAnOperandSomethingElseHoldsAndReusesOneOnlyTheStackHolds)
+TEST_F(Interpreter, Add2LeavesAnOperandSomethingElseHoldsAsItIsAndLetsGoOfOneOnlyTheStackHolds)
 {
-    // 5 + 1 with the 5 held elsewhere too (a second reference, as a variable's): it stays 5, the sum is a new
-    // value. Held by the stack alone, the lower operand's cell takes the sum.
+    // 5 + 1 with the 5 a value: held elsewhere too (a second reference, as a variable's) it stays 5 with that
+    // reference; held by the stack alone it goes to the temporaries with no reference. The sum is 6 either way.
     JotValueStack& values = interpreter->Values();
     for (const bool held : {true, false}) {
         SCOPED_TRACE(held ? "held elsewhere" : "held by the stack alone");
@@ -241,12 +241,153 @@ TEST_F(Interpreter, Add2KeepsAnOperandSomethingElseHoldsAndReusesOneOnlyTheStack
         JotActionInterpreter::GetHandler(0xB5)(*interpreter, context);   // pushes 1
         JotActionInterpreter::GetHandler(0x47)(*interpreter, context);   // Add2
         ASSERT_EQ(values.Count(), saved);
+        EXPECT_EQ(five->Value(), 5);
+        EXPECT_EQ(five->GetRefCount(), held ? 1u : 0u);
+        EXPECT_EQ(five->IsParked(), !held);
         EXPECT_EQ(values.Top()->toInteger(), 6);
-        EXPECT_EQ(five->Value(), held ? 5 : 6);
-        EXPECT_EQ(values.Top() == five, !held);
+        EXPECT_NE(values.Top(), five);
         values.PopTo(0);
         if (held)
             five->Release(JOT_HERE);
+    }
+}
+
+// i = 0; do i = i + 1 while (i < 1000) as a body's stream (If's word at the next multiple of 4 from the start).
+alignas(4) constexpr u8 kCountingLoop[] = {
+    0xB5, 0x00,                    // 0: push 0
+    0xB5, 0x01,                    // 2: L: push 1
+    0x47,                          // 4: Add2
+    0x4C,                          // 5: PushDuplicate
+    0xB6, 0x03, 0xE8,              // 6: push 1000
+    0x48,                          // 9: Less2
+    0x9D, 0x00,                    // 10: If (two bytes to the word at 12)
+    0xFF, 0xFF, 0xFF, 0xF2,        // 12: back to 2 from 16
+    0x00,
+};
+
+TEST_F(Interpreter, ACountingLoopMakesNoValueAndWhatItLeavesIsARealIntegerOnceAskedFor)
+{
+    const u32 serial = JotValue::NextSerial();
+    interpreter->runStream(kCountingLoop, level, s32(sizeof(kCountingLoop)));
+    EXPECT_EQ(JotValue::NextSerial(), serial);   // nothing made on the way
+    JotValueStack& values = interpreter->Values();
+    ASSERT_EQ(values.Count(), 1u);
+    EXPECT_EQ(values.SlotAt(0), JotValueStack::IntegerSlot(1000));
+    JotValue* top = values.Top();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(JotValue::NextSerial(), serial + 1);
+    EXPECT_EQ(top->GetType(), u32(kJotTypeInteger));
+    EXPECT_EQ(top->toInteger(), 1000);
+    EXPECT_EQ(top->GetRefCount(), 1u);   // the stack's
+    EXPECT_EQ(values.Top(), top);        // made once: the slot now holds it
+    EXPECT_EQ(values.At(0), top);
+    EXPECT_EQ(JotValue::NextSerial(), serial + 1);
+    values.PopTo(0);
+    EXPECT_EQ(top->GetRefCount(), 0u);
+}
+
+TEST_F(Interpreter, ACountingLoopKeepsTheActionBudgetToTheAction)
+{
+    // 100 actions: the push of 0, 16 rounds of six, then push 1, Add2 and PushDuplicate; the 101st stops.
+    interpreter->SetActionBudget(100);
+    interpreter->runStream(kCountingLoop, level, s32(sizeof(kCountingLoop)));
+    EXPECT_EQ(interpreter->ActionsRun(), 101u);
+    ASSERT_EQ(TheSeen().traces.size(), 1u);
+    EXPECT_EQ(TheSeen().traces[0], "script stopped: the action budget is spent");
+    ASSERT_EQ(interpreter->Values().Count(), 1u);   // the body's lowest value
+    EXPECT_EQ(interpreter->Values().Top()->toInteger(), 17);
+    interpreter->Values().PopTo(0);
+    interpreter->SetActionBudget(JotActionInterpreter::kDefaultActionBudget);
+}
+
+TEST_F(Interpreter, ACountingLoopEndsAtItsBodysLengthAndLeavesItsImageOnlyToStop)
+{
+    struct Case {
+        const char* what;
+        s32         length;
+        s32         left;   // the body's value
+    };
+    // Cut before Less2, and within 16-bit push's operand (which the push still reads, as every push does).
+    const Case cases[] = {{"cut before Less2", 9, 1}, {"cut within a push's operand", 7, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        interpreter->runStream(kCountingLoop, level, c.length);
+        ASSERT_EQ(interpreter->Values().Count(), 1u);
+        EXPECT_EQ(interpreter->Values().Top()->toInteger(), c.left);
+        EXPECT_TRUE(TheSeen().traces.empty());
+        interpreter->Values().PopTo(0);
+    }
+    // A branch out of a host's image stops the run at the next action.
+    alignas(4) const u8 away[] = {0xB5, 0x01, 0xB5, 0x01, 0x9D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00};
+    interpreter->SetHostImage(away, sizeof(away));
+    interpreter->runStream(away, level);
+    ASSERT_EQ(TheSeen().traces.size(), 1u);
+    EXPECT_EQ(TheSeen().traces[0], "script stopped: the program counter left the movie image");
+    EXPECT_EQ(interpreter->Values().Count(), 0u);
+    interpreter->SetHostImage(nullptr, 0);
+}
+
+TEST_F(Interpreter, SlotsHoldingTheirOwnValuesAreMadeRealAsTheRightKindAndCountedLikeValues)
+{
+    JotValueStack& values = interpreter->Values();
+    ASSERT_TRUE(values.PushBoolean(true));
+    ASSERT_TRUE(values.PushBoolean(false));
+    ASSERT_TRUE(values.PushInteger(-2147483647 - 1));
+    JotInteger* held = JotInteger::Create(42);
+    ASSERT_TRUE(values.Push(held));
+    // A duplicate of a value's slot is one more reference; of a slot holding its own, a copy.
+    ASSERT_TRUE(values.PushSlot(values.SlotAt(3)));
+    EXPECT_EQ(held->GetRefCount(), 2u);
+    ASSERT_TRUE(values.PushSlot(values.SlotAt(0)));
+    EXPECT_EQ(values.SlotAt(5), JotValueStack::BooleanSlot(true));
+    struct Expected {
+        u32         type;
+        const char* text;
+    };
+    const Expected expected[] = {{kJotTypeBoolean, "true"}, {kJotTypeBoolean, "false"},
+                                 {kJotTypeInteger, "-2147483648"}, {kJotTypeInteger, "42"},
+                                 {kJotTypeInteger, "42"}, {kJotTypeBoolean, "true"}};
+    for (u32 i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        JotValue* value = values.At(i);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->GetType(), expected[i].type);
+        JotNativeString text;
+        value->toString(text);
+        EXPECT_EQ(std::string(text.c_str()), expected[i].text);
+        EXPECT_EQ(values.SlotAt(i) & JotValueStack::kTagMask, 0u);
+    }
+    EXPECT_NE(values.At(0), values.At(5));   // two values, as two pushes of true made before
+    EXPECT_EQ(values.At(0)->GetRefCount(), 1u);
+    values.PopTo(0);
+    EXPECT_EQ(held->GetRefCount(), 0u);
+}
+
+TEST_F(Interpreter, TheLoopsActionsStopTheRunWhenTheirPushFindsTheStackFull)
+{
+    struct Case {
+        const char*     what;
+        u32             room;   // free slots before the run
+        std::vector<u8> stream;
+    };
+    // (A body run leaves its lowest value: one above the room's bottom when it pushed any.)
+    const Case cases[] = {
+        {"an 8-bit push", 0, {0xB5, 0x01, 0x00}},
+        {"a 16-bit push", 0, {0xB6, 0x00, 0x01, 0x00}},
+        {"PushDuplicate of an integer", 1, {0xB5, 0x07, 0x4C, 0x00}},
+        {"Less2's operands and PushDuplicate of its boolean", 2, {0xB5, 0x01, 0xB5, 0x02, 0x48, 0x4C, 0x4C, 0x00}},
+    };
+    JotValueStack& values = interpreter->Values();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TheSeen().traces.clear();
+        while (values.Count() < values.Capacity() - c.room)
+            ASSERT_TRUE(values.PushInteger(1));
+        interpreter->runStream(c.stream.data(), level, s32(c.stream.size()));
+        EXPECT_EQ(values.Count(), values.Capacity() - c.room + (c.room ? 1 : 0));
+        ASSERT_EQ(TheSeen().traces.size(), 1u);
+        EXPECT_EQ(TheSeen().traces[0], "script stopped: the value stack is full");
+        values.PopTo(0);
     }
 }
 

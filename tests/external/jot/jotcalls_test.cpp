@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Jot.h"
@@ -99,6 +100,44 @@ TEST_F(Calls, ANativeFunctionReadsItsArgumentsFirstOnTopAndItsResultReplacesThem
     interpreter->SetThrown(JotString::Create("oops"));
     interpreter->PopCallState(save);
     EXPECT_EQ(interpreter->Thrown(), nullptr);
+    native->Release(JOT_HERE);
+}
+
+// Records the kind and the text of each argument it reads.
+std::vector<std::pair<u32, std::string>> gReadArguments;
+JotValue* ReadsKinds(JotValue*, int argc)
+{
+    gReadArguments.clear();
+    for (int i = 0; i < argc; ++i) {
+        JotValue* argument = JotNativeArgument(i);
+        if (!argument)
+            continue;
+        JotNativeString text;
+        argument->toString(text);
+        gReadArguments.emplace_back(argument->GetType(), text.c_str());
+    }
+    return nullptr;
+}
+
+TEST_F(Calls, ANativeFunctionReadsIntegersAndBooleansTheStackKeptInItsSlotsAsRealValues)
+{
+    JotValue* native = JotNativeFunction::Create(ReadsKinds);
+    native->AddRef(JOT_HERE);
+    JotValueStack& values = interpreter->Values();
+    const u32 save = interpreter->PushCallState();
+    ASSERT_TRUE(values.PushInteger(7));      // below the arguments: stays as it is
+    ASSERT_TRUE(values.PushBoolean(false));  // the third argument
+    ASSERT_TRUE(values.Push(JotString::Create("s")));
+    ASSERT_TRUE(values.PushInteger(-3));     // the first
+    interpreter->callFunction(scope, native, 3);
+    const std::vector<std::pair<u32, std::string>> expected = {
+        {kJotTypeInteger, "-3"}, {kJotTypeString, "s"}, {kJotTypeBoolean, "false"}};
+    EXPECT_EQ(gReadArguments, expected);
+    ASSERT_EQ(values.Count(), 2u);
+    EXPECT_EQ(values.SlotAt(0), JotValueStack::IntegerSlot(7));
+    EXPECT_EQ(values.Top(), JotUndefined());
+    interpreter->PopCallState(save);
+    values.PopTo(0);
     native->Release(JOT_HERE);
 }
 

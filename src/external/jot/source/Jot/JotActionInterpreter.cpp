@@ -14,6 +14,7 @@
 #include "JotString.h"
 #include "JotTimers.h"
 #include "JotValue.h"
+#include "base/e_endian.h"
 #include "JotFrameStack.h"
 #include "JotObject/JotBuiltinObjects.h"
 #include "JotObject/JotObject.h"
@@ -66,6 +67,27 @@ void JotValueStack::Free()
         JotPoolFree(mItems, mCapacity * u32(sizeof(JotValue*)));
     mItems = nullptr;
     mCapacity = 0;
+}
+
+JotValue* JotValueStack::MakeReal(u32 i) const
+{
+    const Slot slot = SlotAt(i);
+    JotValue* value = (slot & kTagMask) == kTagBoolean ? static_cast<JotValue*>(JotBoolean::Create(WordOf(slot) != 0))
+                                                       : static_cast<JotValue*>(JotInteger::Create(WordOf(slot)));
+    if (!value)
+        value = JotUndefined();
+    value->AddRefQuick();
+    mItems[i] = value;
+    return value;
+}
+
+JotValue* const* JotValueStack::TopSlots(u32 n) const
+{
+    if (mCount == 0)
+        return nullptr;
+    for (u32 i = mCount - (n < mCount ? n : mCount); i < mCount; ++i)
+        ValueAt(i);
+    return &mItems[mCount - 1];
 }
 
 // ---- Life -----------------------------------------------------------------------------------------------------
@@ -164,6 +186,12 @@ bool JotActionInterpreter::PushFailed(JotValue* value)
     return false;
 }
 
+bool JotActionInterpreter::PushFailed()
+{
+    Stop("the value stack is full");
+    return false;
+}
+
 // ---- The run loop ---------------------------------------------------------------------------------------------
 
 const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 length, void* characterInstance)
@@ -257,6 +285,7 @@ const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 
         case code:                                        \
             if (handler == &jothot::action) {             \
                 jothot::action(*this, context);           \
+                RunCountingActions(context);              \
                 continue;                                 \
             }                                             \
             break;
@@ -290,7 +319,7 @@ const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 
     }
     --mDepth;
     if (gJotTempList && gJotTempList->Count() != 0 &&
-        (mValues.Count() == 0 || (mValues.Count() == 1 && mValues.Top() == Undefined())))
+        (mValues.Count() == 0 || (mValues.Count() == 1 && mValues.TopIs(Undefined()))))
         gJotTempList->Flush();
     if (mDepth == 0) {
         // The native boundary: a stop or an uncaught throw ends here.
@@ -298,6 +327,137 @@ const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 
         SetThrown(nullptr);
     }
     return context.pc;
+}
+
+// ---- The counting run ------------------------------------------------------------------------------------------
+
+// The run loop's steps for each action, done once for a stretch of the counting loops' actions: they neither
+// call out nor make values, so that what the loop checks before each action (a stop, the end of a With, the
+// return flag, the memory ceiling, the handlers in the table) cannot change within the stretch; the program
+// counter's bounds and the action budget are checked for each. An action that is not the common case, or
+// that would meet any bound, is left for the run loop, which takes it as it takes every other.
+void JotActionInterpreter::RunCountingActions(LocalContextT& context)
+{
+    using Slot = JotValueStack::Slot;
+    if (Stopping() || context.returnFlag || context.overrideEnd)
+        return;
+    if (const u32 ceiling = JotGetMemoryCeiling(); ceiling && JotPoolLiveBytes() > ceiling)
+        return;
+    if (gHandlers[0xB5] != &jothot::PushInteger8 || gHandlers[0xB6] != &jothot::PushInteger16 ||
+        gHandlers[0x47] != &jothot::Add2 || gHandlers[0x48] != &jothot::Less2 ||
+        gHandlers[0x4C] != &jothot::PushDuplicate || gHandlers[0x9D] != &jothot::If || gHandlers[0x17] != &jothot::Pop)
+        return;
+    // [low, high): where an opcode may be read; a body also ends before its length.
+    std::uintptr_t low = 0;
+    std::uintptr_t high = ~std::uintptr_t(0);
+    if (context.end) {
+        low = reinterpret_cast<std::uintptr_t>(context.begin);
+        high = reinterpret_cast<std::uintptr_t>(context.end);
+    }
+    if (context.length >= 0) {
+        const std::uintptr_t bodyEnd = reinterpret_cast<std::uintptr_t>(context.start) + u32(context.length);
+        if (bodyEnd < high)
+            high = bodyEnd;
+    }
+    constexpr Slot kMask = JotValueStack::kTagMask;
+    constexpr Slot kInteger = JotValueStack::kTagInteger;
+    JotValue** const items = mValues.mItems;
+    const u32 capacity = mValues.mCapacity;
+    const u32 base = mStackBase;
+    u32 count = mValues.mCount;
+    u32 left = mBudget > mActionsRun ? mBudget - mActionsRun : 0;   // actions the budget still allows
+    const u32 allowed = left;
+    const u8* pc = context.pc;
+    // (The slots above the count are never read: a pop leaves them as they are.)
+    auto slot = [items](u32 i) { return reinterpret_cast<Slot>(items[i]); };
+    auto set = [items](u32 i, Slot value) { items[i] = reinterpret_cast<JotValue*>(value); };
+    auto outside = [low, high](const u8* at) {
+        return reinterpret_cast<std::uintptr_t>(at) - low >= high - low || high <= low;
+    };
+    // Only a branch moves the program counter back: the actions between two branches check the end alone.
+    if (outside(pc))
+        goto leave;
+    for (; left != 0; --left) {
+        const std::uintptr_t room = high - reinterpret_cast<std::uintptr_t>(pc);   // in bounds from pc
+        if (high <= reinterpret_cast<std::uintptr_t>(pc))
+            break;
+        switch (*pc) {
+        case 0xB5:
+            if (count >= capacity || room < 2)
+                goto leave;
+            set(count++, JotValueStack::IntegerSlot(s32(s8(pc[1]))));
+            pc += 2;
+            break;
+        case 0xB6:
+            if (count >= capacity || room < 3)
+                goto leave;
+            set(count++, JotValueStack::IntegerSlot(s32(s16(EBE::Read16(pc + 1)))));
+            pc += 3;
+            break;
+        case 0x47: {
+            if (count < base + 2)
+                goto leave;
+            const Slot a = slot(count - 1);
+            const Slot b = slot(count - 2);
+            if ((((a & b) & kMask) != kInteger) | (((a | b) & kMask) != kInteger))
+                goto leave;
+            set(count - 2, JotValueStack::IntegerSlot(s32(u32(JotValueStack::WordOf(b)) + u32(JotValueStack::WordOf(a)))));
+            --count;
+            pc += 1;
+            break;
+        }
+        case 0x48: {
+            if (count < base + 2)
+                goto leave;
+            const Slot a = slot(count - 1);
+            const Slot b = slot(count - 2);
+            if ((((a & b) & kMask) != kInteger) | (((a | b) & kMask) != kInteger))
+                goto leave;
+            set(count - 2, JotValueStack::BooleanSlot(JotValueStack::WordOf(b) < JotValueStack::WordOf(a)));
+            --count;
+            pc += 1;
+            break;
+        }
+        case 0x4C:
+            if (count < base + 1 || count >= capacity || (slot(count - 1) & kMask) == 0)
+                goto leave;
+            set(count, slot(count - 1));
+            ++count;
+            pc += 1;
+            break;
+        case 0x9D: {
+            // The offset word at the next multiple of 4 after the opcode, in bounds; the stack emptied by
+            // the pop flushes the temporaries, which is the handler's to do.
+            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(pc);
+            const std::uintptr_t word = (at + 1 + 3) & ~std::uintptr_t(3);
+            if (count < base + 1 || (slot(count - 1) & kMask) == 0 || word - at + 4 > room ||
+                (count == 1 && gJotTempList && gJotTempList->Count() != 0))
+                goto leave;
+            const s32 condition = JotValueStack::WordOf(slot(--count));
+            pc = reinterpret_cast<const u8*>(word) + 4;
+            if (condition != 0) {
+                pc += EBE::ReadS32(reinterpret_cast<const u8*>(word));
+                if (outside(pc)) {
+                    --left;
+                    goto leave;
+                }
+            }
+            break;
+        }
+        case 0x17:
+            if (count <= base || count == 1 || (slot(count - 1) & kMask) == 0)
+                goto leave;
+            --count;
+            pc += 1;
+            break;
+        default:
+            goto leave;
+        }
+    }
+leave:
+    mValues.mCount = count;
+    mActionsRun += allowed - left;
+    context.pc = pc;
 }
 
 // ---- Names ----------------------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 // does. The handlers are filled in by the opcode sets as they land (SetHandler).
 #pragma once
 
+#include <cstdint>
+
 #include "JotNativeString.h"
 #include "JotPrimitive.h"
 #include "JotValue.h"
@@ -18,27 +20,43 @@ class JotCIH;
 class JotScriptFunctionBase;
 struct JotInitParams;
 
-// A stack of counted value references with a fixed capacity.
+// A stack of counted value references with a fixed capacity. A slot holds a value's address with one
+// reference, or, for the integers and booleans the counting actions make, the value itself: its 32-bit word in
+// the upper half and a tag in the low bits (a value's address is a multiple of 4, so its low bits are clear).
+// Such a slot becomes a real value with the stack's reference the first time anything asks for it (At, Top,
+// TopSlots), so that every reader outside the counting actions sees values as they were pushed.
 class JotValueStack {
 public:
+    using Slot = std::uintptr_t;
+    static_assert(sizeof(Slot) == 8, "a slot holds a 32-bit word beside its tag");
+    static constexpr Slot kTagMask = 3;
+    static constexpr Slot kTagInteger = 1;
+    static constexpr Slot kTagBoolean = 2;
+
     bool      Init(u32 capacity);
     void      Free();
     // Push and Pop run for nearly every action: they are defined here, so that the handlers inline them.
-    bool      Push(JotValue* value)           // false (nothing stored) when full
+    bool      Push(JotValue* value)           // false (nothing stored) when full, or for no value (null or
+                                              // an address that is no multiple of 4)
     {
-        if (mCount >= mCapacity || !value)
+        const Slot slot = reinterpret_cast<Slot>(value);
+        if (mCount >= mCapacity || !value || (slot & kTagMask) != 0)
             return false;
         value->AddRefQuick();
         mItems[mCount++] = value;
         return true;
     }
+    // An integer or a boolean kept in its slot; false when full.
+    bool      PushInteger(s32 value) { return PushSlot(IntegerSlot(value)); }
+    bool      PushBoolean(bool value) { return PushSlot(BooleanSlot(value)); }
     void      Pop()                           // nothing when empty
     {
         if (mCount == 0)
             return;
-        JotValue* value = mItems[--mCount];
+        const Slot slot = SlotAt(--mCount);
         mItems[mCount] = nullptr;
-        value->ReleaseQuick();
+        if ((slot & kTagMask) == 0)
+            reinterpret_cast<JotValue*>(slot)->ReleaseQuick();
     }
     void      Pop(u32 n)                      // only when at least n are there
     {
@@ -56,25 +74,69 @@ public:
     // least n (one or more) are there: answers false, changing nothing, otherwise.
     bool      PopAndPush(u32 n, JotValue* value)
     {
-        if (n == 0 || mCount < n || !value)
+        const Slot slot = reinterpret_cast<Slot>(value);
+        if (n == 0 || mCount < n || !value || (slot & kTagMask) != 0)
             return false;
         value->AddRefQuick();
         while (n-- > 1)
             Pop();
-        JotValue* lowest = mItems[mCount - 1];
+        const Slot lowest = SlotAt(mCount - 1);
         mItems[mCount - 1] = value;
-        lowest->ReleaseQuick();
+        if ((lowest & kTagMask) == 0)
+            reinterpret_cast<JotValue*>(lowest)->ReleaseQuick();
         return true;
     }
-    JotValue* Top() const { return mCount ? mItems[mCount - 1] : nullptr; }
-    JotValue* At(u32 i) const { return i < mCount ? mItems[i] : nullptr; }
-    JotValue* const* TopSlot() const { return mCount ? &mItems[mCount - 1] : nullptr; }
+    JotValue* Top() const { return mCount ? ValueAt(mCount - 1) : nullptr; }
+    JotValue* At(u32 i) const { return i < mCount ? ValueAt(i) : nullptr; }
+    // The top n slots as values (the top one at the address answered, the others below it), each made real
+    // first; null when the stack is empty. n is at most the count.
+    JotValue* const* TopSlots(u32 n) const;
+    // Whether the top is that very value (no value is made for a slot that holds its own).
+    bool      TopIs(const JotValue* value) const { return mCount && mItems[mCount - 1] == value; }
     u32       Count() const { return mCount; }
     u32       Capacity() const { return mCapacity; }
 
+    // ---- The slots themselves, for the counting actions ----
+    static constexpr Slot IntegerSlot(s32 value) { return (Slot(u32(value)) << 32) | kTagInteger; }
+    static constexpr Slot BooleanSlot(bool value) { return (Slot(value ? 1u : 0u) << 32) | kTagBoolean; }
+    static constexpr s32  WordOf(Slot slot) { return s32(u32(slot >> 32)); }
+    // The slot `i` from the bottom, as it is (i below the count).
+    Slot      SlotAt(u32 i) const { return reinterpret_cast<Slot>(mItems[i]); }
+    // Pushes a slot as it is: a tagged one, or a value's address, which takes a reference.
+    bool      PushSlot(Slot slot)
+    {
+        if (mCount >= mCapacity)
+            return false;
+        if ((slot & kTagMask) == 0)
+            reinterpret_cast<JotValue*>(slot)->AddRefQuick();
+        mItems[mCount++] = reinterpret_cast<JotValue*>(slot);
+        return true;
+    }
+    // Replaces the top n slots (n one or more, at most the count) by a tagged one.
+    void      ReplaceTop(u32 n, Slot tagged)
+    {
+        while (n-- > 1)
+            Pop();
+        const Slot lowest = SlotAt(mCount - 1);
+        mItems[mCount - 1] = reinterpret_cast<JotValue*>(tagged);
+        if ((lowest & kTagMask) == 0)
+            reinterpret_cast<JotValue*>(lowest)->ReleaseQuick();
+    }
+
 private:
+    friend class JotActionInterpreter;   // its counting run steps the slots directly
+
+    // The value of slot i, made real (with the stack's reference) when the slot holds its own.
+    JotValue* ValueAt(u32 i) const
+    {
+        return (SlotAt(i) & kTagMask) == 0 ? mItems[i] : MakeReal(i);
+    }
+    JotValue* MakeReal(u32 i) const;
+
     u32        mCount = 0;
     u32        mCapacity = 0;
+    // A tagged slot is kept as an address that is none (never followed); a slot made real stands for the same
+    // value it held, so making it is no change of the stack.
     JotValue** mItems = nullptr;
 };
 
@@ -182,6 +244,10 @@ public:
 
     // Stacks, for the handlers. A push that does not fit stops the run (one Trace line) and answers false.
     bool      Push(JotValue* value) { return mValues.Push(value) || PushFailed(value); }
+    // An integer, a boolean or a slot as it is (see JotValueStack), the same way.
+    bool      PushInteger(s32 value) { return mValues.PushInteger(value) || PushFailed(); }
+    bool      PushBoolean(bool value) { return mValues.PushBoolean(value) || PushFailed(); }
+    bool      PushSlot(JotValueStack::Slot slot) { return mValues.PushSlot(slot) || PushFailed(); }
     void      Pop() { mValues.Pop(); }
     JotValueStack& Values() { return mValues; }
     JotValueStack& ThisStack() { return mThis; }
@@ -209,6 +275,10 @@ private:
     JotActionInterpreter() = default;
     void BuildPath(JotCIH* instance, bool slash, JotNativeString& out);
     bool PushFailed(JotValue* value);     // a full stack stops the run (a null value stops nothing)
+    bool PushFailed();                    // the stack is full: stops the run
+    // Runs the counting loops' actions from the context's pc while each is their common case on slots that
+    // hold their own integers and booleans, with the run loop's bounds; leaves the first other one (unrun).
+    void RunCountingActions(LocalContextT& context);
     void CallScript(JotValue* thisObject, JotScriptFunctionBase* callee, u32 argumentCount);
 
     JotValueStack mValues;

@@ -68,7 +68,7 @@ void JotActionInterpreter::callFunction(JotValue* thisObject, JotValue* function
         const JotNativeCallArgs savedArgs = gJotNativeArgs;
         // The window points into the stack itself: the first argument on top, the others below it.
         gJotNativeArgs.count = int(argumentCount <= mValues.Count() ? argumentCount : mValues.Count());
-        gJotNativeArgs.top = mValues.TopSlot();
+        gJotNativeArgs.top = mValues.TopSlots(u32(gJotNativeArgs.count));
         JotValue* result = static_cast<JotNativeFunction*>(function)->Function()(thisObject, int(argumentCount));
         gJotNativeArgs = savedArgs;
         if (mValues.Count() >= argumentCount) {
@@ -179,7 +179,7 @@ JotValue* JotActionInterpreter::_createObject(JotValue* target, JotValue* scope,
         object = JotXml::Create(int(argumentCount), argumentCount ? mValues.Top() : nullptr);
     } else if (name == JotNativeString("TextFormat")) {
         const u32 there = argumentCount <= mValues.Count() ? argumentCount : mValues.Count();
-        object = JotTextFormat::CreateFromArguments(mValues.TopSlot(), there);
+        object = JotTextFormat::CreateFromArguments(mValues.TopSlots(there), there);
     } else if (JotObject* library = JotCreateLibraryObject(*this, target, scope, name, argumentCount)) {
         object = library;   // Sound, Date, Color, LoadVars, Error
     } else

@@ -2,7 +2,8 @@
 // Less2 (two integers) and If (a boolean or integer condition). They are the handlers the opcode tables
 // install, defined here so that the run loop can take them in place, without the call through the table,
 // while the table holds them (a handler set by the host is always called). What is not the common case goes
-// to the full handler out of line.
+// to the full handler out of line. Their integers and booleans stay in the value stack's slots (see
+// JotValueStack), and the run loop hands a stretch of them on such slots to its counting run.
 #pragma once
 
 #include "JotActionOperands.h"
@@ -27,19 +28,55 @@ inline bool IsDefinedInteger(const JotValue* v)
 
 inline s32 IntegerOf(const JotValue* v) { return static_cast<const JotPrimitive*>(v)->Word(); }
 
+using Slot = JotValueStack::Slot;
+
+// The integer an operand slot holds: its own integer, or a defined integer value; false for anything else.
+inline bool IntegerIn(Slot slot, s32* out)
+{
+    const Slot tag = slot & JotValueStack::kTagMask;
+    if (tag == JotValueStack::kTagInteger) {
+        *out = JotValueStack::WordOf(slot);
+        return true;
+    }
+    if (tag == 0 && IsDefinedInteger(reinterpret_cast<const JotValue*>(slot))) {
+        *out = IntegerOf(reinterpret_cast<const JotValue*>(slot));
+        return true;
+    }
+    return false;
+}
+
+// The two integer operands of a binary action (a the top, b below it), both above the run's base.
+inline bool IntegerOperands(Interpreter& interpreter, s32* a, s32* b)
+{
+    const JotValueStack& values = interpreter.Values();
+    const u32 count = values.Count();
+    return count >= interpreter.StackBase() + 2 && IntegerIn(values.SlotAt(count - 1), a) &&
+           IntegerIn(values.SlotAt(count - 2), b);
+}
+
+// The short integer pushes keep the integer in its slot: a value is made only when something asks for it.
 inline void PushInteger8(Interpreter& interpreter, Context& context)
 {
-    interpreter.Push(JotInteger::Create(s32(s8(*context.pc++))));
+    interpreter.PushInteger(s32(s8(*context.pc++)));
 }
 
 inline void PushInteger16(Interpreter& interpreter, Context& context)
 {
     const s16 value = s16(EBE::Read16(context.pc));
     context.pc += 2;
-    interpreter.Push(JotInteger::Create(s32(value)));
+    interpreter.PushInteger(s32(value));
 }
 
-inline void PushDuplicate(Interpreter& interpreter, Context&) { interpreter.Push(jotactions::Operand(interpreter, 0)); }
+// The top again (undefined below the run's base); a slot that holds its own value is copied as it is.
+inline void PushDuplicate(Interpreter& interpreter, Context&)
+{
+    const JotValueStack& values = interpreter.Values();
+    if (values.Count() < interpreter.StackBase() + 1) {
+        interpreter.Push(JotUndefined());
+        return;
+    }
+    interpreter.PushSlot(values.SlotAt(values.Count() - 1));
+}
 
 // Pops the top when it is above the run's base; the temporaries list is flushed once the stack is empty.
 inline void Pop(Interpreter& interpreter, Context&)
@@ -53,54 +90,55 @@ inline void Pop(Interpreter& interpreter, Context&)
         gJotTempList->Flush();
 }
 
-// Two integers add as 32-bit words (wrapping).
+// Two integers add as 32-bit words (wrapping); the sum takes the operands' place in a slot of its own.
 inline void Add2(Interpreter& interpreter, Context& context)
 {
-    JotValue* a = jotactions::Operand(interpreter, 0);
-    JotValue* b = jotactions::Operand(interpreter, 1);
-    if (!(IsDefinedInteger(a) && IsDefinedInteger(b))) {
+    s32 a, b;
+    if (!IntegerOperands(interpreter, &a, &b)) {
         Add2Full(interpreter, context);
         return;
     }
-    const s32 sum = s32(u32(IntegerOf(b)) + u32(IntegerOf(a)));
-    // The lower operand held by the stack alone (count 1, not parked, not pinned) takes the sum in its own
-    // cell: nothing else can see it, and the cell a new integer would take stays on its free list.
-    JotValueStack& values = interpreter.Values();
-    if ((b->Header() & (kJotHeaderCountMask | kJotHeaderParked | kJotHeaderPinned)) == (1u << kJotHeaderCountShift) &&
-        values.Count() >= interpreter.StackBase() + 2) {
-        static_cast<JotInteger*>(b)->SetValue(sum);
-        values.Pop();
-        return;
-    }
-    jotactions::Finish(interpreter, 2, JotInteger::Create(sum));
+    interpreter.Values().ReplaceTop(2, JotValueStack::IntegerSlot(s32(u32(b) + u32(a))));
 }
 
 // The value below the top is less than the top.
 inline void Less2(Interpreter& interpreter, Context& context)
 {
-    JotValue* a = jotactions::Operand(interpreter, 0);
-    JotValue* b = jotactions::Operand(interpreter, 1);
-    if (!(IsDefinedInteger(a) && IsDefinedInteger(b))) {
+    s32 a, b;
+    if (!IntegerOperands(interpreter, &a, &b)) {
         Less2Full(interpreter, context);
         return;
     }
-    jotactions::Finish(interpreter, 2, JotBoolean::Create(IntegerOf(b) < IntegerOf(a)));
+    interpreter.Values().ReplaceTop(2, JotValueStack::BooleanSlot(b < a));
 }
 
-// Branches by the aligned offset word when the popped condition is true.
+// Branches by the aligned offset word when the popped condition (a boolean or an integer) is true.
 inline void If(Interpreter& interpreter, Context& context)
 {
-    JotValue* condition = jotactions::Operand(interpreter, 0);
-    const u32 type = condition->GetType();
-    if (type != kJotTypeBoolean && type != kJotTypeInteger) {
+    JotValueStack& values = interpreter.Values();
+    const u32 count = values.Count();
+    if (count < interpreter.StackBase() + 1) {
         IfFull(interpreter, context);
         return;
     }
-    const u8* word = reinterpret_cast<const u8*>((reinterpret_cast<std::uintptr_t>(context.pc) + 3) & ~std::uintptr_t(3));
-    context.pc = word + 4;
-    if (IntegerOf(condition) != 0)
-        context.pc += EBE::ReadS32(word);
-    jotactions::PopOperands(interpreter, 1);
+    const Slot slot = values.SlotAt(count - 1);
+    s32 word;
+    if ((slot & JotValueStack::kTagMask) != 0) {
+        word = JotValueStack::WordOf(slot);
+    } else {
+        const JotValue* condition = reinterpret_cast<const JotValue*>(slot);
+        const u32 type = condition->GetType();
+        if (type != kJotTypeBoolean && type != kJotTypeInteger) {
+            IfFull(interpreter, context);
+            return;
+        }
+        word = IntegerOf(condition);
+    }
+    const u8* at = reinterpret_cast<const u8*>((reinterpret_cast<std::uintptr_t>(context.pc) + 3) & ~std::uintptr_t(3));
+    context.pc = at + 4;
+    if (word != 0)
+        context.pc += EBE::ReadS32(at);
+    values.Pop();
     jotactions::FlushWhenEmpty(interpreter);
 }
 
