@@ -319,8 +319,11 @@ register the halved light times the material colour, cut to a byte. Every draw i
 
 Scene "sample-boot-card", frame 25 of the lot-frame test's run (tests/gamehost/lotframe_test.cpp), a boot
 frame: black, with the sample root movie's title card (tools/sample_disc/movies/q7x_root.txt) drawn by the game's
-UI host as "jot-render-scene" draws a movie (below), its 640 x 448 stage stretched over the 640 x 512 frame
-(y x 512 / 448: the host's orthographic camera of the stage over the whole viewport).
+UI host as "jot-render-scene" draws a movie (below), but each shape through the UI's shape drawer as in
+"ui-shapes": its fills at the drawer's half-scale colours doubled through its white texture, its divider line,
+and its house picture (a bitmap fill) only where the house outline before it marks as a mask; its 640 x 448
+stage stretched over the 640 x 512 frame (y x 512 / 448: the host's orthographic camera of the stage over the
+whole viewport).
 
 Scene "jot-render-scene", a 320 x 240 frame that the vector-UI player draws through a host drawing each shape's
 solid triangles through the GX calls (tests/external/jot/jotrenderpicture_test.cpp), from the movie source
@@ -2086,7 +2089,7 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
     draw_faded_walls(faded, draw_triangles)
     # The UI host draws the sample root movie's title card over every frame while the UI is on (see
     # "sample-boot-card"), live play too.
-    draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_root.txt")), [1, 0, 0, 512 / 448, 0, 0])
+    draw_root_card(p)
     # The copyright line faded in on the start screen stays: the run leaves the start screen and the main
     # menu before the 5 s after which they fade it out.
     reference_text.copyright_line(p, SAMPLE_DISC_SOURCES)
@@ -2396,10 +2399,12 @@ def apply_property(item, which, v):
         raise ValueError("property %d is not drawn here" % which)
 
 
-def draw_movie(p, movie, stage):
+def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale):
     """Draws a movie source's first frame over the picture, the stage mapped to pixels by `stage`. A place
     with a mask (clip depth D) marks the pixels its fills cover and draws nothing of its own; the places after
-    it in its timeline up to depth D show only there (tools/reference_shapes.py draws their items)."""
+    it in its timeline up to depth D show only there (tools/reference_shapes.py draws their items). Fills take
+    their colours from `fill_colour`: a host's own pass at full scale, or the game's UI host's shape drawer
+    (reference_shapes.drawer_fill)."""
     def draw(places, m, colour, inside):
         masks = []   # (clip depth, marked pixels), innermost last
         for item in sorted(places, key=lambda it: it["depth"]):
@@ -2422,7 +2427,8 @@ def draw_movie(p, movie, stage):
             if name in movie["timelines"]:
                 draw(movie["timelines"][name], world, c, shown_in)
                 continue
-            reference_shapes.draw_items(Picture, p, movie["shapes"][name], movie["bitmaps"], world, c, shown_in)
+            reference_shapes.draw_items(Picture, p, movie["shapes"][name], movie["bitmaps"], world, c, shown_in,
+                                        fill_colour)
 
     draw(movie["timelines"][""], stage, [1, 1, 1, 1, 0, 0, 0, 0], None)
 
@@ -2441,10 +2447,16 @@ def jot_properties_scene():
     return p
 
 
+def draw_root_card(p):
+    """The sample root movie's title card as the game's UI host draws it over a frame: its shapes through the
+    shape drawer, the 640 x 448 stage stretched over the 640 x 512 frame."""
+    draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_root.txt")), [1, 0, 0, 512 / 448, 0, 0],
+               reference_shapes.drawer_fill)
+
+
 def sample_boot_card():
     p = Picture(640, 512)
-    movie = movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_root.txt"))
-    draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0])
+    draw_root_card(p)
     return p
 
 # ---- Scene "loading-overlay" --------------------------------------------------------------------------------
@@ -2519,7 +2531,7 @@ def start_screen():
     reference_text.draw_text_shadowed(p, reference_text.page_alpha(SAMPLE_DISC_SOURCES),
                                       reference_text.ui_string(SAMPLE_DISC_SOURCES, key), size,
                                       (ax * 640, ay * 512), colour, 1.0, (640, 512), offset)
-    draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_root.txt")), [1, 0, 0, 512 / 448, 0, 0])
+    draw_root_card(p)
     # The copyright line faded in (2 a second) when the screen came up, 4 s before the prompt first shows.
     reference_text.copyright_line(p, SAMPLE_DISC_SOURCES, 1.0)
     return p

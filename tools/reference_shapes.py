@@ -10,10 +10,13 @@ first deeper one. A mask draws nothing of its own colour: it marks the pixels it
 depth it writes), and what draws under it lands only there (its depth compare is "equal" at the mask's depth).
 
 Each item of a shape:
-  fill        outside every mask, the host's own pass: each ARGB channel clamp(c / 255 x multiplier + offset)
-              x 255, rounded, blended over the frame as (source x alpha + frame x (255 - alpha) + 127) // 255;
-              fanned from its first point into triangles covering the pixels whose centres they hold (the
-              top-left rule, Picture.triangle)
+  fill        outside every mask: the item colour at half scale (as for a line, below) doubled through the
+              drawer's white texture, min(255, 2 x modulate(c x 128 / 255 truncated, 255)), its alpha
+              modulate(alpha, 255); blended over the frame as (source x alpha + frame x (255 - alpha) + 127)
+              // 255; fanned from its first point into triangles covering the pixels whose centres they hold
+              (the top-left rule, Picture.triangle). A host drawing solids at full scale itself (the player's
+              own tests) takes full_scale instead: each channel clamp(c / 255 x multiplier + offset) x 255,
+              rounded
   bitmapfill  the rectangle's two triangles, texture coordinates from (S0, T0) at its top-left corner to
               (S1, T1) at its bottom-right, interpolated to each pixel's centre; the picture is sampled
               bilinearly with its edges clamped (the weights in 256ths as in "emitter-sprites"); the item
@@ -67,13 +70,26 @@ def argb_channels(argb):
     return [(argb >> s) & 255 for s in (24, 16, 8, 0)]
 
 
+def single(v):
+    """v rounded to a 32-bit float, as the game's float arithmetic rounds each step."""
+    return struct.unpack("f", struct.pack("f", v))[0]
+
+
 def half_scale(argb, colour=IDENTITY_COLOUR):
     """An item colour as the shape drawer hands it to the device: each channel c / 255 x multiplier + offset,
-    then red, green, blue x 128 and alpha x 255, clamped to 0..255 and truncated; answered red, green, blue,
-    alpha."""
-    scaled = [int(min(max((c / 255 * colour[k] + colour[4 + k]) * (255 if k == 0 else 128), 0.0), 255.0))
+    then red, green, blue x 128 and alpha x 255 (each step in 32-bit floats), clamped to 0..255 and truncated;
+    answered red, green, blue, alpha."""
+    scaled = [int(min(max(single(single(single(single(c / 255) * single(colour[k])) + single(colour[4 + k]))
+                                     * (255 if k == 0 else 128)), 0.0), 255.0))
               for k, c in enumerate(argb_channels(argb))]
     return scaled[1:] + scaled[:1]
+
+
+def drawer_fill(argb, colour=IDENTITY_COLOUR):
+    """A fill's colour as the shape drawer draws it: its half-scale colour through the drawer's white texture,
+    the stage doubling red, green and blue; answered alpha, red, green, blue."""
+    tint = half_scale(argb, colour)
+    return [modulate(tint[3], 255)] + [min(255, 2 * modulate(tint[c], 255)) for c in range(3)]
 
 
 def full_scale(argb, colour=IDENTITY_COLOUR):
@@ -211,15 +227,17 @@ def mask_pixels(picture_type, p, items, world):
     return covered_frame(picture_type, p.width, p.height, triangles)
 
 
-def draw_items(picture_type, p, items, bitmaps, world=STAGE_MATRIX, colour=IDENTITY_COLOUR, inside=None):
+def draw_items(picture_type, p, items, bitmaps, world=STAGE_MATRIX, colour=IDENTITY_COLOUR, inside=None,
+               fill_colour=drawer_fill):
     """Draws a shape's items over the picture p in order, under the matrix `world` (stage to frame pixels)
     and the colour transform `colour`; `inside`, when given, is the set of pixels the innermost open mask
-    marked: bitmaps land only there."""
+    marked: bitmaps land only there. `fill_colour` gives a fill's alpha, red, green and blue: the shape
+    drawer's (drawer_fill) or a host's own pass at full scale (full_scale)."""
     for item in items:
         if item[0] == "fill":
             if inside is not None:
                 raise ValueError("a fill under a mask is not drawn here")
-            a, r, g, b = full_scale(item[1], colour)
+            a, r, g, b = fill_colour(item[1], colour)
             for t in fan(item[2]):
                 p.triangle(*(mapped(world, *corner) for corner in t),
                            lambda old: tuple((s * a + d * (255 - a) + 127) // 255 for s, d in zip((r, g, b), old)))
