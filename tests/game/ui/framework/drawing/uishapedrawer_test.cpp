@@ -61,10 +61,13 @@ EShaderPass& BitmapMaterial()
 }
 EShaderPass* MaterialOf(u32 entry) { return entry == 7 ? &BitmapMaterial() : nullptr; }
 
-class ShapeDrawerTest : public ::testing::Test {
+// MainHeap is given memory: the drawer's white texture comes from it, and a case must not rely on one before it
+// having given it some.
+class ShapeDrawerTest : public heaptest::WithMainHeap {
 protected:
     void SetUp() override
     {
+        heaptest::WithMainHeap::SetUp();
         drawer.SetDevice(&device);
         drawer.SetMaterialLookup(MaterialOf);
     }
