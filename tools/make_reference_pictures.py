@@ -319,8 +319,11 @@ register the halved light times the material colour, cut to a byte. Every draw i
 
 Scene "sample-boot-card", frame 25 of the lot-frame test's run (tests/gamehost/lotframe_test.cpp), a boot
 frame: black, with the sample root movie's title card (tools/sample_disc/movies/q7x_root.txt) drawn by the game's
-UI host as "jot-render-scene" draws a movie (below), its 640 x 448 stage stretched over the 640 x 512 frame
-(y x 512 / 448: the host's orthographic camera of the stage over the whole viewport).
+UI host as "jot-render-scene" draws a movie (below), but each shape through the UI's shape drawer as in
+"ui-shapes": its fills at the drawer's half-scale colours doubled through its white texture, its divider line,
+and its house picture (a bitmap fill) only where the house outline before it marks as a mask; its 640 x 448
+stage stretched over the 640 x 512 frame (y x 512 / 448: the host's orthographic camera of the stage over the
+whole viewport).
 
 Scene "jot-render-scene", a 320 x 240 frame that the vector-UI player draws through a host drawing each shape's
 solid triangles through the GX calls (tests/external/jot/jotrenderpicture_test.cpp), from the movie source
@@ -2086,7 +2089,7 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
     draw_faded_walls(faded, draw_triangles)
     # The UI host draws the sample root movie's title card over every frame while the UI is on (see
     # "sample-boot-card"), live play too.
-    draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_root.txt")), [1, 0, 0, 512 / 448, 0, 0])
+    draw_root_card(p)
     # The copyright line faded in on the start screen stays: the run leaves the start screen and the main
     # menu before the 5 s after which they fade it out.
     reference_text.copyright_line(p, SAMPLE_DISC_SOURCES)
@@ -2216,7 +2219,8 @@ TEST_MOVIES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "te
 
 def movie_source(path):
     """What a drawing needs of a movie source (tests/support/jot_movie_source.h): the stage colour, the shapes'
-    fills and each timeline's first-frame place items (depth, character, matrix, colour bytes), with what the
+    items and the bitmaps (read as tools/reference_shapes.py reads them), and each timeline's first-frame
+    place items (depth, character, matrix, colour bytes, clip depth of a mask), with what the
     first frame's script sets of their properties through SetProperty applied (apply_property). Text fields
     (the game's sample movies show none of their texts yet) and buttons without an up state draw nothing:
     their places are left out."""
@@ -2224,20 +2228,24 @@ def movie_source(path):
     for line in open(path):
         words = re.findall(r'"[^"]*"|[^\s]+', line.split("#")[0])
         lines.append(words)
-    movie = {"background": (0, 0, 0), "shapes": {}, "timelines": {}, "unseen": set()}
+    movie = {"background": (0, 0, 0), "shapes": {}, "bitmaps": {}, "timelines": {}, "unseen": set()}
     i = 0
 
     def number(w):
         return int(w, 16) if w.lower().startswith("0x") else float(w)
 
     def place(w):
-        item = {"depth": int(w[1]), "character": w[2], "matrix": [1, 0, 0, 1, 0, 0], "colour": None, "name": None}
+        item = {"depth": int(w[1]), "character": w[2], "matrix": [1, 0, 0, 1, 0, 0], "colour": None, "name": None,
+                "clip": None}
         k = 3
         while k < len(w):
             if w[k] == "name":
                 item["name"] = w[k + 1]
                 k += 2
-            elif w[k] == "mask" or w[k] == "ratio":
+            elif w[k] == "mask":
+                item["clip"] = int(w[k + 1])
+                k += 2
+            elif w[k] == "ratio":
                 k += 2
             elif w[k] == "at":
                 item["matrix"][4:6] = [number(w[k + 1]), number(w[k + 2])]
@@ -2321,14 +2329,15 @@ def movie_source(path):
             c = number(w[4])
             movie["background"] = ((c >> 16) & 255, (c >> 8) & 255, c & 255)
         elif w[0] == "shape":
-            fills = []
+            items = []
             while lines[i][:1] != ["end"]:
                 if lines[i]:
-                    f = lines[i]
-                    fills.append((number(f[1]), [number(v) for v in f[2:]]))
+                    items.append(reference_shapes.shape_item(lines[i], number))
                 i += 1
-            movie["shapes"][w[1]] = fills
+            movie["shapes"][w[1]] = items
             i += 1
+        elif w[0] == "bitmap":
+            movie["bitmaps"][w[1]], i = reference_shapes.read_bitmap(w, lines, i, number)
         elif w[0] in ("sprite", "movie"):
             movie["timelines"][w[1] if w[0] == "sprite" else ""], i = timeline(i)
         elif w[0] == "export":
@@ -2390,36 +2399,38 @@ def apply_property(item, which, v):
         raise ValueError("property %d is not drawn here" % which)
 
 
-def draw_movie(p, movie, stage):
-    """Draws a movie source's first frame over the picture, the stage mapped to pixels by `stage`."""
-    def channel(c, multiplier, offset):
-        v = min(max(c / 255 * multiplier + offset, 0.0), 1.0)
-        return int(v * 255 + 0.5)
-
-    def draw(places, m, colour):
+def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale):
+    """Draws a movie source's first frame over the picture, the stage mapped to pixels by `stage`. A place
+    with a mask (clip depth D) marks the pixels its fills cover and draws nothing of its own; the places after
+    it in its timeline up to depth D show only there (tools/reference_shapes.py draws their items). Fills take
+    their colours from `fill_colour`: a host's own pass at full scale, or the game's UI host's shape drawer
+    (reference_shapes.drawer_fill)."""
+    def draw(places, m, colour, inside):
+        masks = []   # (clip depth, marked pixels), innermost last
         for item in sorted(places, key=lambda it: it["depth"]):
+            while masks and masks[-1][0] < item["depth"]:
+                masks.pop()
             l = item["matrix"]
             world = [l[0] * m[0] + l[1] * m[2], l[0] * m[1] + l[1] * m[3], l[2] * m[0] + l[3] * m[2],
                      l[2] * m[1] + l[3] * m[3], l[4] * m[0] + l[5] * m[2] + m[4], l[4] * m[1] + l[5] * m[3] + m[5]]
             t = item["colour"] or [1, 1, 1, 1, 0, 0, 0, 0]
             c = [colour[k] * t[k] for k in range(4)] + [colour[k] + t[k] for k in range(4, 8)]
             name = item["character"]
+            shown_in = masks[-1][1] if masks else inside
+            if item["clip"] is not None:
+                if name not in movie["shapes"] or masks or inside is not None:
+                    raise ValueError("masks other than a shape, or nested masks, are not drawn here")
+                masks.append((item["clip"], reference_shapes.mask_pixels(Picture, p, movie["shapes"][name], world)))
+                continue
             if name in movie["unseen"]:
                 continue
             if name in movie["timelines"]:
-                draw(movie["timelines"][name], world, c)
+                draw(movie["timelines"][name], world, c, shown_in)
                 continue
-            for argb, points in movie["shapes"][name]:
-                a, r, g, b = (channel((argb >> s) & 255, c[k], c[4 + k]) for k, s in enumerate((24, 16, 8, 0)))
-                corners = [(world[0] * points[k] + world[2] * points[k + 1] + world[4],
-                            world[1] * points[k] + world[3] * points[k + 1] + world[5])
-                           for k in range(0, len(points), 2)]
-                for k in range(1, len(corners) - 1):
-                    p.triangle(corners[0], corners[k], corners[k + 1],
-                               lambda old: tuple((s * a + d * (255 - a) + 127) // 255
-                                                 for s, d in zip((r, g, b), old)))
+            reference_shapes.draw_items(Picture, p, movie["shapes"][name], movie["bitmaps"], world, c, shown_in,
+                                        fill_colour)
 
-    draw(movie["timelines"][""], stage, [1, 1, 1, 1, 0, 0, 0, 0])
+    draw(movie["timelines"][""], stage, [1, 1, 1, 1, 0, 0, 0, 0], None)
 
 
 def jot_render_scene():
@@ -2436,10 +2447,16 @@ def jot_properties_scene():
     return p
 
 
+def draw_root_card(p):
+    """The sample root movie's title card as the game's UI host draws it over a frame: its shapes through the
+    shape drawer, the 640 x 448 stage stretched over the 640 x 512 frame."""
+    draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_root.txt")), [1, 0, 0, 512 / 448, 0, 0],
+               reference_shapes.drawer_fill)
+
+
 def sample_boot_card():
     p = Picture(640, 512)
-    movie = movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_root.txt"))
-    draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0])
+    draw_root_card(p)
     return p
 
 # ---- Scene "loading-overlay" --------------------------------------------------------------------------------
@@ -2514,7 +2531,7 @@ def start_screen():
     reference_text.draw_text_shadowed(p, reference_text.page_alpha(SAMPLE_DISC_SOURCES),
                                       reference_text.ui_string(SAMPLE_DISC_SOURCES, key), size,
                                       (ax * 640, ay * 512), colour, 1.0, (640, 512), offset)
-    draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_root.txt")), [1, 0, 0, 512 / 448, 0, 0])
+    draw_root_card(p)
     # The copyright line faded in (2 a second) when the screen came up, 4 s before the prompt first shows.
     reference_text.copyright_line(p, SAMPLE_DISC_SOURCES, 1.0)
     return p

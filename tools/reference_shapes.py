@@ -10,10 +10,13 @@ first deeper one. A mask draws nothing of its own colour: it marks the pixels it
 depth it writes), and what draws under it lands only there (its depth compare is "equal" at the mask's depth).
 
 Each item of a shape:
-  fill        outside every mask, the host's own pass: each ARGB channel clamp(c / 255 x multiplier + offset)
-              x 255, rounded, blended over the frame as (source x alpha + frame x (255 - alpha) + 127) // 255;
-              fanned from its first point into triangles covering the pixels whose centres they hold (the
-              top-left rule, Picture.triangle)
+  fill        outside every mask: the item colour at half scale (as for a line, below) doubled through the
+              drawer's white texture, min(255, 2 x modulate(c x 128 / 255 truncated, 255)), its alpha
+              modulate(alpha, 255); blended over the frame as (source x alpha + frame x (255 - alpha) + 127)
+              // 255; fanned from its first point into triangles covering the pixels whose centres they hold
+              (the top-left rule, Picture.triangle). A host drawing solids at full scale itself (the player's
+              own tests) takes full_scale instead: each channel clamp(c / 255 x multiplier + offset) x 255,
+              rounded
   bitmapfill  the rectangle's two triangles, texture coordinates from (S0, T0) at its top-left corner to
               (S1, T1) at its bottom-right, interpolated to each pixel's centre; the picture is sampled
               bilinearly with its edges clamped (the weights in 256ths as in "emitter-sprites"); the item
@@ -59,11 +62,66 @@ def bilinear(texel, width, height, s, t):
     return tuple(weighted(weighted(t00[c], t10[c], fx), weighted(t01[c], t11[c], fx), fy) for c in range(4))
 
 
-def half_scale(argb):
-    """An item colour as the shape drawer hands it to the device: red, green, blue x 128 / 255 and alpha x 255
-    of the byte / 255, truncated."""
-    channels = [(argb >> s) & 255 for s in (16, 8, 0)]
-    return [int(c / 255 * 128) for c in channels] + [(argb >> 24) & 255]
+IDENTITY_COLOUR = (1, 1, 1, 1, 0, 0, 0, 0)   # multipliers alpha, red, green, blue, then the offsets
+
+
+def argb_channels(argb):
+    """Alpha, red, green, blue of a packed colour."""
+    return [(argb >> s) & 255 for s in (24, 16, 8, 0)]
+
+
+def single(v):
+    """v rounded to a 32-bit float, as the game's float arithmetic rounds each step."""
+    return struct.unpack("f", struct.pack("f", v))[0]
+
+
+def half_scale(argb, colour=IDENTITY_COLOUR):
+    """An item colour as the shape drawer hands it to the device: each channel c / 255 x multiplier + offset,
+    then red, green, blue x 128 and alpha x 255 (each step in 32-bit floats), clamped to 0..255 and truncated;
+    answered red, green, blue, alpha."""
+    scaled = [int(min(max(single(single(single(single(c / 255) * single(colour[k])) + single(colour[4 + k]))
+                                     * (255 if k == 0 else 128)), 0.0), 255.0))
+              for k, c in enumerate(argb_channels(argb))]
+    return scaled[1:] + scaled[:1]
+
+
+def drawer_fill(argb, colour=IDENTITY_COLOUR):
+    """A fill's colour as the shape drawer draws it: its half-scale colour through the drawer's white texture,
+    the stage doubling red, green and blue; answered alpha, red, green, blue."""
+    tint = half_scale(argb, colour)
+    return [modulate(tint[3], 255)] + [min(255, 2 * modulate(tint[c], 255)) for c in range(3)]
+
+
+def full_scale(argb, colour=IDENTITY_COLOUR):
+    """An item colour as the host's own pass draws a fill: each channel clamp(c / 255 x multiplier + offset)
+    x 255, rounded; answered alpha, red, green, blue."""
+    return [int(min(max(c / 255 * colour[k] + colour[4 + k], 0.0), 1.0) * 255 + 0.5)
+            for k, c in enumerate(argb_channels(argb))]
+
+
+def shape_item(f, number):
+    """One item line of a shape (its words): ("fill", colour, points), ("bitmap", bitmap, colour, [left, top,
+    right, bottom], [S0, T0, S1, T1]) or ("line", colour, segment coordinates)."""
+    if f[0] == "bitmapfill":
+        numbers = [number(v) for v in f[3:]]
+        return ("bitmap", f[1], number(f[2]), numbers[:4], numbers[4:] or [0, 0, 1, 1])
+    if f[0] in ("fill", "line"):
+        return (f[0], number(f[1]), [number(v) for v in f[2:]])
+    raise ValueError("shape items of kind %s are not drawn here" % f[0])
+
+
+def read_bitmap(w, lines, i, number):
+    """A bitmap block whose first line (its words) is w and whose rows start at lines[i]: (width, height,
+    colours row by row) and the index after its end."""
+    colours = []
+    while lines[i][:1] != ["end"]:
+        if lines[i]:
+            colours += [number(v) for v in lines[i][1:]]
+        i += 1
+    width, height = int(w[2]), int(w[3])
+    if len(colours) != width * height:
+        raise ValueError("bitmap %s: %d colours for %d x %d" % (w[1], len(colours), width, height))
+    return (width, height, colours), i + 1
 
 
 def read_movie(path):
@@ -86,22 +144,12 @@ def read_movie(path):
         elif w[0] == "shape":
             items = []
             while lines[i][0] != "end":
-                f = lines[i]
-                if f[0] == "bitmapfill":
-                    numbers = [number(v) for v in f[3:]]
-                    items.append(("bitmap", f[1], number(f[2]), numbers[:4], numbers[4:] or [0, 0, 1, 1]))
-                else:
-                    items.append((f[0], number(f[1]), [number(v) for v in f[2:]]))
+                items.append(shape_item(lines[i], number))
                 i += 1
             movie["shapes"][w[1]] = items
             i += 1
         elif w[0] == "bitmap":
-            colours = []
-            while lines[i][0] != "end":
-                colours += [number(v) for v in lines[i][1:]]
-                i += 1
-            movie["bitmaps"][w[1]] = (int(w[2]), int(w[3]), colours)
-            i += 1
+            movie["bitmaps"][w[1]], i = read_bitmap(w, lines, i, number)
         elif w[0] == "movie":
             frame, open_frame = 0, False
             while open_frame or lines[i][0] != "end":
@@ -127,12 +175,26 @@ def to_frame(x, y):
     return (x, y * STAGE_TO_FRAME)
 
 
-def covered(picture_type, width, height, corners):
-    """The pixels (x, y) whose centres the triangles (each three stage points) cover."""
+STAGE_MATRIX = (1, 0, 0, STAGE_TO_FRAME, 0, 0)   # a, b, c, d, tx, ty: the stage over the 640 x 512 frame
+
+
+def mapped(world, x, y):
+    """A point through a 2 x 3 matrix (a, b, c, d, tx, ty) as the player applies one."""
+    return (world[0] * x + world[2] * y + world[4], world[1] * x + world[3] * y + world[5])
+
+
+def covered_frame(picture_type, width, height, corners):
+    """The pixels (x, y) whose centres the triangles (each three frame points) cover."""
     scratch = picture_type(width, height, (0, 0, 0))
     for a, b, c in corners:
-        scratch.triangle(to_frame(*a), to_frame(*b), to_frame(*c), (255, 255, 255))
+        scratch.triangle(a, b, c, (255, 255, 255))
     return {(x, y) for y in range(height) for x in range(width) if scratch.rows[y][x] != (0, 0, 0)}
+
+
+def covered(picture_type, width, height, corners):
+    """The pixels (x, y) whose centres the triangles (each three stage points) cover."""
+    return covered_frame(picture_type, width, height,
+                         [(to_frame(*a), to_frame(*b), to_frame(*c)) for a, b, c in corners])
 
 
 def fan(points):
@@ -155,6 +217,70 @@ def line_pixels(x0, y0, x1, y1):
     return pixels
 
 
+def mask_pixels(picture_type, p, items, world):
+    """The pixels a mask shape's items (fills only) mark, under the matrix `world` (stage to frame)."""
+    triangles = []
+    for item in items:
+        if item[0] != "fill":
+            raise ValueError("a mask of other than fills is not drawn here")
+        triangles += [tuple(mapped(world, *corner) for corner in t) for t in fan(item[2])]
+    return covered_frame(picture_type, p.width, p.height, triangles)
+
+
+def draw_items(picture_type, p, items, bitmaps, world=STAGE_MATRIX, colour=IDENTITY_COLOUR, inside=None,
+               fill_colour=drawer_fill):
+    """Draws a shape's items over the picture p in order, under the matrix `world` (stage to frame pixels)
+    and the colour transform `colour`; `inside`, when given, is the set of pixels the innermost open mask
+    marked: bitmaps land only there. `fill_colour` gives a fill's alpha, red, green and blue: the shape
+    drawer's (drawer_fill) or a host's own pass at full scale (full_scale)."""
+    for item in items:
+        if item[0] == "fill":
+            if inside is not None:
+                raise ValueError("a fill under a mask is not drawn here")
+            a, r, g, b = fill_colour(item[1], colour)
+            for t in fan(item[2]):
+                p.triangle(*(mapped(world, *corner) for corner in t),
+                           lambda old: tuple((s * a + d * (255 - a) + 127) // 255 for s, d in zip((r, g, b), old)))
+        elif item[0] == "bitmap":
+            _, bitmap, argb, (left, top, right, bottom), (s0, t0, s1, t1) = item
+            if world[1] != 0 or world[2] != 0:
+                raise ValueError("a turned or sheared bitmap is not drawn here")
+            bw, bh, colours = bitmaps[bitmap]
+
+            def texel(x, y):
+                c = colours[y * bw + x]
+                return ((c >> 16) & 255, (c >> 8) & 255, c & 255, (c >> 24) & 255)
+
+            tint = half_scale(argb, colour)
+            (x_left, y_top), (x_right, y_bottom) = mapped(world, left, top), mapped(world, right, bottom)
+            rectangle = [((x_left, y_bottom), (x_left, y_top), (x_right, y_top)),
+                         ((x_right, y_top), (x_right, y_bottom), (x_left, y_bottom))]
+            for x, y in sorted(covered_frame(picture_type, p.width, p.height, rectangle)):
+                if inside is not None and (x, y) not in inside:
+                    continue
+                s = s0 + (s1 - s0) * (x + 0.5 - x_left) / (x_right - x_left)
+                t = t0 + (t1 - t0) * (y + 0.5 - y_top) / (y_bottom - y_top)
+                sample = bilinear(texel, bw, bh, s, t)
+                if modulate(tint[3], sample[3]) != 255:
+                    raise ValueError("translucent bitmap pixels are not drawn here")
+                p.rows[y][x] = tuple(min(255, 2 * modulate(tint[c], sample[c])) for c in range(3))
+        elif item[0] == "line":
+            if inside is not None:
+                raise ValueError("a line under a mask is not drawn here")
+            argb, points = item[1], item[2]
+            tint = half_scale(argb, colour)
+            if tint[3] != 255:
+                raise ValueError("translucent lines are not drawn here")
+            drawn = tuple(min(255, 2 * modulate(tint[c], 255)) for c in range(3))
+            for k in range(0, len(points), 4):
+                (x0, y0), (x1, y1) = mapped(world, *points[k:k + 2]), mapped(world, *points[k + 2:k + 4])
+                for x, y in line_pixels(x0, y0, x1, y1):
+                    if 0 <= x < p.width and 0 <= y < p.height:
+                        p.rows[y][x] = drawn
+        else:
+            raise ValueError("%s items are not drawn here" % item[0])
+
+
 def draw_ui_shapes(picture_type, path, width=640, height=512):
     movie = read_movie(path)
     p = picture_type(width, height, movie["background"])
@@ -164,61 +290,9 @@ def draw_ui_shapes(picture_type, path, width=640, height=512):
             masks.pop()
         items = movie["shapes"][name]
         if clip is not None:
-            triangles = []
-            for item in items:
-                if item[0] != "fill":
-                    raise ValueError("a mask of other than fills is not drawn here")
-                triangles += fan(item[2])
-            masks.append((clip, covered(picture_type, width, height, triangles)))
+            masks.append((clip, mask_pixels(picture_type, p, items, STAGE_MATRIX)))
             continue
-        inside = masks[-1][1] if masks else None
-        for item in items:
-            if item[0] == "fill":
-                if inside is not None:
-                    raise ValueError("a fill under a mask is not drawn here")
-                argb = item[1]
-                a, r, g, b = ((argb >> s) & 255 for s in (24, 16, 8, 0))
-                for t in fan(item[2]):
-                    p.triangle(to_frame(*t[0]), to_frame(*t[1]), to_frame(*t[2]),
-                               lambda old: tuple((s * a + d * (255 - a) + 127) // 255
-                                                 for s, d in zip((r, g, b), old)))
-            elif item[0] == "bitmap":
-                _, bitmap, argb, (left, top, right, bottom), (s0, t0, s1, t1) = item
-                bw, bh, colours = movie["bitmaps"][bitmap]
-
-                def texel(x, y):
-                    c = colours[y * bw + x]
-                    return ((c >> 16) & 255, (c >> 8) & 255, c & 255, (c >> 24) & 255)
-
-                colour = half_scale(argb)
-                rectangle = [((left, bottom), (left, top), (right, top)), ((right, top), (right, bottom), (left, bottom))]
-                x_left, x_right = left, right
-                y_top, y_bottom = top * STAGE_TO_FRAME, bottom * STAGE_TO_FRAME
-                for x, y in sorted(covered(picture_type, width, height, rectangle)):
-                    if inside is not None and (x, y) not in inside:
-                        continue
-                    s = s0 + (s1 - s0) * (x + 0.5 - x_left) / (x_right - x_left)
-                    t = t0 + (t1 - t0) * (y + 0.5 - y_top) / (y_bottom - y_top)
-                    sample = bilinear(texel, bw, bh, s, t)
-                    alpha = modulate(colour[3], sample[3])
-                    if alpha != 255:
-                        raise ValueError("translucent bitmap pixels are not drawn here")
-                    p.rows[y][x] = tuple(min(255, 2 * modulate(colour[c], sample[c])) for c in range(3))
-            elif item[0] == "line":
-                if inside is not None:
-                    raise ValueError("a line under a mask is not drawn here")
-                argb, points = item[1], item[2]
-                colour = half_scale(argb)
-                if colour[3] != 255:
-                    raise ValueError("translucent lines are not drawn here")
-                drawn = tuple(min(255, 2 * modulate(colour[c], 255)) for c in range(3))
-                for k in range(0, len(points), 4):
-                    (x0, y0), (x1, y1) = to_frame(*points[k:k + 2]), to_frame(*points[k + 2:k + 4])
-                    for x, y in line_pixels(x0, y0, x1, y1):
-                        if 0 <= x < width and 0 <= y < height:
-                            p.rows[y][x] = drawn
-            else:
-                raise ValueError("%s items are not drawn here" % item[0])
+        draw_items(picture_type, p, items, movie["bitmaps"], inside=masks[-1][1] if masks else None)
     return p
 
 

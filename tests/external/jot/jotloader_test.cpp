@@ -520,6 +520,8 @@ TEST_F(Loader, TheSampleRootMovieBecomesTheRootOfLevelZeroAndGoesBackRestoredAtS
         put(files.at.characters[i] + 4, 0x09876543u);
         if (i > 0 && parsed.source.movie.characters[i - 1].type == 1)
             put(files.at.characters[i] + 0x18, u32(i));
+        if (i > 0 && parsed.source.movie.characters[i - 1].type == 7)   // a bitmap's host word: its index again
+            put(files.at.characters[i] + 0x08, u32(i));
     }
     // What unrelocation leaves of the scripts: the functions' two run-time words hold their markers, and the
     // Push and ConstantPool item arrays running numbers from the counter, which are taken as they came back

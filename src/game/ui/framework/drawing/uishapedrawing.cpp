@@ -40,16 +40,7 @@ void Draw(ERenderDevice* device, const UIShapeRecord& shape, int maskOperation, 
     drawer.SetDevice(device);
     drawer.SetViewTransform(view);
     drawer.SetColourTransform(colour);
-    if (maskOperation != 0 || drawer.ShapeMaskDepth() != 0) {
-        drawer.DrawShape(&shape, maskOperation);
-        return;
-    }
-    JotViewerDrawShape(device, shape, view, colour);   // the solid items
-    for (u32 i = 0; i < shape.itemCount; ++i)
-        if (shape.items[i].kind != UIShapeItem::kSolid) {
-            const UIShapeRecord one{shape.character, 1, &shape.items[i]};
-            drawer.DrawShape(&one, 0);
-        }
+    drawer.DrawShape(&shape, maskOperation);
 }
 
 void Custom(ERenderDevice* device, const char* kind, const char* instancePath, const UIShapeRecord* shape,

@@ -61,11 +61,13 @@ EShaderPass& BitmapMaterial()
 }
 EShaderPass* MaterialOf(u32 entry) { return entry == 7 ? &BitmapMaterial() : nullptr; }
 
-class ShapeDrawerTest : public ::testing::Test {
+// MainHeap is given memory: the drawer's white texture comes from it, and a case must not rely on one before it
+// having given it some.
+class ShapeDrawerTest : public heaptest::WithMainHeap {
 protected:
     void SetUp() override
     {
-        heaptest::GiveMainHeap(16u << 20);   // the white texture's texels come from the main heap
+        heaptest::WithMainHeap::SetUp();
         drawer.SetDevice(&device);
         drawer.SetMaterialLookup(MaterialOf);
     }
@@ -347,7 +349,7 @@ TEST_F(CustomShapeTest, UnknownKindsUnregisteredNamesAndNonRectanglesDrawNothing
 
 // ---- The drawer as the host's shape drawing ------------------------------------------------------------------
 
-TEST(ShapeDrawing, TheHostHandsMasksToTheDrawerAndKeepsItsOwnPassForUnmaskedSolids)
+TEST(ShapeDrawing, TheHostHandsEveryShapeToTheDrawer)
 {
     UIInstallShapeDrawing();
     const JotViewerShapeDrawing& drawing = JotViewerGetShapeDrawing();
@@ -359,8 +361,9 @@ TEST(ShapeDrawing, TheHostHandsMasksToTheDrawerAndKeepsItsOwnPassForUnmaskedSoli
     drawing.beginFrame(&device);
     drawing.draw(&device, shape.record, 0, view, colour);
     ASSERT_EQ(device.strips.size(), 2u);
-    EXPECT_EQ(device.strips[0][0].colour[0], 255u) << "the host's pass: full colour scale";
-    EXPECT_EQ(device.Only({"depth", "write"}), Lines{});
+    EXPECT_EQ(device.strips[0][0].colour[0], 128u) << "an unmasked solid too: the drawer's half colour scale";
+    EXPECT_EQ(device.Only({"depth", "write", "strip"}),
+              (Lines{"depth 0 2 1", "strip 3 z 20", "strip 3 z 20", "write 1 0 0", "depth 1 2 0"}));
 
     device.log.clear();
     drawing.draw(&device, shape.record, 1, view, colour);

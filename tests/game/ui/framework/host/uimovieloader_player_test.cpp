@@ -111,7 +111,7 @@ TEST_F(MovieLoaderWithPlayerTest, TheSampleRootMovieIsServedRelocatedWithTheHost
         EXPECT_EQ(shape->character, u32(i));
         ++shapes;
     }
-    EXPECT_EQ(shapes, 3u) << "the title card's three shapes";
+    EXPECT_EQ(shapes, 5u) << "the title card's five shapes";
     record->Release();
 
     host->UnloadRootMovie();
