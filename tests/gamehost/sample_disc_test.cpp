@@ -10,6 +10,7 @@
 
 #include "anim/e_ranim.h"
 #include "audio/e_rambientscore.h"
+#include "audio/e_dspadpcm.h"
 #include "audio/e_rsoundevent.h"
 #include "base/e_endian.h"
 #include "data/e_rbinary.h"
@@ -17,6 +18,7 @@
 #include "effects/e_rparticle.h"
 #include "data/e_rdataset.h"
 #include "heap_test_support.h"
+#include "hud/hudtarget.h"
 #include "graphics/e_shaderpass.h"
 #include "material/e_rshader.h"
 #include "font/e_rfont.h"
@@ -34,8 +36,10 @@
 #include "lot/wallselection.h"
 #include "sample_disc_support.h"
 #include "sample_font.h"
+#include "sample_hud.h"
 #include "sample_loading.h"
 #include "sample_lot.h"
+#include "sample_sounds.h"
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/people/wantfeardatabase.h"
 
@@ -191,6 +195,135 @@ EResource* FromDisc(const Bytes& index, const char* set, u32 id)
         return nullptr;
     streamtest::ByteStream stream(Bytes(archive.begin() + offset, archive.begin() + offset + size));
     return EGetResourceSet(set)->Create(&stream, size, id);
+}
+
+std::string Ascii(const RefWString& text)
+{
+    std::string out;
+    for (u32 i = 0; i < text.Length(); ++i)
+        out.push_back(char(text.CStr()[i]));
+    return out;
+}
+
+TEST_F(SampleDisc, TheHousesAndReputationTitlesOfHudTablesReadBackThroughTheGamesStringTables)
+{
+    sampledisc::HudTablesSource source;
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadHudTables(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_GE(source.houses.size(), 2u);
+    ASSERT_EQ(source.titles.size(), 3u);
+    auto* text = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId("lopaui")));
+    ASSERT_NE(text, nullptr);
+    const StringTables tables(text, nullptr);
+
+    bool lotRow = false;
+    for (const sampledisc::HudHouseSource& house : source.houses) {
+        SCOPED_TRACE(house.key);
+        RefWString name, second;
+        tables.GetHouseText(house.key.c_str(), StringTables::kHouseText, name);
+        tables.GetHouseText(house.key.c_str(), StringTables::kHouseSecondText, second);
+        EXPECT_EQ(Ascii(name), house.name);
+        EXPECT_EQ(Ascii(second), house.second);
+        // The lot's row keeps its level; the other houses have none on this disc.
+        const bool isLot = house.key == lot.levelName;
+        lotRow = lotRow || isLot;
+        EXPECT_EQ(tables.GetHouseWord(house.key.c_str(), StringTables::kHouseLevelId),
+                  isLot ? EResourceNameToId(lot.levelName.c_str()) : 0u);
+    }
+    EXPECT_TRUE(lotRow) << "hud_tables.txt names the sample lot's house";
+    RefWString none;
+    tables.GetHouseText("house 16", StringTables::kHouseText, none);
+    EXPECT_EQ(none.Length(), 0u);
+
+    // A reputation finds the row of the greatest threshold not above it; each row's seven fields read back.
+    const sampledisc::RepTitleSource* titles = source.titles.data();
+    const struct {
+        u32 reputation;
+        u32 row;
+    } cases[] = {{0, 0},
+                 {titles[1].threshold - 1, 0},
+                 {titles[1].threshold, 1},
+                 {titles[2].threshold - 1, 1},
+                 {titles[2].threshold, 2},
+                 {999, 2}};
+    const PreparedData& image = tables.UIText();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reputation);
+        const u8* record = tables.FindRepTitle(c.reputation);
+        ASSERT_NE(record, nullptr);
+        const sampledisc::RepTitleSource& want = titles[c.row];
+        EXPECT_EQ(image.Word(record), want.threshold);
+        EXPECT_EQ(image.Word(record + 12), want.thresholdA);
+        EXPECT_EQ(image.Word(record + 20), want.thresholdC);
+        const std::pair<u32, std::string> texts[] = {
+            {4, want.level}, {8, want.title}, {16, want.titleA}, {24, want.titleC}};
+        for (const auto& [offset, expected] : texts) {
+            RefWString read;
+            EXPECT_TRUE(tables.ReadText(image, image.Word(record + offset), read)) << offset;
+            EXPECT_EQ(Ascii(read), expected) << offset;
+        }
+    }
+    text->Release();
+}
+
+TEST_F(SampleDisc, EverySoundTheHudRegistersIsAShortToneUnderItsId)
+{
+    std::vector<sampledisc::SoundSource> sounds;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadSoundSources(SAMPLE_DISC_SOURCES, &sounds, &problem)) << problem;
+    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "samples"));
+    for (const HUDTarget::SoundName& hud : HUDTarget::kSounds) {
+        SCOPED_TRACE(hud.name);
+        const auto source = std::find_if(sounds.begin(), sounds.end(),
+                                         [&](const sampledisc::SoundSource& s) { return s.name == hud.name; });
+        ASSERT_NE(source, sounds.end()) << "sounds.txt lacks it";
+        EXPECT_EQ(sampledisc::SoundId(*source), hud.id);
+        EXPECT_EQ(source->kind, "tone");
+        u32 offset = 0, size = 0;
+        ASSERT_TRUE(IndexEntry(index, "samples", hud.id, &offset, &size));
+        ASSERT_LE(u64(offset) + size, archive.size());
+        ASSERT_GE(size, EDspAdpcmHeader::kBytes);
+        EDspAdpcmHeader header;
+        EReadDspAdpcmHeader(archive.data() + offset, &header);
+        EXPECT_EQ(header.loop, 0u);
+        ASSERT_GT(header.sampleRate, 0u);
+        // Short: some samples, at most a fifth of a second (two nibbles a sample, two header nibbles a frame
+        // of fourteen samples).
+        const u32 samples = header.nibbleCount / 16 * 14;
+        EXPECT_GT(samples, 0u);
+        EXPECT_LE(samples, header.sampleRate / 5);
+        EXPECT_LE(u64(header.DataBytes()) + EDspAdpcmHeader::kBytes, size);
+    }
+}
+
+TEST_F(SampleDisc, EachPictureOfHudTablesIsAFlatUntexturedShaderInItsColour)
+{
+    sampledisc::HudTablesSource source;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadHudTables(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    // Ordinary play's five motive icons, which the HUD binds for both players.
+    const u32 icons[] = {0x1B9D263C, 0xF0C635F1, 0x18A80280, 0x514CDF07, 0x472475E0};
+    for (u32 id : icons)
+        EXPECT_TRUE(std::any_of(source.pictures.begin(), source.pictures.end(),
+                                [id](const sampledisc::HudPictureSource& p) { return p.id == id; }))
+            << std::hex << id;
+    for (const sampledisc::HudPictureSource& picture : source.pictures) {
+        SCOPED_TRACE(picture.id);
+        auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", picture.id));
+        ASSERT_NE(shader, nullptr);
+        const EShaderPass* pass = shader->GetPass();
+        ASSERT_NE(pass, nullptr);
+        for (u32 c = 0; c < 3; ++c) {
+            EXPECT_FLOAT_EQ(pass->DiffuseColor[c], f32(picture.colour[c]) / 255.0f);
+            EXPECT_FLOAT_EQ(pass->AmbientColor[c], f32(picture.colour[c]) / 255.0f);
+        }
+        EXPECT_FLOAT_EQ(pass->DiffuseColor[3], 1.0f);
+        EXPECT_EQ(pass->StagesInUse(), 1u);
+        EXPECT_EQ(shader->GetStageTextureId(0), 0u);
+        shader->Release();
+    }
 }
 
 TEST_F(SampleDisc, TheHousesLevelIsFoundThroughItsHouseDataRowAndReadsAsALevel)
