@@ -523,11 +523,11 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     // (through the script String and Math members) an XML text's node (below), and the
     // year of a fixed Date and the colour a Color reads back from the card once set (0x3366CC); the card's own script traces the
     // text of its caption field, bound to a variable the field defines with its initial text; the card's clip
-    // actions trace two more (further below).
+    // actions trace two more (further below); the HUD's movie two more once live play has begun (below).
     const std::regex trace("JotTrace: [^\n]*\n");
     const auto traceLines =
         std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), trace), std::sregex_iterator());
-    EXPECT_EQ(traceLines, 7) << run.out;
+    EXPECT_EQ(traceLines, 9) << run.out;
     // The XML text is parsed by the game's reader, which the host installs as the player's XML provider.
     ExpectInOrder(run.out, {"\nJotTrace: 240x56\n", "JotTrace: TITLE CARD RATIO 4\n", "JotTrace: card w=240\n",
                             "JotTrace: Date 2010, Color 3368652\n"});
@@ -557,6 +557,19 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
         EXPECT_GE(huds[0].second, liveStart);
         EXPECT_EQ(huds[1].second, huds[0].second);
         EXPECT_EQ(run.out.find("game: screen HUDTarget destroyed"), std::string::npos) << run.out;
+        // The root movie loads the HUD's movie once the HUD exists, from the global UI package the HUD brings
+        // in (so no request is refused, above); the movie reports itself hidden, and the HUD, active in live
+        // play, shows it through its "showHud" at once, a few frames later.
+        const size_t loadedAt = run.out.find("\nJotTrace: HUD movie loaded\n");
+        ASSERT_NE(loadedAt, std::string::npos) << run.out;
+        const size_t frameLine = run.out.rfind("\nframe ", loadedAt);
+        ASSERT_NE(frameLine, std::string::npos) << run.out;
+        const int loadFrame = std::atoi(run.out.c_str() + frameLine + 7);
+        EXPECT_GT(loadFrame, huds[0].second);
+        EXPECT_LE(loadFrame, huds[0].second + 30);
+        ExpectInOrder(run.out, {"game: screen HUDTarget made at frame", "JotTrace: HUD movie loaded\n",
+                                "JotTrace: HUD shown\n"});
+        EXPECT_EQ(run.out.find("JotTrace: HUD hidden"), std::string::npos) << run.out;
     }
     // The root movie's title card runs its clip actions: its load traces once, its enterFrame counts frames and
     // traces once, at the 50th.

@@ -17,6 +17,7 @@
 #include "data/e_rcharacter.h"
 #include "effects/e_rparticle.h"
 #include "data/e_rdataset.h"
+#include "data/e_rflash.h"
 #include "heap_test_support.h"
 #include "hud/hudtarget.h"
 #include "graphics/e_shaderpass.h"
@@ -72,6 +73,7 @@ protected:
         ERQuillTreeSet::InstallReader();
         RParticle::InstallReader();
         ERAmbientScore::InstallReader();
+        ERFlash::InstallReader();
         index = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/index.ind");
         ASSERT_FALSE(index.empty()) << "no sample disc at " << SAMPLE_DISC_PATH;
     }
@@ -85,11 +87,12 @@ TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakes
     ASSERT_FALSE(resources.empty());
     // The sets a data set's members belong to are known to the loader, as in the game (the lot's preload data
     // sets hold tree sets, the camera's skeleton, shots and their names, the lot's level, wall pieces and floor
-    // shaders, and the objects' shaders and models; a skin's data set its base pages).
+    // shaders, and the objects' shaders and models; a skin's data set its base pages; the global UI package the
+    // HUD's movie).
     EResourceSet* memberSets[] = {&gQuillTreeSetSet, &gCharacterSet, &gAnimationSet, &gQuickDataSet,
-                                  &gLevelSet,        &gModelSet,     &gShaderSet,    &gTextureSet};
+                                  &gLevelSet,        &gModelSet,     &gShaderSet,    &gTextureSet, &gFlashSet};
     const char* memberSetNames[] = {"quilltreesets", "characters", "animations", "quickdatas", "levels", "models",
-                                    "shaders",       "textures"};
+                                    "shaders",       "textures",   "flashes"};
     constexpr size_t kMemberSets = std::size(memberSets);
     for (size_t i = 0; i < kMemberSets; ++i)
         memberSets[i]->Init(memberSetNames[i]);
@@ -182,6 +185,33 @@ TEST_F(SampleDisc, TheUIStringsReadBackThroughTheGamesStringTables)
     EXPECT_GT(fallback.Length(), 0u);
     EXPECT_EQ(unknown, fallback);
     text->Release();
+}
+
+// The HUD's movie on the disc: its package holds the least the HUD needs of it (the names it reads and
+// writes, the icons the HUD binds pictures under and the functions the HUD calls), as texts of its image;
+// the global UI package, which the HUD holds while it lives, carries the same package.
+TEST_F(SampleDisc, TheHudsMovieHoldsTheNamesTheHudUsesAndRidesInTheGlobalUIPackage)
+{
+    u32 offset = 0, size = 0;
+    ASSERT_TRUE(IndexEntry(index, "flashes", EResourceNameToId("q7x_hud"), &offset, &size));
+    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "flashes"));
+    ASSERT_LE(u64(offset) + size, archive.size());
+    const std::string package(archive.begin() + offset, archive.begin() + offset + size);
+    std::vector<std::string> names = {"HUD_exists", "HUD_state", "hours", "mins", "meridian", "0HUD_rep",
+                                      "showHud", "hideHud", "setHUDMode", "animateHUDElement", "gotoCAK"};
+    for (int i = 0; i < 5; ++i) {
+        names.push_back("mc_mi" + std::to_string(i));
+        names.push_back("mc_mi" + std::to_string(i) + "h2");
+    }
+    for (const std::string& name : names)
+        EXPECT_NE(package.find(std::string(1, '\0') + name + std::string(1, '\0')), std::string::npos) << name;
+    EXPECT_EQ(package.find(std::string(1, '\0') + "mc_mi5" + std::string(1, '\0')), std::string::npos);
+
+    ASSERT_TRUE(IndexEntry(index, "datasets", EResourceNameToId("globalui"), &offset, &size));
+    const Bytes datasets = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "datasets"));
+    ASSERT_LE(u64(offset) + size, datasets.size());
+    const std::string globalUI(datasets.begin() + offset, datasets.begin() + offset + size);
+    EXPECT_NE(globalUI.find(package), std::string::npos) << "the global UI package carries the HUD's movie";
 }
 
 // The stored entry of `id` in `set` on the disc, made into a resource by the set's reader; null when absent.

@@ -264,6 +264,16 @@ Bytes StillAnimation()
     return AnimationFile(spec);
 }
 
+// A sound event with no script: asked for, it plays nothing.
+Bytes SilentSoundEvent()
+{
+    constexpr u32 kSoundEventVersion = 1;
+    return Stored(ESignature("SEVT"), kSoundEventVersion, BE().u8v(9).u8v(0).bytes);
+}
+
+
+} // namespace
+
 // A data set of stored resources, each with its own header, under its set's name and id: 64 skipped bytes,
 // the count, then the entries (set name in 32 bytes, id, size, nothing skipped, the resource).
 Bytes Dataset(const std::vector<const Resource*>& members)
@@ -279,17 +289,6 @@ Bytes Dataset(const std::vector<const Resource*>& members)
     }
     return Stored(ESignature("DTST"), kDatasetVersion, out.bytes);
 }
-
-
-// A sound event with no script: asked for, it plays nothing.
-Bytes SilentSoundEvent()
-{
-    constexpr u32 kSoundEventVersion = 1;
-    return Stored(ESignature("SEVT"), kSoundEventVersion, BE().u8v(9).u8v(0).bytes);
-}
-
-
-} // namespace
 
 Bytes EmptyDataset() { return Dataset({}); }
 

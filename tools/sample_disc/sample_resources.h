@@ -68,6 +68,8 @@ Bytes KeyedWordsQuickData(const char* element, const std::vector<std::pair<std::
 // A level with no instances, written as a level file; a data set that holds nothing.
 Bytes EmptyLevel();
 Bytes EmptyDataset();
+// A data set of the members (each stored with its own header, under its set's name and id).
+Bytes Dataset(const std::vector<const Resource*>& members);
 
 // A row of the UI text's "HouseData" table: its key (a house's level name), its level id (word 9), its
 // value (word 10) and its texts (words 0 and 3; an empty text is none).
