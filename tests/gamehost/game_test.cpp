@@ -706,6 +706,30 @@ std::vector<u8> StartPressLog(int reads)
     return bytes;
 }
 
+// `make run INPUT=hud_speed` replays the pad log the generator writes of tools/sample_disc/hud_speed_input.txt
+// beside the disc: the game sees the first pad plugged in from its first read and R go down at frame 430, in
+// live play, with the HUD up.
+TEST_F(Game, TheRecordedHudSpeedInputReplaysIntoLivePlay)
+{
+    std::vector<std::string> host = gamelog::kSkipToLot;
+    host.insert(host.end(), {"--replay-input", std::string(SAMPLE_DISC_PATH) + "/../input/hud_speed.padlog"});
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 440, {"-lot", "1"}, host);
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(run.out.find("input replay ended"), std::string::npos) << run.out;
+    const std::vector<PortChange> seen = PortChanges(run.out);
+    ASSERT_EQ(seen.size(), 2u) << run.out;
+    EXPECT_EQ(seen[0].port, 0);
+    EXPECT_EQ(seen[0].buttons, 0);
+    EXPECT_EQ(seen[0].frame, 1);
+    EXPECT_EQ(seen[1].port, 0);
+    EXPECT_NE(seen[1].buttons, 0);
+    EXPECT_EQ(seen[1].frame, 430);
+    ExpectInOrder(run.out, {"game: screen HUDTarget made at frame", "JotTrace: HUD shown\n",
+                            "game: controller 0 buttons"});
+    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+}
+
 TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMainMenuAndRecordsAsItRan)
 {
     // More reads than the run makes, so that the replay never runs dry and hands the pads back mid-run.
