@@ -324,6 +324,8 @@ void HUDTarget::ShowTextBubble(const DialogSnapshot& message)
         mHost->ShowTextBubble(message);
 }
 
+bool HUDTarget::RequestNotice(s32 kind, s32 value) { return !mHost || mHost->RequestNotice(kind, value) != 0; }
+
 void HUDTarget::OnSelectionChanged(s32 player, WorldObjectImpl* person)
 {
     if (mHost)

@@ -84,7 +84,8 @@ TEST_F(HUDTargetTest, GotoCreateAKinHandsOverAndAFailedHandOverClearsIt)
 
 // The world reaches the HUD through its link while the HUD lives: the message calls go to the host's message
 // dialog, the bubble to its text bubble, a selection change to the player's panels, the relationship notices
-// to the player's notice panel; the hand-over and the quit are the quit state's.
+// to the player's notice panel, a reward notice to the host's notices; the hand-over and the quit are the quit
+// state's.
 TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLives)
 {
     EXPECT_EQ(gHUDLink, nullptr);
@@ -122,6 +123,14 @@ TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLiv
     gHUDLink->ShowRelationshipChange(1, 7, 1);   // no second player: nobody's panel
     ASSERT_NE(host->GetNotice(0), nullptr);
     EXPECT_EQ(host->GetNotice(0)->calls, (Strings{"ShowChange 20 -5", "ShowChangeWithBonus 20 3"}));
+
+    // A reward notice (an unlocked item, an announced goal) is the host's: queued with the game paused, and
+    // refused while it waits.
+    const s32 pauses = H2DTarget::GetPauseCount();
+    EXPECT_TRUE(gHUDLink->RequestNotice(5, 1));
+    EXPECT_EQ(H2DTarget::GetPauseCount(), pauses + 1);
+    EXPECT_FALSE(gHUDLink->RequestNotice(1, 2));
+    EXPECT_EQ(H2DTarget::GetPauseCount(), pauses + 1);
 
     EXPECT_FALSE(gHUDLink->IsHandedOver());
     mHud->GotoCreateAKin(1, 5, 7, 0);
