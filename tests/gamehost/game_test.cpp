@@ -559,7 +559,8 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
         EXPECT_EQ(run.out.find("game: screen HUDTarget destroyed"), std::string::npos) << run.out;
         // The root movie loads the HUD's movie once the HUD exists, from the global UI package the HUD brings
         // in (so no request is refused, above); the movie reports itself hidden, and the HUD, active in live
-        // play, shows it through its "showHud" at once, a few frames later.
+        // play, shows it through its "showHud" at once, a few frames later, with the game's clock (the UI
+        // variables the HUD writes) in its panel: the family's morning, a little before noon.
         const size_t loadedAt = run.out.find("\nJotTrace: HUD movie loaded\n");
         ASSERT_NE(loadedAt, std::string::npos) << run.out;
         const size_t frameLine = run.out.rfind("\nframe ", loadedAt);
@@ -568,7 +569,8 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
         EXPECT_GT(loadFrame, huds[0].second);
         EXPECT_LE(loadFrame, huds[0].second + 30);
         ExpectInOrder(run.out, {"game: screen HUDTarget made at frame", "JotTrace: HUD movie loaded\n",
-                                "JotTrace: HUD shown\n"});
+                                "JotTrace: HUD shown at "});
+        EXPECT_TRUE(std::regex_search(run.out, std::regex("\nJotTrace: HUD shown at 11:[0-5][0-9] am\n"))) << run.out;
         EXPECT_EQ(run.out.find("JotTrace: HUD hidden"), std::string::npos) << run.out;
     }
     // The root movie's title card runs its clip actions: its load traces once, its enterFrame counts frames and
@@ -725,7 +727,7 @@ TEST_F(Game, TheRecordedHudSpeedInputReplaysIntoLivePlay)
     EXPECT_EQ(seen[1].port, 0);
     EXPECT_NE(seen[1].buttons, 0);
     EXPECT_EQ(seen[1].frame, 430);
-    ExpectInOrder(run.out, {"game: screen HUDTarget made at frame", "JotTrace: HUD shown\n",
+    ExpectInOrder(run.out, {"game: screen HUDTarget made at frame", "JotTrace: HUD shown at ",
                             "game: controller 0 buttons"});
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
 }

@@ -163,7 +163,7 @@ TEST_F(LotFrame, TheHudsCornerOfAFrameOfLivePlayMatchesTheReferencePicture)
     const Outcome& run = FirstRun();
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
-    const size_t shownAt = run.out.find("\nJotTrace: HUD shown\n");
+    const size_t shownAt = run.out.find("\nJotTrace: HUD shown at ");
     ASSERT_NE(shownAt, std::string::npos) << run.out;
     const size_t frameLine = run.out.rfind("\nframe ", shownAt);
     ASSERT_NE(frameLine, std::string::npos);

@@ -197,7 +197,9 @@ TEST_F(SampleDisc, TheHudsMovieHoldsTheNamesTheHudUsesAndRidesInTheGlobalUIPacka
     const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "flashes"));
     ASSERT_LE(u64(offset) + size, archive.size());
     const std::string package(archive.begin() + offset, archive.begin() + offset + size);
-    std::vector<std::string> names = {"HUD_exists", "HUD_state", "hours", "mins", "meridian", "0HUD_rep",
+    // The clock is read from the UI variables the HUD writes ("hours", "mins", "meridian").
+    std::vector<std::string> names = {"HUD_exists", "HUD_state", "uidb:i:hours", "uidb:i:mins", "uidb:s:meridian",
+                                      "0HUD_rep",
                                       "showHud", "hideHud", "setHUDMode", "animateHUDElement", "gotoCAK"};
     for (int i = 0; i < 5; ++i) {
         names.push_back("mc_mi" + std::to_string(i));
