@@ -5,11 +5,6 @@
 
 H2DStandIn* gH2DStandIn = nullptr;
 
-void H2DStandIn::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 fixedId, s32 kind, Neighbor* neighbor)
-{
-    wantSlots.push_back({player, slot, iconId, fixedId, kind, neighbor});
-}
-
 void H2DStandIn::QueueMessage(const HudMessage& message)
 {
     messages.push_back(message);

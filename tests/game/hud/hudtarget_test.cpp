@@ -84,7 +84,7 @@ TEST_F(HUDTargetTest, GotoCreateAKinHandsOverAndAFailedHandOverClearsIt)
 
 // The world reaches the HUD through its link while the HUD lives: the message calls go to the host's message
 // dialog, the bubble to its text bubble, a selection change to the player's panels, the relationship notices
-// to the player's notice panel, a reward notice to the host's notices; the hand-over and the quit are the quit
+// to the player's notice panel, a reward notice to the host's notices, a want slot to the player's bar; the hand-over and the quit are the quit
 // state's.
 TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLives)
 {
@@ -131,6 +131,17 @@ TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLiv
     EXPECT_EQ(H2DTarget::GetPauseCount(), pauses + 1);
     EXPECT_FALSE(gHUDLink->RequestNotice(1, 2));
     EXPECT_EQ(H2DTarget::GetPauseCount(), pauses + 1);
+
+    // A want or fear of the selected person's record fills the player's bar's slot, pictures and owner with it.
+    const Neighbor* owner = reinterpret_cast<const Neighbor*>(&message);   // only compared
+    gHUDLink->SetWantSlot(0, 4, 0x1234, 0x9F93FF74, 2, owner);
+    gHUDLink->SetWantSlot(1, 4, 0x1234, 0x9F93FF74, 2, owner);   // no second player: nobody's bar
+    WAFTarget* bar = host->GetWantsPanel(0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->calls.back(), "SetSlot 4 2");
+    EXPECT_EQ(bar->lastIcon, 0x1234u);
+    EXPECT_EQ(bar->lastOverlay, 0x9F93FF74u);
+    EXPECT_EQ(bar->lastOwner, owner);
 
     EXPECT_FALSE(gHUDLink->IsHandedOver());
     mHud->GotoCreateAKin(1, 5, 7, 0);
