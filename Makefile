@@ -65,11 +65,18 @@ fuzz: build-fuzz
 # one is kept as $(BUILD)/lot.png (.ppm when built without libpng), and the sound it played as $(BUILD)/run.wav.
 # ARGS adds arguments: a word that starts with
 # "--" is the host program's (--window, --virtual-clock), the others the console's (-ngh FILE).
+# INPUT=NAME replays the recorded input tools/sample_disc/NAME_input.txt (the pad log the sample disc's
+# generator writes of it, $(BUILD)/input/NAME.padlog) on the virtual clock, so that its frames meet the same
+# moments of the run everywhere.
 LOT          ?= 1
 ARGS         ?=
-RUN_OPTIONS  := --debug-option skip_startup_movies=1 --debug-option skip_to_lot=$(LOT)
+INPUT        ?=
+RUN_OPTIONS  := --debug-option skip_startup_movies=1 --debug-option skip_to_lot=$(LOT) \
+                $(if $(INPUT),--replay-input $(BUILD)/input/$(INPUT).padlog --virtual-clock)
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target game sample_disc
+	@test -z "$(INPUT)" || test -f "$(BUILD)/input/$(INPUT).padlog" || \
+	  { echo "make run: there is no recorded input tools/sample_disc/$(INPUT)_input.txt"; exit 1; }
 	rm -rf $(BUILD)/frames
 	$(BUILD)/src/gamehost/game --frames $(FRAMES) --raster --dump-frames $(BUILD)/frames --disc $(BUILD)/disc \
 	  --wav $(BUILD)/run.wav $(RUN_OPTIONS) $(filter --%,$(ARGS)) -- -lot $(LOT) $(filter-out --%,$(ARGS))

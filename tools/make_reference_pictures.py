@@ -259,8 +259,12 @@ house in tools/sample_disc/house.txt seen through player 1's lot camera at the r
 outside the living room's near corner), lit by the day table at the run's game clock, day 0 11:59 (the
 family's day starts at the "morning" of tools/sample_disc/neighborhood.txt, 11:58, and the frame comes a game
 minute later; the keys of src/game/lot/lightingpresets.cpp on either side blended linearly by the hour), with
-the sample root movie's title card over it as in "sample-boot-card", and over everything the game flow's
-copyright line, faded in on the start screen and never faded out in this run (tools/reference_text.py).
+the sample root movie's title card over it as in "sample-boot-card", the HUD's movie over that
+(tools/sample_disc/movies/q7x_hud.txt, loaded by the root movie on "_level1" as live play begins and shown by
+the HUD a few frames later, drawn as the card is: its panel's first frame, the second player's icons clear),
+and over everything the game flow's copyright line, faded in on the start screen and never faded out in this
+run (tools/reference_text.py). Scene "sample-lot-hud", the HUD's corner of "sample-lot" (its stage's x 400 to
+624, y 16 to 96, the frame's pixels that cover), the part of the frame the HUD draws.
 Scene "sample-lot-afternoon", the same view of the same run at day 0 12:01, the afternoon. Every surface is drawn
 as the pixel pipeline draws its triangles, in 32-bit floats: the clip coordinates (the projection maps the
 near plane, 2.0 at zoom 4, to z = -w and the far plane, 2000, to z = 0); a triangle with a corner outside
@@ -2090,6 +2094,10 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
     # The UI host draws the sample root movie's title card over every frame while the UI is on (see
     # "sample-boot-card"), live play too.
     draw_root_card(p)
+    # Over it the HUD's movie on "_level1", which the root movie loads as live play begins and the HUD shows
+    # at once: its panel in the top-right corner, shown (see "sample-lot").
+    draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_hud.txt")), [1, 0, 0, 512 / 448, 0, 0],
+               reference_shapes.drawer_fill)
     # The copyright line faded in on the start screen stays: the run leaves the start screen and the main
     # menu before the 5 s after which they fade it out.
     reference_text.copyright_line(p, SAMPLE_DISC_SOURCES)
@@ -2569,6 +2577,19 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "sample-lot": (sample_lot, DEVICE_TAPS),
           "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_MINUTES_IN), DEVICE_TAPS)}
 
+# The HUD's corner of the lot frame (the frame's pixels of stage x 400 to 624, y 16 to 96), as shown.
+SAMPLE_LOT_HUD_CORNER = (400, 18, 624, 110)
+
+
+def sample_lot_hud():
+    left, top, right, bottom = SAMPLE_LOT_HUD_CORNER
+    whole = shown(sample_lot(), DEVICE_TAPS)
+    p = Picture(right - left, bottom - top)
+    p.rows = [row[left:right] for row in whole.rows[top:bottom]]
+    return p
+
+
+SCENES["sample-lot-hud"] = (sample_lot_hud, "shown")
 SCENES["loading-overlay"] = (loading_overlay, DEVICE_TAPS)
 SCENES["start-screen"] = (start_screen, DEVICE_TAPS)
 SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES), None)
@@ -2588,7 +2609,10 @@ def main():
     os.makedirs(out, exist_ok=True)
     for name, (draw, taps) in SCENES.items():
         efb = draw()
-        pictures = [("efb", efb)] + ([("shown", shown(efb, taps))] if taps else [])
+        if taps == "shown":   # the scene draws the picture as shown
+            pictures = [("shown", efb)]
+        else:
+            pictures = [("efb", efb)] + ([("shown", shown(efb, taps))] if taps else [])
         for suffix, picture in pictures:
             with open(os.path.join(out, "%s-%s.png" % (name, suffix)), "wb") as f:
                 f.write(png(picture))

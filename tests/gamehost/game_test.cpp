@@ -523,11 +523,11 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     // (through the script String and Math members) an XML text's node (below), and the
     // year of a fixed Date and the colour a Color reads back from the card once set (0x3366CC); the card's own script traces the
     // text of its caption field, bound to a variable the field defines with its initial text; the card's clip
-    // actions trace two more (further below).
+    // actions trace two more (further below); the HUD's movie two more once live play has begun (below).
     const std::regex trace("JotTrace: [^\n]*\n");
     const auto traceLines =
         std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), trace), std::sregex_iterator());
-    EXPECT_EQ(traceLines, 7) << run.out;
+    EXPECT_EQ(traceLines, 9) << run.out;
     // The XML text is parsed by the game's reader, which the host installs as the player's XML provider.
     ExpectInOrder(run.out, {"\nJotTrace: 240x56\n", "JotTrace: TITLE CARD RATIO 4\n", "JotTrace: card w=240\n",
                             "JotTrace: Date 2010, Color 3368652\n"});
@@ -557,6 +557,21 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
         EXPECT_GE(huds[0].second, liveStart);
         EXPECT_EQ(huds[1].second, huds[0].second);
         EXPECT_EQ(run.out.find("game: screen HUDTarget destroyed"), std::string::npos) << run.out;
+        // The root movie loads the HUD's movie once the HUD exists, from the global UI package the HUD brings
+        // in (so no request is refused, above); the movie reports itself hidden, and the HUD, active in live
+        // play, shows it through its "showHud" at once, a few frames later, with the game's clock (the UI
+        // variables the HUD writes) in its panel: the family's morning, a little before noon.
+        const size_t loadedAt = run.out.find("\nJotTrace: HUD movie loaded\n");
+        ASSERT_NE(loadedAt, std::string::npos) << run.out;
+        const size_t frameLine = run.out.rfind("\nframe ", loadedAt);
+        ASSERT_NE(frameLine, std::string::npos) << run.out;
+        const int loadFrame = std::atoi(run.out.c_str() + frameLine + 7);
+        EXPECT_GT(loadFrame, huds[0].second);
+        EXPECT_LE(loadFrame, huds[0].second + 30);
+        ExpectInOrder(run.out, {"game: screen HUDTarget made at frame", "JotTrace: HUD movie loaded\n",
+                                "JotTrace: HUD shown at "});
+        EXPECT_TRUE(std::regex_search(run.out, std::regex("\nJotTrace: HUD shown at 11:[0-5][0-9] am\n"))) << run.out;
+        EXPECT_EQ(run.out.find("JotTrace: HUD hidden"), std::string::npos) << run.out;
     }
     // The root movie's title card runs its clip actions: its load traces once, its enterFrame counts frames and
     // traces once, at the 50th.
@@ -691,6 +706,30 @@ std::vector<u8> StartPressLog(int reads)
         SubPadLogWriteRecord(SubPadRead{{held ? start : plugged, none, none, none}}, bytes);
     }
     return bytes;
+}
+
+// `make run INPUT=hud_speed` replays the pad log the generator writes of tools/sample_disc/hud_speed_input.txt
+// beside the disc: the game sees the first pad plugged in from its first read and R go down at frame 430, in
+// live play, with the HUD up.
+TEST_F(Game, TheRecordedHudSpeedInputReplaysIntoLivePlay)
+{
+    std::vector<std::string> host = gamelog::kSkipToLot;
+    host.insert(host.end(), {"--replay-input", std::string(SAMPLE_DISC_PATH) + "/../input/hud_speed.padlog"});
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 440, {"-lot", "1"}, host);
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_EQ(run.out.find("input replay ended"), std::string::npos) << run.out;
+    const std::vector<PortChange> seen = PortChanges(run.out);
+    ASSERT_EQ(seen.size(), 2u) << run.out;
+    EXPECT_EQ(seen[0].port, 0);
+    EXPECT_EQ(seen[0].buttons, 0);
+    EXPECT_EQ(seen[0].frame, 1);
+    EXPECT_EQ(seen[1].port, 0);
+    EXPECT_NE(seen[1].buttons, 0);
+    EXPECT_EQ(seen[1].frame, 430);
+    ExpectInOrder(run.out, {"game: screen HUDTarget made at frame", "JotTrace: HUD shown at ",
+                            "game: controller 0 buttons"});
+    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
 }
 
 TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMainMenuAndRecordsAsItRan)

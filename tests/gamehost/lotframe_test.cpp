@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -146,6 +147,38 @@ TEST_F(LotFrame, AFrameOfLivePlayOnTheSampleLotMatchesTheReferencePicture)
     const Picture actual = ReadPicture(DumpedFrame(FirstDump(), kLotFrame));
     ASSERT_FALSE(actual.Empty()) << "frame " << kLotFrame << " was not dumped";
     EXPECT_TRUE(PicturesMatch(actual, ReferencePicture("sample-lot-shown"), "sample-lot"));
+}
+
+// The HUD's corner of that frame: the HUD's movie (tools/sample_disc/movies/q7x_hud.txt), loaded by the root
+// movie as live play begins and shown by the HUD at once, draws its panel with the motive icons over the lot
+// there, as the generator draws the corner from the lot and movie sources ("sample-lot-hud": the frame's
+// pixels of the stage's x 400 to 624, y 16 to 96). Without the HUD the corner shows the lot: the reference
+// would not match.
+constexpr u32 kHudCornerLeft = 400, kHudCornerTop = 18, kHudCornerRight = 624, kHudCornerBottom = 110;
+
+TEST_F(LotFrame, TheHudsCornerOfAFrameOfLivePlayMatchesTheReferencePicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const Outcome& run = FirstRun();
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    const size_t shownAt = run.out.find("\nJotTrace: HUD shown at ");
+    ASSERT_NE(shownAt, std::string::npos) << run.out;
+    const size_t frameLine = run.out.rfind("\nframe ", shownAt);
+    ASSERT_NE(frameLine, std::string::npos);
+    EXPECT_LT(std::atoi(run.out.c_str() + frameLine + 7), kLotFrame) << "the HUD shows before the frame";
+
+    const Picture frame = ReadPicture(DumpedFrame(FirstDump(), kLotFrame));
+    ASSERT_FALSE(frame.Empty()) << "frame " << kLotFrame << " was not dumped";
+    ASSERT_GE(frame.width, kHudCornerRight);
+    ASSERT_GE(frame.height, kHudCornerBottom);
+    Picture corner;
+    corner.width = kHudCornerRight - kHudCornerLeft;
+    corner.height = kHudCornerBottom - kHudCornerTop;
+    for (u32 y = kHudCornerTop; y < kHudCornerBottom; ++y)
+        corner.rgb.insert(corner.rgb.end(), frame.At(kHudCornerLeft, y), frame.At(kHudCornerRight, y));
+    EXPECT_TRUE(PicturesMatch(corner, ReferencePicture("sample-lot-hud-shown"), "sample-lot-hud"));
 }
 
 // The same run on its way to the lot: the loading screen's overlay, fully shown, covers the frame with its

@@ -12,20 +12,23 @@
 
 #include "base/e_endian.h"
 #include "heap_test_support.h"
+#include "sample_movies.h"
 #include "sample_resources.h"
 
 namespace sampletest {
 
 using sampledisc::Bytes;
 
-// The generator's resources, from the repository's readable sources. The engine's writers build stored
-// graphs (the font) in MainHeap's blocks, so MainHeap gets its memory first.
+// The generator's resources, from the repository's readable sources, its movies with them, as the generator
+// writes them. The engine's writers build stored graphs (the font) in MainHeap's blocks, so MainHeap gets its
+// memory first.
 inline std::vector<sampledisc::Resource> SampleResources()
 {
     heaptest::GiveMainHeap();
     std::string problem;
     auto resources = sampledisc::Resources(SAMPLE_DISC_SOURCES, &problem);
     EXPECT_FALSE(resources.empty()) << problem;
+    EXPECT_TRUE(resources.empty() || sampledisc::AddMovies(SAMPLE_DISC_SOURCES, &resources, &problem)) << problem;
     return resources;
 }
 

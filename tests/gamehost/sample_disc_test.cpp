@@ -10,13 +10,16 @@
 
 #include "anim/e_ranim.h"
 #include "audio/e_rambientscore.h"
+#include "audio/e_dspadpcm.h"
 #include "audio/e_rsoundevent.h"
 #include "base/e_endian.h"
 #include "data/e_rbinary.h"
 #include "data/e_rcharacter.h"
 #include "effects/e_rparticle.h"
 #include "data/e_rdataset.h"
+#include "data/e_rflash.h"
 #include "heap_test_support.h"
+#include "hud/hudtarget.h"
 #include "graphics/e_shaderpass.h"
 #include "material/e_rshader.h"
 #include "font/e_rfont.h"
@@ -34,8 +37,10 @@
 #include "lot/wallselection.h"
 #include "sample_disc_support.h"
 #include "sample_font.h"
+#include "sample_hud.h"
 #include "sample_loading.h"
 #include "sample_lot.h"
+#include "sample_sounds.h"
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/people/wantfeardatabase.h"
 
@@ -68,6 +73,7 @@ protected:
         ERQuillTreeSet::InstallReader();
         RParticle::InstallReader();
         ERAmbientScore::InstallReader();
+        ERFlash::InstallReader();
         index = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/index.ind");
         ASSERT_FALSE(index.empty()) << "no sample disc at " << SAMPLE_DISC_PATH;
     }
@@ -81,11 +87,12 @@ TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakes
     ASSERT_FALSE(resources.empty());
     // The sets a data set's members belong to are known to the loader, as in the game (the lot's preload data
     // sets hold tree sets, the camera's skeleton, shots and their names, the lot's level, wall pieces and floor
-    // shaders, and the objects' shaders and models; a skin's data set its base pages).
+    // shaders, and the objects' shaders and models; a skin's data set its base pages; the global UI package the
+    // HUD's movie).
     EResourceSet* memberSets[] = {&gQuillTreeSetSet, &gCharacterSet, &gAnimationSet, &gQuickDataSet,
-                                  &gLevelSet,        &gModelSet,     &gShaderSet,    &gTextureSet};
+                                  &gLevelSet,        &gModelSet,     &gShaderSet,    &gTextureSet, &gFlashSet};
     const char* memberSetNames[] = {"quilltreesets", "characters", "animations", "quickdatas", "levels", "models",
-                                    "shaders",       "textures"};
+                                    "shaders",       "textures",   "flashes"};
     constexpr size_t kMemberSets = std::size(memberSets);
     for (size_t i = 0; i < kMemberSets; ++i)
         memberSets[i]->Init(memberSetNames[i]);
@@ -180,6 +187,35 @@ TEST_F(SampleDisc, TheUIStringsReadBackThroughTheGamesStringTables)
     text->Release();
 }
 
+// The HUD's movie on the disc: its package holds the least the HUD needs of it (the names it reads and
+// writes, the icons the HUD binds pictures under and the functions the HUD calls), as texts of its image;
+// the global UI package, which the HUD holds while it lives, carries the same package.
+TEST_F(SampleDisc, TheHudsMovieHoldsTheNamesTheHudUsesAndRidesInTheGlobalUIPackage)
+{
+    u32 offset = 0, size = 0;
+    ASSERT_TRUE(IndexEntry(index, "flashes", EResourceNameToId("q7x_hud"), &offset, &size));
+    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "flashes"));
+    ASSERT_LE(u64(offset) + size, archive.size());
+    const std::string package(archive.begin() + offset, archive.begin() + offset + size);
+    // The clock is read from the UI variables the HUD writes ("hours", "mins", "meridian").
+    std::vector<std::string> names = {"HUD_exists", "HUD_state", "uidb:i:hours", "uidb:i:mins", "uidb:s:meridian",
+                                      "0HUD_rep",
+                                      "showHud", "hideHud", "setHUDMode", "animateHUDElement", "gotoCAK"};
+    for (int i = 0; i < 5; ++i) {
+        names.push_back("mc_mi" + std::to_string(i));
+        names.push_back("mc_mi" + std::to_string(i) + "h2");
+    }
+    for (const std::string& name : names)
+        EXPECT_NE(package.find(std::string(1, '\0') + name + std::string(1, '\0')), std::string::npos) << name;
+    EXPECT_EQ(package.find(std::string(1, '\0') + "mc_mi5" + std::string(1, '\0')), std::string::npos);
+
+    ASSERT_TRUE(IndexEntry(index, "datasets", EResourceNameToId("globalui"), &offset, &size));
+    const Bytes datasets = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "datasets"));
+    ASSERT_LE(u64(offset) + size, datasets.size());
+    const std::string globalUI(datasets.begin() + offset, datasets.begin() + offset + size);
+    EXPECT_NE(globalUI.find(package), std::string::npos) << "the global UI package carries the HUD's movie";
+}
+
 // The stored entry of `id` in `set` on the disc, made into a resource by the set's reader; null when absent.
 EResource* FromDisc(const Bytes& index, const char* set, u32 id)
 {
@@ -191,6 +227,135 @@ EResource* FromDisc(const Bytes& index, const char* set, u32 id)
         return nullptr;
     streamtest::ByteStream stream(Bytes(archive.begin() + offset, archive.begin() + offset + size));
     return EGetResourceSet(set)->Create(&stream, size, id);
+}
+
+std::string Ascii(const RefWString& text)
+{
+    std::string out;
+    for (u32 i = 0; i < text.Length(); ++i)
+        out.push_back(char(text.CStr()[i]));
+    return out;
+}
+
+TEST_F(SampleDisc, TheHousesAndReputationTitlesOfHudTablesReadBackThroughTheGamesStringTables)
+{
+    sampledisc::HudTablesSource source;
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadHudTables(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_GE(source.houses.size(), 2u);
+    ASSERT_EQ(source.titles.size(), 3u);
+    auto* text = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId("lopaui")));
+    ASSERT_NE(text, nullptr);
+    const StringTables tables(text, nullptr);
+
+    bool lotRow = false;
+    for (const sampledisc::HudHouseSource& house : source.houses) {
+        SCOPED_TRACE(house.key);
+        RefWString name, second;
+        tables.GetHouseText(house.key.c_str(), StringTables::kHouseText, name);
+        tables.GetHouseText(house.key.c_str(), StringTables::kHouseSecondText, second);
+        EXPECT_EQ(Ascii(name), house.name);
+        EXPECT_EQ(Ascii(second), house.second);
+        // The lot's row keeps its level; the other houses have none on this disc.
+        const bool isLot = house.key == lot.levelName;
+        lotRow = lotRow || isLot;
+        EXPECT_EQ(tables.GetHouseWord(house.key.c_str(), StringTables::kHouseLevelId),
+                  isLot ? EResourceNameToId(lot.levelName.c_str()) : 0u);
+    }
+    EXPECT_TRUE(lotRow) << "hud_tables.txt names the sample lot's house";
+    RefWString none;
+    tables.GetHouseText("house 16", StringTables::kHouseText, none);
+    EXPECT_EQ(none.Length(), 0u);
+
+    // A reputation finds the row of the greatest threshold not above it; each row's seven fields read back.
+    const sampledisc::RepTitleSource* titles = source.titles.data();
+    const struct {
+        u32 reputation;
+        u32 row;
+    } cases[] = {{0, 0},
+                 {titles[1].threshold - 1, 0},
+                 {titles[1].threshold, 1},
+                 {titles[2].threshold - 1, 1},
+                 {titles[2].threshold, 2},
+                 {999, 2}};
+    const PreparedData& image = tables.UIText();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reputation);
+        const u8* record = tables.FindRepTitle(c.reputation);
+        ASSERT_NE(record, nullptr);
+        const sampledisc::RepTitleSource& want = titles[c.row];
+        EXPECT_EQ(image.Word(record), want.threshold);
+        EXPECT_EQ(image.Word(record + 12), want.thresholdA);
+        EXPECT_EQ(image.Word(record + 20), want.thresholdC);
+        const std::pair<u32, std::string> texts[] = {
+            {4, want.level}, {8, want.title}, {16, want.titleA}, {24, want.titleC}};
+        for (const auto& [offset, expected] : texts) {
+            RefWString read;
+            EXPECT_TRUE(tables.ReadText(image, image.Word(record + offset), read)) << offset;
+            EXPECT_EQ(Ascii(read), expected) << offset;
+        }
+    }
+    text->Release();
+}
+
+TEST_F(SampleDisc, EverySoundTheHudRegistersIsAShortToneUnderItsId)
+{
+    std::vector<sampledisc::SoundSource> sounds;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadSoundSources(SAMPLE_DISC_SOURCES, &sounds, &problem)) << problem;
+    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "samples"));
+    for (const HUDTarget::SoundName& hud : HUDTarget::kSounds) {
+        SCOPED_TRACE(hud.name);
+        const auto source = std::find_if(sounds.begin(), sounds.end(),
+                                         [&](const sampledisc::SoundSource& s) { return s.name == hud.name; });
+        ASSERT_NE(source, sounds.end()) << "sounds.txt lacks it";
+        EXPECT_EQ(sampledisc::SoundId(*source), hud.id);
+        EXPECT_EQ(source->kind, "tone");
+        u32 offset = 0, size = 0;
+        ASSERT_TRUE(IndexEntry(index, "samples", hud.id, &offset, &size));
+        ASSERT_LE(u64(offset) + size, archive.size());
+        ASSERT_GE(size, EDspAdpcmHeader::kBytes);
+        EDspAdpcmHeader header;
+        EReadDspAdpcmHeader(archive.data() + offset, &header);
+        EXPECT_EQ(header.loop, 0u);
+        ASSERT_GT(header.sampleRate, 0u);
+        // Short: some samples, at most a fifth of a second (two nibbles a sample, two header nibbles a frame
+        // of fourteen samples).
+        const u32 samples = header.nibbleCount / 16 * 14;
+        EXPECT_GT(samples, 0u);
+        EXPECT_LE(samples, header.sampleRate / 5);
+        EXPECT_LE(u64(header.DataBytes()) + EDspAdpcmHeader::kBytes, size);
+    }
+}
+
+TEST_F(SampleDisc, EachPictureOfHudTablesIsAFlatUntexturedShaderInItsColour)
+{
+    sampledisc::HudTablesSource source;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadHudTables(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    // Ordinary play's five motive icons, which the HUD binds for both players.
+    const u32 icons[] = {0x1B9D263C, 0xF0C635F1, 0x18A80280, 0x514CDF07, 0x472475E0};
+    for (u32 id : icons)
+        EXPECT_TRUE(std::any_of(source.pictures.begin(), source.pictures.end(),
+                                [id](const sampledisc::HudPictureSource& p) { return p.id == id; }))
+            << std::hex << id;
+    for (const sampledisc::HudPictureSource& picture : source.pictures) {
+        SCOPED_TRACE(picture.id);
+        auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", picture.id));
+        ASSERT_NE(shader, nullptr);
+        const EShaderPass* pass = shader->GetPass();
+        ASSERT_NE(pass, nullptr);
+        for (u32 c = 0; c < 3; ++c) {
+            EXPECT_FLOAT_EQ(pass->DiffuseColor[c], f32(picture.colour[c]) / 255.0f);
+            EXPECT_FLOAT_EQ(pass->AmbientColor[c], f32(picture.colour[c]) / 255.0f);
+        }
+        EXPECT_FLOAT_EQ(pass->DiffuseColor[3], 1.0f);
+        EXPECT_EQ(pass->StagesInUse(), 1u);
+        EXPECT_EQ(shader->GetStageTextureId(0), 0u);
+        shader->Release();
+    }
 }
 
 TEST_F(SampleDisc, TheHousesLevelIsFoundThroughItsHouseDataRowAndReadsAsALevel)

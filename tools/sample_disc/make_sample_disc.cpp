@@ -4,17 +4,21 @@
 // that the game's readers accept: plain white shaders, empty models, still animations and empty data sets,
 // enough for the game's start-up to find everything it asks for. The default neighbourhood file is a disc
 // file of its own, written into the disc folder DISC as DEFAULT.NGH. The vector-UI movies come from their
-// sources in movies/ (sample_movies.h).
+// sources in movies/ (sample_movies.h). With INPUT, each recorded input SOURCES/NAME_input.txt becomes the pad
+// log INPUT/NAME.padlog, which `game --replay-input` replays (sample_input.h; `make run INPUT=NAME`).
 //
-// Usage: make_sample_disc SOURCES OUT DISC (SOURCES: the folder of the readable sources, tools/sample_disc)
+// Usage: make_sample_disc SOURCES OUT DISC [INPUT] (SOURCES: the folder of the readable sources,
+// tools/sample_disc)
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "memory/e_heap.h"
+#include "sample_input.h"
 #include "sample_movies.h"
 #include "sample_neighborhood.h"
 #include "sample_resources.h"
@@ -36,12 +40,45 @@ bool WriteFile(const std::string& path, const sampledisc::Bytes& bytes)
     return std::fclose(file) == 0 && written;
 }
 
+// Writes INPUT/NAME.padlog for every SOURCES/NAME_input.txt; false (with the reason) at the first failure.
+bool WriteInputs(const std::string& sources, const std::string& input, std::string* problem)
+{
+    if (!MakeFolder(input)) {
+        *problem = "cannot make " + input + ": " + std::strerror(errno);
+        return false;
+    }
+    DIR* folder = opendir(sources.c_str());
+    if (!folder) {
+        *problem = "cannot read " + sources + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::string suffix = "_input.txt";
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string file = entry->d_name;
+        if (file.size() > suffix.size() && file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0)
+            names.push_back(file.substr(0, file.size() - suffix.size()));
+    }
+    closedir(folder);
+    for (const std::string& name : names) {
+        std::vector<sampledisc::InputRow> rows;
+        if (!sampledisc::ReadInputSource(sources + "/" + name + suffix, &rows, problem))
+            return false;
+        const std::string path = input + "/" + name + ".padlog";
+        if (!WriteFile(path, sampledisc::InputPadLog(rows))) {
+            *problem = "cannot write " + path + ": " + std::strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: make_sample_disc SOURCES OUT DISC\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: make_sample_disc SOURCES OUT DISC [INPUT]\n");
         return 2;
     }
     // The engine's writers build stored graphs in MainHeap's blocks, as on the console.
@@ -85,6 +122,10 @@ int main(int argc, char** argv)
     if (!MakeFolder(disc) || !WriteFile(disc + "/" + sampledisc::kDefaultNeighborhoodFile, neighborhood)) {
         std::fprintf(stderr, "make_sample_disc: cannot write %s/%s: %s\n", disc.c_str(),
                      sampledisc::kDefaultNeighborhoodFile, std::strerror(errno));
+        return 1;
+    }
+    if (argc == 5 && !WriteInputs(argv[1], argv[4], &problem)) {
+        std::fprintf(stderr, "make_sample_disc: %s\n", problem.c_str());
         return 1;
     }
     return 0;

@@ -1,6 +1,8 @@
 // The sample disc's movies (see sample_movies.h).
 #include "sample_movies.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -10,7 +12,8 @@
 
 namespace sampledisc {
 
-const char* const kSampleMovies[] = {"q7x_root"};
+const char* const kSampleMovies[] = {"q7x_root", "q7x_hud"};
+const char* const kHudMovie = "q7x_hud";
 const size_t      kSampleMovieCount = sizeof kSampleMovies / sizeof kSampleMovies[0];
 
 Bytes MoviePackage(const std::string& name, const std::string& sourceText, std::string* problem)
@@ -50,6 +53,19 @@ bool AddMovies(const std::string& sources, std::vector<Resource>* out, std::stri
         out->push_back({"flashes", EResourceNameToId(name.c_str()), std::move(package),
                         "vector-UI movie package (movies/*.txt)"});
     }
+    const u32 globalUI = EResourceNameToId("globalui");
+    const auto hud = std::find_if(out->begin(), out->end(), [](const Resource& r) {
+        return std::strcmp(r.set, "flashes") == 0 && r.id == EResourceNameToId(kHudMovie);
+    });
+    const auto package = std::find_if(out->begin(), out->end(), [globalUI](const Resource& r) {
+        return std::strcmp(r.set, "datasets") == 0 && r.id == globalUI;
+    });
+    if (hud == out->end() || package == out->end()) {
+        *problem = "the resources lack the HUD's movie or the global UI package";
+        return false;
+    }
+    package->bytes = Dataset({&*hud});
+    package->what = "global UI package \"globalui\" (the HUD's movie, movies/q7x_hud.txt)";
     return true;
 }
 

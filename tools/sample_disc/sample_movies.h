@@ -20,7 +20,10 @@ extern const size_t      kSampleMovieCount;
 Bytes MoviePackage(const std::string& name, const std::string& sourceText, std::string* problem);
 
 // Every sample movie as a resource of the "flashes" set; false (with the reason) when a source cannot be
-// read or is malformed.
+// read or is malformed. The HUD's movie is also the member of the global UI package ("globalui" of the
+// "datasets" set in `out`, which it replaces): the HUD holds that package while it lives, so the movie is
+// resident by the time the root movie asks for it.
+extern const char* const kHudMovie;
 bool AddMovies(const std::string& sources, std::vector<Resource>* out, std::string* problem);
 
 }   // namespace sampledisc

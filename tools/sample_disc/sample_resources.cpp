@@ -30,6 +30,7 @@
 #include "sample_bodyparts.h"
 #include "sample_camera.h"
 #include "sample_font.h"
+#include "sample_hud.h"
 #include "sample_loading.h"
 #include "sample_lot.h"
 #include "sample_object_models.h"
@@ -183,15 +184,18 @@ quicktest::Area KeyedImage(const std::vector<KeyedElement>& elements, std::vecto
     for (u32 e = 0; e < elements.size(); ++e) {
         const KeyedElement& element = elements[e];
         const u32 entry = kHeaderBytes + kElementBytes * e;
-        const u32 count = u32(element.keys.size());
+        const bool keyed = !element.keys.empty();
+        const u32 count = keyed ? u32(element.keys.size()) : element.unkeyed;
         image.Pointer(entry, image.AppendText(element.name));
         const u32 at = image.Append(Bytes(size_t(element.recordBytes) * count, 0));
         records->push_back(at);
-        const u32 keys = image.Append(Bytes(4 * size_t(count), 0));
-        for (u32 i = 0; i < count; ++i)
-            image.Pointer(keys + 4 * i, image.AppendText(element.keys[i]));
         image.Pointer(entry + 4, at);
-        image.Pointer(entry + 8, keys);
+        if (keyed) {
+            const u32 keys = image.Append(Bytes(4 * size_t(count), 0));
+            for (u32 i = 0; i < count; ++i)
+                image.Pointer(keys + 4 * i, image.AppendText(element.keys[i]));
+            image.Pointer(entry + 8, keys);
+        }
         quicktest::WriteBE32(image.bytes, entry + 12, count);
         quicktest::WriteBE32(image.bytes, entry + 16, element.recordBytes);
     }
@@ -260,6 +264,16 @@ Bytes StillAnimation()
     return AnimationFile(spec);
 }
 
+// A sound event with no script: asked for, it plays nothing.
+Bytes SilentSoundEvent()
+{
+    constexpr u32 kSoundEventVersion = 1;
+    return Stored(ESignature("SEVT"), kSoundEventVersion, BE().u8v(9).u8v(0).bytes);
+}
+
+
+} // namespace
+
 // A data set of stored resources, each with its own header, under its set's name and id: 64 skipped bytes,
 // the count, then the entries (set name in 32 bytes, id, size, nothing skipped, the resource).
 Bytes Dataset(const std::vector<const Resource*>& members)
@@ -275,17 +289,6 @@ Bytes Dataset(const std::vector<const Resource*>& members)
     }
     return Stored(ESignature("DTST"), kDatasetVersion, out.bytes);
 }
-
-
-// A sound event with no script: asked for, it plays nothing.
-Bytes SilentSoundEvent()
-{
-    constexpr u32 kSoundEventVersion = 1;
-    return Stored(ESignature("SEVT"), kSoundEventVersion, BE().u8v(9).u8v(0).bytes);
-}
-
-
-} // namespace
 
 Bytes EmptyDataset() { return Dataset({}); }
 
@@ -354,9 +357,10 @@ Bytes Utf16(const std::string& text)
 
 // The UI text quick data, its elements in ascending order of name: "HUDStrings" and "NewUIStrings", one 4-byte
 // record a key (keys in ascending order), each naming a string representation whose first word names the
-// text, and "HouseData" (one 44-byte row a house, keyed by the house's level name, in ascending order).
+// text, "HouseData" (one 44-byte row a house, keyed by the house's level name, in ascending order) and
+// "RepTitleTable" (one 28-byte row a title, ascending thresholds, no keys).
 Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<std::string, std::string>& hud,
-             std::vector<HouseDataRow> houses)
+             std::vector<HouseDataRow> houses, const std::vector<RepTitleSource>& titles)
 {
     constexpr u32 kHouseRowBytes = 4 * StringTables::kHouseDataWords;
     std::sort(houses.begin(), houses.end(),
@@ -370,22 +374,40 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
     KeyedElement hudTexts{"HUDStrings", 4, {}};
     for (const auto& entry : hud)
         hudTexts.keys.push_back(entry.first);
+    KeyedElement repTitles{"RepTitleTable", StringTables::kRepTitleBytes, {}, u32(titles.size())};
     std::vector<u32> records;
-    quicktest::Area image = KeyedImage({hudTexts, houseData, texts}, &records);
+    quicktest::Area image = KeyedImage({hudTexts, houseData, texts, repTitles}, &records);
+    // A text word names a string representation whose first word names the UTF-16 text.
+    auto text = [&image](u32 word, const std::string& value) {
+        const u32 units = image.Append(Utf16(value));
+        const u32 representation = image.Append(Bytes(4, 0));
+        image.Pointer(representation, units);
+        image.Pointer(word, representation);
+    };
     for (u32 i = 0; i < houses.size(); ++i) {
         const u32 row = records[1] + kHouseRowBytes * i;
         quicktest::WriteBE32(image.bytes, row + 4 * StringTables::kHouseLevelId, houses[i].levelId);
         quicktest::WriteBE32(image.bytes, row + 4 * StringTables::kHouseValue, houses[i].value);
+        if (!houses[i].name.empty())
+            text(row + 4 * StringTables::kHouseText, houses[i].name);
+        if (!houses[i].second.empty())
+            text(row + 4 * StringTables::kHouseSecondText, houses[i].second);
     }
-    auto writeTexts = [&image](const std::map<std::string, std::string>& table, u32 records) {
+    for (u32 i = 0; i < titles.size(); ++i) {
+        const u32 row = records[3] + StringTables::kRepTitleBytes * i;
+        const RepTitleSource& title = titles[i];
+        quicktest::WriteBE32(image.bytes, row, title.threshold);
+        text(row + 4, title.level);
+        text(row + 8, title.title);
+        quicktest::WriteBE32(image.bytes, row + 12, title.thresholdA);
+        text(row + 16, title.titleA);
+        quicktest::WriteBE32(image.bytes, row + 20, title.thresholdC);
+        text(row + 24, title.titleC);
+    }
+    auto writeTexts = [&text](const std::map<std::string, std::string>& table, u32 records) {
         u32 i = 0;
-        for (const auto& entry : table) {
-            const u32 units = image.Append(Utf16(entry.second));
-            const u32 representation = image.Append(Bytes(4, 0));
-            image.Pointer(representation, units);
-            image.Pointer(records + 4 * i, representation);
-            ++i;
-        }
+        for (const auto& entry : table)
+            text(records + 4 * i++, entry.second);
     };
     writeTexts(hud, records[0]);
     writeTexts(strings, records[2]);
@@ -472,8 +494,23 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     for (u32 id : {0x0064AC15u, 0x374BDCEAu, 0x048AE94Fu, 0xCB2FA7CDu, 0x5D6996BBu, 0x2AAFF358u, 0x212EDD24u,
                    0xAE80F928u, 0xCD34ABDCu, 0x76D81C2Au})
         add("soundevents", id, SilentSoundEvent(), "UI sound event");
-    add("quickdatas", 0x61621C5C, UIText(strings, hudStrings, {LotHouseRow(lot)}),
-        "UI text \"lopaui\" (ui_strings.txt, hud_strings.txt; the house's \"HouseData\" row, lot.txt)");
+    HudTablesSource hudTables;
+    if (!ReadHudTables(sources, &hudTables, problem))
+        return {};
+    // The lot's own row (lot.txt) takes its texts from hud_tables.txt; the other houses have no level here.
+    std::vector<HouseDataRow> houses = {LotHouseRow(lot)};
+    for (const HudHouseSource& house : hudTables.houses) {
+        if (house.key != houses[0].key)
+            houses.push_back({house.key, 0, 0, {}, {}});
+        HouseDataRow& row = house.key == houses[0].key ? houses[0] : houses.back();
+        row.name = house.name;
+        row.second = house.second;
+    }
+    add("quickdatas", 0x61621C5C, UIText(strings, hudStrings, houses, hudTables.titles),
+        "UI text \"lopaui\" (ui_strings.txt, hud_strings.txt; \"HouseData\" rows, lot.txt and hud_tables.txt; "
+        "\"RepTitleTable\", hud_tables.txt)");
+    for (const HudPictureSource& picture : hudTables.pictures)
+        add("shaders", picture.id, FlatShader(picture.colour), "a picture the HUD binds (hud_tables.txt)");
     // What the simulator's start-up asks for when the main menu is entered the first time.
     for (Resource& resource : LotTables(lot))   // the build sets and the floors' data set (lot.txt)
         all.push_back(std::move(resource));

@@ -27,11 +27,13 @@ struct Resource {
 // records are single words.
 Bytes Stored(u32 signature, u32 version, const Bytes& payload);
 
-// One element of a keyed quick-data image: its name, its record size and its keys (one a record, ascending).
+// One element of a keyed quick-data image: its name, its record size and its keys (one a record, ascending);
+// an element without keys holds `unkeyed` records and no key list (a table found by its records' contents).
 struct KeyedElement {
     const char*              name;
     u32                      recordBytes;
     std::vector<std::string> keys;
+    u32                      unkeyed = 0;
 };
 
 // The image of keyed elements (given in name order): the header, each element's entry, name, zeroed
@@ -66,13 +68,17 @@ Bytes KeyedWordsQuickData(const char* element, const std::vector<std::pair<std::
 // A level with no instances, written as a level file; a data set that holds nothing.
 Bytes EmptyLevel();
 Bytes EmptyDataset();
+// A data set of the members (each stored with its own header, under its set's name and id).
+Bytes Dataset(const std::vector<const Resource*>& members);
 
-// A row of the UI text's "HouseData" table: its key (a house's level name), its level id (word 9) and its
-// value (word 10); its texts (words 0 and 3) are none.
+// A row of the UI text's "HouseData" table: its key (a house's level name), its level id (word 9), its
+// value (word 10) and its texts (words 0 and 3; an empty text is none).
 struct HouseDataRow {
     std::string key;
     u32         levelId = 0;
     u32         value = 0;
+    std::string name;
+    std::string second;
 };
 
 // Reads the tab-separated source file `path` line by line: text after '#' and trailing blanks dropped, empty

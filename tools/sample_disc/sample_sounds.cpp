@@ -62,6 +62,7 @@ bool ReadSoundSources(const std::string& sources, std::vector<SoundSource>* out,
                       const char* file)
 {
     std::set<std::string> names;
+    std::set<u32>         ids;
     return ReadSourceFields(sources + "/" + file, problem, [&](const std::vector<std::string>& f,
                                                                    const std::string& where) {
         SoundSource sound;
@@ -71,11 +72,25 @@ bool ReadSoundSources(const std::string& sources, std::vector<SoundSource>* out,
             return false;
         }
         sound.name = f[0];
+        if (const size_t equals = f[0].find('='); equals != std::string::npos) {
+            long long id = 0;
+            sound.name = f[0].substr(0, equals);
+            if (sound.name.empty() || f[0].compare(equals + 1, 2, "0x") != 0
+                || !ParseWhole(f[0].substr(equals + 1), 16, 1, 0xFFFFFFFFll, &id)) {
+                *problem = where + "a name with an id is \"NAME=0xID\" with an id other than 0";
+                return false;
+            }
+            sound.id = u32(id);
+        }
         sound.rate = u32(rate);
         sound.loop = loop != 0;
         sound.kind = f[3];
         if (!names.insert(sound.name).second) {
             *problem = where + "the sound \"" + sound.name + "\" is given twice";
+            return false;
+        }
+        if (!ids.insert(SoundId(sound)).second) {
+            *problem = where + "the id of \"" + sound.name + "\" is given twice";
             return false;
         }
         long long whole = 0;
@@ -160,6 +175,6 @@ streamtest::Bytes SoundPayload(const SoundSource& sound)
     return dspadpcm::EncodePayload(SynthesizeSound(sound), sound.rate, sound.loop);
 }
 
-u32 SoundId(const SoundSource& sound) { return EResourceNameToId(sound.name.c_str()); }
+u32 SoundId(const SoundSource& sound) { return sound.id ? sound.id : EResourceNameToId(sound.name.c_str()); }
 
 } // namespace sampledisc

@@ -514,10 +514,10 @@ bool H2DTarget::IsMessageOpen() const
     return mMessages && mMessages->IsOpen();
 }
 
-void H2DTarget::SetWantSlot(s32 player, s32 slot, u32 iconId, s32 kind)
+void H2DTarget::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner)
 {
     if (Valid(player) && mWants[player])
-        mWants[player]->SetSlot(slot, iconId, kind);
+        mWants[player]->SetSlot(slot, iconId, overlayId, kind, owner);
 }
 
 void H2DTarget::AddQueuedAction(s32 player, u32 iconId, u32 insertBefore)

@@ -23,6 +23,7 @@ class ITBTarget;
 class MDITarget;
 class MODTarget;
 class MOTTarget;
+class Neighbor;
 class RMDTarget;
 class SKLTarget;
 class WAFTarget;
@@ -64,7 +65,7 @@ public:
     void QueueMessage(const DialogSnapshot& message);
     void CloseMessage();
     bool IsMessageOpen() const;
-    void SetWantSlot(s32 player, s32 slot, u32 iconId, s32 kind);
+    void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner);
     void AddQueuedAction(s32 player, u32 iconId, u32 insertBefore);
     void RemoveQueuedAction(s32 player);
     void RefreshActionQueue(s32 player);

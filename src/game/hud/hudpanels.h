@@ -12,6 +12,8 @@
 
 #include "base/e_types.h"
 
+class Neighbor;
+
 class HUDTarget;
 class WorldObjectImpl;
 struct DialogSnapshot;
@@ -86,7 +88,18 @@ public:
     void Hide() { Record("Hide"); }
     void SetTextVisible(s32 on) { Record("SetTextVisible", on); }
     void Step() { Record("Step"); }
-    void SetSlot(s32 slot, u32 iconId, s32 kind) { Record("SetSlot", slot, kind); (void)iconId; }
+    // One slot from a want or fear of `owner`'s table: its icon and overlay pictures and how it changed (1
+    // satisfied, 2 new, else shown at once); the pictures and the owner are kept as the last slot set.
+    void SetSlot(s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner)
+    {
+        Record("SetSlot", slot, kind);
+        lastIcon = iconId;
+        lastOverlay = overlayId;
+        lastOwner = owner;
+    }
+    u32             lastIcon = 0;
+    u32             lastOverlay = 0;
+    const Neighbor* lastOwner = nullptr;
 };
 
 // Action queue panel.

@@ -324,6 +324,14 @@ void HUDTarget::ShowTextBubble(const DialogSnapshot& message)
         mHost->ShowTextBubble(message);
 }
 
+bool HUDTarget::RequestNotice(s32 kind, s32 value) { return !mHost || mHost->RequestNotice(kind, value) != 0; }
+
+void HUDTarget::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner)
+{
+    if (mHost)
+        mHost->SetWantSlot(player, slot, iconId, overlayId, kind, owner);
+}
+
 void HUDTarget::OnSelectionChanged(s32 player, WorldObjectImpl* person)
 {
     if (mHost)

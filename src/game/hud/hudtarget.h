@@ -79,6 +79,8 @@ public:
     bool IsHandedOver() const override { return mQuitState == kQuitToCreateAKin; }
     void QueueMessage(const DialogSnapshot& message) override;
     void ShowTextBubble(const DialogSnapshot& message) override;
+    bool RequestNotice(s32 kind, s32 value) override;   // true without a host: nothing to wait for
+    void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner) override;
     void OnSelectionChanged(s32 player, WorldObjectImpl* person) override;
 
     s16  ReadReputation(s32 player);

@@ -5,21 +5,6 @@
 
 H2DStandIn* gH2DStandIn = nullptr;
 
-bool H2DStandIn::RequestNotice(s32 kind, s32 value)
-{
-    requests.push_back({kind, value});
-    if (pending)
-        return false;
-    pending = true;
-    queued = {kind, value};
-    return true;
-}
-
-void H2DStandIn::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 fixedId, s32 kind, Neighbor* neighbor)
-{
-    wantSlots.push_back({player, slot, iconId, fixedId, kind, neighbor});
-}
-
 void H2DStandIn::QueueMessage(const HudMessage& message)
 {
     messages.push_back(message);

@@ -1,12 +1,11 @@
-// Stand-in for the in-game 2D HUD as the item unlock registry, neighbours' wants and fears and the persons'
-// action queues use it: one notice of a newly unlocked item, a player's wants panel, the wants' notice
-// messages and the icons of a player's action queue. (The dialog's messages and bubbles and the selection
-// change reach the real HUD through `gHUDLink`.)
+// Stand-in for the in-game 2D HUD as neighbours' wants and fears and the persons' action queues use it: the
+// wants' notice messages and the icons of a player's action queue. (The dialog's messages and bubbles, the
+// reward notices, the wants and fears bar's slots and the selection change reach the real HUD through
+// `gHUDLink`.)
 //
-// The HUD is reached through `gH2DStandIn`, null while no HUD exists. The real host queues a notice unless one
-// is already pending; until it comes, this one keeps the pending notice the same way and records every
-// request it is given (kind, value), every want-slot update, every queued message and every action-queue
-// call. The real host ignores action-queue numbers other than 0 and 1;
+// The HUD is reached through `gH2DStandIn`, null while no HUD exists. It records every queued message and
+// every action-queue call. The real host ignores action-queue numbers other than 0
+// and 1;
 // the stand-in records them too, so that a test sees what was asked. Application thread only.
 #pragma once
 
@@ -20,17 +19,6 @@ class Action;
 class ERShader;
 class RefWString;
 class WorldObjectImpl;
-class Neighbor;
-
-// One want-slot update of a player's wants panel.
-struct WantSlotUpdate {
-    s32       player;      // 0 or 1
-    s32       slot;        // 0..6
-    u32       iconId;
-    u32       fixedId;     // always 0x9F93FF74
-    s32       kind;        // 1 fulfilled, 2 refilled, 3 all slots new
-    Neighbor* neighbor;
-};
 
 // A notice message: its text, icon and the shader chosen by its display kind, shown at width x height.
 struct HudMessage {
@@ -43,13 +31,6 @@ struct HudMessage {
 
 class H2DStandIn {
 public:
-    struct Notice {
-        s32 kind;
-        s32 value;
-    };
-
-    bool    RequestNotice(s32 kind, s32 value);                // queued unless a notice is pending (false)
-    void    SetWantSlot(s32 player, s32 slot, u32 iconId, u32 fixedId, s32 kind, Neighbor* neighbor);
     void    QueueMessage(const HudMessage& message);
 
     // A player's action queue (0 or 1): an entry is added with its display name, its icon (id and resource;
@@ -68,10 +49,6 @@ public:
     u32     pendingPlacement = 0;
 
     // Stand-in only.
-    std::vector<Notice>  requests;    // every request, in order
-    bool    pending = false;          // a queued notice the HUD has not shown yet
-    Notice  queued = {0, 0};
-    std::vector<WantSlotUpdate> wantSlots;   // every want-slot update, in order
     std::vector<HudMessage>     messages;    // every queued message, in order
     struct QueueCall {
         enum Kind { kAdd, kRemove, kRefresh } kind;

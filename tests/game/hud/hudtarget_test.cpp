@@ -84,7 +84,8 @@ TEST_F(HUDTargetTest, GotoCreateAKinHandsOverAndAFailedHandOverClearsIt)
 
 // The world reaches the HUD through its link while the HUD lives: the message calls go to the host's message
 // dialog, the bubble to its text bubble, a selection change to the player's panels, the relationship notices
-// to the player's notice panel; the hand-over and the quit are the quit state's.
+// to the player's notice panel, a reward notice to the host's notices, a want slot to the player's bar; the hand-over and the quit are the quit
+// state's.
 TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLives)
 {
     EXPECT_EQ(gHUDLink, nullptr);
@@ -122,6 +123,25 @@ TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLiv
     gHUDLink->ShowRelationshipChange(1, 7, 1);   // no second player: nobody's panel
     ASSERT_NE(host->GetNotice(0), nullptr);
     EXPECT_EQ(host->GetNotice(0)->calls, (Strings{"ShowChange 20 -5", "ShowChangeWithBonus 20 3"}));
+
+    // A reward notice (an unlocked item, an announced goal) is the host's: queued with the game paused, and
+    // refused while it waits.
+    const s32 pauses = H2DTarget::GetPauseCount();
+    EXPECT_TRUE(gHUDLink->RequestNotice(5, 1));
+    EXPECT_EQ(H2DTarget::GetPauseCount(), pauses + 1);
+    EXPECT_FALSE(gHUDLink->RequestNotice(1, 2));
+    EXPECT_EQ(H2DTarget::GetPauseCount(), pauses + 1);
+
+    // A want or fear of the selected person's record fills the player's bar's slot, pictures and owner with it.
+    const Neighbor* owner = reinterpret_cast<const Neighbor*>(&message);   // only compared
+    gHUDLink->SetWantSlot(0, 4, 0x1234, 0x9F93FF74, 2, owner);
+    gHUDLink->SetWantSlot(1, 4, 0x1234, 0x9F93FF74, 2, owner);   // no second player: nobody's bar
+    WAFTarget* bar = host->GetWantsPanel(0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->calls.back(), "SetSlot 4 2");
+    EXPECT_EQ(bar->lastIcon, 0x1234u);
+    EXPECT_EQ(bar->lastOverlay, 0x9F93FF74u);
+    EXPECT_EQ(bar->lastOwner, owner);
 
     EXPECT_FALSE(gHUDLink->IsHandedOver());
     mHud->GotoCreateAKin(1, 5, 7, 0);

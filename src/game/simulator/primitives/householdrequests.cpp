@@ -24,8 +24,8 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/ngbh_cakprogress_stub.h"
-#include "stubs/unlk_hud_stub.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "ui/base/hudlink.h"
 
 namespace {
 
@@ -246,7 +246,7 @@ s64 WorldObjectImpl::PrimCompleteGoal(StackFrame*, const s16 operands[4])
     if (goals->IsComplete(set, goal))
         return kResultFalse;
     // A notice still pending holds the node until the HUD takes this one.
-    if ((flags & kGoalAnnounce) && gH2DStandIn && !gH2DStandIn->RequestNotice(set, goal))
+    if ((flags & kGoalAnnounce) && gHUDLink && !gHUDLink->RequestNotice(set, goal))
         return kResultHalt;
     goals->MarkComplete(set, goal);
     if (set == kUnlockingGoalSet)

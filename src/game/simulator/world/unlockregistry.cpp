@@ -6,8 +6,8 @@
 #include "simulator/core/recon.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/prepareddata.h"
-#include "stubs/unlk_hud_stub.h"
 #include "text/e_crc.h"
+#include "ui/base/hudlink.h"
 
 namespace {
 
@@ -116,8 +116,8 @@ void UnlockRegistry::UnlockByValue(s32 value)
         }
     }
     // The HUD is the Application thread's; a call from another thread changes only the flags.
-    if (last >= 0 && gApplication && gApplication->IsCurrent() && gH2DStandIn)
-        gH2DStandIn->RequestNotice(kNoticeKind, last);
+    if (last >= 0 && gApplication && gApplication->IsCurrent() && gHUDLink)
+        gHUDLink->RequestNotice(kNoticeKind, last);
 }
 
 u32 UnlockRegistry::IsNew(s32 kind, s32 index) const { return TestBit(kind, index, 1); }

@@ -10,6 +10,7 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "ui/base/hudlink.h"
 
 namespace {
 
@@ -349,12 +350,12 @@ void WantsFears::RefillAndNotify(s32 slot)
 void WantsFears::Notify(s32 slot, s32 kind)
 {
     const WantFear* entry = GetSlot(slot);
-    if (!entry || !gH2DStandIn)
+    if (!entry || !gHUDLink)
         return;
     const s32 player = SelectingPlayer(mOwner.GetLivePerson());
     if (player < 0)
         return;
-    gH2DStandIn->SetWantSlot(player, slot, entry->GetIconId(), entry->GetFrameIconId(), kind, &mOwner);
+    gHUDLink->SetWantSlot(player, slot, entry->GetIconId(), entry->GetFrameIconId(), kind, &mOwner);
 }
 
 s32 WantsFears::Satisfy(const WantFearEvent& event, u32 passOn)

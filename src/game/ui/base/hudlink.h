@@ -1,11 +1,12 @@
 // What the running world asks of the HUD of live mode: its message dialog and text bubble, its relationship
-// notices, its quit state and the change of a player's selected person. The HUD sits above the world; while one exists it installs itself here (`gHUDLink`), and the
+// and reward notices, its wants and fears bar, its quit state and the change of a player's selected person. The HUD sits above the world; while one exists it installs itself here (`gHUDLink`), and the
 // world's calls reach it through this interface alone. Null while no HUD exists: every caller tests it.
 // Application thread only.
 #pragma once
 
 #include "base/e_types.h"
 
+class Neighbor;
 class WorldObjectImpl;
 struct DialogSnapshot;
 
@@ -28,6 +29,12 @@ public:
     virtual void ShowTextBubble(const DialogSnapshot& message) = 0;
     // The player selected another person: the player's panels follow it.
     virtual void OnSelectionChanged(s32 player, WorldObjectImpl* person) = 0;
+    // A reward notice (an unlocked item, an announced goal: its kind and value), shown with the game paused:
+    // true when it is queued, false while another is pending or shown (the caller asks again later).
+    virtual bool RequestNotice(s32 kind, s32 value) = 0;
+    // A slot of the wants and fears bar of the player whose selected person `owner` is: the slot's want or
+    // fear as its icon and overlay pictures, and how it changed (1 satisfied, 2 new, 3 all slots sent anew).
+    virtual void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner) = 0;
 
 protected:
     HUDLink() = default;

@@ -17,7 +17,6 @@
 #include "stubs/ngbh_cakprogress_stub.h"
 #include "stubs/ui_dialog_stub.h"
 #include "../../support/recording_hud_link.h"
-#include "stubs/unlk_hud_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace householdrequests_test {
@@ -98,7 +97,6 @@ protected:
         hooks.inventoryRequirementsDisabled = &TestRequirementsDisabled;
         HouseholdRequests::SetHooks(hooks);
         UIDialogData::ResetStandIn();
-        gH2DStandIn = &hud;
         gHUDLink = &link;
         gModalScreenResult = kModalScreenIdle;
         gGameFlowFlags.currentFamily = kHouseholdFamily;
@@ -114,7 +112,6 @@ protected:
         gQuillDisabled = gRequirementsDisabled = 0;
         gGameFlowFlags = GameFlowFlags();
         UIDialogData::ResetStandIn();
-        gH2DStandIn = nullptr;
         gHUDLink = nullptr;
         gModalScreenResult = kModalScreenIdle;
         CakProgress::sUnlockedItems.clear();
@@ -148,8 +145,7 @@ protected:
     Scripted*            other = nullptr;
     Person*              person = nullptr;
     QuillDialogPrimitive dialog;
-    H2DStandIn            hud;
-    RecordingHUDLink      link;     // the dialog's messages
+    RecordingHUDLink      link;     // the dialog's messages and the goals' notices
 };
 
 // ---- kDialog -----------------------------------------------------------------------------------------------
@@ -397,7 +393,7 @@ TEST_F(GoalTest, CompletingAGoalOfSet1UnlocksItsItems)
     EXPECT_EQ(Goal(0, 1, 0), 1);
     EXPECT_TRUE(goals->IsComplete(0, 1));
     EXPECT_EQ(CakProgress::sUnlockedItems.size(), 1u) << "only set 1 unlocks";
-    EXPECT_TRUE(hud.requests.empty());
+    EXPECT_TRUE(link.requests.empty());
 }
 
 TEST_F(GoalTest, GoalIndexMustLieInTheSet)
@@ -415,18 +411,18 @@ TEST_F(GoalTest, GoalIndexMustLieInTheSet)
 
 TEST_F(GoalTest, AnAnnouncedGoalWaitsForTheHud)
 {
-    hud.pending = true;
+    link.pending = true;
     EXPECT_EQ(Goal(1, 1, 0x02), 4) << "another notice is pending";
     EXPECT_FALSE(goals->IsComplete(1, 1));
     EXPECT_TRUE(CakProgress::sUnlockedItems.empty());
-    hud.pending = false;
+    link.pending = false;
     EXPECT_EQ(Goal(1, 1, 0x02), 1);
     EXPECT_TRUE(goals->IsComplete(1, 1));
-    ASSERT_EQ(hud.requests.size(), 2u);
-    EXPECT_EQ(hud.requests[1].kind, 1);
-    EXPECT_EQ(hud.requests[1].value, 1);
+    ASSERT_EQ(link.requests.size(), 2u);
+    EXPECT_EQ(link.requests[1].kind, 1);
+    EXPECT_EQ(link.requests[1].value, 1);
 
-    gH2DStandIn = nullptr;
+    gHUDLink = nullptr;
     EXPECT_EQ(Goal(0, 0, 0x02), 1) << "no HUD: completed without a notice";
     EXPECT_TRUE(goals->IsComplete(0, 0));
 }

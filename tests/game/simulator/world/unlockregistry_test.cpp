@@ -9,7 +9,7 @@
 #include "e_application.h"
 #include "simulator/core/recon.h"
 #include "simulator/world/unlockregistry.h"
-#include "stubs/unlk_hud_stub.h"
+#include "../../support/recording_hud_link.h"
 #include "sdk_os.h"
 
 using namespace objtest;
@@ -34,7 +34,7 @@ class UnlockRegistryTest : public ObjectDataFixture {
 protected:
     void TearDown() override
     {
-        gH2DStandIn = nullptr;
+        gHUDLink = nullptr;
         ObjectDataFixture::TearDown();
     }
 
@@ -49,7 +49,7 @@ protected:
     }
 
     UnlockRegistry registry;
-    H2DStandIn hud;
+    RecordingHUDLink hud;
 };
 
 bool OnlyWordsSet(const UnlockRegistry& r, std::vector<std::pair<u32, u16>> words)
@@ -171,7 +171,7 @@ TEST_F(UnlockRegistryTest, AScoreUnlocksOnceAndTellsTheHudOnTheApplicationThread
     TestApplication application;
     application.Attach(OSGetCurrentThread());
     ASSERT_TRUE(application.IsCurrent());
-    gH2DStandIn = &hud;
+    gHUDLink = &hud;
 
     registry.UnlockByValue(99);
     EXPECT_EQ(registry.CountUnlocked(5), 0) << "99 is not yet 1 hundred";
@@ -215,13 +215,13 @@ TEST_F(UnlockRegistryTest, OffTheApplicationThreadOrWithoutAHudOnlyTheFlagsChang
 {
     LoadTable();
     TestApplication application;   // not the running thread
-    gH2DStandIn = &hud;
+    gHUDLink = &hud;
     registry.UnlockByValue(100);
     EXPECT_EQ(registry.IsUnlocked(5, 0), 1u);
     EXPECT_TRUE(hud.requests.empty());
 
     application.Attach(OSGetCurrentThread());
-    gH2DStandIn = nullptr;
+    gHUDLink = nullptr;
     registry.UnlockByValue(20000);
     EXPECT_EQ(registry.IsUnlocked(5, 1), 1u);
     EXPECT_TRUE(hud.requests.empty());

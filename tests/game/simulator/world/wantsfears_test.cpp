@@ -7,6 +7,7 @@
 #include "simulator/people/motivetuning.h"
 #include "simulator/world/wantsfears.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "../../support/recording_hud_link.h"
 
 namespace nbrtest {
 namespace wantsfears_test {
@@ -23,11 +24,13 @@ protected:
         book.Rebuild();
         n = AddNeighbor(0x10);
         gH2DStandIn = &hud;
+        gHUDLink = &link;
         gGameFlowFlags = GameFlowFlags{};
     }
 
     void TearDown() override
     {
+        gHUDLink = nullptr;
         gGameFlowFlags = GameFlowFlags{};
         NeighborTest::TearDown();
     }
@@ -80,7 +83,8 @@ protected:
     static constexpr s16 kPoints = 50;
 
     Neighbor*  n = nullptr;
-    H2DStandIn  hud;
+    H2DStandIn  hud;    // the notices' messages
+    RecordingHUDLink link;   // the bar's slots
 };
 
 TEST_F(WantsFearsTest, ScoresFollowTheDescriptorTerms)
@@ -142,21 +146,21 @@ TEST_F(WantsFearsTest, InitFillsThePoolAndTheSlotsAndTellsTheHud)
         ASSERT_NE(shown, nullptr) << slot;
         EXPECT_EQ(shown->IsFear(), slot >= 4) << slot;
     }
-    ASSERT_EQ(hud.wantSlots.size(), 7u);
+    ASSERT_EQ(link.wantSlots.size(), 7u);
     for (s32 slot = 0; slot < 7; ++slot) {
-        const WantSlotUpdate& update = hud.wantSlots[size_t(slot)];
+        const RecordingHUDLink::WantSlot& update = link.wantSlots[size_t(slot)];
         EXPECT_EQ(update.player, 0);
         EXPECT_EQ(update.slot, slot);
         EXPECT_EQ(update.kind, 3);
-        EXPECT_EQ(update.fixedId, 0x9F93FF74u);
+        EXPECT_EQ(update.overlayId, 0x9F93FF74u);
         EXPECT_EQ(update.iconId, wf().GetSlot(slot)->GetIconId());
-        EXPECT_EQ(update.neighbor, n);
+        EXPECT_EQ(update.owner, n);
     }
 
     // Not a selected person, or no HUD: nothing is told.
     RegistrySelection::SetPlayerSelection(0, nullptr);
     n->RefillAndNotify(-1);
-    EXPECT_EQ(hud.wantSlots.size(), 7u);
+    EXPECT_EQ(link.wantSlots.size(), 7u);
 }
 
 TEST_F(WantsFearsTest, WithNothingToPickOrReplaceASlotStaysEmpty)
@@ -217,7 +221,7 @@ TEST_F(WantsFearsTest, FulfillingAVisibleWantRefillsItsSlotAndOneFearSlot)
 {
     Person* person = SelectOnLot();
     n->InitWantsFears();
-    hud.wantSlots.clear();
+    link.wantSlots.clear();
     WantFear* shown = wf().GetSlot(0);
     const u16 id = shown->GetWantId();
     const Neighbor* other = Listener(id);
@@ -231,24 +235,24 @@ TEST_F(WantsFearsTest, FulfillingAVisibleWantRefillsItsSlotAndOneFearSlot)
     // checks only that the slot shows an active entry and that the HUD heard of it.
     ASSERT_NE(wf().GetSlot(0), nullptr);
     EXPECT_TRUE(wf().GetSlot(0)->IsActive());
-    ASSERT_EQ(hud.wantSlots.size(), 2u);
-    EXPECT_EQ(hud.wantSlots[0].slot, 0);
-    EXPECT_EQ(hud.wantSlots[0].kind, 1);
-    EXPECT_GE(hud.wantSlots[1].slot, 4);
-    EXPECT_LE(hud.wantSlots[1].slot, 6);
-    EXPECT_EQ(hud.wantSlots[1].kind, 2);
+    ASSERT_EQ(link.wantSlots.size(), 2u);
+    EXPECT_EQ(link.wantSlots[0].slot, 0);
+    EXPECT_EQ(link.wantSlots[0].kind, 1);
+    EXPECT_GE(link.wantSlots[1].slot, 4);
+    EXPECT_LE(link.wantSlots[1].slot, 6);
+    EXPECT_EQ(link.wantSlots[1].kind, 2);
     // Not a platinum want: the other neighbour's entry for the same want never hears of it.
     EXPECT_EQ(other->GetWantsFears().GetEntry(0).GetCount(), 5);
 
     // A fear refills only its own slot, and its points are taken off.
-    hud.wantSlots.clear();
+    link.wantSlots.clear();
     const u16 fearId = wf().GetSlot(5)->GetWantId();
     const f32 beforeFear = person->GetMoodScaled();
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{fearId, 0, 1}, 1), 2);
     EXPECT_NEAR(person->GetMoodScaled(), beforeFear + Rise(-kPoints), 0.01f);
-    ASSERT_EQ(hud.wantSlots.size(), 1u);
-    EXPECT_EQ(hud.wantSlots[0].slot, 5);
-    EXPECT_EQ(hud.wantSlots[0].kind, 1);
+    ASSERT_EQ(link.wantSlots.size(), 1u);
+    EXPECT_EQ(link.wantSlots[0].slot, 5);
+    EXPECT_EQ(link.wantSlots[0].kind, 1);
 
     // An event nothing matches: 0.
     EXPECT_EQ(n->SatisfyWantFear(WantFearEvent{999, 0, 1}, 1), 0);
@@ -341,9 +345,9 @@ TEST_F(WantsFearsTest, PushedWantsArePlacedShownOrRefused)
 
     // Already shown: 1, nothing changes.
     const u16 shownId = wf().GetSlot(2)->GetWantId();
-    hud.wantSlots.clear();
+    link.wantSlots.clear();
     EXPECT_EQ(n->PushWantFear(shownId), 1);
-    EXPECT_TRUE(hud.wantSlots.empty());
+    EXPECT_TRUE(link.wantSlots.empty());
 
     // A new ordinary want is placed in the pool, not shown.
     EXPECT_EQ(n->PushWantFear(30), 1);
@@ -356,7 +360,7 @@ TEST_F(WantsFearsTest, PushedWantsArePlacedShownOrRefused)
     // Pushed again: now it is shown in the lowest-scoring want slot.
     EXPECT_EQ(n->PushWantFear(30), 1);
     EXPECT_GE(wf().SlotOf(&wf().GetEntry(at)), 0);
-    EXPECT_EQ(hud.wantSlots.back().kind, 2);
+    EXPECT_EQ(link.wantSlots.back().kind, 2);
 
     // A gold want takes a want slot at once.
     EXPECT_EQ(n->PushWantFear(32), 1);

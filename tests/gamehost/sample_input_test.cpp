@@ -1,0 +1,126 @@
+// The sample disc's recorded inputs (tools/sample_disc/NAME_input.txt): rows of frame, port and held buttons,
+// read and written as the pad log the game replays, read back through the platform's own pad-log parser.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sample_input.h"
+#include "sub_padlog.h"
+
+namespace sample_input_test {
+
+class SampleInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/sample-input-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::remove(Path().c_str());
+        rmdir(dir.c_str());
+    }
+    std::string Path() const { return dir + "/x_input.txt"; }
+    bool Read(const std::string& text, std::vector<sampledisc::InputRow>* rows, std::string* problem)
+    {
+        std::ofstream(Path()) << text;
+        return sampledisc::ReadInputSource(Path(), rows, problem);
+    }
+    std::string dir;
+};
+
+TEST_F(SampleInput, RowsBecomeOneReadAFrameWithEachPortHoldingItsLastRowsButtons)
+{
+    std::vector<sampledisc::InputRow> rows;
+    std::string problem;
+    ASSERT_TRUE(Read("# comment\n3\t0\tR\n3\t2\tA+START\n5\t0\tnone\n6\t0\tL+UP\n", &rows, &problem)) << problem;
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1].buttons, u16(PAD_BUTTON_A | PAD_BUTTON_START));
+
+    const std::vector<u8> log = sampledisc::InputPadLog(rows);
+    std::vector<SubPadRead> reads;
+    const SubPadLogError error = SubPadLogParse(log.data(), log.size(), &reads);
+    ASSERT_FALSE(error.failed) << error.what << " at " << error.offset;
+    ASSERT_EQ(reads.size(), 6u) << "frames 1 to 6, one read each";
+    const struct {
+        u32 read;
+        u32 port;
+        u16 buttons;
+        u8  triggerL, triggerR;
+    } cases[] = {{0, 0, 0, 0, 0},
+                 {1, 0, 0, 0, 0},
+                 {2, 0, PAD_TRIGGER_R, 0, 255},
+                 {3, 0, PAD_TRIGGER_R, 0, 255},
+                 {4, 0, 0, 0, 0},
+                 {5, 0, PAD_TRIGGER_L | PAD_BUTTON_UP, 255, 0},
+                 {1, 2, 0, 0, 0},
+                 {2, 2, PAD_BUTTON_A | PAD_BUTTON_START, 0, 0},
+                 {5, 2, PAD_BUTTON_A | PAD_BUTTON_START, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("read " + std::to_string(c.read) + " port " + std::to_string(c.port));
+        const PADStatus& status = reads[c.read].port[c.port];
+        EXPECT_EQ(status.err, PAD_ERR_NONE) << "a port some row names is plugged in from the first read";
+        EXPECT_EQ(status.button, c.buttons);
+        EXPECT_EQ(status.triggerL, c.triggerL);
+        EXPECT_EQ(status.triggerR, c.triggerR);
+    }
+    for (const SubPadRead& read : reads) {
+        EXPECT_EQ(read.port[1].err, PAD_ERR_NO_CONTROLLER);
+        EXPECT_EQ(read.port[3].err, PAD_ERR_NO_CONTROLLER);
+    }
+    EXPECT_EQ(sampledisc::InputPadLog({}).size(), SUB_PADLOG_HEADER) << "no rows, no reads";
+}
+
+TEST_F(SampleInput, RowsTheReaderCannotTakeAreRefusedWithTheLine)
+{
+    const struct {
+        const char* what;
+        const char* text;
+        const char* where;
+    } cases[] = {
+        {"frame 0", "0\t0\tA\n", ":1: "},
+        {"a port above 3", "1\t4\tA\n", ":1: "},
+        {"an unknown button", "1\t0\tA+Q\n", ":1: "},
+        {"an empty button name", "1\t0\tA+\n", ":1: "},
+        {"two fields", "1\t0\n", ":1: "},
+        {"a falling frame", "5\t0\tA\n4\t0\tB\n", ":2: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<sampledisc::InputRow> rows;
+        std::string problem;
+        EXPECT_FALSE(Read(c.text, &rows, &problem));
+        EXPECT_NE(problem.find(c.where), std::string::npos) << problem;
+    }
+    std::vector<sampledisc::InputRow> rows;
+    std::string problem;
+    EXPECT_FALSE(sampledisc::ReadInputSource(dir + "/none_input.txt", &rows, &problem));
+    EXPECT_NE(problem.find("cannot be read"), std::string::npos) << problem;
+}
+
+// Every recorded input of the sample disc reads, and the build wrote its pad log beside the disc.
+TEST_F(SampleInput, EveryRecordedInputOfTheSampleDiscIsWrittenBesideTheDisc)
+{
+    for (const char* name : {"hud_speed"}) {
+        SCOPED_TRACE(name);
+        std::vector<sampledisc::InputRow> rows;
+        std::string problem;
+        ASSERT_TRUE(sampledisc::ReadInputSource(std::string(SAMPLE_DISC_SOURCES) + "/" + name + "_input.txt", &rows,
+                                                &problem))
+            << problem;
+        std::ifstream built(std::string(SAMPLE_DISC_PATH) + "/../input/" + name + ".padlog", std::ios::binary);
+        ASSERT_TRUE(built) << "no pad log beside the disc";
+        const std::vector<u8> bytes((std::istreambuf_iterator<char>(built)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, sampledisc::InputPadLog(rows));
+    }
+}
+
+} // namespace sample_input_test

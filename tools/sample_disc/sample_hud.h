@@ -1,0 +1,49 @@
+// What the sample disc holds for the HUD beside its strings and sounds (hud_tables.txt): the houses' display
+// texts of the UI text's "HouseData" table, the reputation titles of its "RepTitleTable", and the pictures the
+// HUD binds by shader id, each a flat colour.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "byte_builders.h"
+
+namespace sampledisc {
+
+struct HudHouseSource {
+    std::string key;      // a house's level name ("house 01")
+    std::string name;     // its display text (word 0)
+    std::string second;   // its second text (word 3)
+};
+
+// A row of "RepTitleTable": seven words, the texts as string representations.
+struct RepTitleSource {
+    u32         threshold = 0;
+    std::string level;
+    std::string title;
+    u32         thresholdA = 0;
+    std::string titleA;
+    u32         thresholdC = 0;
+    std::string titleC;
+};
+
+struct HudPictureSource {
+    u32 id = 0;
+    u8  colour[3] = {};
+};
+
+struct HudTablesSource {
+    std::vector<HudHouseSource>   houses;
+    std::vector<RepTitleSource>   titles;     // ascending thresholds
+    std::vector<HudPictureSource> pictures;
+};
+
+// Reads `sources`/hud_tables.txt; false (with the reason) when it cannot be read, a line is malformed, a
+// house or a picture is given twice, or the titles' thresholds do not ascend.
+bool ReadHudTables(const std::string& sources, HudTablesSource* out, std::string* problem);
+
+// A shader that draws one flat colour: no texture (its one stage unbinds the texture the draw before used),
+// unlit, diffuse and ambient colour `colour`, fully opaque.
+streamtest::Bytes FlatShader(const u8 colour[3]);
+
+} // namespace sampledisc

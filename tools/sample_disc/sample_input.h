@@ -1,0 +1,31 @@
+// The sample disc's recorded input: tools/sample_disc/NAME_input.txt, rows of frame, port and held buttons,
+// written as a pad log (the layout of src/platform/sdk/sub_padlog.h) that `game --replay-input` replays
+// (`make run INPUT=NAME`).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sdk_pad.h"
+#include "sdk_types.h"
+
+namespace sampledisc {
+
+// From `frame` on, `port` holds `buttons` (PAD_BUTTON_* / PAD_TRIGGER_* bits), until its next row.
+struct InputRow {
+    u32 frame = 0;
+    u32 port = 0;
+    u16 buttons = 0;
+};
+
+// Reads `path`: "FRAME<tab>PORT<tab>BUTTONS" a line, frames from 1 and never falling, ports 0 to 3, buttons
+// the names A B X Y START L R Z UP DOWN LEFT RIGHT joined by '+', or "none". False (with the reason) when it
+// cannot be read or a row is malformed.
+bool ReadInputSource(const std::string& path, std::vector<InputRow>* rows, std::string* problem);
+
+// The pad log of the rows: one read a frame, from frame 1 through the last row's frame. A port that some row
+// names is plugged in from the first read (holding nothing until its first row); the others hold no
+// controller. L and R pressed fully also give their analog triggers 255.
+std::vector<u8> InputPadLog(const std::vector<InputRow>& rows);
+
+} // namespace sampledisc
