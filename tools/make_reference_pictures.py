@@ -256,16 +256,16 @@ Scene "sample-lot", a 640 x 512 frame of the game as it plays the sample disc's 
 with its display copy (the device's taps), as tests/gamehost/lotframe_test.cpp dumps it: the lot level of the
 house in tools/sample_disc/house.txt seen through player 1's lot camera at the run's zoom 4, yaw 0 and focus
 (10, 10) (the camera's defaults, which it keeps while it follows no one; eye about (7.19, 7.19, 1.67), just
-outside the living room's near corner), lit by the day table at the run's game clock, day 0 11:59 (the
-family's day starts at the "morning" of tools/sample_disc/neighborhood.txt, 11:58, and the frame comes a game
-minute later; the keys of src/game/lot/lightingpresets.cpp on either side blended linearly by the hour), with
+outside the living room's near corner), lit by the day table at the run's game clock, day 0 11:59:10 (the
+family's day starts at the "morning" of tools/sample_disc/neighborhood.txt, 11:58, and the frame comes 70 game
+seconds later; the keys of src/game/lot/lightingpresets.cpp on either side blended linearly by the hour), with
 the sample root movie's title card over it as in "sample-boot-card", the HUD's movie over that
 (tools/sample_disc/movies/q7x_hud.txt, loaded by the root movie on "_level1" as live play begins and shown by
 the HUD a few frames later, drawn as the card is: its panel's first frame, the second player's icons clear),
 and over everything the game flow's copyright line, faded in on the start screen and never faded out in this
 run (tools/reference_text.py). Scene "sample-lot-hud", the HUD's corner of "sample-lot" (its stage's x 400 to
 624, y 16 to 96, the frame's pixels that cover), the part of the frame the HUD draws.
-Scene "sample-lot-afternoon", the same view of the same run at day 0 12:01, the afternoon. Every surface is drawn
+Scene "sample-lot-afternoon", the same view of the same run at day 0 12:01:20, the afternoon. Every surface is drawn
 as the pixel pipeline draws its triangles, in 32-bit floats: the clip coordinates (the projection maps the
 near plane, 2.0 at zoom 4, to z = -w and the far plane, 2000, to z = 0); a triangle with a corner outside
 the clip volume cut against its six planes in turn and drawn as a fan; the corners' pixel positions snapped
@@ -1415,12 +1415,14 @@ SAMPLE_DISC_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "
 #   camera follows the selected person only while the player has an interactor, and the interactors are
 #   still a stand-in, so it keeps that focus;
 #   the game clock: the family's day starts at neighborhood.txt's "morning" (the first member's starting tree
-#   sets the clock as the person is made, as live play begins); the frame compared comes 1 game minute later
-#   (a run ending there says "day 0 11:59" for a morning of 11:58), and the afternoon frame of the same run
-#   3 minutes later (12:01), the lighting's hour.
+#   sets the clock as the person is made, as live play begins); the frame compared comes 70 game seconds
+#   later (a run ending there says "day 0 11:59" for a morning of 11:58), and the afternoon frame of the same
+#   run 200 seconds later (12:01:20), the lighting's hour. The lot lights by the clock's second (its day
+#   table is read at hour + minute / 60 + second / 3600), which the run's clock moves about 2 a frame: a
+#   whole minute would be up to half a minute off, enough to move a lit surface across a rounding step.
 SAMPLE_LOT_CAMERA = (4.0, 0.0, (10.0, 10.0))
-SAMPLE_LOT_MINUTES_IN = 1
-SAMPLE_LOT_AFTERNOON_MINUTES_IN = 3
+SAMPLE_LOT_SECONDS_IN = 70
+SAMPLE_LOT_AFTERNOON_SECONDS_IN = 200
 # The people where the run has them: the person main tree puts each with the location search's nearest-free
 # method (0) from the chair's tile (12, 11): a spiral from the start tile, (dx, dy) = (0, 0), (-1, 0),
 # (-1, 1), (0, 1), (1, 1), (1, 0), ..., taking the first tile of the start tile's room with no object on it.
@@ -1741,22 +1743,40 @@ class Shade:
 
 
 def shaded_pixel(corners):
-    """The pixel function of a screen triangle whose corners are (x, y, w, colour): the colour interpolated
-    with perspective at the pixel's centre, rounded as the pipeline's colour channel is."""
-    (x0, y0, w0, c0), (x1, y1, w1, c1), (x2, y2, w2, c2) = corners
-    area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0)
+    """The pixel function of a screen triangle whose corners are (x, y, w, colour) (the pixel position as the
+    pipeline holds it, before snapping): the colour interpolated with perspective at the pixel's centre as the
+    pixel pipeline does it, in 32-bit floats: 1 / w and each channel over w as planes set up from the corners'
+    positions over the area of the snapped triangle (as pipeline_depth), the channel's plane at the centre
+    times the w its 1 / w plane gives there, rounded as the pipeline's colour channel is."""
+    xs = [snapped(c[0]) for c in corners]
+    ys = [snapped(c[1]) for c in corners]
+    area = (xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0])
+    if area < 0:
+        corners = [corners[0], corners[2], corners[1]]
+        area = -area
+    area = f32(f32(area) / 256.0)
+    (x0, y0, _, _), (x1, y1, _, _), (x2, y2, _, _) = corners
+    dx1, dy1, dx2, dy2 = f32(x1 - x0), f32(y1 - y0), f32(x2 - x0), f32(y2 - y0)
+    inverse = [f32(1.0 / f32(c[2])) for c in corners]
+
+    def plane(values):
+        d1, d2 = f32(values[1] - values[0]), f32(values[2] - values[0])
+        a = f32(f32(f32(d1 * dy2) - f32(d2 * dy1)) / area) if area else 0.0
+        b = f32(f32(f32(d2 * dx1) - f32(d1 * dx2)) / area) if area else 0.0
+        return a, b, f32(f32(values[0] - f32(a * x0)) - f32(b * y0))
+    w_plane = plane(inverse)
+    colour_planes = [plane([f32(f32(c[3][k]) * q) for c, q in zip(corners, inverse)]) for k in range(3)]
+
+    def evaluate(p, px, py):
+        return f32(f32(f32(p[0] * px) + f32(p[1] * py)) + p[2])
 
     def at(x, y):
-        px, py = x + 0.5, y + 0.5
-        b1 = ((px - x0) * (y2 - y0) - (x2 - x0) * (py - y0)) / area
-        b2 = ((x1 - x0) * (py - y0) - (px - x0) * (y1 - y0)) / area
-        b0 = 1.0 - b1 - b2
-        q = (b0 / w0, b1 / w1, b2 / w2)
-        total = sum(q)
+        px, py = f32(x + 0.5), f32(y + 0.5)
+        w = f32(1.0 / evaluate(w_plane, px, py))
         out = []
-        for k in range(3):
-            v = (q[0] * c0[k] + q[1] * c1[k] + q[2] * c2[k]) / total
-            out.append(0 if v <= 0.0 else 255 if v >= 254.5 else int(v + 0.5))
+        for p in colour_planes:
+            v = f32(evaluate(p, px, py) * w)
+            out.append(0 if v <= 0.0 else 255 if v >= 254.5 else int(f32(v + 0.5)))
         return tuple(out)
     return at
 
@@ -1780,10 +1800,10 @@ def marker_faces(base, facing):
     return faces
 
 
-def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
+def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0))
     eye = lot_camera_view(*SAMPLE_LOT_CAMERA)[0]
-    key = day_blend(sample_lot_morning() + minutes_in / 60.0)
+    key = day_blend(sample_lot_morning() + seconds_in / 3600.0)
     pitch, sun_yaw = math.radians(key["pitch"][0]), math.radians(key["yaw"][0])
     sun_direction = (math.cos(pitch) * math.cos(sun_yaw), math.cos(pitch) * math.sin(sun_yaw), math.sin(pitch))
     facing = max(0.0, -sun_direction[2])
@@ -1878,7 +1898,7 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
                 a, b, c = screen[0], screen[i], screen[i + 1]
                 corners = [(Fraction(snapped(q[0]), 16), Fraction(snapped(q[1]), 16)) for q in (a, b, c)]
                 if isinstance(colour, Shade):
-                    shade = shaded_pixel([(snapped(s[0]) / 16.0, snapped(s[1]) / 16.0, v[3], v[4:7])
+                    shade = shaded_pixel([(s[0], s[1], v[3], v[4:7])
                                           for s, v in ((a, cut[0]), (b, cut[i]), (c, cut[i + 1]))])
                     p.triangle(*corners, colour.blend, pipeline_depth(a, b, c), shade=shade)
                 else:
@@ -2061,7 +2081,7 @@ def sample_lot(minutes_in=SAMPLE_LOT_MINUTES_IN):
         lights = room_set(room_of(tx, ty))
         parts = shapes.get(name, [((-w / 2, -d / 2, 0.0, w / 2, d / 2, h), colour)])
         for (mx0, my0, mz0, mx1, my1, mz1), part_colour in parts:
-            for corners, normal in box_faces(cx + my0, cx + my1, cy + mx0, cy + mx1, mz0, mz1):
+            for corners, normal in model_box_faces(cx + my0, cx + my1, cy + mx0, cy + mx1, mz0, mz1):
                 if faces_eye(corners, normal):
                     draw(corners, lit_shade(part_colour, lights, normal))
     # The doors and windows: each lead part's box (sample_openings.h), in the model space of its part, whose
@@ -2211,12 +2231,20 @@ def cutaway_cull_test(eye, focus, width=1.0, top=1.25):
     return holds
 
 
+def model_box_faces(x0, x1, y0, y1, z0, z1):
+    """The faces of a box of the sample disc's object models (model x along world y, model y along world x) in
+    the order its model draws them (its faces toward model -y, +y, +z, -z, +x, -x), so that where two faces
+    meet at the same depth the later one shows, as in the game."""
+    faces = box_faces(x0, x1, y0, y1, z0, z1)
+    return [faces[k] for k in (5, 4, 2, 3, 1, 0)]
+
+
 def box_faces(x0, x1, y0, y1, z0, z1):
     """The six faces of a box as (corners, outward normal)."""
     return ((((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1)), (0, -1, 0)),
             (((x1, y1, z0), (x0, y1, z0), (x0, y1, z1), (x1, y1, z1)), (0, 1, 0)),
-            (((x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)), (0, 0, 1)),
-            (((x0, y1, z0), (x1, y1, z0), (x1, y0, z0), (x0, y0, z0)), (0, 0, -1)),
+            (((x0, y1, z1), (x0, y0, z1), (x1, y0, z1), (x1, y1, z1)), (0, 0, 1)),
+            (((x1, y1, z0), (x1, y0, z0), (x0, y0, z0), (x0, y1, z0)), (0, 0, -1)),
             (((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1)), (1, 0, 0)),
             (((x0, y1, z0), (x0, y0, z0), (x0, y0, z1), (x0, y1, z1)), (-1, 0, 0)))
 
@@ -2575,7 +2603,7 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "jot-properties-scene": (jot_properties_scene, None),
           "sample-boot-card": (sample_boot_card, DEVICE_TAPS),
           "sample-lot": (sample_lot, DEVICE_TAPS),
-          "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_MINUTES_IN), DEVICE_TAPS)}
+          "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_SECONDS_IN), DEVICE_TAPS)}
 
 # The HUD's corner of the lot frame (the frame's pixels of stage x 400 to 624, y 16 to 96), as shown.
 SAMPLE_LOT_HUD_CORNER = (400, 18, 624, 110)

@@ -29,7 +29,7 @@ using programtest::Outcome;
 // 11:58); by the first frame the lot has been drawn for a while. The lot camera keeps the view its reset gave
 // it (it follows the selected person only while the player has an interactor, a stand-in so far), so the
 // frames of live play show one view, and the generator draws it with the run's camera and game clock at each
-// frame: day 0 11:59 at the first, 12:01 (the afternoon) at the second. The run stays short: the sanitizer
+// frame, to the second the lot lights by: day 0 11:59:10 at the first, 12:01:20 (the afternoon) at the second. The run stays short: the sanitizer
 // tree rasterises every frame several times slower.
 constexpr int kLotFrame = 450;
 // On the way the loading screen covers the developer entry's loads: fully shown from about game frame 364 (its

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,9 @@
 #include "sample_neighborhood.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/core/recon.h"
+#include "simulator/navigation/tilewalls.h"
+#include "simulator/objects/objectdata.h"
+#include "objectmodels/objectmodel.h"
 #include "sample_objects.h"
 #include "sample_openings.h"
 #include "sample_people.h"
@@ -155,6 +159,53 @@ TEST_F(SampleObjects, EachDoorOrWindowIsAPairOfPortalTypesWithItsPatternKindAndP
             EXPECT_EQ(definition.Field16(162), s16(opening.kind)) << "word 81, the opening kind";
             EXPECT_EQ(TypeAttributes(type).Get(TypeAttributes::kEventDoorPassage), opening.passage);
         }
+        // In the group's own frame the partner stands one tile along +y, where the facing turns it across.
+        EXPECT_EQ(lead->GetDefinition().Field16(Objd::kGroupPosition), 0);
+        EXPECT_EQ(partner->GetDefinition().Field16(Objd::kGroupPosition), 1) << "x 0, y 1";
+    }
+}
+
+// A door's or window's facing turns its model's +y across its edge, toward the partner's tile: the game's portal
+// code puts the opening's front side there (the rooms it divides, the portal light of side 0) and its back on
+// the lead's tile, so the two sides find the two rooms. The box it shows, given in the turned model's space,
+// stands on the edge's line whichever edge holds it.
+TEST(SampleOpenings, TheFacingTurnsTheModelAcrossItsEdgeAndTheBoxOntoTheWallsLine)
+{
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_FALSE(lot.openings.empty());
+    for (u32 edge : {TileWalls::kEdge1, TileWalls::kEdge2, TileWalls::kEdge4, TileWalls::kEdge8}) {
+        SCOPED_TRACE(testing::Message() << "edge " << edge);
+        sampledisc::OpeningObject opening;
+        opening.x = 10;
+        opening.y = 20;
+        opening.edge = edge;
+        opening.kind = lot.openings.front().kind;
+        opening.depth = 0.25f;
+        const s16 facing = opening.Facing();
+        EXPECT_EQ(facing % 2, 0) << "a quarter turn";
+        // The model as the game places it: at the lead tile's centre, turned by the facing.
+        const f32 centre[3] = {f32(opening.x) + 0.5f, f32(opening.y) + 0.5f, 0.0f}, unit[3] = {1.0f, 1.0f, 1.0f};
+        const EMatrix4 m = IKinsObjectModel::BuildTileMatrix(centre, unit, f32(facing) * ObjectData::kDirectionStep);
+        auto place = [&m](f32 x, f32 y, f32* out) {   // model point to engine x, y (tile y, tile x)
+            out[0] = x * m.At(0, 0) + y * m.At(1, 0) + m.At(3, 0);
+            out[1] = x * m.At(0, 1) + y * m.At(1, 1) + m.At(3, 1);
+        };
+        f32 front[2];
+        place(0.0f, 0.8f, front);
+        EXPECT_EQ(s32(std::floor(front[1])), opening.AcrossX()) << "model +y lies on the partner's tile";
+        EXPECT_EQ(s32(std::floor(front[0])), opening.AcrossY());
+        const sampledisc::ObjectSource look = sampledisc::OpeningLook(opening, lot);
+        ASSERT_EQ(look.parts.size(), 1u);
+        const f32* box = look.parts[0].box;
+        f32 middle[2];
+        place(0.5f * (box[0] + box[3]), 0.5f * (box[1] + box[4]), middle);
+        const f32 line[2] = {0.5f * f32(opening.y + opening.AcrossY()) + 0.5f,
+                             0.5f * f32(opening.x + opening.AcrossX()) + 0.5f};
+        EXPECT_NEAR(middle[0], line[0], 1e-5f) << "the box's middle on the edge's line";
+        EXPECT_NEAR(middle[1], line[1], 1e-5f);
+        EXPECT_NEAR(box[4] - box[1], opening.depth, 1e-6f) << "its thickness across the line";
     }
 }
 

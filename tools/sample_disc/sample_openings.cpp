@@ -26,6 +26,7 @@ constexpr s32 kFinePerTile = 16;
 constexpr long long kLastGlobalTree = 4095;
 constexpr u32 kPassageEvent = 15;   // the event table's entry a door's passage tree takes
 constexpr u32 kScheduledNoSleep = 0x0001FFFFu;
+constexpr s32 kFacingField = 1;   // object data: the facing, in eighths of a turn
 
 bool IsOpeningPattern(long long pattern)
 {
@@ -53,6 +54,17 @@ s32 OpeningObject::AcrossX() const
 s32 OpeningObject::AcrossY() const
 {
     return y + (edge == TileWalls::kEdge2 ? -1 : edge == TileWalls::kEdge8 ? 1 : 0);
+}
+
+s16 OpeningObject::Facing() const
+{
+    // A model turned by d eighths has its +y along (-sin, cos) of d x 45 degrees in tile terms.
+    switch (edge) {
+    case TileWalls::kEdge1: return 2;
+    case TileWalls::kEdge2: return 4;
+    case TileWalls::kEdge4: return 6;
+    default: return 0;
+    }
 }
 
 bool ReadOpeningObjects(const std::string& sources, const HouseSource& house, const LotSource& lot,
@@ -176,13 +188,10 @@ ObjectSource OpeningLook(const OpeningObject& opening, const LotSource& lot)
     std::copy(opening.colour, opening.colour + 3, look.colour);
     if (!hole)
         return look;
-    // The edge's middle in the part's model space, and the box across it: along the edge the hole's width,
-    // across it the thickness.
-    const bool alongX = opening.edge == TileWalls::kEdge2 || opening.edge == TileWalls::kEdge8;
-    const f32 cx = opening.edge == TileWalls::kEdge1 ? -0.5f : opening.edge == TileWalls::kEdge4 ? 0.5f : 0.0f;
-    const f32 cy = opening.edge == TileWalls::kEdge2 ? -0.5f : opening.edge == TileWalls::kEdge8 ? 0.5f : 0.0f;
-    const f32 hx = alongX ? hole->width / 2.0f : opening.depth / 2.0f;
-    const f32 hy = alongX ? opening.depth / 2.0f : hole->width / 2.0f;
+    // The edge's middle in the part's model space (turned by its facing, the edge lies across +y half a tile
+    // out), and the box across it: along the edge the hole's width, across it the thickness.
+    const f32 cx = 0.0f, cy = 0.5f;
+    const f32 hx = hole->width / 2.0f, hy = opening.depth / 2.0f;
     ObjectSource::Part part;
     const f32 box[6] = {cx - hx, cy - hy, hole->bottom, cx + hx, cy + hy, hole->top};
     std::copy(box, box + 6, part.box);
@@ -205,8 +214,11 @@ void AddOpeningKins(const std::vector<OpeningObject>& openings, const LotSource&
             definition.typeId = opening.typeId + k;
             definition.kind = Objd::kKindPortal;
             definition.resourceId = s16(kOpeningResourceId + k);
-            // A group of its own (the group word names the lead's type), its wall pattern and opening kind.
+            // A group of its own (the group word names the lead's type), its place in the group, its wall
+            // pattern and opening kind.
+            // The partner's place in the group's own frame: one tile along +y (x 0 in the high byte).
             definition.halves = {{Objd::kGroupId, u16((opening.typeId & 0x7FFF) | 1)},
+                                 {Objd::kGroupPosition, u16(k)},
                                  {kDefinitionWord46, opening.pattern},
                                  {kDefinitionWord81, u16(opening.kind)}};
             definition.name = k == 0 ? opening.name : opening.name + "-across";
@@ -245,13 +257,16 @@ void WriteOpeningRecords(const std::vector<OpeningObject>& openings, s16 firstId
         for (u32 k = 0; k < 2; ++k, ++id) {
             const s32 x = k == 0 ? opening.x : opening.AcrossX(), y = k == 0 ? opening.y : opening.AcrossY();
             recordtest::ObjectRecord record;
+            record.fields = {{kFacingField, opening.Facing()}};
             record.second = x * kFinePerTile + kFinePerTile / 2;
             record.first = y * kFinePerTile + kFinePerTile / 2;
             record.Write(recon, version);
-            // The group fields: the part's tile offset from the lead (placed and base alike), the lead's id.
-            s32 offset[3] = {x - opening.x, y - opening.y, 0};
-            recon.StreamLongs(offset, 3);
-            recon.StreamLongs(offset, 3);
+            // The group fields: the part's tile offset from the lead as placed, then in the group's own frame
+            // (before its facing turns it: the partner one tile along +y), and the lead's id.
+            s32 placed[3] = {x - opening.x, y - opening.y, 0};
+            s32 base[3] = {0, s32(k), 0};
+            recon.StreamLongs(placed, 3);
+            recon.StreamLongs(base, 3);
             s16 leadId = k == 0 ? 0 : lead;
             recon.StreamShorts(&leadId, 1);
             // No portal scores yet: the game computes them.

@@ -33,6 +33,10 @@ struct OpeningObject {
     u32         edge = 0;        // the wall edge of that tile it stands in: 1, 2, 4 or 8
     s32 AcrossX() const;         // the partner's tile
     s32 AcrossY() const;
+    // The facing both parts are saved with (eighths of a turn): the one that turns the model's +y, the side
+    // the game's portal code calls its front, across the edge toward the partner's tile, so that the two sides
+    // of the opening find the two rooms its wall divides (facing 0 looks along +y: an edge 8 opening).
+    s16 Facing() const;
 };
 
 // Reads the "opening" lines of `sources`/objects.txt and house.txt: false (with the reason) when a line is
@@ -47,7 +51,8 @@ bool ReadOpeningObjects(const std::string& sources, const HouseSource& house, co
 void MarkOpeningWalls(const std::vector<OpeningObject>& openings, RoomManager& rooms);
 
 // What the lead looks like, as an object of objects.txt (its model and shader are written the same way): one box
-// in the model space of its part (origin at the tile's centre, x along tile x, facing direction 0).
+// in the model space of its part (origin at the tile's centre, turned by its facing: the edge lies across
+// +y, half a tile out), so that it stands in the same place whichever edge holds it.
 ObjectSource OpeningLook(const OpeningObject& opening, const LotSource& lot);
 
 // The object-data sources of the openings (one each, holding the lead's and the partner's definitions).

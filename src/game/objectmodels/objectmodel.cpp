@@ -115,8 +115,10 @@ void IKinsObjectModel::ReleaseLevelResources(ERLevel* from)
         light = nullptr;
     }
     if (mObjectLight) {
-        if (from)
+        if (from) {
+            from->UnlinkInstance(mObjectLight);
             from->RemoveInstance(mObjectLight);
+        }
         delete mObjectLight;
         mObjectLight = nullptr;
     }

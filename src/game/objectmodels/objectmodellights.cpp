@@ -139,8 +139,11 @@ void IKinsObjectModel::CreateModelLights()
         light->locate = GetRoomFromOwner;
         light->locateContext = u32(u16(kinOwner->GetObjectId()));
         light->UpdateBounds();
-        if (to)
+        if (to) {
             to->AddInstance(light);
+            // Listed, so that the level's light grid takes it among its room's lights.
+            to->AddListed(light);
+        }
         mModelLights.push_back(ModelLight{light, record.bone});
     }
 }
@@ -184,8 +187,10 @@ void IKinsObjectModel::UpdateModelLights()
 void IKinsObjectModel::DestroyModelLights(ERLevel* from)
 {
     for (const ModelLight& entry : mModelLights) {
-        if (from)
+        if (from) {
+            from->UnlinkInstance(entry.light);   // off the light grid's list before it goes
             from->RemoveInstance(entry.light);
+        }
         delete entry.light;
     }
     mModelLights.clear();
@@ -228,8 +233,10 @@ void IKinsObjectModel::CreateObjectLight()
     mObjectLight = light;
     lightState = 0;
     MoveObjectLight();
-    if (ERLevel* to = lotLevel ? lotLevel->GetLevel() : nullptr)
+    if (ERLevel* to = lotLevel ? lotLevel->GetLevel() : nullptr) {
         to->AddInstance(light);
+        to->AddListed(light);   // for the light grid, as the model lights
+    }
 }
 
 void IKinsObjectModel::MoveObjectLight()

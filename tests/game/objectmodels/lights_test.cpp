@@ -73,6 +73,7 @@ TEST_F(LightsTest, ALampSwitchedOffAndOnTwiceKeepsExactlyOneObjectLight)
     EXPECT_EQ(light->flagA, 1u);
     EXPECT_EQ(light->locate, &IKinsObjectModel::GetRoomFromOwner);
     EXPECT_EQ(light->level, level);
+    EXPECT_NE(level->instanceList.Find(uintptr_t(light)), nullptr) << "listed, so that the light grid takes it";
     auto* point = static_cast<EIPointLight*>(light);
     EXPECT_FLOAT_EQ(point->innerRadius, 2.0f);
     EXPECT_FLOAT_EQ(point->outerRadius, 4.0f);
@@ -89,6 +90,8 @@ TEST_F(LightsTest, ALampSwitchedOffAndOnTwiceKeepsExactlyOneObjectLight)
         EXPECT_EQ(light->enabled, g == 1 ? 1u : 0u) << "graphic " << g;
     }
     EXPECT_EQ(level->GetInstanceCount(), instances) << "no second light joined the level";
+    model->ReleaseLevelResources(level);
+    EXPECT_EQ(level->instanceList.Find(uintptr_t(light)), nullptr) << "a destroyed light leaves the list";
 }
 
 TEST_F(LightsTest, ASpotLightTakesTheConeInRadiansAndTheTurnedDirection)

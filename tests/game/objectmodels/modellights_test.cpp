@@ -4,6 +4,7 @@
 #include "objectmodel_fixture.h"
 
 #include <memory>
+#include <vector>
 
 #include "anim_player_builders.h"
 #include "model/e_rmodel.h"
@@ -77,6 +78,7 @@ TEST_F(ModelLightsTest, TheModelsLightsAreMadeOnceSwitchedOnInTheLevelAndGoWithT
         EXPECT_EQ(light->locate, &IKinsObjectModel::GetRoomFromOwner);
         EXPECT_EQ(light->locateContext, 2u) << "the owner's id";
         EXPECT_EQ(light->level, level);
+        EXPECT_NE(level->instanceList.Find(uintptr_t(light)), nullptr) << "listed, so that the light grid takes it";
     }
     auto* sky = EStorableCast<EIDirLight>(model->GetModelLight(1));
     ASSERT_NE(sky, nullptr);
@@ -92,9 +94,38 @@ TEST_F(ModelLightsTest, TheModelsLightsAreMadeOnceSwitchedOnInTheLevelAndGoWithT
     }
     EXPECT_EQ(level->GetInstanceCount(), before + 3);
 
+    const EInstance* made[3] = {model->GetModelLight(0), model->GetModelLight(1), model->GetModelLight(2)};
     model->ReleaseLevelResources(level);
     EXPECT_EQ(model->GetModelLightCount(), 0u);
     EXPECT_EQ(level->GetInstanceCount(), before);
+    for (const EInstance* light : made)
+        EXPECT_EQ(level->instanceList.Find(uintptr_t(light)), nullptr) << "a destroyed light leaves the list";
+}
+
+// The level's light grid takes a model's lights when it rebuilds: its two point lights as the point lights of
+// its owner's room, in the order made, the directional light as that room's own.
+TEST_F(ModelLightsTest, TheLevelsLightGridTakesTheModelsLightsInItsOwnersRoom)
+{
+    RecordingObject* lamp = Object(2, Lamp());
+    IKinsObjectModel* model = Attached(lamp, 3, 5, 0);
+    ASSERT_EQ(model->GetModelLightCount(), 3u);
+    s16 floor = 0, room = -1;
+    model->GetModelLight(0)->Locate(0, &floor, &room);
+    ASSERT_TRUE(room >= 0 && room < 8) << room;
+    level->SetRoomCount(room + 1);
+    level->Update();
+    const ELightGrid& grid = level->lightGrid;
+    ASSERT_EQ(grid.GetRebuiltRooms(), room + 1);
+    const ELightGrid::RoomLights& own = grid.Room(room);
+    std::vector<const EILight*> points;
+    for (s32 i = own.pointRange[0]; i < own.pointRange[1]; ++i)
+        points.push_back(grid.Entry(i).light);
+    EXPECT_EQ(points, (std::vector<const EILight*>{model->GetModelLight(0), model->GetModelLight(2)}));
+    EXPECT_EQ(own.directionalLight, model->GetModelLight(1));
+
+    model->ReleaseLevelResources(level);
+    level->Update();
+    EXPECT_EQ(grid.Room(room).pointRange[1] - grid.Room(room).pointRange[0], 0) << "gone with the model";
 }
 
 TEST_F(ModelLightsTest, AfterThePoseEachLightFollowsTheSampledStateOfItsBone)
