@@ -137,6 +137,7 @@ public:
     };
 
     static InteractorManager* Instance();   // made on first use
+    bool    IsInitialized() const { return initialised; }
     // The player's active interactor when it is of that kind (-1: any kind); null otherwise and for players
     // other than 0 and 1.
     Interactor* GetInteractor(s32 player, s32 kind) const;
