@@ -22,6 +22,7 @@ public:
     void ChangeContinueType(s32 type) override { continueTypes.push_back(type); }
     u32  IsDialogBusy() override { return busy; }
     u32  IsDialogUp() const override { return showing != nullptr; }
+    bool Holds(const UIDialogData* data) const override { return data && data == showing; }
 
     // Answers the record last shown as the screen does once its box has gone.
     void Answer(s32 selection)

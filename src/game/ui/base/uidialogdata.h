@@ -32,6 +32,8 @@ public:
     virtual void ChangeContinueType(s32 type) = 0;        // 0 closes a box without options
     virtual u32  IsDialogBusy() = 0;                      // 1 while a dialog is on the way (closes a shown one)
     virtual u32  IsDialogUp() const = 0;                  // 1 from a show until the end of the dialog
+    // Whether the record is the one shown or the one waiting, until its last delegate has run.
+    virtual bool Holds(const UIDialogData* data) const = 0;
 
     static UIDialogScreen* Get();
     static void            Install(UIDialogScreen* screen);   // null: none

@@ -26,7 +26,7 @@ namespace {
 constexpr u32 kAnswerBytes = 128;
 constexpr u32 kScratchUnits = 4096;
 constexpr const char* kGroup = "0G2DTarget";
-constexpr f32 kUpdateStep = 1.0f / 60.0f;
+constexpr s64 kUpdatesPerSecond = 60;   // the automatic close steps 1/60 s an update
 
 G2DTarget* sInstance = nullptr;
 
@@ -130,8 +130,10 @@ void G2DTarget::ShowDialog(UIDialogData* data)
     }
     SetupDialogData(data);
     mSelection = mPreselection;
-    const s32 ms = data->autoCloseMs == -1 ? kDefaultCloseMs : data->autoCloseMs;
-    mAutoCloseReset = mAutoCloseLeft = f32(ms) / 1000.0f;
+    // The time counted in whole updates of 1/60 s (the first update at or past it closes): a float
+    // countdown of 1/60 s steps drifts by a whole update over a minute.
+    const s64 ms = data->autoCloseMs == -1 ? kDefaultCloseMs : data->autoCloseMs;
+    mAutoCloseReset = mAutoCloseLeft = ms <= 0 ? 0 : s32((ms * kUpdatesPerSecond + 999) / 1000);
     if (registered && updateDelegate.IsBound())
         RegisterUpdate(kUpdatePriority);
     if (data->icon) {
@@ -652,9 +654,9 @@ void G2DTarget::Update()
         }
         if (mVisibleFrames < kCountedFrames)
             ++mVisibleFrames;
-        if (mCount > 0 && mAutoCloseEnabled && !mAutoCloseFired && mAutoCloseLeft > 0.0f) {
-            mAutoCloseLeft -= kUpdateStep;
-            if (mAutoCloseLeft <= 0.0f) {
+        if (mCount > 0 && mAutoCloseEnabled && !mAutoCloseFired && mAutoCloseLeft > 0) {
+            --mAutoCloseLeft;
+            if (mAutoCloseLeft <= 0) {
                 mSelection = UIDialogData::kCancelled;
                 mAutoCloseFired = 1;
                 HideDialogRunCallbacks();

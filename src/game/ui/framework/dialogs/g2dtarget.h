@@ -66,8 +66,7 @@ public:
     u32  IsMovieLoaded() const { return mMovieLoaded; }
     void HideDialogRunCallbacks();
     void ExecuteDialogClosedCallback();
-    // Whether the record is the one shown or the one waiting (until its last delegate has run).
-    bool Holds(const UIDialogData* data) const { return data && (data == mShown || data == mPending); }
+    bool Holds(const UIDialogData* data) const override { return data && (data == mShown || data == mPending); }
 
     // ---- The movie ----
     void      SetVariable(const char* name, const char* value) override;
@@ -136,8 +135,8 @@ private:
     const UIDelegate* mClosedCallback = nullptr;
     s32        mAnsweringPlayers = 1;
     u32        mButtonFilter[2] = {kNoFilter, kNoFilter};
-    f32        mAutoCloseReset = 0.0f;
-    f32        mAutoCloseLeft = 0.0f;
+    s32        mAutoCloseReset = 0;        // the automatic-close time, in updates
+    s32        mAutoCloseLeft = 0;
     s32        mSavedPlayerNumber = -1;
     s32        mState = kIdle;
     JotCommandBuilder mBuilder;

@@ -20,6 +20,7 @@
 #include "ui/base/uidb.h"
 #include "ui/base/uidialogdata.h"
 #include "ui/framework/dialogs/g2dtarget.h"
+#include "ui/framework/dialogs/helpdialogdata.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui_flow_harness.h"
 #include "ui_sound_bench.h"
@@ -628,6 +629,29 @@ TEST_F(G2DTest, TheScreenAnswersItsTextsWithTheirTokensAndUnknownNamesEmpty)
     JotViewer::Free(unknown);
     d.CloseDialog();
     RunUntil(G2DTarget::kIdle);
+}
+
+TEST_F(G2DTest, AHelpBoxAnswersOnlyItsPlayerAndClosesItselfAfterSixtySeconds)
+{
+    class Listener : public HelpDialogListener {
+    public:
+        void OnHelpDialogClosed(s32 selection) override { heard.push_back(selection); }
+        std::vector<s32> heard;
+    } listener;
+    HelpDialogData help;
+    ASSERT_EQ(help.ShowByKey(1, "cak_hint", &listener, 1, nullptr), 1u);
+    RunUntil(G2DTarget::kShown);
+    dialog->SetVariable("0G2D_X_BUTTON", "0");
+    EXPECT_EQ(dialog->GetState(), 3) << "player one cannot answer player two's box";
+    u32 updates = 1;
+    while (dialog->GetState() == G2DTarget::kShown && updates < 4000) {
+        flow.Frames(1);
+        ++updates;
+    }
+    EXPECT_EQ(updates, 3600u) << "60 s of 1/60 s updates";
+    RunUntil(G2DTarget::kIdle);
+    EXPECT_EQ(listener.heard, std::vector<s32>{3});
+    EXPECT_EQ(help.open, 0u);
 }
 
 } // namespace g2dtarget_test
