@@ -72,7 +72,7 @@ public:
 // An owner: three delegates bound to members of its own, recording what reaches them.
 class Owner {
 public:
-    explicit Owner(UIDialogData* data) : mData(data)
+    explicit Owner(UIDialogData* data)
     {
         data->selectionCallback.Bind(this, &Owner::OnSelection);
         data->shownCallback.Bind(this, &Owner::OnShown);
@@ -89,9 +89,6 @@ public:
     void OnClosed() { events.push_back("closed"); }
     Strings       events;
     UIDialogData* next = nullptr;   // shown from the selection callback
-
-private:
-    UIDialogData* mData;
 };
 
 // Notes the screen's state before the screen's own update each frame (a frame callback above its priority)
