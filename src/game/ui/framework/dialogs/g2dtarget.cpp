@@ -88,6 +88,10 @@ G2DTarget::~G2DTarget()
         mIcon->Release();
         mIcon = nullptr;
     }
+    // A screen taken down with a dialog on the way gives back that dialog's game pause: the count is the
+    // whole process's, and the next game would start paused.
+    if (mDialogUp)
+        H2DTarget::PopGamePause(0);
 }
 
 // ---- Showing ----------------------------------------------------------------------------------------------
@@ -370,13 +374,9 @@ void G2DTarget::ChangeContinueType(s32 type)
 
 u32 G2DTarget::IsDialogBusy()
 {
-    if (mPending)
-        return 1;
-    if (mState == kShown) {
+    if (mState == kShown)
         HideDialogRunCallbacks();
-        return 1;
-    }
-    return mState == kIdle ? 0 : 1;
+    return mState != kIdle || mPending ? 1 : 0;
 }
 
 void G2DTarget::RunSelectionCallback()

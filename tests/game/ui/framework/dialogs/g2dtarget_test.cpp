@@ -651,4 +651,15 @@ TEST_F(G2DTest, AHelpBoxAnswersOnlyItsPlayerAndClosesItselfAfterSixtySeconds)
     EXPECT_EQ(help.open, 0u);
 }
 
+TEST_F(G2DTest, AScreenTakenDownWithADialogUpGivesBackItsPause)
+{
+    UIDialogData d;
+    Fill(d);
+    ShowAndWait(d);
+    EXPECT_EQ(H2DTarget::GetPauseCount(), 1);
+    dialog.reset();
+    EXPECT_EQ(H2DTarget::GetPauseCount(), 0);
+    EXPECT_EQ(UIDialogScreen::Get(), nullptr);
+}
+
 } // namespace g2dtarget_test
