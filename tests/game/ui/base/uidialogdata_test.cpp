@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "heap_test_support.h"
 #include "resource/e_resource.h"
 #include "ui/base/uidialogdata.h"
 #include "../../support/recording_dialog_screen.h"
@@ -30,6 +31,9 @@ public:
     ~Counted() override { ++*gone; }
     int* gone = nullptr;
 };
+
+// Texts live on the main heap.
+class UIDialogDataTest : public heaptest::WithMainHeap {};
 
 TEST(UIDialogData, ANewRecordHoldsTheScreensDefaults)
 {
@@ -72,7 +76,7 @@ TEST(UIDialogData, OperationsReachTheInstalledScreenAndAreDroppedWithoutOne)
     EXPECT_EQ(UIDialogScreen::Get(), nullptr) << "the screen withdrew itself";
 }
 
-TEST(UIDialogData, CloseEmptiesTheBodyAndTheOptionsButKeepsTheTitle)
+TEST_F(UIDialogDataTest, CloseEmptiesTheBodyAndTheOptionsButKeepsTheTitle)
 {
     RecordingDialogScreen screen;
     UIDialogData d;
