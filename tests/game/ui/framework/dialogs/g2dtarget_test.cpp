@@ -662,4 +662,20 @@ TEST_F(G2DTest, AScreenTakenDownWithADialogUpGivesBackItsPause)
     EXPECT_EQ(UIDialogScreen::Get(), nullptr);
 }
 
+TEST_F(G2DTest, TheSampleRootMovieAsksForTheBoxItWasToldToLoadAndRunsItsTweens)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the root movie's scripts yet";
+    flow.UseDouble("");   // the root movie itself
+    UIDialogData d;
+    Fill(d);
+    Owner owner(&d);
+    d.ShowDialog();
+    EXPECT_EQ(dialog->GetState(), 1) << "the movie asks at its next frame";
+    EXPECT_LT(RunUntil(G2DTarget::kShown, 10), 10u) << "read, then the fade-in's callback";
+    dialog->SetVariable("0G2D_X_BUTTON", "0");
+    EXPECT_LT(RunUntil(G2DTarget::kIdle, 10), 10u) << "the fade-out's callback and the screen's removal";
+    EXPECT_EQ(owner.events, (Strings{"selection 0 PlayerNumber 0"}));
+}
+
 } // namespace g2dtarget_test
