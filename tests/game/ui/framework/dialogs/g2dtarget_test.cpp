@@ -21,6 +21,7 @@
 #include "ui/base/uidialogdata.h"
 #include "ui/framework/dialogs/g2dtarget.h"
 #include "ui/framework/dialogs/helpdialogdata.h"
+#include "ui/framework/input/jotbuttonfilters.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui_flow_harness.h"
 #include "ui_sound_bench.h"
@@ -676,6 +677,26 @@ TEST_F(G2DTest, TheSampleRootMovieAsksForTheBoxItWasToldToLoadAndRunsItsTweens)
     dialog->SetVariable("0G2D_X_BUTTON", "0");
     EXPECT_LT(RunUntil(G2DTarget::kIdle, 10), 10u) << "the fade-out's callback and the screen's removal";
     EXPECT_EQ(owner.events, (Strings{"selection 0 PlayerNumber 0"}));
+}
+
+TEST_F(G2DTest, TheBoxClaimsTheButtonsOfItsPlayersWhileItIsUp)
+{
+    flow.Host()->filtersEnabled = 1;
+    for (u8 twoPlayers : {0, 1}) {
+        SCOPED_TRACE(twoPlayers ? "two players" : "one player");
+        gGameFlowFlags.twoPlayer = twoPlayers;
+        const u32 before[2] = {JotButtonFilters::GetTop(*flow.Host(), 0), JotButtonFilters::GetTop(*flow.Host(), 1)};
+        UIDialogData d;
+        Fill(d);
+        ShowAndWait(d);
+        EXPECT_NE(JotButtonFilters::GetTop(*flow.Host(), 0), before[0]) << "player one's buttons are the box's";
+        EXPECT_EQ(JotButtonFilters::GetTop(*flow.Host(), 1) != before[1], twoPlayers != 0);
+        d.CloseDialog();
+        RunUntil(G2DTarget::kIdle);
+        EXPECT_EQ(JotButtonFilters::GetTop(*flow.Host(), 0), before[0]) << "given back at the end";
+        EXPECT_EQ(JotButtonFilters::GetTop(*flow.Host(), 1), before[1]);
+    }
+    flow.Host()->filtersEnabled = 0;
 }
 
 } // namespace g2dtarget_test
