@@ -17,7 +17,8 @@
 // movie: "cmdProc" calls then stop at the double, which answers as the movies do, one frame later: "Tween"
 // by writing its "<cb>" name, "RemoveScreen" by writing "USM_screen_unloaded" with the name; a screen loaded
 // with "LoadCustomScreen" or "LoadWidget" is asked for its "<name>_exists"; and the keys posted for a player
-// become the screen's button writes ("<digit><PFX>_X_BUTTON", ...; the digit is the key's player).
+// become the screen's button writes ("<digit><PFX>_X_BUTTON", ...; the digit is the key's player, and the
+// value written is that digit too, as the movies write it).
 // The test's program defines SAMPLE_DISC_SOURCES (the folder tools/sample_disc).
 #pragma once
 
@@ -332,7 +333,7 @@ private:
         for (u32 i = 0; i < sizeof kButtonKeys / sizeof kButtonKeys[0]; ++i)
             if (kButtonKeys[i] == code) {
                 const std::string digit = source == 3 ? "1" : "0";
-                h->mHost->OnSetMember((digit + h->mDouble + kButtonWords[i]).c_str(), "1");
+                h->mHost->OnSetMember((digit + h->mDouble + kButtonWords[i]).c_str(), digit.c_str());
             }
     }
 

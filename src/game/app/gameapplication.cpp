@@ -33,6 +33,7 @@
 #include "ui/framework/dispatch/uidispatchinstall.h"
 #include "ui/framework/host/uihostinstall.h"
 #include "ui/framework/input/jotcontrollerkeys.h"
+#include "ui/framework/dialogs/uidialogsinstall.h"
 #include "ui/framework/registries/uiregistriesinstall.h"
 #include "ui/framework/text/uitextprovider.h"
 #include "ui/framework/text/uitextrender.h"
@@ -207,6 +208,7 @@ int GameApplication::GameInit()
     UIInstallFramework();   // the registry's UI start-up makes the real host and lists
     UIInstallDispatch();    // ... and the root dispatcher with the framework's own targets
     UIInstallRegistries();  // ... and the inline icon set
+    UIInstallDialogs();     // ... and the dialog screen
     UIInstallTextProvider(); // ... and the text fields' layout
     UIInstallTextDrawing(); // the player's text fields drawn with the UI font
     UIInstallShapeDrawing(); // ... and the movies' masks, bitmaps, lines and custom shapes

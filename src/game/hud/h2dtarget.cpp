@@ -16,7 +16,7 @@
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/hud_mdi_stub.h"
-#include "stubs/registry_ui_stub.h"
+#include "ui/base/uidialogdata.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
@@ -431,8 +431,8 @@ void H2DTarget::Update()
         PopGamePause(0);
     }
     if (mNoticePending) {
-        const G2DTarget* dialog = G2DTarget::Current();
-        if (!dialog || !dialog->GetDialogData()) {
+        const UIDialogScreen* dialog = UIDialogScreen::Get();
+        if (!dialog || !dialog->IsDialogUp()) {
             mReward = new RMDTarget(mNoticeKind, mNoticeValue);
             mNoticePending = 0;
         }

@@ -101,6 +101,8 @@ public:
     // Base: cursor x stores the value in both words of the first pair, cursor y in both of the second.
     virtual void OnAnalog(s32 command, f32 value);
     virtual void ResetAxes();                               // all four analog words 0.0, both idle flags set
+    // A held stick or button does not act on: what a modal dialog asks of the player's tool when it opens.
+    virtual void ClearInput() { ResetAxes(); }
     virtual void OnInputActivity() { idleTime = 0.0f; }
 
     // ---- Queries and calls from the rest of the game -----------------------------------------------------

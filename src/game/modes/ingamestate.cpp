@@ -253,7 +253,7 @@ void InGameState::LeaveLot(s32 result)
         step = 1;
         [[fallthrough]];
     case 1:
-        if (G2DTarget::IsDialogBusy())
+        if (UIDialogScreen* dialog = UIDialogScreen::Get(); dialog && dialog->IsDialogBusy())
             return;
         RecordCharacterToolFlags();
         gUIUpdateSwitch = false;

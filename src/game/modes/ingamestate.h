@@ -18,7 +18,7 @@
 
 #include "simulator/people/ingamelink.h"
 #include "states/gamestate.h"
-#include "stubs/ui_dialog_stub.h"
+#include "ui/base/uidialogdata.h"
 
 class InGameState : public GameState, public InGameStateLink {
 public:

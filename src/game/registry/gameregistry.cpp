@@ -53,6 +53,7 @@
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
+#include "simulator/primitives/dialog.h"
 #include "ui/base/uiframework.h"
 #include "simulator/people/wantfeardatabase.h"
 #include "simulator/world/soundcontroller.h"
@@ -478,10 +479,10 @@ void GameRegistry::InitUI()
         mAnalog = MakeFrameworkTarget(UIFrameworkTarget::kAnalog);
     if (!mScreenManager && framework.makeScreenManager)
         mScreenManager = framework.makeScreenManager();
-    if (!mG2DTarget)
-        mG2DTarget = new G2DTarget();
+    if (!mG2DTarget && framework.makeDialogScreen)
+        mG2DTarget = framework.makeDialogScreen();
     if (!mDialogPrimitive)
-        mDialogPrimitive = new RecordedDialogPrimitive();
+        mDialogPrimitive = new QuillDialogPrimitive();
     if (framework.setUpIconSet)
         framework.setUpIconSet();
     // The start-up waits until the root movie says it is ready.
@@ -629,7 +630,7 @@ void GameRegistry::Shutdown()
 void GameRegistry::ShutdownUI()
 {
     Delete(mDialogPrimitive);
-    Delete(mG2DTarget);
+    DeleteFrameworkTarget(mG2DTarget);
     DeleteFrameworkTarget(mAnalog);
     DeleteFrameworkTarget(mAudioTarget);
     DeleteFrameworkTarget(mDBTarget);

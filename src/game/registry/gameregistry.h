@@ -47,7 +47,6 @@ class EIObjectMan;
 class EResource;
 class ERFont;
 class ERQuickData;
-class G2DTarget;
 class JotViewer;
 class KinAnimControllerBase;
 class LotLevel;
@@ -410,7 +409,7 @@ private:
     UITarget*       mRootTarget = nullptr;
     UITarget*       mAudioTarget = nullptr;
     UITarget*       mAnalog = nullptr;
-    G2DTarget*      mG2DTarget = nullptr;
+    UITarget*       mG2DTarget = nullptr;   // the dialog screen
     QuillDialogPrimitive* mDialogPrimitive = nullptr;
     UITarget* mScreenManager = nullptr;
     SettingsBlock*  mSettings = nullptr;

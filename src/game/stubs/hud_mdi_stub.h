@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "base/e_types.h"
-#include "stubs/ui_dialog_stub.h"
+#include "ui/base/hudlink.h"
 
 class MDITarget {
 public:

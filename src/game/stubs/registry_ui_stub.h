@@ -1,6 +1,6 @@
 // Stand-in for the UI framework as the game registry uses it, but for the host of the vector-UI player, the UI
 // lists, the root dispatcher and the framework's own targets (ui/framework) and the UI database (ui/base): the
-// dialog screen and the behaviour trees' dialog object, as the registry uses them.
+// stand-in trace the registry's other stand-ins record their making and end in.
 //
 // The real framework comes with the UI work. Until then every object records its making and its end in the
 // stand-in trace (EStubTrace: "new <Class>", "delete <Class>", "JotViewer LoadRootMovie <name>", ...), so
@@ -15,11 +15,9 @@
 #include <vector>
 
 #include "base/e_types.h"
-#include "simulator/primitives/dialog.h"
 #include "base/e_ring.h"
 
 class ERenderDevice;
-class UIDialogData;
 
 void RegistryStubTrace(const std::string& entry);   // one entry of the stand-in trace
 
@@ -31,27 +29,3 @@ public:
     UIRecorded(const UIRecorded&) = delete;
     UIRecorded& operator=(const UIRecorded&) = delete;
 };
-
-// The generic dialog screen: busy while a dialog is up. Stand-in: `sBusy`.
-class G2DTarget : public UIRecorded<G2DTarget> {
-public:
-    static constexpr const char* kName = "G2DTarget";
-    static bool IsDialogBusy() { return sBusy; }
-    static inline bool sBusy = false;
-    // The record of the dialog shown, or null. Stand-in: `sShown`, which a test sets; the one screen is
-    // reached through `Current` (null while the registry has not made it).
-    UIDialogData* GetDialogData() const { return sShown; }
-    static G2DTarget* Current() { return sCurrent; }
-    G2DTarget() { sCurrent = this; }
-    ~G2DTarget() { if (sCurrent == this) sCurrent = nullptr; }
-    static inline UIDialogData* sShown = nullptr;
-    static inline G2DTarget*    sCurrent = nullptr;
-};
-
-// tokens: the behaviour trees' dialog object (simulator/primitives/dialog.h), recorded under its class name
-// like the UI objects made around it.
-class RecordedDialogPrimitive : public QuillDialogPrimitive, public UIRecorded<RecordedDialogPrimitive> {
-public:
-    static constexpr const char* kName = QuillDialogPrimitive::kClassName;
-};
-

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/e_types.h"
-#include "stubs/ui_dialog_stub.h"
+#include "ui/base/uidialogdata.h"
 
 class Action;
 class ERShader;

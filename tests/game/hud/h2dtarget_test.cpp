@@ -7,6 +7,7 @@
 
 #include "hud_fixture.h"
 #include "stubs/hud_mdi_stub.h"
+#include "../support/recording_dialog_screen.h"
 
 namespace h2dtarget_test {
 
@@ -137,15 +138,15 @@ TEST_F(H2DTargetTest, TheValueNamesThePlayerAndAnythingElseIsIgnored)
 TEST_F(H2DTargetTest, ARewardNoticeWaitsForTheDialogAndReleasesItsPause)
 {
     MakeHud();
-    G2DTarget dialog;
+    RecordingDialogScreen dialog;
     UIDialogData shown;
-    G2DTarget::sShown = &shown;
+    dialog.showing = &shown;
     EXPECT_EQ(Host().RequestNotice(2, 9), 1);
     EXPECT_EQ(H2DTarget::GetPauseCount(), 1);
     EXPECT_EQ(Host().RequestNotice(3, 1), 0);
     Host().Update();
     EXPECT_EQ(Host().GetRewardDisplay(), nullptr);
-    G2DTarget::sShown = nullptr;
+    dialog.showing = nullptr;
     Host().Update();
     ASSERT_NE(Host().GetRewardDisplay(), nullptr);
     EXPECT_EQ(Host().GetRewardDisplay()->kind, 2);

@@ -98,10 +98,10 @@ TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLiv
 
     EXPECT_FALSE(gHUDLink->IsMessageOpen());
     DialogSnapshot message{};
-    message.body = u"Dinner is ready";
+    message.bodyText = u"Dinner is ready";
     gHUDLink->QueueMessage(message);
     EXPECT_TRUE(gHUDLink->IsMessageOpen());
-    EXPECT_EQ(dialog->shown.body, u"Dinner is ready");
+    EXPECT_EQ(dialog->shown.bodyText, u"Dinner is ready");
     gHUDLink->CloseMessage();
     EXPECT_FALSE(gHUDLink->IsMessageOpen());
     EXPECT_EQ(dialog->closes, 1u);

@@ -13,6 +13,7 @@
 #include "memcard/memcardflow.h"
 #include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
+#include "../support/recording_dialog_screen.h"
 #include "stubs/unlk_hud_stub.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/registries/uiscreenmanager.h"
@@ -56,7 +57,7 @@ protected:
         MemCardFlow::Reset();
         UIDB::Destroy();
         UIDB::Create();
-        G2DTarget::sBusy = false;
+        dialogs.busy = 0;
         PDATarget::sRefuse = false;
         InGameState::sLeaveStep[0] = InGameState::sLeaveStep[1] = 0;
         gH2DStandIn = &host;
@@ -67,7 +68,7 @@ protected:
         gGameFlow.screens = InGameScreens();
         InGameState::sLeaveStep[0] = InGameState::sLeaveStep[1] = 0;
         MemCardFlow::Reset();
-        G2DTarget::sBusy = false;
+        dialogs.busy = 0;
         gTheGameRegistry.Live() = GameRegistry::LiveWords();
         ModesTest::TearDown();
         EXPECT_EQ(InGameScreen::sLive, 0) << "every screen deleted";
@@ -87,6 +88,7 @@ protected:
     GameState      createCharacter{InGameState::kCreateCharacterState};
     GameState      lotLoad{InGameState::kLotLoadState};
     H2DStandIn      host;
+    RecordingDialogScreen dialogs;   // busy while a test says so
 };
 
 TEST_F(InGameStateTest, BecomingCurrentMarksTheGameFlowInGameAndShuttingDownDeletesTheHUD)
@@ -433,14 +435,14 @@ TEST_F(LeaveLotTest, ASaveCutShortByAQuitLeavesTheLotToTheQuit)
 TEST_F(LeaveLotTest, ADialogHoldsTheSequenceAfterTheHUDIsGoneAndTheSimulationPaused)
 {
     gGameFlow.CreateHUD();
-    G2DTarget::sBusy = true;
+    dialogs.busy = 1;
     for (int frame = 0; frame < 3; ++frame)
         Run(InGameState::kToCreateCharacter);
     EXPECT_EQ(InGameState::sLeaveStep[0], 1);
     EXPECT_EQ(gGameFlow.hud, nullptr);
     EXPECT_NE(globals.IsPaused(), 0u);
     EXPECT_FALSE(LoadingScreen::IsActive());
-    G2DTarget::sBusy = false;
+    dialogs.busy = 0;
     machine.Update(0.05f);
     EXPECT_EQ(InGameState::sLeaveStep[0], 2);
     EXPECT_TRUE(LoadingScreen::IsActive());

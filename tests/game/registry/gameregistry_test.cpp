@@ -9,6 +9,9 @@
 #include "ui/framework/dispatch/uiroottarget.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/host/uihostinstall.h"
+#include "ui/framework/dialogs/g2dtarget.h"
+#include "ui/framework/dialogs/uidialogsinstall.h"
+#include "simulator/primitives/dialog.h"
 #include "ui/framework/registries/uiinlineiconset.h"
 #include "ui/framework/registries/uiregistriesinstall.h"
 #include "ui/framework/registries/uiscreenmanager.h"
@@ -120,6 +123,7 @@ public:
         UIInstallFramework();
         UIInstallDispatch();
         UIInstallRegistries();
+        UIInstallDialogs();
         JotViewer::SetPlayerEntries(JotPlayerEntries{});
         UIHandlerList::sOnCreate = UIFrameCallbackList::sOnCreate = [](const char* n) { EStubTrace(std::string("new ") + n); };
         UIHandlerList::sOnDelete = UIFrameCallbackList::sOnDelete = [](const char* n) { EStubTrace(std::string("delete ") + n); };
@@ -893,9 +897,12 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
               (std::vector<std::string>{
                   "new CostumeTable",
                   "new UIGetVariableHandlers", "new UISetVariableHandlers",
-                  "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks",
-                  "new G2DTarget",
-                  "new QuillDialogPrimitive"}));
+                  "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks"}));
+    // The one dialog screen, which the dialog records reach, and the behaviour trees' dialog object.
+    ASSERT_NE(G2DTarget::Get(), nullptr);
+    EXPECT_EQ(UIDialogScreen::Get(), static_cast<UIDialogScreen*>(G2DTarget::Get()));
+    EXPECT_STREQ(G2DTarget::Get()->GetName(), "0G2DTarget");
+    EXPECT_NE(QuillDialogPrimitive::Instance(), nullptr);
     // The inline icon set of marked-up texts.
     ASSERT_TRUE(UIInlineIconSet::Exists());
     EXPECT_EQ(UIInlineIconSet::GetIconMinSize(5), 50.0f);
@@ -908,7 +915,8 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     // The screen manager, which binds its two mask shaders under its name before the global shaders come.
     ASSERT_NE(UIScreenManager::Get(), nullptr);
     EXPECT_EQ(UIScreenManager::Get()->GetName(), std::string("UIScreenManager"));
-    EXPECT_EQ(shaders->Count(), before + 2u + 19u);
+    // The dialog screen's icon comes with it, before the global shaders.
+    EXPECT_EQ(shaders->Count(), before + 2u + 1u + 19u);
     for (const char* name : {"USM_maskAdd", "USM_maskSub"}) {
         SCOPED_TRACE(name);
         EXPECT_STREQ(shaders->GetGroup(name), "UIScreenManager");
@@ -1106,11 +1114,11 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(JotViewer::Get(), nullptr) << "the host went with the UI";
     EXPECT_FALSE(UIDB::Exists());
     EXPECT_EQ(UIRootTarget::Newest(), nullptr) << "the framework's targets went with the UI";
+    EXPECT_EQ(UIDialogScreen::Get(), nullptr) << "and the dialog screen";
     EXPECT_EQ(UIScreenManager::Get(), nullptr) << "the registry's UI takes its screen manager with it";
     EXPECT_FALSE(UIListIsLive(nullptr));
     EXPECT_EQ(TraceOf({"delete "}),
               (std::vector<std::string>{"delete CostumeTable",
-                                        "delete QuillDialogPrimitive", "delete G2DTarget",
                                         "delete UIRenderCallbacks",
                                         "delete UIUpdateCallbacks", "delete UISetVariableHandlers",
                                         "delete UIGetVariableHandlers"}));

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "stubs/ui_dialog_stub.h"
+#include "ui/base/hudlink.h"
 #include "ui/base/hudlink.h"
 
 class RecordingHUDLink : public HUDLink {

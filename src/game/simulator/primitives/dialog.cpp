@@ -63,6 +63,8 @@ QuillDialogPrimitive::QuillDialogPrimitive()
 {
     if (!sInstance)
         sInstance = this;
+    // The screen's answer reaches `OnAnswer` through the record's own selection slot.
+    selectionCallback.Bind(this, &UIDialogData::OnSelection);
 }
 
 QuillDialogPrimitive::~QuillDialogPrimitive()
@@ -76,7 +78,7 @@ QuillDialogPrimitive* QuillDialogPrimitive::Instance() { return sInstance; }
 
 void QuillDialogPrimitive::OnAnswer(s32 index)
 {
-    mAnswer = index == -1 ? selectionCount - 1 : index;
+    mAnswer = index == -1 ? number_of_selections - 1 : index;
     gModalScreenResult = 1;
 }
 
@@ -98,16 +100,16 @@ void QuillDialogPrimitive::SetText(const StringTable* table, RefWString& text, s
 
 void QuillDialogPrimitive::Reset()
 {
-    title = RefWString();
-    body = RefWString();
-    for (RefWString& selection : selections)
+    titleText = RefWString();
+    bodyText = RefWString();
+    for (RefWString& selection : selectionText)
         selection = RefWString();
     if (icon) {
         icon->Release();
         icon = nullptr;
     }
-    timeMs = kNoTime;
-    iconReserved = 0;
+    autoCloseMs = kDefaultCloseMs;
+    iconId = 0;
     iconWidth = 0;
     iconHeight = 0;
 }
@@ -143,8 +145,8 @@ void QuillDialogPrimitive::SetIcon(u8 kind, u8 index, StackFrame* frame, WorldOb
     if (!found)
         return;
     icon = found;
-    iconWidth = width;
-    iconHeight = height;
+    iconWidth = s16(width);
+    iconHeight = s16(height);
 }
 
 s64 QuillDialogPrimitive::Run(const s16 operands[4], StackFrame* frame, WorldObject* object, bool placeholders)
@@ -161,10 +163,10 @@ s64 QuillDialogPrimitive::Run(const s16 operands[4], StackFrame* frame, WorldObj
     }
 
     Reset();
-    SetText(table, title, OperandByte(operands, 2), nullptr);
-    SetText(table, body, OperandByte(operands, 6), nullptr);
-    Expand(object, title, frame, placeholders);
-    Expand(object, body, frame, placeholders);
+    SetText(table, titleText, OperandByte(operands, 2), nullptr);
+    SetText(table, bodyText, OperandByte(operands, 6), nullptr);
+    Expand(object, titleText, frame, placeholders);
+    Expand(object, bodyText, frame, placeholders);
     SetIcon(u8((textFlags >> 1) & 7), OperandByte(operands, 1), frame, object, placeholders);
 
     const u8 type = OperandByte(operands, 5) >> 4;
@@ -173,22 +175,22 @@ s64 QuillDialogPrimitive::Run(const s16 operands[4], StackFrame* frame, WorldObj
     case kMessage:
     case kTimedMessage:
     case kBubble:
-        SetText(table, selections[0], OperandByte(operands, 3), nullptr);
-        Expand(object, selections[0], frame, placeholders);
-        selectionCount = selections[0].IsEmpty() ? 0 : 1;
+        SetText(table, selectionText[0], OperandByte(operands, 3), nullptr);
+        Expand(object, selectionText[0], frame, placeholders);
+        number_of_selections = selectionText[0].IsEmpty() ? 0 : 1;
         preselection = 0;
         mode = 0;
-        continueType = selectionCount < 1 ? 1 : 0;
-        flags = 0;
+        continueType = number_of_selections < 1 ? 1 : 0;
+        firstFlag = 0;
         if (type == kTimedMessage)
-            timeMs = kMessageTimeMs;
+            autoCloseMs = kMessageTimeMs;
         if (type == kBubble)
-            timeMs = kBubbleTimeMs;
+            autoCloseMs = kBubbleTimeMs;
         if (gHUDLink) {
             if (type == kBubble)
-                gHUDLink->ShowTextBubble(Snapshot());
+                gHUDLink->ShowTextBubble(DialogSnapshot::Of(*this));
             else
-                gHUDLink->QueueMessage(Snapshot());
+                gHUDLink->QueueMessage(DialogSnapshot::Of(*this));
         }
         break;
     case kModal:
@@ -197,32 +199,32 @@ s64 QuillDialogPrimitive::Run(const s16 operands[4], StackFrame* frame, WorldObj
         s32 count = type == kOneChoice ? 1 : 2;
         if (type == kModal)
             count = OperandByte(operands, 4) == kNoSelection ? 1 : OperandByte(operands, 0) == kNoSelection ? 2 : 3;
-        selectionCount = count;
-        SetText(table, selections[0], OperandByte(operands, 3), count == 1 ? "ok" : "yes");
+        number_of_selections = count;
+        SetText(table, selectionText[0], OperandByte(operands, 3), count == 1 ? "ok" : "yes");
         if (count >= 2)
-            SetText(table, selections[1], OperandByte(operands, 4), "no");
+            SetText(table, selectionText[1], OperandByte(operands, 4), "no");
         if (count == 3)
-            SetText(table, selections[2], OperandByte(operands, 0), "cancel");
-        for (RefWString& selection : selections)
+            SetText(table, selectionText[2], OperandByte(operands, 0), "cancel");
+        for (RefWString& selection : selectionText)
             Expand(object, selection, frame, placeholders);
         const u8 selector = OperandByte(operands, 5) & 0x0F;
-        player = selector == 1 || selector == 2 ? selector : kNoPlayer;
+        answeringPlayers = selector == 1 || selector == 2 ? selector : kEitherPlayer;
         preselection = 0;
         mode = 0;
-        continueType = selectionCount < 1 ? 1 : 0;
-        flags = 0;
-        modalFlags = 1;
+        continueType = number_of_selections < 1 ? 1 : 0;
+        firstFlag = 0;
+        autoCloseEnabled = 1;
         ShowDialog();
         break;
     }
     default:
-        body = kRetiredBody;
-        for (RefWString& selection : selections)
+        bodyText = kRetiredBody;
+        for (RefWString& selection : selectionText)
             selection = RefWString();
-        selectionCount = 0;
+        number_of_selections = 0;
         continueType = 1;
         if (gHUDLink)
-            gHUDLink->QueueMessage(Snapshot());
+            gHUDLink->QueueMessage(DialogSnapshot::Of(*this));
         result = 0;
         break;
     }

@@ -18,7 +18,8 @@
 // the 2D HUD when it exists; 6 to 15 retired: a message whose body is "WARNING: DEPRECATED DIALOG", and
 // `Run` answers 0. Titles, bodies and selections go through the object's token expansion.
 //
-// The dialog screen answers through `OnAnswer`: the selection index (-1 means the last selection) is kept
+// The dialog screen answers through the selection delegate, bound to `OnSelection`, which is `OnAnswer`:
+// the selection index (-1 means the last selection; 3 is the screen's cancel or time-out) is kept
 // and the program-wide modal-screen result word, idle at 4, becomes 1; the dialog primitive reads the
 // answer and sets the word back to 4. The game registry makes the one instance at its start-up (`Instance`
 // answers it, null before). Application thread only.
@@ -26,7 +27,7 @@
 
 #include "base/e_types.h"
 #include "foundation/refstring.h"
-#include "stubs/ui_dialog_stub.h"
+#include "ui/base/uidialogdata.h"
 
 class ERQuickData;
 class StackFrame;
@@ -55,6 +56,7 @@ public:
     static constexpr u8  kNoSelection = u8(kEmptyTextId);   // a selection's text byte: the selection is not there
     static constexpr s32 kMessageTimeMs = 60000;
     static constexpr s32 kBubbleTimeMs = 10000;
+    static constexpr u16 kDefaultIconSize = 64;
     inline static constexpr const char16_t* kRetiredBody = u"WARNING: DEPRECATED DIALOG";
 
     QuillDialogPrimitive();                   // the program's instance when there is none yet
@@ -63,12 +65,12 @@ public:
 
     // Builds the dialog of the operands and hands it over: 1, or 0 for a retired dialog type.
     s64  Run(const s16 operands[4], StackFrame* frame, WorldObject* object, bool placeholders);
-    void Answer(s32 index) override { OnAnswer(index); }
+    void OnSelection(s32 index) override { OnAnswer(index); }
     void OnAnswer(s32 index);
     s32  GetAnswer() const { return mAnswer; }
     // The text of string id `id` of the table (may be null), by the rule above; `defaultKey` null: no default.
     static void SetText(const StringTable* table, RefWString& text, s32 id, const char* defaultKey);
-    // Empties the five texts, gives the icon back, time word -1, icon size and the word before it 0.
+    // Empties the five texts, gives the icon back, automatic-close time -1, icon size and icon id 0.
     void Reset();
 
 private:

@@ -4,11 +4,36 @@
 // Application thread only.
 #pragma once
 
+#include <string>
+
 #include "base/e_types.h"
 
+class EResource;
 class Neighbor;
+class UIDialogData;
 class WorldObjectImpl;
-struct DialogSnapshot;
+
+// The HUD's own copy of a dialog record handed to its message dialog or text bubble: every field as it was
+// when handed over (the icon by address only), since the world's record is refilled at once.
+struct DialogSnapshot {
+    s32              number_of_selections;
+    s32              preselection;
+    s32              mode;
+    s32              continueType;
+    s32              firstFlag;
+    s32              autoCloseEnabled;
+    s32              autoCloseMs;
+    std::u16string   titleText;
+    std::u16string   bodyText;
+    std::u16string   selectionText[3];
+    const EResource* icon;
+    u32              iconId;
+    s16              iconWidth;
+    s16              iconHeight;
+    s32              answeringPlayers;
+
+    static DialogSnapshot Of(const UIDialogData& data);
+};
 
 class HUDLink {
 public:

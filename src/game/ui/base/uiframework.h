@@ -25,6 +25,7 @@ struct UIFramework {
     void (*setUpIconSet)();      // the inline icon set of marked-up texts, made once
     void (*shutdownIconSet)();
     UITarget* (*makeScreenManager)();   // the one screen manager; taken down through deleteTarget
+    UITarget* (*makeDialogScreen)();    // the one dialog screen (ui/base/uidialogdata.h); likewise
     // The UI's shader and sound registries (kept until the program ends): made at the UI start-up, a shader
     // bound to a name under a group (1, or 0 when the registry is full), a UI sound played, the UI voices
     // stepped once a frame.

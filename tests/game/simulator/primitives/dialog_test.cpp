@@ -13,6 +13,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/primitives/dialog.h"
 #include "simulator/primitives/tokenexpansion.h"
+#include "../../support/recording_dialog_screen.h"
 #include "../../support/recording_hud_link.h"
 
 namespace dialog_test {
@@ -58,7 +59,7 @@ protected:
         TextTokenHooks hooks;
         hooks.uiString = &TestUIString;
         TextTokens::SetHooks(hooks);
-        UIDialogData::ResetStandIn();
+        dialogs.Reset();
         gHUDLink = &hud;
         gModalScreenResult = kModalScreenIdle;
     }
@@ -66,7 +67,7 @@ protected:
     {
         gHUDLink = nullptr;
         TextTokens::SetHooks({});
-        UIDialogData::ResetStandIn();
+        dialogs.Reset();
         gModalScreenResult = kModalScreenIdle;
         OperandFixture::TearDown();
     }
@@ -92,6 +93,7 @@ protected:
     Scripted*            me = nullptr;
     QuillDialogPrimitive dialog;
     RecordingHUDLink      hud;
+    RecordingDialogScreen dialogs;
 };
 
 TEST_F(DialogTest, ModalDialogsCountTheirSelectionsAndFillDefaults)
@@ -113,16 +115,16 @@ TEST_F(DialogTest, ModalDialogsCountTheirSelectionsAndFillDefaults)
         {"type 0, the third empty", Modal(0, 0, 0, 4), 3, {u"[yes]", u"Sure", u"[cancel]"}},
     };
     for (const Case& c : cases) {
-        UIDialogData::ResetStandIn();
+        dialogs.Reset();
         EXPECT_EQ(Run(c.bytes), 1) << c.name;
-        ASSERT_EQ(UIDialogData::sShown.size(), 1u) << c.name;
-        const DialogSnapshot& shown = UIDialogData::sShown[0];
-        EXPECT_EQ(shown.selectionCount, c.count) << c.name;
+        ASSERT_EQ(dialogs.shown.size(), 1u) << c.name;
+        const DialogSnapshot& shown = dialogs.shown[0];
+        EXPECT_EQ(shown.number_of_selections, c.count) << c.name;
         EXPECT_EQ(shown.continueType, 0) << c.name;
-        EXPECT_EQ(shown.modalFlags, 1) << c.name;
-        EXPECT_EQ(shown.timeMs, -1) << c.name;
+        EXPECT_EQ(shown.autoCloseEnabled, 1) << c.name;
+        EXPECT_EQ(shown.autoCloseMs, -1) << c.name;
         for (int s = 0; s < 3; ++s)
-            EXPECT_EQ(shown.selections[s], c.selections[s]) << c.name << ", selection " << s + 1;
+            EXPECT_EQ(shown.selectionText[s], c.selections[s]) << c.name << ", selection " << s + 1;
     }
     EXPECT_TRUE(hud.dialogMessages.empty() && hud.bubbles.empty()) << "modal dialogs do not go to the HUD";
 }
@@ -133,28 +135,28 @@ TEST_F(DialogTest, TextsComeFromTable301OfTheChosenFileWithTheirTokensExpanded)
     bytes.b[2] = 1;   // title
     bytes.b[6] = 2;   // body
     Run(bytes);
-    ASSERT_EQ(UIDialogData::sShown.size(), 1u);
-    EXPECT_EQ(UIDialogData::sShown[0].title, u"Title");
-    EXPECT_EQ(UIDialogData::sShown[0].body, u"Hello Bella");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].titleText, u"Title");
+    EXPECT_EQ(dialogs.shown[0].bodyText, u"Hello Bella");
 
     bytes.b[7] = 0x80;   // the semi-global file
     Run(bytes);
-    EXPECT_EQ(UIDialogData::sShown[1].title, u"Semi title");
-    EXPECT_EQ(UIDialogData::sShown[1].body, u"Semi body");
+    EXPECT_EQ(dialogs.shown[1].titleText, u"Semi title");
+    EXPECT_EQ(dialogs.shown[1].bodyText, u"Semi body");
 
     bytes.b[7] = 0;
     Run(bytes, true, true);
-    EXPECT_EQ(UIDialogData::sShown[2].body, u"Hello ABCDEFGHIJKLMNOPQRST") << "placeholder mode reaches the tokens";
+    EXPECT_EQ(dialogs.shown[2].bodyText, u"Hello ABCDEFGHIJKLMNOPQRST") << "placeholder mode reaches the tokens";
 
     Run(bytes, false);
-    EXPECT_EQ(UIDialogData::sShown[3].title, u"") << "without a frame there is no file";
-    EXPECT_EQ(UIDialogData::sShown[3].selections[0], u"[ok]") << "but the defaults remain";
+    EXPECT_EQ(dialogs.shown[3].titleText, u"") << "without a frame there is no file";
+    EXPECT_EQ(dialogs.shown[3].selectionText[0], u"[ok]") << "but the defaults remain";
 
     // Table texts are data, never formats.
     bytes.b[2] = 3;
     bytes.b[7] = 0x80;
     Run(bytes);
-    EXPECT_EQ(UIDialogData::sShown[4].title, u"100%s %n %d");
+    EXPECT_EQ(dialogs.shown[4].titleText, u"100%s %n %d");
 }
 
 TEST_F(DialogTest, TheLowNibbleOfByte5SelectsThePlayer)
@@ -164,7 +166,7 @@ TEST_F(DialogTest, TheLowNibbleOfByte5SelectsThePlayer)
         Bytes8 bytes = Modal(0, kNone, 0, kNone);
         bytes.b[5] |= nibble;
         Run(bytes);
-        EXPECT_EQ(UIDialogData::sShown.back().player, player) << "nibble " << int(nibble);
+        EXPECT_EQ(dialogs.shown.back().answeringPlayers, player) << "nibble " << int(nibble);
     }
 }
 
@@ -185,12 +187,12 @@ TEST_F(DialogTest, MessagesAndBubblesGoToTheHud)
         const auto& list = c.bubble ? hud.bubbles : hud.dialogMessages;
         ASSERT_EQ(list.size(), 1u) << "type " << int(c.type);
         EXPECT_EQ((c.bubble ? hud.dialogMessages : hud.bubbles).size(), 0u);
-        EXPECT_EQ(list[0].timeMs, c.time) << "type " << int(c.type);
-        EXPECT_EQ(list[0].selectionCount, c.count) << "type " << int(c.type);
+        EXPECT_EQ(list[0].autoCloseMs, c.time) << "type " << int(c.type);
+        EXPECT_EQ(list[0].number_of_selections, c.count) << "type " << int(c.type);
         EXPECT_EQ(list[0].continueType, c.count == 0 ? 1 : 0) << "type " << int(c.type);
-        EXPECT_EQ(list[0].selections[0], c.count ? u"Eat?" : u"") << "no default for a message";
+        EXPECT_EQ(list[0].selectionText[0], c.count ? u"Eat?" : u"") << "no default for a message";
     }
-    EXPECT_TRUE(UIDialogData::sShown.empty()) << "messages are not modal";
+    EXPECT_TRUE(dialogs.shown.empty()) << "messages are not modal";
 
     gHUDLink = nullptr;
     EXPECT_EQ(Run(Modal(2, 0, 3, 0)), 1) << "without a HUD the message is dropped, and the tree goes on";
@@ -206,29 +208,29 @@ TEST_F(DialogTest, RetiredTypesShowAWarningAndAnswerZero)
         EXPECT_EQ(Run(bytes), 0) << "type " << int(type);
         ASSERT_EQ(hud.dialogMessages.size(), 1u);
         const DialogSnapshot& shown = hud.dialogMessages[0];
-        EXPECT_EQ(shown.body, u"WARNING: DEPRECATED DIALOG");
-        EXPECT_EQ(shown.title, u"Title") << "the title stays";
-        EXPECT_EQ(shown.selectionCount, 0);
+        EXPECT_EQ(shown.bodyText, u"WARNING: DEPRECATED DIALOG");
+        EXPECT_EQ(shown.titleText, u"Title") << "the title stays";
+        EXPECT_EQ(shown.number_of_selections, 0);
         EXPECT_EQ(shown.continueType, 1);
-        for (const std::u16string& selection : shown.selections)
+        for (const std::u16string& selection : shown.selectionText)
             EXPECT_EQ(selection, u"");
     }
-    EXPECT_TRUE(UIDialogData::sShown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(DialogTest, TheAnswerIsRecordedAndRaisesTheModalScreenWord)
 {
     Run(Modal(0, 5, 0, 4));
-    ASSERT_EQ(UIDialogData::sShowing, &dialog);
+    ASSERT_EQ(dialogs.showing, &dialog);
     EXPECT_EQ(gModalScreenResult, kModalScreenIdle) << "nothing answered yet";
-    UIDialogData::sShowing->Answer(1);
+    dialogs.Answer(1);
     EXPECT_EQ(dialog.GetAnswer(), 1);
     EXPECT_EQ(gModalScreenResult, 1);
 
-    UIDialogData::sShowing->Answer(-1);
+    dialogs.Answer(-1);
     EXPECT_EQ(dialog.GetAnswer(), 2) << "-1 records the last of three selections";
     Run(Modal(4, 0, 0, 0));
-    UIDialogData::sShowing->Answer(-1);
+    dialogs.Answer(-1);
     EXPECT_EQ(dialog.GetAnswer(), 1) << "the last of two";
 }
 
@@ -237,8 +239,8 @@ TEST_F(DialogTest, TheObjectKeepsNothingOnceTheUserInterfaceHasItsCopy)
     Bytes8 bytes = Modal(2, 0, 3, 0);
     bytes.b[2] = 1;
     Run(bytes);
-    EXPECT_TRUE(dialog.title.IsEmpty() && dialog.body.IsEmpty() && dialog.selections[0].IsEmpty());
-    EXPECT_EQ(dialog.timeMs, -1);
+    EXPECT_TRUE(dialog.titleText.IsEmpty() && dialog.bodyText.IsEmpty() && dialog.selectionText[0].IsEmpty());
+    EXPECT_EQ(dialog.autoCloseMs, -1);
     EXPECT_EQ(dialog.icon, nullptr);
 }
 
@@ -261,8 +263,8 @@ TEST_F(DialogTest, AnIconThatCannotBeFoundLeavesTheDialogWithout)
         bytes.b[1] = c.index;
         bytes.b[7] = u8(c.kind << 1);
         EXPECT_EQ(Run(bytes), 1) << c.name;
-        EXPECT_EQ(UIDialogData::sShown.back().icon, nullptr) << c.name;
-        EXPECT_EQ(UIDialogData::sShown.back().iconWidth, 0) << c.name;
+        EXPECT_EQ(dialogs.shown.back().icon, nullptr) << c.name;
+        EXPECT_EQ(dialogs.shown.back().iconWidth, 0) << c.name;
     }
 }
 
@@ -302,9 +304,9 @@ TEST_F(DialogTest, ATableRowNamesTheIconAndItsSize)
         bytes.b[1] = c.index;
         bytes.b[7] = 4 << 1;
         Run(bytes);
-        EXPECT_EQ(UIDialogData::sShown.back().icon, c.icon) << "row " << int(c.index);
-        EXPECT_EQ(UIDialogData::sShown.back().iconWidth, c.width) << "row " << int(c.index);
-        EXPECT_EQ(UIDialogData::sShown.back().iconHeight, c.height) << "row " << int(c.index);
+        EXPECT_EQ(dialogs.shown.back().icon, c.icon) << "row " << int(c.index);
+        EXPECT_EQ(dialogs.shown.back().iconWidth, c.width) << "row " << int(c.index);
+        EXPECT_EQ(dialogs.shown.back().iconHeight, c.height) << "row " << int(c.index);
         EXPECT_EQ(icon->GetRefCount(), held) << "the icon is given back once the UI has its copy";
     }
     sIconData = nullptr;

@@ -22,11 +22,11 @@
 #include "stubs/objm_registry_stub.h"
 #include "stubs/pda_screens_stub.h"
 #include "ui_sound_recorder.h"
-#include "stubs/ui_dialog_stub.h"
 #include "stubs/unlk_hud_stub.h"
 #include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "../../support/recording_dialog_screen.h"
 #include "../../support/recording_hud_link.h"
 #include "ui/base/uidb.h"
 #include "ui_flow_requests.h"
@@ -658,14 +658,14 @@ protected:
         ASSERT_NE(mine, nullptr);
         me->SetPersonNeighborId(mine->GetId());
         ASSERT_EQ(neighborhood.AddFamilyMember(mine, neighborhood.CreateFamily()), 0);
-        UIDialogData::ResetStandIn();
+        dialogs.Reset();
         gHUDLink = &h2d;
         GenericKinCall::ResetDialogWalk();
     }
     void TearDown() override
     {
         gHUDLink = nullptr;
-        UIDialogData::ResetStandIn();
+        dialogs.Reset();
         GenericKinCall::ResetDialogWalk();
         GenericKinCallTest::TearDown();
     }
@@ -687,6 +687,7 @@ protected:
 
     QuillDialogPrimitive dialog;
     RecordingHUDLink     h2d;
+    RecordingDialogScreen dialogs;
 };
 
 TEST_F(DialogWalkTest, EachDistinctLiveDialogIsShownOncePerWalkModalsFirst)
@@ -696,11 +697,11 @@ TEST_F(DialogWalkTest, EachDistinctLiveDialogIsShownOncePerWalkModalsFirst)
     const size_t slots = size_t(module.Count());
     // One step per object slot and pass, one more for the shown modal dialog, one at the end of the first pass.
     EXPECT_EQ(steps.size(), 2 * slots + 2);
-    ASSERT_EQ(UIDialogData::sShown.size(), 1u) << "the modal dialog once, though three objects and two nodes have it";
+    ASSERT_EQ(dialogs.shown.size(), 1u) << "the modal dialog once, though three objects and two nodes have it";
     EXPECT_EQ(h2d.dialogMessages.size(), 1u) << "the message in the second pass";
 
     Walk();
-    EXPECT_EQ(UIDialogData::sShown.size(), 2u) << "a new walk shows them again";
+    EXPECT_EQ(dialogs.shown.size(), 2u) << "a new walk shows them again";
     EXPECT_EQ(h2d.dialogMessages.size(), 2u);
 }
 

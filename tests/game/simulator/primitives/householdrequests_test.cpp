@@ -15,7 +15,7 @@
 #include "simulator/primitives/householdrequests.h"
 #include "household/inventory.h"
 #include "stubs/ngbh_cakprogress_stub.h"
-#include "stubs/ui_dialog_stub.h"
+#include "../../support/recording_dialog_screen.h"
 #include "../../support/recording_hud_link.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -96,7 +96,7 @@ protected:
         hooks.quillDialogsDisabled = &TestQuillDisabled;
         hooks.inventoryRequirementsDisabled = &TestRequirementsDisabled;
         HouseholdRequests::SetHooks(hooks);
-        UIDialogData::ResetStandIn();
+        dialogs.Reset();
         gHUDLink = &link;
         gModalScreenResult = kModalScreenIdle;
         gGameFlowFlags.currentFamily = kHouseholdFamily;
@@ -111,7 +111,7 @@ protected:
         gBusy[0] = gBusy[1] = false;
         gQuillDisabled = gRequirementsDisabled = 0;
         gGameFlowFlags = GameFlowFlags();
-        UIDialogData::ResetStandIn();
+        dialogs.Reset();
         gHUDLink = nullptr;
         gModalScreenResult = kModalScreenIdle;
         CakProgress::sUnlockedItems.clear();
@@ -146,6 +146,7 @@ protected:
     Person*              person = nullptr;
     QuillDialogPrimitive dialog;
     RecordingHUDLink      link;     // the dialog's messages and the goals' notices
+    RecordingDialogScreen dialogs;  // its modal questions
 };
 
 // ---- kDialog -----------------------------------------------------------------------------------------------
@@ -154,7 +155,7 @@ TEST_F(HouseholdRequestsTest, DialogNeedsAPersonThatMaySeeIt)
 {
     ASSERT_TRUE(module.AnyPersonAvailable());
     EXPECT_EQ(Dialog(0, 5, 0), 4) << "a modal dialog holds the node";
-    EXPECT_EQ(UIDialogData::sShown.size(), 1u);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
 
     person->SetPersonData(Person::kFieldPlayerMask, 0);
     ASSERT_FALSE(module.AnyPersonAvailable());
@@ -176,7 +177,7 @@ TEST_F(HouseholdRequestsTest, DialogNeedsAPersonThatMaySeeIt)
         EXPECT_EQ(Dialog(c.dialogClass, c.byte0, c.byte3), 1) << c.what;
         EXPECT_EQ(Temp(me, 0), c.temp0) << c.what;
     }
-    EXPECT_EQ(UIDialogData::sShown.size(), 1u);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_TRUE(link.dialogMessages.empty());
     EXPECT_TRUE(link.bubbles.empty());
 }
@@ -211,7 +212,7 @@ TEST_F(HouseholdRequestsTest, ABusyControlObjectStopsAllButMessages)
         me->SetDefaultArgument(0, 9);
         EXPECT_EQ(Dialog(c.dialogClass, c.byte0, c.byte3), c.result) << c.what;
         EXPECT_EQ(Temp(me, 0), c.temp0) << c.what;
-        EXPECT_EQ(UIDialogData::sShown.size(), c.modals) << c.what;
+        EXPECT_EQ(dialogs.shown.size(), c.modals) << c.what;
         EXPECT_EQ(link.dialogMessages.size(), c.messages) << c.what;
     }
 }
@@ -224,7 +225,7 @@ TEST_F(HouseholdRequestsTest, AClosedDialogsAnswerGoesIntoTheTempNamedByByte7)
     EXPECT_EQ(Dialog(0, 5, 0, 0x30), 1) << "the word's old value";
     EXPECT_EQ(Temp(me, 3), 2);
     EXPECT_EQ(gModalScreenResult, kModalScreenIdle);
-    EXPECT_EQ(UIDialogData::sShown.size(), 1u) << "no new dialog while reading the answer";
+    EXPECT_EQ(dialogs.shown.size(), 1u) << "no new dialog while reading the answer";
 
     gModalScreenResult = 0;
     gBusy[0] = true;
@@ -238,9 +239,9 @@ TEST_F(HouseholdRequestsTest, DialogBytesAt255TakeTheirTempsPlusOne)
     me->SetDefaultArgument(2, 6);   // byte 3: the one selection of class 3 is string 7
     me->SetDefaultArgument(1, 0);   // byte 6: body string 1
     EXPECT_EQ(Run(me, kDialog, 0, Word(0, 255), Word(0, 3 << 4), Word(255, 0)), 4);
-    ASSERT_EQ(UIDialogData::sShown.size(), 1u);
-    EXPECT_EQ(UIDialogData::sShown[0].selections[0], u"Seven");
-    EXPECT_EQ(UIDialogData::sShown[0].body, u"One");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].selectionText[0], u"Seven");
+    EXPECT_EQ(dialogs.shown[0].bodyText, u"One");
 }
 
 TEST_F(HouseholdRequestsTest, DisabledDialogsAndRetiredClassesAnswerTrue)
@@ -248,13 +249,13 @@ TEST_F(HouseholdRequestsTest, DisabledDialogsAndRetiredClassesAnswerTrue)
     gQuillDisabled = 1;
     EXPECT_EQ(Dialog(0, 5, 0), 1);
     EXPECT_EQ(Dialog(1), 1);
-    EXPECT_TRUE(UIDialogData::sShown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_TRUE(link.dialogMessages.empty());
 
     gQuillDisabled = 0;
     EXPECT_EQ(Dialog(9, 255, 255), 1) << "a retired class";
     ASSERT_EQ(link.dialogMessages.size(), 1u);
-    EXPECT_EQ(link.dialogMessages[0].body, QuillDialogPrimitive::kRetiredBody);
+    EXPECT_EQ(link.dialogMessages[0].bodyText, QuillDialogPrimitive::kRetiredBody);
 }
 
 // ---- kShowString -------------------------------------------------------------------------------------------

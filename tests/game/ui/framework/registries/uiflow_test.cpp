@@ -152,7 +152,7 @@ TEST_F(FlowTest, RecordedPressesBecomeTheScreensButtonWrites)
              6);
     EXPECT_EQ(flow.TakeKeys(), (std::vector<uiflow::Key>{{1, 300, 2}, {3, 301, 3}, {5, 15, 2}}));
     EXPECT_EQ(flow.TakeWrites(), (std::vector<Write>{
-                                     {1, "0FAM_X_BUTTON", "1"}, {3, "1FAM_CANCEL_BUTTON", "1"}, {5, "0FAM_DPAD_DOWN", "1"}}));
+                                     {1, "0FAM_X_BUTTON", "0"}, {3, "1FAM_CANCEL_BUTTON", "1"}, {5, "0FAM_DPAD_DOWN", "0"}}));
 }
 
 } // namespace

@@ -1,0 +1,11 @@
+// The registry's UI start-up entry of the dialogs (see ui/framework/dialogs/uidialogsinstall.h).
+#include "ui/framework/dialogs/uidialogsinstall.h"
+
+#include "ui/base/uiframework.h"
+#include "ui/framework/dialogs/g2dtarget.h"
+
+namespace {
+UITarget* MakeDialogScreen() { return new G2DTarget(); }
+} // namespace
+
+void UIInstallDialogs() { UIFrameworkHooks().makeDialogScreen = &MakeDialogScreen; }
