@@ -7,8 +7,8 @@
 
 #include "hud/h2dtarget.h"
 #include "interactors/interactor.h"
+#include "interactors/interactormanager.h"
 #include "resource/e_resource.h"
-#include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_log.h"
 #include "ui/base/uidb.h"

@@ -13,6 +13,7 @@
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "interactors/interactor.h"
+#include "interactors/interactormanager.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -64,10 +65,19 @@ public:
     void DrawVisuals(CursorVisuals*) override {}
     void ClearInput() override
     {
-        ++clears;
+        ++sClears;
         Interactor::ClearInput();
     }
-    int clears = 0;
+    static inline int sClears = 0;
+};
+
+// Makes the counting tool as player one's direct control, the stand-ins otherwise.
+class ToolWorld : public InteractorManagerWorld {
+public:
+    Interactor* MakeInteractor(s32 kind) override
+    {
+        return kind == 0 ? new Tool : MakeStandInInteractor(kind);
+    }
 };
 
 // An owner: three delegates bound to members of its own, recording what reaches them.
@@ -135,8 +145,16 @@ protected:
         gSoundController = sound.get();
         savedFlags = gGameFlowFlags;
         gGameFlowFlags.twoPlayer = 0;
-        InteractorManager::Instance()->Reset();
-        InteractorManager::Instance()->active[0] = &tool;
+        Tool::sClears = 0;
+        InteractorManager* manager = InteractorManager::Instance();
+        manager->Shutdown();
+        InteractorManagerWorld& before = InteractorManagerWorld::Get();
+        InteractorManagerWorld::Install(&toolWorld);
+        manager->Init({2, 2});
+        InteractorManagerWorld::Install(&before);
+        ASSERT_TRUE(manager->RequestInteractor(0, 0));
+        manager->Update(0.0f);
+        ASSERT_NE(dynamic_cast<Tool*>(manager->GetInteractor(0, 0)), nullptr);
         dialog = std::make_unique<G2DTarget>();
         flow.TakeCalls();
         flow.TakeWrites();
@@ -144,7 +162,7 @@ protected:
     void TearDown() override
     {
         dialog.reset();
-        InteractorManager::Instance()->Reset();
+        InteractorManager::Instance()->Shutdown();
         while (H2DTarget::GetPauseCount() > 0)
             H2DTarget::PopGamePause(0);
         gWorldGlobals = nullptr;
@@ -223,7 +241,7 @@ protected:
     PauseLog                                   globals;
     std::unique_ptr<SoundLog>                  sound;
     GameFlowFlags                              savedFlags{};
-    Tool                                       tool;
+    ToolWorld                                  toolWorld;
     std::unique_ptr<G2DTarget>                 dialog;
 };
 
@@ -239,7 +257,7 @@ TEST_F(G2DTest, ADialogRunsItsStatesFrameByFrameWithRecordedPresses)
     probe.Note();
     EXPECT_EQ(H2DTarget::GetPauseCount(), 1);
     EXPECT_EQ(globals.log, (Strings{"Pause", "PauseGame"}));
-    EXPECT_EQ(tool.clears, 1) << "the cursor tool drops its held input";
+    EXPECT_EQ(Tool::sClears, 1) << "the cursor tool drops its held input";
     EXPECT_EQ(UIDB::GetInt("PlayerNumber"), 0) << "a dialog for player one";
     EXPECT_EQ(TakeSounds(), std::vector<u32>{G2DTarget::kSoundOpen});
     EXPECT_EQ(UIDB::GetInt("DisableAnalogNavigation"), 0) << "while the box is up";
