@@ -6,27 +6,35 @@
 // computes from the same numbers (tools/make_reference_pictures.py, scene "kin-lit-body", its numbers in
 // tools/reference_kin.py); a failing comparison writes actual, reference and difference pictures.
 //
-// The body is the person's stand-alone model (a person of a stand-alone body kind), so that the picture needs
-// no part catalogue: the body routine's parts and the stand-alone routine share the lights, the pose and the
-// ring. Nothing installs a marker routine in the game yet; the test's routine places the holder above the
-// person and lights it with the marker's colour light.
+// The body is drawn twice over, to the same picture: by the body routine, the body built from the type's
+// description with a catalogue whose one part (the shoes) is the two-box model, and by the stand-alone
+// routine, a person of a stand-alone body kind whose own model is the same. Nothing installs a marker routine
+// in the game yet; the test's routine places the holder above the person and lights it with the marker's
+// colour light.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../../support/data_bytes.h"
 #include "../../support/heap_test_support.h"
+#include "../../support/kinparts_builders.h"
 #include "../../support/kinanim_double.h"
 #include "../../support/oblique_lit_view.h"
 #include "../../support/resource_set_drain.h"
 #include "../../support/resource_test_support.h"
 #include "../simulator/people/person_fixture.h"
 #include "anim/e_ranim.h"
+#include "body/kinbody.h"
+#include "body/kinpartatlas.h"
+#include "data/e_quickdata.h"
 #include "data/e_rcharacter.h"
+#include "description/kindescription.h"
+#include "description/kinparts.h"
 #include "e_system.h"
 #include "graphics/e_renderer.h"
 #include "kin/kin.h"
@@ -43,6 +51,7 @@
 #include "sdk_gx.h"
 #include "sdk_picture.h"
 #include "simulator/people/person.h"
+#include "threads/e_frameclock.h"
 
 using restest::kAboveLoader;
 using restest::kApplication;
@@ -55,6 +64,19 @@ constexpr u32 kWhiteShader = 0x5600, kGreyShader = 0x5601;
 constexpr u32 kBodyModel = 0x5A1B0D1E;
 // A stand-alone model record: its third word names the model.
 const u32 kStandAloneRecord[3] = {0, 0, kBodyModel};
+
+// The description the person's type gives: a woman whose one part, her shoes, is the two-box model.
+class ShoesOnly : public DescriptionSource {
+public:
+    ShoesOnly()
+    {
+        description = KinDescription::Create();
+        description.isMale = 0;
+        description.shoes = 0;
+    }
+    KinDescription* GetDescription() override { return &description; }
+    KinDescription  description{};
+};
 
 // The generator's numbers (tools/reference_kin.py).
 constexpr f32 kPerson[3] = {6.0f, 3.0f, 0.0f};
@@ -129,24 +151,52 @@ ERModel* AddModel(const modeltest::ModelSpec& spec, u32 id)
     return model;
 }
 
-// The body: both boxes in one sub-model riding bone 0, stored in the pose's units (the bone matrices carry
-// the pose scale).
+// A face block of four corners with its normal, after the bone record that puts it on bone 0 of the palette
+// the body is drawn with.
+void AddFaceOnBoneZero(std::vector<modeltest::Bytes>& records, const f32 corners[4][3], const s8 normal[3])
+{
+    modeltest::BlockSpec b;
+    b.vertices = 4;
+    for (u32 v = 0; v < 4; ++v) {
+        b.positions.insert(b.positions.end(), {corners[v][0], corners[v][1], corners[v][2], 1.0f});
+        b.normals.insert(b.normals.end(), {u8(normal[0]), u8(normal[1]), u8(normal[2]), 0x55});
+    }
+    records.push_back(modeltest::BoneRecord(0, 0));
+    records.push_back(modeltest::BlockRecord(b, modeltest::kNormals));
+}
+
+// The body: both boxes in one sub-model, every face riding bone 0, stored in the pose's units (the bone
+// matrices carry the pose scale).
 modeltest::ModelSpec BodySpec()
 {
-    f32 low[2][3], high[2][3];
-    for (u32 b = 0; b < 2; ++b)
-        for (u32 i = 0; i < 3; ++i) {
-            low[b][i] = kBodyBoxes[b][0][i] / EKin::kPoseScale;
-            high[b][i] = kBodyBoxes[b][1][i] / EKin::kPoseScale;
-        }
-    modeltest::ModelSpec spec = obliqueview::LitBox(kWhiteShader, low[0], high[0]);
-    const modeltest::ModelSpec torso = obliqueview::LitBox(kWhiteShader, low[1], high[1]);
-    spec.entries[0].insert(spec.entries[0].end(), torso.entries[0].begin(), torso.entries[0].end());
-    for (u32 i = 0; i < 3; ++i) {
-        spec.box[i] = std::min(low[0][i], low[1][i]);
-        spec.box[3 + i] = std::max(high[0][i], high[1][i]);
-    }
+    modeltest::ModelSpec spec;
+    spec.scale = 1.0f;
     spec.bones = {0};
+    spec.entries.emplace_back();
+    for (u32 i = 0; i < 3; ++i) {
+        spec.box[i] = std::min(kBodyBoxes[0][0][i], kBodyBoxes[1][0][i]) / EKin::kPoseScale;
+        spec.box[3 + i] = std::max(kBodyBoxes[0][1][i], kBodyBoxes[1][1][i]) / EKin::kPoseScale;
+    }
+    for (const auto& box : kBodyBoxes) {
+        f32 lo[3], hi[3];
+        for (u32 i = 0; i < 3; ++i) {
+            lo[i] = box[0][i] / EKin::kPoseScale;
+            hi[i] = box[1][i] / EKin::kPoseScale;
+        }
+        const f32 x0 = lo[0], y0 = lo[1], z0 = lo[2], x1 = hi[0], y1 = hi[1], z1 = hi[2];
+        const f32 faces[6][4][3] = {{{x0, y0, z0}, {x1, y0, z0}, {x0, y0, z1}, {x1, y0, z1}},
+                                    {{x1, y1, z0}, {x0, y1, z0}, {x1, y1, z1}, {x0, y1, z1}},
+                                    {{x0, y0, z1}, {x1, y0, z1}, {x0, y1, z1}, {x1, y1, z1}},
+                                    {{x0, y1, z0}, {x1, y1, z0}, {x0, y0, z0}, {x1, y0, z0}},
+                                    {{x1, y0, z0}, {x1, y1, z0}, {x1, y0, z1}, {x1, y1, z1}},
+                                    {{x0, y1, z0}, {x0, y0, z0}, {x0, y1, z1}, {x0, y0, z1}}};
+        const s8 normals[6][3] = {{0, -127, 0}, {0, 127, 0}, {0, 0, 127}, {0, 0, -127}, {127, 0, 0}, {-127, 0, 0}};
+        std::vector<modeltest::Bytes> records;
+        for (u32 f = 0; f < 6; ++f)
+            AddFaceOnBoneZero(records, faces[f], normals[f]);
+        // One group a box, one block a face.
+        spec.entries[0].push_back(modeltest::EntryPayload(modeltest::kNormals, kWhiteShader, 6, records));
+    }
     return spec;
 }
 
@@ -182,12 +232,23 @@ protected:
         for (EResourceSet* set : Sets())
             set->Init(set->GetKindName());
         gShaderSet.Init("shaders");
+        gQuickDataSet.Init("quickdatas");
+        gTextureSet.Init("textures");
+        kinpartstest::Gender female;
+        female.arrays[kinpartstest::kShoes] = {kinpartstest::Part().Word(0, kBodyModel)};
+        auto* catalogue = new ERQuickData();
+        streamtest::ByteStream catalogueStream(quicktest::Resource(kinpartstest::CatalogueImage(&female, nullptr)));
+        catalogue->Read(&catalogueStream, 0);
+        gQuickDataSet.AddResource(catalogue, KinParts::kQuickDataId);
         EResourceLoader::sMissingResource = [](const char*, u32) {};
         RunAt(kApplication);
 
         AddShader(kWhiteShader, 1.0f);
         AddShader(kGreyShader, 0.5f);
         ASSERT_NE(AddModel(BodySpec(), kBodyModel), nullptr);
+        // The body's parts are the catalogue's models at game detail.
+        ASSERT_NE(KinLodModelId(kBodyModel, 0), kBodyModel);
+        ASSERT_NE(AddModel(BodySpec(), KinLodModelId(kBodyModel, 0)), nullptr);
         ASSERT_NE(AddModel(obliqueview::LitBox(kWhiteShader, kOuterRing[0], kOuterRing[1], kTopFace), EKin::kRingModels[0]),
                   nullptr);
         ASSERT_NE(AddModel(obliqueview::LitBox(kGreyShader, kInnerRing[0], kInnerRing[1], kTopFace), EKin::kRingModels[1]),
@@ -207,6 +268,8 @@ protected:
     {
         KinDrawing::SetViewHook(nullptr);
         KinDrawing::SetMarkerRoutine(nullptr);
+        if (person)
+            person->GetObjectType()->SetDescriptionSource(nullptr);
         gMarker = nullptr;
         marker.reset();
         EInstance::SetActiveView(0);
@@ -223,8 +286,12 @@ protected:
             DestroyTableResources(*set);
             set->Shutdown();
         }
-        gShaderSet.PurgeAll();
-        gShaderSet.Shutdown();
+        for (EResourceSet* set : {static_cast<EResourceSet*>(&gTextureSet), static_cast<EResourceSet*>(&gQuickDataSet),
+                                  static_cast<EResourceSet*>(&gShaderSet)}) {
+            set->PurgeAll();
+            DestroyTableResources(*set);
+            set->Shutdown();
+        }
         EKin::SetHooks({});
         ESystem::sFrameTime = savedFrameTime;
         SubRasterEnable(false);
@@ -235,14 +302,17 @@ protected:
         return {&gCharacterSet, &gAnimationSet, &gModelSet, &gDatasetSet, &gEffectsAttachmentSet};
     }
 
-    // A started person of a stand-alone body kind, its instance initialised in the level at its place and
-    // past its first skipped draw.
-    EKin* ReadyKin()
+    // A started person, its instance initialised in the level at its place and past its first skipped draw:
+    // of a stand-alone body kind, or built from its type's description.
+    EKin* ReadyKin(bool standAlone)
     {
         person = MakePerson(1, kTypeId);
         if (!person)
             return nullptr;
-        person->SetStandAlone(Person::kBodyStandAloneFirst, kStandAloneRecord);
+        if (standAlone)
+            person->SetStandAlone(Person::kBodyStandAloneFirst, kStandAloneRecord);
+        else
+            person->GetObjectType()->SetDescriptionSource(&shoesOnly);
         person->SetFlags(WorldObjectImpl::kFlagStarted, true);
         RunAt(kAboveLoader);
         kin = std::make_unique<EKin>(person);
@@ -270,23 +340,33 @@ protected:
     Person*                   person = nullptr;
     std::unique_ptr<EKin>     kin;
     std::unique_ptr<BeaconModel> marker;
+    ShoesOnly                 shoesOnly;
     f32                       savedFrameTime = 0.0f;
 };
 
-TEST_F(KinPicture, ALitBodyUnderPlayerOnesCursorWithItsRingAndMarkerMatchesTheGeneratorsPicture)
+// The body drawn by the body routine (its one part, the shoes, drawn by the body's parts) or by the
+// stand-alone routine (the person's own model): the same boxes, lights, ring and marker.
+class KinPictureOfRoutine : public KinPicture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KinPictureOfRoutine, ALitBodyUnderPlayerOnesCursorWithItsRingAndMarkerMatchesTheGeneratorsPicture)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    EKin* person = ReadyKin();
-    ASSERT_NE(person, nullptr);
-    ASSERT_NE(person->GetRingModel(0), nullptr);
-    ASSERT_NE(person->GetRingModel(1), nullptr);
+    const bool standAlone = GetParam();
+    EKin* drawn = ReadyKin(standAlone);
+    ASSERT_NE(drawn, nullptr);
+    if (!standAlone) {
+        ASSERT_NE(drawn->GetBody(), nullptr);
+        ASSERT_NE(drawn->GetBody()->GetPart(kKinShoes), nullptr) << "the shoes";
+    }
+    ASSERT_NE(drawn->GetRingModel(0), nullptr);
+    ASSERT_NE(drawn->GetRingModel(1), nullptr);
     f32 place[3];
-    person->GetPosition(place);
+    drawn->GetPosition(place);
     for (int i = 0; i < 3; ++i)
         ASSERT_FLOAT_EQ(place[i], kPerson[i]) << i;
     EMatrix4 world;
-    person->GetMatrix(world);
+    drawn->GetMatrix(world);
     for (u32 r = 0; r < 3; ++r)
         for (u32 c = 0; c < 3; ++c)
             ASSERT_NEAR(world.At(r, c), r == c ? 1.0f : 0.0f, 1e-6f) << "the person stands unturned";
@@ -299,17 +379,20 @@ TEST_F(KinPicture, ALitBodyUnderPlayerOnesCursorWithItsRingAndMarkerMatchesTheGe
             gView.camera.At(r, c) = kCameraRows[r][c];
     gView.ringShown[0] = true;
     EInstance::SetActiveView(0);
-    person->displayFlags = IKinInstance::kDisplayHighlight0;
+    drawn->displayFlags = IKinInstance::kDisplayHighlight0;
     ESystem::sFrameTime = kFrameTime;
 
-    KinDrawing::Draw(*person, &context);
-    ASSERT_TRUE(person->IsDrawnThisFrame());
+    // The level's draw walk: the pose at the instance's matrix for the frame, then the draw.
+    EFrameClock::sFrameCount += 2;
+    drawn->PrepareDraw();
+    KinDrawing::Draw(*drawn, &context);
+    ASSERT_TRUE(drawn->IsDrawnThisFrame());
     level->FlushOrderTable();
     GXDrawDone();
 
     // What the draw lit the body with: black gathered, lifted to 0.2 grey, and the key light along the
     // camera's first row.
-    const KinDrawRecords& r = person->GetDrawRecords();
+    const KinDrawRecords& r = drawn->GetDrawRecords();
     ASSERT_EQ(r.lights.directionalCount, 1u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_FLOAT_EQ(r.lights.ambient[i], 0.2f) << i;
@@ -318,7 +401,7 @@ TEST_F(KinPicture, ALitBodyUnderPlayerOnesCursorWithItsRingAndMarkerMatchesTheGe
     }
     EXPECT_EQ(gMarkerDraws, 1u);
     EXPECT_EQ(marker->draws, 1u);
-    EXPECT_EQ(r.body.callback, &KinDrawing::StandAloneRoutine) << "the body is the person's stand-alone model";
+    EXPECT_EQ(r.body.callback, standAlone ? &KinDrawing::StandAloneRoutine : &KinDrawing::BodyRoutine);
     // The ring's scale in the generator's picture: the pulse after one frame of 0.1 s.
     f32 timer = 0.0f;
     u32 pulse[2] = {0, 1};
@@ -326,5 +409,10 @@ TEST_F(KinPicture, ALitBodyUnderPlayerOnesCursorWithItsRingAndMarkerMatchesTheGe
     EXPECT_TRUE(PicturesMatch(EfbPicture(obliqueview::kWidth, obliqueview::kHeight),
                               ReferencePicture("kin-lit-body-efb"), "kin-lit-body"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Routines, KinPictureOfRoutine, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("StandAlone") : std::string("Body");
+                         });
 
 } // namespace kinpicture_test
