@@ -589,7 +589,8 @@ TEST_F(KinTest, TheCentreIsTheMiddleOfTheBoxAboutTheBodyCentre)
     ASSERT_NE(RealController(person), nullptr);
     std::memcpy(RealController(person)->centrePosition, point, sizeof point);
     f32 centre[3] = {};
-    kin->GetCentre(centre);
+    IKinInstance* instance = kin;   // the tools ask through the instance base
+    instance->GetCentre(centre);
     EXPECT_FLOAT_EQ(centre[0], 3.25f);
     EXPECT_FLOAT_EQ(centre[1], 7.5f);
     EXPECT_FLOAT_EQ(centre[2], 0.9f);
