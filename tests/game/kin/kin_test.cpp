@@ -744,11 +744,13 @@ TEST_F(KinTest, DestructionFlushesTheLoaderAndTakesTheShadowOutOfItsLevel)
     ASSERT_TRUE(level.AddInstance(kin->GetShadow()));
     ASSERT_TRUE(level.Contains(kin->GetShadow()));
     const s32 cameras = KinFaceCamera::sAlive;
+    const EInstance* shadow = kin->GetShadow();
     EXPECT_TRUE(kin->IsBusy());
     Destroy(kin);
     EXPECT_EQ(gKinDataSet.GetOutstanding(), 0) << "the queued job ran before the instance went";
     EXPECT_EQ(KinFaceCamera::sAlive, cameras - 1);
-    EXPECT_FALSE(level.Contains(kin)) << "gone";
+    EXPECT_FALSE(level.Contains(shadow)) << "the shadow left its level before it was deleted";
+    EXPECT_EQ(level.shadowCasters.Find(uintptr_t(shadow)), nullptr);
     RunAt(kApplication);
 }
 
