@@ -276,7 +276,7 @@ TEST(KinInstance, TheTwoAttachmentsAreOwnedAndLeaveTheirLevelWithTheInstance)
         EXPECT_TRUE(level.Contains(inLevel)) << "the base detaches nothing";
     }
     EXPECT_EQ(gone, 2u) << "both deleted with the instance";
-    EXPECT_EQ(level.instanceList.Find(uintptr_t(inLevel)), nullptr) << "and the one in a level left it first";
+    EXPECT_FALSE(level.Contains(inLevel)) << "and the one in a level left it first";
 }
 
 } // namespace kininstance_test
