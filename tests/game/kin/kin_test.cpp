@@ -580,6 +580,43 @@ TEST_F(KinTest, ARememberedPersonsBodyIsParkedAndTakenAgainButNotWithAnOutfitOrT
     EXPECT_EQ(EKin::GetCachedBody(2), nullptr);
 }
 
+// What the person's character answers the view check with: the instance base's cached query, asked about
+// the person's own object.
+struct ViewQuery {
+    u32                                 frame = 0;
+    std::vector<const WorldObjectImpl*> owners;
+};
+ViewQuery gViewQuery;
+
+TEST_F(KinTest, ThePersonsCharacterAnswersTheViewCheckAboutItsPersonAndCachesIt)
+{
+    Person* person = ReadyPerson(1);
+    ASSERT_NE(person, nullptr);
+    EKin* kin = Make(person);
+    gViewQuery = {};
+    IKinInstance::InteractionHooks hooks;
+    hooks.offersInteractions = [](WorldObjectImpl* owner, s32) {
+        gViewQuery.owners.push_back(owner);
+        return true;
+    };
+    hooks.frameCounter = [] { return gViewQuery.frame; };
+    hooks.random = []() -> u32 { return 0x23; };
+    IKinInstance::SetInteractionHooks(hooks);
+    struct Uninstall {
+        ~Uninstall() { IKinInstance::SetInteractionHooks({}); }
+    } uninstall;
+    IKinInstance* instance = kin;
+    gViewQuery.frame = 100;
+    EXPECT_TRUE(instance->HasInteractionsForView(0));
+    gViewQuery.frame = 112;
+    EXPECT_TRUE(instance->HasInteractionsForView(0));
+    ASSERT_EQ(gViewQuery.owners.size(), 1u) << "cached until frame 113";
+    EXPECT_EQ(gViewQuery.owners[0], static_cast<const WorldObjectImpl*>(person));
+    gViewQuery.frame = 113;
+    EXPECT_TRUE(instance->HasInteractionsForView(0));
+    EXPECT_EQ(gViewQuery.owners.size(), 2u);
+}
+
 TEST_F(KinTest, TheCentreIsTheMiddleOfTheBoxAboutTheBodyCentre)
 {
     Person* person = ReadyPerson(1);
