@@ -134,7 +134,7 @@ public:
     u32  GetRigIndex() const;
     s32  GetPlayerIndex() const;           // 0 or 1 for a player's selection, else -1
     EInstance* GetCompanionInstance() override;   // the shadow model
-    void GetCentre(f32* out) const;        // the centre of the person's box about its body centre
+    void GetCentre(f32* out) const override;   // the centre of the person's box about its body centre
     void MakePortrait();                   // the type's thumbnail from the built body
     void MakeCapturePortraits();           // the camera-capture pictures of the model-made parts
     s32  NotifyPerson();

@@ -53,7 +53,7 @@ void IKinsCounterTopObject::RebuildInserts()
 {
     if (!kinOwner)
         return;
-    RemoveAttachedFromLevel(level);
+    RemoveSubInstancesFromLevel(level);
     for (u32 i = 0; i < mAttachedCount; ++i) {
         delete mAttached[i];
         mAttached[i] = nullptr;

@@ -55,8 +55,8 @@ void IKinsMultiTileObjectModel::PlaceMultiTile()
 
     if (kinOwner->IsPortalWithoutTypeFlag15()) {
         FindWallPiece();
-        for (EIPortalPointLight* light : portalLights)
-            if (light)
+        for (u32 side = 0; side < kAttachments; ++side)
+            if (EIPortalPointLight* light = GetPortalLight(side))
                 light->Update();
     }
 }

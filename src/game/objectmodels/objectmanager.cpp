@@ -206,7 +206,7 @@ IKinsObjectModel* EIObjectMan::AddObject(WorldObjectImpl* object, ERLevel* level
         level->AddPrePass(model);
     else
         level->AddInstance(model);
-    model->AddAttachedToLevel(level);
+    model->AddSubInstancesToLevel(level);
 
     if (object->GetCategory() != IKinsObjectModel::kCategorySkinned) {
         model->locate = IKinsObjectModel::GetRoomFromOwner;
@@ -228,7 +228,7 @@ IKinsObjectModel* EIObjectMan::AddObject(WorldObjectImpl* object, ERLevel* level
             level->AddInstance(light);
             // Listed, so that the level's light grid takes it as one of its room's portal lights.
             level->AddListed(light);
-            model->portalLights[side] = light;
+            model->SetPortalLight(side, light);
         }
     }
     return model;
@@ -289,7 +289,7 @@ void EIObjectMan::RemoveAllFromLevel(ERLevel* level)
         if (from)
             from->RemoveInstance(instance);
         if (IKinsObjectModel* model = AsModel(instance))
-            model->RemoveAttachedFromLevel(from);
+            model->RemoveSubInstancesFromLevel(from);
     }
     for (EMapNode* node = mModels.First(); node; node = node->Next())
         DestroyInstance(reinterpret_cast<EInstance*>(node->value));
@@ -306,7 +306,7 @@ void EIObjectMan::DropStaleEntries()
             // The owner is gone: nothing of it is read again.
             model->kinOwner = nullptr;
             if (ERLevel* from = model->GetLevel()) {
-                model->RemoveAttachedFromLevel(from);
+                model->RemoveSubInstancesFromLevel(from);
                 from->RemoveInstance(model);
             }
             mModels.RemoveNode(node);

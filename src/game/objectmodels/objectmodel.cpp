@@ -77,24 +77,40 @@ bool IKinsObjectModel::AddAttached(IKinsObjectModel* model)
     return true;
 }
 
-void IKinsObjectModel::AddAttachedToLevel(ERLevel* to)
+void IKinsObjectModel::AddSubInstancesToLevel(ERLevel* to)
 {
     for (u32 i = 0; to && i < mAttachedCount; ++i)
         to->AddInstance(mAttached[i]);
 }
 
-void IKinsObjectModel::RemoveAttachedFromLevel(ERLevel* from)
+void IKinsObjectModel::RemoveSubInstancesFromLevel(ERLevel* from)
 {
     for (u32 i = 0; from && i < mAttachedCount; ++i) {
         IKinsObjectModel* attached = mAttached[i];
         from->RemoveInstance(attached);
         if (EInstance* shadow = attached->GetShadowInstance())
             from->RemoveInstance(shadow);
-        for (EIPortalPointLight* light : attached->portalLights)
-            if (light)
+        for (u32 side = 0; side < kAttachments; ++side)
+            if (EInstance* light = attached->GetAttachment(side))
                 from->RemoveInstance(light);
     }
 }
+
+void IKinsObjectModel::DetachAttachments(ERLevel* from)
+{
+    for (u32 side = 0; from && side < kAttachments; ++side)
+        if (EInstance* light = GetAttachment(side)) {
+            from->UnlinkInstance(light);   // off the light grid's list before it leaves
+            from->RemoveInstance(light);
+        }
+}
+
+EIPortalPointLight* IKinsObjectModel::GetPortalLight(u32 side) const
+{
+    return static_cast<EIPortalPointLight*>(GetAttachment(side));
+}
+
+void IKinsObjectModel::SetPortalLight(u32 side, EIPortalPointLight* light) { SetAttachment(side, light); }
 
 void IKinsObjectModel::PropagateDisplayFlags()
 {
@@ -104,15 +120,10 @@ void IKinsObjectModel::PropagateDisplayFlags()
 
 void IKinsObjectModel::ReleaseLevelResources(ERLevel* from)
 {
-    for (EIPortalPointLight*& light : portalLights) {
-        if (!light)
-            continue;
-        if (from) {
-            from->UnlinkInstance(light);   // off the light grid's list before it goes
-            from->RemoveInstance(light);
-        }
-        delete light;
-        light = nullptr;
+    DetachAttachments(from);
+    for (u32 side = 0; side < kAttachments; ++side) {
+        delete GetPortalLight(side);
+        SetPortalLight(side, nullptr);
     }
     if (mObjectLight) {
         if (from) {

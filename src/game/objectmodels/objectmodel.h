@@ -100,9 +100,13 @@ public:
     void  NotifyMoved() override { PlaceAtOwner(); }
 
     // Stores the owner and lot level; with both, places the model and refreshes its graphic.
-    virtual void AttachToObject(WorldObjectImpl* object, LotLevel* lot);
-    void  AddAttachedToLevel(ERLevel* to);
-    void  RemoveAttachedFromLevel(ERLevel* from);
+    void  AttachToObject(WorldObjectImpl* object, LotLevel* lot) override;
+    // The attached instances join the level; they leave it with their shadow instances and portal lights.
+    void  AddSubInstancesToLevel(ERLevel* to) override;
+    void  RemoveSubInstancesFromLevel(ERLevel* from) override;
+    // The owner goes: the portal lights (the model's two attachments) are unlinked from the level's light
+    // grid and leave it; the model still holds them until it is destroyed.
+    void  DetachAttachments(ERLevel* from) override;
     void  PropagateDisplayFlags();
     // Unlinks and destroys the portal lights and the object light, removes and destroys a shadow instance
     // that is not this model, and destroys every effect set.
@@ -209,8 +213,11 @@ public:
     // The image the graphic data is read from; null: the object database's.
     static void SetGraphicsImage(const PreparedData* image) { sGraphicsImage = image; }
 
+    // A portal's two lights, one for each side of its wall, are the model's two attachments (owned).
+    EIPortalPointLight* GetPortalLight(u32 side) const;
+    void  SetPortalLight(u32 side, EIPortalPointLight* light);
+
     // ---- State (read by the subclasses, the object manager and tests) -------------------------------
-    EIPortalPointLight* portalLights[2] = {nullptr, nullptr};
     EIWallPart* wallPiece = nullptr;
     LotLevel*  lotLevel = nullptr;
     u32        stateFlags = 0;

@@ -226,6 +226,14 @@ bool HookForgetCharacter(Person* person, PersonKin* kin)
     return lot && lot->RemoveCharacter(kin);
 }
 
+// What the instances' pick test asks: the simulator's hold flag (the pass the kin controller also stops
+// for) and whether the owner offers the view's player anything.
+bool HookInteractionsHeld() { return gWorldGlobals && gWorldGlobals->IsPassIncomplete() != 0; }
+bool HookOffersInteractions(WorldObjectImpl* owner, s32 view)
+{
+    return gCharacterFactory && gCharacterFactory->OffersInteractions(owner, view);
+}
+
 PersonKin* HookMakeCharacter(Person* person)
 {
     if (!gCharacterFactory)
@@ -328,6 +336,7 @@ GameRegistry::~GameRegistry()
         KinAnimControllerBase::SetMaker(nullptr);
         PersonKin::SetForget(nullptr);
         EKin::SetHooks({});
+        IKinInstance::SetInteractionHooks({});
     }
     if (gGameOptions == &mOptions)
         gGameOptions = nullptr;
@@ -369,6 +378,7 @@ void GameRegistry::RegisterHooks()
     EKin::SetHooks({.modeFlag = &HookCharacterModeFlag,
                     .rememberedPersonId = &HookRememberedPersonId,
                     .markerStandIn = true});
+    IKinInstance::SetInteractionHooks({.holdFlag = &HookInteractionsHeld, .offersInteractions = &HookOffersInteractions});
     // The control objects' busy test joins these once the camera directors keep their state and busy words.
     HouseholdRequestHooks requests;
     requests.quillDialogsDisabled = &HookQuillDialogsDisabled;

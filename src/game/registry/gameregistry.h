@@ -44,6 +44,7 @@ class Person;
 class PersonKin;
 class EInstance;
 class EIObjectMan;
+class IKinInstance;
 class EResource;
 class ERFont;
 class ERQuickData;
@@ -177,6 +178,9 @@ public:
     // The interactions the player's selection may run on the object, at most `count` more, appended to the
     // list (see registry/gameregistry_interactions.cpp for the rules of multi-tile groups).
     void        CollectInteractions(WorldObjectImpl* object, ActionList& list, s32 player, s32 count) const;
+    // Whether the object offers the player's selection any interaction: none while its object data field 34
+    // hides it; the object models' and characters' pick test asks this (`IKinInstance::HasInteractionsForView`).
+    bool        OffersInteractions(WorldObjectImpl* object, s32 player) const;
     // Player 1's cursor position minus the lot origin, rounded half up to whole tiles, in fine units (x, y);
     // zeros without a cursor tool.
     void        GetCursorFineCoords(s16 out[2]) const;
@@ -214,8 +218,9 @@ public:
     // tiles with: entry count, and one entry (false outside the table or the image).
     u32         BuildSetCount(BuildSet set) const;
     bool        ReadBuildSetEntry(BuildSet set, u32 index, BuildSetEntry* out) const;
-    // Clears the selections of the owner and takes its model instance out of the lot's level and object manager.
-    void        ForgetObject(WorldObjectImpl* owner, EInstance* instance);
+    // Clears the selections of the owner and takes its model instance out of the lot's level (with its
+    // attachments, sub-instances and companion) and the object manager.
+    void        ForgetObject(WorldObjectImpl* owner, IKinInstance* instance);
     // An object joins the lot's object manager; a person's drawn character joins the lot (PlaceCharacter).
     void        AttachObjectToLot(WorldObjectImpl* object);
     // The lot level's object manager, or null (no lot level, or it has none).

@@ -62,6 +62,17 @@ void GameRegistry::CollectInteractions(WorldObjectImpl* object, ActionList& list
     }
 }
 
+bool GameRegistry::OffersInteractions(WorldObjectImpl* object, s32 player) const
+{
+    constexpr s32 kFieldHidden = 34;
+    if (!object || object->GetObjectData(kFieldHidden) != 0)
+        return false;
+    // Whether the list is empty is all that is asked: one entry answers it.
+    ActionList list;
+    CollectInteractions(object, list, player, 1);
+    return list.Count() > 0;
+}
+
 s16 GameRegistry::CursorToFine(f32 cursor, f32 origin)
 {
     const f32 offset = cursor - origin;

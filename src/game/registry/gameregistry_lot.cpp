@@ -246,7 +246,7 @@ bool GameRegistry::ReadBuildSetEntry(BuildSet set, u32 index, BuildSetEntry* out
     return true;
 }
 
-void GameRegistry::ForgetObject(WorldObjectImpl* owner, EInstance* instance)
+void GameRegistry::ForgetObject(WorldObjectImpl* owner, IKinInstance* instance)
 {
     for (WorldObjectImpl*& slot : mSelections)
         if (owner && slot == owner)
@@ -256,13 +256,15 @@ void GameRegistry::ForgetObject(WorldObjectImpl* owner, EInstance* instance)
         owner->SetCharacterInstance(nullptr);
     if (!instance)
         return;
-    if (ERLevel* level = instance->GetLevel())
+    if (ERLevel* level = instance->GetLevel()) {
         level->RemoveInstance(instance);
+        instance->DetachAttachments(level);
+        instance->RemoveSubInstancesFromLevel(level);
+    }
     // A character's shadow joined the level with it, and goes with its person too.
-    if (PersonKin* kin = dynamic_cast<PersonKin*>(instance))
-        if (EInstance* companion = kin->GetCompanionInstance())
-            if (ERLevel* level = companion->GetLevel())
-                level->RemoveInstance(companion);
+    if (EInstance* companion = instance->GetCompanionInstance())
+        if (ERLevel* level = companion->GetLevel())
+            level->RemoveInstance(companion);
     if (EIObjectMan* manager = ObjectManager())
         manager->RemoveModel(instance);
 }

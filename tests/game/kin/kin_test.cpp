@@ -582,6 +582,43 @@ TEST_F(KinTest, ARememberedPersonsBodyIsParkedAndTakenAgainButNotWithAnOutfitOrT
     EXPECT_EQ(EKin::GetCachedBody(2), nullptr);
 }
 
+// What the person's character answers the view check with: the instance base's cached query, asked about
+// the person's own object.
+struct ViewQuery {
+    u32                                 frame = 0;
+    std::vector<const WorldObjectImpl*> owners;
+};
+ViewQuery gViewQuery;
+
+TEST_F(KinTest, ThePersonsCharacterAnswersTheViewCheckAboutItsPersonAndCachesIt)
+{
+    Person* person = ReadyPerson(1);
+    ASSERT_NE(person, nullptr);
+    EKin* kin = Make(person);
+    gViewQuery = {};
+    IKinInstance::InteractionHooks hooks;
+    hooks.offersInteractions = [](WorldObjectImpl* owner, s32) {
+        gViewQuery.owners.push_back(owner);
+        return true;
+    };
+    hooks.frameCounter = [] { return gViewQuery.frame; };
+    hooks.random = []() -> u32 { return 0x23; };
+    IKinInstance::SetInteractionHooks(hooks);
+    struct Uninstall {
+        ~Uninstall() { IKinInstance::SetInteractionHooks({}); }
+    } uninstall;
+    IKinInstance* instance = kin;
+    gViewQuery.frame = 100;
+    EXPECT_TRUE(instance->HasInteractionsForView(0));
+    gViewQuery.frame = 112;
+    EXPECT_TRUE(instance->HasInteractionsForView(0));
+    ASSERT_EQ(gViewQuery.owners.size(), 1u) << "cached until frame 113";
+    EXPECT_EQ(gViewQuery.owners[0], static_cast<const WorldObjectImpl*>(person));
+    gViewQuery.frame = 113;
+    EXPECT_TRUE(instance->HasInteractionsForView(0));
+    EXPECT_EQ(gViewQuery.owners.size(), 2u);
+}
+
 TEST_F(KinTest, TheCentreIsTheMiddleOfTheBoxAboutTheBodyCentre)
 {
     Person* person = ReadyPerson(1);
@@ -591,7 +628,8 @@ TEST_F(KinTest, TheCentreIsTheMiddleOfTheBoxAboutTheBodyCentre)
     ASSERT_NE(RealController(person), nullptr);
     std::memcpy(RealController(person)->centrePosition, point, sizeof point);
     f32 centre[3] = {};
-    kin->GetCentre(centre);
+    IKinInstance* instance = kin;   // the tools ask through the instance base
+    instance->GetCentre(centre);
     EXPECT_FLOAT_EQ(centre[0], 3.25f);
     EXPECT_FLOAT_EQ(centre[1], 7.5f);
     EXPECT_FLOAT_EQ(centre[2], 0.9f);
@@ -795,11 +833,13 @@ TEST_F(KinTest, DestructionFlushesTheLoaderAndTakesTheShadowOutOfItsLevel)
     ASSERT_TRUE(level.AddInstance(kin->GetShadow()));
     ASSERT_TRUE(level.Contains(kin->GetShadow()));
     const s32 cameras = KinFaceCamera::sAlive;
+    const EInstance* shadow = kin->GetShadow();
     EXPECT_TRUE(kin->IsBusy());
     Destroy(kin);
     EXPECT_EQ(gKinDataSet.GetOutstanding(), 0) << "the queued job ran before the instance went";
     EXPECT_EQ(KinFaceCamera::sAlive, cameras - 1);
-    EXPECT_FALSE(level.Contains(kin)) << "gone";
+    EXPECT_FALSE(level.Contains(shadow)) << "the shadow left its level before it was deleted";
+    EXPECT_EQ(level.shadowCasters.Find(uintptr_t(shadow)), nullptr);
     RunAt(kApplication);
 }
 

@@ -238,6 +238,32 @@ TEST_F(ObjectManagerTest, AModelPosedByASkeletonWeighsOneAndItsBonesOverSixAndTh
     manager->RemoveAllFromLevel(level);
 }
 
+TEST_F(ObjectManagerTest, APortalsLightsAreItsTwoAttachmentsDetachedAsItsOwnerGoes)
+{
+    RecordingObject* door = ObjectWith(2, Graphics(kModelA), {}, kKindPortal);
+    ASSERT_NE(door, nullptr);
+    static ObjectFacet facet;
+    facet.owner = door;
+    facet.iface = door;
+    ObjectComponents::SetEntry(*door, ObjectComponents::kLotModelWord, &facet);
+    IKinsObjectModel* model = manager->AddObject(door, level);
+    ASSERT_NE(model, nullptr);
+    IKinInstance* instance = model;
+    for (u32 side = 0; side < 2; ++side)
+        EXPECT_EQ(instance->GetAttachment(side), static_cast<EInstance*>(model->GetPortalLight(side))) << side;
+
+    instance->DetachAttachments(level);
+    for (u32 side = 0; side < 2; ++side) {
+        EInstance* light = instance->GetAttachment(side);
+        ASSERT_NE(light, nullptr) << side << ": still the model's until it goes";
+        EXPECT_FALSE(level->Contains(light)) << side;
+        EXPECT_EQ(level->instanceList.Find(uintptr_t(light)), nullptr) << side << ": off the light grid's list";
+    }
+    EXPECT_TRUE(level->Contains(model)) << "detaching leaves the model where it is";
+    manager->RemoveAllFromLevel(level);
+    ObjectComponents::SetEntry(*door, ObjectComponents::kLotModelWord, nullptr);
+}
+
 TEST_F(ObjectManagerTest, APortalGetsTwoPortalLightsAndItsReservedWord)
 {
     RecordingObject* door = ObjectWith(2, Graphics(kModelA), {}, kKindPortal);
@@ -251,14 +277,14 @@ TEST_F(ObjectManagerTest, APortalGetsTwoPortalLightsAndItsReservedWord)
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->reservedA, 1u);
     for (u32 side = 0; side < 2; ++side) {
-        ASSERT_NE(model->portalLights[side], nullptr) << side;
-        EXPECT_EQ(model->portalLights[side]->side, side);
-        EXPECT_EQ(model->portalLights[side]->portal, model);
-        EXPECT_EQ(model->portalLights[side]->GetLevel(), level);
-        EXPECT_NE(level->instanceList.Find(uintptr_t(model->portalLights[side])), nullptr)
+        ASSERT_NE(model->GetPortalLight(side), nullptr) << side;
+        EXPECT_EQ(model->GetPortalLight(side)->side, side);
+        EXPECT_EQ(model->GetPortalLight(side)->portal, model);
+        EXPECT_EQ(model->GetPortalLight(side)->GetLevel(), level);
+        EXPECT_NE(level->instanceList.Find(uintptr_t(model->GetPortalLight(side))), nullptr)
             << side << ": listed, so that the light grid takes it";
     }
-    const EInstance* lights[2] = {model->portalLights[0], model->portalLights[1]};
+    const EInstance* lights[2] = {model->GetPortalLight(0), model->GetPortalLight(1)};
     EXPECT_EQ(model->locate2, &IKinsObjectModel::GetRoomFromWallPiece) << "adding sets the callbacks after placing";
     model->NotifyMoved();
     EXPECT_EQ(model->locate2, &IKinsObjectModel::GetRoomForTileKey) << "placed again: the rooms on its two sides";
@@ -266,7 +292,7 @@ TEST_F(ObjectManagerTest, APortalGetsTwoPortalLightsAndItsReservedWord)
 
     IKinsObjectModel* plain = manager->AddObject(ObjectWith(3, Graphics(kModelA)), level);
     ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->portalLights[0], nullptr);
+    EXPECT_EQ(plain->GetPortalLight(0), nullptr);
     EXPECT_EQ(plain->reservedA, 0u);
     EXPECT_EQ(plain->GetWallPieceRoomKey(true), -1) << "not a portal";
     EXPECT_EQ(plain->locate2, &IKinsObjectModel::GetRoomFromWallPiece);

@@ -261,9 +261,10 @@ TEST_F(ObjectModelTest, AttachedModelsTakeTheDisplayFlagsAndAreToldWhenTheModelM
     model->PropagateDisplayFlags();
     EXPECT_EQ(insert->GetCursorFlags(), 0x9u);
 
-    model->AddAttachedToLevel(level);
+    IKinInstance* base = model;   // the sub-instances are the base's operations
+    base->AddSubInstancesToLevel(level);
     EXPECT_EQ(insert->level, level);
-    model->RemoveAttachedFromLevel(level);
+    base->RemoveSubInstancesFromLevel(level);
     EXPECT_EQ(insert->level, nullptr);
 
     // Moving the insert's object and then the model re-places the insert.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../support/interaction_builders.h"
+#include "characters/kininstance.h"
 #include "../support/objectdata_test_support.h"
 #include "registry/gameregistry.h"
 #include "simulator/actionlist.h"
@@ -17,6 +18,7 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/world_treeobject_stub.h"
+#include "threads/e_frameclock.h"
 #include "../support/recording_object.h"
 
 using namespace objtest;
@@ -154,6 +156,46 @@ TEST_F(GatheringTest, APartStandsForItselfByItsTypeOrItsCatalogueFlag)
     // Without it the same part stands for every negative part again.
     BuyCatalog::sRecordFlags.clear();
     EXPECT_EQ(Collect(minusTwo, 100), (std::vector<WorldObject*>{minusOne, minusTwo, minusTwoAgain}));
+}
+
+TEST_F(GatheringTest, AnObjectOffersInteractionsToASelectionUnlessItIsHidden)
+{
+    struct Case {
+        const char* what;
+        s16 hidden;   // object data field 34
+        s32 player;
+        bool offers;
+    };
+    const Case cases[] = {
+        {"player 1's selection is offered the object's menu", 0, 0, true},
+        {"a hidden object offers nothing", 1, 0, false},
+        {"player 2 has no selection", 0, 1, false},
+    };
+    for (const Case& c : cases) {
+        single.SetObjectData(34, c.hidden);
+        EXPECT_EQ(registry.OffersInteractions(&single, c.player), c.offers) << c.what;
+    }
+    single.SetObjectData(34, 0);
+    EXPECT_FALSE(registry.OffersInteractions(nullptr, 0));
+}
+
+// The instances' pick test reaches the registry through the hooks it installs, and asks again only when the
+// view's check falls due.
+TEST_F(GatheringTest, TheInstancesPickTestAsksTheRegistryThroughItsHooks)
+{
+    registry.Init();   // installs its hooks
+    const u32 savedFrame = EFrameClock::sFrameCount;
+    EFrameClock::sFrameCount = 1000;
+    IKinInstance model(&single);
+    EXPECT_TRUE(model.HasInteractionsForView(0));
+    EXPECT_FALSE(model.HasInteractionsForView(1)) << "player 2 has no selection";
+
+    single.SetObjectData(34, 1);
+    EXPECT_TRUE(model.HasInteractionsForView(0)) << "hidden now, but the answer stands until its check";
+    EFrameClock::sFrameCount = u32(model.GetNextInteractionCheck(0));
+    EXPECT_FALSE(model.HasInteractionsForView(0)) << "asked again: hidden";
+    single.SetObjectData(34, 0);
+    EFrameClock::sFrameCount = savedFrame;
 }
 
 } // namespace gameregistry_interactions_test

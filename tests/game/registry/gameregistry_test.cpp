@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "../support/objectdata_builders.h"
 #include "camera/cameradirector.h"
@@ -1294,6 +1296,45 @@ TEST_F(SelectionTest, AModelRefreshMakesThePortraitOfTheFirstPersonOfTheTypeThat
 
 // An object that goes while the registry runs leaves the players' selections through the registry's forget
 // hook (which also takes its model), not the stand-in's record.
+// A model instance that records what the registry asks of it as its owner goes.
+class ForgottenModel : public IKinInstance {
+public:
+    void       DetachAttachments(ERLevel* level) override { calls.push_back({"detach", level}); }
+    void       RemoveSubInstancesFromLevel(ERLevel* level) override { calls.push_back({"sub-instances", level}); }
+    EInstance* GetCompanionInstance() override { return &companion; }
+    struct Call {
+        std::string what;
+        ERLevel*    level;
+        bool operator==(const Call&) const = default;
+    };
+    std::vector<Call> calls;
+    EIGameInstance    companion;
+};
+
+TEST_F(SelectionTest, ForgettingAnObjectTakesItsModelsAttachmentsSubInstancesAndCompanionOutOfTheLevel)
+{
+    LotLevel::SetLevelSource(nullptr, [](u32) { return new ERLevel; });
+    registry->CreateLotLevel(1);
+    LotLevel::SetLevelSource(nullptr, nullptr);
+    ERLevel* level = registry->GetLotLevel()->GetLevel();
+    ASSERT_NE(level, nullptr);
+    RecordingPerson* a = Resident(3);
+    registry->SetPlayerSelection(1, a);
+    ForgottenModel model;
+    ASSERT_TRUE(level->AddInstance(&model));
+    ASSERT_TRUE(level->AddInstance(&model.companion));
+    registry->ForgetObject(a, &model);
+    EXPECT_EQ(registry->GetPlayerSelection(1), nullptr);
+    EXPECT_FALSE(level->Contains(&model));
+    EXPECT_FALSE(level->Contains(&model.companion));
+    const std::vector<ForgottenModel::Call> expected = {{"detach", level}, {"sub-instances", level}};
+    EXPECT_EQ(model.calls, expected) << "the level it was in, attachments first";
+
+    ForgottenModel apart;   // in no level: nothing to take out of one
+    registry->ForgetObject(a, &apart);
+    EXPECT_TRUE(apart.calls.empty());
+}
+
 TEST_F(SelectionTest, AnObjectThatGoesLeavesTheSelectionThroughTheRegistry)
 {
     PutDisc();

@@ -38,7 +38,7 @@ public:
     virtual void       SetVisible(bool visible) = 0;
     virtual bool       IsVisible() const = 0;
     // What is placed in the level beside the character (its shadow), or null.
-    virtual EInstance* GetCompanionInstance() = 0;
+    EInstance*         GetCompanionInstance() override = 0;
     // Joins the level, placed with the lot's origin (y, x); true when in it afterwards. Its companion joins too.
     virtual bool       JoinLevel(ERLevel* to, f32 originY, f32 originX) = 0;
 
