@@ -379,7 +379,7 @@ TEST_P(KinPictureOfRoutine, ALitBodyUnderPlayerOnesCursorWithItsRingAndMarkerMat
             gView.camera.At(r, c) = kCameraRows[r][c];
     gView.ringShown[0] = true;
     EInstance::SetActiveView(0);
-    drawn->displayFlags = IKinInstance::kDisplayHighlight0;
+    drawn->SetCursorFlags(IKinInstance::kDisplayHighlight0);
     ESystem::sFrameTime = kFrameTime;
 
     // The level's draw walk: the pose at the instance's matrix for the frame, then the draw.
