@@ -8,8 +8,6 @@
 
 #include "base/e_types.h"
 
-class WorldObjectImpl;
-
 // A person's drawn model, told when a player selects or deselects the person.
 class KinModel {
 public:
@@ -19,12 +17,6 @@ public:
     // The model's placement row (its translation and w); (0, 0, 0, 1) until the model has been placed.
     f32     placement[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 };
-
-// The point over a person's head to which the character drives its player's selection marker (its
-// tracked head point). Stand-in: where the person's marker stands (`KinMarker::StandPoint`, with the lot
-// level's origin) raised to kKinHeadHeight. False for an object off the lot.
-inline constexpr f32 kKinHeadHeight = 1.7f;
-bool KinHeadPoint(const WorldObjectImpl* person, f32 out[3]);
 
 // The shared state of the character instances (two shaders of the shared set, taken at game start when
 // missing and given back at shutdown). Stand-in: records whether they are taken and how often they were.
