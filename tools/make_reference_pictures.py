@@ -314,9 +314,12 @@ x + 1. In order:
                  drawn: the bed; then each door's or window's lead part, one box filling its kind's hole
                  ("opening" of lot.txt), its thickness across the edge's line, centred there (its model's
                  origin at its tile's centre), lit by its tile's room
-  people         the markers (src/game/stubs/chars_kinmarker_stub.h), unlit, at the run's places: the top a
-                 strip over the outline's corners 4, 0, 3, 1, 2, then each side a strip (foot, head) of its
-                 first corner then of its second
+  people         the second person, then the first, at the run's places, each as its body at game detail
+                 (tools/reference_body.py: the parts of the body's draw order, each box of body_shapes.txt in
+                 the colour its page shows, unlit): the box's six faces each a strip of its four corners,
+                 through the depth test; the person's matrix at the run's facing is the translation to its
+                 place alone, and the animation holds every bone at rest, so a body point stands at the
+                 place plus that point
 A lit face is 255 x min(1, ambient register + light register x max(0, normal . -direction)) / 255, each
 register the halved light times the material colour, cut to a byte. Every draw is scissored to the whole frame
 (see "raster-scene").
@@ -1429,8 +1432,14 @@ SAMPLE_LOT_AFTERNOON_SECONDS_IN = 200
 # (-1, 1), (0, 1), (1, 1), (1, 0), ..., taking the first tile of the start tile's room with no object on it.
 # The first person takes (11, 11); for the second, (11, 12), (12, 12) and (13, 12) lie in the bathroom, so it
 # takes (13, 11). The sample interactions do not move them, and that method turns no one: each keeps the
-# direction (data field 1) a person is made with, 0.
-SAMPLE_LOT_PEOPLE = (((13, 11), 0), ((11, 11), 0))
+# direction (data field 1) a person is made with, 0, at which the animation controller's matrix for the
+# person is the translation to the tile's centre alone (the body keeps its own axes, facing -y). In the order
+# the level draws them, with whether each is the second person.
+SAMPLE_LOT_PEOPLE = (((13, 11), 0, True), ((11, 11), 0, False))
+# The time of each person's first animation (0xC00A15D1, which the instance plays from the start) at both
+# compared frames, as the run has it: 0. The animation holds every bone of the sample skeleton at rest
+# (tools/sample_disc/kin.txt), so the body stands as body_shapes.txt places its parts.
+SAMPLE_LOT_ANIMATION_TIME = 0.0
 
 
 def sample_lot_morning():
@@ -1782,25 +1791,6 @@ def shaded_pixel(corners):
     return at
 
 
-def marker_faces(base, facing):
-    """A person's marker (src/game/stubs/chars_kinmarker_stub.h): the upright prism over the pentagon
-    (-h, -h) (s, -h) (n, 0) (s, h) (-h, h) in the marker's axes (u along the facing, v a quarter turn to its
-    left), standing on `base`, as (corners, colour) faces: the top, the two faces at the nose, the flanks and
-    the back."""
-    half, shoulder, nose, height = 0.25, 0.15, 0.45, 1.5
-    top, side, point = (90, 200, 230), (40, 110, 150), (240, 200, 60)
-    left = (-facing[1], facing[0])
-    outline = [(-half, -half), (shoulder, -half), (nose, 0.0), (shoulder, half), (-half, half)]
-    ground = [(base[0] + u * facing[0] + v * left[0], base[1] + u * facing[1] + v * left[1]) for u, v in outline]
-    faces = [([(x, y, base[2] + height) for x, y in ground], top)]
-    for i in range(5):
-        (ax, ay), (bx, by) = ground[i], ground[(i + 1) % 5]
-        colour = point if i in (1, 2) else side
-        faces.append(([(ax, ay, base[2]), (bx, by, base[2]), (bx, by, base[2] + height), (ax, ay, base[2] + height)],
-                      colour))
-    return faces
-
-
 def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0))
     eye = lot_camera_view(*SAMPLE_LOT_CAMERA)[0]
@@ -2102,15 +2092,14 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
         for corners, normal in box_faces(x0, x1, y0, y1, bottom, top):
             if faces_eye(corners, normal):
                 draw(corners, lit_shade(colour, lights, normal))
-    # The people's markers, unlit.
-    for (tx, ty), direction in SAMPLE_LOT_PEOPLE:
-        angle = math.radians(180.0 + 45.0 * direction)
-        facing_vector = (math.cos(angle), math.sin(angle))
-        for corners, colour in marker_faces((ty + 0.5, tx + 0.5, 0.0), facing_vector):
-            if len(corners) == 5:      # the top: a strip over the outline's corners 4, 0, 3, 1, 2
-                draw_triangles(strip_triangles([corners[i] for i in (4, 0, 3, 1, 2)]), colour)
-            else:                      # a side: a strip from its first edge's foot, up, to its second's
-                draw_triangles(strip_triangles([corners[0], corners[3], corners[1], corners[2]]), colour)
+    # The people's bodies at rest, unlit, each box's faces a strip through the depth test.
+    assert SAMPLE_LOT_ANIMATION_TIME == 0.0, "the bodies below stand at rest"
+    for (tx, ty), direction, second in SAMPLE_LOT_PEOPLE:
+        assert direction == 0, "the person's matrix below is a translation alone"
+        place = (ty + 0.5, tx + 0.5, 0.0)
+        for corners, colour in reference_body.person_faces(SAMPLE_DISC_SOURCES, second):
+            world = [tuple(float(p + c) for p, c in zip(place, corner)) for corner in corners]
+            draw_triangles(strip_triangles(world), colour)
     draw_faded_walls(faded, draw_triangles)
     # The UI host draws the sample root movie's title card over every frame while the UI is on (see
     # "sample-boot-card"), live play too.

@@ -82,6 +82,57 @@ def colour_of(colours, name):
     return default
 
 
+# The second person (Ben, male, skin tone 3, body type 1) at game detail: hair 0 with texture 1, the beard,
+# the jacket (outer 1, closed, collar 0, rolled sleeves: sleeve style 2), the inner layer's half torso (style
+# 1), the shorts (lower 0, style 2), the boots with their tops, the belt and the watch. In the body's draw
+# order, slots 1, 14, 16, 17, 15, 7, 12, 13, 18, 21, 22, 2:
+#   slot 1   head square     head "model"         page 0 (0, 0)-(64, 64): the beard's texture paints it
+#   slot 14  jacket sleeves  outer "rolled"       page 0 (0, 64)-(128, 128): am_jacket_brown_rolled
+#   slot 16  boots           shoes "model"        page 0 (64, 0)-(128, 64): am_boots_brown
+#   slot 17  boot tops       shoes "boottop"      as slot 16
+#   slot 15  shorts          lower "short"        page 3: am_shorts_khaki
+#   slot 7   half torso      inner "half"         page 1: the jacket's am_jacket_brown_closed, its last layer
+#   slot 12  jacket          outer "closed"       page 1 as slot 7
+#   slot 13  jacket collar   outer "collar0"      page 1 as slot 7
+#   slot 18  beard           facial "model"       page 0 (0, 0)-(64, 64): am_beard_brown
+#   slot 21  watch           arm "model1"         page 2 (0, 0)-(32, 32): am_watch_steel
+#   slot 22  belt            belt "model"         page 2 (32, 0)-(64, 32): am_belt_black
+#   slot 2   short hair      hair "top"           page 2 (64, 0)-(128, 64): am_hair_short_grey
+# (body_shapes.txt gives "inner half", "outer closed" and the others without a line of their own the first
+# "*" shape of their array.)
+SECOND_PERSON_PARTS = (("head", "model", "am_beard_brown"), ("outer", "rolled", "am_jacket_brown_rolled"),
+                       ("shoes", "model", "am_boots_brown"), ("shoes", "boottop", "am_boots_brown"),
+                       ("lower", "short", "am_shorts_khaki"), ("inner", "half", "am_jacket_brown_closed"),
+                       ("outer", "closed", "am_jacket_brown_closed"), ("outer", "collar0", "am_jacket_brown_closed"),
+                       ("facial", "model", "am_beard_brown"), ("arm", "model1", "am_watch_steel"),
+                       ("belt", "model", "am_belt_black"), ("hair", "top", "am_hair_short_grey"))
+SECOND_PERSON_SKIN = ("male", 3, 1)
+
+
+def box_faces(x0, y0, z0, x1, y1, z1):
+    """A part's box as the sample disc stores it (tools/sample_disc/sample_body.cpp): six faces of four corners,
+    each drawn as a strip, in the order -y, +y, +z, -z, +x, -x."""
+    return (((x0, y0, z0), (x1, y0, z0), (x0, y0, z1), (x1, y0, z1)),
+            ((x1, y1, z0), (x0, y1, z0), (x1, y1, z1), (x0, y1, z1)),
+            ((x0, y0, z1), (x1, y0, z1), (x0, y1, z1), (x1, y1, z1)),
+            ((x0, y1, z0), (x1, y1, z0), (x0, y0, z0), (x1, y0, z0)),
+            ((x1, y0, z0), (x1, y1, z0), (x1, y0, z1), (x1, y1, z1)),
+            ((x0, y1, z0), (x0, y0, z0), (x0, y1, z1), (x0, y0, z1)))
+
+
+def person_faces(sources, second):
+    """The first (or second) person's body at rest as (corners, colour) faces in body units, in draw order: each
+    part's boxes (body_shapes.txt) in its page colour, each box's six faces."""
+    shapes, colours, skins = read_body_shapes(sources)
+    parts, skin = (SECOND_PERSON_PARTS, SECOND_PERSON_SKIN) if second else (FIRST_PERSON_PARTS, FIRST_PERSON_SKIN)
+    faces = []
+    for array, field, texture in parts:
+        colour = skins[skin] if texture is None else colour_of(colours, texture)[:3]
+        for _bone, x0, y0, z0, x1, y1, z1 in shape_of(shapes, array, field):
+            faces += [(corners, colour) for corners in box_faces(x0, y0, z0, x1, y1, z1)]
+    return faces
+
+
 # Scene "sample-body-turned": where the person stands (x) and that it faces the other way.
 TURNED_PLACE_X = Fraction(1, 2)
 

@@ -83,6 +83,11 @@ void EShaderPass::BindAndApply(ERenderDevice* device, u32 index)
         return;
     for (u32 i = 0; i < StagesInUse(); ++i)
         device->SetTexture(GetStageTexture(i), i);
+    // The device samples whatever stage 0 holds, whatever the stage count of the pass it applies: a pass
+    // without stages unbinds it, or it would draw with the texture of the pass before it. Stage 1 is read
+    // only for a pass of two stages, which binds it.
+    if (StagesInUse() == 0)
+        device->SetTexture(nullptr, 0);
     device->SetPassState(this, index);
 }
 

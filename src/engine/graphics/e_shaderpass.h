@@ -82,8 +82,9 @@ public:
     // the device as a texture projection (kind 0, 2 or 3 for sources 4, 5 and 6; the stage as the flag).
     void LoadTextureMatrices(ERenderDevice* device) const;
 
-    // A live pass on a device: binds each stage's texture (GetStageTexture) for the stages in use, then has
-    // the device apply the pass state with the index. Nothing for a null device or a pass no longer alive.
+    // A live pass on a device: binds each stage's texture (GetStageTexture) for the stages in use (a pass
+    // without stages unbinds stage 0), then has the device apply the pass state with the index. Nothing for
+    // a null device or a pass no longer alive.
     void BindAndApply(ERenderDevice* device, u32 index);
 
     bool TestFlags(u32 mask) const { return (PassFlags & mask) != 0; }

@@ -86,8 +86,8 @@ public:
     // What the registry answers the instance: its mode flag (a person is shown once initialised when it is
     // set) and the person id of each player's remembered person (-1: none). `markerStandIn`: the person is
     // drawn as the plain marker of stubs/chars_kinmarker_stub.h in place of its body, placed where the
-    // simulation has the person at every draw; the game keeps it until the lot's reference pictures show the
-    // bodies.
+    // simulation has the person at every draw; the game draws the bodies (off), the tests of the stand-in set
+    // it.
     struct Hooks {
         bool (*modeFlag)() = nullptr;
         s32 (*rememberedPersonId)(s32 player) = nullptr;

@@ -8,10 +8,12 @@
 #include "threads/e_frameclock.h"
 #include "kin/kin.h"
 #include "kin/kinanimloads.h"
+#include "lot/lotlevel.h"
 #include "math/e_bound.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/people/person.h"
 #include "simulator/world/worldglobals.h"
+#include "stubs/chars_kinmarker_stub.h"
 
 KinAnimController::Trace      KinAnimController::sTrace = nullptr;
 KinAnimController::StatusBits KinAnimController::sStatusBits = nullptr;
@@ -405,4 +407,25 @@ void KinAnimController::ApplyInstanceTransform()
         bodyDirection[1] = direction.y;
         bodyDirection[2] = direction.z;
     }
+}
+
+bool KinHeadPoint(const WorldObjectImpl* person, f32 out[3])
+{
+    if (!person)
+        return false;
+    const f32 originY = gLotLevel ? gLotLevel->GetOriginY() : LotLevel::kOriginDefault;
+    const f32 originX = gLotLevel ? gLotLevel->GetOriginX() : LotLevel::kOriginDefault;
+    f32 stand[3];
+    if (!KinMarker::StandPoint(person, originY, originX, stand))
+        return false;
+    Person* owner = person->IsPerson() ? dynamic_cast<Person*>(const_cast<WorldObjectImpl*>(person)) : nullptr;
+    const auto* controller = owner ? dynamic_cast<const KinAnimController*>(owner->GetAnimController()) : nullptr;
+    const EAnimPlayer* player = controller ? controller->GetPlayer() : nullptr;
+    const s32 head = controller ? controller->boneIndex[1] : -1;
+    if (player && head >= 0 && u32(head) < player->GetBoneCount()) {
+        controller->GetTrackedPoint(1, out);
+        return true;
+    }
+    out[0] = stand[0], out[1] = stand[1], out[2] = stand[2] + kKinHeadHeight;
+    return true;
 }

@@ -374,10 +374,7 @@ void GameRegistry::RegisterHooks()
     PersonKin::SetMaker(&HookMakeCharacter);
     KinAnimControllerBase::SetMaker(&GameRegistry::CreateAnimController);
     PersonKin::SetForget(&HookForgetCharacter);
-    // The people stay drawn as the marker stand-in until the lot's reference pictures show their bodies.
-    EKin::SetHooks({.modeFlag = &HookCharacterModeFlag,
-                    .rememberedPersonId = &HookRememberedPersonId,
-                    .markerStandIn = true});
+    EKin::SetHooks({.modeFlag = &HookCharacterModeFlag, .rememberedPersonId = &HookRememberedPersonId});
     IKinInstance::SetInteractionHooks({.holdFlag = &HookInteractionsHeld, .offersInteractions = &HookOffersInteractions});
     // The control objects' busy test joins these once the camera directors keep their state and busy words.
     HouseholdRequestHooks requests;

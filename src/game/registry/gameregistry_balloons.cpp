@@ -3,6 +3,7 @@
 #include "registry/gameregistry.h"
 
 #include "drawnballoons/drawnballoonlist.h"
+#include "kin/kinanimcontroller.h"
 #include "objectmodels/objectmanager.h"
 #include "objectmodels/objectmodel.h"
 #include "registry/stringtables.h"

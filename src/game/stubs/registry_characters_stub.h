@@ -7,8 +7,6 @@
 
 #include "base/e_types.h"
 
-class WorldObjectImpl;
-
 // A person's drawn model, told when a player selects or deselects the person.
 class KinModel {
 public:
@@ -19,8 +17,3 @@ public:
     f32     placement[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 };
 
-// The point over a person's head to which the character drives its player's selection marker (its
-// tracked head point). Stand-in: where the person's marker stands (`KinMarker::StandPoint`, with the lot
-// level's origin) raised to kKinHeadHeight. False for an object off the lot.
-inline constexpr f32 kKinHeadHeight = 1.7f;
-bool KinHeadPoint(const WorldObjectImpl* person, f32 out[3]);

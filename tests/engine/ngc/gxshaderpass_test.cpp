@@ -120,6 +120,24 @@ TEST(GXShaderPass, ApplyBindsEveryStageInUseThenAppliesThePass)
     EXPECT_EQ(calls[2].stage, 5u);
 }
 
+TEST(GXShaderPass, APassWithoutStagesUnbindsStageZeroThenAppliesThePass)
+{
+    EMaterialState record;
+    record.TextureCount = 0;
+    record.Stages[0].Texture = reinterpret_cast<ETexture*>(uintptr_t(0x1000));   // not a stage in use
+    EGXShaderPass pass;
+    ASSERT_EQ(pass.Assign(&record), 1);
+    RecordingRenderDevice device;
+    pass.Apply(&device, 3);
+    const auto& calls = device.GetCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].op, RecordedCall::kSetTexture);
+    EXPECT_EQ(calls[0].object, nullptr);
+    EXPECT_EQ(calls[0].stage, 0u);
+    EXPECT_EQ(calls[1].op, RecordedCall::kSetPassState);
+    EXPECT_EQ(calls[1].stage, 3u);
+}
+
 TEST(GXShaderPass, ApplyUntexturedBindsNothingAndSetsTheFixedState)
 {
     EMaterialState record;

@@ -12,6 +12,7 @@
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
 #include "graphics/e_texture.h"
+#include "ngc/e_gxshaderpass.h"
 #include "picture_compare.h"
 #include "sdk_picture.h"
 #include "sdk_raster.h"
@@ -194,6 +195,65 @@ TEST_F(GxTexturePicture, EveryTextureClassDrawsItsWrittenPatternAsTheGeneratorsP
     EXPECT_EQ(Findings(), "");
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("texture-classes-efb"),
                               "texture-classes"));
+}
+
+// Passes applied through the frame device as the level's draws apply them: a textured pass, then a pass of no
+// stages (the sample disc's walls and caps are such passes). The second rectangle shows its own colour, not the
+// texture the first pass left on stage 0. (Without a texture the stage passes the rasterised colour through, the
+// drawn colour's half, which a texture stage doubles.)
+TEST_F(GxTexturePicture, APassWithoutStagesAfterATexturedPassDrawsItsColourUntextured)
+{
+    u8* p = nullptr;
+    u32 row = 0;
+    ETexture* red = Open(1, 32, 0, 0, 0, &p, &row);
+    ASSERT_NE(red, nullptr);
+    for (u32 y = 0; y < kSide; ++y)
+        for (u32 x = 0; x < kSide; ++x) {
+            u8* texel = p + y * row + x * 4;
+            texel[0] = 255, texel[1] = 0, texel[2] = 0, texel[3] = 255;
+        }
+    red->EndAccess();
+    ERenderDevice* frame = gRenderer->GetDevice(0);
+    ASSERT_NE(frame, nullptr);
+
+    struct Case {
+        const char* what;
+        u8          stages;
+        ETexture*   texture;
+        f32         colour[4];
+        u8          expected[3];
+    };
+    const Case cases[] = {
+        {"the textured pass: its texture's colour", 1, red, {1, 1, 1, 1}, {255, 0, 0}},
+        {"a pass of no stages after it: the vertex colour", 0, nullptr, {0, 1, 0, 1}, {0, 127, 0}},
+        {"a stage without a texture: the vertex colour", 1, nullptr, {0, 0, 1, 1}, {0, 0, 127}},
+    };
+    for (u32 k = 0; k < 3; ++k) {
+        const Case& c = cases[k];
+        EMaterialState record;
+        record.TextureCount = c.stages;
+        record.MaterialFlags &= ~EMaterialState::kLit;
+        record.Stages[0].Texture = c.texture;
+        record.Stages[0].textureColourOnly = 1;
+        record.Stages[0].UScale = record.Stages[0].VScale = 1.0f;
+        EGXShaderPass pass;
+        ASSERT_EQ(pass.Assign(&record), 1);
+        if (k == 2)   // the texture bound again, as a draw before may leave it: the stage's null replaces it
+            frame->SetTexture(red, 0);
+        pass.Apply(frame, 0);
+        device.FlushLighting();
+        const f32 left = f32(64 + 96 * k), top = 248.0f;
+        device.DrawRect(left / kWidth, top / kHeight, (left + kSide) / kWidth, (top + kSide) / kHeight, 0.0f, 0.0f,
+                        1.0f, 1.0f, c.colour, 0.5f);
+    }
+    EXPECT_EQ(Findings(), "");
+    const Picture efb = EfbPicture(kWidth, kHeight);
+    for (u32 k = 0; k < 3; ++k) {
+        SCOPED_TRACE(cases[k].what);
+        const u8* pixel = efb.At(64 + 96 * k + kSide / 2, 248 + kSide / 2);
+        for (u32 ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(pixel[ch], cases[k].expected[ch], 2) << "channel " << ch;
+    }
 }
 
 } // namespace gxtexturepicture_test

@@ -14,6 +14,7 @@
 #include "balloons/balloon.h"
 #include "drawnballoons/drawnballoonlist.h"
 #include "graphics/e_camera.h"
+#include "kin/kinanimcontroller.h"
 #include "material/e_rshader.h"
 #include "resource_set_drain.h"
 #include "simulator/objects/worldobjectimpl.h"

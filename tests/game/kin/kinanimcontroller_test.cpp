@@ -19,9 +19,11 @@
 #include "heap_test_support.h"
 #include "kin/kinanimcontroller.h"
 #include "kin/kinanimloads.h"
+#include "lot/lotlevel.h"
 #include "simulator/core/recon.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
+#include "stubs/chars_kinmarker_stub.h"
 
 namespace kinanimcontroller_test {
 
@@ -404,6 +406,39 @@ TEST_F(KinAnimControllerTest, ASaveMadeMidAnimateResumesTheSameAnimationAtTheSav
         EXPECT_EQ(to.events.remainder, k.midRun ? 0.5f : 0.0f);
         EXPECT_EQ(to.saved.loadedFromSave, 1u);
     }
+}
+
+// The point the selection marker and the balloons are driven to: the head bone of the pose, not a fixed height
+// over the person's place; the raised place only while the controller tracks no head bone of its skeleton.
+TEST_F(KinAnimControllerTest, TheHeadPointIsTheTrackedHeadOfThePoseAndTheRaisedPlaceWithoutAHeadBone)
+{
+    KinAnimController* c = Controlled();
+    ASSERT_NE(c, nullptr);
+    Person* person = persons[0];
+    KinDoubleOf(person->GetKin())->ready = true;
+    ASSERT_NE(Player(c)->StartTrack(KinAnimController::kTrackBase, kLoopAnim), nullptr);
+    *person->GetPosition() = {40, 24};
+    c->facing = 0.5f;
+    c->SyncPosition();
+    c->Update();
+    f32 stand[3];
+    ASSERT_TRUE(KinMarker::StandPoint(person, LotLevel::kOriginDefault, LotLevel::kOriginDefault, stand))
+        << "the test's person stands on the lot";
+
+    f32 head[3] = {9, 9, 9};
+    ASSERT_TRUE(KinHeadPoint(person, head));
+    EMatrix4 bone;
+    Player(c)->GetBoneMatrix(16, bone);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(head[i], bone.m[12 + i], 1e-5f) << i;
+    EXPECT_GT(std::fabs(head[2] - (stand[2] + kKinHeadHeight)), 1e-3f) << "not the raised place";
+
+    c->boneIndex[1] = s32(Player(c)->GetBoneCount());   // past the skeleton: no head bone to track
+    ASSERT_TRUE(KinHeadPoint(person, head));
+    EXPECT_FLOAT_EQ(head[0], stand[0]);
+    EXPECT_FLOAT_EQ(head[1], stand[1]);
+    EXPECT_FLOAT_EQ(head[2], stand[2] + kKinHeadHeight);
+    EXPECT_FALSE(KinHeadPoint(nullptr, head));
 }
 
 TEST_F(KinAnimControllerTest, TheInstanceStandsWhereThePersonStandsWithItsBoxesAndTrackedPointsFromThePose)
