@@ -385,4 +385,39 @@ private:
     std::vector<std::string> mReads;
 };
 
+// A flow test's pads: the controllers started with the test's action map, ports 0 and 1 bound to players 0 and
+// 1, the movie's keys reset, then the harness started. False (and why) when the controllers or the harness
+// do not start.
+inline bool StartWithPads(Harness& flow, EControllerAction* actions, u32 count, std::string* problem)
+{
+    if (!gControllerManager || gControllerManager->Init() != 1u) {
+        *problem = "the controllers did not start";
+        return false;
+    }
+    EControllerManager::SetActionMapAll(actions, count);
+    EPlayerPorts::Assign(0, 0);
+    EPlayerPorts::Assign(1, 1);
+    JotControllerKeys::Reset();
+    return flow.Start(problem);
+}
+
+// Screens that navigate: the movie's keys translate directions, and no loading screen holds them back.
+inline void AllowDirections()
+{
+    JotControllerKeys::Hooks().directionsAllowed = [] { return true; };
+    JotControllerKeys::Hooks().loadingScreenShowing = [] { return false; };
+}
+
+// Undoes `StartWithPads`: the harness stopped, the ports released, the action map gone and every pad let go.
+inline void StopWithPads(Harness& flow)
+{
+    flow.Stop();
+    EPlayerPorts::Release(0);
+    EPlayerPorts::Release(1);
+    EControllerManager::SetActionMapAll(nullptr, 0);
+    for (s32 port = 0; port < kControllerPorts; ++port)
+        Harness::Pad(port, 0);
+    gControllerManager->Update();
+}
+
 } // namespace uiflow

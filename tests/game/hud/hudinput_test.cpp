@@ -38,14 +38,8 @@ protected:
     void SetUp() override
     {
         WithMainHeap::SetUp();
-        ASSERT_NE(gControllerManager, nullptr);
-        ASSERT_EQ(gControllerManager->Init(), 1u);
-        EControllerManager::SetActionMapAll(gActions, sizeof(gActions) / sizeof(gActions[0]));
-        EPlayerPorts::Assign(0, 0);
-        EPlayerPorts::Assign(1, 1);
-        JotControllerKeys::Reset();
         std::string problem;
-        ASSERT_TRUE(flow.Start(&problem)) << problem;
+        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof(gActions) / sizeof(gActions[0]), &problem)) << problem;
         UIDB::Create();
         sounds = std::make_unique<uisoundtest::SoundBench>(hud_fixture::HudSoundIds());
         screens = std::make_unique<UIScreenManager>();
@@ -71,13 +65,7 @@ protected:
         screens.reset();
         gGameFlowFlags = savedFlags;
         sounds.reset();
-        flow.Stop();
-        EPlayerPorts::Release(0);
-        EPlayerPorts::Release(1);
-        EControllerManager::SetActionMapAll(nullptr, 0);
-        for (s32 port = 0; port < kControllerPorts; ++port)
-            uiflow::Harness::Pad(port, 0);
-        gControllerManager->Update();
+        uiflow::StopWithPads(flow);
     }
     void MakeHud()
     {

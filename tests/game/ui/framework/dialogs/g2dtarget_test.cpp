@@ -124,16 +124,9 @@ protected:
     void SetUp() override
     {
         WithMainHeap::SetUp();
-        ASSERT_NE(gControllerManager, nullptr);
-        ASSERT_EQ(gControllerManager->Init(), 1u);
-        EControllerManager::SetActionMapAll(gActions, sizeof(gActions) / sizeof(gActions[0]));
-        EPlayerPorts::Assign(0, 0);
-        EPlayerPorts::Assign(1, 1);
-        JotControllerKeys::Reset();
         std::string problem;
-        ASSERT_TRUE(flow.Start(&problem)) << problem;
-        JotControllerKeys::Hooks().directionsAllowed = [] { return true; };
-        JotControllerKeys::Hooks().loadingScreenShowing = [] { return false; };
+        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof(gActions) / sizeof(gActions[0]), &problem)) << problem;
+        uiflow::AllowDirections();
         flow.UseDouble("G2D");
         UIDB::Create();
         UIDB::SetInt("PlayerNumber", 1);
@@ -171,13 +164,7 @@ protected:
         screens.reset();
         sounds.reset();
         UIDB::Destroy();
-        flow.Stop();
-        EPlayerPorts::Release(0);
-        EPlayerPorts::Release(1);
-        EControllerManager::SetActionMapAll(nullptr, 0);
-        for (s32 port = 0; port < kControllerPorts; ++port)
-            uiflow::Harness::Pad(port, 0);
-        gControllerManager->Update();
+        uiflow::StopWithPads(flow);
     }
 
     // Three options, a title, a one-line body, answering player 1.

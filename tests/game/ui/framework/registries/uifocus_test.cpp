@@ -25,27 +25,13 @@ protected:
     void SetUp() override
     {
         WithMainHeap::SetUp();
-        ASSERT_NE(gControllerManager, nullptr);
-        ASSERT_EQ(gControllerManager->Init(), 1u);
-        EControllerManager::SetActionMapAll(gActions, sizeof(gActions) / sizeof(gActions[0]));
-        EPlayerPorts::Assign(0, 0);
-        EPlayerPorts::Assign(1, 1);
-        JotControllerKeys::Reset();
         std::string problem;
-        ASSERT_TRUE(flow.Start(&problem)) << problem;
-        // Screens navigate: the keys of directions are translated.
-        JotControllerKeys::Hooks().directionsAllowed = [] { return true; };
-        JotControllerKeys::Hooks().loadingScreenShowing = [] { return false; };
+        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof(gActions) / sizeof(gActions[0]), &problem)) << problem;
+        uiflow::AllowDirections();
     }
     void TearDown() override
     {
-        flow.Stop();
-        EPlayerPorts::Release(0);
-        EPlayerPorts::Release(1);
-        EControllerManager::SetActionMapAll(nullptr, 0);
-        for (s32 port = 0; port < kControllerPorts; ++port)
-            uiflow::Harness::Pad(port, 0);
-        gControllerManager->Update();
+        uiflow::StopWithPads(flow);
     }
 
     static std::string FocusName()
