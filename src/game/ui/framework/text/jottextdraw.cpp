@@ -11,6 +11,7 @@
 #include "graphics/e_renderdevice.h"
 #include "material/e_rshader.h"
 #include "math/e_matrix.h"
+#include "registry/sharedcolours.h"
 #include "threads/e_frameclock.h"
 #include "ui/framework/registries/uiinlineiconset.h"
 #include "ui/framework/text/jottextfont.h"
@@ -223,8 +224,8 @@ void JotTextRun::Draw(ERenderDevice* device, EMatrix4* transform, const f32* mul
         font->SetColour(saved);
         jd::Translate(transform, -2.0f * x, -2.0f * y);
     } else if (saved[0] > 0.5f && saved[1] > 0.5f && saved[2] > 0.5f) {
-        // A light word gets a black copy behind it, down and to the right.
-        const f32 black[4] = {0.0f, 0.0f, 0.0f, saved[3]};
+        // A light word gets a black copy behind it, down and to the right, at the word's own alpha.
+        const f32 black[4] = {SharedColours::kBlack[0], SharedColours::kBlack[1], SharedColours::kBlack[2], saved[3]};
         font->SetColour(black);
         jd::Translate(transform, jd::kShadowOffset, jd::kShadowOffset);
         font->DrawCentred(device, text, position, *transform, placement, effect);
