@@ -90,9 +90,7 @@ void IKinsObjectModel::RemoveSubInstancesFromLevel(ERLevel* from)
         from->RemoveInstance(attached);
         if (EInstance* shadow = attached->GetShadowInstance())
             from->RemoveInstance(shadow);
-        for (u32 side = 0; side < kAttachments; ++side)
-            if (EInstance* light = attached->GetAttachment(side))
-                from->RemoveInstance(light);
+        attached->DetachAttachments(from);   // its lights off the light grid's list as they leave
     }
 }
 

@@ -264,8 +264,15 @@ TEST_F(ObjectModelTest, AttachedModelsTakeTheDisplayFlagsAndAreToldWhenTheModelM
     IKinInstance* base = model;   // the sub-instances are the base's operations
     base->AddSubInstancesToLevel(level);
     EXPECT_EQ(insert->level, level);
+    // A light the insert owns, listed for the light grid, leaves the level and its list with the insert.
+    auto* light = new EIPortalPointLight();
+    level->AddInstance(light);
+    level->AddListed(light);
+    insert->SetPortalLight(0, light);
     base->RemoveSubInstancesFromLevel(level);
     EXPECT_EQ(insert->level, nullptr);
+    EXPECT_EQ(light->GetLevel(), nullptr);
+    EXPECT_EQ(level->instanceList.Find(uintptr_t(light)), nullptr) << "still listed for the light grid";
 
     // Moving the insert's object and then the model re-places the insert.
     sink->PlaceAt(Centre(8, 2), 1, nullptr, -1);
