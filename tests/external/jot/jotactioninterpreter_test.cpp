@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@
 #include "JotNativeHash.h"
 #include "JotPrimitive.h"
 #include "JotString.h"
+#include "JotObject/JotScriptFunction.h"
+#include "base/e_endian.h"
 #include "jot_character_records.h"
 #include "jot_test_host.h"
 
@@ -579,6 +583,121 @@ TEST_F(Interpreter, TheHostsVariableAndMaskEntriesResolveFromLevelZero)
     EXPECT_EQ(JotGetPlayerObject()->InputMask(), menu);
     EXPECT_EQ(JotSetInputMask(nullptr), 1);
     EXPECT_EQ(JotGetPlayerObject()->InputMask(), nullptr);
+}
+
+}   // namespace jotactioninterpreter_test
+
+namespace jotactioninterpreter_test {
+
+// An image that ends where its block ends, so that a read past it is a read past the block. The block is the
+// host allocator's (operator new serves the engine's heaps here), whose bounds the sanitizers know exactly;
+// malloc answers an address aligned to at least 8.
+struct ImageAtBlockEnd {
+    explicit ImageAtBlockEnd(const std::vector<u8>& bytes)
+        : size(u32(bytes.size())), block(static_cast<u8*>(std::malloc(bytes.size())))
+    {
+        std::copy(bytes.begin(), bytes.end(), block.get());
+    }
+    const u8* begin() const { return block.get(); }
+    struct Free {
+        void operator()(u8* p) const { std::free(p); }
+    };
+    u32                     size;
+    std::unique_ptr<u8, Free> block;
+};
+
+TEST_F(Interpreter, AnActionWhoseOperandsPassTheImagesEndStopsTheRunBeforeItsHandlerReadsThem)
+{
+    struct Case {
+        const char*     what;
+        std::vector<u8> action;   // whole, starting at the image's (aligned) start
+    };
+    // A record of `words` words after its opcode (an opcode at a multiple of 4 is followed by 3 padding bytes).
+    auto record = [](u8 opcode, u32 words) {
+        std::vector<u8> bytes(4 + 4 * words, 0);
+        bytes[0] = opcode;
+        return bytes;
+    };
+    // Word operands start at the next multiple of 4 after the opcode byte; the byte ones follow it directly.
+    const Case cases[] = {
+        {"If", {0x9D, 0, 0, 0, 0, 0, 0, 0}},
+        {"Jump", {0x99, 0, 0, 0, 0, 0, 0, 0}},
+        {"the 8-bit push", {0xB5, 0x05}},
+        {"the 16-bit push", {0xB6, 0x01, 0x02}},
+        {"the 32-bit push", {0xB7, 0, 0, 0, 7}},
+        {"the number push", {0xB4, 0x3F, 0x80, 0, 0}},
+        {"the push of constants", {0x96, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"the 8-bit pool push", {0xA2, 0}},
+        {"the 16-bit pool push", {0xA3, 0, 0}},
+        {"GotoFrame", {0x81, 0, 0, 0, 0, 0, 0, 0}},
+        {"With", {0x94, 0, 0, 0, 0, 0, 0, 0}},
+        {"the string push", {0xA1, 0, 0, 0, 0, 0, 0, 0}},
+        {"the branch if false", {0xB8, 0, 0, 0, 0, 0, 0, 0}},
+        {"GotoFrame2", {0x9F, 0, 0, 0, 0, 0, 0, 0}},
+        {"Try's record", record(0x8F, 5)},
+        {"DefineFunction's record with its body length", record(0x9B, 6)},
+        {"DefineFunction2's record with its body length", record(0x8E, 7)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<u8>& action = c.action;
+        // Each cut, from the opcode alone to one byte short, as a top-level run and as a body run.
+        for (u32 cut = 1; cut < action.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            const ImageAtBlockEnd image(std::vector<u8>(action.begin(), action.begin() + cut));
+            interpreter->SetHostImage(image.begin(), image.size);
+            for (const s32 length : {s32(-1), s32(cut)}) {
+                TheSeen().traces.clear();
+                interpreter->runStream(image.begin(), level, length);
+                ASSERT_EQ(TheSeen().traces.size(), 1u);
+                EXPECT_EQ(TheSeen().traces[0], "script stopped: an action's operands run past the movie image");
+                interpreter->Values().PopTo(0);
+            }
+        }
+        // Whole, the action runs; the next opcode would lie past the image.
+        const ImageAtBlockEnd image(action);
+        interpreter->SetHostImage(image.begin(), image.size);
+        TheSeen().traces.clear();
+        interpreter->runStream(image.begin(), level);
+        ASSERT_EQ(TheSeen().traces.size(), 1u);
+        EXPECT_EQ(TheSeen().traces[0], "script stopped: the program counter left the movie image");
+        interpreter->SetHostImage(nullptr, 0);
+    }
+}
+
+TEST_F(Interpreter, TheOperandsOfActionsAfterAPushAreCheckedWhereTheCountingRunLeavesThem)
+{
+    // Pushes and an If whose offset word is cut: the counting run leaves the If to the loop, which stops.
+    const ImageAtBlockEnd image({0xB5, 0x01, 0xB6, 0x00, 0x02, 0x47, 0x9D, 0x00, 0x00, 0x00});
+    interpreter->SetHostImage(image.begin(), image.size);
+    interpreter->runStream(image.begin(), level);
+    ASSERT_EQ(TheSeen().traces.size(), 1u);
+    EXPECT_EQ(TheSeen().traces[0], "script stopped: an action's operands run past the movie image");
+    EXPECT_EQ(interpreter->Values().Count(), 0u);
+    interpreter->SetHostImage(nullptr, 0);
+}
+
+TEST_F(Interpreter, AFunctionsBodyAtTheImagesEndStopsAtAnActionTheEndCuts)
+{
+    // A DefineFunction2 record (no name, no parameters) whose body of two bytes is a 16-bit push, one byte
+    // short, at the image's end.
+    std::vector<u8> bytes(4 + 28 + 2, 0);
+    bytes[0] = 0x8E;
+    EBE::Write32(&bytes[4 + 16], 2);
+    bytes[32] = 0xB6;
+    bytes[33] = 0x01;
+    const ImageAtBlockEnd image(bytes);
+    interpreter->SetHostImage(image.begin(), image.size);
+    LevelShowsAMovie();   // a function of a placeholder level is not callable
+    JotScriptFunction2* function = JotScriptFunction2::Create(nullptr, image.begin() + 4, level);
+    function->SetImage(image.begin(), image.begin() + image.size);
+    function->AddRef(JOT_HERE);
+    interpreter->callFunction(nullptr, function, 0);
+    ASSERT_EQ(TheSeen().traces.size(), 1u);
+    EXPECT_EQ(TheSeen().traces[0], "script stopped: an action's operands run past the movie image");
+    interpreter->Values().PopTo(0);
+    function->Release(JOT_HERE);
+    interpreter->SetHostImage(nullptr, 0);
 }
 
 }   // namespace jotactioninterpreter_test

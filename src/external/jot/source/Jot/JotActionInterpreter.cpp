@@ -46,6 +46,43 @@ JotValue* Undefined() { return JotUndefined(); }
 
 bool IsNothing(const JotValue* value) { return !value || value->GetType() == kJotTypeUndefined; }
 
+// What follows each opcode byte: a count of operand bytes read where they lie, or (kWords set) a count of
+// 32-bit words that start at the next multiple of 4. Function bodies and the blocks of Try follow their
+// records and are run as bodies of their own, which check their lengths when they start.
+constexpr u8 kWords = 0x80;
+struct OperandTable {
+    u8 shape[256] = {};
+    constexpr OperandTable()
+    {
+        const u8 words[][2] = {{0x81, 1}, {0x83, 2}, {0x87, 1}, {0x88, 2}, {0x8B, 1}, {0x8C, 1}, {0x8E, 7},
+                               {0x8F, 5}, {0x94, 1}, {0x96, 2}, {0x99, 1}, {0x9B, 6}, {0x9D, 1}, {0x9F, 1},
+                               {0xA1, 1}, {0xA4, 1}, {0xA5, 1}, {0xA6, 1}, {0xA7, 1}, {0xB8, 1}};
+        for (const auto& w : words)
+            shape[w[0]] = u8(kWords | w[1]);
+        const u8 bytes[][2] = {{0xA2, 1}, {0xA3, 2}, {0xAE, 1}, {0xAF, 1}, {0xB0, 1}, {0xB1, 1}, {0xB2, 1},
+                               {0xB3, 1}, {0xB4, 4}, {0xB5, 1}, {0xB6, 2}, {0xB7, 4}};
+        for (const auto& b : bytes)
+            shape[b[0]] = b[1];
+    }
+};
+constexpr OperandTable kOperands;
+
+// Whether the operands of the action whose opcode byte ends at `pc` lie before `end`.
+inline bool OperandsFit(u8 opcode, const u8* pc, const u8* end)
+{
+    const u8 shape = kOperands.shape[opcode];
+    if (shape == 0)
+        return true;
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(pc);
+    u32 size = shape;
+    if (shape & kWords) {
+        at = (at + 3) & ~std::uintptr_t(3);
+        size = 4 * u32(shape & ~kWords);
+    }
+    const std::uintptr_t limit = reinterpret_cast<std::uintptr_t>(end);
+    return at <= limit && limit - at >= size;
+}
+
 }   // namespace jotactioninterpreter
 
 using namespace jotactioninterpreter;
@@ -203,7 +240,9 @@ const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 
         mStopped = false;
     }
     // A top-level run finds its image; a function's body runs in the image it was defined in; any other
-    // body run (a Try block) stays in the image of the run around it.
+    // body run (a Try block) stays in the image of the run around it, and one that nothing places (the
+    // host's own) finds its image as a top-level run does.
+    const bool placed = mBodySet || !entry;
     const u8* begin = mBodySet ? mBodyBegin : mRunBegin;
     const u8* end = mBodySet ? mBodyEnd : mRunEnd;
     mBodySet = false;
@@ -211,7 +250,7 @@ const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 
     mBodyEnd = nullptr;
     if (!stream || Stopping())
         return stream;
-    if (top)
+    if (top || !placed)
         end = ImageEndOf(stream, &begin);
     if (end && (stream < begin || stream >= end || (!top && u64(end - stream) < u64(u32(length))))) {
         Stop("a stream runs past its movie image");
@@ -269,6 +308,11 @@ const u8* JotActionInterpreter::runStream(const u8* stream, JotCIH* target, s32 
         if (opcode == 0 || !handler) {
             if (!top)
                 Push(Undefined());
+            break;
+        }
+        // Every handler reads its operands unchecked: they must lie in the image before it runs.
+        if (end && !OperandsFit(opcode, context.pc, end)) {
+            Stop("an action's operands run past the movie image");
             break;
         }
         if (++mActionsRun > mBudget) {
