@@ -557,6 +557,11 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
         EXPECT_GE(huds[0].second, liveStart);
         EXPECT_EQ(huds[1].second, huds[0].second);
         EXPECT_EQ(run.out.find("game: screen HUDTarget destroyed"), std::string::npos) << run.out;
+        // The UI's root dispatcher is made before the targets it routes to and goes after them, under its own
+        // name in both lines.
+        ExpectInOrder(run.out, {"game: screen UIRootTarget made at frame 0\n", "game: screen UIQDTarget made at frame",
+                                "game: screen UIQDTarget destroyed at frame",
+                                "game: screen UIRootTarget destroyed at frame"});
         // The root movie loads the HUD's movie once the HUD exists, from the global UI package the HUD brings
         // in (so no request is refused, above); the movie reports itself hidden, and the HUD, active in live
         // play, shows it through its "showHud" at once, a few frames later, with the game's clock (the UI

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "ui/base/uidialogdata.h"
 #include "ui/framework/targets/uitarget.h"
 
 class ACTTarget;
@@ -99,6 +100,8 @@ public:
     s32  IsQueueCancelMode(s32 player) const { return Valid(player) ? mCancelMode[player] : 0; }
     u32  GetCancelFilter(s32 player) const { return Valid(player) ? mCancelFilter[player] : 0; }
     s32  GetDetailsHeld(s32 player) const { return Valid(player) ? mDetailsHeld[player] : 0; }
+    // The host's dialog record, lent to the pause menu for the questions it asks while the HUD lives.
+    UIDialogData* GetDialogData() { return &mDialogData; }
     // Set by the catalogue when its purchases took the fire-code usage above 0.95; the in-game flow reads it
     // on its way back to the HUD, clears it and starts a fire.
     s32  firePending = 0;
@@ -125,6 +128,7 @@ private:
     MDITarget* mMessages = nullptr;
     RMDTarget* mReward = nullptr;
     EResource* mGlobalUILevel = nullptr;
+    UIDialogData mDialogData;
     s32  mPausePlayer = 0;
     s32  mNoticeKind = 0;
     s32  mNoticeValue = 0;

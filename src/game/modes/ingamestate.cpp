@@ -20,7 +20,6 @@
 #include "memcard/memcardflow.h"
 #include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
-#include "stubs/unlk_hud_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_log.h"
 #include "ui/base/uidb.h"
@@ -192,7 +191,7 @@ void InGameState::OpenPause()
     screens.progress.reset();
     screens.pauseOptions.reset();
     screens.infoPanel.reset();
-    screens.pauseMenu = std::make_unique<PAZTarget>(gH2DStandIn ? gH2DStandIn->GetDialogData() : nullptr);
+    screens.pauseMenu = std::make_unique<PAZTarget>(gH2DTarget ? gH2DTarget->GetDialogData() : nullptr);
     EnterPause(1);
     SetAnalogNavigation(0);
 }

@@ -5,12 +5,6 @@
 
 H2DStandIn* gH2DStandIn = nullptr;
 
-void H2DStandIn::QueueMessage(const HudMessage& message)
-{
-    messages.push_back(message);
-}
-
-
 void H2DStandIn::AddQueuedAction(s32 queue, const Action* action, const RefWString& name, u32 iconId, ERShader* icon,
                                 u32 shownId)
 {

@@ -14,7 +14,6 @@
 #include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "../support/recording_dialog_screen.h"
-#include "stubs/unlk_hud_stub.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 
@@ -60,11 +59,9 @@ protected:
         dialogs.busy = 0;
         PDATarget::sRefuse = false;
         InGameState::sLeaveStep[0] = InGameState::sLeaveStep[1] = 0;
-        gH2DStandIn = &host;
     }
     void TearDown() override
     {
-        gH2DStandIn = nullptr;
         gGameFlow.screens = InGameScreens();
         InGameState::sLeaveStep[0] = InGameState::sLeaveStep[1] = 0;
         MemCardFlow::Reset();
@@ -87,7 +84,6 @@ protected:
     InGameState    state;
     GameState      createCharacter{InGameState::kCreateCharacterState};
     GameState      lotLoad{InGameState::kLotLoadState};
-    H2DStandIn      host;
     RecordingDialogScreen dialogs;   // busy while a test says so
 };
 
@@ -211,11 +207,23 @@ TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)
     machine.Update(0.05f);
     EXPECT_TRUE(Acknowledged());
     ASSERT_NE(Screens().pauseMenu, nullptr);
-    EXPECT_EQ(Screens().pauseMenu->GetDialogData(), host.GetDialogData());
+    ASSERT_NE(gH2DTarget, nullptr);
+    ASSERT_NE(gH2DTarget->GetDialogData(), nullptr);
+    EXPECT_EQ(Screens().pauseMenu->GetDialogData(), gH2DTarget->GetDialogData()) << "the 2D HUD's dialog record";
     EXPECT_EQ(Screens().progress, nullptr);
     EXPECT_EQ(state.pauseOpen, 1);
     EXPECT_EQ(H2DTarget::GetPauseCount(), 1) << "the game pause pushed once";
     EXPECT_EQ(UIDB::GetInt(InGameState::kAnalogNavigation), 0);
+}
+
+TEST_F(InGameStateTest, WithoutAHUDThePauseMenuHasNoDialogRecord)
+{
+    ASSERT_EQ(gH2DTarget, nullptr);
+    Run(InGameState::kPause);
+    EXPECT_TRUE(Acknowledged());
+    ASSERT_NE(Screens().pauseMenu, nullptr);
+    EXPECT_EQ(Screens().pauseMenu->GetDialogData(), nullptr);
+    EXPECT_EQ(state.pauseOpen, 1);
 }
 
 TEST_F(InGameStateTest, ResumingInAOnePlayerGameTouchesOnlyPlayerOnesTool)

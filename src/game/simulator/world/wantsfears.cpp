@@ -10,7 +10,9 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "resource/e_resourcesets.h"
 #include "ui/base/hudlink.h"
+#include "ui/base/uidialogdata.h"
 
 namespace {
 
@@ -475,17 +477,28 @@ s32 WantsFears::Push(u16 wantId)
 void WantsFears::ShowNotice(s32 slot)
 {
     const WantFear* entry = GetSlot(slot);
-    if (!entry || !gH2DStandIn || gWantsDisplaySuppressed || SelectingPlayer(mOwner.GetLivePerson()) < 0)
+    if (!entry || !gHUDLink || gWantsDisplaySuppressed || SelectingPlayer(mOwner.GetLivePerson()) < 0)
         return;
-    HudMessage message{};
-    message.text = entry->ExpandText(mOwner.GetLivePerson(), true);   // the short form, as the HUD shows it
-    if (message.text.empty())
+    const std::u16string text = entry->ExpandText(mOwner.GetLivePerson(), true);   // the short form, as the HUD shows it
+    if (text.empty())
         return;
-    message.shaderId = entry->GetBackgroundIconId();
+    // A message without input that closes itself, with the entry's icon picture (waited for: the message
+    // shows it from its first frame; none when the disc has no such picture) and its kind's frame shader.
+    DialogSnapshot message{};
+    message.continueType = 1;
+    message.autoCloseEnabled = 1;
+    message.autoCloseMs = UIDialogData::kDefaultCloseMs;
+    message.answeringPlayers = UIDialogData::kEitherPlayer;
+    message.bodyText = text;
     message.iconId = entry->GetIconId();
-    message.width = 32;
-    message.height = 32;
-    gH2DStandIn->QueueMessage(message);
+    EResource* icon = entry->GetIconId() ? gShaderSet.GetAndWait(entry->GetIconId()) : nullptr;
+    message.icon = icon;
+    message.iconWidth = kNoticeIconSize;
+    message.iconHeight = kNoticeIconSize;
+    message.backgroundId = entry->GetBackgroundIconId();
+    gHUDLink->QueueMessage(message);
+    if (icon)
+        icon->Release();   // given back once the HUD has its copy, as the dialog primitive gives its icon back
 }
 
 void WantsFears::Stream(Recon& recon, u32 version)

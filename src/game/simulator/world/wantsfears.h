@@ -47,6 +47,7 @@ public:
     static constexpr u32 kShaderGold = 0x4364EFB7;
     static constexpr u32 kShaderFear = 0x8CA1C6A6;
     static constexpr u32 kShaderOther = 0xC07C3544;
+    static constexpr s16 kNoticeIconSize = 32;   // a notice's icon, square
 
     explicit WantsFears(Neighbor& owner);
 
@@ -58,7 +59,7 @@ public:
     // 0 nothing matched, 1 progress or fulfilment of a pool entry, 2 fulfilment of a visible entry.
     s32         Satisfy(const WantFearEvent& event, u32 passOn);
     s32         Push(u16 wantId);                   // 1 placed or already shown, else 0
-    void        ShowNotice(s32 slot);
+    void        ShowNotice(s32 slot);               // the slot's want or fear as a message of the HUD
     void        RefreshHud();                       // every slot to the player's want panel, refresh mode 3
     void        Stream(Recon& recon, u32 version);  // the word, the pool and the slots of a neighbour record
 

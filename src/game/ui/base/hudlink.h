@@ -14,7 +14,8 @@ class UIDialogData;
 class WorldObjectImpl;
 
 // The HUD's own copy of a dialog record handed to its message dialog or text bubble: every field as it was
-// when handed over (the icon by address only), since the world's record is refilled at once.
+// when handed over (the icon by address only), since the world's record is refilled at once. A want's notice
+// is a message of this form too, with the frame shader its kind chooses.
 struct DialogSnapshot {
     s32              number_of_selections;
     s32              preselection;
@@ -31,6 +32,7 @@ struct DialogSnapshot {
     s16              iconWidth;
     s16              iconHeight;
     s32              answeringPlayers;
+    u32              backgroundId = 0;   // a notice's frame shader under its icon; 0: none
 
     static DialogSnapshot Of(const UIDialogData& data);
 };

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "simulator/people/motivetuning.h"
+#include "data/e_quickdata.h"
+#include "resource/e_resourcesets.h"
 #include "simulator/world/wantsfears.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "../../support/recording_hud_link.h"
@@ -23,7 +25,6 @@ protected:
             Define(id, WantFear::kKindFear).definitions[0].points = -kPoints;
         book.Rebuild();
         n = AddNeighbor(0x10);
-        gH2DStandIn = &hud;
         gHUDLink = &link;
         gGameFlowFlags = GameFlowFlags{};
     }
@@ -83,8 +84,7 @@ protected:
     static constexpr s16 kPoints = 50;
 
     Neighbor*  n = nullptr;
-    H2DStandIn  hud;    // the notices' messages
-    RecordingHUDLink link;   // the bar's slots
+    RecordingHUDLink link;   // the bar's slots and the notices' messages
 };
 
 TEST_F(WantsFearsTest, ScoresFollowTheDescriptorTerms)
@@ -383,24 +383,48 @@ TEST_F(WantsFearsTest, NoticesGoToTheHudWithTheShaderOfTheirKind)
     wf().GetEntry(12) = book.Entry(40);
     wf().ShowInSlot(1, 12);
 
+    // The first slot's icon is a resident picture; the fear's (slot 4) is not on the disc.
+    gShaderSet.Init("shaders");
+    ERQuickData* icon = new ERQuickData();
+    const u32 iconId = wf().GetSlot(0)->GetIconId();
+    ASSERT_NE(iconId, 0u);
+    ASSERT_NE(wf().GetSlot(4)->GetIconId(), iconId);
+    gShaderSet.AddResource(icon, iconId);
+    const s32 held = icon->GetRefCount();
+
     n->ShowWantFearNotice(0);                         // not a selected person
-    EXPECT_TRUE(hud.messages.empty());
+    EXPECT_TRUE(link.dialogMessages.empty());
     SelectOnLot();
     gWantsDisplaySuppressed = 1;
     n->ShowWantFearNotice(0);
-    EXPECT_TRUE(hud.messages.empty());
+    EXPECT_TRUE(link.dialogMessages.empty());
     gWantsDisplaySuppressed = 0;
+    gHUDLink = nullptr;
+    n->ShowWantFearNotice(0);                         // no HUD
+    gHUDLink = &link;
+    EXPECT_TRUE(link.dialogMessages.empty());
     n->ShowWantFearNotice(0);
     n->ShowWantFearNotice(4);
     n->ShowWantFearNotice(1);                         // no text: no message
     n->ShowWantFearNotice(9);
-    ASSERT_EQ(hud.messages.size(), 2u);
-    EXPECT_EQ(hud.messages[0].text, u"<No Want Fears Object>") << "the short form: no points";
-    EXPECT_EQ(hud.messages[0].shaderId, WantsFears::kShaderOrdinary);
-    EXPECT_EQ(hud.messages[0].iconId, wf().GetSlot(0)->GetIconId());
-    EXPECT_EQ(hud.messages[0].width, 32);
-    EXPECT_EQ(hud.messages[0].height, 32);
-    EXPECT_EQ(hud.messages[1].shaderId, WantsFears::kShaderFear);
+    ASSERT_EQ(link.dialogMessages.size(), 2u);
+    const DialogSnapshot& want = link.dialogMessages[0];
+    EXPECT_EQ(want.bodyText, u"<No Want Fears Object>") << "the short form: no points";
+    EXPECT_TRUE(want.titleText.empty());
+    EXPECT_EQ(want.number_of_selections, 0) << "a message without input";
+    EXPECT_EQ(want.continueType, 1) << "a box without input closes by itself";
+    EXPECT_EQ(want.backgroundId, WantsFears::kShaderOrdinary);
+    EXPECT_EQ(want.iconId, iconId);
+    EXPECT_EQ(want.icon, icon) << "the icon id turned into its picture";
+    EXPECT_EQ(want.iconWidth, 32);
+    EXPECT_EQ(want.iconHeight, 32);
+    EXPECT_EQ(icon->GetRefCount(), held) << "the picture is given back once the HUD has its copy";
+    const DialogSnapshot& fear = link.dialogMessages[1];
+    EXPECT_EQ(fear.backgroundId, WantsFears::kShaderFear);
+    EXPECT_EQ(fear.iconId, wf().GetSlot(4)->GetIconId());
+    EXPECT_EQ(fear.icon, nullptr) << "no picture on the disc: the id alone";
+    gShaderSet.RemoveFromTable(icon);
+    icon->Destroy();
 }
 
 } // namespace nbrtest

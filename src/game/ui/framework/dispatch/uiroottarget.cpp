@@ -32,9 +32,9 @@ const char* RootLookup(const char* name, char (&buffer)[UIRootTarget::kLookupByt
 
 } // namespace
 
-UIRootTarget::UIRootTarget() : UITarget(nullptr)
+UIRootTarget::UIRootTarget() : UITarget(kName)
 {
-    // The base part serves no name of its own.
+    // The base part registers nothing under its name: the root only routes names to the lists.
     registered = 0;
     gets = UIGetVariableHandlers();
     sets = UISetVariableHandlers();

@@ -15,6 +15,7 @@
 class UIRootTarget : public UITarget {
 public:
     static constexpr u32 kLookupBytes = 64;
+    static constexpr const char* kName = "UIRootTarget";
 
     UIRootTarget();
     ~UIRootTarget() override;

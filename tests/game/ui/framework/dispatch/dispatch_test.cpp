@@ -121,6 +121,8 @@ TEST_F(DispatchTest, TheRootDispatcherIsTheHostsListenerWhileItLives)
         EXPECT_EQ(host->GetVariableListeners().At(0), &root);
         EXPECT_EQ(UIRootTarget::Newest(), &root);
         EXPECT_EQ(root.registered, 0u) << "it serves no name itself";
+        ASSERT_NE(root.GetName(), nullptr) << "the screen log names every target";
+        EXPECT_STREQ(root.GetName(), "UIRootTarget");
     }
     EXPECT_EQ(host->GetVariableListeners().Count(), 0u);
     EXPECT_EQ(UIRootTarget::Newest(), nullptr);
