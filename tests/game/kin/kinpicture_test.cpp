@@ -140,7 +140,8 @@ void AddShader(u32 id, f32 grey)
     gShaderSet.AddResource(shader, id);
 }
 
-// A model read from the spec, its groups holding their shaders as loading leaves them, in the models set.
+// A model written from its test description and read back, its groups holding their shaders as loading leaves
+// them, entered in the models set.
 ERModel* AddModel(const modeltest::ModelSpec& spec, u32 id)
 {
     ERModel* model = modeltest::ReadModel(spec);
