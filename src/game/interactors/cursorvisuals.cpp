@@ -355,9 +355,8 @@ void CursorVisuals::DrawQuad(const CursorVertex corners[4])
 {
     if (!sDevice)
         return;
-    auto* records = static_cast<ERenderVertex*>(sDevice->AllocScratch(4 * sizeof(ERenderVertex), 32));
-    if (!records)
-        return;
+    // The device copies the records as it takes them.
+    ERenderVertex records[4];
     for (u32 i = 0; i < 4; ++i)
         records[i] = FlatRecord(corners[i], material.flatColour);
     sDevice->SetIdentityMatrix();
@@ -395,11 +394,10 @@ void CursorVisuals::DrawWallStrip(const f32 a[2], const f32 b[2], f32 height, bo
     const u32 pairs = BuildWallStrip(a, b, height, validBuild, &vertices);
     if (pairs == 0 || !sDevice)
         return;
-    auto* records = static_cast<ERenderVertex*>(sDevice->AllocScratch(u32(vertices.size() * sizeof(ERenderVertex)), 32));
-    if (!records)
-        return;
-    for (size_t i = 0; i < vertices.size(); ++i)
-        records[i] = FlatRecord(vertices[i], material.flatColour);
+    std::vector<ERenderVertex> records;
+    records.reserve(vertices.size());
+    for (const CursorVertex& vertex : vertices)
+        records.push_back(FlatRecord(vertex, material.flatColour));
     sDevice->SetIdentityMatrix();
-    sDevice->DrawVertexStrip(records, u32(vertices.size()));
+    sDevice->DrawVertexStrip(records.data(), u32(records.size()));
 }
