@@ -316,7 +316,13 @@ void CursorVisuals::ApplyMaterial()
 void CursorVisuals::DrawModel(const Interactor* tool, u32 modelId, const f32 colour[3], const EMatrix4& matrix)
 {
     CursorVisualSet* set = FindSet(tool);
-    ERModel* model = set ? set->GetModel(modelId) : nullptr;
+    if (ERModel* model = set ? set->GetModel(modelId) : nullptr)
+        DrawLoadedModel(tool, model, colour, matrix);
+}
+
+void CursorVisuals::DrawLoadedModel(const Interactor* tool, ERModel* model, const f32 colour[3],
+                                    const EMatrix4& matrix, f32 fade)
+{
     if (!model)
         return;
     material.lit = 1;
@@ -339,8 +345,12 @@ void CursorVisuals::DrawModel(const Interactor* tool, u32 modelId, const f32 col
     EMatrix4 world = matrix;
     EMatrix4::ScaleRotation(world, model->UniformScale());
     ApplyMaterial();
+    if (fade != 1.0f)
+        sDevice->SetOpacity(fade);
     sDevice->SetWorldMatrix(&world);
     model->BindSubModelShaders(sDevice);
+    if (fade != 1.0f)
+        sDevice->SetOpacity(1.0f);
 }
 
 void CursorVisuals::SetFlatMaterial()

@@ -152,6 +152,10 @@ public:
     // ---- Toolkit (inside a draw callback) -----------------------------------------------------------------
     // The model of the tool's set, lit from the side of the view: nothing without a set or the model.
     void  DrawModel(const Interactor* tool, u32 modelId, const f32 colour[3], const EMatrix4& matrix);
+    // The same with a model the tool holds itself, drawn at the fade value (the device's global alpha, back
+    // to 1.0 afterwards).
+    void  DrawLoadedModel(const Interactor* tool, ERModel* model, const f32 colour[3], const EMatrix4& matrix,
+                          f32 fade = 1.0f);
     void  SetFlatMaterial();                               // unlit white
     void  DrawQuad(const CursorVertex corners[4]);         // a flat quad (corners in strip order)
     // A vertical ribbon from a to b, `height` high; v runs along the run for a valid build strip, else every
