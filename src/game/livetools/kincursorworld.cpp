@@ -4,6 +4,7 @@
 #include "camera/cameradirector.h"
 #include "camera/lotcamera.h"
 #include "characters/kininstance.h"
+#include "interactors/interactorutil.h"
 #include "interactors/world/interactorworld.h"
 #include "marker/beacon.h"
 #include "registry/gameregistry.h"
@@ -44,6 +45,16 @@ void KinCursorWorld::PersonPoint(WorldObjectImpl* person, EVector3* out)
 {
     *out = EVector3{0.0f, 0.0f, 0.0f};
     InteractorUtil::GetPersonPoint(out, person, false, false);
+}
+
+void KinCursorWorld::PersonTile(WorldObjectImpl* person, f32 out[3])
+{
+    FinePoint fine{0, 0};
+    if (person)
+        person->GetPositionCopy(&fine);
+    out[0] = f32(fine.first) / 16.0f;
+    out[1] = f32(fine.second) / 16.0f;
+    out[2] = 0.0f;
 }
 
 void KinCursorWorld::ClearPersonHold(WorldObjectImpl* person)
@@ -126,6 +137,12 @@ bool KinCursorWorld::MaySelect(s32 player)
 }
 
 bool KinCursorWorld::IsOutsideLot(const EVector3& point) { return InteractorUtil::IsOutsideLot(point); }
+
+void KinCursorWorld::MoveCursor(LotCamera* camera, EVector3* point, f32 stick[2])
+{
+    if (camera)
+        InteractorUtil::MoveCursorFree(point, stick, camera, camera->LerpByZoom());
+}
 
 bool KinCursorWorld::IsPassPending() { return gWorldGlobals && gWorldGlobals->IsPassPending() != 0; }
 

@@ -23,6 +23,8 @@ public:
     virtual WorldObjectImpl* Selection(s32 player);
     // Where the person stands, at the height of its head (InteractorUtil::GetPersonPoint).
     virtual void  PersonPoint(WorldObjectImpl* person, EVector3* out);
+    // The person's fine position in tiles (sixteenths / 16), z 0: where a new selection takes the cursor.
+    virtual void  PersonTile(WorldObjectImpl* person, f32 out[3]);
     // Entering a live tool: the person's data field 40 back to 0.
     virtual void  ClearPersonHold(WorldObjectImpl* person);
     // Occupied: data field 40 is not 0.
@@ -48,6 +50,9 @@ public:
     // The camera director lets the player change the selection now (none, or in a free mode).
     virtual bool  MaySelect(s32 player);
     virtual bool  IsOutsideLot(const EVector3& point);
+    // The point moved by the cursor stick relative to the camera at its zoom's cursor speed
+    // (InteractorUtil::MoveCursorFree).
+    virtual void  MoveCursor(LotCamera* camera, EVector3* point, f32 stick[2]);
     virtual bool  IsPassPending();                                // a simulation pass is half done
     virtual bool  IsSimulationHalted();
     virtual u32   LiveModeLock();                                 // while not 0 no switch to direct control

@@ -11,12 +11,10 @@
 #include "interactors/cursorvisuals.h"
 #include "interactors/interactorinput.h"
 #include "interactors/interactormanager.h"
-#include "interactors/interactorutil.h"
 #include "livetools/kincursorworld.h"
 #include "marker/beacon.h"
 #include "marker/beaconmodel.h"
 #include "marker/beacontuning.h"
-#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 
@@ -159,7 +157,7 @@ void KinInteractor::Update(f32 dt)
             if (!cursorAxesIdle) {
                 EVector3 q{position[0], position[1], position[2]};
                 f32 stick[2] = {analog[0], analog[1]};
-                InteractorUtil::MoveCursorFree(&q, stick, camera, camera->LerpByZoom());
+                world.MoveCursor(camera, &q, stick);
                 if (!world.IsOutsideLot(q)) {
                     position[0] = q.x, position[1] = q.y, position[2] = q.z;
                 } else {
@@ -343,9 +341,8 @@ void KinInteractor::OnCommandPressed(s32 command, f32 value)
             break;
         world.SelectPerson(s32(player), command == EICMD_SELECT_NEXT);
         if (WorldObjectImpl* selected = world.Selection(s32(player))) {
-            FinePoint fine;
-            selected->GetPositionCopy(&fine);
-            const f32 point[3] = {f32(fine.first) / 16.0f, f32(fine.second) / 16.0f, 0.0f};
+            f32 point[3];
+            world.PersonTile(selected, point);
             SetTargetPosition(point);
         }
         break;
