@@ -4,27 +4,21 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
-#include <sstream>
 
 #include "model_builders.h"
 #include "resource/e_resource.h"
 #include "sample_object_models.h"
+#include "sample_object_shapes.h"
 
 namespace sampledisc {
 
 namespace {
 
+// The six numbers of a box whose low corner lies below its high one on every axis.
 bool ReadBox(const std::string& text, f32 out[6])
 {
-    std::stringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    if (words.size() != 6)
+    if (!ReadPartBox(text, out))
         return false;
-    for (size_t i = 0; i < 6; ++i)
-        if (!ParseReal(words[i], -2.0f, 4.0f, &out[i]))
-            return false;
     for (u32 a = 0; a < 3; ++a)
         if (!(out[a] < out[3 + a]))
             return false;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "camera/lotcamera.h"
-#include "heap_test_support.h"
 #include "interactor_fixture.h"
 #include "interactors/cursorvisuals.h"
 #include "interactors/interactormanager.h"
+#include "lit_model_sets.h"
 #include "model/e_rmodel.h"
 #include "oblique_lit_view.h"
 #include "recording_render_device.h"
@@ -33,18 +33,10 @@ class CursorVisualsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        heaptest::GiveMainHeap();
-        for (EHeap* heap : {EHeap::GetResourceHeap(), EHeap::GetModelHeap(), EHeap::GetTextureHeap(),
-                            EHeap::GetVMHeap()})
-            heaptest::GiveHeap(heap, 4u << 20);
-        gModelSet.Init("models");
-        gShaderSet.Init("shaders");
+        litmodels::OpenSets();
         obliqueview::AddLitShader(kShader);
-        for (u32 id : {kModel, kOtherModel}) {
-            ERModel* model = Model();
-            ASSERT_NE(model, nullptr);
-            gModelSet.AddResource(model, id);
-        }
+        for (u32 id : {kModel, kOtherModel})
+            ASSERT_NE(litmodels::AddLitBox(id, kShader, kLow, kHigh), nullptr);
         visuals.Init();
         CursorVisuals::SetCurrentDevice(nullptr);
     }
@@ -54,19 +46,9 @@ protected:
         CursorVisuals::SetCurrentDevice(nullptr);
         CursorVisuals::SetSceneSink(nullptr);
         LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
-        for (EResourceSet* set : {static_cast<EResourceSet*>(&gModelSet), static_cast<EResourceSet*>(&gShaderSet)})
-            if (set->IsInitialised()) {
-                set->PurgeAll();
-                set->Shutdown();
-            }
+        litmodels::CloseSets();
     }
-    static ERModel* Model()
-    {
-        ERModel* model = modeltest::ReadModel(obliqueview::LitBox(kShader, kLow, kHigh));
-        if (model)
-            model->AcquireDependencies();
-        return model;
-    }
+    static ERModel* Model() { return litmodels::LitBoxModel(kShader, kLow, kHigh); }
     static u16 References(u32 id)
     {
         EResource* resource = gModelSet.FindById(id);

@@ -16,6 +16,7 @@
 #include "model/e_rmodel.h"
 #include "ngc/e_ngcrenderdevice.h"
 #include "ngc/e_ngcrenderer.h"
+#include "lit_model_sets.h"
 #include "oblique_lit_view.h"
 #include "picture_compare.h"
 #include "resource/e_resourcesets.h"
@@ -46,20 +47,15 @@ class CursorPicture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        heaptest::GiveMainHeap();
-        for (EHeap* heap : {EHeap::GetResourceHeap(), EHeap::GetModelHeap(), EHeap::GetTextureHeap(),
-                            EHeap::GetVMHeap()})
-            heaptest::GiveHeap(heap, 4u << 20);
-        gModelSet.Init("models");
-        gShaderSet.Init("shaders");
-        gEmitterSet.Init("emitters");
+        litmodels::OpenSets({{&gEmitterSet, "emitters"}});
         obliqueview::AddLitShader(kShader);
         for (u32 id : kMarkerModels)
-            AddBox(id, kMarkerLow, kMarkerHigh, true);
-        AddBox(KinInteractor::kCursorModel, kCursorLow, kCursorHigh, false);
+            ASSERT_NE(litmodels::AddLitBox(id, kShader, kMarkerLow, kMarkerHigh, modeltest::kAllFaces, true), nullptr);
+        ASSERT_NE(litmodels::AddLitBox(KinInteractor::kCursorModel, kShader, kCursorLow, kCursorHigh), nullptr);
         // The trail marker is drawn blended: only the three faces toward the eye, so that no face behind
         // shows through.
-        AddBox(TrailMarker::kModel, kTrailLow, kTrailHigh, false, kFacesTowardTheEye);
+        ASSERT_NE(litmodels::AddLitBox(TrailMarker::kModel, kShader, kTrailLow, kTrailHigh, kFacesTowardTheEye),
+                  nullptr);
         ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
         savedView = EInstance::GetActiveView();
         EFrameClock::sFrameTime = 0.0f;
@@ -84,30 +80,9 @@ protected:
         gGameFlowFlags = GameFlowFlags{};
         EInstance::SetActiveView(savedView);
         SubRasterEnable(false);
-        for (EResourceSet* set : {static_cast<EResourceSet*>(&gModelSet), static_cast<EResourceSet*>(&gShaderSet),
-                                  static_cast<EResourceSet*>(&gEmitterSet)})
-            if (set->IsInitialised()) {
-                set->PurgeAll();
-                set->Shutdown();
-            }
+        litmodels::CloseSets({&gEmitterSet});
     }
-    static void AddBox(u32 id, const f32 low[3], const f32 high[3], bool secondBox, u32 faces = modeltest::kAllFaces)
-    {
-        modeltest::ModelSpec spec = obliqueview::LitBox(kShader, low, high, faces);
-        if (secondBox)
-            std::copy(std::begin(spec.box), std::end(spec.box), std::begin(spec.secondBox));
-        ERModel* model = modeltest::ReadModel(spec);
-        ASSERT_NE(model, nullptr);
-        model->AcquireDependencies();
-        gModelSet.AddResource(model, id);
-    }
-    // One frame of the tool with the camera, as the manager runs it.
-    void Frame(f32 dt)
-    {
-        cursor->SetCamera(&camera);
-        cursor->Update(dt);
-        cursor->SetCamera(nullptr);
-    }
+    void Frame(f32 dt) { RunFrame(cursor, &camera, dt); }
 
     CursorWorld world;
     ToolWorld tools;

@@ -133,6 +133,14 @@ public:
     bool offers;
 };
 
+// One frame of the tool with the camera, as the manager runs it.
+inline void RunFrame(KinInteractor* cursor, LotCamera* camera, f32 dt)
+{
+    cursor->SetCamera(camera);
+    cursor->Update(dt);
+    cursor->SetCamera(nullptr);
+}
+
 class CursorTest : public ::testing::Test {
 protected:
     static constexpr f32 kFrame = 1.0f / 60.0f;
@@ -162,13 +170,7 @@ protected:
         manager->Update(0.0f);
         ASSERT_EQ(manager->GetInteractor(0, kInteractorCursor), cursor);
     }
-    // One frame of the tool with a camera, as the manager runs it.
-    void Frame(f32 dt = kFrame)
-    {
-        cursor->SetCamera(&camera);
-        cursor->Update(dt);
-        cursor->SetCamera(nullptr);
-    }
+    void Frame(f32 dt = kFrame) { RunFrame(cursor, &camera, dt); }
     // The stick held at (x, y) for one frame: the cursor moves by exactly that.
     void Move(f32 x, f32 y)
     {
