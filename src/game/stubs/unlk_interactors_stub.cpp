@@ -3,6 +3,7 @@
 
 #include "camera/lotcamera.h"
 #include "camera/lotcameratuning.h"
+#include "interactors/cursorvisuals.h"
 #include "interactors/interactorinput.h"
 
 namespace {
@@ -158,6 +159,13 @@ bool StandInInteractor::SubmitAction(const Action& action)
 
 StandInInteractor* AsStandIn(Interactor* tool) { return dynamic_cast<StandInInteractor*>(tool); }
 const StandInInteractor* AsStandIn(const Interactor* tool) { return dynamic_cast<const StandInInteractor*>(tool); }
+
+void SocialModeInteractor::QueueVisuals(CursorVisuals* visuals)
+{
+    Record("QueueVisuals");
+    if (visuals)
+        visuals->QueueShared(this, position);
+}
 
 u32 SocialModeInteractor::ShowMenu(const Action* actions, s32 count)
 {

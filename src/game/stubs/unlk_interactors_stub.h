@@ -142,6 +142,9 @@ public:
     static constexpr s32 kNoTimeOut = -1;
 
     SocialModeInteractor() : StandInInteractor(kKind) {}
+    // Its cursor visuals: the player's shared record queued at the cursor point each drawn view; it draws
+    // nothing of its own.
+    void    QueueVisuals(CursorVisuals* visuals) override;
     // Shows the actions as the player's interaction menu; the choice is reset either way. 1 when shown, 0 when
     // the HUD takes no menu for the player now. The real tool asks the HUD; the stand-in keeps the list and
     // answers `menuAnswer`.
