@@ -20,6 +20,10 @@ directional light with 0.3 of it as ambient, in a lit shader of white material c
   height, with 0.3 of the colour as ambient.
 
 Nearer faces cover farther ones; the three faces of each box that face the eye show (reference_kin.box_faces).
+
+Scene "cursor-wall-strip", the same view over black: a wall tool's strip from (2, 2) to (5, 2), 3 high, drawn by
+the cursor visuals under the flat white material through an unlit shader of vertex colours: three segments of
+one tile, each a quad from the floor to height 3, white.
 """
 
 import math
@@ -73,4 +77,21 @@ def cursor_visuals(picture_class, lit_material_colour):
     for corners, normal in reference_kin.box_faces(reference_kin.moved(MARKER_BOX[0], base),
                                                    reference_kin.moved(MARKER_BOX[1], base)):
         reference_kin.face(p, corners, lit_material_colour(WHITE, ambient, marker_light, normal))
+    return p
+
+
+STRIP_FROM, STRIP_TO, STRIP_HEIGHT = (F(2), F(2)), (F(5), F(2)), F(3)
+
+
+def cursor_wall_strip(picture_class):
+    p = picture_class(640, 512, (0, 0, 0))
+    (ax, ay), (bx, by) = STRIP_FROM, STRIP_TO
+    n = max(abs(bx - ax), abs(by - ay))
+    for k in range(int(n)):
+        x0, y0 = ax + (bx - ax) * k / n, ay + (by - ay) * k / n
+        x1, y1 = ax + (bx - ax) * (k + 1) / n, ay + (by - ay) * (k + 1) / n
+        a, b = reference_kin.pixel((x0, y0, 0)), reference_kin.pixel((x1, y1, 0))
+        c, d = reference_kin.pixel((x1, y1, STRIP_HEIGHT)), reference_kin.pixel((x0, y0, STRIP_HEIGHT))
+        p.triangle(a, b, c, WHITE)
+        p.triangle(a, c, d, WHITE)
     return p

@@ -5,11 +5,13 @@
 // substitute's lighting, blending and pixel pipeline draw the frame. The view is the oblique one of the lit
 // picture tests; the toolkit's light comes from the player's camera, looking from (0, 0, 10) at (3, 4, 10).
 // Compared with the generator's picture (tools/make_reference_pictures.py with tools/reference_cursor.py, scene
-// "cursor-visuals"); a failing comparison writes actual, reference and difference pictures.
+// "cursor-visuals"); a failing comparison writes actual, reference and difference pictures. A second picture
+// is a wall tool's strip drawn by the toolkit (scene "cursor-wall-strip").
 #include "livetools_fixture.h"
 
 #include "../../support/camera_world_double.h"
 #include "effects/e_particlesystem.h"
+#include "flat_shader.h"
 #include "graphics/e_renderer.h"
 #include "interactors/cursorvisuals.h"
 #include "marker/beaconmodel.h"
@@ -171,6 +173,32 @@ TEST_F(CursorPicture, CursorTrailMarkerAndSelectionMarkerInPlayerOnesColourMatch
     EXPECT_EQ(CursorVisuals::GetCurrentDevice(), device);
     EXPECT_TRUE(PicturesMatch(EfbPicture(obliqueview::kWidth, obliqueview::kHeight),
                               ReferencePicture("cursor-visuals-efb"), "cursor-visuals"));
+}
+
+// A wall tool's strip from (2, 2) to (5, 2), 3 high, drawn by the toolkit under the flat white material
+// through an unlit shader of vertex colours: a white ribbon of three tiles (scene "cursor-wall-strip").
+TEST_F(CursorPicture, AWallStripUnderTheFlatMaterialMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    constexpr u32 kFlatShader = 0x5603;
+    mattest::AddFlatShader(kFlatShader);
+    const ERShader* shader = EStorableCast<ERShader>(gShaderSet.FindById(kFlatShader));
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(obliqueview::OpenBlackFrame());
+    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+    ASSERT_NE(device, nullptr);
+    obliqueview::SetView(device);
+    CursorVisuals* visuals = manager->GetCursorVisuals();
+    ASSERT_NE(visuals, nullptr);
+    CursorVisuals::SetCurrentDevice(device);
+    visuals->SetFlatMaterial();
+    shader->ApplyPass(device);
+    const f32 from[2] = {2.0f, 2.0f}, to[2] = {5.0f, 2.0f};
+    visuals->DrawWallStrip(from, to, 3.0f, true);
+    GXDrawDone();
+    EXPECT_TRUE(PicturesMatch(EfbPicture(obliqueview::kWidth, obliqueview::kHeight),
+                              ReferencePicture("cursor-wall-strip-efb"), "cursor-wall-strip"));
 }
 
 } // namespace cursorpicture_test
