@@ -51,13 +51,16 @@ constexpr PlainPart kPlainParts[] = {
     {kCakBeltTexture, Range::Texture, kKinBelt},
 };
 
-const PlainPart* FindPlainPart(s32 part)
+// The row of `part` in one of the tables of edit parts, or null.
+template <typename Row, size_t N> const Row* FindRow(const Row (&table)[N], s32 part)
 {
-    for (const PlainPart& plain : kPlainParts)
-        if (plain.part == part)
-            return &plain;
+    for (const Row& row : table)
+        if (row.part == part)
+            return &row;
     return nullptr;
 }
+
+const PlainPart* FindPlainPart(s32 part) { return FindRow(kPlainParts, part); }
 
 // The style parts and the description field each one writes.
 struct StylePart {
@@ -79,13 +82,7 @@ constexpr StylePart kStyleParts[] = {
     {kCakArmAccessoryStyle, &KinDescription::armAccessoryStyle},
 };
 
-const StylePart* FindStylePart(s32 part)
-{
-    for (const StylePart& style : kStyleParts)
-        if (style.part == part)
-            return &style;
-    return nullptr;
-}
+const StylePart* FindStylePart(s32 part) { return FindRow(kStyleParts, part); }
 
 // A picker's cycle: the successor of each style 0..size-1 in one direction (-1: not in the cycle).
 struct Cycle {

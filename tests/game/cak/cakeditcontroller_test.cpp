@@ -62,6 +62,25 @@ protected:
     }
     const KinDescription& Working() const { return controller.GetWorking(); }
 
+    // One step of an edit part from a person of the sample neighbourhood changed by `set`.
+    struct StepCase {
+        u32         person;
+        s32         part;
+        void        (*set)(KinDescription&);
+        bool        forward;
+        u8          expected;
+        const char* what;
+    };
+    void ExpectSteps(std::initializer_list<StepCase> cases)
+    {
+        for (const StepCase& c : cases) {
+            KinDescription d = Person(c.person);
+            c.set(d);
+            controller.GetWorking() = d;
+            EXPECT_EQ(controller.StepValue(c.part, c.forward), c.expected) << c.what;
+        }
+    }
+
     CakEventDispatcher dispatcher;
     CountingController controller;
     RecordingListener  others;
@@ -78,49 +97,35 @@ TEST_F(CakEditStep, PartsTexturesAndTattoosWrapAroundTheirRange)
         Female().arrays[kp::kTattoo].push_back(kp::Part().Word(8, 2));
     Female().arrays[kp::kArm].clear();
     EnterCatalogue();
-
-    struct Case {
-        s32         part;
-        void        (*set)(KinDescription&);
-        bool        forward;
-        u8          expected;
-        const char* what;
-    };
-    const Case cases[] = {
-        {kCakHead, [](KinDescription& d) { d.head = 4; }, true, 0, "five heads: next after the last"},
-        {kCakHead, [](KinDescription& d) { d.head = 0; }, false, 4, "five heads: previous before the first"},
-        {kCakHead, [](KinDescription& d) { d.head = 2; }, true, 3, "five heads: next"},
-        {kCakHead, [](KinDescription& d) { d.head = 2; }, false, 1, "five heads: previous"},
-        {kCakShoes, [](KinDescription& d) { d.shoes = 0; }, true, 0, "one pair of shoes: next"},
-        {kCakShoes, [](KinDescription& d) { d.shoes = 0; }, false, 0, "one pair of shoes: previous"},
-        {kCakTattooLowerBody, [](KinDescription& d) { d.tattoos[2] = 0; }, true, 1, "three tattoos: 0 to 1"},
-        {kCakTattooLowerBody, [](KinDescription& d) { d.tattoos[2] = 2; }, true, 3, "three tattoos: 2 to 3"},
-        {kCakTattooLowerBody, [](KinDescription& d) { d.tattoos[2] = 3; }, true, 0, "three tattoos: 3 to 0"},
-        {kCakTattooLowerBody, [](KinDescription& d) { d.tattoos[2] = 0; }, false, 3, "three tattoos: 0 to 3"},
-        {kCakArmAccessory, [](KinDescription& d) { d.armAccessory = 0; }, true, 0, "no arm accessory: next"},
-        {kCakArmAccessory, [](KinDescription& d) { d.armAccessory = 0; }, false, 0, "no arm accessory: previous"},
-        {kCakHairTexture, [](KinDescription& d) { d.hair = 0, d.hairTexture = 1; }, true, 0, "two hair textures"},
-        {kCakHairTexture, [](KinDescription& d) { d.hair = 0, d.hairTexture = 0; }, false, 1, "two hair textures"},
-        {kCakHairTexture, [](KinDescription& d) { d.hair = 1, d.hairTexture = 0; }, true, 0, "one hair texture"},
-        {kCakBodyType, [](KinDescription& d) { d.bodyType = 2; }, true, 0, "body type after 2"},
-        {kCakBodyType, [](KinDescription& d) { d.bodyType = 0; }, false, 2, "body type before 0"},
-        {kCakSkinColor, [](KinDescription& d) { d.skinColor = 0; }, false, 10, "skin colour before 0"},
-        {kCakSkinColor, [](KinDescription& d) { d.skinColor = 10; }, true, 0, "skin colour after 10"},
-        {kCakSkinColor, [](KinDescription& d) { d.skinColor = 4; }, true, 5, "skin colour"},
-        {kCakBeltAccessories, [](KinDescription& d) { d.musicPlayerDisplayed = d.earBudsDisplayed = 0; }, true, 1,
+    ExpectSteps({
+        {0, kCakHead, [](KinDescription& d) { d.head = 4; }, true, 0, "five heads: next after the last"},
+        {0, kCakHead, [](KinDescription& d) { d.head = 0; }, false, 4, "five heads: previous before the first"},
+        {0, kCakHead, [](KinDescription& d) { d.head = 2; }, true, 3, "five heads: next"},
+        {0, kCakHead, [](KinDescription& d) { d.head = 2; }, false, 1, "five heads: previous"},
+        {0, kCakShoes, [](KinDescription& d) { d.shoes = 0; }, true, 0, "one pair of shoes: next"},
+        {0, kCakShoes, [](KinDescription& d) { d.shoes = 0; }, false, 0, "one pair of shoes: previous"},
+        {0, kCakTattooLowerBody, [](KinDescription& d) { d.tattoos[2] = 0; }, true, 1, "three tattoos: 0 to 1"},
+        {0, kCakTattooLowerBody, [](KinDescription& d) { d.tattoos[2] = 2; }, true, 3, "three tattoos: 2 to 3"},
+        {0, kCakTattooLowerBody, [](KinDescription& d) { d.tattoos[2] = 3; }, true, 0, "three tattoos: 3 to 0"},
+        {0, kCakTattooLowerBody, [](KinDescription& d) { d.tattoos[2] = 0; }, false, 3, "three tattoos: 0 to 3"},
+        {0, kCakArmAccessory, [](KinDescription& d) { d.armAccessory = 0; }, true, 0, "no arm accessory: next"},
+        {0, kCakArmAccessory, [](KinDescription& d) { d.armAccessory = 0; }, false, 0, "no arm accessory: previous"},
+        {0, kCakHairTexture, [](KinDescription& d) { d.hair = 0, d.hairTexture = 1; }, true, 0, "two hair textures"},
+        {0, kCakHairTexture, [](KinDescription& d) { d.hair = 0, d.hairTexture = 0; }, false, 1, "two hair textures"},
+        {0, kCakHairTexture, [](KinDescription& d) { d.hair = 1, d.hairTexture = 0; }, true, 0, "one hair texture"},
+        {0, kCakBodyType, [](KinDescription& d) { d.bodyType = 2; }, true, 0, "body type after 2"},
+        {0, kCakBodyType, [](KinDescription& d) { d.bodyType = 0; }, false, 2, "body type before 0"},
+        {0, kCakSkinColor, [](KinDescription& d) { d.skinColor = 0; }, false, 10, "skin colour before 0"},
+        {0, kCakSkinColor, [](KinDescription& d) { d.skinColor = 10; }, true, 0, "skin colour after 10"},
+        {0, kCakSkinColor, [](KinDescription& d) { d.skinColor = 4; }, true, 5, "skin colour"},
+        {0, kCakBeltAccessories, [](KinDescription& d) { d.musicPlayerDisplayed = d.earBudsDisplayed = 0; }, true, 1,
          "belt accessories on"},
-        {kCakBeltAccessories, [](KinDescription& d) { d.musicPlayerDisplayed = d.earBudsDisplayed = 1; }, true, 0,
+        {0, kCakBeltAccessories, [](KinDescription& d) { d.musicPlayerDisplayed = d.earBudsDisplayed = 1; }, true, 0,
          "belt accessories off"},
-        {kCakBeltAccessories, [](KinDescription& d) { d.musicPlayerDisplayed = 1, d.earBudsDisplayed = 0; }, false, 1,
+        {0, kCakBeltAccessories, [](KinDescription& d) { d.musicPlayerDisplayed = 1, d.earBudsDisplayed = 0; }, false, 1,
          "one belt flag counts as off"},
-        {42, [](KinDescription&) {}, true, 0, "no edit part"},
-    };
-    for (const Case& c : cases) {
-        KinDescription d = Person(0);
-        c.set(d);
-        controller.GetWorking() = d;
-        EXPECT_EQ(controller.StepValue(c.part, c.forward), c.expected) << c.what;
-    }
+        {0, 42, [](KinDescription&) {}, true, 0, "no edit part"},
+    });
 }
 
 TEST_F(CakEditStep, AStepPostsTheValueItSetWhichTheControllerTakesAgain)
@@ -364,17 +369,9 @@ TEST_F(CakEditPickers, TheSleeveAndTorsoPickersWalkTheirCycles)
 TEST_F(CakEditPickers, TheRingPickersSkipStylesWithoutAModel)
 {
     EnterCatalogue();
-    struct Case {
-        u32         gender;
-        s32         part;
-        void        (*set)(KinDescription&);
-        bool        forward;
-        u8          expected;
-        const char* what;
-    };
     // The woman's cap has styles 0 and 1; the man's trousers 0 and 2, his jacket both torso styles and only
     // collar 0, his watch only style 0; the woman's long hair has the hair top and the first accessory.
-    const Case cases[] = {
+    ExpectSteps({
         {0, kCakHatStyle, [](KinDescription& d) { d.hat = 1, d.hatStyle = 0; }, true, 1, "cap forward"},
         {0, kCakHatStyle, [](KinDescription& d) { d.hat = 1, d.hatStyle = 0; }, false, 1, "cap backward"},
         {0, kCakHatStyle, [](KinDescription& d) { d.hat = 1, d.hatStyle = 1; }, true, 0, "cap forward wraps"},
@@ -394,13 +391,7 @@ TEST_F(CakEditPickers, TheRingPickersSkipStylesWithoutAModel)
          false, 1, "long hair backward"},
         {0, kCakHairStyle, [](KinDescription& d) { d.hair = 1, d.hairStyle = 0, d.m_bHairBottomDisplayed = 1; },
          true, 0, "under a hat: nothing accepted"},
-    };
-    for (const Case& c : cases) {
-        KinDescription d = Person(c.gender);
-        c.set(d);
-        controller.GetWorking() = d;
-        EXPECT_EQ(controller.StepValue(c.part, c.forward), c.expected) << c.what;
-    }
+    });
 }
 
 TEST_F(CakEditPickers, HasChoicesTellsWhichArrowsAreLive)
