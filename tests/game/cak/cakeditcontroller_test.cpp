@@ -151,9 +151,27 @@ TEST_F(CakEditStep, AStepPostsTheValueItSetWhichTheControllerTakesAgain)
     EXPECT_EQ(Working().head, 2);
     EXPECT_EQ(controller.changes, 1u);
     EXPECT_EQ(others.heard, (std::vector<Heard>{{4, kCakHead, 2, 0x102, 0}}));
-    others.heard.clear();
-    EXPECT_EQ(Change(kCakSkinColor, kCakChangeNext), "");
-    EXPECT_EQ(others.heard[0], (Heard{4, kCakSkinColor, 2, 2, 1}));
+
+    // A "next" likewise; the old value posted is the field's low byte (no glasses, -1, is 255).
+    struct Case {
+        s32  part;
+        void (*set)(KinDescription&);
+        s32  value, old;
+    };
+    const Case cases[] = {
+        {kCakSkinColor, [](KinDescription& d) { d.skinColor = 1; }, 2, 1},
+        {kCakGlasses, [](KinDescription& d) { d.glasses = -1; }, 0, 255},
+        {kCakMidTorsoStyle, [](KinDescription& d) { d.midLayerTorso = 1, d.midLayerTorsoStyle = 0x105; }, 0x105 & 0xFF,
+         0x05},   // off the cycle: the style stays, written back as its low byte
+    };
+    for (const Case& c : cases) {
+        d = Person(0);
+        c.set(d);
+        Edit(d);
+        Change(c.part, kCakChangeNext);
+        EXPECT_EQ(controller.changes, 2u) << c.part;
+        EXPECT_EQ(others.heard, (std::vector<Heard>{{4, c.part, 2, c.value, c.old}, {4, c.part, 0, 0, 0}})) << c.part;
+    }
 }
 
 TEST_F(CakEditStep, OtherChangeTypesAndNumbersThatAreNoEditPartChangeNothing)
