@@ -36,7 +36,7 @@ void CakEventDispatcher::RemoveAllListeners()
 
 bool CakEventDispatcher::IsListening(const CakListener* listener) const
 {
-    return mListeners.count(const_cast<CakListener*>(listener)) != 0;
+    return mListeners.count(listener) != 0;
 }
 
 void CakEventDispatcher::Post(const CakEvent& event)

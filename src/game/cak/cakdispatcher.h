@@ -80,7 +80,7 @@ public:
     bool            IsPreviewSettled() const;
 
 private:
-    std::set<CakListener*> mListeners;                     // ordered by address
+    std::set<CakListener*, std::less<>> mListeners;        // ordered by address
     CakEditController*     mEditRecord = nullptr;
     CakPreview*            mPreview = nullptr;
     CakMode*               mPreviewScene = nullptr;
