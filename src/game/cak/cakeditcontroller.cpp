@@ -6,6 +6,9 @@
 // number-only parts (belt accessories 0..1, body type 0..2, skin colour 0..10).
 #include "cak/cakeditcontroller.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "cak/cakdispatcher.h"
 #include "description/kinparts.h"
 
@@ -520,18 +523,11 @@ void CakEditController::OnStoreKin(const CakEventStoreKin&) { mSaved = mWorking;
 void CakEditController::OnResetKin(const CakEventResetKin& event)
 {
     // The names typed since the last store survive the reset.
-    char16_t first[KinDescription::kNameUnits];
-    char16_t last[KinDescription::kNameUnits];
-    for (u32 i = 0; i < KinDescription::kNameUnits; ++i) {
-        first[i] = mWorking.firstName[i];
-        last[i] = mWorking.lastName[i];
-    }
+    const KinDescription typed = mWorking;
     const bool wasMale = mWorking.isMale != 0;
     mWorking = mSaved;
-    for (u32 i = 0; i < KinDescription::kNameUnits; ++i) {
-        mWorking.firstName[i] = first[i];
-        mWorking.lastName[i] = last[i];
-    }
+    std::copy(std::begin(typed.firstName), std::end(typed.firstName), mWorking.firstName);
+    std::copy(std::begin(typed.lastName), std::end(typed.lastName), mWorking.lastName);
     if (owner)
         owner->Post(CakEventResetKinDraw(wasMale != (event.male != 0) ? 1 : 0));
 }
