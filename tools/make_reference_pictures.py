@@ -261,7 +261,8 @@ family's day starts at the "morning" of tools/sample_disc/neighborhood.txt, 11:5
 seconds later; the keys of src/game/lot/lightingpresets.cpp on either side blended linearly by the hour), with
 the sample root movie's title card over it as in "sample-boot-card", the HUD's movie over that
 (tools/sample_disc/movies/q7x_hud.txt, loaded by the root movie on "_level1" as live play begins and shown by
-the HUD a few frames later, drawn as the card is: its panel's first frame, the second player's icons clear),
+the HUD a few frames later, drawn as the card is: its panel's first frame, the second player's icons clear, its
+clock and reputation fields showing what the HUD last wrote, SAMPLE_LOT_HUD_TEXTS),
 and over everything the game flow's copyright line, faded in on the start screen and never faded out in this
 run (tools/reference_text.py). Scene "sample-lot-hud", the HUD's corner of "sample-lot" (its stage's x 400 to
 624, y 16 to 96, the frame's pixels that cover), the part of the frame the HUD draws.
@@ -328,9 +329,9 @@ Scene "sample-boot-card", frame 25 of the lot-frame test's run (tests/gamehost/l
 frame: black, with the sample root movie's title card (tools/sample_disc/movies/q7x_root.txt) drawn by the game's
 UI host as "jot-render-scene" draws a movie (below), but each shape through the UI's shape drawer as in
 "ui-shapes": its fills at the drawer's half-scale colours doubled through its white texture, its divider line,
-and its house picture (a bitmap fill) only where the house outline before it marks as a mask; its 640 x 448
-stage stretched over the 640 x 512 frame (y x 512 / 448: the host's orthographic camera of the stage over the
-whole viewport).
+and its house picture (a bitmap fill) only where the house outline before it marks as a mask, and its caption
+field's initial text in the UI font (tools/reference_movie_text.py); its 640 x 448 stage stretched over the
+640 x 512 frame (y x 512 / 448: the host's orthographic camera of the stage over the whole viewport).
 
 Scene "jot-render-scene", a 320 x 240 frame that the vector-UI player draws through a host drawing each shape's
 solid triangles through the GX calls (tests/external/jot/jotrenderpicture_test.cpp), from the movie source
