@@ -21,7 +21,6 @@
 
 #include "Jot.h"
 #include "data/e_rflash.h"
-#include "data_bytes.h"
 #include "font/e_rfont.h"
 #include "jot_movie_source.h"
 #include "graphics/e_camera.h"
@@ -33,6 +32,7 @@
 #include "resource/e_resourcesets.h"
 #include "resource_set_drain.h"
 #include "sample_font.h"
+#include "sample_movies.h"
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 #include "stream_test_support.h"
@@ -248,26 +248,24 @@ protected:
         TextFieldPicture::TearDown();
     }
 
-    // The movie of tests/data/movies/NAME.txt packed as the sample disc's generator packs a movie, resident in the
-    // "flashes" set; the stage's colour in `stage`.
+    // The movie of tests/data/movies/NAME.txt packed by the sample disc's generator, resident in the "flashes"
+    // set; the stage's colour in `stage`.
     static void Serve(const std::string& name, u32* stage)
     {
         std::ifstream file(TestData("movies/" + name + ".txt"));
         ASSERT_TRUE(file.good()) << name;
         std::stringstream source;
         source << file.rdbuf();
-        jotsource::Parsed parsed;
         std::string problem;
+        streamtest::ByteStream stream(sampledisc::MoviePackage(name, source.str(), &problem));
+        ASSERT_TRUE(problem.empty()) << problem;
+        jotsource::Parsed parsed;
         ASSERT_TRUE(jotsource::Parse(source.str(), &parsed, &problem)) << problem;
-        const jotmovie::MovieFiles files = jotsource::WriteMovie(parsed.source);
-        streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(
-            {{name + ".jot", files.image}, {name + ".const", files.constFile},
-             {name + ".geo", jotsource::Geometry(parsed.source)}})));
+        *stage = parsed.source.background;
         const u32 id = EResourceNameToId(name.c_str());
         EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
         ASSERT_NE(flash, nullptr);
         gFlashSet.AddResource(flash, id);
-        *stage = parsed.source.background;
     }
 };
 
