@@ -456,6 +456,26 @@ TEST_F(MovieSource, AnImportTakesAnEmptyIndex)
     EXPECT_EQ(parsed.source.movie.characters.at(1).type, 0u);
 }
 
+// A text may name a font character of its movie (by its index) and align right; without the words its font
+// is none and its size and colour 0.
+TEST_F(MovieSource, ATextNamesItsFontCharacterAndAlignment)
+{
+    jotsource::Parsed parsed;
+    std::string problem;
+    ASSERT_TRUE(jotsource::Parse("shape a\n  fill 0xFF000000 0 0 1 0 1 1\nend\nfont f a\n"
+                                 "text t\n  font f\n  align right\nend\ntext plain\nend\n",
+                                 &parsed, &problem))
+        << problem;
+    const jotmovie::Character& named = parsed.source.movie.characters.at(2);
+    EXPECT_EQ(named.font, 2);
+    EXPECT_EQ(named.alignment, 1);
+    const jotmovie::Character& plain = parsed.source.movie.characters.at(3);
+    EXPECT_EQ(plain.font, -1);
+    EXPECT_EQ(plain.alignment, 0);
+    EXPECT_EQ(plain.fontHeight, 0.0f);
+    EXPECT_EQ(plain.textColour, 0u);
+}
+
 TEST_F(MovieSource, TheSampleRootMovieIsASoundMovieWithItsTitleCard)
 {
     std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_root.txt");
