@@ -263,8 +263,8 @@ void KinInteractor::OpenInteractionMenu()
         if (model && (model->GetCursorFlags() & bit) != 0)
             lit.push_back(model);
     // What the person holds comes first.
-    if (IKinInstance* held = world.HeldModel(world.Selection(s32(player)))) {
-        auto at = std::find(lit.begin(), lit.end(), held);
+    if (IKinInstance* inHand = world.HeldModel(world.Selection(s32(player)))) {
+        auto at = std::find(lit.begin(), lit.end(), inHand);
         if (at != lit.end())
             std::rotate(lit.begin(), at, at + 1);
     }
