@@ -54,8 +54,23 @@ struct AnimationSpec {
         std::string name;
     };
     std::vector<Marker> markers;
+    // A bone channel of three components (a translation, a scale) given as keys and stored as a compressed
+    // curve: `components` bits a component over each axis's range of the keys, no bias. The writer points the
+    // bone's channel word at it, growing `tracks` to the bone when it is shorter.
+    struct VectorKey {
+        u32 frame = 0;
+        f32 value[3] = {};
+    };
+    struct VectorCurve {
+        u32                    bone = 0;
+        u32                    channel = 0;        // an EAnimNodeDataPos channel
+        u32                    components = 16;
+        std::vector<VectorKey> keys;               // ascending frames, the first at 0, at least two
+    };
+    std::vector<VectorCurve> curves;
 };
-// "ANIM" version 18: the tracks, constants and markers given, no curves or events.
+// "ANIM" version 18: the tracks, constants, curves and markers given, no events. Empty when a curve's keys are
+// not as above.
 Bytes AnimationFile(const AnimationSpec& spec);
 
 // "CHRC" version 9: root bones of those names, each at rest at the origin.
