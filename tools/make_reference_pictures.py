@@ -318,8 +318,9 @@ x + 1. In order:
                  (tools/reference_body.py: the parts of the body's draw order, each box of body_shapes.txt in
                  the colour its page shows, unlit): the box's six faces each a strip of its four corners,
                  through the depth test; the person's matrix at the run's facing is the translation to its
-                 place alone, and the animation holds every bone at rest, so a body point stands at the
-                 place plus that point
+                 place alone, and the first animation (tools/sample_disc/animations.txt, posed by
+                 tools/reference_anim.py at the run's time of the frame) moves each bone from its rest place,
+                 so a body point stands at the place plus that point plus its bone's move
 A lit face is 255 x min(1, ambient register + light register x max(0, normal . -direction)) / 255, each
 register the halved light times the material colour, cut to a byte. Every draw is scissored to the whole frame
 (see "raster-scene").
@@ -397,6 +398,7 @@ import struct
 import sys
 import zlib
 
+import reference_anim   # the people's animations posed (tools/reference_anim.py)
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
@@ -1436,10 +1438,14 @@ SAMPLE_LOT_AFTERNOON_SECONDS_IN = 200
 # person is the translation to the tile's centre alone (the body keeps its own axes, facing -y). In the order
 # the level draws them, with whether each is the second person.
 SAMPLE_LOT_PEOPLE = (((13, 11), 0, True), ((11, 11), 0, False))
-# The time of each person's first animation (0xC00A15D1, which the instance plays from the start) at both
-# compared frames, as the run has it: 0. The animation holds every bone of the sample skeleton at rest
-# (tools/sample_disc/kin.txt), so the body stands as body_shapes.txt places its parts.
-SAMPLE_LOT_ANIMATION_TIME = 0.0
+# The time, in the animation's frames, of each person's first animation (0xC00A15D1 of
+# tools/sample_disc/animations.txt, which the instance plays from the moment its body is built) at both compared
+# frames, as the run has it: both people's bodies are built by the same game frame, and from there the
+# controller moves the animation on by 1.2 of its frames a game frame (its 30 frames a second over the run's
+# 0.04 s game frames), looping every 60: 45.6 at the first compared frame (450) and 9.6 at the afternoon's
+# (520), the times a run logs as it draws those frames (the run's float sums carry the last digits).
+SAMPLE_LOT_FIRST_ANIMATION = 0xC00A15D1
+SAMPLE_LOT_ANIMATION_TIMES = {SAMPLE_LOT_SECONDS_IN: 45.600018, SAMPLE_LOT_AFTERNOON_SECONDS_IN: 9.600053}
 
 
 def sample_lot_morning():
@@ -2092,12 +2098,14 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
         for corners, normal in box_faces(x0, x1, y0, y1, bottom, top):
             if faces_eye(corners, normal):
                 draw(corners, lit_shade(colour, lights, normal))
-    # The people's bodies at rest, unlit, each box's faces a strip through the depth test.
-    assert SAMPLE_LOT_ANIMATION_TIME == 0.0, "the bodies below stand at rest"
+    # The people's bodies posed by their first animation at the frame's time, unlit, each box's faces a strip
+    # through the depth test.
+    moved = reference_anim.bone_offsets(SAMPLE_DISC_SOURCES, SAMPLE_LOT_FIRST_ANIMATION,
+                                        SAMPLE_LOT_ANIMATION_TIMES[seconds_in])
     for (tx, ty), direction, second in SAMPLE_LOT_PEOPLE:
         assert direction == 0, "the person's matrix below is a translation alone"
         place = (ty + 0.5, tx + 0.5, 0.0)
-        for corners, colour in reference_body.person_faces(SAMPLE_DISC_SOURCES, second):
+        for corners, colour in reference_body.person_faces(SAMPLE_DISC_SOURCES, second, moved):
             world = [tuple(float(p + c) for p, c in zip(place, corner)) for corner in corners]
             draw_triangles(strip_triangles(world), colour)
     draw_faded_walls(faded, draw_triangles)

@@ -120,15 +120,25 @@ def box_faces(x0, y0, z0, x1, y1, z1):
             ((x0, y1, z0), (x0, y0, z0), (x0, y1, z1), (x0, y0, z1)))
 
 
-def person_faces(sources, second):
-    """The first (or second) person's body at rest as (corners, colour) faces in body units, in draw order: each
-    part's boxes (body_shapes.txt) in its page colour, each box's six faces."""
+# The bone of the sample skeleton (tools/sample_disc/kin.txt) each bone number of body_shapes.txt names
+# (tools/sample_disc/sample_body.h): pelvis, chest, head, the upper arms, the thighs.
+SKELETON_BONE_OF_SHAPE = (1, 13, 16, 40, 48, 3, 7)
+
+
+def person_faces(sources, second, moved=None):
+    """The first (or second) person's body as (corners, colour) faces in body units, in draw order: each part's
+    boxes (body_shapes.txt) in its page colour, each box's six faces. At rest, or with `moved` (each skeleton
+    bone's move from its rest place, as tools/reference_anim.py gives them) each box moved with its bone."""
     shapes, colours, skins = read_body_shapes(sources)
     parts, skin = (SECOND_PERSON_PARTS, SECOND_PERSON_SKIN) if second else (FIRST_PERSON_PARTS, FIRST_PERSON_SKIN)
     faces = []
     for array, field, texture in parts:
         colour = skins[skin] if texture is None else colour_of(colours, texture)[:3]
-        for _bone, x0, y0, z0, x1, y1, z1 in shape_of(shapes, array, field):
+        for bone, x0, y0, z0, x1, y1, z1 in shape_of(shapes, array, field):
+            if moved is not None:
+                dx, dy, dz = moved[SKELETON_BONE_OF_SHAPE[int(bone)]]
+                x0, y0, z0, x1, y1, z1 = (float(x0) + dx, float(y0) + dy, float(z0) + dz,
+                                          float(x1) + dx, float(y1) + dy, float(z1) + dz)
             faces += [(corners, colour) for corners in box_faces(x0, y0, z0, x1, y1, z1)]
     return faces
 
