@@ -1263,6 +1263,13 @@ def lot_camera_view(zoom, yaw, focus):
     return eye, look, field_of_view, near
 
 
+def lot_camera_side(zoom, yaw, focus):
+    """The lot camera's side (its matrix's first row): the unit vector across the view to the right."""
+    eye, look, _, _ = lot_camera_view(zoom, yaw, focus)
+    back = normalised(tuple(e - l for e, l in zip(eye, look)))
+    return normalised(crossed((0.0, 0.0, 1.0), back))
+
+
 def lot_camera_projection(zoom, yaw, focus, margin=LOT_CAMERA_SNAP_MARGIN):
     """The lot camera's view for a zoom, yaw and focus (lot_camera_view) as what the pixel pipeline does with a
     point: (eye, view depth w of a point, the pixel of a point, snapped to the nearest sixteenth). The pixel
@@ -1749,6 +1756,36 @@ def lit_vertex(material, ambient, lights, points, normal, at):
     return tuple(255.0 * min(1.0, max(0.0, t)) for t in total)
 
 
+# A person's lights (the character drawing's usual look): the lights gathered at its place, (ambient,
+# directional lights, point lights), with the ambient lifted to the least luminance when below it (0.3 R +
+# 0.59 G + 0.11 B, in 32-bit floats: scaled up to it, or made that grey when the luminance is below 1e-6), and
+# the key light, KIN_KEY_INTENSITY grey, along the view camera's first row (its side), joining the directional
+# lights (replacing the fourth when four are there).
+KIN_LEAST_LUMINANCE = 0.2
+KIN_KEY_INTENSITY = 0.8
+WHITE = (255, 255, 255)
+
+
+def kin_light_set(lights, key_direction):
+    ambient, directional, points = lights
+    a = [f32(c) for c in ambient]
+    luminance = f32(f32(f32(0.3 * a[0]) + f32(0.59 * a[1])) + f32(0.11 * a[2]))
+    if luminance < KIN_LEAST_LUMINANCE:
+        if luminance >= 1e-6:
+            lift = f32(KIN_LEAST_LUMINANCE / luminance)
+            a = [f32(c * lift) for c in a]
+        else:
+            a = [KIN_LEAST_LUMINANCE] * 3
+    key = ((KIN_KEY_INTENSITY,) * 3, key_direction)
+    directional = list(directional[:3]) + [key] if len(directional) >= 4 else list(directional) + [key]
+    return (a, directional, points)
+
+
+def textured(lit, page):
+    """A lit pass's colour through a texture stage that doubles: min(255, 2 x the lit colour times the texel)."""
+    return tuple(min(255, 2 * ((a * (t + t // 128) + 128) // 256)) for a, t in zip(lit, page))
+
+
 class Shade:
     """A colour given at each corner of what is drawn (a function of the world point), interpolated across
     each triangle with perspective as the pixel pipeline does and rounded to bytes; `blend`, when given, takes
@@ -2098,16 +2135,21 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
         for corners, normal in box_faces(x0, x1, y0, y1, bottom, top):
             if faces_eye(corners, normal):
                 draw(corners, lit_shade(colour, lights, normal))
-    # The people's bodies posed by their first animation at the frame's time, unlit, each box's faces a strip
-    # through the depth test.
+    # The people's bodies posed by their first animation at the frame's time, each box's faces a strip through
+    # the depth test, lit by the person's lights (kin_light_set: its room's, as the objects') in white material
+    # colours, the page's colour doubled with the lit colour.
     moved = reference_anim.bone_offsets(SAMPLE_DISC_SOURCES, SAMPLE_LOT_FIRST_ANIMATION,
                                         SAMPLE_LOT_ANIMATION_TIMES[seconds_in])
+    key_direction = lot_camera_side(*SAMPLE_LOT_CAMERA)
     for (tx, ty), direction, second in SAMPLE_LOT_PEOPLE:
         assert direction == 0, "the person's matrix below is a translation alone"
         place = (ty + 0.5, tx + 0.5, 0.0)
-        for corners, colour in reference_body.person_faces(SAMPLE_DISC_SOURCES, second, moved):
+        lights = kin_light_set(room_set(room_of(tx, ty)), key_direction)
+        for corners, colour, normal in reference_body.person_faces(SAMPLE_DISC_SOURCES, second, moved):
             world = [tuple(float(p + c) for p, c in zip(place, corner)) for corner in corners]
-            draw_triangles(strip_triangles(world), colour)
+            shade = Shade(lambda at, normal=normal: lit_vertex(WHITE, *lights, normal, at),
+                          lambda _old, lit, page=colour: textured(lit, page))
+            draw_triangles(strip_triangles(world), shade)
     draw_faded_walls(faded, draw_triangles)
     # The UI host draws the sample root movie's title card over every frame while the UI is on (see
     # "sample-boot-card"), live play too.

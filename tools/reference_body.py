@@ -125,10 +125,15 @@ def box_faces(x0, y0, z0, x1, y1, z1):
 SKELETON_BONE_OF_SHAPE = (1, 13, 16, 40, 48, 3, 7)
 
 
+# The outward normals of box_faces' faces, in its order.
+BOX_FACE_NORMALS = ((0, -1, 0), (0, 1, 0), (0, 0, 1), (0, 0, -1), (1, 0, 0), (-1, 0, 0))
+
+
 def person_faces(sources, second, moved=None):
-    """The first (or second) person's body as (corners, colour) faces in body units, in draw order: each part's
-    boxes (body_shapes.txt) in its page colour, each box's six faces. At rest, or with `moved` (each skeleton
-    bone's move from its rest place, as tools/reference_anim.py gives them) each box moved with its bone."""
+    """The first (or second) person's body as (corners, colour, normal) faces in body units, in draw order: each
+    part's boxes (body_shapes.txt) in its page colour, each box's six faces. At rest, or with `moved` (each
+    skeleton bone's move from its rest place, as tools/reference_anim.py gives them) each box moved with its
+    bone."""
     shapes, colours, skins = read_body_shapes(sources)
     parts, skin = (SECOND_PERSON_PARTS, SECOND_PERSON_SKIN) if second else (FIRST_PERSON_PARTS, FIRST_PERSON_SKIN)
     faces = []
@@ -139,7 +144,8 @@ def person_faces(sources, second, moved=None):
                 dx, dy, dz = moved[SKELETON_BONE_OF_SHAPE[int(bone)]]
                 x0, y0, z0, x1, y1, z1 = (float(x0) + dx, float(y0) + dy, float(z0) + dz,
                                           float(x1) + dx, float(y1) + dy, float(z1) + dz)
-            faces += [(corners, colour) for corners in box_faces(x0, y0, z0, x1, y1, z1)]
+            faces += [(corners, colour, normal)
+                      for corners, normal in zip(box_faces(x0, y0, z0, x1, y1, z1), BOX_FACE_NORMALS)]
     return faces
 
 
