@@ -316,8 +316,10 @@ x + 1. In order:
                  origin at its tile's centre), lit by its tile's room
   people         the second person, then the first, at the run's places, each as its body at game detail
                  (tools/reference_body.py: the parts of the body's draw order, each box of body_shapes.txt in
-                 the colour its page shows, unlit): the box's six faces each a strip of its four corners,
-                 through the depth test; the person's matrix at the run's facing is the translation to its
+                 the colour its page shows, lit as a lit face below in white material colours by the person's
+                 lights, then doubled with the page's colour: the person's room's lights with the ambient
+                 lifted to the least luminance and the camera's grey key light, see kin_light_set): the box's
+                 six faces each a strip of its four corners, through the depth test; the person's matrix at the run's facing is the translation to its
                  place alone, and the first animation (tools/sample_disc/animations.txt, posed by
                  tools/reference_anim.py at the run's time of the frame) moves each bone from its rest place,
                  so a body point stands at the place plus that point plus its bone's move

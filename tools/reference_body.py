@@ -1,8 +1,9 @@
 """Scene "sample-body" of the reference pictures (tools/make_reference_pictures.py draws it with its Picture).
 
 A 640 x 512 frame over black: the first person of tools/sample_disc/neighborhood.txt (Ada, female, skin tone
-1, body type 0) built at game detail, her pages painted and her parts drawn from the front, unlit, every part
-showing the one colour its page holds in the middle of its rectangle. The view is the device's pixel
+1, body type 0) built at game detail, her pages painted and her parts drawn from the front under a white ambient
+light alone (the lit part shader's halved white, doubled back by its texture stage), every part showing the one
+colour its page holds in the middle of its rectangle. The view is the device's pixel
 projection: body (x, z) lands at pixel (320 + 200 x, 480 - 200 z), every point at one depth, so that a part
 drawn later covers an earlier one where they overlap (the depth test passes on equal depth). A box is seen as
 its front face: the pixels x 320 + 200 x0 .. 320 + 200 x1 - 1, y 480 - 200 z1 .. 480 - 200 z0 - 1; its other
