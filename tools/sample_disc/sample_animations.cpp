@@ -1,8 +1,6 @@
 // The people's animations of the sample disc (see sample_animations.h).
 #include "sample_animations.h"
 
-#include <sstream>
-
 #include "anim/e_animnodedata.h"
 
 namespace sampledisc {
@@ -10,19 +8,7 @@ namespace sampledisc {
 namespace {
 
 // "X Y Z": three numbers within a body's reach.
-bool ParseVector(const std::string& text, f32 out[3])
-{
-    std::stringstream words(text);
-    std::vector<std::string> parts;
-    for (std::string word; words >> word;)
-        parts.push_back(word);
-    if (parts.size() != 3)
-        return false;
-    for (int i = 0; i < 3; ++i)
-        if (!ParseReal(parts[size_t(i)], -10.0f, 10.0f, &out[i]))
-            return false;
-    return true;
-}
+bool ParseVector(const std::string& text, f32 out[3]) { return ParseReals(text, 3, -10.0f, 10.0f, out); }
 
 // A key of the animation's curve of that bone and channel, the curve made at its first key; false when the key
 // does not come after the curve's last.

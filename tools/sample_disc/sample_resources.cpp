@@ -94,6 +94,20 @@ bool ParseReal(const std::string& text, f32 low, f32 high, f32* out)
     return true;
 }
 
+bool ParseReals(const std::string& text, size_t count, f32 low, f32 high, f32* out)
+{
+    std::stringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    if (words.size() != count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!ParseReal(words[i], low, high, &out[i]))
+            return false;
+    return true;
+}
+
 bool ReadSourceFields(const std::string& path, std::string* problem, const SourceLine& line)
 {
     std::ifstream in(path);

@@ -107,6 +107,8 @@ bool ReadSourceFields(const std::string& path, std::string* problem, const Sourc
 bool ParseWhole(const std::string& text, int base, long long low, long long high, long long* out);
 // A number of a source in [low, high]; false when the text is not one.
 bool ParseReal(const std::string& text, f32 low, f32 high, f32* out);
+// `count` numbers of a source in [low, high], separated by blanks; false when the text is not that many.
+bool ParseReals(const std::string& text, size_t count, f32 low, f32 high, f32* out);
 
 // Every resource of the sample disc, in a fixed order (MainHeap must have memory: the engine's writers build
 // stored graphs in its blocks); the readable sources (ui_strings.txt) are read from
