@@ -317,10 +317,13 @@ x + 1. In order:
                  origin at its tile's centre), lit by its tile's room
   people         the second person, then the first, at the run's places, each as its body at game detail
                  (tools/reference_body.py: the parts of the body's draw order, each box of body_shapes.txt in
-                 the colour its page shows, unlit): the box's six faces each a strip of its four corners,
-                 through the depth test; the person's matrix at the run's facing is the translation to its
-                 place alone, and the animation holds every bone at rest, so a body point stands at the
-                 place plus that point
+                 the colour its page shows, lit as a lit face below in white material colours by the person's
+                 lights, then doubled with the page's colour: the person's room's lights with the ambient
+                 lifted to the least luminance and the camera's grey key light, see kin_light_set): the box's
+                 six faces each a strip of its four corners, through the depth test; the person's matrix at the run's facing is the translation to its
+                 place alone, and the first animation (tools/sample_disc/animations.txt, posed by
+                 tools/reference_anim.py at the run's time of the frame) moves each bone from its rest place,
+                 so a body point stands at the place plus that point plus its bone's move
 A lit face is 255 x min(1, ambient register + light register x max(0, normal . -direction)) / 255, each
 register the halved light times the material colour, cut to a byte. Every draw is scissored to the whole frame
 (see "raster-scene").
@@ -401,6 +404,7 @@ import struct
 import sys
 import zlib
 
+import reference_anim   # the people's animations posed (tools/reference_anim.py)
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
 import reference_cursor   # scenes "cursor-visuals" and "cursor-wall-strip" (tools/reference_cursor.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
@@ -1267,6 +1271,13 @@ def lot_camera_view(zoom, yaw, focus):
     return eye, look, field_of_view, near
 
 
+def lot_camera_side(zoom, yaw, focus):
+    """The lot camera's side (its matrix's first row): the unit vector across the view to the right."""
+    eye, look, _, _ = lot_camera_view(zoom, yaw, focus)
+    back = normalised(tuple(e - l for e, l in zip(eye, look)))
+    return normalised(crossed((0.0, 0.0, 1.0), back))
+
+
 def lot_camera_projection(zoom, yaw, focus, margin=LOT_CAMERA_SNAP_MARGIN):
     """The lot camera's view for a zoom, yaw and focus (lot_camera_view) as what the pixel pipeline does with a
     point: (eye, view depth w of a point, the pixel of a point, snapped to the nearest sixteenth). The pixel
@@ -1449,10 +1460,14 @@ SAMPLE_LOT_HUD_TEXTS = {
 # person is the translation to the tile's centre alone (the body keeps its own axes, facing -y). In the order
 # the level draws them, with whether each is the second person.
 SAMPLE_LOT_PEOPLE = (((13, 11), 0, True), ((11, 11), 0, False))
-# The time of each person's first animation (0xC00A15D1, which the instance plays from the start) at both
-# compared frames, as the run has it: 0. The animation holds every bone of the sample skeleton at rest
-# (tools/sample_disc/kin.txt), so the body stands as body_shapes.txt places its parts.
-SAMPLE_LOT_ANIMATION_TIME = 0.0
+# The time, in the animation's frames, of each person's first animation (0xC00A15D1 of
+# tools/sample_disc/animations.txt, which the instance plays from the moment its body is built) at both compared
+# frames, as the run has it: both people's bodies are built by the same game frame, and from there the
+# controller moves the animation on by 1.2 of its frames a game frame (its 30 frames a second over the run's
+# 0.04 s game frames), looping every 60: 45.6 at the first compared frame (450) and 9.6 at the afternoon's
+# (520), the times a run logs as it draws those frames (the run's float sums carry the last digits).
+SAMPLE_LOT_FIRST_ANIMATION = 0xC00A15D1
+SAMPLE_LOT_ANIMATION_TIMES = {SAMPLE_LOT_SECONDS_IN: 45.600018, SAMPLE_LOT_AFTERNOON_SECONDS_IN: 9.600053}
 
 
 def sample_lot_morning():
@@ -1754,6 +1769,36 @@ def lit_vertex(material, ambient, lights, points, normal, at):
         attenuation = 1.0 / (0.8 + 2.0 / (reach * reach) * d * d)
         total = [t + cut_byte(0.5 * c * k) / 255.0 * facing * attenuation for t, c, k in zip(total, colour, m)]
     return tuple(255.0 * min(1.0, max(0.0, t)) for t in total)
+
+
+# A person's lights (the character drawing's usual look): the lights gathered at its place, (ambient,
+# directional lights, point lights), with the ambient lifted to the least luminance when below it (0.3 R +
+# 0.59 G + 0.11 B, in 32-bit floats: scaled up to it, or made that grey when the luminance is below 1e-6), and
+# the key light, KIN_KEY_INTENSITY grey, along the view camera's first row (its side), joining the directional
+# lights (replacing the fourth when four are there).
+KIN_LEAST_LUMINANCE = 0.2
+KIN_KEY_INTENSITY = 0.8
+WHITE = (255, 255, 255)
+
+
+def kin_light_set(lights, key_direction):
+    ambient, directional, points = lights
+    a = [f32(c) for c in ambient]
+    luminance = f32(f32(f32(0.3 * a[0]) + f32(0.59 * a[1])) + f32(0.11 * a[2]))
+    if luminance < KIN_LEAST_LUMINANCE:
+        if luminance >= 1e-6:
+            lift = f32(KIN_LEAST_LUMINANCE / luminance)
+            a = [f32(c * lift) for c in a]
+        else:
+            a = [KIN_LEAST_LUMINANCE] * 3
+    key = ((KIN_KEY_INTENSITY,) * 3, key_direction)
+    directional = list(directional[:3]) + [key] if len(directional) >= 4 else list(directional) + [key]
+    return (a, directional, points)
+
+
+def textured(lit, page):
+    """A lit pass's colour through a texture stage that doubles: min(255, 2 x the lit colour times the texel)."""
+    return tuple(min(255, 2 * ((a * (t + t // 128) + 128) // 256)) for a, t in zip(lit, page))
 
 
 class Shade:
@@ -2105,14 +2150,21 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
         for corners, normal in box_faces(x0, x1, y0, y1, bottom, top):
             if faces_eye(corners, normal):
                 draw(corners, lit_shade(colour, lights, normal))
-    # The people's bodies at rest, unlit, each box's faces a strip through the depth test.
-    assert SAMPLE_LOT_ANIMATION_TIME == 0.0, "the bodies below stand at rest"
+    # The people's bodies posed by their first animation at the frame's time, each box's faces a strip through
+    # the depth test, lit by the person's lights (kin_light_set: its room's, as the objects') in white material
+    # colours, the page's colour doubled with the lit colour.
+    moved = reference_anim.bone_offsets(SAMPLE_DISC_SOURCES, SAMPLE_LOT_FIRST_ANIMATION,
+                                        SAMPLE_LOT_ANIMATION_TIMES[seconds_in])
+    key_direction = lot_camera_side(*SAMPLE_LOT_CAMERA)
     for (tx, ty), direction, second in SAMPLE_LOT_PEOPLE:
         assert direction == 0, "the person's matrix below is a translation alone"
         place = (ty + 0.5, tx + 0.5, 0.0)
-        for corners, colour in reference_body.person_faces(SAMPLE_DISC_SOURCES, second):
+        lights = kin_light_set(room_set(room_of(tx, ty)), key_direction)
+        for corners, colour, normal in reference_body.person_faces(SAMPLE_DISC_SOURCES, second, moved):
             world = [tuple(float(p + c) for p, c in zip(place, corner)) for corner in corners]
-            draw_triangles(strip_triangles(world), colour)
+            shade = Shade(lambda at, normal=normal: lit_vertex(WHITE, *lights, normal, at),
+                          lambda _old, lit, page=colour: textured(lit, page))
+            draw_triangles(strip_triangles(world), shade)
     draw_faded_walls(faded, draw_triangles)
     # The UI host draws the sample root movie's title card over every frame while the UI is on (see
     # "sample-boot-card"), live play too.

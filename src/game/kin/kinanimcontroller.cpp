@@ -268,6 +268,16 @@ void KinAnimController::UpdateSpeed()
     }
 }
 
+// The player's tracks move on by the frame once the frame's speed has reached them, so that the walking, the
+// events and the pose that follow see this frame's times (the pose is evaluated at the end of the posture
+// update). The root's motion is not taken here: a walking person is placed by the route follower.
+void KinAnimController::AdvancePlayer()
+{
+    EAnimPlayer* player = GetPlayer();
+    if (player && player->GetCharacter())
+        player->Update(nullptr, nullptr, EVector3{1.0f, 1.0f, 1.0f});
+}
+
 void KinAnimController::FireMain(void* user, const KinEventWindow& window)
 {
     static_cast<KinAnimController*>(user)->TraceStep(Step::MainEvents, &window);
@@ -312,6 +322,7 @@ void KinAnimController::Update()
                 kin->SetAppearanceChanged();
     }
     UpdateSpeed();
+    AdvancePlayer();
     TraceStep(Step::CarryUpdate);
 
     if (walkPhase > 5)

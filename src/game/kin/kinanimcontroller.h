@@ -223,6 +223,7 @@ private:
             sTrace(this, step, window);
     }
     void UpdateSpeed();
+    void AdvancePlayer();
     void PumpEvents();
     void EndOfPosture();
     void ApplyInstanceTransform();

@@ -249,6 +249,28 @@ TEST_F(KinAnimControllerTest, ASpeedChangeReachesEveryTrackInThatFrameWithItsDir
     EXPECT_EQ(base->speed, 2.0f);
 }
 
+// Each frame's update moves the player's tracks on by the frame at the frame's speed (60 frames a second, 1/60 s
+// a frame: one animation frame at speed 1), and not at all while the simulation is paused.
+TEST_F(KinAnimControllerTest, EachUpdateMovesThePlayersTracksOnAtTheFramesSpeed)
+{
+    KinAnimController* c = Controlled();
+    ASSERT_NE(c, nullptr);
+    EAnimPlayer* player = Player(c);
+    EAnimTrack* base = player->StartTrack(KinAnimController::kTrackBase, kLoopAnim);
+    ASSERT_NE(base, nullptr);
+    const struct {
+        f32  multiplier;
+        u32  paused;
+        f32  time;   // after the update
+    } frames[] = {{1.0f, 0, 1.0f}, {1.0f, 0, 2.0f}, {5.0f, 0, 7.0f}, {5.0f, 1, 7.0f}, {0.5f, 0, 7.5f}};
+    for (const auto& f : frames) {
+        scripted.multiplier = f.multiplier;
+        scripted.paused = f.paused;
+        c->Update();
+        EXPECT_NEAR(base->time, f.time, kEps) << "speed " << f.multiplier << (f.paused ? " paused" : "");
+    }
+}
+
 TEST_F(KinAnimControllerTest, TheMainEventCursorCarriesTheFractionAndTheSpeedFactorScalesIt)
 {
     const struct {

@@ -17,6 +17,7 @@
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/targets/uilists.h"
 #include "objectmodels/objectmanager.h"
+#include "objectmodels/objectmodel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1144,7 +1145,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
 
 // ---- Presentations, model refreshes, flagged objects, the cursor and the control objects ---------------
 
-TEST_F(SelectionTest, TheFactorysCharacterInstanceJoinsTheLotsLevelWithItsShadowAndLeavesItWhenForgotten)
+TEST_F(SelectionTest, TheFactorysCharacterInstanceJoinsTheLotsLevelWithItsShadowAndRoomAndLeavesItWhenForgotten)
 {
     // The house's level, as the "levels" set would answer it.
     LotLevel::SetLevelSource(nullptr, [](u32) {
@@ -1175,6 +1176,11 @@ TEST_F(SelectionTest, TheFactorysCharacterInstanceJoinsTheLotsLevelWithItsShadow
     LotLevel* lot = registry->GetLotLevel();
     ASSERT_EQ(lot->GetCharacterCount(), 1) << "in the lot's character list";
     EXPECT_EQ(lot->GetCharacter(0), static_cast<EInstance*>(kin));
+    // The light grid asks the instance for its room: the one the person's object data names.
+    person->SetObjectData(IKinsObjectModel::kFieldRoom, 3);
+    s16 floor = -1, room = -1;
+    kin->Locate(0, &floor, &room);
+    EXPECT_EQ(room, 3) << "lit by its room's lights, not the outdoor ones";
 
     registry->ForgetObject(person, kin);
     EXPECT_EQ(registry->GetPlayerSelection(0), nullptr);
