@@ -520,7 +520,13 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
     add("binaries", 0x33B78948, EmptyWantFearDatabase(), "want and fear database (empty)");
     add("quickdatas", 0xCE2C2D44, EmptyQuickData(), "career tables \"Careers\" (no careers yet)");
-    objtest::Kins kins = SampleKins(neighborhood.people, treeSets, objects);
+    KinSource kin;
+    if (!ReadKinSource(sources, &kin, problem))
+        return {};
+    std::vector<u32> globalAnimations;
+    for (const KinSource::Named& animation : kin.animations)
+        globalAnimations.push_back(animation.id);
+    objtest::Kins kins = SampleKins(neighborhood.people, treeSets, objects, globalAnimations);
     AddOpeningKins(openings, lot, &kins);
     add("quickdatas", 0x218BC20A, quicktest::Resource(objtest::KinsImage(kins)),
         "object data \"KinsObjects\" (the people's types, neighborhood.txt; the objects' and openings' types, "
@@ -598,9 +604,6 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     for (const char* name : {"lot-beacon", "lot-cursor", "lot-ground", "lot-grid", "lot-shadow", "lot-wall-cap"})
         add("models", EResourceNameToId(name), EmptyModel(), "lot model (empty)");
     add("characters", EResourceNameToId("kin-body"), BonelessCharacter(), "people's shared body \"kin-body\"");
-    KinSource kin;
-    if (!ReadKinSource(sources, &kin, problem))
-        return {};
     AddKinResources(kin, neighborhood, {StillAnimation(), EmptyModel(), EmptyDataset()}, add);
     for (const char* name : {"lot-ground", "lot-grid", "lot-shadow", "lot-highlight", "lot-water"})
         add("shaders", EResourceNameToId(name), WhiteShader(), "lot shader");

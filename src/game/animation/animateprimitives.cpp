@@ -20,6 +20,7 @@ namespace {
 
 PartnerTest   gPartnerTest = nullptr;
 PrepareEvents gPrepareEvents = nullptr;
+TableLookup   gTableLookup = &FindInTables;
 
 constexpr f32 kCarryBlend = 0.6f;
 constexpr f32 kCarryRestore = 0.2f;
@@ -75,22 +76,15 @@ s64 Resolve(KinAnimController& c, StackFrame* frame, const AnimateOperands& op, 
             return fail(kErrorIndex);
         index = frame->GetArguments()[index];
     }
-    // The tables answer 0 for a missing or null entry when asked without an object; the miss is reported
-    // here, once.
-    switch (op.table) {
-    case 0: {
+    WorldObjectImpl* treeObject = nullptr;
+    if (op.table == 0) {
         // The tree object: the object whose tree the person runs, the frame's stack object.
-        WorldObjectImpl* treeObject = person && frame ? person->FindObjectById(frame->GetStackObject()) : nullptr;
+        treeObject = person && frame ? person->FindObjectById(frame->GetStackObject()) : nullptr;
         if (!treeObject)
             return fail(kErrorNoTreeObject);
-        AnimationIdTable::FindInTypeTable(treeObject, index, id);
-        break;
     }
-    case 1: AnimationIdTable::FindGlob(nullptr, index, id); break;
-    case 2: AnimationIdTable::FindPers(nullptr, index, id); break;
-    case 3: AnimationIdTable::FindMisc(nullptr, index, id); break;
-    default: break;   // a table the operand cannot name counts as a missing entry, not as no animation
-    }
+    // A table the operand cannot name counts as a missing entry rather than resolving to no animation.
+    *id = op.table <= 3 ? gTableLookup(op.table, index, treeObject) : 0;
     if (*id == 0)
         return fail(kErrorMissingEntry);
     return kTrue;
@@ -355,6 +349,22 @@ void RecordCurrentTrack(KinAnimController& c)
 } // namespace
 
 s32 Effective(s32 mode) { return mode >= 9 ? s32(kModeMain) : mode; }
+
+u32 FindInTables(s32 table, s32 index, WorldObjectImpl* treeObject)
+{
+    // Asked without an object, the tables answer 0 for a miss and report nothing: the primitive reports it.
+    u32 id = 0;
+    switch (table) {
+    case 0: AnimationIdTable::FindInTypeTable(treeObject, index, &id); break;
+    case 1: AnimationIdTable::FindGlob(nullptr, index, &id); break;
+    case 2: AnimationIdTable::FindPers(nullptr, index, &id); break;
+    case 3: AnimationIdTable::FindMisc(nullptr, index, &id); break;
+    default: break;
+    }
+    return id;
+}
+
+void SetTableLookup(TableLookup lookup) { gTableLookup = lookup ? lookup : &FindInTables; }
 
 void SetPartnerTest(PartnerTest test) { gPartnerTest = test; }
 void SetPrepareEvents(PrepareEvents prepare) { gPrepareEvents = prepare; }

@@ -112,6 +112,13 @@ using PrepareEvents = void (*)(u32 animId);
 void SetPartnerTest(PartnerTest test);
 void SetPrepareEvents(PrepareEvents prepare);
 
+// The animation id at an index of a table (0 the tree object's own list, 1 "glob", 2 "pers", 3 "misc"), 0
+// for a missing or null entry. The object data's animation id tables answer (`FindInTables`) unless a
+// program installs its own (null: the tables again).
+using TableLookup = u32 (*)(s32 table, s32 index, WorldObjectImpl* treeObject);
+u32  FindInTables(s32 table, s32 index, WorldObjectImpl* treeObject);
+void SetTableLookup(TableLookup lookup);
+
 } // namespace animate
 
 // Installs the primitives behind every person's animation controller (and the carry and attention
