@@ -72,8 +72,9 @@ TEST_F(AnimatePrimitivesTest, AnAnimationNotLoadedYieldsLogsStartAndEndOnceEachA
     EXPECT_EQ(c->saved.runningMainAnimId, 0u);
 }
 
-// The value-event loop: each row the queued values as they arrive (before the node runs, -1 none) and what
-// the node gives and stores.
+// The value-event loop: the node starts its animation (and yields), then each row the value the animation's
+// events queue before the node runs again (-1 none, -2 the animation runs to its end first) and what the
+// node gives and stores.
 TEST_F(AnimatePrimitivesTest, ValueEventsComeBackInOrderAndTheNodeEndsTrueOnceAllAreBack)
 {
     struct Step {
@@ -89,6 +90,7 @@ TEST_F(AnimatePrimitivesTest, ValueEventsComeBackInOrderAndTheNodeEndsTrueOnceAl
         {"forwards", 0x00, {{0, 0, 0}, {1, 0, 1}, {-1, 2, 1}, {-2, 1, 1}}},
         {"backwards", 0x02, {{1, 0, 1}, {0, 0, 0}, {-2, 1, 0}}},
         {"none came", 0x00, {{-1, 2, -7}, {-2, 0, 0}, {-1, 0, 1}, {-1, 1, 1}}},
+        {"one came", 0x00, {{0, 0, 0}, {-2, 0, 1}, {-1, 1, 1}}},
         {"out of order dropped", 0x00, {{1, 2, -7}, {0, 0, 0}, {1, 0, 1}, {-2, 1, 1}}},
         {"250 unchecked", 0x00, {{250, 0, 250}, {0, 0, 0}, {250, 0, 250}, {1, 0, 1}, {-2, 1, 1}}},
     };
@@ -96,6 +98,8 @@ TEST_F(AnimatePrimitivesTest, ValueEventsComeBackInOrderAndTheNodeEndsTrueOnceAl
         Frame frame(2, 0);
         Node node{.index = 1, .flags = k.flags, .events = 2};
         c->saved.animateInProgress = 0;
+        ASSERT_EQ(Animate(node, frame.get()), animate::kYield) << k.name;
+        EXPECT_EQ(frame->GetArguments()[0], -7) << k.name;
         for (const Step& step : k.steps) {
             if (step.queued == -2)
                 RunToTheEnd();
@@ -112,6 +116,7 @@ TEST_F(AnimatePrimitivesTest, WithFlagTwentyValuesGoToTheLocalOfByteTwo)
 {
     Frame frame(1, 3);
     const Node node{.index = 1, .local = 2, .flags = 0x20, .events = 1};
+    ASSERT_EQ(Animate(node, frame.get()), animate::kYield);
     c->eventValues.push_back(0);
     EXPECT_EQ(Animate(node, frame.get()), animate::kFalse);
     EXPECT_EQ(frame->GetLocals()[2], 0);
@@ -119,6 +124,7 @@ TEST_F(AnimatePrimitivesTest, WithFlagTwentyValuesGoToTheLocalOfByteTwo)
 
     Frame small(1, 2);
     c->saved.animateInProgress = 0;
+    ASSERT_EQ(Animate(node, small.get()), animate::kYield);
     c->eventValues.push_back(0);
     EXPECT_EQ(Animate(node, small.get()), animate::kError) << "local 2 beyond the frame's two";
     EXPECT_EQ(ErrorCode(), animate::kErrorIndex);
