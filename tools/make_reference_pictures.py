@@ -1432,9 +1432,11 @@ SAMPLE_LOT_AFTERNOON_SECONDS_IN = 200
 # (-1, 1), (0, 1), (1, 1), (1, 0), ..., taking the first tile of the start tile's room with no object on it.
 # The first person takes (11, 11); for the second, (11, 12), (12, 12) and (13, 12) lie in the bathroom, so it
 # takes (13, 11). The sample interactions do not move them, and that method turns no one: each keeps the
-# direction (data field 1) a person is made with, 0, at which the animation controller's matrix for the
-# person is the translation to the tile's centre alone (the body keeps its own axes, facing -y). In the order
-# the level draws them, with whether each is the second person.
+# direction (data field 1) a person is made with, 0. By both compared frames each has begun an interaction,
+# whose animation (trees.txt) starts the main track and sets the animation controller's facing to the angle
+# of that direction, (0 - 2) x -pi/4 = pi/2: the controller's matrix for the person turns the body (facing -y
+# in its own axes) a quarter about z, then moves it to the tile's centre. In the order the level draws them,
+# with whether each is the second person.
 SAMPLE_LOT_PEOPLE = (((13, 11), 0, True), ((11, 11), 0, False))
 # The time of each person's first animation (0xC00A15D1, which the instance plays from the start) at both
 # compared frames, as the run has it: 0. The animation holds every bone of the sample skeleton at rest
@@ -2095,10 +2097,14 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     # The people's bodies at rest, unlit, each box's faces a strip through the depth test.
     assert SAMPLE_LOT_ANIMATION_TIME == 0.0, "the bodies below stand at rest"
     for (tx, ty), direction, second in SAMPLE_LOT_PEOPLE:
-        assert direction == 0, "the person's matrix below is a translation alone"
+        # The controller's matrix: a turn by the facing about z (row vectors: (x, y) to (x c - y s, x s + y c)),
+        # then the move to the tile's centre.
+        facing = (direction - 2) * -(math.pi / 4)
+        c, s = math.cos(facing), math.sin(facing)
         place = (ty + 0.5, tx + 0.5, 0.0)
         for corners, colour in reference_body.person_faces(SAMPLE_DISC_SOURCES, second):
-            world = [tuple(float(p + c) for p, c in zip(place, corner)) for corner in corners]
+            turned = [(float(x) * c - float(y) * s, float(x) * s + float(y) * c, float(z)) for x, y, z in corners]
+            world = [tuple(float(p + q) for p, q in zip(place, corner)) for corner in turned]
             draw_triangles(strip_triangles(world), colour)
     draw_faded_walls(faded, draw_triangles)
     # The UI host draws the sample root movie's title card over every frame while the UI is on (see

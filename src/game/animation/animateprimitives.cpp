@@ -90,6 +90,13 @@ s64 Resolve(KinAnimController& c, StackFrame* frame, const AnimateOperands& op, 
     return kTrue;
 }
 
+// The animate primitive's index resolved and its animation held: 1, or what resolving or loading answered.
+s64 ResolveAndLoad(KinAnimController& c, StackFrame* frame, const AnimateOperands& op, u32* id)
+{
+    const s64 resolved = Resolve(c, frame, op, kFlagArgumentIndex, id);
+    return resolved == kTrue ? BeginAsyncLoad(c, *id) : resolved;
+}
+
 // Stores an event value in the first argument, or with flag 0x20 in the local of byte 2.
 s64 Store(KinAnimController& c, StackFrame* frame, const AnimateOperands& op, s32 value)
 {
@@ -159,12 +166,8 @@ s64 StopOrStartIdle(KinAnimController& c, StackFrame* frame, const AnimateOperan
     if (!player || !player->IsTrackFinished(KinAnimController::kTrackCurrent))
         return kTrue;
     u32 id = 0;
-    const s64 resolved = Resolve(c, frame, op, kFlagArgumentIndex, &id);
-    if (resolved != kTrue)
-        return resolved;
-    const s64 loaded = BeginAsyncLoad(c, id);
-    if (loaded != kTrue)
-        return loaded;
+    if (const s64 ready = ResolveAndLoad(c, frame, op, &id); ready != kTrue)
+        return ready;
     c.mainRecord = id;
     c.SetMainAnim(&c.mainRecord);
     ELog("Setting animation: idle track %d, id: %0X, line %d\n", s32(KinAnimController::kTrackBase), id, __LINE__);
@@ -190,12 +193,8 @@ s64 CarryOverlay(KinAnimController& c, StackFrame* frame, const AnimateOperands&
         return kTrue;
     }
     u32 id = 0;
-    const s64 resolved = Resolve(c, frame, op, kFlagArgumentIndex, &id);
-    if (resolved != kTrue)
-        return resolved;
-    const s64 loaded = BeginAsyncLoad(c, id);
-    if (loaded != kTrue)
-        return loaded;
+    if (const s64 ready = ResolveAndLoad(c, frame, op, &id); ready != kTrue)
+        return ready;
     ELog("Setting animation: carry track %d, id: %0X, line %d\n", s32(kTrackCarry), id, __LINE__);
     if (EAnimTrack* track = player ? player->StartTrack(kTrackCarry, id) : nullptr) {
         player->SetTrackWeight(track, true, kFadedWeight);
@@ -225,12 +224,8 @@ s64 FxOverlay(KinAnimController& c, StackFrame* frame, const AnimateOperands& op
         return kTrue;
     }
     u32 id = 0;
-    const s64 resolved = Resolve(c, frame, op, kFlagArgumentIndex, &id);
-    if (resolved != kTrue)
-        return resolved;
-    const s64 loaded = BeginAsyncLoad(c, id);
-    if (loaded != kTrue)
-        return loaded;
+    if (const s64 ready = ResolveAndLoad(c, frame, op, &id); ready != kTrue)
+        return ready;
     if (c.fxAnim)
         c.flags |= kFlagFxStop;
     ELog("Setting animation: fx track %d, id: %0X, line %d\n", s32(kTrackFx), id, __LINE__);
@@ -305,12 +300,8 @@ s64 MainAnimation(KinAnimController& c, StackFrame* frame, const AnimateOperands
             if (chosen != kTrue)
                 return chosen;
         } else {
-            const s64 resolved = Resolve(c, frame, op, kFlagArgumentIndex, &id);
-            if (resolved != kTrue)
-                return resolved;
-            const s64 loaded = BeginAsyncLoad(c, id);
-            if (loaded != kTrue)
-                return loaded;
+            if (const s64 ready = ResolveAndLoad(c, frame, op, &id); ready != kTrue)
+                return ready;
         }
         if (op.partner != 0) {
             const s64 partner = PartnerResult(c, op.partner);

@@ -82,22 +82,9 @@ protected:
         PersonTest::SetUp();
         heaptest::GiveHeap(EHeap::GetVMHeap(), 4u << 20);
         made = std::make_unique<animtest::Resources>(false);
-        std::vector<animtest::BoneSpec> bones;
-        for (s32 i = 0; i < 58; ++i)
-            bones.push_back({i == 0 ? -1 : i - 1, EVector3{0.0f, 0.0f, i == 0 ? 0.0f : 0.03f}});
-        made->Character(kSkeleton, bones);
+        made->Chain(kSkeleton, 58);
         for (u32 id : {kLoopAnim, kOtherAnim}) {
-            ERAnim* anim = made->Anim(id, 60, 58);
-            anim->framesPerSecond = 60.0f;
-            anim->duration = 100;
-            anim->valueD = 1.0f;
-            anim->valueE = 0;
-            anim->byteF = 0;
-            anim->byteG = 0;   // loops
-            anim->byteH = 0;
-            for (f32& v : anim->valuesJ)
-                v = 0.0f;
-            anim->valueK = 0.0f;
+            ERAnim* anim = made->Played(id, 58, 0);   // loops
             anim->wordC = animtest::FloatWord(0.8f);   // the posed sphere's radius
         }
         KinAnimLoads::ResetCount();
