@@ -153,7 +153,7 @@ s64 ChooseByIdleStyle(KinAnimController& c, u32* id)
     return BeginAsyncLoad(c, *id);
 }
 
-s64 StopOrStartIdle(KinAnimController& c, StackFrame* frame, const AnimateOperands& op, s32 stopIndex)
+s64 StopOrStartIdle(KinAnimController& c, s32 stopIndex)
 {
     EAnimPlayer* player = c.GetPlayer();
     if (stopIndex == 0) {
@@ -165,9 +165,11 @@ s64 StopOrStartIdle(KinAnimController& c, StackFrame* frame, const AnimateOperan
     }
     if (!player || !player->IsTrackFinished(KinAnimController::kTrackCurrent))
         return kTrue;
+    // The idle entry the idle logic chooses; until it chooses among several, the person's first.
     u32 id = 0;
-    if (const s64 ready = ResolveAndLoad(c, frame, op, &id); ready != kTrue)
-        return ready;
+    AnimationIdTable::FindForPerson(PersonOf(c), kIdleEntry, &id);
+    if (const s64 loaded = BeginAsyncLoad(c, id); loaded != kTrue)
+        return loaded;
     c.mainRecord = id;
     c.SetMainAnim(&c.mainRecord);
     ELog("Setting animation: idle track %d, id: %0X, line %d\n", s32(KinAnimController::kTrackBase), id, __LINE__);
@@ -331,12 +333,6 @@ s64 MainAnimation(KinAnimController& c, StackFrame* frame, const AnimateOperands
     return PumpMainEvents(c, frame, op);
 }
 
-void RecordCurrentTrack(KinAnimController& c)
-{
-    const EAnimPlayer* player = c.GetPlayer();
-    c.currentTrackSeen = player && player->GetTrack(KinAnimController::kTrackCurrent) ? 1 : 0;
-}
-
 } // namespace
 
 s32 Effective(s32 mode) { return mode >= 9 ? s32(kModeMain) : mode; }
@@ -492,19 +488,15 @@ s64 Animate(KinAnimController& c, StackFrame* frame, const s16* words)
         stopIndex = frame && frame->GetArgumentCount() > 0 ? frame->GetArguments()[0] : 0;
     c.instance->SetVisible(true);
 
-    s64 result = kTrue;
     switch (mode) {
-    case kModeIdle: result = StopOrStartIdle(c, frame, op, stopIndex); break;
-    case kModeCarry: result = CarryOverlay(c, frame, op, stopIndex, 0.0f); break;
-    case kModeCarryBlended: result = CarryOverlay(c, frame, op, stopIndex, kCarryBlend); break;
-    case kModeFx: result = FxOverlay(c, frame, op, stopIndex); break;
+    case kModeIdle: return StopOrStartIdle(c, stopIndex);
+    case kModeCarry: return CarryOverlay(c, frame, op, stopIndex, 0.0f);
+    case kModeCarryBlended: return CarryOverlay(c, frame, op, stopIndex, kCarryBlend);
+    case kModeFx: return FxOverlay(c, frame, op, stopIndex);
     case kModeObjectA:
     case kModeObjectB: return kTrue;   // the person hands these to the object animation
-    default: result = MainAnimation(c, frame, op, mode, stopIndex); break;
+    default: return MainAnimation(c, frame, op, mode, stopIndex);
     }
-    if (result != kError)
-        RecordCurrentTrack(c);
-    return result;
 }
 
 s64 IdleAnimate(KinAnimController& c, StackFrame* frame, const s16* words)

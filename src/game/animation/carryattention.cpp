@@ -36,7 +36,7 @@ constexpr s32 kSelectingPlayers = 2;
 s32  LocationWord(Person* p) { return gWorld.locationWord ? gWorld.locationWord(p) : 0; }
 bool Linked(Person* p) { return gWorld.linked && gWorld.linked(p); }
 s32  SecondLinkWord(Person* p) { return gWorld.secondLinkWord ? gWorld.secondLinkWord(p) : 0; }
-bool HasInteraction(Person* p) { return p && p->GetRunningAction() != nullptr; }
+bool HasInteraction(Person* p) { return p && !p->HasNoRunningAction(); }
 
 Person* AsPerson(WorldObject* object)
 {

@@ -235,7 +235,6 @@ public:
     u32  mainRecord = 0;                       // the id word mainAnim points at while the primitives play it
     u32  fxRecord = 0;                         // the id word fxAnim points at
     f32  lastBlendIn = 0.0f;                   // the blend-in time of the main track last started
-    u32  currentTrackSeen = 0;                 // whether the player had a current track after the last animate
 
 private:
     static void FireMain(void* user, const KinEventWindow& window);

@@ -10,6 +10,7 @@
 #include "animation/carryattention.h"
 #include "foundation/random.h"
 #include "kin/kincarry.h"
+#include "simulator/objects/objectdata.h"
 
 namespace carryattention_test {
 
@@ -104,6 +105,8 @@ TEST(CarryRulesTest, TheReactionToARelationshipLevel)
 }
 
 std::vector<s32> gBalloons;
+WorldObjectImpl* gSelected[2] = {};
+s32              gLevel = -1;
 
 class CarryControllerTest : public PersonAnimationTest {
 protected:
@@ -113,6 +116,9 @@ protected:
         gBalloons.clear();
         CarryWorld world;
         world.showBalloon = [](Person*, s32 icon) { gBalloons.push_back(icon); };
+        world.selection = [](s32 player) { return gSelected[player]; };
+        world.relationshipLevel = [](Person*, WorldObject*, s32 cls) { return cls == 6 ? gLevel : -1; };
+        gSelected[0] = gSelected[1] = nullptr;
         InstallCarryWorld(world);
         carried = dynamic_cast<CarryController*>(c->GetCarry());
         ASSERT_NE(carried, nullptr) << "the installed maker gives the controller its carry controller";
@@ -218,6 +224,53 @@ TEST_F(CarryControllerTest, TheHeadTurnCallbackTurnsBothBonesAndEndsOnAStopAtThe
     EXPECT_EQ(carried->flags & CarryController::kHeadTurn, 0u) << "at the target with a stop asked for";
     carried->UpdatePoseCallback();
     EXPECT_EQ(carried->flags & CarryController::kStopTurn, 0u) << "the callback is removed";
+}
+
+// Two selected persons in front, 10 and 12 tiles away: the glance goes to the nearer, which is told it is
+// looked at, and the relationship's level picks the reaction (levels 2 and 3: the class's balloon).
+TEST_F(CarryControllerTest, AGlanceGoesToTheNearerSelectedPersonAndReactsByTheRelationshipsLevel)
+{
+    Person* farther = MakePerson(3);
+    Person* nearer = MakePerson(2);
+    ASSERT_TRUE(farther && nearer);
+    *nearer->GetPosition() = {40, 40 + 10 * 16};
+    *farther->GetPosition() = {40, 40 + 12 * 16};
+    gSelected[0] = farther;
+    gSelected[1] = nearer;
+    c->positionX = c->positionY = 40.0f;
+    c->carry.speed = c->carry.animSpeedFactor = 1.0f;
+    persons[0]->SetObjectData(ObjectData::kFieldDirection, 2);   // facing angle 0: along the second coordinate
+    Frame frame(1, 0);
+    ASSERT_EQ(Animate({.index = 1}, frame.get()), animate::kYield) << "a current animation to look over";
+    ASSERT_EQ(c->facing, 0.0f);
+
+    const struct {
+        s32  level;
+        bool looks;
+        s32  reaction;
+    } cases[] = {{1, false, carry::kNone}, {3, true, carry::kBalloon}, {8, false, carry::kNone}};
+    for (const auto& k : cases) {
+        gLevel = k.level;
+        gBalloons.clear();
+        carried->StopLook();
+        auto* other = dynamic_cast<CarryController*>(dynamic_cast<KinAnimController*>(nearer->GetAnimController())->GetCarry());
+        ASSERT_NE(other, nullptr);
+        other->Reset();
+        carried->glanceTimer = 5.5f;
+        carried->IdleGlance(0);
+        EXPECT_EQ(carried->glanceTimer, 0.0f) << "level " << k.level;
+        EXPECT_EQ(carried->target, k.looks ? static_cast<WorldObject*>(nearer) : nullptr) << "level " << k.level;
+        EXPECT_EQ(carried->reactionKind, k.reaction) << "level " << k.level;
+        EXPECT_EQ(other->target, k.looks ? static_cast<WorldObject*>(persons[0]) : nullptr) << "level " << k.level;
+        EXPECT_EQ(gBalloons, k.looks ? std::vector<s32>{909} : std::vector<s32>{}) << "class 6's balloon";
+        if (k.looks) {
+            EXPECT_NEAR(carried->targetAngle, 0.0f, 1e-6f) << "straight ahead";
+        }
+    }
+    carried->glanceTimer = 4.9f;
+    carried->StopLook();
+    carried->IdleGlance(0);
+    EXPECT_EQ(carried->target, nullptr) << "not before five seconds";
 }
 
 } // namespace carryattention_test
