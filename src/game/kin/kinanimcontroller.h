@@ -9,10 +9,13 @@
 // (held objects, head, body centre) read back from the posed skeleton. `Reset` returns it to a neutral state;
 // `Stream` saves and loads the part that survives a saved game (kin/kinanimsave.h).
 //
-// The operations come in the interface's order. What lies behind the animate, route, outfit, idle, posture,
-// carry and event operations is not here yet: those steps call the companion trace (`SetTrace`) in the order
-// they run, and the operations answer what a person that plays nothing answers (an animate that is refused,
-// a route that cannot be walked, an outfit already on). Application thread only.
+// The operations come in the interface's order. The two animate operations go to the handlers the animation
+// library installs (`SetAnimateHandlers`, animation/animateprimitives.h), and the embedded carry and
+// attention controller is the one its maker makes (kin/kincarry.h); none installed, an animate answers 0 and
+// there is no carry controller. What lies behind the route, outfit, idle, posture and event operations is not
+// here yet: those steps call the companion trace (`SetTrace`) in the order they run, and the operations answer
+// what a person that plays nothing answers (a route that cannot be walked, an outfit already on).
+// Application thread only.
 #pragma once
 
 #include <deque>
