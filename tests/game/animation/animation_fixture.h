@@ -8,23 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <vector>
 
-#include "../../support/anim_player_builders.h"
-#include "../simulator/people/person_fixture.h"
-#include "anim/e_animplayer.h"
+#include "../support/controlled_person_fixture.h"
 #include "animation/animateprimitives.h"
-#include "e_system.h"
-#include "heap_test_support.h"
-#include "kin/kinanimcontroller.h"
-#include "kin/kinanimloads.h"
-#include "resource/e_resourcesets.h"
 #include "simulator/interpreter/stackframe.h"
 
 namespace animationtest {
 
-constexpr u32 kSkeleton = 0x5EE1;
 constexpr u32 kWalk = 0xA11;
 constexpr u32 kWave = 0xA12;
 constexpr u32 kLate = 0xA13;            // made only once a case says it has loaded
@@ -73,53 +64,29 @@ private:
     StackFrame*      frame;
 };
 
-class PersonAnimationTest : public persontest::PersonTest {
+class PersonAnimationTest : public kinanimtest::ControlledPersonTest {
 protected:
     void SetUp() override
     {
-        PersonTest::SetUp();
-        heaptest::GiveHeap(EHeap::GetVMHeap(), 4u << 20);
-        made = std::make_unique<animtest::Resources>(false);
-        made->Chain(kSkeleton, 58);
+        ControlledPersonTest::SetUp();
         for (u32 id : {kWalk, kWave, kTwoArm, kOneArm})
             MakeAnim(id);
-        KinAnimLoads::ResetCount();
-        previousMaker = KinAnimControllerBase::GetMaker();
-        KinAnimControllerBase::SetMaker([]() -> KinAnimControllerBase* { return new KinAnimController(); });
         InstallAnimatePrimitives(true);
         animate::SetTableLookup(&Lookup);
         KinAnimController::FillBoneMasks();
-        ESystem::sFrameTime = 1.0f / 60.0f;
-        animtest::SetFrame(100);
         c = Controlled();
         ASSERT_NE(c, nullptr);
+        static_cast<KinDouble*>(persons[0]->GetKin())->ready = true;
     }
     void TearDown() override
     {
-        for (Person* person : persons)
-            person->GetKin()->GetAnimPlayer()->FreeAll();
         animate::SetTableLookup(nullptr);
         InstallAnimatePrimitives(false);
-        KinAnimLoads::ResetCount();
-        PersonTest::TearDown();
-        KinAnimControllerBase::SetMaker(previousMaker);
-        made.reset();
-        gAnimationSet.Shutdown();
-        gCharacterSet.Shutdown();
+        ControlledPersonTest::TearDown();
     }
 
-    ERAnim* MakeAnim(u32 id) { return made->Played(id, 58, 1); }   // holds at its end
+    ERAnim* MakeAnim(u32 id) { return made->Played(id, kBones, 1); }   // holds at its end
 
-    KinAnimController* Controlled()
-    {
-        Person* person = MakePerson(1);
-        if (!person)
-            return nullptr;
-        persons.push_back(person);
-        static_cast<KinDouble*>(person->GetKin())->ready = true;
-        EXPECT_TRUE(person->GetKin()->GetAnimPlayer()->SetCharacter(kSkeleton, 0, 0));
-        return dynamic_cast<KinAnimController*>(person->GetAnimController());
-    }
     EAnimPlayer* Player() { return c->GetInstance()->GetAnimPlayer(); }
     s64 Animate(const Node& node, StackFrame* frame)
     {
@@ -143,10 +110,7 @@ protected:
     }
     s16 ErrorCode() { return persons[0]->GetErrorCode(); }
 
-    std::unique_ptr<animtest::Resources> made;
-    std::vector<Person*>                 persons;
-    KinAnimControllerBase::Maker         previousMaker = nullptr;
-    KinAnimController*                   c = nullptr;
+    KinAnimController* c = nullptr;
 };
 
 } // namespace animationtest
