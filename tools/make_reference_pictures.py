@@ -1456,9 +1456,11 @@ SAMPLE_LOT_HUD_TEXTS = {
 # (-1, 1), (0, 1), (1, 1), (1, 0), ..., taking the first tile of the start tile's room with no object on it.
 # The first person takes (11, 11); for the second, (11, 12), (12, 12) and (13, 12) lie in the bathroom, so it
 # takes (13, 11). The sample interactions do not move them, and that method turns no one: each keeps the
-# direction (data field 1) a person is made with, 0, at which the animation controller's matrix for the
-# person is the translation to the tile's centre alone (the body keeps its own axes, facing -y). In the order
-# the level draws them, with whether each is the second person.
+# direction (data field 1) a person is made with, 0. By both compared frames each has begun an interaction,
+# whose animation (trees.txt) starts the main track and sets the animation controller's facing to the angle
+# of that direction, (0 - 2) x -pi/4 = pi/2: the controller's matrix for the person turns the body (facing -y
+# in its own axes) a quarter about z, then moves it to the tile's centre. In the order the level draws them,
+# with whether each is the second person.
 SAMPLE_LOT_PEOPLE = (((13, 11), 0, True), ((11, 11), 0, False))
 # The time, in the animation's frames, of each person's first animation (0xC00A15D1 of
 # tools/sample_disc/animations.txt, which the instance plays from the moment its body is built) at both compared
@@ -2157,12 +2159,18 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
                                         SAMPLE_LOT_ANIMATION_TIMES[seconds_in])
     key_direction = lot_camera_side(*SAMPLE_LOT_CAMERA)
     for (tx, ty), direction, second in SAMPLE_LOT_PEOPLE:
-        assert direction == 0, "the person's matrix below is a translation alone"
+        # The controller's matrix: a turn by the facing about z (row vectors: (x, y) to (x c - y s, x s + y c)),
+        # then the move to the tile's centre.
+        facing = (direction - 2) * -(math.pi / 4)
+        c, s = math.cos(facing), math.sin(facing)
         place = (ty + 0.5, tx + 0.5, 0.0)
         lights = kin_light_set(room_set(room_of(tx, ty)), key_direction)
         for corners, colour, normal in reference_body.person_faces(SAMPLE_DISC_SOURCES, second, moved):
-            world = [tuple(float(p + c) for p, c in zip(place, corner)) for corner in corners]
-            shade = Shade(lambda at, normal=normal: lit_vertex(WHITE, *lights, normal, at),
+            turned = [(float(x) * c - float(y) * s, float(x) * s + float(y) * c, float(z)) for x, y, z in corners]
+            world = [tuple(float(p + q) for p, q in zip(place, corner)) for corner in turned]
+            nx, ny, nz = normal
+            turned_normal = (nx * c - ny * s, nx * s + ny * c, nz)
+            shade = Shade(lambda at, normal=turned_normal: lit_vertex(WHITE, *lights, normal, at),
                           lambda _old, lit, page=colour: textured(lit, page))
             draw_triangles(strip_triangles(world), shade)
     draw_faded_walls(faded, draw_triangles)

@@ -606,7 +606,13 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
     add("binaries", 0x33B78948, EmptyWantFearDatabase(), "want and fear database (empty)");
     add("quickdatas", 0xCE2C2D44, EmptyQuickData(), "career tables \"Careers\" (no careers yet)");
-    objtest::Kins kins = SampleKins(neighborhood.people, treeSets, objects);
+    AnimationSource animations;
+    if (!ReadAnimationSource(sources, &animations, problem))
+        return {};
+    std::vector<u32> globalAnimations;   // the "glob" table: animations.txt's animations from index 1
+    for (const AnimationSource::Animation& animation : animations.animations)
+        globalAnimations.push_back(animation.id);
+    objtest::Kins kins = SampleKins(neighborhood.people, treeSets, objects, globalAnimations);
     AddOpeningKins(openings, lot, &kins);
     add("quickdatas", 0x218BC20A, quicktest::Resource(objtest::KinsImage(kins)),
         "object data \"KinsObjects\" (the people's types, neighborhood.txt; the objects' and openings' types, "
@@ -693,9 +699,6 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     if (!ReadKinSource(sources, &kin, problem))
         return {};
     AddKinResources(kin, neighborhood, {EmptyModel(), EmptyDataset()}, add);
-    AnimationSource animations;
-    if (!ReadAnimationSource(sources, &animations, problem))
-        return {};
     for (const AnimationSource::Animation& animation : animations.animations) {
         Bytes bytes = AnimationFile(animation.spec);
         if (bytes.empty()) {

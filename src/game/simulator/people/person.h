@@ -311,9 +311,9 @@ public:
     void             DoNothing91() override {}
     bool             ShouldInterrupt() override { return mRules.ShouldInterrupt(); }
     WorldObject*     GetInteractingWithObject() override;
-    void             ForwardToAnimOperation36(u32 value) override;
-    void             ForwardToAnimOperation37() override;
-    void             ForwardToAnimOperation38() override;
+    void             ForwardToAnimOperation36(WorldObject* looker) override;
+    void             ForwardToAnimOperation37(WorldObject* looker) override;
+    void             ForwardToAnimOperation38(WorldObject* looker) override;
     PersonInterface* GetPersonSelf() override { return this; }
     s32              GetRouteStackSize() override { return s32(mRouteStack.size()); }
     WorldObject*     GetPendingWord() override { return mPendingWord; }
