@@ -247,6 +247,15 @@ void GameFlow::SetTwoPlayerGame(bool on)
     UIDB::SetInt("TwoPlayerGame", on ? 1 : 0);
 }
 
+s32 GameFlow::SetCatalogPlayer(s32 player)
+{
+    const s32 previous = gGameFlow.catalogPlayer;
+    gGameFlow.catalogPlayer = player >= -1 && player <= 1 ? player : -1;
+    return previous;
+}
+
+s32 GameFlow::GetCatalogPlayer() { return gGameFlow.catalogPlayer; }
+
 s32 GameFlow::SetActivePlayer(s32 player)
 {
     const s32 previous = mActivePlayer;

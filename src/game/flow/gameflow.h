@@ -138,6 +138,10 @@ public:
     static constexpr s32 kFirstHousehold = 1;    // the household number the players' first family has
     void EnterInGameMode();                      // mode 1 of the application's mode manager
     void SetTwoPlayerGame(bool on);
+    // The player whose catalogue is open (-1 none), kept in the lower record the HUD's panels read: the
+    // setter answers the previous value and records -1 for anything outside -1..1.
+    static s32 SetCatalogPlayer(s32 player);
+    static s32 GetCatalogPlayer();
     void SetModeManager(GameModeManager* modes);   // also published to the in-game state
 
     // ---- Neighbourhood and players (flow/gameflow_players.cpp) -----------------------------------------
