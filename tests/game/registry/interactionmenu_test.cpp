@@ -247,6 +247,24 @@ TEST_F(InteractionMenuTest, AnActionQueuedOnTheMarkerKeepsItWhenTheMenuCloses)
     EXPECT_EQ(camera.GetControlMode(), 0);
 }
 
+// Backing out of the HUD menu drops the marker made at the cursor and restores the camera, as choosing
+// nothing does; a plain close of a menu that was not chosen from does nothing.
+TEST_F(InteractionMenuTest, CancellingDropsTheMarkerAndClosesTheMenu)
+{
+    registry.SetPlayerSelection(0, PlacePerson(0));
+    const s32 before = LiveCount();
+    ASSERT_EQ(menu.OpenAtCursor(0), 1);
+    ASSERT_NE(menu.GetTarget(), nullptr);
+    menu.Close();
+    EXPECT_NE(menu.GetTarget(), nullptr) << "not chosen from: a close does nothing";
+    camera.ResetControl();
+    menu.Cancel();
+    EXPECT_EQ(menu.GetTarget(), nullptr);
+    EXPECT_EQ(LiveCount(), before);
+    EXPECT_EQ(camera.GetControlMode(), 0);
+    EXPECT_TRUE(Sounds().empty()) << "a cancel plays nothing of its own";
+}
+
 TEST_F(InteractionMenuTest, TheCursorTargetIsTheCursorToolsTarget)
 {
     RecordingObject* chair = PlaceGeneric(0);
