@@ -73,20 +73,7 @@ char* ITBTarget::GetVariable(const char* name)
 
 char16_t* ITBTarget::GetLocalizable(const char* name)
 {
-    static char16_t buffer[kUITextUnits];
-    u32 n = 0;
-    if (std::strcmp(Bare(name), "ITB_text") == 0)
-        for (const char16_t* c = mText.CStr(); c && *c && n + 1 < kUITextUnits; ++c)
-            buffer[n++] = *c;
-    buffer[n] = 0;
-    UISubstituteTokensW(buffer, kUITextUnits);
-    u32 length = 0;
-    while (buffer[length])
-        ++length;
-    char16_t* out = static_cast<char16_t*>(JotViewer::Alloc((length + 1) * u32(sizeof(char16_t))));
-    if (out)
-        std::memcpy(out, buffer, (length + 1) * sizeof(char16_t));
-    return out;
+    return UILocalizableAnswer(std::strcmp(Bare(name), "ITB_text") == 0 ? mText.CStr() : u"");
 }
 
 void ITBTarget::SetVariable(const char* name, const char* value)

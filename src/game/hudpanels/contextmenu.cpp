@@ -75,22 +75,7 @@ RefWString FromPrepared(const PreparedWideText& text)
     return out;
 }
 
-char16_t* WideAnswer(const RefWString& text)
-{
-    static char16_t buffer[kUITextUnits];
-    u32 n = 0;
-    for (const char16_t* c = text.CStr(); c && *c && n + 1 < kUITextUnits; ++c)
-        buffer[n++] = *c;
-    buffer[n] = 0;
-    UISubstituteTokensW(buffer, kUITextUnits);
-    u32 length = 0;
-    while (buffer[length])
-        ++length;
-    char16_t* out = static_cast<char16_t*>(JotViewer::Alloc((length + 1) * u32(sizeof(char16_t))));
-    if (out)
-        std::memcpy(out, buffer, (length + 1) * sizeof(char16_t));
-    return out;
-}
+char16_t* WideAnswer(const RefWString& text) { return UILocalizableAnswer(text.CStr()); }
 
 } // namespace
 
