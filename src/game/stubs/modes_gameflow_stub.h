@@ -26,7 +26,7 @@ struct GameFlowShared {
     u32  freePlay = 0;                  // 1 free play, 0 story mode
     u32  secondPlayer = 0;
     s32  singleViewPlayer = -1;         // -1 both players' views are drawn, else only this player's
-    s32  catalogPlayer = -1;            // the player whose catalogue is open, -1 none (the flow's word)
+    s32  catalogPlayer = -1;            // the flow's active player, whose catalogue is open; -1 none
     u32  inGameStateActive = 0;         // the in-game state is current (set by its Reset)
     HUDTarget* hud = nullptr;           // owned: the HUD of live play, with its 2D host
     HUDStandIn* hudMenus = nullptr;     // owned: the interaction menus and the activity mode, made with the HUD
