@@ -14,6 +14,8 @@
 #include "hudmenu/hudmenucontroller.h"
 #include "hudpanels/contextmenu.h"
 #include "input/e_controller.h"
+#include "material/e_rshader.h"
+#include "material_builders.h"
 #include "input/e_controllermanager.h"
 #include "interactor_tools.h"
 #include "registry/gameregistry.h"
@@ -410,6 +412,33 @@ TEST_F(MenuTest, TheContextMenuShowsTheWindowRoundTheCursor)
     EXPECT_EQ(panel->IsLoaded(), 1);
     EXPECT_EQ(panel->IsShown(), true);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"up 0 1", "arrows 0 1"}));
+}
+
+// An item without an icon id shows its icon texture: the node holds a reference while it lives, and the
+// two icon names hold the registry's until they are unbound.
+TEST_F(MenuTest, AnIconTextureIsHeldByItsItemAndBoundWhenTheItemHasNoId)
+{
+    ERShader* icon = new ERShader();
+    mattest::ByteStream stream(mattest::ShaderFile(mattest::Record(mattest::RecordSpec())));
+    icon->ReadFromFile(stream);
+    icon->AddRef();   // the test's own
+    const u16 refs = icon->GetRefCount();
+    RecordingObject* easel = PlaceGeneric(0);
+    RefWString label;
+    label = u"Paint";
+    menu.AddItem(easel, On(easel, u"Paint"), label, 0, icon, 0);
+    EXPECT_EQ(icon->GetRefCount(), refs + 1);
+    ASSERT_TRUE(menu.Open());
+    UIShaderRegistry* shaders = UIShaderRegistry::Get();
+    EXPECT_EQ(shaders->Find("0CXM_IconShader"), icon);
+    EXPECT_EQ(shaders->Find("0INT_shader"), icon);
+    EXPECT_EQ(icon->GetRefCount(), refs + 3);
+    menu.Close();
+    EXPECT_EQ(icon->GetRefCount(), refs + 2) << "the tree went; the names are still bound";
+    menu.Reset();
+    EXPECT_EQ(icon->GetRefCount(), refs);
+    EXPECT_EQ(shaders->Contains("0CXM_IconShader"), 0u);
+    icon->Release();
 }
 
 TEST_F(MenuTest, TheHighlightIsTheCursorOwnersModelWhileOpen)
