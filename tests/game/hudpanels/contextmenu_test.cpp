@@ -9,6 +9,7 @@
 #include "../simulator/world/objectmodule_fixture.h"
 #include "hudpanels/contextmenu.h"
 #include "interactor_tools.h"
+#include "recorded_movie_calls.h"
 #include "registry/gameregistry.h"
 #include "registry/objecttext.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -20,12 +21,6 @@
 namespace contextmenu_test {
 
 using Strings = std::vector<std::string>;
-
-Strings& MovieCalls()
-{
-    static Strings calls;
-    return calls;
-}
 
 class HostDouble : public CXMHost {
 public:
@@ -41,17 +36,7 @@ protected:
     void SetUp() override
     {
         ObjectModuleTest::SetUp();
-        saved = JotViewer::GetPlayerEntries();
-        JotPlayerEntries entries = {};
-        entries.callFunction = [](const char* name, char*, const char*, u32 count, const char* const* args) {
-            std::string call = name;
-            for (u32 i = 0; i < count; ++i)
-                call += std::string(" ") + args[i];
-            MovieCalls().push_back(call);
-        };
-        JotViewer::SetPlayerEntries(entries);
-        viewer = JotViewer::Create();
-        viewer->movieLoaded = 1;
+        recorder = std::make_unique<RecordedMovieCalls>();
         screens = std::make_unique<UIScreenManager>();
         savedFlags = gGameFlowFlags;
         gGameFlowFlags.twoPlayer = 0;
@@ -59,7 +44,7 @@ protected:
         interactor_tools::ResetTools();
         sCatalogPlayer = -1;
         CXMTarget::SetCatalogPlayerSource([] { return sCatalogPlayer; });
-        MovieCalls().clear();
+        RecordedMovieCalls::Calls().clear();
     }
     void TearDown() override
     {
@@ -71,10 +56,7 @@ protected:
         interactor_tools::ShutdownTools();
         gGameFlowFlags = savedFlags;
         screens.reset();
-        viewer->movieLoaded = 0;
-        JotViewer::Destroy();
-        JotViewer::SetPlayerEntries(saved);
-        MovieCalls().clear();
+        recorder.reset();
         ObjectModuleTest::TearDown();
     }
     // A loaded panel of the player, its commands so far forgotten.
@@ -91,10 +73,10 @@ protected:
     static Strings Take()
     {
         Strings commands;
-        for (const std::string& call : MovieCalls())
+        for (const std::string& call : RecordedMovieCalls::Calls())
             if (call.rfind("cmdProc ", 0) == 0)
                 commands.push_back(call.substr(8));
-        MovieCalls().clear();
+        RecordedMovieCalls::Calls().clear();
         return commands;
     }
     static RefWString W(const char16_t* text)
@@ -122,8 +104,7 @@ protected:
         return person;
     }
 
-    JotViewer*                       viewer = nullptr;
-    JotPlayerEntries                 saved{};
+    std::unique_ptr<RecordedMovieCalls> recorder;
     GameFlowFlags                    savedFlags{};
     std::unique_ptr<UIScreenManager> screens;
     GameRegistry                     registry;
