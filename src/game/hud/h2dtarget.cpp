@@ -6,6 +6,7 @@
 #include "camera/lotcamera.h"
 #include "hud/hudpanels.h"
 #include "hud/hudtarget.h"
+#include "hud/textbubble.h"
 #include "input/e_controller.h"
 #include "registry/gameregistry.h"
 #include "resource/e_resourceset.h"
@@ -101,7 +102,7 @@ H2DTarget::H2DTarget() : UITarget("H2DTarget")
         mSkills[p] = new SKLTarget(p);
         mWants[p] = new WAFTarget(p);
         mQueue[p] = new ACTTarget(p);
-        mMenu[p] = new CXMTarget(p);
+        mMenu[p] = new CXMTarget(p, this);
         mNotice[p] = new INTTarget(p);
     }
     mMessages = new MDITarget();
@@ -491,10 +492,9 @@ s32 H2DTarget::RequestNotice(s32 kind, s32 value)
 
 void H2DTarget::ShowTextBubble(const DialogSnapshot& message)
 {
-    (void)message;
     if (!mBubble)
         mBubble = new ITBTarget();
-    mBubble->ShowText();
+    mBubble->ShowText(message);
 }
 
 void H2DTarget::QueueMessage(const DialogSnapshot& message)

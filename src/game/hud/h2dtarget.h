@@ -13,12 +13,12 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "hudpanels/contextmenu.h"
 #include "ui/base/uidialogdata.h"
 #include "ui/framework/targets/uitarget.h"
 
 class ACTTarget;
 class EResource;
-class CXMTarget;
 class INTTarget;
 class ITBTarget;
 class MDITarget;
@@ -31,7 +31,7 @@ class WAFTarget;
 class WorldObjectImpl;
 struct DialogSnapshot;
 
-class H2DTarget : public UITarget {
+class H2DTarget : public UITarget, public CXMHost {
 public:
     static constexpr s32 kPlayers = 2;
     static constexpr s32 kScreen = 49;
@@ -73,7 +73,7 @@ public:
     bool IsActionQueueReady(s32 player) const;
     void EndQueueSelection(s32 player);
     bool IsHudActive(s32 player) const;
-    void SetModeArrows(s32 player, s32 on);
+    void SetModeArrows(s32 player, s32 on) override;
     void SetSkillNotice(s32 player, s32 state);
     void SetMotiveIndicator(s32 player, s32 state);
     void FlashWantsHint(s32 player, s32 state, s32 extra);
@@ -83,7 +83,7 @@ public:
     void ShowPausedMode();
     void ShowFastMode();
     void SetMenuIconVisible(s32 player, s32 on);
-    void SetNoticeArrowUp(s32 player, s32 on);
+    void SetNoticeArrowUp(s32 player, s32 on) override;
 
     // ---- What tests and the HUD read ----
     MODTarget* GetModePanel(s32 player) const { return Valid(player) ? mMode[player] : nullptr; }

@@ -1,4 +1,5 @@
-// The per-player panels of live mode as the HUD and its 2D host drive them, in their least form: each is made
+// The per-player panels of live mode as the HUD and its 2D host drive them, in their least form (the context
+// menu and the text bubble have their own: hudpanels/contextmenu.h, hud/textbubble.h): each is made
 // for a player (the reward display for a kind and value), keeps the operations the host calls, and writes
 // every call down in order ("Show", "OnHudEvent 5", "SetNamesVisible 1"), so that the host's order can be
 // read back. Making and destroying a panel is written to one shared trace ("new MODTarget 0", "delete
@@ -14,7 +15,6 @@
 
 class Neighbor;
 
-class HUDTarget;
 class WorldObjectImpl;
 struct DialogSnapshot;
 
@@ -121,13 +121,6 @@ public:
     bool ready = true;
 };
 
-// Context menu.
-class CXMTarget : public HUDRecordedPanel {
-public:
-    explicit CXMTarget(s32 player) : HUDRecordedPanel("CXMTarget", player) {}
-    void SetIconVisible(s32 on) { Record("SetIconVisible", on); }
-};
-
 // Relationship-change notice.
 class INTTarget : public HUDRecordedPanel {
 public:
@@ -138,45 +131,10 @@ public:
     void SetArrowUp(s32 on) { Record("SetArrowUp", on); }
 };
 
-// Text bubble: one shared bubble, its time left counted down by `Tick` (seconds; below 0 once it ran out).
-class ITBTarget : public HUDRecordedPanel {
-public:
-    ITBTarget() : HUDRecordedPanel("ITBTarget", 0) {}
-    void ShowText() { Record("ShowText"); }
-    void Tick() { Record("Tick"); }
-    f32  GetTimeLeft() const { return timeLeft; }
-    f32  timeLeft = 5.0f;
-};
-
 // Reward display: one notice of a kind and value, shown full-screen until it reports its end to the host.
 class RMDTarget : public HUDRecordedPanel {
 public:
     RMDTarget(s32 kind, s32 value) : HUDRecordedPanel("RMDTarget", 0), kind(kind), value(value) {}
     s32 kind;
     s32 value;
-};
-
-// A player's interaction-menu controller: bound to the HUD and a player, reset, closed, and stepped and
-// presented once a frame from the HUD's drawing step.
-class HUDMenuController {
-public:
-    enum State : s32 { kUnbound = 0, kClosed = 1, kOpen = 2 };
-
-    void Bind(HUDTarget* hud, s32 player) { mHud = hud; mPlayer = player; mState = kClosed; calls.push_back("Bind"); }
-    void Reset() { mState = kUnbound; mHud = nullptr; calls.push_back("Reset"); }
-    void Close() { if (mState == kOpen) mState = kClosed; calls.push_back("Close"); }
-    void Update() { ++updates; }
-    void Present() { ++presents; }
-    State      GetState() const { return mState; }
-    HUDTarget* GetHUD() const { return mHud; }
-    s32        GetPlayer() const { return mPlayer; }
-
-    std::vector<std::string> calls;   // Bind, Reset, Close in order
-    u32 updates = 0;
-    u32 presents = 0;
-
-private:
-    HUDTarget* mHud = nullptr;
-    s32        mPlayer = 0;
-    State      mState = kUnbound;
 };

@@ -66,6 +66,9 @@ public:
     void    QueueVisuals(CursorVisuals*) override { Record("QueueVisuals"); }
     void    DrawVisuals(CursorVisuals*) override { Record("DrawVisuals"); }
     bool    SubmitAction(const Action& action) override;   // true: queued
+    // The object the HUD menu chose as the tool's target. Stand-in: every id kept in `chosenTargets`.
+    void    ChooseTarget(s16 objectId) override { chosenTargets.push_back(objectId); }
+    std::vector<s16> chosenTargets;
     // A tree offers the tool an object for the player's menu, or tells it to close the menus.
     void    OfferActionList(WorldObjectImpl* object) override { offered = object; }
     void    CloseMenus() override { offered = nullptr; ++menuCloses; }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hud/textbubble.h"
 #include "hud_fixture.h"
 #include "stubs/hud_mdi_stub.h"
 #include "../support/recording_dialog_screen.h"
@@ -63,9 +64,9 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
     gGameFlowFlags.twoPlayer = 1;
     MakeHud();
     const Strings made = {"new MODTarget 0", "new MOTTarget 0", "new SKLTarget 0", "new WAFTarget 0",
-                          "new ACTTarget 0", "new CXMTarget 0", "new INTTarget 0",
+                          "new ACTTarget 0", "new INTTarget 0",
                           "new MODTarget 1", "new MOTTarget 1", "new SKLTarget 1", "new WAFTarget 1",
-                          "new ACTTarget 1", "new CXMTarget 1", "new INTTarget 1"};
+                          "new ACTTarget 1", "new INTTarget 1"};
     EXPECT_EQ(HUDPanelTrace(), made);
     EXPECT_TRUE(mScreens->IsScreenOpen(H2DTarget::kScreen));
     Host().ShowTextBubble(DialogSnapshot{});
@@ -74,19 +75,24 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
     ASSERT_NE(Host().GetRewardDisplay(), nullptr);
     HUDPanelTrace().clear();
     mHud.reset();
-    const Strings gone = {"delete RMDTarget 0", "delete ITBTarget 0",
+    const Strings gone = {"delete RMDTarget 0",
                           "delete INTTarget 0", "delete ACTTarget 0", "delete WAFTarget 0", "delete SKLTarget 0",
-                          "delete MOTTarget 0", "delete CXMTarget 0", "delete MODTarget 0",
+                          "delete MOTTarget 0", "delete MODTarget 0",
                           "delete INTTarget 1", "delete ACTTarget 1", "delete WAFTarget 1", "delete SKLTarget 1",
-                          "delete MOTTarget 1", "delete CXMTarget 1", "delete MODTarget 1"};
+                          "delete MOTTarget 1", "delete MODTarget 1"};
     EXPECT_EQ(HUDPanelTrace(), gone);
     EXPECT_EQ(gH2DTarget, nullptr);
+    EXPECT_EQ(CXMTarget::ForPlayer(0), nullptr);   // the context menus and the bubble went with the host
+    EXPECT_EQ(CXMTarget::ForPlayer(1), nullptr);
+    EXPECT_TRUE(mScreens->IsScreenRemoving(ITBTarget::kScreen));
 }
 
 TEST_F(H2DTargetTest, OnePlayerGetsOneSetOfPanels)
 {
     MakeHud();
-    EXPECT_EQ(HUDPanelTrace().size(), 7u);
+    EXPECT_EQ(HUDPanelTrace().size(), 6u);
+    EXPECT_EQ(Host().GetContextMenu(0), CXMTarget::ForPlayer(0));
+    EXPECT_EQ(Host().GetContextMenu(1), nullptr);
     EXPECT_EQ(Host().GetModePanel(1), nullptr);
     // Player 1's names are not served in a one-player game.
     Host().SetVariable("1H2D_DPAD_UP", "1");
@@ -159,24 +165,28 @@ TEST_F(H2DTargetTest, ARewardNoticeWaitsForTheDialogAndReleasesItsPause)
     EXPECT_EQ(Host().RequestNotice(3, 1), 1);
 }
 
+// A 60-character text stays 5.5 s; the host ticks the bubble once an update and takes it down in the update
+// that finds it more than 5 s past its time: the 316th. The next text makes a new bubble.
 TEST_F(H2DTargetTest, ABubbleLongPastItsTimeIsTakenDownAndTheNextIsNew)
 {
     MakeHud();
-    Host().ShowTextBubble(DialogSnapshot{});
-    ITBTarget* first = Host().GetTextBubble();
-    ASSERT_NE(first, nullptr);
-    Host().ShowTextBubble(DialogSnapshot{});
-    EXPECT_EQ(Host().GetTextBubble(), first);
-    first->timeLeft = -5.0f;   // not below the grace
-    Host().Update();
-    EXPECT_EQ(Host().GetTextBubble(), first);
-    first->timeLeft = -5.5f;
-    HUDPanelTrace().clear();
-    Host().Update();
-    EXPECT_EQ(Host().GetTextBubble(), nullptr);
-    EXPECT_EQ(HUDPanelTrace(), (Strings{"delete ITBTarget 0"}));
-    Host().ShowTextBubble(DialogSnapshot{});
-    EXPECT_EQ(HUDPanelTrace(), (Strings{"delete ITBTarget 0", "new ITBTarget 0"}));
+    DialogSnapshot message{};
+    message.bodyText = std::u16string(60, u'x');
+    Host().ShowTextBubble(message);
+    ASSERT_NE(Host().GetTextBubble(), nullptr);
+    EXPECT_FLOAT_EQ(Host().GetTextBubble()->GetTimeLeft(), 5.5f);
+    EXPECT_TRUE(mScreens->IsScreenOpen(ITBTarget::kScreen));
+    s32 updates = 0;
+    while (Host().GetTextBubble() && updates < 400) {
+        Host().Update();
+        ++updates;
+    }
+    EXPECT_EQ(updates, 316);
+    EXPECT_TRUE(mScreens->IsScreenRemoving(ITBTarget::kScreen));
+    message.bodyText = u"Hello";
+    Host().ShowTextBubble(message);
+    ASSERT_NE(Host().GetTextBubble(), nullptr);
+    EXPECT_FLOAT_EQ(Host().GetTextBubble()->GetTimeLeft(), 4.125f);
 }
 
 TEST_F(H2DTargetTest, SixUpdatesStepEachPanelKindOnce)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hud/textbubble.h"
 #include "hud_fixture.h"
 #include "stubs/hud_mdi_stub.h"
 #include "ui/base/hudlink.h"
@@ -28,7 +29,8 @@ TEST_F(HUDTargetTest, ConstructionRegistersSoundsAndIsCompletedByTheHost)
     EXPECT_EQ(mHud->IsInitialized(), 1);   // "HUD_initialized" came back through the UI root
     EXPECT_EQ(mHud->GetMenuController(0).GetState(), HUDMenuController::kClosed);
     EXPECT_EQ(mHud->GetMenuController(1).GetState(), HUDMenuController::kClosed);
-    EXPECT_EQ(mHud->GetMenuController(0).GetHUD(), mHud.get());
+    EXPECT_EQ(mHud->GetMenuController(0).GetOwnerTarget(), static_cast<UITarget*>(mHud.get()));
+    EXPECT_EQ(HUDMenuController::ForPlayer(1), &mHud->GetMenuController(1));
     EXPECT_EQ(gH2DTarget, mHud->GetHost());
     EXPECT_EQ(gHUDTarget, mHud.get());
     // Names given with the digit 0 answer with the digit 1 too, through the UI root.
@@ -109,7 +111,7 @@ TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLiv
     EXPECT_EQ(host->GetTextBubble(), nullptr);
     gHUDLink->ShowTextBubble(message);
     ASSERT_NE(host->GetTextBubble(), nullptr);
-    EXPECT_EQ(host->GetTextBubble()->calls, (Strings{"ShowText"}));
+    EXPECT_EQ(std::u16string(host->GetTextBubble()->GetText().CStr()), u"Dinner is ready");
 
     // A new selection closes the open message and marks the player's motives for the person.
     gHUDLink->QueueMessage(message);

@@ -67,7 +67,6 @@
 #include "lot/cutawayregion.h"
 #include "camera/lotcamera.h"
 #include "math/e_cullvolume.h"
-#include "stubs/menu_hud_stub.h"
 #include "lot/arrayhooks.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "scene/e_roomqueries.h"
@@ -601,14 +600,14 @@ TEST_F(SelectionTest, AnObjectParkedOffTheLotClosesItsMenusThroughTheRegistry)
 {
     PutDisc();
     registry->Init();
-    HUDStandIn hud;
-    gHUDStandIn = &hud;
+    RecordingHUDLink hud;
+    gHUDLink = &hud;
     RecordingPerson* a = Resident(2);
     a->SetPosition(FinePoint{40, 40}, 1);
     EXPECT_TRUE(hud.closedMenusOf.empty());
     a->SetPosition(FinePoint{kParkedFineCoordinate, kParkedFineCoordinate}, 1);
     EXPECT_EQ(hud.closedMenusOf, (std::vector<WorldObject*>{a}));
-    gHUDStandIn = nullptr;
+    gHUDLink = nullptr;
     a->SetPosition(FinePoint{40, 40}, 1);
     a->SetPosition(FinePoint{kParkedFineCoordinate, kParkedFineCoordinate}, 1);   // no HUD: nothing to close
     EXPECT_EQ(hud.closedMenusOf.size(), 1u);
@@ -620,12 +619,12 @@ TEST_F(SelectionTest, TheLocationSearchClosesAPlayersActionMenuThroughTheRegistr
     LocationSearch::SetCloseActionMenuHook(nullptr);
     PutDisc();
     registry->Init();
-    HUDStandIn hud;
-    gHUDStandIn = &hud;
+    RecordingHUDLink hud;
+    gHUDLink = &hud;
     LocationSearch::CloseActionMenu(1);
     LocationSearch::CloseActionMenu(0);
     EXPECT_EQ(hud.closedActionMenus, (std::vector<s32>{1, 0}));
-    gHUDStandIn = nullptr;
+    gHUDLink = nullptr;
     LocationSearch::CloseActionMenu(1);   // no HUD: nothing to close
     EXPECT_EQ(hud.closedActionMenus.size(), 2u);
     LocationSearch::SetCloseActionMenuHook(nullptr);
