@@ -14,7 +14,7 @@
 #include "simulator/people/motives.h"
 #include "simulator/people/person.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/menu_hud_stub.h"
+#include "ui/base/hudlink.h"
 #include "ui/base/uiframework.h"
 
 namespace {
@@ -166,14 +166,14 @@ void KinCursorWorld::FocusCamera(s32 player, const f32 point[3])
     camera->SetTargetBlock(block);
 }
 
-bool KinCursorWorld::HasHUD() { return gHUDStandIn != nullptr; }
+bool KinCursorWorld::HasHUD() { return gHUDLink != nullptr; }
 
-bool KinCursorWorld::HUDAllowsMenu(s32 player) { return gHUDStandIn && gHUDStandIn->CanOpenActionMenu(player); }
+bool KinCursorWorld::HUDAllowsMenu(s32 player) { return gHUDLink && gHUDLink->CanUseMenu(player); }
 
 void KinCursorWorld::CloseActionMenu(s32 player)
 {
-    if (gHUDStandIn)
-        gHUDStandIn->CloseActionMenu(player);
+    if (gHUDLink)
+        gHUDLink->CloseActionMenu(player);
 }
 
 bool KinCursorWorld::OpenMenu(s32 player, const std::vector<IKinInstance*>& models)
