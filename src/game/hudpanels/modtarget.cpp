@@ -91,8 +91,9 @@ MODTarget::MODTarget(s32 player) : UITarget(kModTargetNames[player != 0 ? 1 : 0]
 
     // One player: the head shape draws the selected persons' heads. In a two-player game the movie hides it.
     if (!hudpanels::TwoPlayerGame() && renderCallbackRegistry) {
-        mHeadDelegate.Bind(this, &MODTarget::DrawHeads);
-        renderCallbackRegistry->Register(kModHeadShapes[p], &mHeadDelegate, GetName());
+        UIDelegate* head = new UIDelegate();   // the registry owns it from here
+        head->Bind(this, &MODTarget::DrawHeads);
+        renderCallbackRegistry->Register(kModHeadShapes[p], head, GetName());
     }
 
     if (UIScreenManager* screens = UIScreenManager::Get())
@@ -260,7 +261,7 @@ void MODTarget::Refresh()
     if (!gWorldGlobals)
         return;
     const bool selected = hudpanels::Selection(0) != nullptr;
-    const s32 funds = selected ? gWorldGlobals->GetFunds() : 0;
+    const s32 funds = selected ? gWorldGlobals->GetTotalFunds() : 0;
     if (selected && funds != sModSharedMoney) {
         char16_t buffer[kUIMoneyUnits] = {};
         FixedWString text(buffer, s32(kUIMoneyUnits));
@@ -517,6 +518,7 @@ void MODTarget::ShowPauseIcon()
         return;
     mCommands.ReflowVisible("MOD_pause_swf", 1, 0);
     mPauseCountdown = kIconUpdates;
+    ++mPauseIconShows;
 }
 
 void MODTarget::ShowFastForwardIcon()
@@ -525,6 +527,7 @@ void MODTarget::ShowFastForwardIcon()
         return;
     mCommands.ReflowVisible("MOD_fastforward_swf", 1, 0);
     mFastForwardCountdown = kIconUpdates;
+    ++mFastForwardIconShows;
 }
 
 // ---- The head ----

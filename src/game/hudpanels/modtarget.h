@@ -70,6 +70,10 @@ public:
     s32  GetMoodCooldown() const { return mMoodCooldown; }
     s32  GetNamesWanted() const { return mNamesWanted; }
     s32  GetChestCountdown() const { return mChestCountdown; }
+    s32  GetPauseCountdown() const { return mPauseCountdown; }
+    s32  GetFastForwardCountdown() const { return mFastForwardCountdown; }
+    u32  GetPauseIconShows() const { return mPauseIconShows; }             // the icon made visible, in all
+    u32  GetFastForwardIconShows() const { return mFastForwardIconShows; }
 
 private:
     void  ShowArrows(s32 variant);
@@ -80,7 +84,6 @@ private:
     void* DrawHeads(ERenderDevice* device, const UIRenderCallbackBlock* block);
 
     JotCommandBuilder mCommands;
-    UIDelegate mHeadDelegate;
     s32 mLoaded = 0;
     s32 mShown = 0;
     s32 mPanelTween = 0;
@@ -104,4 +107,6 @@ private:
     s32 mNamesTween = 0;
     s32 mNamesWanted = 0;
     s32 mNamesShown = 0;
+    u32 mPauseIconShows = 0;
+    u32 mFastForwardIconShows = 0;
 };
