@@ -88,8 +88,10 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
     EXPECT_EQ(HUDPanelTrace(), gone);
     EXPECT_EQ(gH2DTarget, nullptr);
     EXPECT_EQ(gHUDPanelHost, nullptr);
-    for (s32 screen : {52, 53, 54, 55, 62, 63})
-        EXPECT_FALSE(mScreens->IsScreenOpen(screen)) << screen;
+    // And each panel asked for its screen's removal.
+    const Strings calls = TakeMovieCalls();
+    for (const char* screen : {"0MOD", "1MOD", "0MOT", "1MOT", "0INT", "1INT"})
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("cmdProc RemoveScreen ") + screen), 1) << screen;
 }
 
 TEST_F(H2DTargetTest, OnePlayerGetsOneSetOfPanels)
