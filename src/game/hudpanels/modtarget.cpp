@@ -193,12 +193,10 @@ void MODTarget::Update()
         if (mWantedVisible && !mShown && gHUDPanelHost && gHUDPanelHost->IsHudActive(mPlayer)) {
             mCommands.ReflowFont("MOD_text", 12, p);
             mCommands.BeginReflow();
-            mCommands.AddId("MOD", p);
-            mCommands.SetVisible(true);
+            AddVisible("MOD", true);
             if (mPlayer == 1) {
                 mCommands.SetX(320);
-                mCommands.AddId("MOD_time_money_container", p);
-                mCommands.SetVisible(false);
+                AddVisible("MOD_time_money_container", false);
             } else if (hudpanels::TwoPlayerGame()) {
                 mCommands.AddId("MOD_time_money_container", p);
                 mCommands.SetX(120);
@@ -228,10 +226,8 @@ void MODTarget::Update()
             mCommands.BeginReflow();
             mCommands.AddId("MOD_chest_swf", p);
             mCommands.SetMovieAnimation("a3");
-            mCommands.AddId("MOD_aspiration", p);
-            mCommands.SetVisible(false);
-            mCommands.AddId("MOD_money", p);
-            mCommands.SetVisible(true);
+            AddVisible("MOD_aspiration", false);
+            AddVisible("MOD_money", true);
             mCommands.EndReflow();
         }
         if (mAspiration != mAspirationShown) {
@@ -313,6 +309,12 @@ void MODTarget::SetMoodMeter(f32 value, bool animate)
     mLastMoodSegment = segment;
 }
 
+void MODTarget::AddVisible(const char* id, bool visible)
+{
+    mCommands.AddId(id, u32(mPlayer));
+    mCommands.SetVisible(visible);
+}
+
 void MODTarget::PlayClip(const char* id, const char* label)
 {
     mCommands.BeginReflow();
@@ -335,10 +337,8 @@ void MODTarget::SetIndicator(s32 kind, s32 on, s32 variant)
             mCommands.BeginReflow();
             mCommands.AddId("MOD_chest_swf", 0);
             mCommands.SetMovieAnimation("a1");
-            mCommands.AddId("MOD_aspiration", 0);
-            mCommands.SetVisible(true);
-            mCommands.AddId("MOD_money", 0);
-            mCommands.SetVisible(false);
+            AddVisible("MOD_aspiration", true);
+            AddVisible("MOD_money", false);
             mCommands.EndReflow();
             // Differs from the value shown, so that the next update has the movie read the text again.
             mAspirationShown = mAspiration + 1;
@@ -391,14 +391,10 @@ void MODTarget::OnHudEvent(s32 code)
     case 4:
         if (mView == kViewMotives || mView == kViewWants) {
             mCommands.BeginReflow();
-            mCommands.AddId("MOD_dpad_arrow_up_swf", p);
-            mCommands.SetVisible(false);
-            mCommands.AddId("MOD_dpad_arrow_down_swf", p);
-            mCommands.SetVisible(false);
-            mCommands.AddId("MOD_dpad_up_swf", p);
-            mCommands.SetVisible(true);
-            mCommands.AddId("MOD_dpad_down_swf", p);
-            mCommands.SetVisible(true);
+            AddVisible("MOD_dpad_arrow_up_swf", false);
+            AddVisible("MOD_dpad_arrow_down_swf", false);
+            AddVisible("MOD_dpad_up_swf", true);
+            AddVisible("MOD_dpad_down_swf", true);
             mCommands.EndReflow();
             mArrowsMode = 0;
         } else {
@@ -416,7 +412,6 @@ void MODTarget::OnHudEvent(s32 code)
 // variant 0: the up arrow selected, 1: the down arrow selected, 6: both arrows appear.
 void MODTarget::ShowArrows(s32 variant)
 {
-    const u32 p = u32(mPlayer);
     if (mArrowsMode) {
         if (variant == 0)
             PlayClip("MOD_dpad_arrow_up_swf", "select");
@@ -425,15 +420,11 @@ void MODTarget::ShowArrows(s32 variant)
         return;
     }
     mCommands.BeginReflow();
-    mCommands.AddId("MOD_dpad_up_swf", p);
-    mCommands.SetVisible(false);
-    mCommands.AddId("MOD_dpad_down_swf", p);
-    mCommands.SetVisible(false);
-    mCommands.AddId("MOD_dpad_arrow_down_swf", p);
-    mCommands.SetVisible(true);
+    AddVisible("MOD_dpad_up_swf", false);
+    AddVisible("MOD_dpad_down_swf", false);
+    AddVisible("MOD_dpad_arrow_down_swf", true);
     mCommands.SetMovieAnimation(variant == 1 ? "select" : "appear");
-    mCommands.AddId("MOD_dpad_arrow_up_swf", p);
-    mCommands.SetVisible(true);
+    AddVisible("MOD_dpad_arrow_up_swf", true);
     mCommands.SetMovieAnimation(variant == 0 ? "select" : "appear");
     mCommands.EndReflow();
     mArrowsMode = 1;
@@ -446,12 +437,9 @@ void MODTarget::SelectView(s32 view)
         mArrowsMode = 0;
         mView = view;
         mCommands.BeginReflow();
-        mCommands.AddId("MOD_dpad_arrow_up_swf", p);
-        mCommands.SetVisible(false);
-        mCommands.AddId("MOD_dpad_arrow_down_swf", p);
-        mCommands.SetVisible(false);
-        mCommands.AddId("MOD_dpad_up_swf", p);
-        mCommands.SetVisible(true);
+        AddVisible("MOD_dpad_arrow_up_swf", false);
+        AddVisible("MOD_dpad_arrow_down_swf", false);
+        AddVisible("MOD_dpad_up_swf", true);
         if (view == kViewSkills && mUp != kSelected) {
             mUp = kSelected;
             mCommands.SetMovieAnimation("select");
@@ -459,8 +447,7 @@ void MODTarget::SelectView(s32 view)
             mUp = kIdle;
             mCommands.SetMovieAnimation("appear");
         }
-        mCommands.AddId("MOD_dpad_down_swf", p);
-        mCommands.SetVisible(true);
+        AddVisible("MOD_dpad_down_swf", true);
         if (view == kViewCollapsed && mDown != kSelected) {
             mDown = kSelected;
             mCommands.SetMovieAnimation("a0");

@@ -80,6 +80,7 @@ private:
     void  SelectView(s32 view);
     void  TweenPanel(const char* id, const char* callback, u32 alpha);
     void  PlayClip(const char* id, const char* label);
+    void  AddVisible(const char* id, bool visible);   // an element of the open reflow shown or hidden
     s32   ReadAspiration() const;
     void* DrawHeads(ERenderDevice* device, const UIRenderCallbackBlock* block);
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "heap_test_support.h"
-#include "hud_fixture.h"
+#include "hud_flow_fixture.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "registry/settingsblock.h"
@@ -17,8 +17,6 @@
 
 namespace hudinput_test {
 
-using hud_fixture::RecordingGlobals;
-using hud_fixture::RecordingSound;
 using Strings = std::vector<std::string>;
 
 EControllerAction gActions[] = {
@@ -33,26 +31,12 @@ public:
     bool available = true;
 };
 
-class HudInputTest : public heaptest::WithMainHeap {
+class HudInputTest : public hud_fixture::HudFlowWorld {
 protected:
     void SetUp() override
     {
         WithMainHeap::SetUp();
-        std::string problem;
-        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof(gActions) / sizeof(gActions[0]), &problem)) << problem;
-        UIDB::Create();
-        sounds = std::make_unique<uisoundtest::SoundBench>(hud_fixture::HudSoundIds());
-        screens = std::make_unique<UIScreenManager>();
-        globals = std::make_unique<RecordingGlobals>();
-        sound = std::make_unique<RecordingSound>(&globals->log);
-        gWorldGlobals = globals.get();
-        gSoundController = sound.get();
-        savedFlags = gGameFlowFlags;
-        gGameFlowFlags.twoPlayer = 0;
-        gGameFlowFlags.liveMode = 1;
-        gGameFlowFlags.liveModeHud = 1;
-        gGameRegistry = &gTheGameRegistry;
-        gTheGameRegistry.Leave() = GameRegistry::LeaveWords{};
+        StartWorld(gActions, sizeof(gActions) / sizeof(gActions[0]));
         globals->values[38] = -1;
         gObjectModule = &module;
     }
@@ -60,12 +44,7 @@ protected:
     {
         hud.reset();
         gObjectModule = nullptr;
-        gWorldGlobals = nullptr;
-        gSoundController = nullptr;
-        screens.reset();
-        gGameFlowFlags = savedFlags;
-        sounds.reset();
-        uiflow::StopWithPads(flow);
+        HudFlowWorld::TearDown();
     }
     void MakeHud()
     {
@@ -108,14 +87,7 @@ protected:
     }
     Strings icons;
 
-    uiflow::Harness                   flow;
-    std::unique_ptr<UIScreenManager>  screens;
-    std::unique_ptr<RecordingGlobals> globals;
-    std::unique_ptr<RecordingSound>   sound;
-    std::unique_ptr<HUDTarget>        hud;
-    std::unique_ptr<uisoundtest::SoundBench> sounds;
-    GameFlowFlags                     savedFlags{};
-    AvailableModule                   module;
+    AvailableModule module;
 };
 
 // R; R and L; R; nothing, one update each, with a person available and the fast-forward toggle off.

@@ -8,50 +8,27 @@
 #include <string>
 #include <vector>
 
-#include "heap_test_support.h"
-#include "../hud/hud_fixture.h"
-#include "ui_flow_harness.h"
+#include "../hud/hud_flow_fixture.h"
 
 namespace panels_flow_test {
 
-using hud_fixture::RecordingGlobals;
-using hud_fixture::RecordingSound;
-
 EControllerAction gActions[] = {{6, kButtonB}, {9, kButtonX}, {5, kButtonA}};
 
-class PanelsFlowTest : public heaptest::WithMainHeap {
+class PanelsFlowTest : public hud_fixture::HudFlowWorld {
 protected:
     void SetUp() override
     {
         WithMainHeap::SetUp();
+        StartWorld(gActions, sizeof(gActions) / sizeof(gActions[0]));
         std::string problem;
-        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof(gActions) / sizeof(gActions[0]), &problem)) << problem;
         ASSERT_TRUE(flow.AddMovie("q7x_hud", &problem)) << problem;
-        UIDB::Create();
-        sounds = std::make_unique<uisoundtest::SoundBench>(hud_fixture::HudSoundIds());
-        screens = std::make_unique<UIScreenManager>();
-        globals = std::make_unique<RecordingGlobals>();
-        sound = std::make_unique<RecordingSound>(&globals->log);
-        gWorldGlobals = globals.get();
-        gSoundController = sound.get();
-        savedFlags = gGameFlowFlags;
-        gGameFlowFlags.twoPlayer = 0;
-        gGameFlowFlags.liveMode = 1;
-        gGameFlowFlags.liveModeHud = 1;
-        gGameRegistry = &gTheGameRegistry;
-        gTheGameRegistry.Leave() = GameRegistry::LeaveWords{};
     }
     void TearDown() override
     {
         hud.reset();
         gTheGameRegistry.SetPlayerSelection(0, nullptr);
-        gWorldGlobals = nullptr;
-        gSoundController = nullptr;
-        screens.reset();
-        gGameFlowFlags = savedFlags;
-        sounds.reset();
         MODTarget::ResetSharedMoney();
-        uiflow::StopWithPads(flow);
+        HudFlowWorld::TearDown();
     }
     // Runs frames until the movie has written `name`, at most `limit`; the frames it took, 0 when it never did.
     u32 FramesUntilWritten(const char* name, u32 limit)
@@ -65,13 +42,6 @@ protected:
         return 0;
     }
 
-    uiflow::Harness                   flow;
-    std::unique_ptr<UIScreenManager>  screens;
-    std::unique_ptr<RecordingGlobals> globals;
-    std::unique_ptr<RecordingSound>   sound;
-    std::unique_ptr<HUDTarget>        hud;
-    std::unique_ptr<uisoundtest::SoundBench> sounds;
-    GameFlowFlags                     savedFlags{};
 };
 
 TEST_F(PanelsFlowTest, TheHudMoviesContainersLoadThePanelsAndTheModePanelShowsAndHides)
