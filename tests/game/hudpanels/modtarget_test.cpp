@@ -106,6 +106,10 @@ TEST_F(ModTargetTest, IndicatorsAlertTheDpadClipsAndTheChest)
         mode.SetIndicator(c.kind, c.on, c.variant);
         EXPECT_EQ(CallsWith({"Reflow", c.clip, c.label}).size(), 1u) << c.kind << " " << c.on;
         EXPECT_EQ(mode.GetClipState(c.kind), c.state) << c.kind;
+        if (c.kind == 4) {   // player 0's chest turns to the aspiration, shown in place of the money
+            EXPECT_EQ(CallsWith({"<id>0MOD_chest_swf</id><swfAnim>a1</swfAnim><id>0MOD_aspiration</id><vis>1</vis>"
+                                 "<id>0MOD_money</id><vis>0</vis>"}).size(), 1u);
+        }
     }
     // The wants alert of player 0 also turned the chest to the aspiration for 120 updates.
     EXPECT_EQ(mode.GetChestCountdown(), MODTarget::kChestUpdates);
