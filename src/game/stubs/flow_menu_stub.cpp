@@ -2,6 +2,7 @@
 #include "stubs/flow_menu_stub.h"
 
 #include "flow/playernamestate.h"
+#include "input/e_controllermanager.h"
 #include "registry/gameregistry.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui/base/uidb.h"
@@ -20,6 +21,10 @@ void MMUTarget::StartOnLot(s32 lot)
     flow.gameStarting = 1;
     flow.newGame = 1;
     flow.SetTwoPlayerGame(false);
+    // The menu released the ports and nobody pressed START on it to claim one: the player who plays is the
+    // first pad's, as on the start screen, so that the HUD and the cursor tools read it in live play.
+    if (!EPlayerPorts::IsAssigned(0))
+        EPlayerPorts::Assign(0, 0);
     UIDB::SetInt("PlayerNumber", 0);
     UIDB::SetInt("CAK_mode", 0);
     UIDB::SetInt("MEM_source", 0);

@@ -30,7 +30,8 @@ public:
     void Update();
 
     // Starts a one-player new game on a lot: the flow's start and new-game words set, one player, the
-    // player-number, create-a-character mode and card-source variables 0, the players' default names, the
+    // player-number, create-a-character mode and card-source variables 0, player 1 on the first port when the
+    // menu left no port assigned, the players' default names, the
     // start-up lot the option "skip_to_lot" when it names a lot (1..16), else `lot`; then the flow "HUD_".
     void StartOnLot(s32 lot);
 

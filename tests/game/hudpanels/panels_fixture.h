@@ -21,7 +21,7 @@ protected:
         gTheGameRegistry.SetPlayerSelection(0, nullptr);
         gTheGameRegistry.SetPlayerSelection(1, nullptr);
         MODTarget::ResetSharedMoney();
-        HudWorld::TearDown();
+        hud_fixture::HudWorld::TearDown();
     }
     H2DTarget& Host() { return *mHud->GetHost(); }
     // Asks the target for its "<digit><PREFIX>_exists", as its movie does once loaded.
