@@ -262,7 +262,9 @@ seconds later; the keys of src/game/lot/lightingpresets.cpp on either side blend
 the sample root movie's title card over it as in "sample-boot-card", the HUD's movie over that
 (tools/sample_disc/movies/q7x_hud.txt, loaded by the root movie on "_level1" as live play begins and shown by
 the HUD a few frames later, drawn as the card is: its panel's first frame, the second player's icons clear, its
-clock and reputation fields showing what the HUD last wrote, SAMPLE_LOT_HUD_TEXTS),
+clock and reputation fields showing what the HUD last wrote, SAMPLE_LOT_HUD_TEXTS, and player 0's mode panel
+in the bottom-left corner, which the game shows with the HUD: its clips' first frames, the mood meter empty
+while nobody is selected, the arrows and the pause and fast-forward icons hidden),
 and over everything the game flow's copyright line, faded in on the start screen and never faded out in this
 run (tools/reference_text.py). Scene "sample-lot-hud", the HUD's corner of "sample-lot" (its stage's x 400 to
 624, y 16 to 96, the frame's pixels that cover), the part of the frame the HUD draws.
@@ -2178,9 +2180,11 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     # "sample-boot-card"), live play too.
     draw_root_card(p)
     # Over it the HUD's movie on "_level1", which the root movie loads as live play begins and the HUD shows
-    # at once: its panel in the top-right corner, shown (see "sample-lot").
+    # at once: its panel in the top-right corner, shown (see "sample-lot"), and player 0's mode panel, which
+    # the game shows as the HUD comes up; its mood meter stays empty, as nobody is selected in this run (the
+    # motives panel, which feeds it, reads no one), and its clips keep their first frames.
     draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_hud.txt")), [1, 0, 0, 512 / 448, 0, 0],
-               reference_shapes.drawer_fill, SAMPLE_LOT_HUD_TEXTS[seconds_in])
+               reference_shapes.drawer_fill, SAMPLE_LOT_HUD_TEXTS[seconds_in], shown={"hud", "0MOD"})
     # The copyright line faded in on the start screen stays: the run leaves the start screen and the main
     # menu before the 5 s after which they fade it out.
     reference_text.copyright_line(p, SAMPLE_DISC_SOURCES)
@@ -2320,14 +2324,17 @@ def movie_source(path):
     """What a drawing needs of a movie source (tests/support/jot_movie_source.h): the stage colour, the shapes'
     items and the bitmaps (read as tools/reference_shapes.py reads them), and each timeline's first-frame
     place items (depth, character, matrix, colour bytes, clip depth of a mask), with what the
-    first frame's script sets of their properties through SetProperty applied (apply_property), and the text
-    fields (tools/reference_movie_text.py). Text fields without a size and buttons without an up state draw
-    nothing: their places are left out."""
+    first frame's script sets of their properties through SetProperty applied (apply_property), the text
+    fields (tools/reference_movie_text.py), and the places and sprites that script hides ("NAME._visible =
+    false", "this._visible = false": "hidden" on the place item, the sprite's name in "hidden"), which
+    draw_movie leaves out unless the game shows them. Text fields without a size and buttons without an up
+    state draw nothing: their places are left out."""
     lines = []
     for line in open(path):
         words = re.findall(r'"[^"]*"|[^\s]+', line.split("#")[0])
         lines.append(words)
-    movie = {"background": (0, 0, 0), "shapes": {}, "bitmaps": {}, "timelines": {}, "unseen": set(), "texts": {}}
+    movie = {"background": (0, 0, 0), "shapes": {}, "bitmaps": {}, "timelines": {}, "unseen": set(), "texts": {},
+             "hidden": set()}
     i = 0
 
     def number(w):
@@ -2368,14 +2375,17 @@ def movie_source(path):
         except ValueError:
             return ("word", v)
 
-    def timeline(i):
+    def timeline(i, name):
         first, frame = [], -1
+        hidden_self = [False]
         while True:
             w = lines[i]
             i += 1
             if not w:
                 continue
             if w[0] == "end":
+                if hidden_self[0]:
+                    movie["hidden"].add(name)
                 return first, i
             if w[0] != "frame":
                 raise ValueError("%s: %s is not drawn here" % (path, w[0]))
@@ -2399,6 +2409,21 @@ def movie_source(path):
                             continue
                         if a[0] == "push":
                             stack += [pushed(v) for v in a[1:]]
+                        elif a[0] == "getVariable" and stack and isinstance(stack[-1], str):
+                            stack[-1] = ("var", stack[-1])
+                        elif (a[0] == "setMember" and frame == 0 and len(stack) >= 3 and
+                              isinstance(stack[-3], tuple) and stack[-3][0] == "var" and stack[-2] == "_visible" and
+                              stack[-1] == ("word", "false")):
+                            # NAME._visible = false (or this._visible = false): hidden until the game shows it.
+                            target = stack[-3][1]
+                            del stack[-3:]
+                            if target == "this":
+                                hidden_self[0] = True
+                            else:
+                                named = [it for it in first if it["name"] == target]
+                                if not named:
+                                    raise ValueError("%s: %s hidden, which frame 0 does not place" % (path, target))
+                                named[-1]["hidden"] = True
                         elif a[0] == "setProperty" and frame == 0:
                             if len(stack) < 3 or not isinstance(stack[-3], str):
                                 raise ValueError("%s: a setProperty not of pushed values is not drawn here" % path)
@@ -2438,7 +2463,8 @@ def movie_source(path):
         elif w[0] == "bitmap":
             movie["bitmaps"][w[1]], i = reference_shapes.read_bitmap(w, lines, i, number)
         elif w[0] in ("sprite", "movie"):
-            movie["timelines"][w[1] if w[0] == "sprite" else ""], i = timeline(i)
+            name = w[1] if w[0] == "sprite" else ""
+            movie["timelines"][name], i = timeline(i, name)
         elif w[0] == "export":
             pass
         elif w[0] == "text":
@@ -2499,13 +2525,14 @@ def apply_property(item, which, v):
         raise ValueError("property %d is not drawn here" % which)
 
 
-def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale, texts=None):
+def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale, texts=None, shown=()):
     """Draws a movie source's first frame over the picture, the stage mapped to pixels by `stage`. A place
     with a mask (clip depth D) marks the pixels its fills cover and draws nothing of its own; the places after
     it in its timeline up to depth D show only there (tools/reference_shapes.py draws their items). Fills take
     their colours from `fill_colour`: a host's own pass at full scale, or the game's UI host's shape drawer
     (reference_shapes.drawer_fill). Text fields show the text `texts` holds for their variable, else their
-    initial text (tools/reference_movie_text.py)."""
+    initial text (tools/reference_movie_text.py). A place its first frame's script hides, or of a sprite that
+    hides itself, is left out unless its name is in `shown` (the game showed it)."""
     def draw(places, m, colour, inside):
         masks = []   # (clip depth, marked pixels), innermost last
         for item in sorted(places, key=lambda it: it["depth"]):
@@ -2517,6 +2544,8 @@ def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale, texts=N
             t = item["colour"] or [1, 1, 1, 1, 0, 0, 0, 0]
             c = [colour[k] * t[k] for k in range(4)] + [colour[k] + t[k] for k in range(4, 8)]
             name = item["character"]
+            if (item.get("hidden") or name in movie["hidden"]) and item["name"] not in shown:
+                continue
             shown_in = masks[-1][1] if masks else inside
             if item["clip"] is not None:
                 if name not in movie["shapes"] or masks or inside is not None:

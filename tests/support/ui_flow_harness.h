@@ -157,22 +157,8 @@ public:
         ERFlash::InstallReader();
         gFlashSet.Init("flashes");
         mFlashes = true;
-        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_root.txt");
-        std::stringstream text;
-        text << file.rdbuf();
-        if (!file.good() || !jotsource::Parse(text.str(), &mParsed, problem))
+        if (!AddMovie("q7x_root", problem))
             return false;
-        mFiles = jotsource::WriteMovie(mParsed.source);
-        streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(
-            {{"q7x_root.jot", mFiles.image}, {"q7x_root.const", mFiles.constFile},
-             {"q7x_root.geo", jotsource::Geometry(mParsed.source)}})));
-        const u32 id = EResourceNameToId("q7x_root");
-        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
-        if (!flash) {
-            *problem = "the root movie's package was not made";
-            return false;
-        }
-        gFlashSet.AddResource(flash, id);
 
         if (!gTimer)
             mTimer = std::make_unique<ENgcTimer>();
@@ -200,6 +186,36 @@ public:
         if (!mHost->movieLoaded) {
             *problem = "the root movie did not load";
             return false;
+        }
+        return true;
+    }
+
+    // Writes the sample disc's movie NAME (tools/sample_disc/movies/NAME.txt) into the "flashes" set as its
+    // package, where the host's loader finds it by name (the root movie; a movie it loads, such as the HUD's).
+    // False with the problem.
+    bool AddMovie(const char* name, std::string* problem)
+    {
+        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/" + name + ".txt");
+        std::stringstream text;
+        text << file.rdbuf();
+        jotsource::Parsed parsed;
+        if (!file.good() || !jotsource::Parse(text.str(), &parsed, problem))
+            return false;
+        const jotmovie::MovieFiles files = jotsource::WriteMovie(parsed.source);
+        const std::string base = name;
+        streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(
+            {{base + ".jot", files.image}, {base + ".const", files.constFile},
+             {base + ".geo", jotsource::Geometry(parsed.source)}})));
+        const u32 id = EResourceNameToId(name);
+        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
+        if (!flash) {
+            *problem = base + "'s package was not made";
+            return false;
+        }
+        gFlashSet.AddResource(flash, id);
+        if (base == "q7x_root") {
+            mParsed = std::move(parsed);
+            mFiles = files;
         }
         return true;
     }

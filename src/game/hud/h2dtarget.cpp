@@ -7,6 +7,9 @@
 #include "hud/hudpanels.h"
 #include "hud/hudtarget.h"
 #include "hud/textbubble.h"
+#include "hudpanels/inttarget.h"
+#include "hudpanels/modtarget.h"
+#include "hudpanels/mottarget.h"
 #include "input/e_controller.h"
 #include "registry/gameregistry.h"
 #include "resource/e_resourceset.h"
@@ -121,6 +124,7 @@ H2DTarget::H2DTarget() : UITarget("H2DTarget")
         root->SetVariable("HUD_initialized", "1");
 
     gH2DTarget = this;
+    gHUDPanelHost = this;
     for (s32 p = 0; p < players; ++p)
         if (Person* person = HostSelectedPerson(p))
             person->GetActionQueue().Attach(p);
@@ -166,6 +170,8 @@ H2DTarget::~H2DTarget()
     mGlobalUILevel = nullptr;
     if (gH2DTarget == this)
         gH2DTarget = nullptr;
+    if (gHUDPanelHost == this)
+        gHUDPanelHost = nullptr;
     UnregisterAll();
 }
 
@@ -473,8 +479,10 @@ void H2DTarget::OnSelectionChanged(s32 player, WorldObjectImpl* person)
         return;
     if (mMessages)
         mMessages->Close();
+    // The motives panel reads the new selection itself at its next refresh.
+    (void)person;
     if (mMotives[player])
-        mMotives[player]->MarkDirty(person);
+        mMotives[player]->MarkDirty();
     if (LotCamera* camera = LotCamera::ForPlayer(player))
         camera->SnapToTarget();
 }
@@ -594,10 +602,10 @@ void H2DTarget::FlashWantsHint(s32 player, s32 state, s32 extra)
         mMode[player]->SetIndicator(4, state, extra);
 }
 
-void H2DTarget::SetMoodMeter(s32 player, s32 value)
+void H2DTarget::SetMoodMeter(s32 player, f32 value, s32 animate)
 {
     if (Valid(player) && mMode[player])
-        mMode[player]->SetMoodMeter(value);
+        mMode[player]->SetMoodMeter(value, animate != 0);
 }
 
 void H2DTarget::ShowRelationshipChange(s32 player, s32 value, s32 kind)

@@ -7,6 +7,8 @@
 
 #include "hud/textbubble.h"
 #include "hud_fixture.h"
+#include "hudpanels/inttarget.h"
+#include "hudpanels/mottarget.h"
 #include "stubs/hud_mdi_stub.h"
 #include "ui/base/hudlink.h"
 #include "ui_flow_requests.h"
@@ -118,13 +120,16 @@ TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLiv
     gHUDLink->OnSelectionChanged(0, nullptr);
     EXPECT_FALSE(gHUDLink->IsMessageOpen());
     ASSERT_NE(host->GetMotivesPanel(0), nullptr);
-    EXPECT_EQ(host->GetMotivesPanel(0)->calls.back(), "MarkDirty");
+    EXPECT_TRUE(host->GetMotivesPanel(0)->IsPersonCheckPending());
 
     gHUDLink->ShowRelationshipChange(0, 20, -5);
     gHUDLink->ShowRelationshipChangeWithBonus(0, 20, 3, -5);
     gHUDLink->ShowRelationshipChange(1, 7, 1);   // no second player: nobody's panel
     ASSERT_NE(host->GetNotice(0), nullptr);
-    EXPECT_EQ(host->GetNotice(0)->calls, (Strings{"ShowChange 20 -5", "ShowChangeWithBonus 20 3"}));
+    EXPECT_EQ(host->GetNotice(0)->GetChange(), 20);
+    EXPECT_EQ(host->GetNotice(0)->GetRelationship(), -5);
+    EXPECT_EQ(host->GetNotice(0)->GetBonus(), 3);
+    EXPECT_EQ(host->GetNotice(0)->GetSecondRelationship(), -5);
 
     // A reward notice (an unlocked item, an announced goal) is the host's: queued with the game paused, and
     // refused while it waits.
