@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "flow/playernamestate.h"
 #include "font/e_rfont.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
@@ -32,7 +31,6 @@ MMUTarget* sInstance = nullptr;
 
 constexpr s32 kStoryGameKind = 3, kFreePlayGameKind = 4;
 constexpr s32 kMemSourceMainMenu = 0;
-constexpr u32 kListName = 16;
 
 // The seven entries the menu colours, and the three containers it shows one at a time.
 constexpr const char* kEntries[] = {"MMU_Top_Level_Choice_Text_0", "MMU_Top_Level_Choice_Text_1", "MMU_Story_Mode_Text",
@@ -55,11 +53,10 @@ constexpr const char* kLocalizableNames[] = {
     "MMU_Credits_Text", "MMU_Select_Gameplay_Text", "MMU_Story_Mode_Text", "MMU_Freeplay_Text",
     "MMU_Number_Of_Players_Text", "MMU_One_Or_Two_Player_Text", "MMU_One_Player_Text", "MMU_Two_Player_Text"};
 
-// The development list's items, "MMU_List_0" .. "MMU_List_15".
-void ListItemName(s32 item, char* out)
-{
-    std::snprintf(out, kListName, "MMU_List_%d", item);
-}
+// The development list's items (the handler lists keep the names by pointer).
+constexpr const char* kListItemNames[MMUTarget::kListItems] = {
+    "MMU_List_0", "MMU_List_1", "MMU_List_2",  "MMU_List_3",  "MMU_List_4",  "MMU_List_5",  "MMU_List_6",  "MMU_List_7",
+    "MMU_List_8", "MMU_List_9", "MMU_List_10", "MMU_List_11", "MMU_List_12", "MMU_List_13", "MMU_List_14", "MMU_List_15"};
 
 s32 Number(const char* value) { return value ? s32(std::strtol(value, nullptr, 10)) : 0; }
 
@@ -69,7 +66,7 @@ bool Is(const char* name, const char* known) { return std::strcmp(name, known) =
 char16_t* UIText(const char* key)
 {
     RefWString text;
-    return uinames::AnswerWide(gTheGameRegistry.GetUIString(text, key).CStr());
+    return uinames::AnswerWide(CurrentGameRegistry().GetUIString(text, key).CStr());
 }
 
 } // namespace
@@ -89,11 +86,8 @@ MMUTarget::MMUTarget() : UITarget(kName)
         RegisterSet(name);
     for (const char* name : kLocalizableNames)
         RegisterLocalizable(name);
-    char item[kListName];
-    for (s32 i = 0; i < kListItems; ++i) {
-        ListItemName(i, item);
+    for (const char* item : kListItemNames)
         RegisterLocalizable(item);
-    }
     if (registered && soundRegistry) {
         soundRegistry->Register("MMU_UI_BROWSE_SAMPLE", kSoundBrowse, kName);
         soundRegistry->Register("MMU_UI_SELECT_SAMPLE", kSoundSelect, kName);
@@ -204,11 +198,9 @@ void MMUTarget::RedrawDevList()
 {
     const s32 shown = mDevMenuState == 1 ? kNeighborhoodFiles : mDevMenuState == 2 ? mDevLotCount : 0;
     const s32 chosen = mDevMenuState == 1 ? mDevNeighborhoodIndex : mDevLotIndex;
-    char item[kListName];
     mBuilder.BeginReflow();
     for (s32 i = 0; i < kListItems; ++i) {
-        ListItemName(i, item);
-        mBuilder.AddId(item, 0);
+        mBuilder.AddId(kListItemNames[i], 0);
         mBuilder.SetVisible(i < shown);
         if (i < shown)
             mBuilder.SetColor(i == chosen ? kChosenColour : kPlainColour);
@@ -294,7 +286,7 @@ char16_t* MMUTarget::DevListText(const char* name) const
     if (mDevMenuState == 2) {
         RefWString text;
         return uinames::AnswerWide(
-            gTheGameRegistry.GetHouseDataString(text, LotLevel::GetHouseLevelName(item + 1)).CStr());
+            CurrentGameRegistry().GetHouseDataString(text, LotLevel::GetHouseLevelName(item + 1)).CStr());
     }
     return nullptr;
 }
@@ -541,9 +533,16 @@ void MMUTarget::OnSelect()
 
 void MMUTarget::SetDefaultPlayerNames()
 {
+    static constexpr const char* kNames[][2] = {{"Player1FirstName", "default_player1_first_name"},
+                                                {"Player1LastName", "default_player1_last_name"},
+                                                {"Player2FirstName", "default_player2_first_name"},
+                                                {"Player2LastName", "default_player2_last_name"}};
     UIDB::SetInt("PlayerNumber", 0);
     UIDB::SetInt("CAK_mode", 0);
-    ::SetDefaultPlayerNames();
+    for (const auto& name : kNames) {
+        RefWString text;
+        UIDB::SetString(name[0], CurrentGameRegistry().GetUIString(text, name[1]).CStr());
+    }
 }
 
 void MMUTarget::StartGame()
@@ -565,10 +564,10 @@ void MMUTarget::AskNewGame()
     mDialog.autoCloseEnabled = 0;
     mDialog.cancelAllowed = 0;
     mDialog.closedCallbackEnabled = 0;
-    gTheGameRegistry.GetUIString(mDialog.selectionText[0], "no");
-    gTheGameRegistry.GetUIString(mDialog.selectionText[1], "yes");
+    CurrentGameRegistry().GetUIString(mDialog.selectionText[0], "no");
+    CurrentGameRegistry().GetUIString(mDialog.selectionText[1], "yes");
     mDialog.selectionText[2] = u"";
-    gTheGameRegistry.GetMemCardString(mDialog.bodyText, "ngc_newgame_body");
+    CurrentGameRegistry().GetMemCardString(mDialog.bodyText, "ngc_newgame_body");
     mDialog.titleText = u"";
     mDialog.selectionCallback.Bind(this, &MMUTarget::OnNewGameAnswer);
     mDialog.shownCallback.Bind(this, &MMUTarget::OnDialogShown);
@@ -597,7 +596,7 @@ void MMUTarget::AskSecondPlayer()
     mDialog.autoCloseEnabled = 0;
     mDialog.cancelAllowed = 1;
     mDialog.closedCallbackEnabled = 1;
-    gTheGameRegistry.GetUIString(mDialog.bodyText, "front_two_player_press_start");
+    CurrentGameRegistry().GetUIString(mDialog.bodyText, "front_two_player_press_start");
     mDialog.titleText = u"";
     for (RefWString& text : mDialog.selectionText)
         text = u"";
