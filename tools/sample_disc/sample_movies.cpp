@@ -12,7 +12,7 @@
 
 namespace sampledisc {
 
-const char* const kSampleMovies[] = {"q7x_root", "q7x_hud"};
+const char* const kSampleMovies[] = {"q7x_root", "q7x_hud", "q7x_mmu"};
 const char* const kHudMovie = "q7x_hud";
 const size_t      kSampleMovieCount = sizeof kSampleMovies / sizeof kSampleMovies[0];
 
