@@ -209,7 +209,7 @@ TEST_F(Game, RunsOnTheSampleDiscThroughTheMainMachineAndEndsWithTheSummaryWherev
 TEST_F(Game, SigintAtPointsAcrossARunEndsItWithStatus130AndItsSummary)
 {
     const struct {
-        bool        skipToLot;
+        bool        toTheLot;
         const char* after;
     } points[] = {
         {false, "game: main machine state 2 at frame "},
@@ -220,8 +220,9 @@ TEST_F(Game, SigintAtPointsAcrossARunEndsItWithStatus130AndItsSummary)
         SCOPED_TRACE(point.after);
         std::vector<std::string> args = {"--frames", "unlimited", "--virtual-clock", "--disc", SAMPLE_DISC_PATH,
                                          "--cards", cards};
-        if (point.skipToLot)
-            args.insert(args.end(), gamelog::kSkipToLot.begin(), gamelog::kSkipToLot.end());
+        if (point.toTheLot)
+            for (const std::string& word : gamelog::ToTheLot())
+                args.push_back(word);
         args.insert(args.end(), {"--", "-lot", "1"});
         programtest::Launch launch;
         launch.limitSeconds = 600;
@@ -410,11 +411,12 @@ TEST_F(Game, AWrongLotEndsTheProgramAtOnceWithOneLine)
     }
 }
 
-// 600 frames of a run onto lot 1 on the disc given, as make run takes it there.
+// 720 frames of a run onto lot 1 on the disc given, as make run takes it there.
 Outcome RunOntoTheLot(const std::string& disc, const programtest::Launch& launch)
 {
-    std::vector<std::string> args = {"--frames", "600", "--virtual-clock", "--disc", disc, "--cards", disc + "-cards"};
-    args.insert(args.end(), gamelog::kSkipToLot.begin(), gamelog::kSkipToLot.end());
+    std::vector<std::string> args = {"--frames", "720", "--virtual-clock", "--disc", disc, "--cards", disc + "-cards"};
+    for (const std::string& word : gamelog::ToTheLot())
+        args.push_back(word);
     args.insert(args.end(), {"--", "-lot", "1"});
     return programtest::RunProgram(GAME_PATH, args, launch);
 }
@@ -513,10 +515,10 @@ TEST_F(Game, HelpNamesEveryOptionInTheUsageLine)
 
 TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePlay)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 600, {"-lot", "1"},
-                                gamelog::kSkipToLot);
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 720, {"-lot", "1"},
+                                gamelog::ToTheLot());
     ASSERT_TRUE(run.exited) << run.out;
-    ExpectInOrder(run.out, {"game: debug option skip_startup_movies=1\n", "game: debug option skip_to_lot=1\n",
+    ExpectInOrder(run.out, {"game: debug option skip_startup_movies=1\n", "game: debug option enable_development_menu=1\n",
                             "game: main machine state 0 at frame 1\n"});
     // The sample root movie's first frame traces its title card's width and height (its panel, 240 by 56 in
     // q7x_root.txt) once, as one line of the log, then an upper-cased label with the two's ratio rounded
@@ -636,8 +638,8 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     EXPECT_NE(days[0], days[1]) << summary;
 
     // A second run on the virtual clock prints the very same log.
-    const Outcome again = RunGame(SAMPLE_DISC_PATH, cards, 600, {"-lot", "1"},
-                                  gamelog::kSkipToLot);
+    const Outcome again = RunGame(SAMPLE_DISC_PATH, cards, 720, {"-lot", "1"},
+                                  gamelog::ToTheLot());
     ASSERT_TRUE(again.exited) << again.out;
     EXPECT_EQ(WithoutHostTime(again.out), WithoutHostTime(run.out));
 
@@ -673,8 +675,8 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
             seenBody = seenBody || ids.count(id) != 0;
         EXPECT_TRUE(seenBody) << "person " << id << " has no body built\n" << run.out;
     }
-    const Outcome longer = RunGame(SAMPLE_DISC_PATH, cards, 900, {"-lot", "1"},
-                                   gamelog::kSkipToLot);
+    const Outcome longer = RunGame(SAMPLE_DISC_PATH, cards, 1020, {"-lot", "1"},
+                                   gamelog::ToTheLot());
     ASSERT_TRUE(longer.exited) << longer.out;
     auto minutes = [](const std::string& line) {
         std::smatch clock;
@@ -714,24 +716,23 @@ std::vector<u8> StartPressLog(int reads)
 }
 
 // `make run INPUT=hud_speed` replays the pad log the generator writes of tools/sample_disc/hud_speed_input.txt
-// beside the disc: the game sees the first pad plugged in from its first read and R go down at frame 430, in
-// live play, with the HUD up.
+// beside the disc: the game sees the first pad plugged in from its first read, the presses of the road through
+// the main menu, and R go down at frame 543, in live play, with the HUD up.
 TEST_F(Game, TheRecordedHudSpeedInputReplaysIntoLivePlay)
 {
-    std::vector<std::string> host = gamelog::kSkipToLot;
-    host.insert(host.end(), {"--replay-input", std::string(SAMPLE_DISC_PATH) + "/../input/hud_speed.padlog"});
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 440, {"-lot", "1"}, host);
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 553, {"-lot", "1"}, gamelog::Replaying("hud_speed"));
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out.find("input replay ended"), std::string::npos) << run.out;
     const std::vector<PortChange> seen = PortChanges(run.out);
-    ASSERT_EQ(seen.size(), 2u) << run.out;
+    ASSERT_EQ(seen.size(), 10u) << run.out;
     EXPECT_EQ(seen[0].port, 0);
     EXPECT_EQ(seen[0].buttons, 0);
     EXPECT_EQ(seen[0].frame, 1);
-    EXPECT_EQ(seen[1].port, 0);
-    EXPECT_NE(seen[1].buttons, 0);
-    EXPECT_EQ(seen[1].frame, 430);
+    EXPECT_EQ(seen[9].port, 0);
+    EXPECT_NE(seen[9].buttons, 0);
+    EXPECT_EQ(seen[9].frame, 543);
+    EXPECT_LT(gamelog::kLivePlayFrame, seen[9].frame);
     ExpectInOrder(run.out, {"game: screen HUDTarget made at frame", "JotTrace: HUD shown at ",
                             "game: controller 0 buttons"});
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
@@ -834,15 +835,14 @@ int LoudestBetween(const Bytes& wav, double from, double to)
 // the in-game state (13) is entered, and two runs on the virtual clock write the same bytes.
 TEST_F(Game, TheTitleTrackAndTheLoadingLoopSoundWhereTheGamePlaysThemAndTwoRunsWriteTheSameWav)
 {
-    const std::vector<std::string> skip = {"--debug-option", "skip_startup_movies=1", "--debug-option",
-                                           "skip_to_lot=1"};
+    const std::vector<std::string> skip = gamelog::ToTheLot();
     Bytes wavs[2];
     std::string out;
     for (int i = 0; i < 2; ++i) {
         const std::string wav = scratch + "/loop" + std::to_string(i) + ".wav";
         std::vector<std::string> host = skip;
         host.insert(host.end(), {"--wav", wav});
-        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 440, {"-lot", "1"}, host);
+        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 553, {"-lot", "1"}, host);
         ASSERT_TRUE(run.exited) << run.out;
         ASSERT_EQ(run.code, 0) << run.out;
         wavs[i] = ReadFile(wav);
@@ -901,9 +901,9 @@ TEST_F(Game, TheLotsAmbienceSoundsInLivePlayAndTwoRunsWriteTheSameWav)
     std::string out;
     for (int i = 0; i < 2; ++i) {
         const std::string wav = scratch + "/ambience" + std::to_string(i) + ".wav";
-        std::vector<std::string> host = gamelog::kSkipToLot;
+        std::vector<std::string> host = gamelog::ToTheLot();
         host.insert(host.end(), {"--wav", wav});
-        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 600, {"-lot", "1"}, host);
+        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 720, {"-lot", "1"}, host);
         ASSERT_TRUE(run.exited) << run.out;
         ASSERT_EQ(run.code, 0) << run.out;
         wavs[i] = ReadFile(wav);
