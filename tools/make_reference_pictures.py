@@ -261,9 +261,10 @@ family's day starts at the "morning" of tools/sample_disc/neighborhood.txt, 11:5
 seconds later; the keys of src/game/lot/lightingpresets.cpp on either side blended linearly by the hour), with
 the sample root movie's title card over it as in "sample-boot-card", the HUD's movie over that
 (tools/sample_disc/movies/q7x_hud.txt, loaded by the root movie on "_level1" as live play begins and shown by
-the HUD a few frames later, drawn as the card is: its panel's first frame, the second player's icons clear),
-and over everything the game flow's copyright line, faded in on the start screen and never faded out in this
-run (tools/reference_text.py). Scene "sample-lot-hud", the HUD's corner of "sample-lot" (its stage's x 400 to
+the HUD a few frames later, drawn as the card is: its panel's first frame, the second player's icons clear);
+the game flow's copyright line no longer shows: the run's road through the main menu (the recorded input of
+`make run`) stays in the start screen and the main menu past the 5 s after which they fade it out. Scene
+"sample-lot-hud", the HUD's corner of "sample-lot" (its stage's x 400 to
 624, y 16 to 96, the frame's pixels that cover), the part of the frame the HUD draws.
 Scene "sample-lot-afternoon", the same view of the same run at day 0 12:01:20, the afternoon. Every surface is drawn
 as the pixel pipeline draws its triangles, in 32-bit floats: the clip coordinates (the projection maps the
@@ -2108,9 +2109,8 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     # at once: its panel in the top-right corner, shown (see "sample-lot").
     draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_hud.txt")), [1, 0, 0, 512 / 448, 0, 0],
                reference_shapes.drawer_fill)
-    # The copyright line faded in on the start screen stays: the run leaves the start screen and the main
-    # menu before the 5 s after which they fade it out.
-    reference_text.copyright_line(p, SAMPLE_DISC_SOURCES)
+    # No copyright line: the run's road through the main menu stays past the 5 s after which the start screen
+    # and the main menu fade it out.
     return p
 
 
