@@ -400,6 +400,7 @@ import zlib
 
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
+import reference_menu   # scenes "menu-dev-hint", "sample-main-menu" and "sample-main-menu-hint" (tools/reference_menu.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 
@@ -2619,6 +2620,17 @@ SCENES["ui-text-fields-boxes"] = (lambda: reference_text.ui_text_fields(SAMPLE_D
 SCENES["ui-text-effects"] = (lambda: reference_text.ui_text_effects(SAMPLE_DISC_SOURCES), None)
 SCENES["ui-shapes"] = (lambda: reference_shapes.draw_ui_shapes(Picture, os.path.join(TEST_MOVIES, "ui-shapes.txt")), None)
 SCENES["ui-3d-view"] = (lambda: reference_shapes.ui_3d_view(Picture, (0x20, 0x30, 0x50)), None)
+SCENES["menu-dev-hint"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES), None)
+
+
+def sample_main_menu(box):
+    """A part of the main menu's frame as shown (tools/reference_menu.py)."""
+    whole = shown(reference_menu.main_menu_frame(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie), DEVICE_TAPS)
+    return reference_menu.crop(Picture, whole, box)
+
+
+SCENES["sample-main-menu"] = (lambda: sample_main_menu(reference_menu.MENU_BOX), "shown")
+SCENES["sample-main-menu-hint"] = (lambda: sample_main_menu(reference_menu.HINT_BOX), "shown")
 
 
 def main():

@@ -513,7 +513,7 @@ TEST_F(Game, HelpNamesEveryOptionInTheUsageLine)
     EXPECT_NE(run.out.find("\n  --debug-option NAME=VALUE\n"), std::string::npos) << run.out;
 }
 
-TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePlay)
+TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLivePlay)
 {
     const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 720, {"-lot", "1"},
                                 gamelog::ToTheLot());
@@ -525,23 +525,28 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     // (through the script String and Math members) an XML text's node (below), and the
     // year of a fixed Date and the colour a Color reads back from the card once set (0x3366CC); the card's own script traces the
     // text of its caption field, bound to a variable the field defines with its initial text; the card's clip
-    // actions trace two more (further below); the HUD's movie two more once live play has begun (below).
+    // actions trace two more (further below); the main menu's movie one as it loads, and the HUD's movie two
+    // more once live play has begun (below).
     const std::regex trace("JotTrace: [^\n]*\n");
     const auto traceLines =
         std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), trace), std::sregex_iterator());
-    EXPECT_EQ(traceLines, 9) << run.out;
+    EXPECT_EQ(traceLines, 10) << run.out;
     // The XML text is parsed by the game's reader, which the host installs as the player's XML provider.
     ExpectInOrder(run.out, {"\nJotTrace: 240x56\n", "JotTrace: TITLE CARD RATIO 4\n", "JotTrace: card w=240\n",
                             "JotTrace: Date 2010, Color 3368652\n"});
     EXPECT_NE(run.out.find("\nJotTrace: caption SAMPLE LOT\n"), std::string::npos) << run.out;
-    // Neither movie state is entered; the start screen goes on to the main menu by itself, the menu starts a
-    // new game on the lot through the developer entry (16), which loads the default neighbourhood and the
-    // house and enters the in-game state (13); that pushes the live-mode start (18) and comes back. The start
-    // screen's "MainMenu" and the menu's "HUD_" reach the main machine as a movie's "flowGoto" does, through
-    // the root dispatcher and the machine's flow target: nothing answers flows in their place.
+    // Neither movie state is entered; the recorded START takes the start screen on to the main menu, whose
+    // movie the root movie loads from the menu's data set (no request refused); the recorded presses open its
+    // development menu and choose "DEFAULT.NGH" and lot 1, which starts a new game on the lot through the
+    // developer entry (16), which loads the default neighbourhood and the house and enters the in-game state
+    // (13); that pushes the live-mode start (18) and comes back. The start screen's "MainMenu" and the menu's
+    // "HUD_" reach the main machine as a movie's "flowGoto" does, through the root dispatcher and the
+    // machine's flow target: nothing answers flows in their place.
     const std::vector<std::pair<int, int>> entries = StateEntries(run.out);
     EXPECT_EQ(StatePath(run.out), (std::vector<int>{0, 3, 5, 6, 7, 16, 13, 18, 13})) << run.out;
     EXPECT_EQ(run.out.find("UI: the movie"), std::string::npos) << "no movie request refused\n" << run.out;
+    ExpectInOrder(run.out, {"game: screen MMUTarget made at frame", "JotTrace: main menu movie loaded\n",
+                            "game: screen MMUTarget destroyed at frame"});
     // The live-mode start (18) makes the HUD and its 2D host, once each, and live play keeps them to the end.
     {
         const std::regex made("game: screen (HUDTarget|H2DTarget) made at frame ([0-9]+)\n");
@@ -596,7 +601,9 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     ASSERT_EQ(fifty.size(), 1u) << run.out;
     EXPECT_LT(loaded[0], fifty[0]);
     ASSERT_GE(entries.size(), 6u) << run.out;
-    EXPECT_LE(entries[5].second - entries[4].second, 5) << "the menu leaves at once, behind its loading screen";
+    // The menu leaves soon after the recording's last press (frame 460, lot 1), behind its loading screen.
+    EXPECT_GT(entries[5].second, 460) << run.out;
+    EXPECT_LE(entries[5].second, 460 + 30) << "the menu leaves behind its loading screen\n" << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out.find("the default neighbourhood did not load"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("load job load house"), std::string::npos) << run.out;

@@ -173,13 +173,8 @@ TEST_F(LotFrame, TheHudsCornerOfAFrameOfLivePlayMatchesTheReferencePicture)
 
     const Picture frame = ReadPicture(DumpedFrame(FirstDump(), kLotFrame));
     ASSERT_FALSE(frame.Empty()) << "frame " << kLotFrame << " was not dumped";
-    ASSERT_GE(frame.width, kHudCornerRight);
-    ASSERT_GE(frame.height, kHudCornerBottom);
-    Picture corner;
-    corner.width = kHudCornerRight - kHudCornerLeft;
-    corner.height = kHudCornerBottom - kHudCornerTop;
-    for (u32 y = kHudCornerTop; y < kHudCornerBottom; ++y)
-        corner.rgb.insert(corner.rgb.end(), frame.At(kHudCornerLeft, y), frame.At(kHudCornerRight, y));
+    const Picture corner = frame.Crop(kHudCornerLeft, kHudCornerTop, kHudCornerRight, kHudCornerBottom);
+    ASSERT_FALSE(corner.Empty()) << "the frame does not hold the HUD's corner";
     EXPECT_TRUE(PicturesMatch(corner, ReferencePicture("sample-lot-hud-shown"), "sample-lot-hud"));
 }
 

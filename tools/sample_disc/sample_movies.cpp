@@ -14,6 +14,7 @@ namespace sampledisc {
 
 const char* const kSampleMovies[] = {"q7x_root", "q7x_hud", "q7x_mmu"};
 const char* const kHudMovie = "q7x_hud";
+const char* const kMenuMovie = "q7x_mmu";
 const size_t      kSampleMovieCount = sizeof kSampleMovies / sizeof kSampleMovies[0];
 
 Bytes MoviePackage(const std::string& name, const std::string& sourceText, std::string* problem)
@@ -53,19 +54,32 @@ bool AddMovies(const std::string& sources, std::vector<Resource>* out, std::stri
         out->push_back({"flashes", EResourceNameToId(name.c_str()), std::move(package),
                         "vector-UI movie package (movies/*.txt)"});
     }
-    const u32 globalUI = EResourceNameToId("globalui");
-    const auto hud = std::find_if(out->begin(), out->end(), [](const Resource& r) {
-        return std::strcmp(r.set, "flashes") == 0 && r.id == EResourceNameToId(kHudMovie);
-    });
-    const auto package = std::find_if(out->begin(), out->end(), [globalUI](const Resource& r) {
-        return std::strcmp(r.set, "datasets") == 0 && r.id == globalUI;
-    });
-    if (hud == out->end() || package == out->end()) {
-        *problem = "the resources lack the HUD's movie or the global UI package";
-        return false;
+    // Each movie a data set brings in: the HUD's with the global UI package the HUD holds, the main menu's with
+    // the data set "mainmenu" the menu's entry loads, so that the root movie's first request finds it.
+    struct Holder {
+        const char* movie;
+        const char* dataset;
+        const char* what;
+    };
+    const Holder holders[] = {
+        {kHudMovie, "globalui", "global UI package \"globalui\" (the HUD's movie, movies/q7x_hud.txt)"},
+        {kMenuMovie, "mainmenu", "data set \"mainmenu\" (the main menu's movie, movies/q7x_mmu.txt)"}};
+    for (const Holder& holder : holders) {
+        const u32 movieId = EResourceNameToId(holder.movie), datasetId = EResourceNameToId(holder.dataset);
+        const auto movie = std::find_if(out->begin(), out->end(), [movieId](const Resource& r) {
+            return std::strcmp(r.set, "flashes") == 0 && r.id == movieId;
+        });
+        const auto dataset = std::find_if(out->begin(), out->end(), [datasetId](const Resource& r) {
+            return std::strcmp(r.set, "datasets") == 0 && r.id == datasetId;
+        });
+        if (movie == out->end() || dataset == out->end()) {
+            *problem = std::string("the resources lack the movie ") + holder.movie + " or the data set " +
+                       holder.dataset;
+            return false;
+        }
+        dataset->bytes = Dataset({&*movie});
+        dataset->what = holder.what;
     }
-    package->bytes = Dataset({&*hud});
-    package->what = "global UI package \"globalui\" (the HUD's movie, movies/q7x_hud.txt)";
     return true;
 }
 
