@@ -33,8 +33,8 @@ using programtest::Outcome;
 // 11:59:10 at the first, 12:01:20 (the afternoon) at the second. The run stays short: the sanitizer tree
 // rasterises every frame several times slower.
 constexpr int kLotFrame = 562;
-// On the way the loading screen covers the developer entry's loads: fully shown from about game frame 476 (its
-// quick fade in starts near 468) until live play starts its fade out near 527.
+// On the way the loading screen covers the developer entry's loads: fully shown from about game frame 478 (its
+// quick fade in starts near 461, as the recording chooses the lot) until live play starts its fade out near 527.
 constexpr int kLoadingFrame = 502;
 // A boot frame, black but for the sample root movie's title card, which the UI host draws over every frame while
 // the UI is on; the lot frames show it too, over the lot.
