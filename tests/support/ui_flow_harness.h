@@ -157,22 +157,8 @@ public:
         ERFlash::InstallReader();
         gFlashSet.Init("flashes");
         mFlashes = true;
-        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_root.txt");
-        std::stringstream text;
-        text << file.rdbuf();
-        if (!file.good() || !jotsource::Parse(text.str(), &mParsed, problem))
+        if (!AddMovie("q7x_root", problem))
             return false;
-        mFiles = jotsource::WriteMovie(mParsed.source);
-        streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(
-            {{"q7x_root.jot", mFiles.image}, {"q7x_root.const", mFiles.constFile},
-             {"q7x_root.geo", jotsource::Geometry(mParsed.source)}})));
-        const u32 id = EResourceNameToId("q7x_root");
-        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
-        if (!flash) {
-            *problem = "the root movie's package was not made";
-            return false;
-        }
-        gFlashSet.AddResource(flash, id);
 
         if (!gTimer)
             mTimer = std::make_unique<ENgcTimer>();
@@ -230,6 +216,31 @@ public:
         mTimer.reset();
         mFlashes = false;
         detail::Current() = nullptr;
+    }
+
+    // Writes a movie of the sample disc from its source (tools/sample_disc/movies/NAME.txt) into the "flashes"
+    // set, resident, as the game's data sets bring movies in, so that the root movie's load of it is served
+    // (the main menu's "q7x_mmu", the dialog box's "q7x_g2d"). False with the problem.
+    bool AddMovie(const std::string& name, std::string* problem)
+    {
+        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/" + name + ".txt");
+        std::stringstream text;
+        text << file.rdbuf();
+        jotsource::Parsed parsed;
+        if (!file.good() || !jotsource::Parse(text.str(), &parsed, problem))
+            return false;
+        const jotmovie::MovieFiles files = jotsource::WriteMovie(parsed.source);
+        streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(
+            {{name + ".jot", files.image}, {name + ".const", files.constFile},
+             {name + ".geo", jotsource::Geometry(parsed.source)}})));
+        const u32 id = EResourceNameToId(name.c_str());
+        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
+        if (!flash) {
+            *problem = "the package of " + name + " was not made";
+            return false;
+        }
+        gFlashSet.AddResource(flash, id);
+        return true;
     }
 
     // Whether the player runs a movie's scripts (the actions the root movie's scripts use are in): until then
@@ -372,8 +383,6 @@ private:
     detail::WriteRecorder*  mRecorder = nullptr;
     JotPlayerEntries        mPlayer{};
     JotControllerKeys::Conditions mKeys{};
-    jotsource::Parsed       mParsed;
-    jotmovie::MovieFiles    mFiles;
     bool                    mFlashes = false;
     u32                     mFrame = 0;
     std::string             mDouble;

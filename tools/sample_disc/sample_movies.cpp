@@ -12,9 +12,10 @@
 
 namespace sampledisc {
 
-const char* const kSampleMovies[] = {"q7x_root", "q7x_hud", "q7x_mmu"};
+const char* const kSampleMovies[] = {"q7x_root", "q7x_hud", "q7x_mmu", "q7x_g2d"};
 const char* const kHudMovie = "q7x_hud";
 const char* const kMenuMovie = "q7x_mmu";
+const char* const kDialogMovie = "q7x_g2d";
 const size_t      kSampleMovieCount = sizeof kSampleMovies / sizeof kSampleMovies[0];
 
 Bytes MoviePackage(const std::string& name, const std::string& sourceText, std::string* problem)
@@ -57,27 +58,32 @@ bool AddMovies(const std::string& sources, std::vector<Resource>* out, std::stri
     // Each movie a data set brings in: the HUD's with the global UI package the HUD holds, the main menu's with
     // the data set "mainmenu" the menu's entry loads, so that the root movie's first request finds it.
     struct Holder {
-        const char* movie;
-        const char* dataset;
-        const char* what;
+        std::vector<const char*> movies;
+        const char*              dataset;
+        const char*              what;
     };
     const Holder holders[] = {
-        {kHudMovie, "globalui", "global UI package \"globalui\" (the HUD's movie, movies/q7x_hud.txt)"},
-        {kMenuMovie, "mainmenu", "data set \"mainmenu\" (the main menu's movie, movies/q7x_mmu.txt)"}};
+        {{kHudMovie, kDialogMovie}, "globalui",
+         "global UI package \"globalui\" (the HUD's and the dialog box's movies, movies/q7x_hud.txt, q7x_g2d.txt)"},
+        {{kMenuMovie}, "mainmenu", "data set \"mainmenu\" (the main menu's movie, movies/q7x_mmu.txt)"}};
     for (const Holder& holder : holders) {
-        const u32 movieId = EResourceNameToId(holder.movie), datasetId = EResourceNameToId(holder.dataset);
-        const auto movie = std::find_if(out->begin(), out->end(), [movieId](const Resource& r) {
-            return std::strcmp(r.set, "flashes") == 0 && r.id == movieId;
-        });
+        const u32 datasetId = EResourceNameToId(holder.dataset);
         const auto dataset = std::find_if(out->begin(), out->end(), [datasetId](const Resource& r) {
             return std::strcmp(r.set, "datasets") == 0 && r.id == datasetId;
         });
-        if (movie == out->end() || dataset == out->end()) {
-            *problem = std::string("the resources lack the movie ") + holder.movie + " or the data set " +
-                       holder.dataset;
-            return false;
+        std::vector<const Resource*> members;
+        for (const char* name : holder.movies) {
+            const u32 movieId = EResourceNameToId(name);
+            const auto movie = std::find_if(out->begin(), out->end(), [movieId](const Resource& r) {
+                return std::strcmp(r.set, "flashes") == 0 && r.id == movieId;
+            });
+            if (movie == out->end() || dataset == out->end()) {
+                *problem = std::string("the resources lack the movie ") + name + " or the data set " + holder.dataset;
+                return false;
+            }
+            members.push_back(&*movie);
         }
-        dataset->bytes = Dataset({&*movie});
+        dataset->bytes = Dataset(members);
         dataset->what = holder.what;
     }
     return true;

@@ -87,6 +87,7 @@ public:
     const char* GetHintText() const;
 
     // ---- What tests read ----
+    bool IsLoaded() const { return mLoaded; }
     s32  GetMenuState() const { return mMenuState; }
     s32  GetGameplayChoice() const { return mGameplayChoice; }
     s32  GetPlayersChoice() const { return mPlayersChoice; }

@@ -74,7 +74,7 @@ protected:
              Strings("MemCardStrings", {{"ngc_newgame_body", u"Start a new game?"}}),
              Strings("HouseData", {{"house 05", u"Fifth house"}})});
         std::string problem;
-        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof gActions / sizeof gActions[0], &problem)) << problem;
+        ASSERT_TRUE(uiflow::StartWithPads(flow, actions, actionCount, &problem)) << problem;
         uiflow::AllowDirections();
         flow.UseDouble("G2D");
         UIDB::Create();
@@ -169,6 +169,8 @@ protected:
     }
     std::vector<s32> History() const { return {menu->GetHistory().begin(), menu->GetHistory().end()}; }
 
+    EControllerAction*                actions = gActions;
+    u32                               actionCount = sizeof gActions / sizeof gActions[0];
     uiflow::Harness                   flow;
     std::unique_ptr<UIScreenManager>  screens;
     std::unique_ptr<G2DTarget>        dialog;
@@ -458,6 +460,96 @@ TEST_F(MMUTest, TheHintLineNamesTheMenuTheOptionsOffer)
     GameFlow::Get().authorMode = 0;
     Write("MMU_CIRCLE_BUTTON");
     EXPECT_STREQ(menu->GetHintText(), "") << "while the development menu is open";
+}
+
+// The game's own buttons for the movies' keys: A, B and Y as the game's action table has them (actions 5, 6
+// and 10: the movie's keys 120, 116 and 111, which the player reads as "X", "T" and "O"), and the pad's directions.
+EControllerAction gGameActions[] = {
+    {5, kButtonA}, {6, kButtonB}, {10, kButtonY}, {1, kButtonPadUp}, {2, kButtonPadDown}, {3, kButtonPadLeft},
+    {4, kButtonPadRight},
+};
+
+// The sample disc's own movies in the harness: the root movie loads the menu's movie (q7x_mmu.txt) when the menu
+// opens screen 38 and the dialog box's (q7x_g2d.txt) when the new-game question opens screen 47, and the pad's
+// presses reach the menu and the box only through them.
+class MMUMovieTest : public MMUTest {
+protected:
+    void SetUp() override
+    {
+        actions = gGameActions;
+        actionCount = sizeof gGameActions / sizeof gGameActions[0];
+        MMUTest::SetUp();
+        flow.UseDouble("");
+        std::string problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_mmu", &problem)) << problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_g2d", &problem)) << problem;
+    }
+    // The menu made and its movie loaded (the movie asks "MMU_exists" as it loads).
+    void MakeLoaded()
+    {
+        menu = std::make_unique<MMUTarget>();
+        for (int i = 0; i < 60 && !menu->IsLoaded(); ++i)
+            flow.Frames(1);
+        ASSERT_TRUE(menu->IsLoaded()) << "the menu's movie did not load";
+    }
+    void PressAndWait(u16 button, u32 frames = 4)
+    {
+        Press(button);
+        flow.Frames(frames);
+    }
+};
+
+TEST_F(MMUMovieTest, TheMenusMovieTakesANewStoryGameThroughTheDialogBoxToTheCardSelection)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    MakeLoaded();
+    EXPECT_EQ(History(), std::vector<s32>{0});
+    flow.TakeCalls();
+    PressAndWait(PAD_BUTTON_A);   // story
+    EXPECT_EQ(menu->GetMenuState(), 1);
+    EXPECT_EQ(CallsOf("resetState"), std::vector<Texts>{{"1"}});
+    PressAndWait(PAD_BUTTON_DOWN);   // the movie's choice: the new game
+    EXPECT_EQ(menu->GetMainMenuChoice(), 2);
+    PressAndWait(PAD_BUTTON_A);
+    EXPECT_EQ(dialog->IsDialogUp(), 1u) << "the new-game question";
+    RunUntilDialog(G2DTarget::kShown);
+    EXPECT_EQ(Text("0G2D_body_text"), u"Start a new game?");
+    EXPECT_EQ(dialog->GetSelection(), 0) << "\"no\" highlighted";
+    PressAndWait(PAD_BUTTON_DOWN);   // the box's, not the menu's
+    EXPECT_EQ(dialog->GetSelection(), 1);
+    EXPECT_EQ(menu->GetMainMenuChoice(), 2) << "the menu's movie takes no key while the box is shown";
+    PressAndWait(PAD_BUTTON_A);   // "yes"
+    RunUntilDialog(G2DTarget::kIdle);
+    EXPECT_EQ(menu->GetMenuState(), 4);
+    EXPECT_EQ(History(), (std::vector<s32>{0, 1, 4}));
+    Flows();
+    PressAndWait(PAD_BUTTON_A);   // one player, with one controller
+    EXPECT_EQ(Flows(), std::vector<s32>{FlowGotoTarget::kSlotSelect});
+    EXPECT_EQ(UIDB::GetInt("MEM_source"), 0);
+}
+
+TEST_F(MMUMovieTest, TheMenusMovieOpensTheDevelopmentMenuAndStartsTheChosenLot)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    gTheGameRegistry.GetOptions().enable_development_menu = 1;
+    MakeLoaded();
+    Flows();
+    PressAndWait(PAD_BUTTON_Y);   // "O": the development menu
+    EXPECT_EQ(menu->GetDevMenuState(), 1);
+    PressAndWait(PAD_BUTTON_DOWN);
+    PressAndWait(PAD_BUTTON_DOWN);
+    PressAndWait(PAD_BUTTON_DOWN);
+    EXPECT_EQ(menu->GetDevNeighborhoodIndex(), 3);
+    PressAndWait(PAD_BUTTON_A);   // "Design.ngh"
+    EXPECT_EQ(gStart.neighborhood, "Design.ngh");
+    EXPECT_EQ(menu->GetDevMenuState(), 2);
+    PressAndWait(PAD_BUTTON_UP);  // wraps to the last house
+    EXPECT_EQ(menu->GetDevLotIndex(), 15);
+    PressAndWait(PAD_BUTTON_A);
+    EXPECT_EQ(gStart.lot, 16);
+    EXPECT_EQ(Flows(), std::vector<s32>{FlowGotoTarget::kInGame}) << "\"HUD_\"";
 }
 
 } // namespace mmutarget_test
