@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "frame_dump.h"
 #include "game_log.h"
 #include "picture_compare.h"
 #include "program_run.h"
@@ -22,6 +23,7 @@
 namespace lotframe_test {
 
 namespace fs = std::filesystem;
+using framedump::DumpedFrame;
 using programtest::Outcome;
 
 // The frames of the dump compared with the references (the dump counts the frames shown from 0). The run takes
@@ -45,13 +47,6 @@ constexpr int kAfternoonFrame = 632;
 constexpr int kRunFrames = kAfternoonFrame + 3;
 // Live play is the main machine's state 13, entered for good after the live-mode start (18).
 constexpr int kLivePlay = 13;
-
-std::string DumpedFrame(const std::string& dir, int frame)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06d.%s", frame, SubPictureExtension(SubDefaultPictureFormat()));
-    return dir + name;
-}
 
 // The dumped frames' names in order.
 std::vector<std::string> DumpedNames(const std::string& dir)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_dump.h"
 #include "game_log.h"
 #include "picture_compare.h"
 #include "program_run.h"
@@ -21,6 +22,7 @@
 namespace menuframe_test {
 
 namespace fs = std::filesystem;
+using framedump::DumpedFrame;
 using programtest::Outcome;
 
 // The main menu (state 7) is entered at game frame 383 of this run and opens its screen at once; the root
@@ -33,13 +35,6 @@ constexpr int kRunFrames = kMenuFrame + 3;
 // The frame's parts the generator draws (tools/reference_menu.py: MENU_BOX and HINT_BOX).
 constexpr u32 kMenuLeft = 160, kMenuTop = 192, kMenuRight = 480, kMenuBottom = 352;
 constexpr u32 kHintLeft = 0, kHintTop = 0, kHintRight = 256, kHintBottom = 25;
-
-std::string DumpedFrame(const std::string& dir, int frame)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06d.%s", frame, SubPictureExtension(SubDefaultPictureFormat()));
-    return dir + name;
-}
 
 // One run, shared by the suite's cases (they run together, as one test).
 class MenuFrame : public ::testing::Test {
@@ -100,7 +95,8 @@ private:
 std::string MenuFrame::sScratch;
 Outcome     MenuFrame::sRun;
 
-TEST_F(MenuFrame, TheMenusGameplayChoicesWithStoryChosenMatchTheReferencePicture)
+// The menu's card with story chosen, and the development hint: each part of the frame against its picture.
+TEST_F(MenuFrame, TheMenuAndItsDevelopmentHintMatchTheReferencePictures)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
@@ -108,22 +104,17 @@ TEST_F(MenuFrame, TheMenusGameplayChoicesWithStoryChosenMatchTheReferencePicture
     ExpectInTheMainMenu(run);
     const Picture frame = ReadPicture(DumpedFrame(Dump(), kMenuFrame));
     ASSERT_FALSE(frame.Empty()) << "frame " << kMenuFrame << " was not dumped";
-    const Picture menu = frame.Crop(kMenuLeft, kMenuTop, kMenuRight, kMenuBottom);
-    ASSERT_FALSE(menu.Empty()) << "the frame does not hold the menu's part";
-    EXPECT_TRUE(PicturesMatch(menu, ReferencePicture("sample-main-menu-shown"), "sample-main-menu"));
-}
-
-TEST_F(MenuFrame, TheDevelopmentHintMatchesTheReferencePicture)
-{
-    if (!SubPngAvailable())
-        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    const Outcome& run = Run();
-    ExpectInTheMainMenu(run);
-    const Picture frame = ReadPicture(DumpedFrame(Dump(), kMenuFrame));
-    ASSERT_FALSE(frame.Empty()) << "frame " << kMenuFrame << " was not dumped";
-    const Picture hint = frame.Crop(kHintLeft, kHintTop, kHintRight, kHintBottom);
-    ASSERT_FALSE(hint.Empty()) << "the frame does not hold the hint's part";
-    EXPECT_TRUE(PicturesMatch(hint, ReferencePicture("sample-main-menu-hint-shown"), "sample-main-menu-hint"));
+    const struct {
+        const char* name;
+        u32         left, top, right, bottom;
+    } parts[] = {{"sample-main-menu", kMenuLeft, kMenuTop, kMenuRight, kMenuBottom},
+                 {"sample-main-menu-hint", kHintLeft, kHintTop, kHintRight, kHintBottom}};
+    for (const auto& part : parts) {
+        SCOPED_TRACE(part.name);
+        const Picture picture = frame.Crop(part.left, part.top, part.right, part.bottom);
+        ASSERT_FALSE(picture.Empty()) << "the frame does not hold the part";
+        EXPECT_TRUE(PicturesMatch(picture, ReferencePicture(std::string(part.name) + "-shown"), part.name));
+    }
 }
 
 } // namespace menuframe_test

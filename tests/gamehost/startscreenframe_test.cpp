@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_dump.h"
 #include "game_log.h"
 #include "picture_compare.h"
 #include "program_run.h"
@@ -20,6 +21,7 @@
 namespace startscreenframe_test {
 
 namespace fs = std::filesystem;
+using framedump::DumpedFrame;
 using programtest::Outcome;
 
 // The main machine enters the start screen (state 5) at game frame 255 of this run, the dump counting the
@@ -37,13 +39,6 @@ constexpr int kPromptFrame = (kFirstShown + kLastShown) / 2;
 constexpr int kBeforePrompt = kFirstShown - 1;
 constexpr int kBlinkedOff = kLastShown + 1;
 constexpr int kRunFrames = kBlinkedOff + 4;
-
-std::string DumpedFrame(const std::string& dir, int frame)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06d.%s", frame, SubPictureExtension(SubDefaultPictureFormat()));
-    return dir + name;
-}
 
 // One run, shared by the suite's cases (they run together, as one test): the start-up movies skipped, the
 // menus not, so the start screen waits for a press that never comes.

@@ -557,20 +557,27 @@ void MMUTarget::StartGame()
 
 // ---- The dialogs ----------------------------------------------------------------------------------------
 
+// The menu's one dialog record set for a question or a notice: no title, no automatic close.
+void MMUTarget::PrepareDialog(s32 selections, s32 continueType, s32 cancelAllowed, s32 closedCallbackEnabled)
+{
+    mDialog.number_of_selections = selections;
+    mDialog.continueType = continueType;
+    mDialog.autoCloseEnabled = 0;
+    mDialog.cancelAllowed = cancelAllowed;
+    mDialog.closedCallbackEnabled = closedCallbackEnabled;
+    mDialog.titleText = u"";
+    for (RefWString& text : mDialog.selectionText)
+        text = u"";
+    mDialog.shownCallback.Bind(this, &MMUTarget::OnDialogShown);
+}
+
 void MMUTarget::AskNewGame()
 {
-    mDialog.number_of_selections = 2;
-    mDialog.continueType = 0;
-    mDialog.autoCloseEnabled = 0;
-    mDialog.cancelAllowed = 0;
-    mDialog.closedCallbackEnabled = 0;
+    PrepareDialog(2, 0, 0, 0);
     CurrentGameRegistry().GetUIString(mDialog.selectionText[0], "no");
     CurrentGameRegistry().GetUIString(mDialog.selectionText[1], "yes");
-    mDialog.selectionText[2] = u"";
     CurrentGameRegistry().GetMemCardString(mDialog.bodyText, "ngc_newgame_body");
-    mDialog.titleText = u"";
     mDialog.selectionCallback.Bind(this, &MMUTarget::OnNewGameAnswer);
-    mDialog.shownCallback.Bind(this, &MMUTarget::OnDialogShown);
     mDialog.DialogClosedCallback.Bind(&mDialog, &UIDialogData::OnClosed);
     mDialog.ShowDialog();
 }
@@ -591,17 +598,9 @@ void MMUTarget::OnNewGameAnswer(s32 selection)
 
 void MMUTarget::AskSecondPlayer()
 {
-    mDialog.number_of_selections = 0;
-    mDialog.continueType = 1;
-    mDialog.autoCloseEnabled = 0;
-    mDialog.cancelAllowed = 1;
-    mDialog.closedCallbackEnabled = 1;
+    PrepareDialog(0, 1, 1, 1);   // a box without input, until player two takes a port or player one gives up
     CurrentGameRegistry().GetUIString(mDialog.bodyText, "front_two_player_press_start");
-    mDialog.titleText = u"";
-    for (RefWString& text : mDialog.selectionText)
-        text = u"";
     mDialog.selectionCallback.Bind(this, &MMUTarget::OnDialogIgnored);
-    mDialog.shownCallback.Bind(this, &MMUTarget::OnDialogShown);
     mDialog.DialogClosedCallback.Bind(this, &MMUTarget::OnSecondPlayerDialogClosed);
     mDialog.ShowDialog();
 }

@@ -113,6 +113,7 @@ private:
     void StartAuthorFreePlay();
     void CheckForTwoPlayer();
     void PollSecondPlayer();
+    void PrepareDialog(s32 selections, s32 continueType, s32 cancelAllowed, s32 closedCallbackEnabled);
     void AskNewGame();
     void AskSecondPlayer();
     void OnNewGameAnswer(s32 selection);

@@ -19,7 +19,7 @@
 #include "registry/gameregistry.h"
 #include "resource/e_resourcesets.h"
 #include "resource_set_drain.h"
-#include "sample_font.h"
+#include "sample_font_sets.h"
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 #include "stream_test_support.h"
@@ -63,28 +63,12 @@ protected:
         GxStateFixture::TearDown();
     }
 
-    static EResource* Make(EResourceSet& set, const streamtest::Bytes& bytes, u32 id)
-    {
-        streamtest::ByteStream stream(bytes);
-        return set.Create(&stream, u32(bytes.size()), id);
-    }
-
     // The page's texture and shader entered in their sets, and the font entered under the default font's id.
     void LoadFont()
     {
-        sampledisc::FontSource source;
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadFontSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
-        EResource* texture = Make(gTextureSet, sampledisc::FontPageTexture(source), sampledisc::FontPageTextureId());
-        ASSERT_NE(texture, nullptr);
-        gTextureSet.AddResource(texture, sampledisc::FontPageTextureId());
-        EResource* shader = Make(gShaderSet, sampledisc::FontPageShader(sampledisc::FontPageTextureId()),
-                                 sampledisc::FontPageShaderId());
-        ASSERT_NE(shader, nullptr);
-        gShaderSet.AddResource(shader, sampledisc::FontPageShaderId());
-        font = EStorableCast<ERFont>(Make(gFontSet, sampledisc::UIFontFile(true), GameRegistry::kDefaultFontId));
-        ASSERT_NE(font, nullptr);
-        gFontSet.AddResource(font, GameRegistry::kDefaultFontId);
+        font = samplefont::Enter(SAMPLE_DISC_SOURCES, GameRegistry::kDefaultFontId, true, &problem);
+        ASSERT_NE(font, nullptr) << problem;
     }
 
     // Drawn as the game draws it: the screen fractions over the 640 x 512 frame of the 50 Hz mode (the
