@@ -5,6 +5,7 @@
 // menu with its hint line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "ui/frontend/mmutarget.h"
 #include "ui/framework/targets/uihandlerlist.h"
 #include "ui/framework/targets/uilists.h"
+#include "ui/framework/targets/uisoundregistry.h"
 #include "ui_flow_harness.h"
 
 namespace mmutarget_test {
@@ -205,7 +207,17 @@ TEST_F(MMUTest, ConstructionOpensTheMenuForPlayerOneAndReleasesBothPorts)
     EXPECT_EQ(Text("MMU_Story_Mode_Text"), u"Story");
     EXPECT_EQ(Text("MMU_Main_Menu_Text"), u"Main Menu");
     EXPECT_EQ(Text("MMU_List_0"), u"<null>") << "no list text while the development menu is closed";
+    GameOptions& options = gTheGameRegistry.GetOptions();
+    options.enable_test_text_screen = 1;
+    std::snprintf(options.TEXT_TEST_STRING, sizeof options.TEXT_TEST_STRING, "%s", "Long test words");
+    EXPECT_EQ(Text("MMU_Story_Mode_Text"), u"Long test words") << "the option's test string in place of story";
+    UISoundRegistry* sounds = UISoundRegistry::Get();
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(sounds->Find("MMU_UI_BROWSE_SAMPLE"), MMUTarget::kSoundBrowse);
+    EXPECT_EQ(sounds->Find("MMU_UI_SELECT_SAMPLE"), MMUTarget::kSoundSelect);
+    EXPECT_EQ(sounds->Find("MMU_UI_BACK_SAMPLE"), MMUTarget::kSoundBack);
     menu.reset();
+    EXPECT_EQ(sounds->Find("MMU_UI_SELECT_SAMPLE"), 0u) << "the sounds go with the menu";
     EXPECT_EQ(MMUTarget::GetInstance(), nullptr);
     EXPECT_EQ(Read("MMU_exists"), "<null>") << "the names go with the menu";
 }
