@@ -261,10 +261,11 @@ family's day starts at the "morning" of tools/sample_disc/neighborhood.txt, 11:5
 seconds later; the keys of src/game/lot/lightingpresets.cpp on either side blended linearly by the hour), with
 the sample root movie's title card over it as in "sample-boot-card", the HUD's movie over that
 (tools/sample_disc/movies/q7x_hud.txt, loaded by the root movie on "_level1" as live play begins and shown by
-the HUD a few frames later, drawn as the card is: its panel's first frame, the second player's icons clear);
-the game flow's copyright line no longer shows: the run's road through the main menu (the recorded input of
-`make run`) stays in the start screen and the main menu past the 5 s after which they fade it out. Scene
-"sample-lot-hud", the HUD's corner of "sample-lot" (its stage's x 400 to
+the HUD a few frames later, drawn as the card is: its panel's first frame, the second player's icons clear, its
+clock and reputation fields showing what the HUD last wrote, SAMPLE_LOT_HUD_TEXTS); the game flow's copyright
+line no longer shows: the run's road through the main menu (the recorded input of `make run`) stays in the
+start screen and the main menu past the 5 s after which they fade it out. Scene "sample-lot-hud", the HUD's
+corner of "sample-lot" (its stage's x 400 to
 624, y 16 to 96, the frame's pixels that cover), the part of the frame the HUD draws.
 Scene "sample-lot-afternoon", the same view of the same run at day 0 12:01:20, the afternoon. Every surface is drawn
 as the pixel pipeline draws its triangles, in 32-bit floats: the clip coordinates (the projection maps the
@@ -329,9 +330,9 @@ Scene "sample-boot-card", frame 25 of the lot-frame test's run (tests/gamehost/l
 frame: black, with the sample root movie's title card (tools/sample_disc/movies/q7x_root.txt) drawn by the game's
 UI host as "jot-render-scene" draws a movie (below), but each shape through the UI's shape drawer as in
 "ui-shapes": its fills at the drawer's half-scale colours doubled through its white texture, its divider line,
-and its house picture (a bitmap fill) only where the house outline before it marks as a mask; its 640 x 448
-stage stretched over the 640 x 512 frame (y x 512 / 448: the host's orthographic camera of the stage over the
-whole viewport).
+and its house picture (a bitmap fill) only where the house outline before it marks as a mask, and its caption
+field's initial text in the UI font (tools/reference_movie_text.py); its 640 x 448 stage stretched over the
+640 x 512 frame (y x 512 / 448: the host's orthographic camera of the stage over the whole viewport).
 
 Scene "jot-render-scene", a 320 x 240 frame that the vector-UI player draws through a host drawing each shape's
 solid triangles through the GX calls (tests/external/jot/jotrenderpicture_test.cpp), from the movie source
@@ -355,6 +356,9 @@ frame device with the sample disc's UI font (tests/game/ui/framework/text/pictur
 second with the debug option's box outlines: see tools/reference_text.py, which also draws the copyright line
 of "sample-lot".
 
+Scene "ui-text", a 640 x 512 frame of the movie tests/data/movies/ui-text.txt, two text fields over its stage
+colour, served to the player through the game's UI host and drawn by the host's frame in the sample disc's UI
+font (the same test program): see tools/reference_movie_text.py.
 Scene "ui-text-effects", a 640 x 512 frame of a white text field whose words show a drop shadow, an outline and
 a searchlight at its first angle, drawn as the text fields' draw draws them (the same test program): see
 tools/reference_text.py.
@@ -399,10 +403,12 @@ import sys
 import zlib
 
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
+import reference_cursor   # scenes "cursor-visuals" and "cursor-wall-strip" (tools/reference_cursor.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
 import reference_menu   # scenes "menu-dev-hint", "sample-main-menu" and "sample-main-menu-hint" (tools/reference_menu.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
+import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
 
 
 class Picture:
@@ -1429,6 +1435,13 @@ SAMPLE_DISC_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "
 SAMPLE_LOT_CAMERA = (4.0, 0.0, (10.0, 10.0))
 SAMPLE_LOT_SECONDS_IN = 70
 SAMPLE_LOT_AFTERNOON_SECONDS_IN = 200
+# What the HUD's clock and reputation fields show at those frames: the clock the HUD last wrote (at its
+# construction and every 30 frames of live play, the hour on a 12-hour dial and the minutes as a plain number),
+# and the reputation 0 (no player has taken a person).
+SAMPLE_LOT_HUD_TEXTS = {
+    SAMPLE_LOT_SECONDS_IN: {"clockHours": "11", "clockMins": "59", "clockMeridian": "am", "rep": "0"},
+    SAMPLE_LOT_AFTERNOON_SECONDS_IN: {"clockHours": "12", "clockMins": "0", "clockMeridian": "pm", "rep": "0"},
+}
 # The people where the run has them: the person main tree puts each with the location search's nearest-free
 # method (0) from the chair's tile (12, 11): a spiral from the start tile, (dx, dy) = (0, 0), (-1, 0),
 # (-1, 1), (0, 1), (1, 1), (1, 0), ..., taking the first tile of the start tile's room with no object on it.
@@ -2109,7 +2122,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     # Over it the HUD's movie on "_level1", which the root movie loads as live play begins and the HUD shows
     # at once: its panel in the top-right corner, shown (see "sample-lot").
     draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_hud.txt")), [1, 0, 0, 512 / 448, 0, 0],
-               reference_shapes.drawer_fill)
+               reference_shapes.drawer_fill, SAMPLE_LOT_HUD_TEXTS[seconds_in])
     # No copyright line: the run's road through the main menu stays past the 5 s after which the start screen
     # and the main menu fade it out.
     return p
@@ -2248,14 +2261,14 @@ def movie_source(path):
     """What a drawing needs of a movie source (tests/support/jot_movie_source.h): the stage colour, the shapes'
     items and the bitmaps (read as tools/reference_shapes.py reads them), and each timeline's first-frame
     place items (depth, character, matrix, colour bytes, clip depth of a mask), with what the
-    first frame's script sets of their properties through SetProperty applied (apply_property). Text fields
-    (the game's sample movies show none of their texts yet) and buttons without an up state draw nothing:
-    their places are left out."""
+    first frame's script sets of their properties through SetProperty applied (apply_property), and the text
+    fields (tools/reference_movie_text.py). Text fields without a size and buttons without an up state draw
+    nothing: their places are left out."""
     lines = []
     for line in open(path):
         words = re.findall(r'"[^"]*"|[^\s]+', line.split("#")[0])
         lines.append(words)
-    movie = {"background": (0, 0, 0), "shapes": {}, "bitmaps": {}, "timelines": {}, "unseen": set()}
+    movie = {"background": (0, 0, 0), "shapes": {}, "bitmaps": {}, "timelines": {}, "unseen": set(), "texts": {}}
     i = 0
 
     def number(w):
@@ -2370,10 +2383,11 @@ def movie_source(path):
         elif w[0] == "export":
             pass
         elif w[0] == "text":
-            movie["unseen"].add(w[1])
-            while lines[i][:1] != ["end"]:
-                i += 1
-            i += 1
+            field, i = reference_movie_text.read_field(lines, i, path)
+            if reference_movie_text.shows(field):
+                movie["texts"][w[1]] = field
+            else:
+                movie["unseen"].add(w[1])
         elif w[0] == "button":
             movie["unseen"].add(w[1])
             while lines[i][:1] != ["end"]:
@@ -2426,12 +2440,13 @@ def apply_property(item, which, v):
         raise ValueError("property %d is not drawn here" % which)
 
 
-def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale):
+def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale, texts=None):
     """Draws a movie source's first frame over the picture, the stage mapped to pixels by `stage`. A place
     with a mask (clip depth D) marks the pixels its fills cover and draws nothing of its own; the places after
     it in its timeline up to depth D show only there (tools/reference_shapes.py draws their items). Fills take
     their colours from `fill_colour`: a host's own pass at full scale, or the game's UI host's shape drawer
-    (reference_shapes.drawer_fill)."""
+    (reference_shapes.drawer_fill). Text fields show the text `texts` holds for their variable, else their
+    initial text (tools/reference_movie_text.py)."""
     def draw(places, m, colour, inside):
         masks = []   # (clip depth, marked pixels), innermost last
         for item in sorted(places, key=lambda it: it["depth"]):
@@ -2450,6 +2465,11 @@ def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale):
                 masks.append((item["clip"], reference_shapes.mask_pixels(Picture, p, movie["shapes"][name], world)))
                 continue
             if name in movie["unseen"]:
+                continue
+            if name in movie["texts"]:
+                if shown_in is not None or item["colour"] is not None:
+                    raise ValueError("masked or tinted text fields are not drawn here")
+                reference_movie_text.draw_field(p, SAMPLE_DISC_SOURCES, movie["texts"][name], world, texts)
                 continue
             if name in movie["timelines"]:
                 draw(movie["timelines"][name], world, c, shown_in)
@@ -2471,6 +2491,15 @@ def jot_properties_scene():
     movie = movie_source(os.path.join(TEST_MOVIES, "properties-scene.txt"))
     p = Picture(320, 240, movie["background"])
     draw_movie(p, movie, [1, 0, 0, 1, 0, 0])
+    return p
+
+
+def ui_text():
+    """Scene "ui-text": tests/data/movies/ui-text.txt as the UI host draws it, its stage stretched over a
+    640 x 512 frame; the clock field shows the text the movie's first frame sets its variable to."""
+    movie = movie_source(os.path.join(TEST_MOVIES, "ui-text.txt"))
+    p = Picture(640, 512, movie["background"])
+    draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0], texts={"clock": "9:41 pm"})
     return p
 
 
@@ -2614,10 +2643,13 @@ SCENES["start-screen"] = (start_screen, DEVICE_TAPS)
 SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["sample-body-turned"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES, True), None)
 SCENES["kin-lit-body"] = (lambda: reference_kin.kin_lit_body(Picture, lit_material_colour), None)
+SCENES["cursor-visuals"] = (lambda: reference_cursor.cursor_visuals(Picture, lit_material_colour), None)
+SCENES["cursor-wall-strip"] = (lambda: reference_cursor.cursor_wall_strip(Picture), None)
 reference_text.PictureType = Picture
 SCENES["ui-text-fields"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES), None)
 SCENES["ui-text-fields-boxes"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES, True), None)
 SCENES["ui-text-effects"] = (lambda: reference_text.ui_text_effects(SAMPLE_DISC_SOURCES), None)
+SCENES["ui-text"] = (ui_text, None)
 SCENES["ui-shapes"] = (lambda: reference_shapes.draw_ui_shapes(Picture, os.path.join(TEST_MOVIES, "ui-shapes.txt")), None)
 SCENES["ui-3d-view"] = (lambda: reference_shapes.ui_3d_view(Picture, (0x20, 0x30, 0x50)), None)
 SCENES["menu-dev-hint"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES), None)

@@ -11,7 +11,7 @@ which hold the main menu's movie (tools/sample_disc/movies/q7x_mmu.txt, loaded b
 and nothing else: its card, the gold bar behind the first entry (story, the choice the menu starts on) and the
 gameplay container's three entries, drawn through the UI host's shape drawer with the 640 x 448 stage
 stretched over the 640 x 512 frame; the other containers, the development lists and their bar are hidden by
-the movie's script. The entries' text fields draw nothing yet. Scene "sample-main-menu-hint", the frame's top
+the movie's script. The entries' text fields, given no size, show nothing. Scene "sample-main-menu-hint", the frame's top
 left, x 0 to 255, y 0 to 24: the development hint as in "menu-dev-hint" over the black the menu's frame has
 there (the main menu scene's title stand-in and the root movie's title card start two rows below it, out of
 the reach of the display copy's filter).

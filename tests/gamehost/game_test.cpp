@@ -745,6 +745,36 @@ TEST_F(Game, TheRecordedHudSpeedInputReplaysIntoLivePlay)
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
 }
 
+// The game clock the summary line ends a run with, in minutes from the first day's midnight ("day D HH:MM").
+int SummaryClockMinutes(const std::string& summary)
+{
+    std::smatch clock;
+    if (!std::regex_search(summary, clock, std::regex("; day ([0-9]+) ([0-9]{2}):([0-9]{2});")))
+        return -1;
+    return std::stoi(clock[1]) * 24 * 60 + std::stoi(clock[2]) * 60 + std::stoi(clock[3]);
+}
+
+// R held on the first pad (the recorded hud_speed input, from frame 543 on) lets the HUD run the lot fast once
+// the sample family's person is available: the run ends later in the game day than the same run without it
+// (the recorded road of make run), which keeps the normal speed all along.
+TEST_F(Game, TheRecordedHudSpeedInputEndsTheRunLaterInTheGameDay)
+{
+    constexpr int kSpeedFrames = 720;
+    const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kSpeedFrames, {"-lot", "1"}, gamelog::ToTheLot());
+    const Outcome fast = RunGame(SAMPLE_DISC_PATH, cards, kSpeedFrames, {"-lot", "1"}, gamelog::Replaying("hud_speed"));
+    ASSERT_TRUE(plain.exited && fast.exited) << plain.out << fast.out;
+    ASSERT_EQ(plain.code, 0) << plain.out;
+    ASSERT_EQ(fast.code, 0) << fast.out;
+    ASSERT_EQ(StatePath(plain.out).back(), 13) << "the plain run reaches live play\n" << plain.out;
+    const int plainClock = SummaryClockMinutes(LastLine(plain.out));
+    const int fastClock = SummaryClockMinutes(LastLine(fast.out));
+    ASSERT_GE(plainClock, 0) << LastLine(plain.out);
+    ASSERT_GE(fastClock, 0) << LastLine(fast.out);
+    // The normal speed: the family's day starts at 11:58 and a few game minutes pass in live play.
+    EXPECT_LT(plainClock, 12 * 60 + 10) << LastLine(plain.out);
+    EXPECT_GT(fastClock, plainClock + 5) << LastLine(plain.out) << "\n" << LastLine(fast.out);
+}
+
 TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMainMenuAndRecordsAsItRan)
 {
     // More reads than the run makes, so that the replay never runs dry and hands the pads back mid-run.

@@ -131,6 +131,10 @@ struct Character {
     const char*        variable = nullptr;
     u32                multiline = 0;         // edit text: the words at 0x2c and 0x30
     u32                wordWrap = 0;
+    s32                font = -1;             // edit text: its font character (-1: none, the host's own font)
+    s32                alignment = 0;         // edit text: 0 left, 1 right, 2 centre
+    u32                textColour = 0;        // edit text: 0xAARRGGBB
+    float              fontHeight = 0.0f;     // edit text: its font's size in movie units (0: the text shows nothing)
     std::vector<u32>   glyphs;               // font: shape indices
     std::vector<ButtonRecord> buttonRecords;
     std::vector<ButtonAction> buttonActions;
@@ -424,7 +428,10 @@ private:
         }
         switch (c.type) {
         case 2:
-            Put(at + 0x18, 0xFFFFFFFFu);
+            Put(at + 0x18, u32(c.font));
+            Put(at + 0x1c, u32(c.alignment));
+            Put(at + 0x20, c.textColour);
+            PutF(at + 0x24, c.fontHeight);
             Put(at + 0x2c, c.multiline);
             Put(at + 0x30, c.wordWrap);
             Put(at + 0x34, String(c.initialText));

@@ -20,6 +20,10 @@
 //     initial "TEXT"
 //     variable NAME
 //     multiline N | wordWrap N         the character's words (on when non-zero), shared by its fields
+//     size SIZE                        the font's size in movie units (none: 0, and the field shows nothing)
+//     colour COLOUR                    the text's colour, 0xAARRGGBB (none: 0)
+//     align left|right|center          the text's alignment in its bounds (none: left)
+//     font FONT                        a font character of the movie (none: the host's own font)
 //   sprite NAME                        a sprite character and its frames
 //     frame [LABEL]                    a frame, optionally labelled
 //       place DEPTH CHARACTER [name NAME] [at X Y] [scale SX SY] [colour MA MR MG MB OA OR OG OB]
@@ -505,8 +509,27 @@ private:
             } else if ((w[0] == "multiline" || w[0] == "wordWrap") && w.size() == 2) {
                 if (!Whole(w[1], -2147483648.0, 4294967295.0, w[0] == "multiline" ? &c.multiline : &c.wordWrap))
                     return Fail("multiline and wordWrap want a whole number");
+            } else if (w[0] == "size" && w.size() == 2) {
+                double v = 0;
+                if (!Number(w[1], &v) || !(v > 0))
+                    return Fail("size wants a number above 0");
+                c.fontHeight = float(v);
+            } else if (w[0] == "colour" && w.size() == 2) {
+                if (!Whole(w[1], 0, 4294967295.0, &c.textColour))
+                    return Fail("colour wants 0xAARRGGBB");
+            } else if (w[0] == "align" && w.size() == 2) {
+                static const char* const kAlignments[] = {"left", "right", "center"};
+                const auto found = std::find(std::begin(kAlignments), std::end(kAlignments), w[1]);
+                if (found == std::end(kAlignments))
+                    return Fail("align wants left, right or center");
+                c.alignment = s32(found - std::begin(kAlignments));
+            } else if (w[0] == "font" && w.size() == 2) {
+                u32 font = 0;
+                if (!Character(w[1], &font))
+                    return false;
+                c.font = s32(font);
             } else {
-                return Fail("a text holds bounds, initial, variable, multiline and wordWrap");
+                return Fail("a text holds bounds, initial, variable, multiline, wordWrap, size, colour, align and font");
             }
         }
         return Fail("a text without its end");

@@ -11,7 +11,19 @@ namespace sampledisc {
 
 namespace {
 
-// The six numbers of a part's box; false when the text is not six numbers.
+// The part's box lies inside the object's and is not empty.
+bool PartFits(const ObjectSource& object, const f32 box[6])
+{
+    const f32 low[3] = {-0.5f * object.size[0], -0.5f * object.size[1], 0.0f};
+    const f32 high[3] = {0.5f * object.size[0], 0.5f * object.size[1], object.size[2]};
+    for (u32 a = 0; a < 3; ++a)
+        if (!(box[a] < box[3 + a]) || box[a] < low[a] || box[3 + a] > high[a])
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool ReadPartBox(const std::string& text, f32 out[6])
 {
     std::stringstream in(text);
@@ -25,19 +37,6 @@ bool ReadPartBox(const std::string& text, f32 out[6])
             return false;
     return true;
 }
-
-// The part's box lies inside the object's and is not empty.
-bool PartFits(const ObjectSource& object, const f32 box[6])
-{
-    const f32 low[3] = {-0.5f * object.size[0], -0.5f * object.size[1], 0.0f};
-    const f32 high[3] = {0.5f * object.size[0], 0.5f * object.size[1], object.size[2]};
-    for (u32 a = 0; a < 3; ++a)
-        if (!(box[a] < box[3 + a]) || box[a] < low[a] || box[3 + a] > high[a])
-            return false;
-    return true;
-}
-
-} // namespace
 
 ObjectSource::Part WholeBoxPart(const ObjectSource& object)
 {

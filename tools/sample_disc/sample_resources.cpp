@@ -35,6 +35,7 @@
 #include "sample_loading.h"
 #include "sample_lot.h"
 #include "sample_object_models.h"
+#include "sample_cursor_models.h"
 #include "sample_object_shapes.h"
 #include "sample_objects.h"
 #include "sample_ambience.h"
@@ -565,6 +566,11 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     for (const OpeningObject& opening : openings)
         looks.push_back(OpeningLook(opening, lot));
     AddObjectModels(looks, &all);
+    // The cursor tools' models (cursor_shapes.txt): loaded when the live tools are made.
+    std::vector<CursorModelSource> cursorModels;
+    if (!ReadCursorModels(sources, &cursorModels, problem))
+        return {};
+    AddCursorModels(cursorModels, &all);
     // The lot's three preload data sets ("", "b" before the house loads, "c" after it, for play) bring the
     // tree sets, the camera's shots, the lot's level, wall pieces and floor shaders and the objects' models
     // back each time the live-mode start has emptied the resource sets.

@@ -35,6 +35,9 @@ text label
   bounds 0 0 100 20
   initial "Hello there"
   variable score
+  size 12.5
+  colour 0xFFF0C040
+  align center
 end
 sprite spinner
   frame one
@@ -300,6 +303,10 @@ TEST_F(MovieSource, EveryConstructReadsBackAsWritten)
     const u32 text = at.characters[2];
     EXPECT_STREQ(static_cast<const char*>(FromAddr32(w.Word(text + 0x34))), "Hello there");
     EXPECT_STREQ(static_cast<const char*>(FromAddr32(w.Word(text + 0x38))), "score");
+    EXPECT_EQ(w.Word(text + 0x18), 0xFFFFFFFFu);   // no font character: the host's own font
+    EXPECT_EQ(w.Word(text + 0x1c), 2u);            // centred
+    EXPECT_EQ(w.Word(text + 0x20), 0xFFF0C040u);
+    EXPECT_EQ(w.Word(text + 0x24), 0x41480000u);   // 12.5
     const u32 exports = w.Offset(w.Word(movie + 0x34));
     ASSERT_EQ(w.Word(movie + 0x30), 1u);
     EXPECT_STREQ(static_cast<const char*>(FromAddr32(w.Word(exports))), "spin");
@@ -355,6 +362,10 @@ TEST_F(MovieSource, AMalformedSourceIsRefusedNamingItsLine)
         {"movie\n  frame\n    actions\n      function2 g 0 x\n      endfunction\n    end\n  end\nend\n",
          "line 4:"},
         {"button b\n  state 1 nothing\nend\n", "line 2:"},
+        {"text t\n  size 0\nend\n", "line 2:"},
+        {"text t\n  colour red\nend\n", "line 2:"},
+        {"text t\n  align middle\nend\n", "line 2:"},
+        {"text t\n  font nothing\nend\n", "line 2:"},
     };
     for (const Case& c : cases) {
         jotsource::Parsed parsed;
@@ -443,6 +454,26 @@ TEST_F(MovieSource, AnImportTakesAnEmptyIndex)
     EXPECT_STREQ(parsed.source.movie.imports[0].name, "Inner");
     EXPECT_EQ(parsed.source.movie.imports[0].index, 2u);
     EXPECT_EQ(parsed.source.movie.characters.at(1).type, 0u);
+}
+
+// A text may name a font character of its movie (by its index) and align right; without the words its font
+// is none and its size and colour 0.
+TEST_F(MovieSource, ATextNamesItsFontCharacterAndAlignment)
+{
+    jotsource::Parsed parsed;
+    std::string problem;
+    ASSERT_TRUE(jotsource::Parse("shape a\n  fill 0xFF000000 0 0 1 0 1 1\nend\nfont f a\n"
+                                 "text t\n  font f\n  align right\nend\ntext plain\nend\n",
+                                 &parsed, &problem))
+        << problem;
+    const jotmovie::Character& named = parsed.source.movie.characters.at(2);
+    EXPECT_EQ(named.font, 2);
+    EXPECT_EQ(named.alignment, 1);
+    const jotmovie::Character& plain = parsed.source.movie.characters.at(3);
+    EXPECT_EQ(plain.font, -1);
+    EXPECT_EQ(plain.alignment, 0);
+    EXPECT_EQ(plain.fontHeight, 0.0f);
+    EXPECT_EQ(plain.textColour, 0u);
 }
 
 TEST_F(MovieSource, TheSampleRootMovieIsASoundMovieWithItsTitleCard)

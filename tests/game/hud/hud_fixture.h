@@ -64,11 +64,14 @@ inline std::vector<u32> HudSoundIds()
     return ids;
 }
 
-class HudWorld : public heaptest::WithMainHeap {
+// The HUD's world over a base fixture that gives the main heap (the world of another subsystem's tests, for a
+// test that runs through both).
+template <class Base>
+class HudWorldOn : public Base {
 protected:
     void SetUp() override
     {
-        WithMainHeap::SetUp();
+        Base::SetUp();
         mSavedEntries = JotViewer::GetPlayerEntries();
         JotPlayerEntries entries = {};
         entries.callFunction = [](const char* name, char*, const char*, u32 count, const char* const* args) {
@@ -114,6 +117,7 @@ protected:
         JotViewer::Destroy();
         JotViewer::SetPlayerEntries(mSavedEntries);
         MovieCalls().clear();
+        Base::TearDown();
     }
     void MakeHud() { mHud = std::make_unique<HUDTarget>(); }
     std::vector<std::string> TakeMovieCalls()
@@ -155,5 +159,7 @@ protected:
     std::unique_ptr<HUDTarget>        mHud;
     std::unique_ptr<uisoundtest::SoundBench> mSounds;
 };
+
+using HudWorld = HudWorldOn<heaptest::WithMainHeap>;
 
 } // namespace hud_fixture

@@ -1,8 +1,8 @@
 // The UI's text fields as the host's text provider, through the real host and player: the sample disc's root
 // movie, written from its source as the disc's generator writes it, is loaded on level 0, and its title card's
-// caption field is laid out by the first frame drawn into a text record of the UI, whose line count and extent
-// come back to the field; releasing the player's renders frees the record, the next frame makes it again, and
-// unloading the movie frees it for good.
+// caption field, in the font size and colour its source gives it, is laid out by the first frame drawn into a
+// text record of the UI, whose line count and extent come back to the field; releasing the player's renders
+// frees the record, the next frame makes it again, and unloading the movie frees it for good.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -115,6 +115,11 @@ TEST_F(TextProviderTest, TheTitleCardsCaptionIsLaidOutIntoAUITextRecordAndFreedW
     ASSERT_NE(caption, nullptr);
     ASSERT_EQ(caption->GetType(), u32(kJotTypeTextField));
     const JotTextFieldInst* field = static_cast<const JotTextFieldInst*>(caption->Data());
+    // What the source gives the caption, as the player read it from the written character.
+    EXPECT_EQ(field->font, -1);                   // no font character of the movie's: the UI font
+    EXPECT_EQ(field->alignment, 0);
+    EXPECT_EQ(field->textColour, 0xFFF0C040u);
+    EXPECT_EQ(field->fontHeight, 10.0f);
     const u32 before = UITextRecordsInUse();
 
     host->Render(&device);
@@ -126,6 +131,8 @@ TEST_F(TextProviderTest, TheTitleCardsCaptionIsLaidOutIntoAUITextRecordAndFreedW
     EXPECT_STREQ(record->source, "Sample lot");   // the initial text the bound variable took
     EXPECT_EQ(record->bounds[0], 52.0f);
     EXPECT_EQ(record->bounds[3], 50.0f);
+    EXPECT_EQ(record->size, 10.0f);
+    EXPECT_EQ(record->colour, 0xF0C040u);
     ASSERT_NE(record->layout, nullptr);
     EXPECT_EQ(field->maxScroll, 1);               // one line
     EXPECT_FLOAT_EQ(field->textWidth, record->layout->GetWidth() / kUIStageWidth);   // stage fractions

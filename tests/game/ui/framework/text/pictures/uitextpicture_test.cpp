@@ -3,7 +3,9 @@
 // pixel pipeline, "Hello there" in yellow and a blue field whose colour tag turns one word gold; the frame matches
 // the generator's picture (tools/make_reference_pictures.py, scene "ui-text-fields"). A second frame with the
 // debug option's box outlines adds each field's box ("ui-text-fields-boxes"). A white field shows a word's
-// drop shadow, outline and searchlight passes ("ui-text-effects").
+// drop shadow, outline and searchlight passes ("ui-text-effects"). A movie's two text fields, one bound to a
+// variable its script sets, served to the player through the game's UI host with the text layout and drawing
+// installed and drawn by the host's frame, match the generator's picture of the movie source ("ui-text").
 //
 // The UI host's camera stretches the stage (640 x 448) over the 640 x 512 frame; the movie's transform here
 // shrinks its height by 448 / 512, so that a movie unit is a pixel and the font's 24-unit glyphs sample their
@@ -12,10 +14,15 @@
 // pixels in y (a stage unit is 512 / 448 pixels high), as the generator draws them.
 #include "../../../../../engine/ngc/gx_test_support.h"
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include "Jot.h"
+#include "data/e_rflash.h"
 #include "font/e_rfont.h"
+#include "jot_movie_source.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
@@ -25,14 +32,20 @@
 #include "resource/e_resourcesets.h"
 #include "resource_set_drain.h"
 #include "sample_font_sets.h"
+#include "sample_movies.h"
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 #include "stream_test_support.h"
 #include "threads/e_frameclock.h"
+#include "ui/base/uiframework.h"
+#include "ui/framework/host/jotviewer.h"
+#include "ui/framework/host/uihostinstall.h"
+#include "ui/framework/targets/uilists.h"
 #include "ui/framework/registries/uiinlineiconset.h"
 #include "ui/framework/text/jottextmarkup.h"
 #include "ui/framework/text/uitextfields.h"
 #include "ui/framework/text/uitextfont.h"
+#include "ui/framework/text/uitextprovider.h"
 #include "ui/framework/text/uitextrender.h"
 
 namespace uitextpicture_test {
@@ -193,6 +206,74 @@ TEST_F(TextFieldPicture, WhiteOutlinedAndSearchlightWordsMatchTheGeneratorsPictu
     EFrameClock::sTotalTime = 0.0;
     EFrameClock::sFrameTime = 0.0f;
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("ui-text-effects-efb"), "ui-text-effects"));
+}
+
+// The UI host with the text fields' layout and drawing installed, over the sample disc's UI font.
+class MovieTextPicture : public TextFieldPicture {
+protected:
+    void SetUp() override
+    {
+        TextFieldPicture::SetUp();
+        ASSERT_EQ(gRenderer->InitGraphics(), 1);   // the screen's size, as the game's start-up sets it
+        ERFlash::InstallReader();
+        gFlashSet.Init("flashes");
+        JotViewer::SetPlayerEntries(JotPlayerEntries::Player());
+        UIInstallFramework();
+        UIInstallTextProvider();
+        UIInstallTextDrawing();
+    }
+    void TearDown() override
+    {
+        JotViewer::Destroy();
+        UIRemoveTextProvider();
+        UIDeleteLists();
+        UIDeleteLocalizableHandlers();
+        UIFrameworkHooks() = UIFramework{};
+        gFlashSet.Shutdown();
+        TextFieldPicture::TearDown();
+    }
+
+    // The movie of tests/data/movies/NAME.txt packed by the sample disc's generator, resident in the "flashes"
+    // set; the stage's colour in `stage`.
+    static void Serve(const std::string& name, u32* stage)
+    {
+        std::ifstream file(TestData("movies/" + name + ".txt"));
+        ASSERT_TRUE(file.good()) << name;
+        std::stringstream source;
+        source << file.rdbuf();
+        std::string problem;
+        streamtest::ByteStream stream(sampledisc::MoviePackage(name, source.str(), &problem));
+        ASSERT_TRUE(problem.empty()) << problem;
+        jotsource::Parsed parsed;
+        ASSERT_TRUE(jotsource::Parse(source.str(), &parsed, &problem)) << problem;
+        *stage = parsed.source.background;
+        const u32 id = EResourceNameToId(name.c_str());
+        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
+        ASSERT_NE(flash, nullptr);
+        gFlashSet.AddResource(flash, id);
+    }
+};
+
+TEST_F(MovieTextPicture, AMoviesTextFieldsMatchTheGeneratorsPictureInTheUIFont)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    LoadFont();   // after the drawing's install, which names the game's own font
+    u32 stage = 0;
+    ASSERT_NO_FATAL_FAILURE(Serve("ui-text", &stage));
+    JotViewer* host = UIFrameworkCalls().startHost();
+    ASSERT_NE(host, nullptr);
+    host->LoadRootMovie("ui-text", 0);
+    JotUpdateLoader();   // served
+    JotUpdateLoader();   // linked
+    ASSERT_NE(JotGetLevel(0), nullptr);
+    SubGxFillEfb(0, 0, kWidth, kHeight, stage);
+    ERenderDevice* device = gRenderer->GetDevice(0);
+    ASSERT_NE(device, nullptr);
+    host->Render(device);
+    gRenderer->ReleaseDevice(device);
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("ui-text-efb"), "ui-text"));
+    host->UnloadRootMovie();
 }
 
 } // namespace uitextpicture_test
