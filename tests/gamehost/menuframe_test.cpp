@@ -21,7 +21,6 @@
 
 namespace menuframe_test {
 
-namespace fs = std::filesystem;
 using framedump::DumpedFrame;
 using programtest::Outcome;
 
@@ -36,39 +35,22 @@ constexpr int kRunFrames = kMenuFrame + 3;
 constexpr u32 kMenuLeft = 160, kMenuTop = 192, kMenuRight = 480, kMenuBottom = 352;
 constexpr u32 kHintLeft = 0, kHintTop = 0, kHintRight = 256, kHintBottom = 25;
 
-// One run, shared by the suite's cases (they run together, as one test).
+// One run, shared by the suite's cases.
 class MenuFrame : public ::testing::Test {
 protected:
-    static void TearDownTestSuite()
-    {
-        if (!sScratch.empty()) {
-            std::error_code ignored;
-            fs::remove_all(sScratch, ignored);
-        }
-        sScratch.clear();
-        sRun = Outcome{};
-    }
+    static void TearDownTestSuite() { sRun.Forget(); }
 
     static const Outcome& Run()
     {
-        if (!sScratch.empty())
-            return sRun;
-        char pattern[] = "/tmp/menu-frame-test-XXXXXX";
-        if (!mkdtemp(pattern))
-            return sRun;
-        sScratch = pattern;
-        std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--raster", "--dump-frames", Dump(),
-                                         "--disc", SAMPLE_DISC_PATH, "--cards", sScratch + "/cards"};
-        for (const std::string& word : gamelog::ToTheLot())
-            args.push_back(word);
-        // A hang, not a time check: the sanitizer build rasterises the start screen's full-screen textured
-        // backdrop at about 0.5 s a frame.
-        programtest::Launch launch;
-        launch.limitSeconds = 600;
-        sRun = programtest::RunProgram(GAME_PATH, args, launch);
-        return sRun;
+        return sRun.Get([](const std::string& dump, const std::string& cards) {
+            std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--raster", "--dump-frames", dump,
+                                             "--disc", SAMPLE_DISC_PATH, "--cards", cards};
+            for (const std::string& word : gamelog::ToTheLot())
+                args.push_back(word);
+            return args;
+        });
     }
-    static std::string Dump() { return sScratch + "/frames"; }
+    static std::string Dump() { return sRun.Dump(); }
 
     // The run ended by itself in the main menu, its movie loaded before the frame compared.
     static void ExpectInTheMainMenu(const Outcome& run)
@@ -87,15 +69,9 @@ protected:
         static_assert(kRunFrames < kFirstPress, "the run ends before the recording's first press in the menu");
     }
 
-private:
-    static std::string sScratch;
-    static Outcome     sRun;
+    static inline framedump::SharedRun sRun{"/tmp/menu-frame-test-XXXXXX"};
 };
 
-std::string MenuFrame::sScratch;
-Outcome     MenuFrame::sRun;
-
-// The menu's card with story chosen, and the development hint: each part of the frame against its picture.
 TEST_F(MenuFrame, TheMenuAndItsDevelopmentHintMatchTheReferencePictures)
 {
     if (!SubPngAvailable())
