@@ -1,5 +1,5 @@
 # Two commands set up and use a fresh machine (each first installs what it lacks, tools/install-deps):
-#   make run    build the game and write the sample disc, then play the sample lot for FRAMES frames (LOT, ARGS)
+#   make run    build the game and write the sample disc, then play the sample lot for FRAMES frames (INPUT, ARGS)
 #   make test   build the normal tree (g++) and run its tests, then the same with the sanitizer tree (clang)
 # and two more measure the engine's hot paths and look for faults in the readers of stored bytes:
 #   make bench  build a release tree and run the benchmark program (needs libbenchmark-dev and zlib1g-dev)
@@ -15,7 +15,7 @@ FUZZ_BUILD   ?= $(ASAN_BUILD)
 BENCH_ARGS   ?= --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
                 --benchmark_report_aggregates_only=true --benchmark_min_time=0.1
 JOBS         ?= $(shell nproc)
-FRAMES       ?= 600
+FRAMES       ?= 720
 FUZZ_SECONDS ?= 60
 # The trees below (CI's) turn every compiler warning into an error; WERROR=OFF keeps them warnings.
 WERROR       ?= ON
@@ -61,25 +61,26 @@ fuzz: build-fuzz
 	FUZZ_JOBS=$(JOBS) fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The game and its sample disc alone: no test program is built for a run. The run skips the start-up movies and
-# the menus and plays lot LOT, drawing with the rasteriser; the frames shown go to $(BUILD)/frames and the last
-# one is kept as $(BUILD)/lot.png (.ppm when built without libpng), and the sound it played as $(BUILD)/run.wav.
-# ARGS adds arguments: a word that starts with
-# "--" is the host program's (--window, --virtual-clock), the others the console's (-ngh FILE).
-# INPUT=NAME replays the recorded input tools/sample_disc/NAME_input.txt (the pad log the sample disc's
-# generator writes of it, $(BUILD)/input/NAME.padlog) on the virtual clock, so that its frames meet the same
-# moments of the run everywhere.
-LOT          ?= 1
+# replays the project's recorded input (tools/sample_disc/run_input.txt, the pad log the sample disc's generator
+# writes of it, $(BUILD)/input/run.padlog) on the virtual clock, so that its frames meet the same moments of the
+# run everywhere: START on the start screen, then in the main menu, whose development menu the debug option
+# enable_development_menu offers, "DEFAULT.NGH" and lot 1, into live play. It draws with the rasteriser; the
+# frames shown go to $(BUILD)/frames and the last one is kept as $(BUILD)/lot.png (.ppm when built without
+# libpng), and the sound it played as $(BUILD)/run.wav. ARGS adds arguments: a word that starts with "--" is
+# the host program's (--window), the others the console's (-ngh FILE).
+# INPUT=NAME replays the recorded input tools/sample_disc/NAME_input.txt instead (its rows take the same road
+# through the menu first).
 ARGS         ?=
 INPUT        ?=
-RUN_OPTIONS  := --debug-option skip_startup_movies=1 --debug-option skip_to_lot=$(LOT) \
-                $(if $(INPUT),--replay-input $(BUILD)/input/$(INPUT).padlog --virtual-clock)
+RUN_OPTIONS  := --debug-option skip_startup_movies=1 --debug-option enable_development_menu=1 \
+                --replay-input $(BUILD)/input/$(or $(INPUT),run).padlog --virtual-clock
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target game sample_disc
-	@test -z "$(INPUT)" || test -f "$(BUILD)/input/$(INPUT).padlog" || \
-	  { echo "make run: there is no recorded input tools/sample_disc/$(INPUT)_input.txt"; exit 1; }
+	@test -f "$(BUILD)/input/$(or $(INPUT),run).padlog" || \
+	  { echo "make run: there is no recorded input tools/sample_disc/$(or $(INPUT),run)_input.txt"; exit 1; }
 	rm -rf $(BUILD)/frames
 	$(BUILD)/src/gamehost/game --frames $(FRAMES) --raster --dump-frames $(BUILD)/frames --disc $(BUILD)/disc \
-	  --wav $(BUILD)/run.wav $(RUN_OPTIONS) $(filter --%,$(ARGS)) -- -lot $(LOT) $(filter-out --%,$(ARGS))
+	  --wav $(BUILD)/run.wav $(RUN_OPTIONS) $(filter --%,$(ARGS)) -- $(filter-out --%,$(ARGS))
 	@last=$$(ls $(BUILD)/frames | tail -n 1); test -n "$$last" || { echo "make run: no frame was shown"; exit 1; }; \
 	  cp $(BUILD)/frames/$$last $(BUILD)/lot.$${last##*.}; echo "make run: the last frame shown is $(BUILD)/lot.$${last##*.}"
 

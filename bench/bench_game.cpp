@@ -19,10 +19,10 @@ extern char** environ;
 
 namespace {
 
-// The frames measured: with the start-up movies skipped and the run taken straight onto lot 1 (as the
-// development options do), live play on the sample lot starts near frame 415, so every measured frame is a
-// frame of the sample lot with its family.
-constexpr int kFirstFrame = 500;
+// The frames measured: with the start-up movies skipped and the run taken onto lot 1 by the recorded road
+// through the main menu (as `make run` takes it), live play on the sample lot starts near frame 527, so every
+// measured frame is a frame of the sample lot with its family.
+constexpr int kFirstFrame = 612;
 constexpr int kMeasuredFrames = 450;
 
 // Host seconds of one run of `frames` frames; negative when it could not run or did not end with status 0.
@@ -64,10 +64,12 @@ bool bench::RunSampleLot(int frames, const std::vector<std::string>& extra, cons
     for (const char* word : {GAME_PATH, "--frames"})
         words.push_back(word);
     words.push_back(std::to_string(frames));
+    // The road of `make run`: the recorded input through the main menu's development menu onto lot 1.
     for (const std::string& word : {std::string("--virtual-clock"), std::string("--disc"), std::string(SAMPLE_DISC_PATH),
                                     std::string("--cards"), cards, std::string("--debug-option"),
                                     std::string("skip_startup_movies=1"), std::string("--debug-option"),
-                                    std::string("skip_to_lot=1")})
+                                    std::string("enable_development_menu=1"), std::string("--replay-input"),
+                                    std::string(SAMPLE_DISC_PATH) + "/../input/run.padlog"})
         words.push_back(word);
     words.insert(words.end(), extra.begin(), extra.end());
     for (const char* console : {"--", "-lot", "1"})

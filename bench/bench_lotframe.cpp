@@ -23,10 +23,10 @@
 namespace bench_lotframe {
 
 constexpr int kLiveState = 13;       // the main machine's state in live play
-constexpr int kFrames = 700;         // live play starts near frame 415
+constexpr int kFrames = 812;         // live play starts near frame 527
 constexpr int kSettleFrames = 30;    // live frames left out first: the lot's first frames load and build
 constexpr int kLeastMeasured = 100;  // fewer live frames than this make no figure
-constexpr int kProfileFrom = 460;    // the profile's frames: live play once settled, to the run's end
+constexpr int kProfileFrom = 572;    // the profile's frames: live play once settled, to the run's end
 
 enum Share { kEngine, kRaster, kFrame, kShares };
 

@@ -264,9 +264,10 @@ the sample root movie's title card over it as in "sample-boot-card", the HUD's m
 the HUD a few frames later, drawn as the card is: its panel's first frame, the second player's icons clear, its
 clock and reputation fields showing what the HUD last wrote, SAMPLE_LOT_HUD_TEXTS, and player 0's mode panel
 in the bottom-left corner, which the game shows with the HUD: its clips' first frames, the mood meter empty
-while nobody is selected, the arrows and the pause and fast-forward icons hidden),
-and over everything the game flow's copyright line, faded in on the start screen and never faded out in this
-run (tools/reference_text.py). Scene "sample-lot-hud", the HUD's corner of "sample-lot" (its stage's x 400 to
+while nobody is selected, the arrows and the pause and fast-forward icons hidden); the game flow's copyright
+line no longer shows: the run's road through the main menu (the recorded input of `make run`) stays in the
+start screen and the main menu past the 5 s after which they fade it out. Scene "sample-lot-hud", the HUD's
+corner of "sample-lot" (its stage's x 400 to
 624, y 16 to 96, the frame's pixels that cover), the part of the frame the HUD draws.
 Scene "sample-lot-afternoon", the same view of the same run at day 0 12:01:20, the afternoon. Every surface is drawn
 as the pixel pipeline draws its triangles, in 32-bit floats: the clip coordinates (the projection maps the
@@ -410,6 +411,7 @@ import reference_anim   # the people's animations posed (tools/reference_anim.py
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
 import reference_cursor   # scenes "cursor-visuals" and "cursor-wall-strip" (tools/reference_cursor.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
+import reference_menu   # scenes "menu-dev-hint", "sample-main-menu" and "sample-main-menu-hint" (tools/reference_menu.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
@@ -2185,9 +2187,8 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     # motives panel, which feeds it, reads no one), and its clips keep their first frames.
     draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_hud.txt")), [1, 0, 0, 512 / 448, 0, 0],
                reference_shapes.drawer_fill, SAMPLE_LOT_HUD_TEXTS[seconds_in], shown={"hud", "0MOD"})
-    # The copyright line faded in on the start screen stays: the run leaves the start screen and the main
-    # menu before the 5 s after which they fade it out.
-    reference_text.copyright_line(p, SAMPLE_DISC_SOURCES)
+    # No copyright line: the run's road through the main menu stays past the 5 s after which the start screen
+    # and the main menu fade it out.
     return p
 
 
@@ -2740,6 +2741,17 @@ SCENES["ui-text-effects"] = (lambda: reference_text.ui_text_effects(SAMPLE_DISC_
 SCENES["ui-text"] = (ui_text, None)
 SCENES["ui-shapes"] = (lambda: reference_shapes.draw_ui_shapes(Picture, os.path.join(TEST_MOVIES, "ui-shapes.txt")), None)
 SCENES["ui-3d-view"] = (lambda: reference_shapes.ui_3d_view(Picture, (0x20, 0x30, 0x50)), None)
+SCENES["menu-dev-hint"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES), None)
+
+
+def sample_main_menu(box):
+    """A part of the main menu's frame as shown (tools/reference_menu.py)."""
+    whole = shown(reference_menu.main_menu_frame(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie), DEVICE_TAPS)
+    return reference_menu.crop(Picture, whole, box)
+
+
+SCENES["sample-main-menu"] = (lambda: sample_main_menu(reference_menu.MENU_BOX), "shown")
+SCENES["sample-main-menu-hint"] = (lambda: sample_main_menu(reference_menu.HINT_BOX), "shown")
 
 
 def main():

@@ -119,12 +119,14 @@ def extent(text, size):
     return (pen if text else 0.0, (TOP - BOTTOM) * s), pens
 
 
-def glyph_rects(text, size, anchor, layout, frame):
+def glyph_rects(text, size, anchor, layout, frame, centred=True):
     """Each glyph's (x0, y0, x1, y1, cell left, cell row) in the frame's pixels for the text centred on
-    `anchor` (pixels of a screen of `layout` pixels, laid out in its whole pixels) drawn over the frame's
-    `frame` pixels."""
+    `anchor` (pixels of a screen of `layout` pixels, laid out in its whole pixels), or with its top-left corner
+    there when not `centred`, drawn over the frame's `frame` pixels."""
     s = size / DESIGN
     (width, height), pens = extent(text, size)
+    if not centred:
+        width = height = 0.0
     start_x = math.trunc(anchor[0] - width * 0.5 + 0.5)
     start_y = math.trunc(anchor[1] - height * 0.5 + 0.5)
     y0 = start_y - (BOTTOM * s + 1.0)
@@ -177,13 +179,15 @@ def triangle_pixels(corners, width, height):
                 yield px, py, [f32(f32(f32(a * fx) + f32(b * fy)) + c) for a, b, c in planes]
 
 
-def draw_text(picture, alpha_page, text, size, anchor, colour, layout):
-    """The text centred on `anchor` (pixels of a screen of `layout` pixels) in `colour` (red, green, blue,
-    alpha, 0..1), the screen drawn over the whole picture: each glyph a quad of corners (x0, y0), (x0, y1),
-    (x1, y1), (x1, y0), drawn as the triangles of corners 0, 1, 2 and 0, 2, 3 (triangle_pixels)."""
+def draw_text(picture, alpha_page, text, size, anchor, colour, layout, centred=True):
+    """The text centred on `anchor` (pixels of a screen of `layout` pixels), or starting there at its top-left
+    corner when not `centred`, in `colour` (red, green, blue, alpha, 0..1), the screen drawn over the whole
+    picture: each glyph a quad of corners (x0, y0), (x0, y1), (x1, y1), (x1, y0), drawn as the triangles of
+    corners 0, 1, 2 and 0, 2, 3 (triangle_pixels)."""
     r, g, b, a = (colour_byte(c) for c in colour)
     source = tuple(min(255, 2 * weighted(0, c >> 1, 255)) for c in (r, g, b))
-    for x0, y0, x1, y1, left, row in glyph_rects(text, size, anchor, layout, (picture.width, picture.height)):
+    for x0, y0, x1, y1, left, row in glyph_rects(text, size, anchor, layout, (picture.width, picture.height),
+                                                 centred):
         u0, u1 = left / PAGE, (left + GLYPH_WIDTH) / PAGE
         v0, v1 = ((row + 1) * CELL_HEIGHT - 1) / PAGE, row * CELL_HEIGHT / PAGE
         quad = ((x0, y0, u0, v0), (x0, y1, u0, v1), (x1, y1, u1, v1), (x1, y0, u1, v0))

@@ -1,5 +1,4 @@
-// What the game program's tests read from its log, and the host options that take a run straight onto the
-// sample lot.
+// What the game program's tests read from its log, and the host options that take a run onto the sample lot.
 #pragma once
 
 #include <regex>
@@ -9,10 +8,20 @@
 
 namespace gamelog {
 
-// The debug options that skip the start-up movies and the menus: the run goes on through the developer entry
-// into live play on the lot the console arguments name.
-inline const std::vector<std::string> kSkipToLot = {"--debug-option", "skip_startup_movies=1", "--debug-option",
-                                                    "skip_to_lot=1"};
+// The host options of a run through the menus as `make run` takes it: the virtual clock, the start-up movies
+// skipped and the development menu offered, with a recorded input of the sample disc replayed
+// (tools/sample_disc/NAME_input.txt, the pad log the generator writes beside the disc).
+inline std::vector<std::string> Replaying(const std::string& name)
+{
+    return {"--virtual-clock",  "--debug-option", "skip_startup_movies=1", "--debug-option",
+            "enable_development_menu=1", "--replay-input", std::string(SAMPLE_DISC_PATH) + "/../input/" + name + ".padlog"};
+}
+
+// A run onto the sample lot (tools/sample_disc/run_input.txt): START on the start screen, then in the main menu
+// the development menu, "DEFAULT.NGH" and lot 1, through the developer entry into live play, which it enters at
+// frame kLivePlayFrame.
+inline std::vector<std::string> ToTheLot() { return Replaying("run"); }
+constexpr int kLivePlayFrame = 527;
 
 // The main machine's states in the order the run entered them, each with the frame it was entered at.
 inline std::vector<std::pair<int, int>> StateEntries(const std::string& log)

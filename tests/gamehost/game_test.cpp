@@ -210,7 +210,7 @@ TEST_F(Game, RunsOnTheSampleDiscThroughTheMainMachineAndEndsWithTheSummaryWherev
 TEST_F(Game, SigintAtPointsAcrossARunEndsItWithStatus130AndItsSummary)
 {
     const struct {
-        bool        skipToLot;
+        bool        toTheLot;
         const char* after;
     } points[] = {
         {false, "game: main machine state 2 at frame "},
@@ -221,8 +221,9 @@ TEST_F(Game, SigintAtPointsAcrossARunEndsItWithStatus130AndItsSummary)
         SCOPED_TRACE(point.after);
         std::vector<std::string> args = {"--frames", "unlimited", "--virtual-clock", "--disc", SAMPLE_DISC_PATH,
                                          "--cards", cards};
-        if (point.skipToLot)
-            args.insert(args.end(), gamelog::kSkipToLot.begin(), gamelog::kSkipToLot.end());
+        if (point.toTheLot)
+            for (const std::string& word : gamelog::ToTheLot())
+                args.push_back(word);
         args.insert(args.end(), {"--", "-lot", "1"});
         programtest::Launch launch;
         launch.limitSeconds = 600;
@@ -411,11 +412,12 @@ TEST_F(Game, AWrongLotEndsTheProgramAtOnceWithOneLine)
     }
 }
 
-// 600 frames of a run onto lot 1 on the disc given, as make run takes it there.
+// 720 frames of a run onto lot 1 on the disc given, as make run takes it there.
 Outcome RunOntoTheLot(const std::string& disc, const programtest::Launch& launch)
 {
-    std::vector<std::string> args = {"--frames", "600", "--virtual-clock", "--disc", disc, "--cards", disc + "-cards"};
-    args.insert(args.end(), gamelog::kSkipToLot.begin(), gamelog::kSkipToLot.end());
+    std::vector<std::string> args = {"--frames", "720", "--virtual-clock", "--disc", disc, "--cards", disc + "-cards"};
+    for (const std::string& word : gamelog::ToTheLot())
+        args.push_back(word);
     args.insert(args.end(), {"--", "-lot", "1"});
     return programtest::RunProgram(GAME_PATH, args, launch);
 }
@@ -512,35 +514,40 @@ TEST_F(Game, HelpNamesEveryOptionInTheUsageLine)
     EXPECT_NE(run.out.find("\n  --debug-option NAME=VALUE\n"), std::string::npos) << run.out;
 }
 
-TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePlay)
+TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLivePlay)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 600, {"-lot", "1"},
-                                gamelog::kSkipToLot);
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 720, {"-lot", "1"},
+                                gamelog::ToTheLot());
     ASSERT_TRUE(run.exited) << run.out;
-    ExpectInOrder(run.out, {"game: debug option skip_startup_movies=1\n", "game: debug option skip_to_lot=1\n",
+    ExpectInOrder(run.out, {"game: debug option skip_startup_movies=1\n", "game: debug option enable_development_menu=1\n",
                             "game: main machine state 0 at frame 1\n"});
     // The sample root movie's first frame traces its title card's width and height (its panel, 240 by 56 in
     // q7x_root.txt) once, as one line of the log, then an upper-cased label with the two's ratio rounded
     // (through the script String and Math members) an XML text's node (below), and the
     // year of a fixed Date and the colour a Color reads back from the card once set (0x3366CC); the card's own script traces the
     // text of its caption field, bound to a variable the field defines with its initial text; the card's clip
-    // actions trace two more (further below); the HUD's movie two more once live play has begun (below).
+    // actions trace two more (further below); the main menu's movie one as it loads, and the HUD's movie two
+    // more once live play has begun (below).
     const std::regex trace("JotTrace: [^\n]*\n");
     const auto traceLines =
         std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), trace), std::sregex_iterator());
-    EXPECT_EQ(traceLines, 9) << run.out;
+    EXPECT_EQ(traceLines, 10) << run.out;
     // The XML text is parsed by the game's reader, which the host installs as the player's XML provider.
     ExpectInOrder(run.out, {"\nJotTrace: 240x56\n", "JotTrace: TITLE CARD RATIO 4\n", "JotTrace: card w=240\n",
                             "JotTrace: Date 2010, Color 3368652\n"});
     EXPECT_NE(run.out.find("\nJotTrace: caption SAMPLE LOT\n"), std::string::npos) << run.out;
-    // Neither movie state is entered; the start screen goes on to the main menu by itself, the menu starts a
-    // new game on the lot through the developer entry (16), which loads the default neighbourhood and the
-    // house and enters the in-game state (13); that pushes the live-mode start (18) and comes back. The start
-    // screen's "MainMenu" and the menu's "HUD_" reach the main machine as a movie's "flowGoto" does, through
-    // the root dispatcher and the machine's flow target: nothing answers flows in their place.
+    // Neither movie state is entered; the recorded START takes the start screen on to the main menu, whose
+    // movie the root movie loads from the menu's data set (no request refused); the recorded presses open its
+    // development menu and choose "DEFAULT.NGH" and lot 1, which starts a new game on the lot through the
+    // developer entry (16), which loads the default neighbourhood and the house and enters the in-game state
+    // (13); that pushes the live-mode start (18) and comes back. The start screen's "MainMenu" and the menu's
+    // "HUD_" reach the main machine as a movie's "flowGoto" does, through the root dispatcher and the
+    // machine's flow target: nothing answers flows in their place.
     const std::vector<std::pair<int, int>> entries = StateEntries(run.out);
     EXPECT_EQ(StatePath(run.out), (std::vector<int>{0, 3, 5, 6, 7, 16, 13, 18, 13})) << run.out;
     EXPECT_EQ(run.out.find("UI: the movie"), std::string::npos) << "no movie request refused\n" << run.out;
+    ExpectInOrder(run.out, {"game: screen MMUTarget made at frame", "JotTrace: main menu movie loaded\n",
+                            "game: screen MMUTarget destroyed at frame"});
     // The live-mode start (18) makes the HUD and its 2D host, once each, and live play keeps them to the end.
     {
         const std::regex made("game: screen (HUDTarget|H2DTarget) made at frame ([0-9]+)\n");
@@ -595,7 +602,9 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     ASSERT_EQ(fifty.size(), 1u) << run.out;
     EXPECT_LT(loaded[0], fifty[0]);
     ASSERT_GE(entries.size(), 6u) << run.out;
-    EXPECT_LE(entries[5].second - entries[4].second, 5) << "the menu leaves at once, behind its loading screen";
+    // The menu leaves soon after the recording's last press (frame 460, lot 1), behind its loading screen.
+    EXPECT_GT(entries[5].second, 460) << run.out;
+    EXPECT_LE(entries[5].second, 460 + 30) << "the menu leaves behind its loading screen\n" << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out.find("the default neighbourhood did not load"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("load job load house"), std::string::npos) << run.out;
@@ -637,8 +646,8 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
     EXPECT_NE(days[0], days[1]) << summary;
 
     // A second run on the virtual clock prints the very same log.
-    const Outcome again = RunGame(SAMPLE_DISC_PATH, cards, 600, {"-lot", "1"},
-                                  gamelog::kSkipToLot);
+    const Outcome again = RunGame(SAMPLE_DISC_PATH, cards, 720, {"-lot", "1"},
+                                  gamelog::ToTheLot());
     ASSERT_TRUE(again.exited) << again.out;
     EXPECT_EQ(WithoutHostTime(again.out), WithoutHostTime(run.out));
 
@@ -674,8 +683,8 @@ TEST_F(Game, DebugOptionsSkipTheStartupMoviesAndTheMenusAndTakeTheRunIntoLivePla
             seenBody = seenBody || ids.count(id) != 0;
         EXPECT_TRUE(seenBody) << "person " << id << " has no body built\n" << run.out;
     }
-    const Outcome longer = RunGame(SAMPLE_DISC_PATH, cards, 900, {"-lot", "1"},
-                                   gamelog::kSkipToLot);
+    const Outcome longer = RunGame(SAMPLE_DISC_PATH, cards, 1020, {"-lot", "1"},
+                                   gamelog::ToTheLot());
     ASSERT_TRUE(longer.exited) << longer.out;
     auto minutes = [](const std::string& line) {
         std::smatch clock;
@@ -714,9 +723,6 @@ std::vector<u8> StartPressLog(int reads)
     return bytes;
 }
 
-// `make run INPUT=hud_speed` replays the pad log the generator writes of tools/sample_disc/hud_speed_input.txt
-// beside the disc: the game sees the first pad plugged in from its first read and R go down at frame 430, in
-// live play, with the HUD up.
 // The people's interactions on the sample lot play their animations (animations.txt's "kin-" animations, which the
 // objects' action trees of trees.txt name through the global "glob" table) through the animate primitive: an
 // animation not yet held is asked for without waiting, "Async load started" then "Async load ended" once each
@@ -733,7 +739,7 @@ TEST_F(Game, EachInteractionPlaysItsAnimationLoadedWithoutWaitingBeforeItRaisesI
                 interactionAnimations.insert(m[1].str());
     }
     ASSERT_EQ(interactionAnimations.size(), 7u) << "one a sample object";
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kInteractionFrames, {"-lot", "1"}, gamelog::kSkipToLot);
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kInteractionFrames, {"-lot", "1"}, gamelog::ToTheLot());
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     const std::regex startedLine("Async load started: ([0-9A-F]{8})\n");
@@ -756,22 +762,24 @@ TEST_F(Game, EachInteractionPlaysItsAnimationLoadedWithoutWaitingBeforeItRaisesI
     EXPECT_EQ(run.out.find("Async load aborted"), std::string::npos) << run.out;
 }
 
+// `make run INPUT=hud_speed` replays the pad log the generator writes of tools/sample_disc/hud_speed_input.txt
+// beside the disc: the game sees the first pad plugged in from its first read, the presses of the road through
+// the main menu, and R go down at frame 543, in live play, with the HUD up.
 TEST_F(Game, TheRecordedHudSpeedInputReplaysIntoLivePlay)
 {
-    std::vector<std::string> host = gamelog::kSkipToLot;
-    host.insert(host.end(), {"--replay-input", std::string(SAMPLE_DISC_PATH) + "/../input/hud_speed.padlog"});
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 440, {"-lot", "1"}, host);
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 553, {"-lot", "1"}, gamelog::Replaying("hud_speed"));
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out.find("input replay ended"), std::string::npos) << run.out;
     const std::vector<PortChange> seen = PortChanges(run.out);
-    ASSERT_EQ(seen.size(), 2u) << run.out;
+    ASSERT_EQ(seen.size(), 10u) << run.out;
     EXPECT_EQ(seen[0].port, 0);
     EXPECT_EQ(seen[0].buttons, 0);
     EXPECT_EQ(seen[0].frame, 1);
-    EXPECT_EQ(seen[1].port, 0);
-    EXPECT_NE(seen[1].buttons, 0);
-    EXPECT_EQ(seen[1].frame, 430);
+    EXPECT_EQ(seen[9].port, 0);
+    EXPECT_NE(seen[9].buttons, 0);
+    EXPECT_EQ(seen[9].frame, 543);
+    EXPECT_LT(gamelog::kLivePlayFrame, seen[9].frame);
     ExpectInOrder(run.out, {"game: screen HUDTarget made at frame", "JotTrace: HUD shown at ",
                             "game: controller 0 buttons"});
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
@@ -786,16 +794,14 @@ int SummaryClockMinutes(const std::string& summary)
     return std::stoi(clock[1]) * 24 * 60 + std::stoi(clock[2]) * 60 + std::stoi(clock[3]);
 }
 
-// R held on the first pad (the recorded hud_speed input, from frame 430 on) lets the HUD run the lot fast once
-// the sample family's person is available: the run ends later in the game day than the same run without it,
-// which keeps the normal speed all along.
+// R held on the first pad (the recorded hud_speed input, from frame 543 on) lets the HUD run the lot fast once
+// the sample family's person is available: the run ends later in the game day than the same run without it
+// (the recorded road of make run), which keeps the normal speed all along.
 TEST_F(Game, TheRecordedHudSpeedInputEndsTheRunLaterInTheGameDay)
 {
-    constexpr int kSpeedFrames = 600;
-    std::vector<std::string> replay = gamelog::kSkipToLot;
-    replay.insert(replay.end(), {"--replay-input", std::string(SAMPLE_DISC_PATH) + "/../input/hud_speed.padlog"});
-    const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kSpeedFrames, {"-lot", "1"}, gamelog::kSkipToLot);
-    const Outcome fast = RunGame(SAMPLE_DISC_PATH, cards, kSpeedFrames, {"-lot", "1"}, replay);
+    constexpr int kSpeedFrames = 720;
+    const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kSpeedFrames, {"-lot", "1"}, gamelog::ToTheLot());
+    const Outcome fast = RunGame(SAMPLE_DISC_PATH, cards, kSpeedFrames, {"-lot", "1"}, gamelog::Replaying("hud_speed"));
     ASSERT_TRUE(plain.exited && fast.exited) << plain.out << fast.out;
     ASSERT_EQ(plain.code, 0) << plain.out;
     ASSERT_EQ(fast.code, 0) << fast.out;
@@ -906,15 +912,14 @@ int LoudestBetween(const Bytes& wav, double from, double to)
 // the in-game state (13) is entered, and two runs on the virtual clock write the same bytes.
 TEST_F(Game, TheTitleTrackAndTheLoadingLoopSoundWhereTheGamePlaysThemAndTwoRunsWriteTheSameWav)
 {
-    const std::vector<std::string> skip = {"--debug-option", "skip_startup_movies=1", "--debug-option",
-                                           "skip_to_lot=1"};
+    const std::vector<std::string> skip = gamelog::ToTheLot();
     Bytes wavs[2];
     std::string out;
     for (int i = 0; i < 2; ++i) {
         const std::string wav = scratch + "/loop" + std::to_string(i) + ".wav";
         std::vector<std::string> host = skip;
         host.insert(host.end(), {"--wav", wav});
-        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 440, {"-lot", "1"}, host);
+        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 553, {"-lot", "1"}, host);
         ASSERT_TRUE(run.exited) << run.out;
         ASSERT_EQ(run.code, 0) << run.out;
         wavs[i] = ReadFile(wav);
@@ -973,9 +978,9 @@ TEST_F(Game, TheLotsAmbienceSoundsInLivePlayAndTwoRunsWriteTheSameWav)
     std::string out;
     for (int i = 0; i < 2; ++i) {
         const std::string wav = scratch + "/ambience" + std::to_string(i) + ".wav";
-        std::vector<std::string> host = gamelog::kSkipToLot;
+        std::vector<std::string> host = gamelog::ToTheLot();
         host.insert(host.end(), {"--wav", wav});
-        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 600, {"-lot", "1"}, host);
+        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 720, {"-lot", "1"}, host);
         ASSERT_TRUE(run.exited) << run.out;
         ASSERT_EQ(run.code, 0) << run.out;
         wavs[i] = ReadFile(wav);

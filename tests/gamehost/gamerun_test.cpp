@@ -19,6 +19,7 @@
 #include "modes/consolidateheaps.h"
 #include "flow/maingamestatemachine.h"
 #include "game_host.h"
+#include "game_log.h"
 #include "memory/e_heap.h"
 #include "sdk_pad.h"
 #include "sub_host.h"
@@ -106,20 +107,20 @@ TEST(GameRunDeathTest, StartPressedOnThePadTakesTheRunFromTheStartScreenThroughT
                 "game: 800 frames, .*; main machine state 7; no lot\n$");
 }
 
-// The debug option skip_to_lot takes the run into the game without a press; entering it sets up the
+// The recorded road through the main menu (gamelog::ToTheLot) takes the run into the game; entering it sets up the
 // players, which makes player 1's lot camera (the summary names it), at the tuning's starting zoom.
-TEST(GameRunDeathTest, SkipToLotEntersTheGameWithPlayerOnesLotCamera)
+TEST(GameRunDeathTest, TheRecordedRoadEntersTheGameWithPlayerOnesLotCamera)
 {
-    EXPECT_EXIT(RunGame(kFrames, -1, {"--debug-option", "skip_to_lot=1"}), testing::ExitedWithCode(0),
+    EXPECT_EXIT(RunGame(kFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
                 "game: 800 frames, .*; main machine state 13; camera zoom [0-9]+\\.[0-9]+ yaw [0-9]+\\.[0-9]; "
                 "lot [0-9]+[^\n]*\n$");
 }
 
 // The live-mode start gives player 1 its live tool, direct control by default: requested when the game mode
 // is entered, it becomes active at the tools' first update, and no other change follows in the run.
-TEST(GameRunDeathTest, SkipToLotGivesPlayerOneTheDirectControlAtTheToolsFirstUpdate)
+TEST(GameRunDeathTest, TheRecordedRoadGivesPlayerOneTheDirectControlAtTheToolsFirstUpdate)
 {
-    EXPECT_EXIT(RunGame(kFrames, -1, {"--debug-option", "skip_to_lot=1"}), testing::ExitedWithCode(0),
+    EXPECT_EXIT(RunGame(kFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
                 "game: main machine state 13 at frame [0-9]+\n"
                 "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
                 "Interactors: player 0 tool 0 \\(frame 1\\)\n"

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "frame_dump.h"
 #include "game_log.h"
 #include "picture_compare.h"
 #include "program_run.h"
@@ -22,35 +23,30 @@
 namespace lotframe_test {
 
 namespace fs = std::filesystem;
+using framedump::DumpedFrame;
 using programtest::Outcome;
 
-// The frames of the dump compared with the references (the dump counts the frames shown from 0). Live play
-// starts near game frame 415, as the family's day starts just before noon (neighborhood.txt's "morning",
-// 11:58); by the first frame the lot has been drawn for a while. The lot camera keeps the view its reset gave
-// it (it follows the selected person only while the player has an interactor, a stand-in so far), so the
-// frames of live play show one view, and the generator draws it with the run's camera and game clock at each
-// frame, to the second the lot lights by: day 0 11:59:10 at the first, 12:01:20 (the afternoon) at the second. The run stays short: the sanitizer
-// tree rasterises every frame several times slower.
-constexpr int kLotFrame = 450;
-// On the way the loading screen covers the developer entry's loads: fully shown from about game frame 364 (its
-// quick fade in starts near 356) until live play starts its fade out near 415.
-constexpr int kLoadingFrame = 390;
+// The frames of the dump compared with the references (the dump counts the frames shown from 0). The run takes
+// the recorded road through the main menu (gamelog::ToTheLot), so live play starts near game frame 527, as the
+// family's day starts just before noon (neighborhood.txt's "morning", 11:58); by the first frame the lot has
+// been drawn for a while. The lot camera keeps the view its reset gave it (it follows the selected person only
+// while the player has an interactor, a stand-in so far), so the frames of live play show one view, and the
+// generator draws it with the run's camera and game clock at each frame, to the second the lot lights by: day 0
+// 11:59:10 at the first, 12:01:20 (the afternoon) at the second. The run stays short: the sanitizer tree
+// rasterises every frame several times slower.
+constexpr int kLotFrame = 562;
+// On the way the loading screen covers the developer entry's loads: fully shown from about game frame 478 (its
+// quick fade in starts near 461, as the recording chooses the lot) until live play starts its fade out near 527.
+constexpr int kLoadingFrame = 502;
 // A boot frame, black but for the sample root movie's title card, which the UI host draws over every frame while
 // the UI is on; the lot frames show it too, over the lot.
 constexpr int kBootCardFrame = 25;
-constexpr int kAfternoonFrame = 520;
+constexpr int kAfternoonFrame = 632;
 // The dump runs one frame behind the game's count (the first frame is shown at the game's second), so the
 // run goes a little past the last frame compared.
 constexpr int kRunFrames = kAfternoonFrame + 3;
 // Live play is the main machine's state 13, entered for good after the live-mode start (18).
 constexpr int kLivePlay = 13;
-
-std::string DumpedFrame(const std::string& dir, int frame)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06d.%s", frame, SubPictureExtension(SubDefaultPictureFormat()));
-    return dir + name;
-}
 
 // The dumped frames' names in order.
 std::vector<std::string> DumpedNames(const std::string& dir)
@@ -63,13 +59,14 @@ std::vector<std::string> DumpedNames(const std::string& dir)
     return names;
 }
 
-// A run onto lot 1 as the debug options take it there, drawing with the rasteriser and dumping every frame
+// A run onto lot 1 as the recorded input takes it there, drawing with the rasteriser and dumping every frame
 // shown into `dump`, with its cards in `cards`.
 Outcome RunOnTheLot(const std::string& dump, const std::string& cards)
 {
     std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--virtual-clock", "--raster",
                                      "--dump-frames", dump, "--disc", SAMPLE_DISC_PATH, "--cards", cards};
-    args.insert(args.end(), gamelog::kSkipToLot.begin(), gamelog::kSkipToLot.end());
+    for (const std::string& word : gamelog::ToTheLot())
+        args.push_back(word);
     args.insert(args.end(), {"--", "-lot", "1"});
     // A hang, not a time check: the sanitizer build runs the game and its rasteriser several times slower, the
     // frames on the way to the lot (the start screen's and the loading screen's full-screen textured backdrop)
@@ -171,13 +168,8 @@ TEST_F(LotFrame, TheHudsCornerOfAFrameOfLivePlayMatchesTheReferencePicture)
 
     const Picture frame = ReadPicture(DumpedFrame(FirstDump(), kLotFrame));
     ASSERT_FALSE(frame.Empty()) << "frame " << kLotFrame << " was not dumped";
-    ASSERT_GE(frame.width, kHudCornerRight);
-    ASSERT_GE(frame.height, kHudCornerBottom);
-    Picture corner;
-    corner.width = kHudCornerRight - kHudCornerLeft;
-    corner.height = kHudCornerBottom - kHudCornerTop;
-    for (u32 y = kHudCornerTop; y < kHudCornerBottom; ++y)
-        corner.rgb.insert(corner.rgb.end(), frame.At(kHudCornerLeft, y), frame.At(kHudCornerRight, y));
+    const Picture corner = frame.Crop(kHudCornerLeft, kHudCornerTop, kHudCornerRight, kHudCornerBottom);
+    ASSERT_FALSE(corner.Empty()) << "the frame does not hold the HUD's corner";
     EXPECT_TRUE(PicturesMatch(corner, ReferencePicture("sample-lot-hud-shown"), "sample-lot-hud"));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_dump.h"
 #include "game_log.h"
 #include "picture_compare.h"
 #include "program_run.h"
@@ -19,7 +20,7 @@
 
 namespace startscreenframe_test {
 
-namespace fs = std::filesystem;
+using framedump::DumpedFrame;
 using programtest::Outcome;
 
 // The main machine enters the start screen (state 5) at game frame 255 of this run, the dump counting the
@@ -38,47 +39,21 @@ constexpr int kBeforePrompt = kFirstShown - 1;
 constexpr int kBlinkedOff = kLastShown + 1;
 constexpr int kRunFrames = kBlinkedOff + 4;
 
-std::string DumpedFrame(const std::string& dir, int frame)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06d.%s", frame, SubPictureExtension(SubDefaultPictureFormat()));
-    return dir + name;
-}
-
 // One run, shared by the suite's cases (they run together, as one test): the start-up movies skipped, the
 // menus not, so the start screen waits for a press that never comes.
 class StartScreenFrame : public ::testing::Test {
 protected:
-    static void TearDownTestSuite()
-    {
-        if (!sScratch.empty()) {
-            std::error_code ignored;
-            fs::remove_all(sScratch, ignored);
-        }
-        sScratch.clear();
-        sRun = Outcome{};
-    }
+    static void TearDownTestSuite() { sRun.Forget(); }
 
     static const Outcome& Run()
     {
-        if (!sScratch.empty())
-            return sRun;
-        char pattern[] = "/tmp/start-screen-test-XXXXXX";
-        if (!mkdtemp(pattern))
-            return sRun;
-        sScratch = pattern;
-        const std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--virtual-clock", "--raster",
-                                               "--dump-frames", Dump(), "--disc", SAMPLE_DISC_PATH, "--cards",
-                                               sScratch + "/cards", "--debug-option", "skip_startup_movies=1",
-                                               "--", "-lot", "1"};
-        // A hang, not a time check: the sanitizer build rasterises the start screen's full-screen textured
-        // backdrop at about 0.5 s a frame.
-        programtest::Launch launch;
-        launch.limitSeconds = 600;
-        sRun = programtest::RunProgram(GAME_PATH, args, launch);
-        return sRun;
+        return sRun.Get([](const std::string& dump, const std::string& cards) {
+            return std::vector<std::string>{"--frames", std::to_string(kRunFrames), "--virtual-clock", "--raster",
+                                            "--dump-frames", dump, "--disc", SAMPLE_DISC_PATH, "--cards", cards,
+                                            "--debug-option", "skip_startup_movies=1", "--", "-lot", "1"};
+        });
     }
-    static std::string Dump() { return sScratch + "/frames"; }
+    static std::string Dump() { return sRun.Dump(); }
 
     // The run ended by itself on the start screen, entered at the frame this test counts from.
     static void ExpectOnTheStartScreen(const Outcome& run)
@@ -90,13 +65,8 @@ protected:
         EXPECT_EQ(entries.back(), std::make_pair(kStartScreen, kStartScreenEntered)) << run.out;
     }
 
-private:
-    static std::string sScratch;
-    static Outcome     sRun;
+    static inline framedump::SharedRun sRun{"/tmp/start-screen-test-XXXXXX"};
 };
-
-std::string StartScreenFrame::sScratch;
-Outcome     StartScreenFrame::sRun;
 
 TEST_F(StartScreenFrame, AFrameWithThePressStartPromptMatchesTheReferencePicture)
 {

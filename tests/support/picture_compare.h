@@ -32,6 +32,18 @@ struct Picture {
     static Picture Solid(u32 width, u32 height, u8 r, u8 g, u8 b);
     // Fills the part of the rectangle that lies inside the picture.
     void Fill(u32 left, u32 top, u32 w, u32 h, u8 r, u8 g, u8 b);
+    // The pixels x left..right - 1, y top..bottom - 1; empty unless the rectangle lies inside the picture.
+    Picture Crop(u32 left, u32 top, u32 right, u32 bottom) const
+    {
+        Picture part;
+        if (left >= right || top >= bottom || right > width || bottom > height)
+            return part;
+        part.width = right - left;
+        part.height = bottom - top;
+        for (u32 y = top; y < bottom; ++y)
+            part.rgb.insert(part.rgb.end(), At(left, y), At(right, y));
+        return part;
+    }
 };
 
 Picture    FromSubPicture(SubPicture picture);

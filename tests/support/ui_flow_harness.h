@@ -248,6 +248,31 @@ public:
         detail::Current() = nullptr;
     }
 
+    // Writes a movie of the sample disc from its source (tools/sample_disc/movies/NAME.txt) into the "flashes"
+    // set, resident, as the game's data sets bring movies in, so that the root movie's load of it is served
+    // (the main menu's "q7x_mmu", the dialog box's "q7x_g2d"). False with the problem.
+    bool AddMovie(const std::string& name, std::string* problem)
+    {
+        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/" + name + ".txt");
+        std::stringstream text;
+        text << file.rdbuf();
+        jotsource::Parsed parsed;
+        if (!file.good() || !jotsource::Parse(text.str(), &parsed, problem))
+            return false;
+        const jotmovie::MovieFiles files = jotsource::WriteMovie(parsed.source);
+        streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(
+            {{name + ".jot", files.image}, {name + ".const", files.constFile},
+             {name + ".geo", jotsource::Geometry(parsed.source)}})));
+        const u32 id = EResourceNameToId(name.c_str());
+        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
+        if (!flash) {
+            *problem = "the package of " + name + " was not made";
+            return false;
+        }
+        gFlashSet.AddResource(flash, id);
+        return true;
+    }
+
     // Whether the player runs a movie's scripts (the actions the root movie's scripts use are in): until then
     // the root movie answers nothing.
     static bool PlayerRunsScripts()
@@ -388,8 +413,6 @@ private:
     detail::WriteRecorder*  mRecorder = nullptr;
     JotPlayerEntries        mPlayer{};
     JotControllerKeys::Conditions mKeys{};
-    jotsource::Parsed       mParsed;
-    jotmovie::MovieFiles    mFiles;
     bool                    mFlashes = false;
     u32                     mFrame = 0;
     std::string             mDouble;

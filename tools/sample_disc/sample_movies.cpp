@@ -12,8 +12,10 @@
 
 namespace sampledisc {
 
-const char* const kSampleMovies[] = {"q7x_root", "q7x_hud"};
+const char* const kSampleMovies[] = {"q7x_root", "q7x_hud", "q7x_mmu", "q7x_g2d"};
 const char* const kHudMovie = "q7x_hud";
+const char* const kMenuMovie = "q7x_mmu";
+const char* const kDialogMovie = "q7x_g2d";
 const size_t      kSampleMovieCount = sizeof kSampleMovies / sizeof kSampleMovies[0];
 
 Bytes MoviePackage(const std::string& name, const std::string& sourceText, std::string* problem)
@@ -53,19 +55,37 @@ bool AddMovies(const std::string& sources, std::vector<Resource>* out, std::stri
         out->push_back({"flashes", EResourceNameToId(name.c_str()), std::move(package),
                         "vector-UI movie package (movies/*.txt)"});
     }
-    const u32 globalUI = EResourceNameToId("globalui");
-    const auto hud = std::find_if(out->begin(), out->end(), [](const Resource& r) {
-        return std::strcmp(r.set, "flashes") == 0 && r.id == EResourceNameToId(kHudMovie);
-    });
-    const auto package = std::find_if(out->begin(), out->end(), [globalUI](const Resource& r) {
-        return std::strcmp(r.set, "datasets") == 0 && r.id == globalUI;
-    });
-    if (hud == out->end() || package == out->end()) {
-        *problem = "the resources lack the HUD's movie or the global UI package";
-        return false;
+    // Each movie a data set brings in: the HUD's with the global UI package the HUD holds, the main menu's with
+    // the data set "mainmenu" the menu's entry loads, so that the root movie's first request finds it.
+    struct Holder {
+        std::vector<const char*> movies;
+        const char*              dataset;
+        const char*              what;
+    };
+    const Holder holders[] = {
+        {{kHudMovie, kDialogMovie}, "globalui",
+         "global UI package \"globalui\" (the HUD's and the dialog box's movies, movies/q7x_hud.txt, q7x_g2d.txt)"},
+        {{kMenuMovie}, "mainmenu", "data set \"mainmenu\" (the main menu's movie, movies/q7x_mmu.txt)"}};
+    for (const Holder& holder : holders) {
+        const u32 datasetId = EResourceNameToId(holder.dataset);
+        const auto dataset = std::find_if(out->begin(), out->end(), [datasetId](const Resource& r) {
+            return std::strcmp(r.set, "datasets") == 0 && r.id == datasetId;
+        });
+        std::vector<const Resource*> members;
+        for (const char* name : holder.movies) {
+            const u32 movieId = EResourceNameToId(name);
+            const auto movie = std::find_if(out->begin(), out->end(), [movieId](const Resource& r) {
+                return std::strcmp(r.set, "flashes") == 0 && r.id == movieId;
+            });
+            if (movie == out->end() || dataset == out->end()) {
+                *problem = std::string("the resources lack the movie ") + name + " or the data set " + holder.dataset;
+                return false;
+            }
+            members.push_back(&*movie);
+        }
+        dataset->bytes = Dataset(members);
+        dataset->what = holder.what;
     }
-    package->bytes = Dataset({&*hud});
-    package->what = "global UI package \"globalui\" (the HUD's movie, movies/q7x_hud.txt)";
     return true;
 }
 

@@ -22,8 +22,12 @@ Bytes MoviePackage(const std::string& name, const std::string& sourceText, std::
 // Every sample movie as a resource of the "flashes" set; false (with the reason) when a source cannot be
 // read or is malformed. The HUD's movie is also the member of the global UI package ("globalui" of the
 // "datasets" set in `out`, which it replaces): the HUD holds that package while it lives, so the movie is
-// resident by the time the root movie asks for it.
+// resident by the time the root movie asks for it; the dialog box's movie is its other member. The main menu's
+// movie is likewise the member of the data set "mainmenu", which the menu's entry loads before the menu opens
+// its screen.
 extern const char* const kHudMovie;
+extern const char* const kMenuMovie;
+extern const char* const kDialogMovie;
 bool AddMovies(const std::string& sources, std::vector<Resource>* out, std::string* problem);
 
 }   // namespace sampledisc

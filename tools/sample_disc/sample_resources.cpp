@@ -25,6 +25,7 @@
 #include "model_builders.h"
 #include "modes/ingamemode.h"
 #include "quickdata_builders.h"
+#include "registry/gameregistry.h"
 #include "registry/stringtables.h"
 #include "resource/e_resource.h"
 #include "sample_animations.h"
@@ -441,12 +442,14 @@ Bytes Utf16(const std::string& text)
     return out.u16v(0).bytes;
 }
 
-// The UI text quick data, its elements in ascending order of name: "HUDStrings" and "NewUIStrings", one 4-byte
+// The UI text quick data, its elements in ascending order of name: "HUDStrings", "MemCardStrings" and
+// "NewUIStrings", one 4-byte
 // record a key (keys in ascending order), each naming a string representation whose first word names the
 // text, "HouseData" (one 44-byte row a house, keyed by the house's level name, in ascending order) and
 // "RepTitleTable" (one 28-byte row a title, ascending thresholds, no keys).
 Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<std::string, std::string>& hud,
-             std::vector<HouseDataRow> houses, const std::vector<RepTitleSource>& titles)
+             const std::map<std::string, std::string>& memCard, std::vector<HouseDataRow> houses,
+             const std::vector<RepTitleSource>& titles)
 {
     constexpr u32 kHouseRowBytes = 4 * StringTables::kHouseDataWords;
     std::sort(houses.begin(), houses.end(),
@@ -460,9 +463,12 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
     KeyedElement hudTexts{"HUDStrings", 4, {}};
     for (const auto& entry : hud)
         hudTexts.keys.push_back(entry.first);
+    KeyedElement memCardTexts{"MemCardStrings", 4, {}};
+    for (const auto& entry : memCard)
+        memCardTexts.keys.push_back(entry.first);
     KeyedElement repTitles{"RepTitleTable", StringTables::kRepTitleBytes, {}, u32(titles.size())};
     std::vector<u32> records;
-    quicktest::Area image = KeyedImage({hudTexts, houseData, texts, repTitles}, &records);
+    quicktest::Area image = KeyedImage({hudTexts, houseData, memCardTexts, texts, repTitles}, &records);
     // A text word names a string representation whose first word names the UTF-16 text.
     auto text = [&image](u32 word, const std::string& value) {
         const u32 units = image.Append(Utf16(value));
@@ -480,7 +486,7 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
             text(row + 4 * StringTables::kHouseSecondText, houses[i].second);
     }
     for (u32 i = 0; i < titles.size(); ++i) {
-        const u32 row = records[3] + StringTables::kRepTitleBytes * i;
+        const u32 row = records[4] + StringTables::kRepTitleBytes * i;
         const RepTitleSource& title = titles[i];
         quicktest::WriteBE32(image.bytes, row, title.threshold);
         text(row + 4, title.level);
@@ -496,7 +502,8 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
             text(records + 4 * i++, entry.second);
     };
     writeTexts(hud, records[0]);
-    writeTexts(strings, records[2]);
+    writeTexts(memCard, records[2]);
+    writeTexts(strings, records[3]);
     return quicktest::Resource(image);
 }
 
@@ -504,9 +511,10 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
 
 std::vector<Resource> Resources(const std::string& sources, std::string* problem)
 {
-    std::map<std::string, std::string> strings, hudStrings;
+    std::map<std::string, std::string> strings, hudStrings, memCardStrings;
     if (!ReadStrings(sources + "/ui_strings.txt", &strings, problem) ||
-        !ReadStrings(sources + "/hud_strings.txt", &hudStrings, problem))
+        !ReadStrings(sources + "/hud_strings.txt", &hudStrings, problem) ||
+        !ReadStrings(sources + "/memcard_strings.txt", &memCardStrings, problem))
         return {};
     NeighborhoodSource neighborhood;
     if (!ReadNeighborhoodSource(sources, &neighborhood, problem))
@@ -574,6 +582,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     if (!ReadFontSource(sources, &font, problem))
         return {};
     add("fonts", 0xD4D020EC, UIFontFile(true), "the UI font (font.txt)");
+    add("fonts", GameRegistry::kDefaultFontId, UIFontFile(true), "the debug text font, the UI font's copy (font.txt)");
     add("shaders", FontPageShaderId(), FontPageShader(FontPageTextureId()), "the UI font's page shader (font.txt)");
     add("textures", FontPageTextureId(), FontPageTexture(font), "the UI font's page (font.txt)");
     add("fonts", 0x8B08A3D9, UIFontFile(false), "font \"globalui\" (platform notice; its page draws nothing yet)");
@@ -592,8 +601,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         row.name = house.name;
         row.second = house.second;
     }
-    add("quickdatas", 0x61621C5C, UIText(strings, hudStrings, houses, hudTables.titles),
-        "UI text \"lopaui\" (ui_strings.txt, hud_strings.txt; \"HouseData\" rows, lot.txt and hud_tables.txt; "
+    add("quickdatas", 0x61621C5C, UIText(strings, hudStrings, memCardStrings, houses, hudTables.titles),
+        "UI text \"lopaui\" (ui_strings.txt, hud_strings.txt, memcard_strings.txt; \"HouseData\" rows, lot.txt and hud_tables.txt; "
         "\"RepTitleTable\", hud_tables.txt)");
     for (const HudPictureSource& picture : hudTables.pictures)
         add("shaders", picture.id, FlatShader(picture.colour), "a picture the HUD binds (hud_tables.txt)");

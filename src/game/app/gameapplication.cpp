@@ -39,6 +39,7 @@
 #include "ui/framework/text/uitextprovider.h"
 #include "ui/framework/text/uitextrender.h"
 #include "ui/framework/drawing/uishapedrawing.h"
+#include "ui/frontend/mmutarget.h"
 #include "registry/savegame.h"
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
@@ -234,9 +235,19 @@ int GameApplication::GameInit()
     mModes->AddMode(std::make_unique<FrontEndMode>());
     mModes->AddMode(std::make_unique<InGameMode>());
     GameFlow::Get().SetModeManager(mModes.get());
-    GameFlow::Get().SetStartSettings({&StartSettings::GetDefaultNeighborhoodFile, &StartSettings::GetLotNumber,
-                                      &StartSettings::GetSelectedLanguage, &StartSettings::GetLocalizedShaderPackage,
-                                      &StartSettings::SetLotNumber});
+    FlowStartSettings start;
+    start.neighborhoodFile = &StartSettings::GetDefaultNeighborhoodFile;
+    start.lotNumber = &StartSettings::GetLotNumber;
+    start.languageCode = &StartSettings::GetSelectedLanguage;
+    start.titleShader = &StartSettings::GetLocalizedShaderPackage;
+    start.setLotNumber = &StartSettings::SetLotNumber;
+    start.setNeighborhoodFile = [](const char* name) { StartSettings::SetDefaultNeighborhoodFile(name); };
+    start.requireController = [](s32 player, bool required) {
+        if (auto* application = dynamic_cast<GameApplication*>(gApplication))
+            application->SetControllerRequired(player, required);
+    };
+    GameFlow::Get().SetStartSettings(start);
+    GameFlow::SetMainMenuMaker(&MMUTarget::Make);
     GameFlow::InstallLoadJobs();
     GameFlow::InstallMemCardFlow();
     PreGameCreateCharacterPadState::sRequireController = [](s32 player, bool required) {

@@ -47,6 +47,7 @@ void GameFlow::Reset()
     gameKind = 0;
     menuLeft = false;
     freePlayAvailable = false;
+    authorMode = 0;
     mCopyrightFlags = 0;
     mCopyrightAlpha = 0.0f;
     mCopyrightShownAt = 0.0f;

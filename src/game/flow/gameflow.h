@@ -19,14 +19,19 @@ class ERenderDevice;
 class GameModeManager;
 
 // What the flow reads of the start-up settings the application owns: the default neighbourhood file, the
-// lot number given at start-up, the language code and the localised title shader. The application installs
-// it; without it there is no file, lot 9, language code 1 and the English title shader.
+// lot number given at start-up, the language code and the localised title shader; and what the front end
+// changes there: the lot, the neighbourhood file, and which players' controllers the application watches
+// for (a watched player without a port takes the first free controller that asks). The application
+// installs it; without it there is no file, lot 9, language code 1 and the English title shader, and the
+// changes are dropped.
 struct FlowStartSettings {
     const char* (*neighborhoodFile)() = nullptr;
     s32         (*lotNumber)() = nullptr;
     s32         (*languageCode)() = nullptr;
     u32         (*titleShader)() = nullptr;
     void        (*setLotNumber)(s32 lot) = nullptr;
+    void        (*setNeighborhoodFile)(const char* name) = nullptr;
+    void        (*requireController)(s32 player, bool required) = nullptr;
 };
 
 // A player's selected family member: the household, the member's position in it, its person and neighbour.
@@ -69,6 +74,15 @@ struct NeighborhoodLoadTimes {
 class FlowScreen {
 public:
     virtual ~FlowScreen() = default;
+};
+
+// The main menu's screen as the main-menu state sees it: made by the front end (`GameFlow::SetMainMenuMaker`),
+// told the outcome of the load dialog it opened (true: accepted, which moves it on to the number of players;
+// false: cancelled), and asked for its load-or-new choice (2 a new game) by the card-select screen.
+class FlowMainMenu : public FlowScreen {
+public:
+    virtual void ResetMenuState(bool reset) = 0;
+    virtual s32  GetMainMenuChoice() const = 0;
 };
 
 // The 3-D overlay object the application draws over the world while the frame's draw flag is set. Before
@@ -153,6 +167,8 @@ public:
     u32  GetTitleShaderId() const { return mStart.titleShader ? mStart.titleShader() : kEnglishTitleShader; }
     static constexpr u32 kEnglishTitleShader = 0x41A71754u;
     void SetStartLotNumber(s32 lot) const;   // nothing without the application's settings
+    void SetDefaultNeighborhoodFile(const char* name) const;   // nothing without the application's settings
+    void SetControllerRequired(s32 player, bool required) const;   // the same
     // Hands the load jobs the default-neighbourhood load of this object.
     static void InstallLoadJobs();
     // Hands the memory-card flows the quit-to-menu request and the record of a card flow that gave up.
@@ -189,8 +205,13 @@ public:
     s32  GetActivePlayer() const { return GetCatalogPlayer(); }
 
     // ---- Screens the flow holds ------------------------------------------------------------------------
+    // The front end installs the maker of the main menu's screen; without one the menu has no screen.
+    using MainMenuMaker = std::unique_ptr<FlowMainMenu> (*)();
+    static void SetMainMenuMaker(MainMenuMaker maker);
+    static std::unique_ptr<FlowMainMenu> MakeMainMenu();   // null without a maker
+
     std::unique_ptr<FlowOverlay> overlay;
-    std::unique_ptr<FlowScreen>  mainMenuScreen;
+    std::unique_ptr<FlowMainMenu> mainMenuScreen;
     std::unique_ptr<FlowScreen>  pauseScreen;
     std::unique_ptr<FlowScreen>  handheldScreen;
 
@@ -198,6 +219,7 @@ public:
     s32  gameKind = 0;                   // 1 main menu, 3 story, 4 free play (read only by log labels)
     bool menuLeft = false;               // the main menu handed over to a dialog or a later state
     bool freePlayAvailable = false;      // free play is offered from the start (an option)
+    u32  authorMode = 0;                 // a development game for the houses' authors (the main menu clears it)
 
     void Reset();                        // everything as at program start; the screens deleted
 

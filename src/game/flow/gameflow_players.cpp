@@ -92,6 +92,29 @@ void GameFlow::SetStartLotNumber(s32 lot) const
         mStart.setLotNumber(lot);
 }
 
+void GameFlow::SetDefaultNeighborhoodFile(const char* name) const
+{
+    if (mStart.setNeighborhoodFile)
+        mStart.setNeighborhoodFile(name);
+}
+
+void GameFlow::SetControllerRequired(s32 player, bool required) const
+{
+    if (mStart.requireController)
+        mStart.requireController(player, required);
+}
+
+namespace {
+GameFlow::MainMenuMaker sMainMenuMaker = nullptr;
+}
+
+void GameFlow::SetMainMenuMaker(MainMenuMaker maker) { sMainMenuMaker = maker; }
+
+std::unique_ptr<FlowMainMenu> GameFlow::MakeMainMenu()
+{
+    return sMainMenuMaker ? sMainMenuMaker() : nullptr;
+}
+
 void GameFlow::InstallLoadJobs()
 {
     LoadJobs::Hooks hooks = LoadJobs::GetHooks();

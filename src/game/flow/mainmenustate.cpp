@@ -19,7 +19,6 @@
 #include "resource/e_resprefetch.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/flow_menu_stub.h"
 #include "ui/framework/dispatch/flowgototarget.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/modes_screens_stub.h"
@@ -177,7 +176,7 @@ void MainMenuState::Reset()
     if (gNghResFile)
         gNghResFile->ClearAllHouses();
     if (!flow.mainMenuScreen)
-        flow.mainMenuScreen = std::make_unique<MMUTarget>();
+        flow.mainMenuScreen = GameFlow::MakeMainMenu();
     ShowScene();
     SwitchUIOn();
 }
@@ -212,10 +211,6 @@ void MainMenuState::Update(f32 dt)
     gGameFlow.quitRequest = 0;
     if (gTheGameRegistry.GetOptions().enable_freeplay_available)
         flow.freePlayAvailable = true;
-    // The menu's screen has its update before the menu looks at the results (the UI framework's order).
-    if (auto* menu = dynamic_cast<MMUTarget*>(flow.mainMenuScreen.get()))
-        menu->Update();
-
     if (const s32 popped = GetPoppedValue()) {
         ClearPoppedValue();
         if (popped == 1) {
@@ -259,8 +254,8 @@ void MainMenuState::Update(f32 dt)
             const s32 result = GetMenuResult();
             AckMenuResult();
             gGameFlow.screens.memCardSelect.reset();
-            if (auto* menu = dynamic_cast<MMUTarget*>(flow.mainMenuScreen.get()))
-                menu->SetLoadOutcome(result == FlowGotoTarget::kMainMenuLoadAccept ? 1 : 0);
+            if (flow.mainMenuScreen)
+                flow.mainMenuScreen->ResetMenuState(result == FlowGotoTarget::kMainMenuLoadAccept);
             CreateSceneWhenAbsent();
             break;
         }

@@ -17,9 +17,9 @@
 // pre-game (8) and "ingame"/"HUD_" flows the development entry (16), each only once a loading screen covers
 // the menu (one is requested when none is up; the result stays pending meanwhile), deleting the menu's screen
 // and its scene; the load dialog's answers close the dialog and tell the menu's screen. A pop of 1 back to
-// the menu resets it; any other pop value goes back to 6. Until the UI framework runs the menu's screen, the
-// menu gives the screen its update each frame (before it looks at the results) and, while it is up, has the
-// flows the screen requests answered into the main machine's mailbox. Application thread only.
+// the menu resets it; any other pop value goes back to 6. The menu's screen is the front end's (made through
+// `GameFlow::MakeMainMenu`) and runs through the UI framework's frame callbacks; while it is up, the flows
+// it requests are answered into the main machine's mailbox. Application thread only.
 #pragma once
 
 #include "states/gamestate.h"

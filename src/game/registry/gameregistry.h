@@ -100,6 +100,7 @@ public:
     static constexpr const char* kSecondShaderName = "globalshader2";
     static constexpr const char* kFurtherShaderName = "globalshader3";
     static constexpr const char* kUIFontName       = "globaluifont";
+    static constexpr u32         kDefaultFontId    = 0x67F664FBu;   // the font of debug text lines
     static constexpr const char* kGlobalUIPackage  = "globalui";
     static constexpr const char* kRootMovie        = "q7x_root";
     static constexpr const char* kShaderGroup      = "GlobalShaders";
@@ -125,6 +126,7 @@ public:
     RefWString& GetPDAString(RefWString& out, const char* key) const;
     RefWString& GetMemCardString(RefWString& out, const char* key) const;
     RefWString& GetHouseDataString(RefWString& out, const char* key) const;
+    static u32  GetDefaultFontId() { return kDefaultFontId; }
     RefWString& GetHouseDataSecondText(RefWString& out, const char* key) const;
     u32         GetHouseLevelId(const char* key) const;
     u32         GetHouseDataValue(const char* key) const;

@@ -85,6 +85,20 @@ inline void EvictId(EResourceSet& set, u32 id)
     }
 }
 
+// The main menu's screen as the flow tests see it: it counts the screens alive and keeps the load dialog's
+// outcomes it was told (the real screen is the front end's, tested there).
+class RecordedMainMenu : public FlowMainMenu {
+public:
+    RecordedMainMenu() { ++sLive; }
+    ~RecordedMainMenu() override { --sLive; }
+    void ResetMenuState(bool reset) override { outcomes.push_back(reset ? 1 : 0); }
+    s32  GetMainMenuChoice() const override { return 0; }
+    static std::unique_ptr<FlowMainMenu> Make() { return std::make_unique<RecordedMainMenu>(); }
+
+    std::vector<s32> outcomes;
+    static inline s32 sLive = 0;
+};
+
 class FlowTest : public heaptest::WithMainHeap {
 protected:
     void SetUp() override
@@ -99,6 +113,7 @@ protected:
         Sample();
         SubDvdSetDriveStatus(DVD_STATE_END);
         GameFlow::Get().Reset();
+        GameFlow::SetMainMenuMaker(&RecordedMainMenu::Make);
         gStateDrawTopmostFlag = true;
         // Flow requests take the game's road, the root dispatcher, and are traced on their way.
         UIInstallDispatch();
@@ -110,6 +125,7 @@ protected:
         EPlayerPorts::Release(0);
         EPlayerPorts::Release(1);
         GameFlow::Get().Reset();
+        GameFlow::SetMainMenuMaker(nullptr);
         gTheGameRegistry.ReleasePlayerLotViews();   // the players' set-up made them
         gTheGameRegistry.GetOptions().display_text_boundaries = 0;
         SubDvdSetDriveStatus(DVD_STATE_END);

@@ -18,7 +18,6 @@
 #include "simulator/core/resourceblob.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/flow_menu_stub.h"
 #include "stubs/flow_playername_stub.h"
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
@@ -241,7 +240,7 @@ TEST_F(MainMenuTest, TheLoadDialogsAnswerGoesToTheMenuScreenAndClosesTheDialog)
     Post(FlowGotoTarget::kMainMenuLoadAccept);
     Frame();
     EXPECT_EQ(gGameFlow.screens.memCardSelect, nullptr);
-    auto* menu = dynamic_cast<MMUTarget*>(GameFlow::Get().mainMenuScreen.get());
+    auto* menu = dynamic_cast<flowtest::RecordedMainMenu*>(GameFlow::Get().mainMenuScreen.get());
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->outcomes.size(), 1u);
     EXPECT_EQ(menu->outcomes[0], 1);
@@ -347,73 +346,6 @@ TEST_F(MainMenuTest, TheInGameResultLeavesThroughTheDeveloperEntryForLivePlay)
     EXPECT_EQ(machine.CurrentStateId(), MainGameStateMachine::kInGame);
     flowtest::Evict(gDatasetSet, devData);
     flowtest::ForgetTable(gDatasetSet);
-}
-
-// The menu's screen with the option "skip_to_lot" set: its first update starts a one-player new game on a
-// lot, the menu leaves for the developer entry behind a loading screen, and the start-up lot is the option's
-// when it names a lot (1..16), else the lot given at start-up. Left at 255 the menu waits for a choice.
-s32 gStartLot = 0;
-
-// The option and the start-up settings as they were, whatever the test leaves.
-struct RestoreSkipToLot {
-    ~RestoreSkipToLot()
-    {
-        gTheGameRegistry.GetOptions().skip_to_lot = MMUTarget::kNoSkipToLot;
-        GameFlow::Get().SetStartSettings(FlowStartSettings{});
-    }
-};
-
-TEST_F(MainMenuTest, SkipToLotStartsANewGameOnTheLotThroughTheLotFlow)
-{
-    RestoreSkipToLot restore;
-    const struct {
-        u8  option;
-        s32 lot;          // the start-up lot afterwards (the start-up settings give 5)
-        bool leaves;
-    } cases[] = {{1, 1, true}, {16, 16, true}, {0, 5, true}, {17, 5, true}, {200, 5, true}, {255, 5, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(int(c.option));
-        machine.Shutdown();
-        UIDB::Destroy();
-        UIDB::Create();
-        GameFlow& flow = GameFlow::Get();
-        flow.Reset();
-        gStartLot = 5;
-        FlowStartSettings start;
-        start.lotNumber = [] { return gStartLot; };
-        start.setLotNumber = [](s32 lot) { gStartLot = lot; };
-        flow.SetStartSettings(start);
-        UIDB::SetInt("CAK_mode", 3);
-        UIDB::SetInt("MEM_source", 2);
-        UIDB::SetInt("PlayerNumber", 9);
-        gTheGameRegistry.GetOptions().skip_to_lot = c.option;
-
-        machine.Startup();
-        machine.ChangeState(MainGameStateMachine::kMainMenu, 0.0f);
-        Frame();
-        ASSERT_EQ(machine.CurrentStateId(), MainGameStateMachine::kMainMenu);
-        EXPECT_EQ(gStartLot, c.lot);
-        if (!c.leaves) {
-            EXPECT_FALSE(machine.HasMenuResult());
-            EXPECT_EQ(flow.newGame, 0u);
-            EXPECT_EQ(UIDB::GetInt("MEM_source"), 2);
-            for (int i = 0; i < 20; ++i)
-                Frame();
-            EXPECT_EQ(machine.CurrentStateId(), MainGameStateMachine::kMainMenu);
-            continue;
-        }
-        EXPECT_EQ(flow.gameStarting, 1u);
-        EXPECT_EQ(flow.newGame, 1u);
-        for (const char* name : {"PlayerNumber", "CAK_mode", "MEM_source"})
-            EXPECT_EQ(UIDB::GetInt(name), 0) << name;
-        for (const char* name : {"Player1FirstName", "Player1LastName", "Player2FirstName", "Player2LastName"})
-            EXPECT_NE(UIDB::GetString(name), nullptr) << name;
-        for (int i = 0; i < 100 && machine.CurrentStateId() == MainGameStateMachine::kMainMenu; ++i)
-            Frame();
-        EXPECT_EQ(machine.CurrentStateId(), MainGameStateMachine::kCreateCharacterDev) << "the \"HUD_\" flow";
-        EXPECT_FALSE(machine.HasMenuResult());
-        EXPECT_EQ(flow.mainMenuScreen, nullptr);
-    }
 }
 
 class MainMenuSceneTest : public FlowTest {

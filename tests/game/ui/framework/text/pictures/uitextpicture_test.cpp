@@ -31,7 +31,7 @@
 #include "picture_compare.h"
 #include "resource/e_resourcesets.h"
 #include "resource_set_drain.h"
-#include "sample_font.h"
+#include "sample_font_sets.h"
 #include "sample_movies.h"
 #include "sdk_picture.h"
 #include "sdk_raster.h"
@@ -103,27 +103,12 @@ protected:
         GxStateFixture::TearDown();
     }
 
-    static EResource* Make(EResourceSet& set, const streamtest::Bytes& bytes, u32 id)
-    {
-        streamtest::ByteStream stream(bytes);
-        return set.Create(&stream, u32(bytes.size()), id);
-    }
-
     // The page's texture and shader entered in their sets, the font made and installed as the UI font.
     void LoadFont()
     {
-        sampledisc::FontSource source;
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadFontSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
-        EResource* texture = Make(gTextureSet, sampledisc::FontPageTexture(source), sampledisc::FontPageTextureId());
-        ASSERT_NE(texture, nullptr);
-        gTextureSet.AddResource(texture, sampledisc::FontPageTextureId());
-        EResource* shader = Make(gShaderSet, sampledisc::FontPageShader(sampledisc::FontPageTextureId()),
-                                 sampledisc::FontPageShaderId());
-        ASSERT_NE(shader, nullptr);
-        gShaderSet.AddResource(shader, sampledisc::FontPageShaderId());
-        font = EStorableCast<ERFont>(Make(gFontSet, sampledisc::UIFontFile(true), 0xD4D020ECu));
-        ASSERT_NE(font, nullptr);
+        font = samplefont::Enter(SAMPLE_DISC_SOURCES, 0xD4D020ECu, false, &problem);
+        ASSERT_NE(font, nullptr) << problem;
         text = std::make_unique<UIFontText>(font);
         previousFont = JotGetTextFont();
         JotSetTextFont(text.get());

@@ -1,0 +1,65 @@
+// The frames a game run dumps (--dump-frames): the file of a frame, counted from 0 as the dump counts the
+// frames shown, in the host's default picture format; and one such run shared by a suite's cases.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "sdk_picture.h"
+
+namespace framedump {
+
+inline std::string DumpedFrame(const std::string& dir, int frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06d.%s", frame, SubPictureExtension(SubDefaultPictureFormat()));
+    return dir + name;
+}
+
+// One run of the game into a scratch folder of its own (made from `pattern`, a mkdtemp pattern), started by the
+// first case that asks and shared by the suite's cases (they run together, as one test); its frames are dumped
+// into Dump(), its cards kept in Cards(). Forget removes the folder (the suite's tear-down).
+class SharedRun {
+public:
+    explicit SharedRun(const char* pattern) : mPattern(pattern) {}
+
+    // The run with the arguments `makeArgs` builds from the dump's and the cards' folders; a hang, not a time
+    // check, ends it after 600 s: the sanitizer build rasterises full-screen backdrops at about 0.5 s a frame.
+    template <typename MakeArgs>
+    const programtest::Outcome& Get(MakeArgs makeArgs)
+    {
+        if (!mScratch.empty())
+            return mRun;
+        std::string pattern = mPattern;
+        if (!mkdtemp(pattern.data()))
+            return mRun;
+        mScratch = pattern;
+        const std::vector<std::string> args = makeArgs(Dump(), Cards());
+        programtest::Launch launch;
+        launch.limitSeconds = 600;
+        mRun = programtest::RunProgram(GAME_PATH, args, launch);
+        return mRun;
+    }
+    std::string Dump() const { return mScratch + "/frames"; }
+    std::string Cards() const { return mScratch + "/cards"; }
+    void Forget()
+    {
+        if (!mScratch.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(mScratch, ignored);
+        }
+        mScratch.clear();
+        mRun = programtest::Outcome{};
+    }
+
+private:
+    std::string           mPattern;
+    std::string           mScratch;
+    programtest::Outcome  mRun;
+};
+
+} // namespace framedump

@@ -1,0 +1,60 @@
+"""The main menu's reference pictures (tools/make_reference_pictures.py draws them into its Picture).
+
+Scene "menu-dev-hint", a 640 x 512 frame over black: the main menu's development hint as its render callback
+draws it while the debug option "enable_development_menu" is set, "Press O Key for Development Menu" in the
+sample disc's UI font (the default font's copy on the disc, tools/reference_text.py), white, size 15, its
+top-left corner at (0.02, 0.02) of the screen: the anchor (12.8, 10.24) rounded to whole pixels (halves up).
+
+Scene "sample-main-menu", the menu's part of a frame of `make run` in the main menu's gameplay state, before
+any press reaches the menu (tests/gamehost/menuframe_test.cpp): the frame's pixels x 160 to 479, y 192 to 351,
+which hold the main menu's movie (tools/sample_disc/movies/q7x_mmu.txt, loaded by the root movie on "_level2")
+and nothing else: its card, the gold bar behind the first entry (story, the choice the menu starts on) and the
+gameplay container's three entries, drawn through the UI host's shape drawer with the 640 x 448 stage
+stretched over the 640 x 512 frame; the other containers, the development lists and their bar are hidden by
+the movie's script. The entries' text fields, given no size, show nothing. Scene "sample-main-menu-hint", the frame's top
+left, x 0 to 255, y 0 to 24: the development hint as in "menu-dev-hint" over the black the menu's frame has
+there (the main menu scene's title stand-in and the root movie's title card start two rows below it, out of
+the reach of the display copy's filter).
+"""
+
+import os
+
+import reference_shapes
+import reference_text
+
+HINT = "Press O Key for Development Menu"
+HINT_SIZE = 15
+HINT_AT = (0.02, 0.02)
+MENU_BOX = (160, 192, 480, 352)      # x0, y0, x1, y1 of the frame's pixels
+HINT_BOX = (0, 0, 256, 25)
+MENU_SHOWN = ("mmu_card", "highlight", "MMU_SELECT_GAMEPLAY_CONTAINER")
+
+
+def draw_hint(picture, sources):
+    reference_text.draw_text(picture, reference_text.page_alpha(sources), HINT, HINT_SIZE,
+                             (HINT_AT[0] * 640, HINT_AT[1] * 512), (1.0, 1.0, 1.0, 1.0), (640, 512), centred=False)
+
+
+def dev_hint(Picture, sources):
+    p = Picture(640, 512)
+    draw_hint(p, sources)
+    return p
+
+
+def crop(Picture, p, box):
+    out = Picture(box[2] - box[0], box[3] - box[1])
+    for y in range(box[1], box[3]):
+        out.rows[y - box[1]] = list(p.rows[y][box[0]:box[2]])
+    return out
+
+
+def main_menu_frame(Picture, sources, movie_source, draw_movie):
+    """The menu's and the hint's pixels of the frame as the frame buffer holds them (the crops are cut from
+    the frame as shown)."""
+    movie = movie_source(os.path.join(sources, "movies", "q7x_mmu.txt"))
+    movie["timelines"][""] = [item for item in movie["timelines"][""]
+                              if item["name"] in MENU_SHOWN or item["character"] in MENU_SHOWN]
+    p = Picture(640, 512)
+    draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0], reference_shapes.drawer_fill)
+    draw_hint(p, sources)
+    return p
