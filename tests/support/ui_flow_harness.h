@@ -190,36 +190,6 @@ public:
         return true;
     }
 
-    // Writes the sample disc's movie NAME (tools/sample_disc/movies/NAME.txt) into the "flashes" set as its
-    // package, where the host's loader finds it by name (the root movie; a movie it loads, such as the HUD's).
-    // False with the problem.
-    bool AddMovie(const char* name, std::string* problem)
-    {
-        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/" + name + ".txt");
-        std::stringstream text;
-        text << file.rdbuf();
-        jotsource::Parsed parsed;
-        if (!file.good() || !jotsource::Parse(text.str(), &parsed, problem))
-            return false;
-        const jotmovie::MovieFiles files = jotsource::WriteMovie(parsed.source);
-        const std::string base = name;
-        streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(
-            {{base + ".jot", files.image}, {base + ".const", files.constFile},
-             {base + ".geo", jotsource::Geometry(parsed.source)}})));
-        const u32 id = EResourceNameToId(name);
-        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
-        if (!flash) {
-            *problem = base + "'s package was not made";
-            return false;
-        }
-        gFlashSet.AddResource(flash, id);
-        if (base == "q7x_root") {
-            mParsed = std::move(parsed);
-            mFiles = files;
-        }
-        return true;
-    }
-
     void Stop()
     {
         if (!detail::Current())
@@ -249,8 +219,9 @@ public:
     }
 
     // Writes a movie of the sample disc from its source (tools/sample_disc/movies/NAME.txt) into the "flashes"
-    // set, resident, as the game's data sets bring movies in, so that the root movie's load of it is served
-    // (the main menu's "q7x_mmu", the dialog box's "q7x_g2d"). False with the problem.
+    // set, resident, as the game's data sets bring movies in, so that the host's loader finds it by name (the
+    // root movie; the movies it loads: the HUD's, the main menu's "q7x_mmu", the dialog box's "q7x_g2d").
+    // False with the problem.
     bool AddMovie(const std::string& name, std::string* problem)
     {
         std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/" + name + ".txt");
