@@ -45,6 +45,7 @@ public:
     static constexpr u32 kFlagIdleBreakable = kFlagSelected;   // what the idle-animate primitive tests
     static constexpr u32 kFlagMainBackwards = 0x100;
     static constexpr u32 kFlagFxBackwards = 0x200;
+    static constexpr u32 kFlagFxEvents = 0x80;                 // the fx animation's events are firing
     static constexpr u32 kFlagNewMain = 0x10000;
     static constexpr u32 kFlagFxEnded = 0x20000;
 
@@ -59,6 +60,13 @@ public:
     };
     using Trace = void (*)(const KinAnimController* controller, Step step, const KinEventWindow* window);
     static void SetTrace(Trace trace) { sTrace = trace; }
+
+    // The animation code behind the events: `fire` handles the events of one animation's time window (the
+    // id record's animation, fx 1 for the effect animation's). None installed: the windows go by unfired.
+    struct EventHooks {
+        void (*fire)(KinAnimController* controller, const u32* record, const KinEventWindow& window, u32 fx) = nullptr;
+    };
+    static void SetEventHooks(const EventHooks& hooks) { sEventHooks = hooks; }
 
     // What the person's status bits answer (bit 0x1 keeps the shadow's box as it is); none installed: 0.
     using StatusBits = u32 (*)(const PersonKin* instance);
@@ -120,8 +128,15 @@ public:
     void GetTrackedPoint(u32 point, f32 out[3]) const;                        // 0, 1, 2; others leave out
     const f32* GetPosition() const { return &positionX; }                     // positionX, positionY
     void GetBoneMatrix(s32 bone, EMatrix4* out) const;                        // identity without a player
+    // An effect that persists, unless the bone has one already; ToggleEffect makes or ends one that goes
+    // with the main animation. Emitter 0 asks for nothing. A hidden person's effects are made hidden.
     void StartEffect(s32 bone, u32 emitter, s32 effectFlags);
     void ToggleEffect(s32 bone, u32 emitter, s32 effectFlags);
+    // The request into the map of the animation whose events fire (fxEffects while kFlagFxEvents is set).
+    void ToggleAttachedEffect(const KinEffectRequest& request, u32 mode);
+    // Hidden: the person's flag word has 0x2, or its data field 40 is set.
+    bool IsPersonHidden() const;
+    void UpdateEffectVisibility();
 
     // ---- Accessors ----------------------------------------------------------------------------------
     PersonInterface* GetOwner() const { return owner; }
@@ -229,6 +244,7 @@ private:
 
     static Trace      sTrace;
     static StatusBits sStatusBits;
+    static EventHooks sEventHooks;
 };
 
 class WorldObjectImpl;
