@@ -226,13 +226,13 @@ bool IsUsingDirectInteractor(s32 player)
 
 namespace {
 
-bool LoadInto(s32 player, const char* settings, s32 type)
+bool LoadInto(const ERQuickData* tuning, s32 player, const char* settings, s32 type)
 {
     CameraDirector* director = gGameRegistry ? gGameRegistry->GetCameraDirector(player) : nullptr;
     EEffectGroup* group = director ? director->GetEffects() : nullptr;
     if (!group)
         return false;
-    const FrameEffectsPreset preset{gObjectDatabase ? gObjectDatabase->GetObjectsData() : nullptr, settings};
+    const FrameEffectsPreset preset{tuning, settings};
     switch (type) {
     case kBloom:
         return FrameEffectsBloomDataElement::Load(preset, group);
@@ -249,18 +249,23 @@ bool LoadInto(s32 player, const char* settings, s32 type)
 
 bool ApplyCameraEffect(const WorldObjectImpl* person, const char* settings, s32 type)
 {
+    return ApplyCameraEffectFrom(gObjectDatabase ? gObjectDatabase->GetObjectsData() : nullptr, person, settings, type);
+}
+
+bool ApplyCameraEffectFrom(const ERQuickData* tuning, const WorldObjectImpl* person, const char* settings, s32 type)
+{
     const s32 player = GetPlayerIndexOf(person);
     if (player < 0)
         return false;
     Person* selected = PersonFacetOf(gGameRegistry->GetPlayerSelection(player));
     if (!selected || selected->GetPersonData(Person::kFieldSocialPartner) == 0)
         return false;
-    bool loaded = LoadInto(player, settings, type);
+    bool loaded = LoadInto(tuning, player, settings, type);
     if (gGameFlowFlags.twoPlayer != 0) {
         const s32 other = (player + 1) % 2;
         const WorldObjectImpl* linked = dynamic_cast<const WorldObjectImpl*>(selected->GetSocialPartner());
         if (linked && linked == gGameRegistry->GetPlayerSelection(other) && IsUsingDirectInteractor(other))
-            loaded = LoadInto(other, settings, type) || loaded;
+            loaded = LoadInto(tuning, other, settings, type) || loaded;
     }
     return loaded;
 }

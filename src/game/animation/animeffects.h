@@ -26,6 +26,7 @@
 
 class EIEmitterInstance;
 class EParticleEmitter;
+class ERQuickData;
 class EResource;
 class WorldObjectImpl;
 
@@ -82,7 +83,9 @@ namespace CameraEffects {
 
 s32  GetPlayerIndexOf(const WorldObjectImpl* person);      // 0 or 1 when a player selected it, else -1
 bool IsUsingDirectInteractor(s32 player);
-// True when settings were loaded into at least one director.
+// True when settings were loaded into at least one director. The settings come from the tuning tables of
+// the objects' quick data (tuning/frameeffectstuning.h); `ApplyCameraEffectFrom` names the quick data.
 bool ApplyCameraEffect(const WorldObjectImpl* person, const char* settings, s32 type);
+bool ApplyCameraEffectFrom(const ERQuickData* tuning, const WorldObjectImpl* person, const char* settings, s32 type);
 
 } // namespace CameraEffects
