@@ -48,6 +48,20 @@ bool ReadKinSource(const std::string& sources, KinSource* out, std::string* prob
             out->rigs.emplace_back(u32(rig), id);
             return true;
         }
+        if (fields.size() == 5 && fields[0] == "marker") {
+            KinSource::Marker marker;
+            long long time = 0, type = 0;
+            if (!ParseId(fields[1], &marker.animation) || !ParseWhole(fields[2], 10, 0, 0x7FFFFFFF, &time) ||
+                !ParseWhole(fields[3], 10, 0, 255, &type) || fields[4].empty()) {
+                *problem = where + "not \"marker<tab>ANIMATION<tab>TIME<tab>TYPE<tab>TEXT\"";
+                return false;
+            }
+            marker.timeMs = u32(time);
+            marker.type = u32(type);
+            marker.text = fields[4];
+            out->markers.push_back(marker);
+            return true;
+        }
         if (fields.size() == 3 && (fields[0] == "animation" || fields[0] == "model")) {
             KinSource::Named named;
             if (!ParseId(fields[1], &named.id) || fields[2].empty()) {
@@ -87,7 +101,25 @@ bool ReadKinSource(const std::string& sources, KinSource* out, std::string* prob
         *problem = sources + "/kin.txt: no rig or no bones";
         return false;
     }
+    for (const KinSource::Marker& marker : out->markers) {
+        bool listed = false;
+        for (const KinSource::Named& animation : out->animations)
+            listed = listed || animation.id == marker.animation;
+        if (!listed) {
+            *problem = sources + "/kin.txt: a marker of an animation not listed";
+            return false;
+        }
+    }
     return true;
+}
+
+std::vector<AnimationSpec::Marker> KinMarkersOf(const KinSource& source, u32 animation)
+{
+    std::vector<AnimationSpec::Marker> markers;
+    for (const KinSource::Marker& marker : source.markers)
+        if (marker.animation == animation)
+            markers.push_back({marker.timeMs, marker.type, marker.text});
+    return markers;
 }
 
 Bytes KinSkeleton(const KinSource& source)
@@ -131,8 +163,16 @@ void AddKinResources(const KinSource& source, const NeighborhoodSource& neighbor
     const Bytes skeleton = KinSkeleton(source);
     for (const auto& rig : source.rigs)
         add("characters", rig.second, skeleton, "a rig's skeleton (kin.txt)");
-    for (const KinSource::Named& animation : source.animations)
-        add("animations", animation.id, fillers.still, "the people's first animation (kin.txt)");
+    for (const KinSource::Named& animation : source.animations) {
+        AnimationSpec marked;
+        marked.frames = 30;
+        marked.framesPerSecond = 30.0f;
+        marked.markers = KinMarkersOf(source, animation.id);
+        if (marked.markers.empty())
+            add("animations", animation.id, fillers.still, "one of the people's animations (kin.txt)");
+        else
+            add("animations", animation.id, AnimationFile(marked), "one of the people's animations, with its events (kin.txt)");
+    }
     for (const KinSource::Named& model : source.models)
         add("models", model.id, fillers.emptyModel, "a model of the people (kin.txt)");
     for (const NeighborhoodSource::Person& person : neighborhood.people)

@@ -21,13 +21,24 @@ struct KinSource {
         u32         id = 0;
         std::string what;
     };
+    // A timed event of an animation: its time in milliseconds, its type and its text.
+    struct Marker {
+        u32         animation = 0;
+        u32         timeMs = 0;
+        u32         type = 0;
+        std::string text;
+    };
     std::vector<std::pair<u32, u32>> rigs;   // {rig index, skeleton id}
     std::vector<Named>               animations;
     std::vector<Named>               models;
     std::vector<Bone>                bones;
+    std::vector<Marker>              markers;   // in the order given, each of an animation listed
 };
 
 bool ReadKinSource(const std::string& sources, KinSource* out, std::string* problem);
+
+// The markers of one animation as the animation writer takes them.
+std::vector<AnimationSpec::Marker> KinMarkersOf(const KinSource& source, u32 animation);
 
 // "CHRC" version 9: the bones in order, each with its parent, its children and its rest position (no turn).
 Bytes KinSkeleton(const KinSource& source);
@@ -35,8 +46,9 @@ Bytes KinSkeleton(const KinSource& source);
 // The name of a person's data set.
 std::string KinDatasetName(u32 typeId);
 
-// Every resource of kin.txt and the people's data sets, added through `add`: the animations as `still`, the
-// models as `emptyModel` and the data sets as `emptyDataset`.
+// Every resource of kin.txt and the people's data sets, added through `add`: the animations as `still` (an
+// animation with markers: a still one of a second that carries them), the models as `emptyModel` and the
+// data sets as `emptyDataset`.
 struct KinFillers {
     Bytes still;
     Bytes emptyModel;
