@@ -134,6 +134,9 @@ void DispatchEvents(KinAnimController& controller, const ERAnim& anim, s32 from,
                              [&controller](const EPooledRecord& marker, s64) {
                                  HandleAnimEvent(controller, s32(marker.word), AnimEventWindow::Text(marker));
                              });
+    // The fx animation's mark lasts only while its events fire: an effect the character instance starts or
+    // toggles afterwards belongs to the main map, where its toggle finds it again.
+    controller.flags &= ~KinAnimController::kFlagFxEvents;
 }
 
 void HandleAnimEvent(KinAnimController& controller, s32 type, const char* text)

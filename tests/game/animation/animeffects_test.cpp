@@ -91,6 +91,38 @@ TEST_F(AnimEffectsTest, AnEffectWhoseResourceIsNotResidentWaitsAndIsMadeInALater
     EXPECT_STREQ(Local(effect)->name, "0xe2");
 }
 
+TEST_F(AnimEffectsTest, ADescriptionThatCannotBeSetUpLeavesTheEffectSilentButRealised)
+{
+    RParticle* description = resources->Description(kSpark, 0);
+    KinAnimController* c = Controlled();
+    ASSERT_NE(c, nullptr);
+    EParticleSystem::ShutdownSystems();   // no emitter records: the instance's Init fails
+    c->ToggleEffect(5, kSpark, 0);
+    AttachedEffect* effect = const_cast<AttachedEffect*>(Effect(c->effects, 5, kSpark));
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->GetInstance(), nullptr) << "the instance was dropped";
+    EXPECT_TRUE(effect->Realise());
+    EXPECT_EQ(description->GetRefCount(), 2u) << "the set's and the request's: the lookup's given back";
+    c->Update();
+    EXPECT_EQ(effect->GetInstance(), nullptr) << "not tried again";
+}
+
+TEST_F(AnimEffectsTest, TheFxAnimationsEventsStartTheirEffectsInTheFxMapOnly)
+{
+    resources->Description(kSpark, 0);
+    resources->List(EResourceNameToId("sparkles"), {{0, 5, 0, kSpark}});
+    KinAnimController* c = Controlled();
+    ASSERT_NE(c, nullptr);
+    const ERAnim* anim = Read(0xF00, 60, {{100, 10, "sparkles"}});
+    ASSERT_NE(anim, nullptr);
+    AnimEvents::DispatchEvents(*c, *anim, 0, -1, false, 1);
+    EXPECT_NE(c->fxEffects.Find(5, kSpark), nullptr);
+    EXPECT_EQ(c->effects.Count(), 0u);
+    EXPECT_EQ(c->flags & KinAnimController::kFlagFxEvents, 0u) << "marked only while they fire";
+    c->StartEffect(6, kSpark, 0);
+    EXPECT_NE(c->effects.Find(6, kSpark), nullptr) << "the instance's effect goes to the main map";
+}
+
 TEST_F(AnimEffectsTest, TheDescriptionDecidesWhatOfTheBoneAndItsOwnOffsetTheEmitterKeeps)
 {
     EMatrix4 bone;

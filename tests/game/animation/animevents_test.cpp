@@ -7,6 +7,10 @@
 #include <cstring>
 
 #include "../../support/quickdata_builders.h"
+#include "../../support/resource_set_drain.h"
+#include "../../support/resource_test_support.h"
+#include "effects/e_reffectsattachment.h"
+#include "resource/e_resourceloader.h"
 #include "characters/animeventwindow.h"
 #include "data/e_quickdata.h"
 #include "input/e_controllermanager.h"
@@ -323,6 +327,79 @@ TEST_F(RumbleTest, RumbleRecordsAreFoundByNameAndReadOnlyWhenWhole)
     EXPECT_FALSE(AnimEvents::ReadRumbleRecord(bytes, 7, &record));
     whole->Release();
     shortRecords->Release();
+}
+
+// ---- What an animation's events ask for before it plays --------------------------------------------------
+
+struct Asked {
+    std::string set;
+    u32         id;
+    bool operator==(const Asked& other) const { return set == other.set && id == other.id; }
+};
+std::vector<Asked> gAsked;
+void RecordMissing(const char* set, u32 id) { gAsked.push_back({set, id}); }
+
+class PrepareTest : public AnimEventsTest {
+protected:
+    void SetUp() override
+    {
+        AnimEventsTest::SetUp();
+        gAsked.clear();
+        // A disc whose sets hold nothing: every load asked for is told to the missing-resource hook.
+        disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"soundevents", disctest::Archive().Table()},
+                                                         {"emitters", disctest::Archive().Table()},
+                                                         {"effectsAttachments", disctest::Archive().Table()}}));
+        REffectsAttachment::InstallReader();
+        ASSERT_TRUE(gResourceLoader->Start());
+        for (EResourceSet* set : Sets())
+            set->Init(set->GetKindName());
+        EResourceLoader::sMissingResource = &RecordMissing;
+        restest::RunAt(restest::kApplication);
+    }
+    void TearDown() override
+    {
+        EResourceLoader::sMissingResource = nullptr;
+        for (EResourceSet* set : Sets()) {
+            DestroyTableResources(*set);
+            set->Shutdown();
+        }
+        AnimEventsTest::TearDown();
+    }
+    static std::vector<EResourceSet*> Sets() { return {&gSoundEventSet, &gEmitterSet, &gEffectsAttachmentSet}; }
+
+    // An attachment resident under the name's id: entries {flags, bone, emitter}.
+    void Attachment(const char* name, const std::vector<std::array<u32, 3>>& entries)
+    {
+        BE payload;
+        for (const auto& e : entries)
+            payload.u8v(u8(e[0])).u8v(u8(e[1])).u16v(0).u32v(e[2]);
+        BE out;
+        out.u32v(2).text("EATC", false).u32v(0xFFFFFFFFu).u32v(0).u32v(u32(payload.bytes.size()));
+        const Bytes bytes = out.raw(payload.bytes).bytes;
+        streamtest::ByteStream stream(bytes);
+        EResource* made = gEffectsAttachmentSet.Create(&stream, u32(bytes.size()), EResourceNameToId(name));
+        ASSERT_NE(made, nullptr);
+        gEffectsAttachmentSet.AddResource(made, EResourceNameToId(name));
+    }
+
+    streamtest::ScratchDisc disc;
+};
+
+TEST_F(PrepareTest, TheSoundEventsAndTheAttachmentsEmittersAnAnimationNamesAreAskedForBeforeItPlays)
+{
+    Attachment("sparkles", {{0, 5, 0xE1}, {1, 6, 0xE2}, {0, 7, 0}});
+    Read(kWindowAnim, 60, {{100, 5, "whoosh"}, {200, 10, "sparkles"}, {300, 6, "4"}, {400, 10, "absent"}});
+    AnimEvents::PrepareAnimEvents(kWindowAnim);
+    gResourceLoader->Flush();
+    const std::vector<Asked> expected = {{"soundevents", EResourceNameToId("whoosh")},
+                                         {"emitters", 0xE1},
+                                         {"emitters", 0xE2},
+                                         {"effectsAttachments", EResourceNameToId("absent")}};
+    EXPECT_EQ(gAsked, expected);
+    gAsked.clear();
+    AnimEvents::PrepareAnimEvents(0xDEAD);
+    gResourceLoader->Flush();
+    EXPECT_TRUE(gAsked.empty()) << "an animation not in memory names nothing";
 }
 
 // ---- The object models' window is the same rule -----------------------------------------------------------
