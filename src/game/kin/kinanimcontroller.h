@@ -9,10 +9,15 @@
 // (held objects, head, body centre) read back from the posed skeleton. `Reset` returns it to a neutral state;
 // `Stream` saves and loads the part that survives a saved game (kin/kinanimsave.h).
 //
-// The operations come in the interface's order. What lies behind the animate, route, outfit, idle, posture,
-// carry and event operations is not here yet: those steps call the companion trace (`SetTrace`) in the order
-// they run, and the operations answer what a person that plays nothing answers (an animate that is refused,
-// a route that cannot be walked, an outfit already on). Application thread only.
+// Each window of event time goes to the animation code's dispatcher (`SetEventHooks`, animation/animevents.h),
+// which fires the events inside it; the attached effects those events and the character instance start live
+// in the two effect maps, follow their bones and take the person's hidden state each frame, and end when
+// the controller goes.
+//
+// The operations come in the interface's order. What lies behind the animate, route, outfit, idle, posture
+// and carry operations is not here yet: those steps call the companion trace (`SetTrace`) in the order they
+// run, and the operations answer what a person that plays nothing answers (an animate that is refused, a
+// route that cannot be walked, an outfit already on). Application thread only.
 #pragma once
 
 #include <deque>
