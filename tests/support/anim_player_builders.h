@@ -52,6 +52,16 @@ public:
         mMade.clear();
     }
 
+    // A person's skeleton as the animation controller's tests use it: `count` bones in a chain up the z axis,
+    // 0.03 apart.
+    ERCharacter* Chain(u32 id, s32 count)
+    {
+        std::vector<BoneSpec> bones;
+        for (s32 i = 0; i < count; ++i)
+            bones.push_back({i == 0 ? -1 : i - 1, EVector3{0.0f, 0.0f, i == 0 ? 0.0f : 0.03f}});
+        return Character(id, bones);
+    }
+
     ERCharacter* Character(u32 id, const std::vector<BoneSpec>& bones)
     {
         ERCharacter* c = new ERCharacter();

@@ -82,10 +82,7 @@ protected:
         PersonTest::SetUp();
         heaptest::GiveHeap(EHeap::GetVMHeap(), 4u << 20);
         made = std::make_unique<animtest::Resources>(false);
-        std::vector<animtest::BoneSpec> bones;
-        for (s32 i = 0; i < 58; ++i)
-            bones.push_back({i == 0 ? -1 : i - 1, EVector3{0.0f, 0.0f, i == 0 ? 0.0f : 0.03f}});
-        made->Character(kSkeleton, bones);
+        made->Chain(kSkeleton, 58);
         for (u32 id : {kLoopAnim, kOtherAnim}) {
             ERAnim* anim = made->Anim(id, 60, 58);
             anim->framesPerSecond = 60.0f;
