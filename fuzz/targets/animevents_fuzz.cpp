@@ -8,6 +8,7 @@
 // Input: a byte n, then n bytes of attachment, then up to 8 bytes of rumble record (fewer when the input
 // ends), then the animation.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "anim/e_ranim.h"

@@ -30,7 +30,7 @@ class ERAnim;
 class ERQuickData;
 class KinAnimController;
 class WorldObjectImpl;
-struct TileLocation;
+class TileLocation;
 
 namespace AnimEvents {
 
