@@ -112,9 +112,11 @@ public:
     void Operation28() override {}                                            // GetTrackedPoint below
     void Operation29() override {}                                            // GetPosition below
     void Operation30() override {}                                            // GetBoneMatrix below
-    void Operation31() override {}                                            // StartEffect below
-    void Operation32() override {}                                            // ToggleEffect below
-    void Operation33() override {}                                            // persons start no particle effect
+    // An effect that persists, unless the bone has one already; ToggleEffect makes or ends one that goes
+    // with the main animation. Emitter 0 asks for nothing. A hidden person's effects are made hidden.
+    void StartEffect(s32 bone, u32 emitter, s32 effectFlags) override;
+    void ToggleEffect(s32 bone, u32 emitter, s32 effectFlags) override;
+    s32  StartParticleEffect(u32, u32) override { return 0; }                 // persons start none
     void SetIdleStyleApplied(s32 applied) override { idleStyleApplied = applied != 0 ? 1 : 0; }
     f32  GetFacing() override { return facing; }
     void SetLookTarget(u32) override {}                                       // looks: to come
@@ -122,7 +124,6 @@ public:
     void ClearLookTarget() override {}
     // Added behind them.
     s64  StartIdle() override;                                                // 0: nothing plays yet
-    s32  StartParticleEffect(u32, u32) override { return 0; }                 // persons start none
     bool IsSelected() const override { return (flags & kFlagSelected) != 0; }
     void SetRouteByte(s8 value) override { routeByte = value; }
     f32  GetStoredFacingAngle() const override { return facing; }
@@ -133,10 +134,6 @@ public:
     void GetTrackedPoint(u32 point, f32 out[3]) const;                        // 0, 1, 2; others leave out
     const f32* GetPosition() const { return &positionX; }                     // positionX, positionY
     void GetBoneMatrix(s32 bone, EMatrix4* out) const;                        // identity without a player
-    // An effect that persists, unless the bone has one already; ToggleEffect makes or ends one that goes
-    // with the main animation. Emitter 0 asks for nothing. A hidden person's effects are made hidden.
-    void StartEffect(s32 bone, u32 emitter, s32 effectFlags);
-    void ToggleEffect(s32 bone, u32 emitter, s32 effectFlags);
     // The request into the map of the animation whose events fire (fxEffects while kFlagFxEvents is set).
     void ToggleAttachedEffect(const KinEffectRequest& request, u32 mode);
     // Hidden: the person's flag word has 0x2, or its data field 40 is set.
