@@ -130,6 +130,37 @@ TEST_F(AnimEventsTest, AValueTextIsReadAsADecimalNumberUpToItsTerminator)
     EXPECT_EQ(Values(c), (std::vector<u32>{250, 7, 0, 0xFFFFFFFFu}));
 }
 
+// An object that counts the wake-ups its tree interface gets.
+class WokenObject : public RecordingObject {
+public:
+    using RecordingObject::RecordingObject;
+    void WakeInModule() override { ++woken; }
+    u32 woken = 0;
+};
+
+TEST_F(AnimEventsTest, ATargetEventWakesTheTargetOfTheRunningActionAndIsSkippedWithoutOne)
+{
+    KinAnimController* c = Controlled();
+    ASSERT_NE(c, nullptr);
+    WokenObject* sofa = new WokenObject(AddType({.typeId = 0x5050}), &module);
+    ASSERT_EQ(module.AddObject(sofa, 30, 1), 30);
+    AnimEvents::HandleAnimEvent(*c, AnimEvents::kSignalTarget, "");
+    EXPECT_EQ(sofa->woken, 0u) << "no action: skipped";
+    Action action;
+    action.actor = persons[0];
+    action.target = sofa;
+    action.iconObject = sofa;
+    action.priority = 70;
+    action.uniqueId = 31;
+    ASSERT_TRUE(persons[0]->PushAction(action));
+    AnimEvents::HandleAnimEvent(*c, AnimEvents::kSignalTarget, "");
+    EXPECT_EQ(sofa->woken, 0u) << "queued, not running: skipped";
+    persons[0]->SetRunningFlag(1);
+    AnimEvents::HandleAnimEvent(*c, AnimEvents::kSignalTarget, "");
+    EXPECT_EQ(sofa->woken, 1u);
+    persons[0]->SetRunningFlag(0);
+}
+
 // ---- Footsteps --------------------------------------------------------------------------------------------
 
 // Floor patterns 0..3 of categories 0, 10, 2 and 11; the table has four entries.
