@@ -103,15 +103,7 @@ void Seeds(const fuzz::Seeds& out)
         entries.u8v(u8(e[0])).u8v(u8(e[1])).u16v(0).u32v(e[2]);
     const fuzz::Bytes attachment = fuzz::Resource(ESignature("EATC"), 2, entries.bytes);
 
-    streamtest::BE payload;
-    payload.u32v(60);
-    for (u32 i = 0; i < 6; ++i)
-        payload.u32v(0);
-    payload.u32v(0).u32v(0).u32v(0).u32v(0);                          // tracks, word C, constants, curve bits
-    payload.u32v(0x42700000u).u32v(0x3F800000u).u32v(0).u8v(0);      // 60 frames a second
-    for (u32 i = 0; i < 4; ++i)
-        payload.u32v(0);
-    payload.u8v(0).u8v(0);
+    streamtest::BE payload = fuzz::AnimationBeforeMarkers(60, 0, 0, 0);
     payload.u32v(9);
     payload.u32v(50).u32v(1).text("1");
     payload.u32v(120).u32v(1).text("scuff");
