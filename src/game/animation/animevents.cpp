@@ -267,18 +267,22 @@ s32 SurfaceUnderPerson(const KinAnimController& controller)
     return SurfaceOfTile(person, TileLocation(x, y, person ? person->GetLevel() : TileLocation::kGroundLevel));
 }
 
+const char* ShoeFor(s32 outfit, u32 shoesModel)
+{
+    if (outfit == 1 || outfit == 2 || outfit == 5)
+        return "bare";
+    for (u32 heel : kHeelModels)
+        if (shoesModel == heel)
+            return "heel";
+    return "shoe";
+}
+
 const char* ShoeOf(const KinAnimController& controller)
 {
-    if (controller.outfit == 1 || controller.outfit == 2 || controller.outfit == 5)
-        return "bare";
     const EKin* kin = dynamic_cast<const EKin*>(controller.GetInstance());
     const KinBody* body = kin ? kin->GetBody() : nullptr;
     const EIStaticModel* shoes = body ? body->GetPart(kShoesSlot) : nullptr;
-    if (shoes)
-        for (u32 heel : kHeelModels)
-            if (shoes->GetModelId() == heel)
-                return "heel";
-    return "shoe";
+    return ShoeFor(controller.outfit, shoes ? shoes->GetModelId() : 0);
 }
 
 bool FootstepName(char* out, u32 capacity, s32 surface, const char* shoe, const char* stepText)

@@ -67,7 +67,10 @@ const char* SurfaceName(s32 surface);          // null outside 0..9
 s32  SurfaceForFloorCategory(s32 category);    // -1 for a category outside the table
 s32  SurfaceOfTile(const WorldObjectImpl* person, const TileLocation& tile);
 s32  SurfaceUnderPerson(const KinAnimController& controller);
-const char* ShoeOf(const KinAnimController& controller);   // "bare", "heel" or "shoe"
+// "bare" in outfits 1, 2 and 5 (naked, swimsuit, pyjamas), "heel" when the shoes part's model is one of the
+// heels, else "shoe" (also without a body or shoes part: model 0).
+const char* ShoeFor(s32 outfit, u32 shoesModel);
+const char* ShoeOf(const KinAnimController& controller);   // of the controller's outfit and its body's shoes
 // The footstep's sound name into `out`; false (and nothing played) for a surface outside 0..9.
 bool FootstepName(char* out, u32 capacity, s32 surface, const char* shoe, const char* stepText);
 void PlayFootstep(KinAnimController& controller, const char* stepText);

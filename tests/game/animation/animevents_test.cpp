@@ -225,6 +225,25 @@ TEST_F(AnimEventsTest, AFootstepIsNamedFromTheSurfaceTheShoesAndTheStep)
     gRoomManager = saved;
 }
 
+TEST_F(AnimEventsTest, TheShoesAreBareInThreeOutfitsHeelsByTheirModelAndOtherwiseShoes)
+{
+    const struct {
+        s32         outfit;
+        u32         model;
+        const char* shoe;
+    } cases[] = {{0, 0, "shoe"}, {1, 0x85247A5A, "bare"}, {2, 0, "bare"}, {5, 0, "bare"}, {3, 0, "shoe"},
+                 {0, 0x85247A5A, "heel"}, {4, 0xE7C08848, "heel"}, {0, 0x27CDDD8F, "heel"}, {0, 0xC963D71B, "heel"},
+                 {0, 0xC963D71C, "shoe"}};
+    for (const auto& k : cases)
+        EXPECT_STREQ(AnimEvents::ShoeFor(k.outfit, k.model), k.shoe) << k.outfit << " " << std::hex << k.model;
+    KinAnimController* c = Controlled();
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(AnimEvents::ShoeOf(*c), "shoe") << "a character without a body";
+    char name[AnimEvents::kFootstepNameBytes];
+    ASSERT_TRUE(AnimEvents::FootstepName(name, sizeof name, AnimEvents::kCarpet, AnimEvents::ShoeFor(0, 0x85247A5A), "2"));
+    EXPECT_STREQ(name, "footstep_carpet_heel_step");
+}
+
 TEST_F(AnimEventsTest, TheFloorCategoriesAndTheFootstepNameBuffer)
 {
     const s32 expected[] = {5, 6, 7, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
