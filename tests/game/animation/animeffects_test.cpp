@@ -15,6 +15,8 @@
 #include "data/e_quickdata.h"
 #include "effects/e_particleemitter.h"
 #include "effects/e_particlesystem.h"
+#include "lot/lotlevel.h"
+#include "scene/e_level.h"
 #include "objectmodels/effectattachments.h"
 #include "scene/e_iemitterinstance.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -72,6 +74,24 @@ TEST_F(AnimEffectsTest, AKindZeroEffectMakesAnInstanceNamedAfterItsIdWhenTheDesc
     EXPECT_EQ(local->system, globalpsys) << "attached to its particle system";
     EXPECT_EQ(description->GetRefCount(), 3u) << "the set's, the request's and the instance's end's";
     EXPECT_TRUE(const_cast<AttachedEffect*>(effect)->Realise()) << "made once";
+}
+
+TEST_F(AnimEffectsTest, AKindZeroInstanceJoinsTheLotsLevel)
+{
+    resources->Description(kSpark, 0);
+    ERLevel* level = new ERLevel;
+    auto lot = std::make_unique<LotLevel>(0.5f, 0.5f, 1, level, 0, 0, 0, 1);
+    level->Release();
+    ASSERT_EQ(gLotLevel, lot.get());
+    KinAnimController* c = Controlled();
+    ASSERT_NE(c, nullptr);
+    c->ToggleEffect(5, kSpark, 0);
+    const AttachedEffect* effect = Effect(c->effects, 5, kSpark);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(effect->GetInstance(), nullptr);
+    EXPECT_EQ(effect->GetInstance()->GetLevel(), level);
+    c->effects.End();   // gone before the level
+    lot.reset();
 }
 
 TEST_F(AnimEffectsTest, AnEffectWhoseResourceIsNotResidentWaitsAndIsMadeInALaterFrame)
