@@ -200,4 +200,35 @@ TEST_F(SampleKin, TheFirstAnimationPosesTheSkeletonDifferentlyAtTwoTimes)
     player.FreeAll();
 }
 
+// The walk (animations.txt) carries a footstep and a value for the tree as markers, and every sound its events can queue on the
+// sample lot (whose floors are all of category 0, wood, walked in ordinary shoes) is a sound event of the disc.
+TEST_F(SampleKin, TheWalksEventsAreItsMarkersAndTheSoundsTheyQueueAreOnTheDisc)
+{
+    constexpr u32 kWalk = 0x3B0A7E51;
+    auto* walk = EStorableCast<ERAnim>(Read(gAnimationSet, "animations", kWalk));
+    ASSERT_NE(walk, nullptr);
+    ASSERT_EQ(walk->markers.Count(), 2u);
+    EXPECT_EQ(walk->markers[0].time, 250u);
+    EXPECT_EQ(walk->markers[0].word, 1u) << "a footstep";
+    EXPECT_STREQ(walk->markers[0].name.CStr(), "1");
+    EXPECT_EQ(walk->markers[1].time, 500u);
+    EXPECT_EQ(walk->markers[1].word, 6u) << "a value";
+    EXPECT_STREQ(walk->markers[1].name.CStr(), "1");
+    EXPECT_EQ(walk->duration, 1000u);
+    sampledisc::AnimationSource animations;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadAnimationSource(SAMPLE_DISC_SOURCES, &animations, &problem)) << problem;
+    std::vector<std::string> sounds = {"footstep_wood_shoe_step"};
+    for (const auto& animation : animations.animations)
+        for (const auto& marker : animation.spec.markers)
+            if (marker.word == 5)
+                sounds.push_back(marker.name);
+    for (const std::string& name : sounds) {
+        bool found = false;
+        for (const sampledisc::Resource& r : resources)
+            found = found || (std::string(r.set) == "soundevents" && r.id == EResourceNameToId(name.c_str()));
+        EXPECT_TRUE(found) << name;
+    }
+}
+
 } // namespace sample_kin_test
