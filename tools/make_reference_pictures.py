@@ -1469,9 +1469,9 @@ SAMPLE_LOT_PEOPLE = (((13, 11), 0, True), ((11, 11), 0, False))
 # The animation each person's body is posed by at both compared frames, with its time in the animation's frames:
 # by then each person runs an interaction, whose animation (animations.txt's "kin-" animations, named by the
 # action trees of trees.txt) has replaced the first animation (0xC00A15D1, the idle sway every body plays from
-# the moment it is built) on the main track; the interactions' animations are still (no curve), so the bodies
-# stand at rest whatever the interaction and its time ("kin-use-toilet" here; the run plays it or
-# "kin-have-a-snack" at those frames).
+# the moment it is built) on the main track; the interactions' animations hold the spine (the one bone the sway
+# moves) at rest, so the bodies stand at rest whatever the interaction and its time ("kin-use-toilet" here; the
+# run plays it or "kin-have-a-snack" at those frames).
 SAMPLE_LOT_ANIMATION = (0x441CCE3B, 0.0)
 
 
