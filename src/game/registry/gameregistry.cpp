@@ -6,6 +6,7 @@
 
 #include "household/ingredienttables.h"
 #include "data/e_quickdata.h"
+#include "description/costumetable.h"
 #include "font/e_rfont.h"
 #include "input/e_playerinputslots.h"
 #include "lot/arrayhooks.h"
@@ -49,7 +50,6 @@
 #include "stubs/people_registryview_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/registry_characters_stub.h"
-#include "stubs/registry_costume_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
