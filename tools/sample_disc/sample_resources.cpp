@@ -26,6 +26,7 @@
 #include "registry/stringtables.h"
 #include "resource/e_resource.h"
 #include "sample_body.h"
+#include "sample_costumes.h"
 #include "sample_kin.h"
 #include "sample_bodyparts.h"
 #include "sample_camera.h"
@@ -520,6 +521,14 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0x241F3597, WhiteShader(), "the registry's shader \"globalshader2\"");
     add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
     add("binaries", 0x33B78948, EmptyWantFearDatabase(), "want and fear database (empty)");
+    // The costume table the registry loads at start-up and the grandparents of the genetics screen.
+    CostumeTable costumes;
+    GrandparentTable grandparents;
+    if (!ReadCostumesSource(sources, &costumes, &grandparents, problem))
+        return {};
+    add("binaries", CostumeTable::kResourceId, CostumesResource(costumes), "costume table \"costumes.bin\" (costumes.txt)");
+    add("binaries", GrandparentTable::kResourceId, GrandparentsResource(grandparents),
+        "grandparent table \"grandparents.bin\" (costumes.txt)");
     add("quickdatas", 0xCE2C2D44, EmptyQuickData(), "career tables \"Careers\" (no careers yet)");
     objtest::Kins kins = SampleKins(neighborhood.people, treeSets, objects);
     AddOpeningKins(openings, lot, &kins);
