@@ -36,6 +36,7 @@
 #include "simulator/primitives/cameracontrol.h"
 #include "simulator/primitives/householdrequests.h"
 #include "marker/beacon.h"
+#include "marker/playermarker.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/markerhooks.h"
@@ -384,7 +385,7 @@ void GameRegistry::RegisterHooks()
     RegistrySelectionHooks selection = {&HookAttachObjectToLot, &HookGetPlayerSelection, &HookSetPlayerSelection,
                                         &HookSelectNextPerson, &HookSelectPreviousPerson};
     RegistrySelection::SetHooks(selection);
-    Beacon::InstallHooks();
+    InstallPlayerMarkerHooks();
     RegistrySelection::SetObjectHooks({&HookForgetObject, &HookReleaseObjectEntries});
     ERLevel::sUpdateDirectorEffect = &HookUpdateDirectorEffect;
     InstallPlacementHooks();
