@@ -386,6 +386,7 @@ void GameRegistry::RegisterHooks()
                                         &HookSelectNextPerson, &HookSelectPreviousPerson};
     RegistrySelection::SetHooks(selection);
     InstallPlayerMarkerHooks();
+    KinDrawing::SetMarkerRoutine(&EKin::MarkerRoutine);
     RegistrySelection::SetObjectHooks({&HookForgetObject, &HookReleaseObjectEntries});
     ERLevel::sUpdateDirectorEffect = &HookUpdateDirectorEffect;
     InstallPlacementHooks();
@@ -609,6 +610,7 @@ void GameRegistry::Shutdown()
     InstallLoadingScreenServices(false);
     InstallSceneRoomQueries(false);
     SetMarkerHooks(nullptr);
+    KinDrawing::SetMarkerRoutine(nullptr);
     Give(gShaderSet, mFurtherShader);
     Give(gDatasetSet, mIngredients);
     Delete(mOptionRegistry);
