@@ -18,7 +18,7 @@
 #include "resource/e_resourcesets.h"
 #include "simulator/core/resourceblob.h"
 
-namespace {
+namespace costumetable_test {
 
 using streamtest::Bytes;
 
@@ -281,4 +281,4 @@ TEST_F(CostumeTableLoadTest, LoadReadsCostumesBinOrBuildsTheDefaults)
     EXPECT_EQ(Names(table, 0), std::vector<std::string>{"dress"});
 }
 
-} // namespace
+} // namespace costumetable_test
