@@ -12,6 +12,7 @@
 #include "base/e_endian.h"
 #include "camera/lotcamera.h"
 #include "description/kinparts.h"
+#include "kin/kinmarker.h"
 #include "effects/e_rparticle.h"
 #include "font/e_fontdata.h"
 #include "font/e_rfont.h"
@@ -471,6 +472,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     // The selection marker's appearance models and sparkles (the start-up model above is its first model).
     for (u32 id : {0xCBF05EF5u, 0x0CD5495Du})
         add("models", id, EmptyModel(), "selection marker model");
+    add("models", KinMarkerMachine::kAlternateModel, EmptyModel(),
+        "a character's alternate marker, the gauge the balloons ask for (empty)");
     for (u32 id : {0x73A1B85Au, 0x83A20A04u, 0xE9111E72u, 0xA1F7FA2Bu, 0x94E96649u})
         add("emitters", id, QuietEffect(), "selection marker sparkles");
     for (u32 id : {0x7AFE5EEEu, 0x3E07F4BFu, 0xCB815F53u, 0x5CCFFDA6u, 0xB5B49290u, 0x330210C3u, 0x3725EC30u,
