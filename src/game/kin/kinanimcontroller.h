@@ -90,9 +90,9 @@ public:
     void Stream(Recon& stream, s32 version) override;
     void OnStreamed() override {}
     void OnSuspend() override {}
-    void AttachModel(s32) override {}                                         // outfits and props: to come
-    s32  HasModel(s32) override { return 0; }
-    void DetachModel(s32) override {}
+    void AttachModel(s32 model) override;                                     // kin/kinattachedmodels.cpp
+    s32  HasModel(s32 model) override;                                        // 0: not resident, its load asked
+    void DetachModel(s32 model) override;
     void Operation25() override {}                                            // GetHoldFrame below
     void Operation26() override {}                                            // attached models' draw: to come
     void Operation27() override {}                                            // censor draw: to come
@@ -114,6 +114,12 @@ public:
     void SetRouteByte(s8 value) override { routeByte = value; }
     f32  GetStoredFacingAngle() const override { return facing; }
     void SetFacingAngle(f32 angle) override { facing = angle; }
+
+    // ---- Attached prop models (kept in `saved.models`, kin/kinattachedmodels.cpp) ------------------------
+    // Appends a record of the model with the caller's flag; the model is taken from the models set when it
+    // is there (null otherwise, looked up again when drawn).
+    void AddModel(u32 id, u32 flag);
+    void RemoveModelAt(u32 index);                                            // its reference given back
 
     // ---- What the operations are by name --------------------------------------------------------
     void GetHoldFrame(f32 position[3], f32 direction[3], EMatrix4* matrix) const;

@@ -843,4 +843,19 @@ TEST_F(KinTest, DestructionFlushesTheLoaderAndTakesTheShadowOutOfItsLevel)
     RunAt(kApplication);
 }
 
+// The suit primitive's test of a model that is not resident asks the loader for it and answers false.
+TEST_F(KinTest, TheSuitTestAsksTheLoaderForAModelThatIsNotThere)
+{
+    Person* person = ReadyPerson();
+    ASSERT_NE(person, nullptr);
+    KinAnimController* controller = RealController(person);
+    ASSERT_NE(controller, nullptr);
+    gAsked.clear();
+    EXPECT_EQ(controller->HasModel(0x5EED0001), 0);
+    gKinDataSet.WaitForJobs();
+    RunAt(kApplication);
+    EXPECT_EQ(AskedOf("models"), std::vector<u32>{0x5EED0001u});
+    EXPECT_EQ(controller->FindModel(0x5EED0001u), -1) << "a test attaches nothing";
+}
+
 } // namespace kin_test
