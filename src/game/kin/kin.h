@@ -164,6 +164,7 @@ public:
     KinFaceCamera*  GetFaceCamera() const { return mFaceCamera; }
     s32             GetRebuildState() const { return mRebuildState; }
     bool            IsRebuildPending() const { return mRebuildPending != 0; }
+    void            SetRebuildPending(bool on) { mRebuildPending = on ? 1 : 0; }   // the outfit wait's
     bool            IsInitialised() const { return mInitialised != 0; }
     bool            IsVisible() const override { return mVisible != 0; }
     bool            IsJobRunning() const { return mJobRunning != 0; }

@@ -26,6 +26,7 @@
 #include "math/e_matrix.h"
 #include "math/e_vector.h"
 
+class CostumeTable;
 class EAnimPlayer;
 class EKin;
 class PersonKin;
@@ -79,7 +80,7 @@ public:
     void SyncPosition() override { RequestPositionSync(); }
     s64  Animate(StackFrame* frame, const s16* operands) override;            // 0: nothing plays yet
     s64  IdleAnimate(StackFrame* frame, const s16* operands) override;        // 0: nothing plays yet
-    s64  WaitForOutfit() override { return 1; }                               // no outfit change: done
+    s64  WaitForOutfit() override;                                            // kin/kinoutfits.cpp: 1 done, 2 yield
     void OnSnap() override {}
     void StartRoute(f32 distance) override;
     s32  StepRoute() override { return 0; }                                   // the route cannot be walked yet
@@ -114,6 +115,19 @@ public:
     void SetRouteByte(s8 value) override { routeByte = value; }
     f32  GetStoredFacingAngle() const override { return facing; }
     void SetFacingAngle(f32 angle) override { facing = angle; }
+
+    // ---- Outfits (kin/kinoutfits.cpp) ---------------------------------------------------------------------
+    // The costume table the registry made (none: nothing is dressed and the outfit is tried again), and the
+    // person's outfit lock (none installed: never locked).
+    static void SetCostumeTable(const CostumeTable* table) { sCostumes = table; }
+    using OutfitLock = bool (*)(const Person* person);
+    static void SetOutfitLock(OutfitLock lock) { sOutfitLock = lock; }
+    // Dresses the outfit in the person's data field 8 once the instance is idle (each frame from Update).
+    void UpdateOutfit();
+    static const char* CostumeName(s32 outfit);                              // null for 0, 3 and others
+    bool ApplyCostume(const char* name);                                      // the rebuild request's answer
+    bool ApplyCareerOutfit();
+    bool RestoreEverydayClothes();
 
     // ---- Attached prop models (kept in `saved.models`, kin/kinattachedmodels.cpp) ------------------------
     // Appends a record of the model with the caller's flag; the model is taken from the models set when it
@@ -235,6 +249,8 @@ private:
 
     static Trace      sTrace;
     static StatusBits sStatusBits;
+    static inline const CostumeTable* sCostumes = nullptr;
+    static inline OutfitLock          sOutfitLock = nullptr;
 };
 
 class WorldObjectImpl;

@@ -33,6 +33,7 @@
 #include "simulator/people/person.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "kin/kin.h"
+#include "kin/kinanimcontroller.h"
 #include "simulator/primitives/cameracontrol.h"
 #include "simulator/primitives/householdrequests.h"
 #include "marker/beacon.h"
@@ -458,6 +459,7 @@ void GameRegistry::Init()
         mCostumes = new CostumeTable();
         mCostumes->Load();
     }
+    KinAnimController::SetCostumeTable(mCostumes);
     gGameOptions = &mOptions;
     if (!mOptionRegistry) {
         mOptionRegistry = new OptionRegistry();
@@ -631,6 +633,7 @@ void GameRegistry::Shutdown()
     DeleteCameraDirectors();
     RegistryView::SetHeadingReader(nullptr);
     Delete(mWantsAndFears);
+    KinAnimController::SetCostumeTable(nullptr);
     Delete(mCostumes);
     EKin::ReleaseSharedResources();
     mFlowPair[0] = mFlowPair[1] = 0;
