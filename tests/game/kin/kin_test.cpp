@@ -40,6 +40,7 @@
 #include "threads/e_frameclock.h"
 #include "graphics/e_camera.h"
 #include "kinparts_wardrobe.h"
+#include "../support/loaded_careers.h"
 #include "stream_test_support.h"
 
 using restest::kAboveLoader;
@@ -1006,6 +1007,45 @@ TEST_F(KinOutfitTest, NothingIsDressedWhileTheInstanceIsBusyOrWithoutACostumeTab
     controller->UpdateOutfit();
     EXPECT_EQ(controller->outfit, 5);
     EXPECT_EQ(std::u16string(source.description.firstName), u"Ann") << "the pyjamas keep the person";
+}
+
+TEST_F(KinOutfitTest, TheCareerOutfitIsTheUniformNamedByTheLevelOrTheEverydayClothes)
+{
+    careertest::Level uniformed, plain;
+    uniformed.texts[26] = careertest::Units(u"doctor3");
+    careertest::LoadedCareers careers;
+    ASSERT_TRUE(careers.Load({{7, {uniformed, plain}}}));
+    KinAnimController* controller = Dressed();
+    ASSERT_NE(controller, nullptr);
+    KinDescription coat = *costumes.Find(kin->GetRigIndex(), "doctor3");
+    coat.shoes = 1;   // boots: what tells the uniform from the pyjamas that an unknown name would give
+    ASSERT_TRUE(costumes.SetByName(kin->GetRigIndex(), "doctor3", coat));
+    KinDescription& d = source.description;
+    const std::vector<u8> everyday = Stored(d);
+    ASSERT_EQ(d.hat, 1);
+    ASSERT_NE(d.shoes, 1);
+
+    person->SetPersonData(56, 7);
+    person->SetPersonData(57, 0);
+    person->SetPersonData(8, 3);
+    controller->UpdateOutfit();
+    EXPECT_EQ(controller->outfit, 3);
+    EXPECT_EQ(d.shoes, 1) << "the uniform \"doctor3\"";
+    EXPECT_EQ(d.hat, 0);
+    ASSERT_NE(controller->saved.savedDescription, nullptr);
+    EXPECT_EQ(Stored(*controller->saved.savedDescription), everyday);
+    Settle();
+
+    // A level without a uniform: the everyday clothes.
+    person->SetPersonData(57, 1);
+    person->SetPersonData(8, 0);
+    controller->UpdateOutfit();
+    Settle();
+    person->SetPersonData(8, 3);
+    controller->UpdateOutfit();
+    EXPECT_EQ(controller->outfit, 3);
+    EXPECT_EQ(Stored(d), everyday);
+    EXPECT_EQ(controller->saved.savedDescription, nullptr);
 }
 
 TEST_F(KinOutfitTest, TheSwimsuitIsDrawnAmongThreeAndUnknownOutfitsAreEveryday)
