@@ -419,6 +419,7 @@ void KinAnimController::Update()
     TraceStep(Step::Posture);
     EndOfPosture();
     TraceStep(Step::OutfitCheck);
+    UpdateOutfit();
     TraceStep(Step::CensorCheck);
     TraceStep(Step::TrackExists);
 }

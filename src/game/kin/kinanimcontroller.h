@@ -34,6 +34,7 @@
 #include "math/e_matrix.h"
 #include "math/e_vector.h"
 
+class CostumeTable;
 class EAnimPlayer;
 class KinCarry;
 class WorldObject;
@@ -106,7 +107,7 @@ public:
     void SyncPosition() override { RequestPositionSync(); }
     s64  Animate(StackFrame* frame, const s16* operands) override;            // 0: nothing plays yet
     s64  IdleAnimate(StackFrame* frame, const s16* operands) override;        // 0: nothing plays yet
-    s64  WaitForOutfit() override { return 1; }                               // no outfit change: done
+    s64  WaitForOutfit() override;                                            // kin/kinoutfits.cpp: 1 done, 2 yield
     void OnSnap() override {}
     void StartRoute(f32 distance) override;
     s32  StepRoute() override { return 0; }                                   // the route cannot be walked yet
@@ -117,9 +118,9 @@ public:
     void Stream(Recon& stream, s32 version) override;
     void OnStreamed() override {}
     void OnSuspend() override {}
-    void AttachModel(s32) override {}                                         // outfits and props: to come
-    s32  HasModel(s32) override { return 0; }
-    void DetachModel(s32) override {}
+    void AttachModel(s32 model) override;                                     // kin/kinattachedmodels.cpp
+    s32  HasModel(s32 model) override;                                        // 0: not resident, its load asked
+    void DetachModel(s32 model) override;
     void Operation25() override {}                                            // GetHoldFrame below
     void Operation26() override {}                                            // attached models' draw: to come
     void Operation27() override {}                                            // censor draw: to come
@@ -142,6 +143,25 @@ public:
     void SetRouteByte(s8 value) override { routeByte = value; }
     f32  GetStoredFacingAngle() const override { return facing; }
     void SetFacingAngle(f32 angle) override { facing = angle; }
+
+    // ---- Outfits (kin/kinoutfits.cpp) ---------------------------------------------------------------------
+    // The costume table the registry made (none: nothing is dressed and the outfit is tried again), and the
+    // person's outfit lock (none installed: never locked).
+    static void SetCostumeTable(const CostumeTable* table) { sCostumes = table; }
+    using OutfitLock = bool (*)(const Person* person);
+    static void SetOutfitLock(OutfitLock lock) { sOutfitLock = lock; }
+    // Dresses the outfit in the person's data field 8 once the instance is idle (each frame from Update).
+    void UpdateOutfit();
+    static const char* CostumeName(s32 outfit);                              // null for 0, 3 and others
+    bool ApplyCostume(const char* name);                                      // the rebuild request's answer
+    bool ApplyCareerOutfit();
+    bool RestoreEverydayClothes();
+
+    // ---- Attached prop models (kept in `saved.models`, kin/kinattachedmodels.cpp) ------------------------
+    // Appends a record of the model with the caller's flag; the model is taken from the models set when it
+    // is there (null otherwise, looked up again when drawn).
+    void AddModel(u32 id, u32 flag);
+    void RemoveModelAt(u32 index);                                            // its reference given back
 
     // ---- What the operations are by name --------------------------------------------------------
     void GetHoldFrame(f32 position[3], f32 direction[3], EMatrix4* matrix) const;
@@ -274,6 +294,8 @@ private:
     static StatusBits      sStatusBits;
     static AnimateHandlers sAnimate;
     static EventHooks      sEventHooks;
+    static inline const CostumeTable* sCostumes = nullptr;
+    static inline OutfitLock          sOutfitLock = nullptr;
 };
 
 class WorldObjectImpl;
