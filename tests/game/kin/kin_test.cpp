@@ -545,7 +545,7 @@ TEST_F(KinTest, DisplayFlagFourStartsTheAttachmentsEffectsAndClearingItTogglesTh
     ASSERT_NE(own->effects.Find(4, 0xE1), nullptr);
     EXPECT_EQ(own->effects.Find(4, 0xE1)->flags, 1);
     ASSERT_NE(own->effects.Find(7, 0xE2), nullptr);
-    EXPECT_EQ(own->effects.Find(7, 0xE2)->flags, -1) << "the flags are a signed byte";
+    EXPECT_EQ(own->effects.Find(7, 0xE2)->flags, 0xFFFF) << "the entry's signed byte as the request's 16 bits";
     kin->Update();
     EXPECT_EQ(own->effects.Count(), 2u) << "started once";
     person->SetDisplayFlags(0);
