@@ -17,6 +17,13 @@ the movie's script. The entries' text fields show the UI strings the menu answer
 left, x 0 to 255, y 0 to 24: the development hint as in "menu-dev-hint" over the black the menu's frame has
 there (the main menu scene's title stand-in and the root movie's title card start two rows below it, out of
 the reach of the display copy's filter).
+
+Scene "sample-dialog-box", a 640 x 512 frame of the sample disc's dialog box
+(tools/sample_disc/movies/q7x_g2d.txt) served alone to the UI host, with the text provider and the text drawing
+installed, over its stage colour, drawn by the host's own pass with the stage stretched over the frame
+(tests/game/ui/framework/text/pictures/uitextpicture_test.cpp): the box, its icon's place and three option
+bars, and the texts the screen answers for its fields (DIALOG_TEXTS: the main menu's new-game question, two
+options, the third bar without a text) as the source sizes, colours and aligns them.
 """
 
 import os
@@ -35,6 +42,8 @@ ENTRY_STRINGS = {"MMU_Top_Level_Choice_Text_0": "front_game_load", "MMU_Top_Leve
                  "MMU_Credits_Text": "front_credits", "MMU_Story_Mode_Text": "front_story",
                  "MMU_Freeplay_Text": "front_freeplay", "MMU_One_Player_Text": "front_one_player",
                  "MMU_Two_Player_Text": "front_two_player"}
+DIALOG_TEXTS = {"getloc:0G2D_title_text": "New Game", "getloc:0G2D_body_text": "Start a new game?",
+                "getloc:0G2D_sel0": "No", "getloc:0G2D_sel1": "Yes"}
 
 
 def draw_hint(picture, sources):
@@ -65,4 +74,11 @@ def main_menu_frame(Picture, sources, movie_source, draw_movie):
     texts = {"getloc:" + name: reference_text.ui_string(sources, key) for name, key in ENTRY_STRINGS.items()}
     draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0], reference_shapes.drawer_fill, texts)
     draw_hint(p, sources)
+    return p
+
+
+def dialog_box(Picture, sources, movie_source, draw_movie):
+    movie = movie_source(os.path.join(sources, "movies", "q7x_g2d.txt"))
+    p = Picture(640, 512, movie["background"])
+    draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0], texts=DIALOG_TEXTS)
     return p
