@@ -5,7 +5,8 @@
 // debug option's box outlines adds each field's box ("ui-text-fields-boxes"). A white field shows a word's
 // drop shadow, outline and searchlight passes ("ui-text-effects"). A movie's two text fields, one bound to a
 // variable its script sets, served to the player through the game's UI host with the text layout and drawing
-// installed and drawn by the host's frame, match the generator's picture of the movie source ("ui-text").
+// installed and drawn by the host's frame, match the generator's picture of the movie source ("ui-text"); so
+// does the sample disc's dialog box with the texts a screen answers for its fields ("sample-dialog-box").
 //
 // The UI host's camera stretches the stage (640 x 448) over the 640 x 512 frame; the movie's transform here
 // shrinks its height by 448 / 512, so that a movie unit is a pixel and the font's 24-unit glyphs sample their
@@ -238,6 +239,19 @@ protected:
     // The movie of tests/data/movies/NAME.txt packed by the sample disc's generator, resident in the "flashes"
     // set; the stage's colour in `stage`.
     static void Serve(const std::string& name, u32* stage) { ServeFile(TestData("movies/" + name + ".txt"), name, stage); }
+    // The served movie loaded on level 0 and drawn by the host's frame over its stage colour.
+    static void LoadAndDraw(JotViewer* host, const char* name, u32 stage)
+    {
+        host->LoadRootMovie(name, 0);
+        JotUpdateLoader();   // served
+        JotUpdateLoader();   // linked
+        ASSERT_NE(JotGetLevel(0), nullptr);
+        SubGxFillEfb(0, 0, kWidth, kHeight, stage);
+        ERenderDevice* device = gRenderer->GetDevice(0);
+        ASSERT_NE(device, nullptr);
+        host->Render(device);
+        gRenderer->ReleaseDevice(device);
+    }
     // The movie source at `path` served as NAME.
     static void ServeFile(const std::string& path, const std::string& name, u32* stage)
     {
@@ -267,15 +281,7 @@ TEST_F(MovieTextPicture, AMoviesTextFieldsMatchTheGeneratorsPictureInTheUIFont)
     ASSERT_NO_FATAL_FAILURE(Serve("ui-text", &stage));
     JotViewer* host = UIFrameworkCalls().startHost();
     ASSERT_NE(host, nullptr);
-    host->LoadRootMovie("ui-text", 0);
-    JotUpdateLoader();   // served
-    JotUpdateLoader();   // linked
-    ASSERT_NE(JotGetLevel(0), nullptr);
-    SubGxFillEfb(0, 0, kWidth, kHeight, stage);
-    ERenderDevice* device = gRenderer->GetDevice(0);
-    ASSERT_NE(device, nullptr);
-    host->Render(device);
-    gRenderer->ReleaseDevice(device);
+    ASSERT_NO_FATAL_FAILURE(LoadAndDraw(host, "ui-text", stage));
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("ui-text-efb"), "ui-text"));
     host->UnloadRootMovie();
 }
@@ -325,15 +331,7 @@ TEST_F(MovieTextPicture, TheSampleDialogBoxShowsItsTextsInTheUIFont)
     JotViewer* host = UIFrameworkCalls().startHost();
     ASSERT_NE(host, nullptr);
     DialogTexts texts;
-    host->LoadRootMovie("q7x_g2d", 0);
-    JotUpdateLoader();   // served
-    JotUpdateLoader();   // linked
-    ASSERT_NE(JotGetLevel(0), nullptr);
-    SubGxFillEfb(0, 0, kWidth, kHeight, stage);
-    ERenderDevice* device = gRenderer->GetDevice(0);
-    ASSERT_NE(device, nullptr);
-    host->Render(device);
-    gRenderer->ReleaseDevice(device);
+    ASSERT_NO_FATAL_FAILURE(LoadAndDraw(host, "q7x_g2d", stage));
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("sample-dialog-box-efb"),
                               "sample-dialog-box"));
     host->UnloadRootMovie();
