@@ -411,7 +411,7 @@ import reference_anim   # the people's animations posed (tools/reference_anim.py
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
 import reference_cursor   # scenes "cursor-visuals" and "cursor-wall-strip" (tools/reference_cursor.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
-import reference_menu   # scenes "menu-dev-hint", "sample-main-menu" and "sample-main-menu-hint" (tools/reference_menu.py)
+import reference_menu   # scenes "menu-dev-hint", "sample-main-menu", "sample-main-menu-hint" and "sample-dialog-box" (tools/reference_menu.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
@@ -2752,6 +2752,8 @@ def sample_main_menu(box):
 
 SCENES["sample-main-menu"] = (lambda: sample_main_menu(reference_menu.MENU_BOX), "shown")
 SCENES["sample-main-menu-hint"] = (lambda: sample_main_menu(reference_menu.HINT_BOX), "shown")
+SCENES["sample-dialog-box"] = (lambda: reference_menu.dialog_box(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie),
+                               None)
 
 
 def main():

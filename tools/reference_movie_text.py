@@ -4,13 +4,19 @@ frame (tools/make_reference_pictures.py's draw_movie calls these).
 A text block's words: "bounds XMIN YMIN XMAX YMAX", "initial "TEXT"", "variable NAME", "size SIZE", "colour
 0xAARRGGBB", "align left|right|center", "font FONT", "multiline N", "wordWrap N". A field without a size has
 a font of size 0 and shows nothing. A field shows the text of its variable when the run has one for it,
-else its initial text. Its words are laid out in its bounds as the text fields lay out one line
-(tools/reference_text.py's field_runs), each word centred at its place in the field, carried to the stage by
-the place's matrix, and drawn in the UI font in the field's colour (red, green and blue; the field's own
-alpha is not used; none light enough for the drop shadow) over the frame, the stage (640 x 448) stretched over the whole picture.
+else its initial text; a text "getloc:NAME" shows what the run's game answers for NAME (the run's texts hold
+it under the whole "getloc:NAME"), and nothing when it answers nothing. Its words are laid out in its bounds
+as the text fields lay out one line (tools/reference_text.py's field_runs), at the left of the bounds, at
+their right or centred in them by the field's alignment, each word centred at its place in the field,
+carried to the stage by the place's matrix, and drawn in the UI font in the field's colour (red, green and
+blue; the field's own alpha is not used) over the frame, the stage (640 x 448) stretched over the whole
+picture. A word whose red, green and blue all exceed half gets a black copy first, 2 stage units right and
+down (the drop shadow: a translation of the transform after the layout, so whole units move it whole).
 """
 
 import reference_text
+
+SHADOW_OFFSET = 2.0   # stage units
 
 
 def read_field(lines, i, path):
@@ -35,8 +41,6 @@ def read_field(lines, i, path):
             field["align"] = ("left", "right", "center").index(w[1])
         elif w[0] not in ("multiline", "wordWrap", "font"):
             raise ValueError("%s: a text's %s is not drawn here" % (path, w[0]))
-    if field["align"] != 0:
-        raise ValueError("%s: only left-aligned texts are drawn here" % path)
     return field, i + 1
 
 
@@ -47,7 +51,10 @@ def shows(field):
 def draw_field(picture, sources, field, world, texts):
     """Draws the field placed by `world` (field units to the picture's pixels) with the text `texts` holds for
     its variable, or its initial text."""
-    text = (texts or {}).get(field["variable"], field["initial"])
+    texts = texts or {}
+    text = texts.get(field["variable"], field["initial"])
+    if text.startswith("getloc:"):
+        text = texts.get(text, "")
     if not shows(field) or not text:
         return
     c = field["colour"]
@@ -55,11 +62,13 @@ def draw_field(picture, sources, field, world, texts):
     stage = reference_text.STAGE
     to_stage = (stage[0] / picture.width, stage[1] / picture.height)
     page = reference_text.page_alpha(sources)
-    for shown, (x, y), tagged in reference_text.field_runs(text, field["bounds"], field["size"]):
+    for shown, (x, y), tagged in reference_text.field_runs(text, field["bounds"], field["size"], field["align"]):
         px = world[0] * x + world[2] * y + world[4]
         py = world[1] * x + world[3] * y + world[5]
         anchor = (px * to_stage[0], py * to_stage[1])
         run = tagged or colour
         if run[0] > 0.5 and run[1] > 0.5 and run[2] > 0.5:
-            raise ValueError("a colour light enough for a drop shadow is not drawn here")
+            reference_text.draw_text(picture, page, shown, field["size"],
+                                     (anchor[0] + SHADOW_OFFSET, anchor[1] + SHADOW_OFFSET), (0.0, 0.0, 0.0, run[3]),
+                                     stage)
         reference_text.draw_text(picture, page, shown, field["size"], anchor, run, stage)

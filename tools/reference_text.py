@@ -233,16 +233,22 @@ FIELDS = (("Hello there", (40.0, 60.0, 440.0, 100.0), (1.0, 0xE0 / 255, 0x40 / 2
           ("Plain <COLOR_FFFFC040>gold words", (40.0625, 200.0, 600.0, 240.0), (0x40 / 255, 0xC0 / 255, 1.0, 1.0)))
 
 
-def field_runs(text, box, size):
+def field_runs(text, box, size, align=0):
     """A one-line field's words as the markup lays them out: (text drawn, centre, colour or None for the
     field's). A word followed by a space is drawn with it; the last word is 3 wider than it measures. A text
-    without tags that fits the box is one word."""
-    left, top = box[0], box[1]
+    without tags that fits the box is one word. The line starts at the box's left (align 0), ends at its right
+    (1) or is centred in it (2)."""
+    top = box[1]
+
+    def start(width):
+        return box[0] if align == 0 else box[2] - width if align == 1 else box[0] + (box[2] - box[0]) / 2 - width / 2
+
     if "<" not in text and extent(text, size)[0][0] <= box[2] - box[0]:
         (w, h), _ = extent(text, size)
+        left = start(w)
         return [(text, (left + w / 2, top + h / 2), None)]
     words = text.split(" ")
-    runs, colour = [], None
+    measured, colour = [], None
     for i, word in enumerate(words):
         if word.startswith("<COLOR_"):
             tag, word = word[:16], word[16:]
@@ -252,9 +258,15 @@ def field_runs(text, box, size):
         (w, h), _ = extent(shown, size)
         if i + 1 == len(words):
             w += 3.0
-        runs.append((shown, (left + w / 2, top + h / 2), colour))
-        left += w
+        measured.append((shown, w, h, colour))
         colour = None
+    total = 0.0
+    for _, w, _, _ in measured:
+        total += w
+    left, runs = start(total), []
+    for shown, w, h, c in measured:
+        runs.append((shown, (left + w / 2, top + h / 2), c))
+        left += w
     return runs
 
 

@@ -2,8 +2,9 @@
 // project's recorded input (gamelog::ToTheLot) with the development menu offered is in the main menu's
 // gameplay state between the menu's movie loading and the recording's first press there, and a frame dumped
 // through the rasteriser then matches, in two parts, the pictures the generator draws from the sample disc's
-// readable sources (tools/reference_menu.py): the menu's card with its three entries and the gold bar behind
-// story, the choice the menu starts on ("sample-main-menu-shown"), and the development hint in the top-left
+// readable sources (tools/reference_menu.py): the menu's card with its three entries, their texts drawn in the
+// UI font from the glyph source, and the gold bar behind story, the choice the menu starts on
+// ("sample-main-menu-shown"), and the development hint in the top-left
 // corner ("sample-main-menu-hint-shown"), drawn in the default font by the menu's render callback.
 #include <gtest/gtest.h>
 

@@ -315,7 +315,7 @@ TEST_F(SampleDisc, TheHousesAndReputationTitlesOfHudTablesReadBackThroughTheGame
     }
     EXPECT_TRUE(lotRow) << "hud_tables.txt names the sample lot's house";
     RefWString none;
-    tables.GetHouseText("house 16", StringTables::kHouseText, none);
+    tables.GetHouseText("house 17", StringTables::kHouseText, none);   // no such house
     EXPECT_EQ(none.Length(), 0u);
 
     // A reputation finds the row of the greatest threshold not above it; each row's seven fields read back.

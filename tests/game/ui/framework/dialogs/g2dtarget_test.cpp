@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Jot.h"
+#include "JotCIH.h"
+#include "JotCharacterInst.h"
+#include "JotDisplayList.h"
+#include "graphics/e_renderdevice.h"
 #include "heap_test_support.h"
 #include "hud/h2dtarget.h"
 #include "input/e_controller.h"
@@ -24,6 +29,7 @@
 #include "ui/framework/dialogs/helpdialogdata.h"
 #include "ui/framework/input/jotbuttonfilters.h"
 #include "ui/framework/registries/uiscreenmanager.h"
+#include "ui/framework/text/uitextprovider.h"
 #include "ui_flow_harness.h"
 #include "ui_sound_bench.h"
 #include "ui_test_font.h"
@@ -682,6 +688,59 @@ TEST_F(G2DTest, TheSampleRootMovieAsksForTheBoxItWasToldToLoadAndRunsItsTweens)
     dialog->SetVariable("0G2D_X_BUTTON", "0");
     EXPECT_LT(RunUntil(G2DTarget::kIdle, 10), 10u) << "the fade-out's callback and the screen's removal";
     EXPECT_EQ(owner.events, (Strings{"selection 0 PlayerNumber 0"}));
+}
+
+// The box's movie stays loaded from one dialog to the next, and a text field lays its text out once: each
+// show has the box's fields take the new dialog's texts, as a field laid out afresh would show them.
+TEST_F(G2DTest, TheSampleBoxShowsEachDialogsOwnTexts)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    flow.UseDouble("");
+    std::string problem;
+    ASSERT_TRUE(flow.AddMovie("q7x_g2d", &problem)) << problem;
+    UIInstallTextProvider();
+    ERenderDevice device;
+    // The stage fraction the body's text covers, and the record that holds it, once the box is drawn.
+    auto bodyWidth = [&](const void** render) {
+        flow.Host()->Render(&device);
+        JotCIH* level = static_cast<JotCIH*>(JotGetLevel(3));
+        JotCharacterInst* data = level ? level->Data() : nullptr;
+        JotDisplayList* list = data ? data->DisplayList() : nullptr;
+        JotCIH* body = nullptr;
+        for (JotCIH* i = list && list->State() ? list->State()->First() : nullptr; i && !body; i = i->Next())
+            if (i->Name() == JotNativeString("0G2D_body_text"))
+                body = i;
+        if (!body || body->GetType() != u32(kJotTypeTextField))
+            return -1.0f;
+        const JotTextFieldInst* field = static_cast<const JotTextFieldInst*>(body->Data());
+        *render = field->render;
+        return field->textWidth;
+    };
+    const void* first = nullptr;
+    const void* second = nullptr;
+    const void* fresh = nullptr;
+    UIDialogData a;
+    Fill(a);
+    ShowAndWait(a);
+    const f32 shortBody = bodyWidth(&first);
+    ASSERT_GT(shortBody, 0.0f) << "the body is laid out";
+    EXPECT_NE(first, nullptr);
+    dialog->SetVariable("0G2D_X_BUTTON", "0");
+    ASSERT_LT(RunUntil(G2DTarget::kIdle), 300u);
+
+    UIDialogData b;
+    Fill(b);
+    b.bodyText = u"A second body, longer than the first";
+    ShowAndWait(b);
+    const f32 longBody = bodyWidth(&second);
+    EXPECT_NE(second, nullptr);
+    EXPECT_GT(longBody, shortBody) << "laid out again";
+    JotReleaseTextRenders();
+    EXPECT_FLOAT_EQ(bodyWidth(&fresh), longBody) << "as a field laid out afresh";
+    dialog->SetVariable("0G2D_X_BUTTON", "0");
+    ASSERT_LT(RunUntil(G2DTarget::kIdle), 300u);
+    UIRemoveTextProvider();
 }
 
 TEST_F(G2DTest, TheBoxClaimsTheButtonsOfItsPlayersWhileItIsUp)

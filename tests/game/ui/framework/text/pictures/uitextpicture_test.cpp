@@ -5,7 +5,8 @@
 // debug option's box outlines adds each field's box ("ui-text-fields-boxes"). A white field shows a word's
 // drop shadow, outline and searchlight passes ("ui-text-effects"). A movie's two text fields, one bound to a
 // variable its script sets, served to the player through the game's UI host with the text layout and drawing
-// installed and drawn by the host's frame, match the generator's picture of the movie source ("ui-text").
+// installed and drawn by the host's frame, match the generator's picture of the movie source ("ui-text"); so
+// does the sample disc's dialog box with the texts a screen answers for its fields ("sample-dialog-box").
 //
 // The UI host's camera stretches the stage (640 x 448) over the 640 x 512 frame; the movie's transform here
 // shrinks its height by 448 / 512, so that a movie unit is a pixel and the font's 24-unit glyphs sample their
@@ -14,6 +15,7 @@
 // pixels in y (a stage unit is 512 / 448 pixels high), as the generator draws them.
 #include "../../../../../engine/ngc/gx_test_support.h"
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -41,6 +43,7 @@
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/host/uihostinstall.h"
 #include "ui/framework/targets/uilists.h"
+#include "ui/framework/targets/uitarget.h"
 #include "ui/framework/registries/uiinlineiconset.h"
 #include "ui/framework/text/jottextmarkup.h"
 #include "ui/framework/text/uitextfields.h"
@@ -235,9 +238,24 @@ protected:
 
     // The movie of tests/data/movies/NAME.txt packed by the sample disc's generator, resident in the "flashes"
     // set; the stage's colour in `stage`.
-    static void Serve(const std::string& name, u32* stage)
+    static void Serve(const std::string& name, u32* stage) { ServeFile(TestData("movies/" + name + ".txt"), name, stage); }
+    // The served movie loaded on level 0 and drawn by the host's frame over its stage colour.
+    static void LoadAndDraw(JotViewer* host, const char* name, u32 stage)
     {
-        std::ifstream file(TestData("movies/" + name + ".txt"));
+        host->LoadRootMovie(name, 0);
+        JotUpdateLoader();   // served
+        JotUpdateLoader();   // linked
+        ASSERT_NE(JotGetLevel(0), nullptr);
+        SubGxFillEfb(0, 0, kWidth, kHeight, stage);
+        ERenderDevice* device = gRenderer->GetDevice(0);
+        ASSERT_NE(device, nullptr);
+        host->Render(device);
+        gRenderer->ReleaseDevice(device);
+    }
+    // The movie source at `path` served as NAME.
+    static void ServeFile(const std::string& path, const std::string& name, u32* stage)
+    {
+        std::ifstream file(path);
         ASSERT_TRUE(file.good()) << name;
         std::stringstream source;
         source << file.rdbuf();
@@ -263,16 +281,59 @@ TEST_F(MovieTextPicture, AMoviesTextFieldsMatchTheGeneratorsPictureInTheUIFont)
     ASSERT_NO_FATAL_FAILURE(Serve("ui-text", &stage));
     JotViewer* host = UIFrameworkCalls().startHost();
     ASSERT_NE(host, nullptr);
-    host->LoadRootMovie("ui-text", 0);
-    JotUpdateLoader();   // served
-    JotUpdateLoader();   // linked
-    ASSERT_NE(JotGetLevel(0), nullptr);
-    SubGxFillEfb(0, 0, kWidth, kHeight, stage);
-    ERenderDevice* device = gRenderer->GetDevice(0);
-    ASSERT_NE(device, nullptr);
-    host->Render(device);
-    gRenderer->ReleaseDevice(device);
+    ASSERT_NO_FATAL_FAILURE(LoadAndDraw(host, "ui-text", stage));
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("ui-text-efb"), "ui-text"));
+    host->UnloadRootMovie();
+}
+
+// What the dialog screen answers for the box's fields: the main menu's new-game question.
+class DialogTexts : public UITarget {
+public:
+    DialogTexts() : UITarget("DialogTexts")
+    {
+        for (const Text& t : kTexts)
+            RegisterLocalizable(t.name);
+    }
+    char16_t* GetLocalizable(const char* name) override
+    {
+        for (const Text& t : kTexts)
+            if (std::strcmp(name, t.name) == 0) {
+                const u32 bytes = u32(std::char_traits<char16_t>::length(t.text) + 1) * sizeof(char16_t);
+                char16_t* answer = static_cast<char16_t*>(JotViewer::Alloc(bytes));
+                if (answer)
+                    std::memcpy(answer, t.text, bytes);
+                return answer;
+            }
+        return nullptr;
+    }
+
+private:
+    struct Text {
+        const char*     name;
+        const char16_t* text;
+    };
+    static constexpr Text kTexts[] = {{"0G2D_title_text", u"New Game"},
+                                      {"0G2D_body_text", u"Start a new game?"},
+                                      {"0G2D_sel0", u"No"},
+                                      {"0G2D_sel1", u"Yes"}};
+};
+
+// The sample disc's dialog box (tools/sample_disc/movies/q7x_g2d.txt) with the texts the screen answers: the
+// title, the body and the two options' texts in the UI font as the source sizes and colours them, the third
+// option's bar without a text ("sample-dialog-box" of tools/reference_menu.py).
+TEST_F(MovieTextPicture, TheSampleDialogBoxShowsItsTextsInTheUIFont)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    LoadFont();
+    u32 stage = 0;
+    ASSERT_NO_FATAL_FAILURE(ServeFile(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_g2d.txt", "q7x_g2d", &stage));
+    JotViewer* host = UIFrameworkCalls().startHost();
+    ASSERT_NE(host, nullptr);
+    DialogTexts texts;
+    ASSERT_NO_FATAL_FAILURE(LoadAndDraw(host, "q7x_g2d", stage));
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("sample-dialog-box-efb"),
+                              "sample-dialog-box"));
     host->UnloadRootMovie();
 }
 
