@@ -237,6 +237,7 @@ int GameApplication::GameInit()
                                       &StartSettings::SetLotNumber});
     GameFlow::InstallLoadJobs();
     GameFlow::InstallMemCardFlow();
+    GameFlow::InstallCakScreen();
     PreGameCreateCharacterPadState::sRequireController = [](s32 player, bool required) {
         if (auto* application = dynamic_cast<GameApplication*>(gApplication))
             application->SetControllerRequired(player, required);
