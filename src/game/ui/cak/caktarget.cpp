@@ -562,16 +562,16 @@ void CAKTarget::BeginShutdown()
         }
     LoadingScreen::Request(kShutdownLoadingScreenKind);
     if (gRenderer) {
-        const f32 zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        gRenderer->SetEnvironmentOverride(0, zero);
+        gRenderer->SetEnvironment(0.0f, 0.0f, 0.0f, 0.0f);
         gRenderer->SetLightParams(0.0f, 0.0f, 1.0f, 0.15f);
     }
 }
 
 bool CAKTarget::ContinueShutdown()
 {
-    JotViewer* host = JotViewer::Get();
-    if (!host || !host->movieLoaded)
+    // While the host's movie is not ready the screens cannot be told to go (no host: nothing to wait for).
+    const JotViewer* host = JotViewer::Get();
+    if (host && !host->movieLoaded)
         return false;
     if (!teardownDone) {
         teardownDone = 1;
