@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "cak_fixture.h"
+#include "recording_render_device.h"
 #include "graphics/e_renderer.h"
+#include "marker/beaconmodel.h"
+#include "resource/e_resourcesets.h"
 #include "simulator/core/nghresfile.h"
 #include "ui/cak/caksubscreens.h"
 
@@ -32,6 +35,28 @@ TEST_F(CakTest, ConstructionRegistersTheSoundsTitlesAndVariablesAndAnswersLoaded
     EXPECT_EQ(Get("CAK_unknown"), "");
     EXPECT_EQ(cak.inputEnabled, 1u);
     EXPECT_EQ(shell.calls.front(), "mode 0") << "the shell's mode word";
+    EXPECT_EQ(cak.dispatcher.GetModeOwner(), &cak) << "the editor's parts reach the screen through it";
+    EXPECT_EQ(cak.dispatcher.GetPreviewScene(), cak.lightRig.get());
+    EXPECT_EQ(cak.dispatcher.GetPreview(), &cak.previews[0]);
+}
+
+TEST_F(CakTest, TheMarkerIsMadeAtItsFirstDrawSpinningAtThePlaceGiven)
+{
+    gModelSet.Init("models");
+    {
+        CAKTarget& cak = Make(3);
+        EXPECT_EQ(cak.GetMarker(), nullptr) << "nothing is asked of the models set at construction";
+        RecordingRenderDevice device;
+        const f32 place[3] = {1.0f, 2.0f, 3.0f};
+        cak.DrawMarker(&device, place);
+        ASSERT_NE(cak.GetMarker(), nullptr);
+        EXPECT_EQ(cak.GetMarker()->GetModelId(), CAKTarget::kMarkerModel);
+        EXPECT_EQ(cak.GetMarker()->spinEnabled, 1u);
+        EXPECT_EQ(cak.GetMarker()->position[2], 3.0f);
+        screen.reset();
+    }
+    gModelSet.PurgeAll();
+    gModelSet.Shutdown();
 }
 
 TEST_F(CakTest, TheLotIsNineInModeZeroAndTheCurrentHouseWhenNoLotIsGiven)
