@@ -59,6 +59,22 @@ TEST_F(CasTest, TheLoadSwitchesTextureSetsAndRunsPairsOfStepsInOneFrame)
     EXPECT_TRUE(gUIUpdateSwitch && gUIRenderSwitch);
 }
 
+TEST_F(CasTest, TheStateDrawsTheScreensPreviewOnceItsJobIsDone)
+{
+    InGameCreateCharacterState& state = fourteen;
+    Register(state);
+    machine.PushState(state.id);
+    machine.Update(kFrame);
+    CAKTarget* screen = LoadJobs::CreateCakScreen(0);
+    state.Draw(nullptr);
+    EXPECT_EQ(screen->lightRig->draws, 0u) << "still waiting for the construction job";
+    Frames(8);
+    ASSERT_EQ(state.loading, 0);
+    state.Draw(nullptr);
+    EXPECT_EQ(screen->lightRig->draws, 1u);
+    EXPECT_EQ(screen->previews[0].draws, 1u) << "the mode-0 character's preview";
+}
+
 TEST_F(CasTest, OnlyAPoppedTwoSetsExitTwo)
 {
     struct Case {
