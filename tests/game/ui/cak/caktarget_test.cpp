@@ -5,7 +5,7 @@
 
 #include "cak_fixture.h"
 #include "recording_render_device.h"
-#include "graphics/e_renderer.h"
+#include "bare_renderer.h"
 #include "marker/beaconmodel.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/core/nghresfile.h"
@@ -235,27 +235,9 @@ TEST_F(CakTest, AnEditedPersonIsAppliedToTheExistingPersonAndThePortraitsMade)
     EXPECT_EQ(cak.previews[0].portraitPlayer, 1);
 }
 
-class LightRenderer final : public ERenderer {
-public:
-    LightRenderer() : ERenderer(true), mSaved(gRenderer) { gRenderer = this; }
-    ~LightRenderer() override { gRenderer = mSaved; }
-    void               WriteScreenshot(const char*) override {}
-    ETexture*          NewTexture() override { return nullptr; }
-    void               DeleteTexture(ETexture*) override {}
-    EShaderPass*       NewShaderPass() override { return nullptr; }
-    void               DeleteShaderPass(EShaderPass*) override {}
-    ERenderTargetBase* NewRenderTarget() override { return nullptr; }
-    void               DeleteRenderTarget(ERenderTargetBase*) override {}
-    EMovieBase*        NewMovie(EStream*, u32, u32, u32) override { return nullptr; }
-    void               DeleteMovie(EMovieBase*) override {}
-
-private:
-    ERenderer* mSaved;
-};
-
 TEST_F(CakTest, ShutdownBeginsOnceAndEndsWhenTheClosingScreenHasGone)
 {
-    LightRenderer renderer;
+    BareRenderer renderer;
     renderer.SetLightParams(0.5f, 0.5f, 0.5f, 0.5f);
     renderer.SetEnvironment(0.5f, 0.5f, 0.5f, 0.5f);
     CAKTarget& cak = Make(0);
