@@ -12,6 +12,7 @@
 #include "simulator/world/neighborhood.h"
 #include "ui/base/uidb.h"
 #include "ui/cak/caktarget.h"
+#include "ui/framework/host/jotviewer.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
 #include "threads/e_backgroundworker.h"
@@ -110,6 +111,25 @@ TEST_F(LoadJobsTest, APostTheWorkerRefusesRunsNothingAndLeavesTheFlagSet)
     EXPECT_FALSE(LoadJobs::PostCreateLotLevel());
     EXPECT_TRUE(LoadJobs::IsDone());
     EXPECT_EQ(gTheGameRegistry.GetLotLevel(), nullptr);
+}
+
+TEST_F(LoadJobsTest, TheCreateJobWaitsForTheUIHostsLockAndHoldsItWhileItBuilds)
+{
+    StartWorker();
+    UIDB::Create();
+    JotViewer* host = JotViewer::Create();
+    host->GetLock().Lock();   // the Application thread inside the UI update
+    ASSERT_TRUE(LoadJobs::PostCreateCakScreen(0));
+    EXPECT_FALSE(WaitForJob(4)) << "the construction waits for the UI update to end";
+    EXPECT_EQ(LoadJobs::GetCakScreen(), nullptr);
+    host->GetLock().Unlock();
+    ASSERT_TRUE(WaitForJob());
+    ASSERT_NE(LoadJobs::GetCakScreen(), nullptr);
+    EXPECT_EQ(host->GetLock().TryLock(), 1) << "and gave the lock back";
+    host->GetLock().Unlock();
+    LoadJobs::DeleteCakScreen();
+    JotViewer::Destroy();
+    UIDB::Destroy();
 }
 
 TEST_F(LoadJobsTest, TheCreateJobFillsAnEmptyScreenSlotOnlyOnce)
