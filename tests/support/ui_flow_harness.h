@@ -149,24 +149,25 @@ public:
 
     // Gives the player its heaps, writes the root movie from its source into the "flashes" set, starts the
     // host with the real player and the root dispatcher, loads the root movie and runs the frames that link
-    // it (frame 0). False with the problem.
-    bool Start(std::string* problem)
+    // it (frame 0). False with the problem. `root` names another movie source of the sample disc to run as
+    // the root movie (a screen's movie on its own).
+    bool Start(std::string* problem, const std::string& root = "q7x_root")
     {
         heaptest::GiveHeap(EHeap::GetJotHeap(), 1u << 20);
         heaptest::GiveHeap(EHeap::GetVMHeap(), 1u << 20);
         ERFlash::InstallReader();
         gFlashSet.Init("flashes");
         mFlashes = true;
-        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_root.txt");
+        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/" + root + ".txt");
         std::stringstream text;
         text << file.rdbuf();
         if (!file.good() || !jotsource::Parse(text.str(), &mParsed, problem))
             return false;
         mFiles = jotsource::WriteMovie(mParsed.source);
         streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(
-            {{"q7x_root.jot", mFiles.image}, {"q7x_root.const", mFiles.constFile},
-             {"q7x_root.geo", jotsource::Geometry(mParsed.source)}})));
-        const u32 id = EResourceNameToId("q7x_root");
+            {{root + ".jot", mFiles.image}, {root + ".const", mFiles.constFile},
+             {root + ".geo", jotsource::Geometry(mParsed.source)}})));
+        const u32 id = EResourceNameToId(root.c_str());
         EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
         if (!flash) {
             *problem = "the root movie's package was not made";
@@ -194,7 +195,7 @@ public:
         mFlow = new FlowGotoTarget();
         mRecorder = new detail::WriteRecorder(&mWrites, &mFrame);
         mHost->AddVariableListener(mRecorder);
-        mHost->LoadRootMovie("q7x_root", 0);
+        mHost->LoadRootMovie(root.c_str(), 0);
         mHost->Update();   // the loader serves the files
         mHost->Update();   // linked: the first frame's script has run
         if (!mHost->movieLoaded) {
@@ -388,7 +389,8 @@ private:
 // A flow test's pads: the controllers started with the test's action map, ports 0 and 1 bound to players 0 and
 // 1, the movie's keys reset, then the harness started. False (and why) when the controllers or the harness
 // do not start.
-inline bool StartWithPads(Harness& flow, EControllerAction* actions, u32 count, std::string* problem)
+inline bool StartWithPads(Harness& flow, EControllerAction* actions, u32 count, std::string* problem,
+                          const std::string& root = "q7x_root")
 {
     if (!gControllerManager || gControllerManager->Init() != 1u) {
         *problem = "the controllers did not start";
@@ -398,7 +400,7 @@ inline bool StartWithPads(Harness& flow, EControllerAction* actions, u32 count, 
     EPlayerPorts::Assign(0, 0);
     EPlayerPorts::Assign(1, 1);
     JotControllerKeys::Reset();
-    return flow.Start(problem);
+    return flow.Start(problem, root);
 }
 
 // Screens that navigate: the movie's keys translate directions, and no loading screen holds them back.

@@ -12,13 +12,16 @@
 #include "input/e_controller.h"
 #include "ui/base/uidb.h"
 #include "ui/cak/caktarget.h"
+#include "ui/cak/k2ytarget.h"
 #include "ui/framework/input/jotbuttonfilters.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui_flow_harness.h"
 
 namespace cakflow_test {
 
-EControllerAction gActions[] = {{8, kButtonA}, {7, kButtonB}};
+EControllerAction gActions[] = {
+    {8, kButtonA}, {7, kButtonB}, {1, kButtonPadUp}, {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight},
+};
 
 class Focus : public CakListener {
 public:
@@ -32,11 +35,14 @@ protected:
     {
         WithMainHeap::SetUp();
         std::string problem;
-        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, 2, &problem)) << problem;
+        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof gActions / sizeof gActions[0], &problem, Movie()))
+            << problem;
+        uiflow::AllowDirections();
         flow.UseDouble("CAK");
         UIDB::Create();
         screens = std::make_unique<UIScreenManager>();
     }
+    virtual std::string Movie() const { return "q7x_root"; }
     void TearDown() override
     {
         screen.reset();
@@ -101,6 +107,90 @@ TEST_F(CakFlow, TheSecondPlayersFilterIsPushedAndPoppedAndShutdownWaitsForTheLas
     EXPECT_FALSE(screen->ContinueShutdown());
     flow.Frames(2);
     EXPECT_TRUE(screen->ContinueShutdown());
+}
+
+// The main menu's own movie (cak_main.txt) running as the root movie: the pad's presses become its keys, and
+// its writes drive the screen.
+class CakMainMovie : public CakFlow {
+protected:
+    std::string Movie() const override { return "cak_main"; }
+};
+
+TEST_F(CakMainMovie, RecordedPressesOpenThePersonalityAndBComesBack)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movie's scripts yet";
+    UIDB::SetInt("CAK_mode", 0);
+    screen = std::make_unique<CAKTarget>(0);
+    screen->dispatcher.AddListener(&focus);
+    screen->RunAction(4);
+    flow.Frames(2);
+    ASSERT_EQ(screen->currentScreen, 4);
+    std::vector<s32> shown = {screen->currentScreen};
+    const u16 down = PAD_BUTTON_DOWN, a = PAD_BUTTON_A, b = PAD_BUTTON_B;
+    // Down three times (option 3 highlighted), A, then B a few frames later; a row holds until the next one.
+    const u32 start = flow.Frame();
+    flow.Run({{start + 1, 0, down}, {start + 3, 0, 0}, {start + 5, 0, down}, {start + 7, 0, 0},
+              {start + 9, 0, down}, {start + 11, 0, 0}, {start + 13, 0, a}, {start + 15, 0, 0}},
+             16);
+    std::vector<std::string> navigation;
+    for (const uiflow::Write& write : flow.TakeWrites())
+        if (write.name == "CAK_nav" || write.name == "CAK_subnav")
+            navigation.push_back(write.name + " " + write.value);
+    shown.push_back(screen->currentScreen);
+    EXPECT_EQ(screen->highlightedOption, 0) << "screen 21 opened with its first option highlighted";
+    flow.Run({{start + 19, 0, b}, {start + 21, 0, 0}}, 8);
+    shown.push_back(screen->currentScreen);
+    EXPECT_EQ(shown, (std::vector<s32>{4, 21, 4}));
+    // Opening 4, options 1, 2 and 3 highlighted (focus 10..12), 21 (no focus), 4 again: each a focus change.
+    EXPECT_EQ(focus.views, (std::vector<s32>{21, 21, 21, 21, 21}));
+    for (const uiflow::Write& write : flow.TakeWrites())
+        if (write.name == "CAK_nav" || write.name == "CAK_subnav")
+            navigation.push_back(write.name + " " + write.value);
+    EXPECT_EQ(navigation, (std::vector<std::string>{"CAK_subnav 0100", "CAK_subnav 0200", "CAK_subnav 0300",
+                                                    "CAK_nav option3", "CAK_nav prev"}));
+}
+
+// The keyboard's own movie (k2y.txt) running as the root movie: the cursor, typing, deleting and going on.
+class K2YMovie : public CakFlow {
+protected:
+    std::string Movie() const override { return "k2y"; }
+    // Each button pressed for a frame and let go the next.
+    void Press(const std::vector<u16>& buttons)
+    {
+        std::vector<uiflow::PadRow> rows;
+        u32 frame = flow.Frame();
+        for (u16 button : buttons) {
+            rows.push_back({++frame, 0, button});
+            rows.push_back({++frame, 0, 0});
+        }
+        flow.Run(rows, u32(rows.size()));
+    }
+};
+
+TEST_F(K2YMovie, TheCursorTypesTheKeyUnderItAndTheLastKeyGoesOn)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movie's scripts yet";
+    K2YTarget::Reset();
+    K2YTarget keyboard;
+    K2YTarget::SetMode(2);
+    flow.TakeWrites();
+    Press({PAD_BUTTON_RIGHT, PAD_BUTTON_A, PAD_BUTTON_B, PAD_BUTTON_DOWN, PAD_BUTTON_DOWN, PAD_BUTTON_DOWN,
+           PAD_BUTTON_DOWN});
+    std::vector<u16> right(12, PAD_BUTTON_RIGHT);
+    Press(right);                       // stops at the last key
+    Press({PAD_BUTTON_A});
+    EXPECT_EQ(K2YTarget::GetMode(), 3) << "on to the last name";
+    Press({PAD_BUTTON_A});
+    EXPECT_EQ(K2YTarget::GetMode(), 0) << "finished";
+    std::vector<std::string> writes;
+    for (const uiflow::Write& write : flow.TakeWrites())
+        if (write.name.rfind("K2Y_", 0) == 0 || write.name == "CAK_nav")
+            writes.push_back(write.name + " " + write.value);
+    EXPECT_EQ(writes, (std::vector<std::string>{"K2Y_add k2y_0001", "K2Y_back 1", "K2Y_enter 1", "K2Y_enter 1",
+                                                "CAK_nav next"}));
+    K2YTarget::Reset();
 }
 
 } // namespace cakflow_test
