@@ -88,10 +88,15 @@ bool Append(const char* variable, const char16_t* tail)
     return true;
 }
 
-void PlayerVariables(s32 player, const char** first, const char** last)
+// The name variables of the player in "PlayerNumber"; false for a number other than 0 or 1.
+bool PlayerVariables(const char** first, const char** last)
 {
+    const s32 player = UIDB::GetInt("PlayerNumber");
+    if (player != 0 && player != 1)
+        return false;
     *first = player == 1 ? "Player2FirstName" : "Player1FirstName";
     *last = player == 1 ? "Player2LastName" : "Player1LastName";
+    return true;
 }
 
 } // namespace
@@ -141,22 +146,18 @@ void K2YTarget::SetMode(s32 requested)
 
 void K2YTarget::SaveNames()
 {
-    const s32 player = UIDB::GetInt("PlayerNumber");
-    if (player != 0 && player != 1)
-        return;
     const char *first, *last;
-    PlayerVariables(player, &first, &last);
+    if (!PlayerVariables(&first, &last))
+        return;
     CopyBounded(sSavedFirst, UIDB::GetString(first), kSavedUnits);
     CopyBounded(sSavedLast, UIDB::GetString(last), kSavedUnits);
 }
 
 void K2YTarget::RestoreNames()
 {
-    const s32 player = UIDB::GetInt("PlayerNumber");
-    if (player != 0 && player != 1)
-        return;
     const char *first, *last;
-    PlayerVariables(player, &first, &last);
+    if (!PlayerVariables(&first, &last))
+        return;
     UIDB::SetString(first, sSavedFirst);
     UIDB::SetString(last, sSavedLast);
 }

@@ -53,11 +53,15 @@ protected:
     }
     // A write of the movie, as the player hands it to the host.
     void Write(const char* name, const char* value) { flow.Host()->OnSetMember(name, value); }
-    // Frames until the screen shows `id`, at most 5; the screens it showed on the way.
-    void Until(s32 id)
+    // The screen in mode 0 on its main menu (screen 4), its focus changes heard.
+    void OpenMainScreen()
     {
-        for (int i = 0; i < 5 && screen->currentScreen != id; ++i)
-            flow.Frames(1);
+        UIDB::SetInt("CAK_mode", 0);
+        screen = std::make_unique<CAKTarget>(0);
+        screen->dispatcher.AddListener(&focus);
+        screen->RunAction(4);
+        flow.Frames(2);
+        ASSERT_EQ(screen->currentScreen, 4);
     }
 
     uiflow::Harness                  flow;
@@ -68,12 +72,8 @@ protected:
 
 TEST_F(CakFlow, TheMoviesWritesMoveBetweenTheMainScreenAndThePersonality)
 {
-    UIDB::SetInt("CAK_mode", 0);
-    screen = std::make_unique<CAKTarget>(0);
-    screen->dispatcher.AddListener(&focus);
-    screen->RunAction(4);
-    flow.Frames(2);
-    ASSERT_EQ(screen->currentScreen, 4);
+    OpenMainScreen();
+    ASSERT_FALSE(HasFatalFailure());
     Write("CAK_subnav", "0300");
     Write("CAK_nav", "option3");
     EXPECT_EQ(screen->currentScreen, 21);
@@ -120,12 +120,8 @@ TEST_F(CakMainMovie, RecordedPressesOpenThePersonalityAndBComesBack)
 {
     if (!uiflow::Harness::PlayerRunsScripts())
         GTEST_SKIP() << "the player does not run the movie's scripts yet";
-    UIDB::SetInt("CAK_mode", 0);
-    screen = std::make_unique<CAKTarget>(0);
-    screen->dispatcher.AddListener(&focus);
-    screen->RunAction(4);
-    flow.Frames(2);
-    ASSERT_EQ(screen->currentScreen, 4);
+    OpenMainScreen();
+    ASSERT_FALSE(HasFatalFailure());
     std::vector<s32> shown = {screen->currentScreen};
     const u16 down = PAD_BUTTON_DOWN, a = PAD_BUTTON_A, b = PAD_BUTTON_B;
     // Down three times (option 3 highlighted), A, then B a few frames later; a row holds until the next one.
