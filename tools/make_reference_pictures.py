@@ -262,7 +262,9 @@ seconds later; the keys of src/game/lot/lightingpresets.cpp on either side blend
 the sample root movie's title card over it as in "sample-boot-card", the HUD's movie over that
 (tools/sample_disc/movies/q7x_hud.txt, loaded by the root movie on "_level1" as live play begins and shown by
 the HUD a few frames later, drawn as the card is: its panel's first frame, the second player's icons clear, its
-clock and reputation fields showing what the HUD last wrote, SAMPLE_LOT_HUD_TEXTS),
+clock and reputation fields showing what the HUD last wrote, SAMPLE_LOT_HUD_TEXTS, and player 0's mode panel
+in the bottom-left corner, which the game shows with the HUD: its clips' first frames, the mood meter empty
+while nobody is selected, the arrows and the pause and fast-forward icons hidden),
 and over everything the game flow's copyright line, faded in on the start screen and never faded out in this
 run (tools/reference_text.py). Scene "sample-lot-hud", the HUD's corner of "sample-lot" (its stage's x 400 to
 624, y 16 to 96, the frame's pixels that cover), the part of the frame the HUD draws.
@@ -317,10 +319,13 @@ x + 1. In order:
                  origin at its tile's centre), lit by its tile's room
   people         the second person, then the first, at the run's places, each as its body at game detail
                  (tools/reference_body.py: the parts of the body's draw order, each box of body_shapes.txt in
-                 the colour its page shows, unlit): the box's six faces each a strip of its four corners,
-                 through the depth test; the person's matrix at the run's facing is the translation to its
-                 place alone, and the animation holds every bone at rest, so a body point stands at the
-                 place plus that point
+                 the colour its page shows, lit as a lit face below in white material colours by the person's
+                 lights, then doubled with the page's colour: the person's room's lights with the ambient
+                 lifted to the least luminance and the camera's grey key light, see kin_light_set): the box's
+                 six faces each a strip of its four corners, through the depth test; the person's matrix at the run's facing is the translation to its
+                 place alone, and the first animation (tools/sample_disc/animations.txt, posed by
+                 tools/reference_anim.py at the run's time of the frame) moves each bone from its rest place,
+                 so a body point stands at the place plus that point plus its bone's move
 A lit face is 255 x min(1, ambient register + light register x max(0, normal . -direction)) / 255, each
 register the halved light times the material colour, cut to a byte. Every draw is scissored to the whole frame
 (see "raster-scene").
@@ -401,7 +406,9 @@ import struct
 import sys
 import zlib
 
+import reference_anim   # the people's animations posed (tools/reference_anim.py)
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
+import reference_cursor   # scenes "cursor-visuals" and "cursor-wall-strip" (tools/reference_cursor.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
@@ -1266,6 +1273,13 @@ def lot_camera_view(zoom, yaw, focus):
     return eye, look, field_of_view, near
 
 
+def lot_camera_side(zoom, yaw, focus):
+    """The lot camera's side (its matrix's first row): the unit vector across the view to the right."""
+    eye, look, _, _ = lot_camera_view(zoom, yaw, focus)
+    back = normalised(tuple(e - l for e, l in zip(eye, look)))
+    return normalised(crossed((0.0, 0.0, 1.0), back))
+
+
 def lot_camera_projection(zoom, yaw, focus, margin=LOT_CAMERA_SNAP_MARGIN):
     """The lot camera's view for a zoom, yaw and focus (lot_camera_view) as what the pixel pipeline does with a
     point: (eye, view depth w of a point, the pixel of a point, snapped to the nearest sixteenth). The pixel
@@ -1444,14 +1458,20 @@ SAMPLE_LOT_HUD_TEXTS = {
 # (-1, 1), (0, 1), (1, 1), (1, 0), ..., taking the first tile of the start tile's room with no object on it.
 # The first person takes (11, 11); for the second, (11, 12), (12, 12) and (13, 12) lie in the bathroom, so it
 # takes (13, 11). The sample interactions do not move them, and that method turns no one: each keeps the
-# direction (data field 1) a person is made with, 0, at which the animation controller's matrix for the
-# person is the translation to the tile's centre alone (the body keeps its own axes, facing -y). In the order
-# the level draws them, with whether each is the second person.
+# direction (data field 1) a person is made with, 0. By both compared frames each has begun an interaction,
+# whose animation (trees.txt) starts the main track and sets the animation controller's facing to the angle
+# of that direction, (0 - 2) x -pi/4 = pi/2: the controller's matrix for the person turns the body (facing -y
+# in its own axes) a quarter about z, then moves it to the tile's centre. In the order the level draws them,
+# with whether each is the second person.
 SAMPLE_LOT_PEOPLE = (((13, 11), 0, True), ((11, 11), 0, False))
-# The time of each person's first animation (0xC00A15D1, which the instance plays from the start) at both
-# compared frames, as the run has it: 0. The animation holds every bone of the sample skeleton at rest
-# (tools/sample_disc/kin.txt), so the body stands as body_shapes.txt places its parts.
-SAMPLE_LOT_ANIMATION_TIME = 0.0
+# The time, in the animation's frames, of each person's first animation (0xC00A15D1 of
+# tools/sample_disc/animations.txt, which the instance plays from the moment its body is built) at both compared
+# frames, as the run has it: both people's bodies are built by the same game frame, and from there the
+# controller moves the animation on by 1.2 of its frames a game frame (its 30 frames a second over the run's
+# 0.04 s game frames), looping every 60: 45.6 at the first compared frame (450) and 9.6 at the afternoon's
+# (520), the times a run logs as it draws those frames (the run's float sums carry the last digits).
+SAMPLE_LOT_FIRST_ANIMATION = 0xC00A15D1
+SAMPLE_LOT_ANIMATION_TIMES = {SAMPLE_LOT_SECONDS_IN: 45.600018, SAMPLE_LOT_AFTERNOON_SECONDS_IN: 9.600053}
 
 
 def sample_lot_morning():
@@ -1753,6 +1773,36 @@ def lit_vertex(material, ambient, lights, points, normal, at):
         attenuation = 1.0 / (0.8 + 2.0 / (reach * reach) * d * d)
         total = [t + cut_byte(0.5 * c * k) / 255.0 * facing * attenuation for t, c, k in zip(total, colour, m)]
     return tuple(255.0 * min(1.0, max(0.0, t)) for t in total)
+
+
+# A person's lights (the character drawing's usual look): the lights gathered at its place, (ambient,
+# directional lights, point lights), with the ambient lifted to the least luminance when below it (0.3 R +
+# 0.59 G + 0.11 B, in 32-bit floats: scaled up to it, or made that grey when the luminance is below 1e-6), and
+# the key light, KIN_KEY_INTENSITY grey, along the view camera's first row (its side), joining the directional
+# lights (replacing the fourth when four are there).
+KIN_LEAST_LUMINANCE = 0.2
+KIN_KEY_INTENSITY = 0.8
+WHITE = (255, 255, 255)
+
+
+def kin_light_set(lights, key_direction):
+    ambient, directional, points = lights
+    a = [f32(c) for c in ambient]
+    luminance = f32(f32(f32(0.3 * a[0]) + f32(0.59 * a[1])) + f32(0.11 * a[2]))
+    if luminance < KIN_LEAST_LUMINANCE:
+        if luminance >= 1e-6:
+            lift = f32(KIN_LEAST_LUMINANCE / luminance)
+            a = [f32(c * lift) for c in a]
+        else:
+            a = [KIN_LEAST_LUMINANCE] * 3
+    key = ((KIN_KEY_INTENSITY,) * 3, key_direction)
+    directional = list(directional[:3]) + [key] if len(directional) >= 4 else list(directional) + [key]
+    return (a, directional, points)
+
+
+def textured(lit, page):
+    """A lit pass's colour through a texture stage that doubles: min(255, 2 x the lit colour times the texel)."""
+    return tuple(min(255, 2 * ((a * (t + t // 128) + 128) // 256)) for a, t in zip(lit, page))
 
 
 class Shade:
@@ -2104,22 +2154,37 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
         for corners, normal in box_faces(x0, x1, y0, y1, bottom, top):
             if faces_eye(corners, normal):
                 draw(corners, lit_shade(colour, lights, normal))
-    # The people's bodies at rest, unlit, each box's faces a strip through the depth test.
-    assert SAMPLE_LOT_ANIMATION_TIME == 0.0, "the bodies below stand at rest"
+    # The people's bodies posed by their first animation at the frame's time, each box's faces a strip through
+    # the depth test, lit by the person's lights (kin_light_set: its room's, as the objects') in white material
+    # colours, the page's colour doubled with the lit colour.
+    moved = reference_anim.bone_offsets(SAMPLE_DISC_SOURCES, SAMPLE_LOT_FIRST_ANIMATION,
+                                        SAMPLE_LOT_ANIMATION_TIMES[seconds_in])
+    key_direction = lot_camera_side(*SAMPLE_LOT_CAMERA)
     for (tx, ty), direction, second in SAMPLE_LOT_PEOPLE:
-        assert direction == 0, "the person's matrix below is a translation alone"
+        # The controller's matrix: a turn by the facing about z (row vectors: (x, y) to (x c - y s, x s + y c)),
+        # then the move to the tile's centre.
+        facing = (direction - 2) * -(math.pi / 4)
+        c, s = math.cos(facing), math.sin(facing)
         place = (ty + 0.5, tx + 0.5, 0.0)
-        for corners, colour in reference_body.person_faces(SAMPLE_DISC_SOURCES, second):
-            world = [tuple(float(p + c) for p, c in zip(place, corner)) for corner in corners]
-            draw_triangles(strip_triangles(world), colour)
+        lights = kin_light_set(room_set(room_of(tx, ty)), key_direction)
+        for corners, colour, normal in reference_body.person_faces(SAMPLE_DISC_SOURCES, second, moved):
+            turned = [(float(x) * c - float(y) * s, float(x) * s + float(y) * c, float(z)) for x, y, z in corners]
+            world = [tuple(float(p + q) for p, q in zip(place, corner)) for corner in turned]
+            nx, ny, nz = normal
+            turned_normal = (nx * c - ny * s, nx * s + ny * c, nz)
+            shade = Shade(lambda at, normal=turned_normal: lit_vertex(WHITE, *lights, normal, at),
+                          lambda _old, lit, page=colour: textured(lit, page))
+            draw_triangles(strip_triangles(world), shade)
     draw_faded_walls(faded, draw_triangles)
     # The UI host draws the sample root movie's title card over every frame while the UI is on (see
     # "sample-boot-card"), live play too.
     draw_root_card(p)
     # Over it the HUD's movie on "_level1", which the root movie loads as live play begins and the HUD shows
-    # at once: its panel in the top-right corner, shown (see "sample-lot").
+    # at once: its panel in the top-right corner, shown (see "sample-lot"), and player 0's mode panel, which
+    # the game shows as the HUD comes up; its mood meter stays empty, as nobody is selected in this run (the
+    # motives panel, which feeds it, reads no one), and its clips keep their first frames.
     draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_hud.txt")), [1, 0, 0, 512 / 448, 0, 0],
-               reference_shapes.drawer_fill, SAMPLE_LOT_HUD_TEXTS[seconds_in])
+               reference_shapes.drawer_fill, SAMPLE_LOT_HUD_TEXTS[seconds_in], shown={"hud", "0MOD"})
     # The copyright line faded in on the start screen stays: the run leaves the start screen and the main
     # menu before the 5 s after which they fade it out.
     reference_text.copyright_line(p, SAMPLE_DISC_SOURCES)
@@ -2259,14 +2324,17 @@ def movie_source(path):
     """What a drawing needs of a movie source (tests/support/jot_movie_source.h): the stage colour, the shapes'
     items and the bitmaps (read as tools/reference_shapes.py reads them), and each timeline's first-frame
     place items (depth, character, matrix, colour bytes, clip depth of a mask), with what the
-    first frame's script sets of their properties through SetProperty applied (apply_property), and the text
-    fields (tools/reference_movie_text.py). Text fields without a size and buttons without an up state draw
-    nothing: their places are left out."""
+    first frame's script sets of their properties through SetProperty applied (apply_property), the text
+    fields (tools/reference_movie_text.py), and the places and sprites that script hides ("NAME._visible =
+    false", "this._visible = false": "hidden" on the place item, the sprite's name in "hidden"), which
+    draw_movie leaves out unless the game shows them. Text fields without a size and buttons without an up
+    state draw nothing: their places are left out."""
     lines = []
     for line in open(path):
         words = re.findall(r'"[^"]*"|[^\s]+', line.split("#")[0])
         lines.append(words)
-    movie = {"background": (0, 0, 0), "shapes": {}, "bitmaps": {}, "timelines": {}, "unseen": set(), "texts": {}}
+    movie = {"background": (0, 0, 0), "shapes": {}, "bitmaps": {}, "timelines": {}, "unseen": set(), "texts": {},
+             "hidden": set()}
     i = 0
 
     def number(w):
@@ -2307,14 +2375,17 @@ def movie_source(path):
         except ValueError:
             return ("word", v)
 
-    def timeline(i):
+    def timeline(i, name):
         first, frame = [], -1
+        hidden_self = [False]
         while True:
             w = lines[i]
             i += 1
             if not w:
                 continue
             if w[0] == "end":
+                if hidden_self[0]:
+                    movie["hidden"].add(name)
                 return first, i
             if w[0] != "frame":
                 raise ValueError("%s: %s is not drawn here" % (path, w[0]))
@@ -2338,6 +2409,21 @@ def movie_source(path):
                             continue
                         if a[0] == "push":
                             stack += [pushed(v) for v in a[1:]]
+                        elif a[0] == "getVariable" and stack and isinstance(stack[-1], str):
+                            stack[-1] = ("var", stack[-1])
+                        elif (a[0] == "setMember" and frame == 0 and len(stack) >= 3 and
+                              isinstance(stack[-3], tuple) and stack[-3][0] == "var" and stack[-2] == "_visible" and
+                              stack[-1] == ("word", "false")):
+                            # NAME._visible = false (or this._visible = false): hidden until the game shows it.
+                            target = stack[-3][1]
+                            del stack[-3:]
+                            if target == "this":
+                                hidden_self[0] = True
+                            else:
+                                named = [it for it in first if it["name"] == target]
+                                if not named:
+                                    raise ValueError("%s: %s hidden, which frame 0 does not place" % (path, target))
+                                named[-1]["hidden"] = True
                         elif a[0] == "setProperty" and frame == 0:
                             if len(stack) < 3 or not isinstance(stack[-3], str):
                                 raise ValueError("%s: a setProperty not of pushed values is not drawn here" % path)
@@ -2377,7 +2463,8 @@ def movie_source(path):
         elif w[0] == "bitmap":
             movie["bitmaps"][w[1]], i = reference_shapes.read_bitmap(w, lines, i, number)
         elif w[0] in ("sprite", "movie"):
-            movie["timelines"][w[1] if w[0] == "sprite" else ""], i = timeline(i)
+            name = w[1] if w[0] == "sprite" else ""
+            movie["timelines"][name], i = timeline(i, name)
         elif w[0] == "export":
             pass
         elif w[0] == "text":
@@ -2438,13 +2525,14 @@ def apply_property(item, which, v):
         raise ValueError("property %d is not drawn here" % which)
 
 
-def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale, texts=None):
+def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale, texts=None, shown=()):
     """Draws a movie source's first frame over the picture, the stage mapped to pixels by `stage`. A place
     with a mask (clip depth D) marks the pixels its fills cover and draws nothing of its own; the places after
     it in its timeline up to depth D show only there (tools/reference_shapes.py draws their items). Fills take
     their colours from `fill_colour`: a host's own pass at full scale, or the game's UI host's shape drawer
     (reference_shapes.drawer_fill). Text fields show the text `texts` holds for their variable, else their
-    initial text (tools/reference_movie_text.py)."""
+    initial text (tools/reference_movie_text.py). A place its first frame's script hides, or of a sprite that
+    hides itself, is left out unless its name is in `shown` (the game showed it)."""
     def draw(places, m, colour, inside):
         masks = []   # (clip depth, marked pixels), innermost last
         for item in sorted(places, key=lambda it: it["depth"]):
@@ -2456,6 +2544,8 @@ def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale, texts=N
             t = item["colour"] or [1, 1, 1, 1, 0, 0, 0, 0]
             c = [colour[k] * t[k] for k in range(4)] + [colour[k] + t[k] for k in range(4, 8)]
             name = item["character"]
+            if (item.get("hidden") or name in movie["hidden"]) and item["name"] not in shown:
+                continue
             shown_in = masks[-1][1] if masks else inside
             if item["clip"] is not None:
                 if name not in movie["shapes"] or masks or inside is not None:
@@ -2641,6 +2731,8 @@ SCENES["start-screen"] = (start_screen, DEVICE_TAPS)
 SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["sample-body-turned"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES, True), None)
 SCENES["kin-lit-body"] = (lambda: reference_kin.kin_lit_body(Picture, lit_material_colour), None)
+SCENES["cursor-visuals"] = (lambda: reference_cursor.cursor_visuals(Picture, lit_material_colour), None)
+SCENES["cursor-wall-strip"] = (lambda: reference_cursor.cursor_wall_strip(Picture), None)
 reference_text.PictureType = Picture
 SCENES["ui-text-fields"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES), None)
 SCENES["ui-text-fields-boxes"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES, True), None)

@@ -1,8 +1,9 @@
 """Scene "sample-body" of the reference pictures (tools/make_reference_pictures.py draws it with its Picture).
 
 A 640 x 512 frame over black: the first person of tools/sample_disc/neighborhood.txt (Ada, female, skin tone
-1, body type 0) built at game detail, her pages painted and her parts drawn from the front, unlit, every part
-showing the one colour its page holds in the middle of its rectangle. The view is the device's pixel
+1, body type 0) built at game detail, her pages painted and her parts drawn from the front under a white ambient
+light alone (the lit part shader's halved white, doubled back by its texture stage), every part showing the one
+colour its page holds in the middle of its rectangle. The view is the device's pixel
 projection: body (x, z) lands at pixel (320 + 200 x, 480 - 200 z), every point at one depth, so that a part
 drawn later covers an earlier one where they overlap (the depth test passes on equal depth). A box is seen as
 its front face: the pixels x 320 + 200 x0 .. 320 + 200 x1 - 1, y 480 - 200 z1 .. 480 - 200 z0 - 1; its other
@@ -120,16 +121,32 @@ def box_faces(x0, y0, z0, x1, y1, z1):
             ((x0, y1, z0), (x0, y0, z0), (x0, y1, z1), (x0, y0, z1)))
 
 
-def person_faces(sources, second):
-    """The first (or second) person's body at rest as (corners, colour) faces in body units, in draw order: each
-    part's boxes (body_shapes.txt) in its page colour, each box's six faces."""
+# The bone of the sample skeleton (tools/sample_disc/kin.txt) each bone number of body_shapes.txt names
+# (tools/sample_disc/sample_body.h): pelvis, chest, head, the upper arms, the thighs.
+SKELETON_BONE_OF_SHAPE = (1, 13, 16, 40, 48, 3, 7)
+
+
+# The outward normals of box_faces' faces, in its order.
+BOX_FACE_NORMALS = ((0, -1, 0), (0, 1, 0), (0, 0, 1), (0, 0, -1), (1, 0, 0), (-1, 0, 0))
+
+
+def person_faces(sources, second, moved=None):
+    """The first (or second) person's body as (corners, colour, normal) faces in body units, in draw order: each
+    part's boxes (body_shapes.txt) in its page colour, each box's six faces. At rest, or with `moved` (each
+    skeleton bone's move from its rest place, as tools/reference_anim.py gives them) each box moved with its
+    bone."""
     shapes, colours, skins = read_body_shapes(sources)
     parts, skin = (SECOND_PERSON_PARTS, SECOND_PERSON_SKIN) if second else (FIRST_PERSON_PARTS, FIRST_PERSON_SKIN)
     faces = []
     for array, field, texture in parts:
         colour = skins[skin] if texture is None else colour_of(colours, texture)[:3]
-        for _bone, x0, y0, z0, x1, y1, z1 in shape_of(shapes, array, field):
-            faces += [(corners, colour) for corners in box_faces(x0, y0, z0, x1, y1, z1)]
+        for bone, x0, y0, z0, x1, y1, z1 in shape_of(shapes, array, field):
+            if moved is not None:
+                dx, dy, dz = moved[SKELETON_BONE_OF_SHAPE[int(bone)]]
+                x0, y0, z0, x1, y1, z1 = (float(x0) + dx, float(y0) + dy, float(z0) + dz,
+                                          float(x1) + dx, float(y1) + dy, float(z1) + dz)
+            faces += [(corners, colour, normal)
+                      for corners, normal in zip(box_faces(x0, y0, z0, x1, y1, z1), BOX_FACE_NORMALS)]
     return faces
 
 

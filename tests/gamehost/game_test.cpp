@@ -46,6 +46,7 @@ using sampledisc::Bytes;
 // Long enough for the boot states to run their course on the virtual clock (the platform notice, the boot
 // and intro movies and the logo take about 15 s of console time) and reach the start screen.
 constexpr int kFrames = 450;
+constexpr int kInteractionFrames = 1200;   // long enough for the people to choose and run interactions
 // The order of the main machine's states on the way from power-on to the main menu; a state may pass within
 // one frame (the vector UI's switch-on changes on at once) and so not be seen.
 const std::vector<int> kBootPath = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -716,6 +717,45 @@ std::vector<u8> StartPressLog(int reads)
 // `make run INPUT=hud_speed` replays the pad log the generator writes of tools/sample_disc/hud_speed_input.txt
 // beside the disc: the game sees the first pad plugged in from its first read and R go down at frame 430, in
 // live play, with the HUD up.
+// The people's interactions on the sample lot play their animations (animations.txt's "kin-" animations, which the
+// objects' action trees of trees.txt name through the global "glob" table) through the animate primitive: an
+// animation not yet held is asked for without waiting, "Async load started" then "Async load ended" once each
+// for it, and the action tree goes on to raise its motive once the animation has played.
+TEST_F(Game, EachInteractionPlaysItsAnimationLoadedWithoutWaitingBeforeItRaisesItsMotive)
+{
+    std::set<std::string> interactionAnimations;
+    {
+        std::ifstream kin(std::string(SAMPLE_DISC_SOURCES) + "/animations.txt");
+        const std::regex line("animation\t([0-9A-F]{8})\t[0-9]+\t[0-9.]+\tkin-[^\n]*");
+        std::smatch m;
+        for (std::string text; std::getline(kin, text);)
+            if (std::regex_match(text, m, line))
+                interactionAnimations.insert(m[1].str());
+    }
+    ASSERT_EQ(interactionAnimations.size(), 7u) << "one a sample object";
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kInteractionFrames, {"-lot", "1"}, gamelog::kSkipToLot);
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    const std::regex startedLine("Async load started: ([0-9A-F]{8})\n");
+    std::map<std::string, int> starts;
+    size_t interactions = 0;
+    for (auto m = std::sregex_iterator(run.out.begin(), run.out.end(), startedLine); m != std::sregex_iterator(); ++m) {
+        const std::string id = (*m)[1].str();
+        ++starts[id];
+        if (!interactionAnimations.count(id))
+            continue;
+        ++interactions;
+        const size_t at = size_t(m->position());
+        const size_t ended = run.out.find("Async load ended: " + id + "\n", at);
+        ASSERT_NE(ended, std::string::npos) << id << "\n" << run.out;
+        EXPECT_EQ(run.out.find("Async load started: " + id + "\n", at + 1) < ended, false)
+            << "asked for once until it came: " << id;
+        EXPECT_NE(run.out.find("Starting skill: " + id + "\n", ended), std::string::npos) << id;
+    }
+    EXPECT_GE(interactions, 1u) << "a person ran an interaction\n" << run.out;
+    EXPECT_EQ(run.out.find("Async load aborted"), std::string::npos) << run.out;
+}
+
 TEST_F(Game, TheRecordedHudSpeedInputReplaysIntoLivePlay)
 {
     std::vector<std::string> host = gamelog::kSkipToLot;

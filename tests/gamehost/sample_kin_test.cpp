@@ -1,18 +1,23 @@
-// The sample disc's resources of the character instance as the generator writes them (kin.txt): the two rigs'
-// skeleton with its 58 bones, parents and rest places, the first animation, the shadow, hover-ring and
-// change-effect models, and each person's data set, read back through the engine's readers.
+// The sample disc's resources of the character instance as the generator writes them (kin.txt and
+// animations.txt): the two rigs' skeleton with its 58 bones, parents and rest places, the first animation with
+// its curves, the shadow, hover-ring and change-effect models, and each person's data set, read back through
+// the engine's readers.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "anim/e_animplayer.h"
 #include "anim/e_ranim.h"
+#include "anim/e_vecanimdecomp.h"
+#include "anim_player_builders.h"
 #include "data/e_rcharacter.h"
 #include "data/e_rdataset.h"
 #include "kin/kin.h"
 #include "model/e_rmodel.h"
 #include "resource/e_resourcesets.h"
 #include "resource_set_drain.h"
+#include "sample_animations.h"
 #include "sample_disc_support.h"
 #include "sample_kin.h"
 #include "sample_neighborhood.h"
@@ -107,6 +112,92 @@ TEST_F(SampleKin, TheFirstAnimationTheModelsAndEachPersonsDataSetAreOnTheDisc)
             << name;
     }
     EXPECT_EQ(sampledisc::KinDatasetName(0x1A2B), "kin_00001A2B");
+}
+
+// The keys of animations.txt's curves, read back through the animation's reader and the vector decoder: each
+// key's frame gives the key's values (to the 16-bit step of its axis), and the frames between them lie between.
+TEST_F(SampleKin, TheFirstAnimationsCurvesGiveTheKeysOfItsSource)
+{
+    sampledisc::AnimationSource animations;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadAnimationSource(SAMPLE_DISC_SOURCES, &animations, &problem)) << problem;
+    const sampledisc::AnimationSource::Animation* first = nullptr;
+    for (const auto& animation : animations.animations)
+        if (animation.id == EKin::kFirstAnimation)
+            first = &animation;
+    ASSERT_NE(first, nullptr) << "animations.txt describes the first animation";
+    ASSERT_FALSE(first->spec.curves.empty()) << "the first animation moves the skeleton";
+
+    auto* anim = EStorableCast<ERAnim>(Read(gAnimationSet, "animations", EKin::kFirstAnimation));
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->frameCount, first->spec.frames);
+    EXPECT_EQ(anim->framesPerSecond, first->spec.framesPerSecond);
+    EXPECT_EQ(anim->byteG, 0u) << "it loops";
+    for (const auto& curve : first->spec.curves) {
+        SCOPED_TRACE(curve.bone);
+        ASSERT_LT(curve.bone, anim->boneTracks.Count());
+        const u32 word = anim->boneTracks[curve.bone].words[curve.channel];
+        ASSERT_LT(s32(word), 0) << "the channel is a curve";
+        EVecAnimDecomp decoder;
+        ASSERT_TRUE(decoder.Init(&anim->curveBits, 0u - word));
+        EXPECT_EQ(decoder.GetKeyCount(), s32(curve.keys.size()));
+        EXPECT_EQ(decoder.GetLength(), s32(curve.keys.back().frame + 1));
+        for (const auto& key : curve.keys) {
+            EVector3 v{};
+            decoder.Evaluate(v, f32(key.frame));
+            EXPECT_NEAR(v.x, key.value[0], 1e-5f) << "frame " << key.frame;
+            EXPECT_NEAR(v.y, key.value[1], 1e-5f) << "frame " << key.frame;
+            EXPECT_NEAR(v.z, key.value[2], 1e-5f) << "frame " << key.frame;
+        }
+    }
+    // Bones without a curve keep every channel absent: they stay at rest.
+    for (u32 bone = 0; bone < anim->boneTracks.Count(); ++bone) {
+        bool curved = false;
+        for (const auto& curve : first->spec.curves)
+            curved = curved || curve.bone == bone;
+        if (curved)
+            continue;
+        for (u32 w : anim->boneTracks[bone].words)
+            EXPECT_EQ(w, 0u) << "bone " << bone;
+    }
+}
+
+// Played on the sample skeleton, the first animation moves the upper body between two times (the chest rides
+// the spine's curve) while the legs stay at rest.
+TEST_F(SampleKin, TheFirstAnimationPosesTheSkeletonDifferentlyAtTwoTimes)
+{
+    const animtest::Resources sets(false);   // the two sets named, so that the player finds what is read in
+    ASSERT_NE(Read(gCharacterSet, "characters", EKin::kSkeletonRig0), nullptr);
+    ASSERT_NE(Read(gAnimationSet, "animations", EKin::kFirstAnimation), nullptr);
+    constexpr s32 kChest = 13, kLeftThigh = 3;
+    EMatrix4 identity;
+    EMatrix4::SetIdentity(identity);
+    EAnimPlayer player;
+    ASSERT_TRUE(player.SetCharacter(EKin::kSkeletonRig0, 0, 0));
+    ASSERT_NE(player.StartTrack(1, EKin::kFirstAnimation), nullptr);
+    struct Posed {
+        EVector3 chest, thigh;
+    };
+    auto poseAt = [&](u32 frame, f32 time) {
+        animtest::SetFrame(frame);
+        player.SetTrackTime(1, false, time);
+        player.EvaluatePose(identity, s32(frame));
+        EMatrix4 m;
+        Posed posed{};
+        player.GetBoneMatrix(kChest, m);
+        posed.chest = EVector3{m.At(3, 0), m.At(3, 1), m.At(3, 2)};
+        player.GetBoneMatrix(kLeftThigh, m);
+        posed.thigh = EVector3{m.At(3, 0), m.At(3, 1), m.At(3, 2)};
+        return posed;
+    };
+    const Posed rest = poseAt(100, 0.0f);
+    const Posed swayed = poseAt(101, 15.0f);
+    EXPECT_NEAR(rest.chest.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(swayed.chest.x - rest.chest.x, 0.03f, 1e-5f) << "the sway to the side at frame 15";
+    EXPECT_NEAR(swayed.chest.z - rest.chest.z, 0.012f, 1e-5f) << "the breath";
+    EXPECT_EQ(swayed.thigh.x, rest.thigh.x);
+    EXPECT_EQ(swayed.thigh.z, rest.thigh.z);
+    player.FreeAll();
 }
 
 } // namespace sample_kin_test

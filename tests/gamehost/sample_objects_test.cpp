@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "foundation/refstring.h"
 #include "objectdata_test_support.h"
 #include "sample_bodyparts.h"
+#include "sample_kin.h"
 #include "sample_disc_support.h"
 #include "sample_neighborhood.h"
 #include "simulator/core/nghresfile.h"
@@ -23,10 +25,12 @@
 #include "simulator/navigation/tilewalls.h"
 #include "simulator/objects/objectdata.h"
 #include "objectmodels/objectmodel.h"
+#include "sample_animations.h"
 #include "sample_objects.h"
 #include "sample_openings.h"
 #include "sample_people.h"
 #include "simulator/interpreter/treelookup.h"
+#include "simulator/objectdata/idtables.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/typeattributes.h"
@@ -382,7 +386,7 @@ TEST_F(SampleObjects, EveryPersonStartsWithTheMotivesAndTraitsOfItsOwnLines)
 // Every object of objects.txt is an ordinary type under its id, named as its source, whose main tree is the
 // global "object main" of trees.txt and whose one interaction (read through the game's interaction table)
 // advertises its motive, is open to autonomy, and runs the action tree its own tree set holds as trees.txt
-// gives it.
+// gives it: the interaction's animation, then the motive raised.
 TEST_F(SampleObjects, EveryHouseObjectOffersItsInteractionWithItsAdvertAndActionTree)
 {
     std::vector<sampledisc::ObjectSource> objects;
@@ -391,6 +395,11 @@ TEST_F(SampleObjects, EveryHouseObjectOffersItsInteractionWithItsAdvertAndAction
     ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
     ASSERT_TRUE(sampledisc::ReadTreeSources(SAMPLE_DISC_SOURCES, &sets, &problem)) << problem;
     ASSERT_EQ(objects.size(), 7u) << "a bed, a fridge, a chair, a sink and a toilet; outdoors a bench and a grill";
+    sampledisc::AnimationSource animations;
+    ASSERT_TRUE(sampledisc::ReadAnimationSource(SAMPLE_DISC_SOURCES, &animations, &problem)) << problem;
+    std::vector<u32> kinAnimations;
+    for (const sampledisc::AnimationSource::Animation& animation : animations.animations)
+        kinAnimations.push_back(animation.id);
     auto findTree = [&sets](const std::string& set, auto matches) -> const treetest::Tree* {
         for (const auto& s : sets)
             for (const auto& tree : s.trees)
@@ -445,8 +454,18 @@ TEST_F(SampleObjects, EveryHouseObjectOffersItsInteractionWithItsAdvertAndAction
             for (int w = 0; w < 4; ++w)
                 EXPECT_EQ(node.operands[w], action->nodes[n].operands[w]) << n << " word " << w;
         }
-        // Its motive is the one the interaction advertises: word 0 of its first node names it.
-        EXPECT_EQ(action->nodes.front().operands[0], object.motive);
+        // It first plays the interaction's animation through the animate primitive (44), an entry of the global
+        // "glob" table (word 2 0x0100) that names one of animations.txt's animations, then raises the motive the
+        // interaction advertises: word 0 of its last node names it.
+        ASSERT_GE(action->nodes.size(), 2u);
+        const treetest::Node& animate = action->nodes.front();
+        EXPECT_EQ(animate.opcode, 44);
+        EXPECT_EQ(animate.operands[2], 0x0100);
+        EXPECT_EQ(animate.trueTarget, 1);
+        u32 id = 0;
+        EXPECT_EQ(AnimationIdTable::FindGlob(nullptr, animate.operands[0], &id), 1);
+        EXPECT_TRUE(std::count(kinAnimations.begin(), kinAnimations.end(), id) == 1) << std::hex << id;
+        EXPECT_EQ(action->nodes.back().operands[0], object.motive);
     }
 }
 

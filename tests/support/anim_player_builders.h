@@ -95,6 +95,34 @@ public:
         return a;
     }
 
+    // A person's skeleton for the animation controller's cases: a chain of `count` bones, each 0.03 above
+    // its parent.
+    ERCharacter* Chain(u32 id, u32 count)
+    {
+        std::vector<BoneSpec> bones;
+        for (u32 i = 0; i < count; ++i)
+            bones.push_back({s32(i) - 1, EVector3{0.0f, 0.0f, i == 0 ? 0.0f : 0.03f}});
+        return Character(id, bones);
+    }
+
+    // A 60-frame animation of `rows` rows played at 60 frames a second, 100 time units long, starting at full
+    // weight, with every other playback value 0 but the end mode (0 loops, 1 holds at the end).
+    ERAnim* Played(u32 id, u32 rows, u8 endMode)
+    {
+        ERAnim* anim = Anim(id, 60, rows);
+        anim->framesPerSecond = 60.0f;
+        anim->duration = 100;
+        anim->valueD = 1.0f;
+        anim->valueE = 0;
+        anim->byteF = 0;
+        anim->byteG = endMode;
+        anim->byteH = 0;
+        for (f32& v : anim->valuesJ)
+            v = 0.0f;
+        anim->valueK = 0.0f;
+        return anim;
+    }
+
     std::vector<EResource*> mMade;
 };
 

@@ -87,14 +87,23 @@ public:
     void Operation33() override { Record(33); }
     void SetIdleStyleApplied(s32 value) override { Record(34, value); }
     f32  GetFacing() override { Record(35); return facingAngle; }
-    void SetLookTarget(u32 value) override
+    bool SetLookTarget(WorldObject* object) override
     {
-        Record(36, value);
-        if (carryValue == 0 && value != 0)
-            carryValue = value;
+        Record(36);
+        if (lookTarget || !object)
+            return false;
+        lookTarget = object;
+        return true;
     }
-    void ReleaseLookTarget() override { Record(37); }
-    void ClearLookTarget() override { Record(38); }
+    bool ReleaseLookTarget(WorldObject* object) override { Record(37); return object && object == lookTarget; }
+    bool ClearLookTarget(WorldObject* object) override
+    {
+        Record(38);
+        if (!object || object != lookTarget)
+            return false;
+        lookTarget = nullptr;
+        return true;
+    }
     s64  StartIdle() override { return Answer(39); }
     s32  StartParticleEffect(u32 effect, u32 attachment) override
     {
@@ -129,6 +138,7 @@ public:
     bool             walking = false;
     f32              walkDistance = 0.0f;
     std::deque<s32>  walkSteps;
+    WorldObject*     lookTarget = nullptr;   // the person whose look at this one began and has not ended
 
 private:
     void Record(u32 operation, s64 argument = 0) { calls.push_back({operation, argument}); }

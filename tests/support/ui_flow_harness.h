@@ -158,22 +158,9 @@ public:
         ERFlash::InstallReader();
         gFlashSet.Init("flashes");
         mFlashes = true;
-        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/" + root + ".txt");
-        std::stringstream text;
-        text << file.rdbuf();
-        if (!file.good() || !jotsource::Parse(text.str(), &mParsed, problem))
+        mRootName = root;
+        if (!AddMovie(root.c_str(), problem))
             return false;
-        mFiles = jotsource::WriteMovie(mParsed.source);
-        streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(
-            {{root + ".jot", mFiles.image}, {root + ".const", mFiles.constFile},
-             {root + ".geo", jotsource::Geometry(mParsed.source)}})));
-        const u32 id = EResourceNameToId(root.c_str());
-        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
-        if (!flash) {
-            *problem = "the root movie's package was not made";
-            return false;
-        }
-        gFlashSet.AddResource(flash, id);
 
         if (!gTimer)
             mTimer = std::make_unique<ENgcTimer>();
@@ -201,6 +188,36 @@ public:
         if (!mHost->movieLoaded) {
             *problem = "the root movie did not load";
             return false;
+        }
+        return true;
+    }
+
+    // Writes the sample disc's movie NAME (tools/sample_disc/movies/NAME.txt) into the "flashes" set as its
+    // package, where the host's loader finds it by name (the root movie; a movie it loads, such as the HUD's).
+    // False with the problem.
+    bool AddMovie(const char* name, std::string* problem)
+    {
+        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/" + name + ".txt");
+        std::stringstream text;
+        text << file.rdbuf();
+        jotsource::Parsed parsed;
+        if (!file.good() || !jotsource::Parse(text.str(), &parsed, problem))
+            return false;
+        const jotmovie::MovieFiles files = jotsource::WriteMovie(parsed.source);
+        const std::string base = name;
+        streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(
+            {{base + ".jot", files.image}, {base + ".const", files.constFile},
+             {base + ".geo", jotsource::Geometry(parsed.source)}})));
+        const u32 id = EResourceNameToId(name);
+        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
+        if (!flash) {
+            *problem = base + "'s package was not made";
+            return false;
+        }
+        gFlashSet.AddResource(flash, id);
+        if (base == mRootName) {
+            mParsed = std::move(parsed);
+            mFiles = files;
         }
         return true;
     }
@@ -378,6 +395,7 @@ private:
     bool                    mFlashes = false;
     u32                     mFrame = 0;
     std::string             mDouble;
+    std::string             mRootName = "q7x_root";   // the movie Start runs as the root
     std::vector<uiflow::Call> mCalls;
     std::vector<Write>      mWrites;
     std::vector<Write>      mDue;

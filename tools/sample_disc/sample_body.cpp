@@ -225,9 +225,11 @@ Bytes BodyPartModel(const BodyShape& shape)
     const u32 shader = EResourceNameToId(kBodyPartShaderName);
     modeltest::ModelSpec spec;
     // Stored in the pose's units: the character instance draws its parts with bone matrices scaled by the
-    // pose scale, 1/4096, so a part holds 4096 units a body unit (and its seams weld on whole units).
+    // pose scale, 1/4096, so a part holds 4096 units a body unit.
     spec.scale = 1.0f / kBodyPartUnits;
-    spec.optionBits = 0x02;   // its seams weld with its neighbours'
+    // Not marked for welding: the boxes of neighbouring parts meet exactly, so a weld would move nothing and
+    // only give the shared corners the mean of both parts' face normals, shading a flat face unevenly.
+    spec.optionBits = 0;
     f32 low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
     // One sub-model record a bone, in the order the boxes name them; one entry a box, a block a face, each
     // block taking its bone's matrix from the palette the body is drawn with. (One entry a box, not a face:
@@ -243,6 +245,8 @@ Bytes BodyPartModel(const BodyShape& shape)
         const f32 u = kBodyPartUnits;
         const f32 x0 = u * box.low[0], y0 = u * box.low[1], z0 = u * box.low[2], x1 = u * box.high[0],
                   y1 = u * box.high[1], z1 = u * box.high[2];
+        // The faces in the order -y, +y, +z, -z, +x, -x, each with its normal (x 127, as stored).
+        const s8 normals[6][3] = {{0, -127, 0}, {0, 127, 0}, {0, 0, 127}, {0, 0, -127}, {127, 0, 0}, {-127, 0, 0}};
         const f32 corners[6][4][3] = {
             {{x0, y0, z0}, {x1, y0, z0}, {x0, y0, z1}, {x1, y0, z1}}, {{x1, y1, z0}, {x0, y1, z0}, {x1, y1, z1}, {x0, y1, z1}},
             {{x0, y0, z1}, {x1, y0, z1}, {x0, y1, z1}, {x1, y1, z1}}, {{x0, y1, z0}, {x1, y1, z0}, {x0, y0, z0}, {x1, y0, z0}},
@@ -250,17 +254,20 @@ Bytes BodyPartModel(const BodyShape& shape)
         };
         std::vector<modeltest::Bytes>& entries = spec.entries[size_t(record - spec.bones.begin())];
         std::vector<modeltest::Bytes> faces;
-        for (const auto& face : corners) {
+        constexpr u32 kFormat = modeltest::kUvs | modeltest::kNormals;
+        for (u32 f = 0; f < std::size(corners); ++f) {
             modeltest::BlockSpec block;
             block.vertices = 4;
-            for (const auto& c : face) {
+            for (const auto& c : corners[f]) {
                 block.positions.insert(block.positions.end(), {c[0], c[1], c[2], 1.0f});
                 block.uvs.insert(block.uvs.end(), {0.5f, 0.5f});   // the middle of the part's rectangle
+                block.normals.insert(block.normals.end(),
+                                     {u8(normals[f][0]), u8(normals[f][1]), u8(normals[f][2]), 0x55});
             }
             faces.push_back(modeltest::BoneRecord(u16(bone), 0));
-            faces.push_back(modeltest::BlockRecord(block, modeltest::kUvs));
+            faces.push_back(modeltest::BlockRecord(block, kFormat));
         }
-        entries.push_back(modeltest::EntryPayload(modeltest::kUvs, shader, u32(std::size(corners)), faces));
+        entries.push_back(modeltest::EntryPayload(kFormat, shader, u32(std::size(corners)), faces));
         for (u32 a = 0; a < 3; ++a) {
             low[a] = std::min(low[a], box.low[a]);
             high[a] = std::max(high[a], box.high[a]);
@@ -303,8 +310,8 @@ Bytes PartShader()
 {
     mattest::RecordSpec spec;
     spec.TextureCount = 1;
-    spec.MaterialFlags = 0;                    // unlit
-    spec.Stages[0].TextureColourOnly = 1;      // the page's colour as it is
+    spec.MaterialFlags = EMaterialState::kLit; // lit by the person's lights, white material colours
+    spec.Stages[0].TextureColourOnly = 0;      // the page's colour doubled with the lit colour
     spec.Stages[0].StateFlags = EShaderStage::kDepthTest | EShaderStage::kDepthWrite;
     return mattest::ShaderFile(mattest::Record(spec));
 }

@@ -5,7 +5,7 @@
 // its name with "_LOD": boxes of its array's shape, each rigid to one bone of the sample skeleton (the
 // sub-model record's bone, which each face's block also names in its first matrix slot, so that the body's
 // bone matrices place it), stored in 4096 units a body unit, each box one group of six blocks (its faces)
-// drawn with one textured, unlit shader whose texture the body replaces with its page (through a shader
+// drawn with one textured, lit shader (each face carries its normal) whose texture the body replaces with its page (through a shader
 // clone a group, of which a shader has 99 names: one group a face would run out of them with two people
 // built twice); every vertex samples the middle of the part's rectangle, so that a part shows the colour
 // the skin compositor painted there. Every texture name becomes an 8-bit palettised texture under the id of
@@ -20,7 +20,8 @@
 
 namespace sampledisc {
 
-// The shader every body part is drawn with ("kin-part-shader"): one stage that samples its texture, unlit.
+// The shader every body part is drawn with ("kin-part-shader"): lit, white material colours, one stage that
+// doubles its texture's colour with the lit colour.
 constexpr const char* kBodyPartShaderName = "kin-part-shader";
 
 // The bone of the sample skeleton (kin.txt) a box's bone number of body_shapes.txt names: 0 pelvis, 1 chest,

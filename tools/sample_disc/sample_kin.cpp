@@ -48,14 +48,14 @@ bool ReadKinSource(const std::string& sources, KinSource* out, std::string* prob
             out->rigs.emplace_back(u32(rig), id);
             return true;
         }
-        if (fields.size() == 3 && (fields[0] == "animation" || fields[0] == "model")) {
+        if (fields.size() == 3 && fields[0] == "model") {
             KinSource::Named named;
             if (!ParseId(fields[1], &named.id) || fields[2].empty()) {
                 *problem = where + "not \"" + fields[0] + "<tab>ID<tab>WHAT\"";
                 return false;
             }
             named.what = fields[2];
-            (fields[0] == "model" ? out->models : out->animations).push_back(named);
+            out->models.push_back(named);
             return true;
         }
         KinSource::Bone bone;
@@ -131,8 +131,6 @@ void AddKinResources(const KinSource& source, const NeighborhoodSource& neighbor
     const Bytes skeleton = KinSkeleton(source);
     for (const auto& rig : source.rigs)
         add("characters", rig.second, skeleton, "a rig's skeleton (kin.txt)");
-    for (const KinSource::Named& animation : source.animations)
-        add("animations", animation.id, fillers.still, "the people's first animation (kin.txt)");
     for (const KinSource::Named& model : source.models)
         add("models", model.id, fillers.emptyModel, "a model of the people (kin.txt)");
     for (const NeighborhoodSource::Person& person : neighborhood.people)

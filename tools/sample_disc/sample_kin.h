@@ -1,5 +1,5 @@
 // What the character instance asks the disc for as it sets a person up (kin.txt): the skeletons of the two
-// rigs, the first animation, the shadow, hover-ring and change-effect models, and each person's data set
+// rigs, the shadow, hover-ring and change-effect models, and each person's data set
 // "kin_%08X".
 #pragma once
 
@@ -22,7 +22,6 @@ struct KinSource {
         std::string what;
     };
     std::vector<std::pair<u32, u32>> rigs;   // {rig index, skeleton id}
-    std::vector<Named>               animations;
     std::vector<Named>               models;
     std::vector<Bone>                bones;
 };
@@ -35,10 +34,9 @@ Bytes KinSkeleton(const KinSource& source);
 // The name of a person's data set.
 std::string KinDatasetName(u32 typeId);
 
-// Every resource of kin.txt and the people's data sets, added through `add`: the animations as `still`, the
-// models as `emptyModel` and the data sets as `emptyDataset`.
+// Every resource of kin.txt and the people's data sets, added through `add`: the models as `emptyModel` and
+// the data sets as `emptyDataset`.
 struct KinFillers {
-    Bytes still;
     Bytes emptyModel;
     Bytes emptyDataset;
 };

@@ -2,7 +2,6 @@
 #include "sample_object_shapes.h"
 
 #include <cstdio>
-#include <sstream>
 
 #include "resource/e_resource.h"
 #include "sample_object_models.h"
@@ -10,21 +9,6 @@
 namespace sampledisc {
 
 namespace {
-
-// The six numbers of a part's box; false when the text is not six numbers.
-bool ReadPartBox(const std::string& text, f32 out[6])
-{
-    std::stringstream in(text);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;)
-        words.push_back(word);
-    if (words.size() != 6)
-        return false;
-    for (size_t i = 0; i < 6; ++i)
-        if (!ParseReal(words[i], -2.0f, 4.0f, &out[i]))
-            return false;
-    return true;
-}
 
 // The part's box lies inside the object's and is not empty.
 bool PartFits(const ObjectSource& object, const f32 box[6])
@@ -38,6 +22,9 @@ bool PartFits(const ObjectSource& object, const f32 box[6])
 }
 
 } // namespace
+
+// The six numbers of a part's box; false when the text is not six numbers.
+bool ReadPartBox(const std::string& text, f32 out[6]) { return ParseReals(text, 6, -2.0f, 4.0f, out); }
 
 ObjectSource::Part WholeBoxPart(const ObjectSource& object)
 {

@@ -15,6 +15,10 @@ namespace sampledisc {
 // of its object's box.
 bool ReadObjectShapes(const std::string& sources, std::vector<ObjectSource>* objects, std::string* problem);
 
+// The six numbers of a part's box (a low and a high corner, each within -2..4); false when the text is not six
+// numbers.
+bool ReadPartBox(const std::string& text, f32 out[6]);
+
 // The object's whole box as its one part (in its colour).
 ObjectSource::Part WholeBoxPart(const ObjectSource& object);
 

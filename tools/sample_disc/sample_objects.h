@@ -64,10 +64,12 @@ constexpr s16 kSampleInteractionTable = 128;
 // person's source is the template of person types; then one source an object of `objects`, with an ordinary
 // object's definition of its type id (its graphics record naming the object's model) and an interaction table
 // of its one interaction. A source whose name is
-// a set of `sets` takes that set's tree set.
+// a set of `sets` takes that set's tree set. The global source's "glob" animation table (128) lists
+// `globalAnimations` from index 1 on (index 0 is no animation: to the animate primitive it means stop).
 objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
                          const std::vector<TreeSetSource>& sets = {},
-                         const std::vector<ObjectSource>& objects = {});
+                         const std::vector<ObjectSource>& objects = {},
+                         const std::vector<u32>& globalAnimations = {});
 
 // "CreateAKin" for `people`: a "Kin::NPC" record a person (keys in ascending order) whose name field is the
 // person's name.

@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 
+#include "anim/e_animnodedata.h"
+#include "animcurve_builders.h"
 #include "base/e_endian.h"
 #include "camera/lotcamera.h"
 #include "description/kinparts.h"
@@ -25,6 +27,7 @@
 #include "quickdata_builders.h"
 #include "registry/stringtables.h"
 #include "resource/e_resource.h"
+#include "sample_animations.h"
 #include "sample_body.h"
 #include "sample_kin.h"
 #include "sample_bodyparts.h"
@@ -34,6 +37,7 @@
 #include "sample_loading.h"
 #include "sample_lot.h"
 #include "sample_object_models.h"
+#include "sample_cursor_models.h"
 #include "sample_object_shapes.h"
 #include "sample_objects.h"
 #include "sample_ambience.h"
@@ -91,6 +95,20 @@ bool ParseReal(const std::string& text, f32 low, f32 high, f32* out)
     return true;
 }
 
+bool ParseReals(const std::string& text, size_t count, f32 low, f32 high, f32* out)
+{
+    std::stringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    if (words.size() != count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (!ParseReal(words[i], low, high, &out[i]))
+            return false;
+    return true;
+}
+
 bool ReadSourceFields(const std::string& path, std::string* problem, const SourceLine& line)
 {
     std::ifstream in(path);
@@ -116,22 +134,90 @@ bool ReadSourceFields(const std::string& path, std::string* problem, const Sourc
     return true;
 }
 
+namespace {
+
+// The bits a time field needs for the longest gap between two neighbouring keys (a field holds gap - 1).
+u32 TimeWidth(const std::vector<AnimationSpec::VectorKey>& keys)
+{
+    u32 longest = 0;
+    for (size_t k = 1; k < keys.size(); ++k)
+        longest = std::max(longest, keys[k].frame - keys[k - 1].frame - 1);
+    u32 width = 1;
+    while (width < 32 && (longest >> width) != 0)
+        ++width;
+    return width;
+}
+
+// Appends the curve of `curve` to `bits` as the vector decoder reads it; the curve's bit offset, or 0 when its
+// keys are not in ascending frames from 0, fewer than two, or the bits cannot grow.
+u32 AppendVectorCurve(EBitArray& bits, const AnimationSpec::VectorCurve& curve)
+{
+    const auto& keys = curve.keys;
+    if (keys.size() < 2 || keys[0].frame != 0 || curve.components < 2 || curve.components > 31)
+        return 0;
+    for (size_t k = 1; k < keys.size(); ++k)
+        if (keys[k].frame <= keys[k - 1].frame)
+            return 0;
+    const curvebuild::Format format{TimeWidth(keys), 0, curve.components};
+    curvebuild::Axis axes[3];
+    for (int a = 0; a < 3; ++a) {
+        f32 low = keys[0].value[a], high = keys[0].value[a];
+        for (const auto& key : keys) {
+            low = std::min(low, key.value[a]);
+            high = std::max(high, key.value[a]);
+        }
+        axes[a] = {high - low, low};
+    }
+    std::vector<curvebuild::RawVecKey> raw;
+    for (const auto& key : keys) {
+        curvebuild::RawVecKey r{s32(key.frame), {}, 0};
+        for (int a = 0; a < 3; ++a)   // an axis of one value keeps raw 0: its offset is the value
+            r.raw[a] = axes[a].range > 0.0f
+                           ? EBitReader::QuantizeUnsigned(curve.components, (key.value[a] - axes[a].offset) / axes[a].range)
+                           : 0u;
+        raw.push_back(r);
+    }
+    const u32 offset = curvebuild::AppendRawVecCurve(bits, format, axes, raw);
+    return offset == curvebuild::kNoCurve ? 0 : offset;
+}
+
+} // namespace
+
 Bytes AnimationFile(const AnimationSpec& spec)
 {
     constexpr u32 kAnimVersion = 18;
+    std::vector<AnimationSpec::Track> tracks = spec.tracks;
+    EBitArray bits;
+    // A channel word of 0 means "absent", so no curve may start at bit 0: the first bit is left unused.
+    if (!spec.curves.empty() && !bits.AppendBits(0, 1))
+        return {};
+    for (const AnimationSpec::VectorCurve& curve : spec.curves) {
+        const u32 offset = AppendVectorCurve(bits, curve);
+        if (offset == 0 || curve.channel >= EAnimNodeDataPos::kChannelCount)
+            return {};
+        if (tracks.size() <= curve.bone)
+            tracks.resize(curve.bone + 1, AnimationSpec::Track{});
+        tracks[curve.bone][curve.channel] = 0u - offset;    // a curve's word: its bit position negated
+    }
+
     BE out;
     out.u32v(spec.frames);
     for (int i = 0; i < 6; ++i)
         F32(out, 0.0f);                         // the two vectors
-    out.u32v(u32(spec.tracks.size()));
-    for (const AnimationSpec::Track& track : spec.tracks)
+    out.u32v(u32(tracks.size()));
+    for (const AnimationSpec::Track& track : tracks)
         for (u32 word : track)
             out.u32v(word);
     out.u32v(0);                                // word C
     out.u32v(u32(spec.constants.size()));
     for (f32 value : spec.constants)
         F32(out, value);
-    out.u32v(0);                                // curve bits
+    // The curve bits: their count, then the words; the bits past the count in the last word are written as 0.
+    out.u32v(bits.Size());
+    for (u32 w = 0; w < bits.WordCount(); ++w) {
+        const u32 used = bits.Size() - 32 * w;
+        out.u32v(used >= 32 ? bits.Words()[w] : bits.Words()[w] & ((1u << used) - 1u));
+    }
     F32(out, spec.framesPerSecond);
     F32(out, spec.startWeight);
     out.u32v(0).u8v(0);                         // playback flags, blend kind
@@ -520,7 +606,13 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
     add("binaries", 0x33B78948, EmptyWantFearDatabase(), "want and fear database (empty)");
     add("quickdatas", 0xCE2C2D44, EmptyQuickData(), "career tables \"Careers\" (no careers yet)");
-    objtest::Kins kins = SampleKins(neighborhood.people, treeSets, objects);
+    AnimationSource animations;
+    if (!ReadAnimationSource(sources, &animations, problem))
+        return {};
+    std::vector<u32> globalAnimations;   // the "glob" table: animations.txt's animations from index 1
+    for (const AnimationSource::Animation& animation : animations.animations)
+        globalAnimations.push_back(animation.id);
+    objtest::Kins kins = SampleKins(neighborhood.people, treeSets, objects, globalAnimations);
     AddOpeningKins(openings, lot, &kins);
     add("quickdatas", 0x218BC20A, quicktest::Resource(objtest::KinsImage(kins)),
         "object data \"KinsObjects\" (the people's types, neighborhood.txt; the objects' and openings' types, "
@@ -556,6 +648,11 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     for (const OpeningObject& opening : openings)
         looks.push_back(OpeningLook(opening, lot));
     AddObjectModels(looks, &all);
+    // The cursor tools' models (cursor_shapes.txt): loaded when the live tools are made.
+    std::vector<CursorModelSource> cursorModels;
+    if (!ReadCursorModels(sources, &cursorModels, problem))
+        return {};
+    AddCursorModels(cursorModels, &all);
     // The lot's three preload data sets ("", "b" before the house loads, "c" after it, for play) bring the
     // tree sets, the camera's shots, the lot's level, wall pieces and floor shaders and the objects' models
     // back each time the live-mode start has emptied the resource sets.
@@ -601,7 +698,15 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     KinSource kin;
     if (!ReadKinSource(sources, &kin, problem))
         return {};
-    AddKinResources(kin, neighborhood, {StillAnimation(), EmptyModel(), EmptyDataset()}, add);
+    AddKinResources(kin, neighborhood, {EmptyModel(), EmptyDataset()}, add);
+    for (const AnimationSource::Animation& animation : animations.animations) {
+        Bytes bytes = AnimationFile(animation.spec);
+        if (bytes.empty()) {
+            *problem = sources + "/animations.txt: animation " + animation.what + " cannot be written";
+            return {};
+        }
+        add("animations", animation.id, std::move(bytes), "a person's animation (animations.txt)");
+    }
     for (const char* name : {"lot-ground", "lot-grid", "lot-shadow", "lot-highlight", "lot-water"})
         add("shaders", EResourceNameToId(name), WhiteShader(), "lot shader");
     return all;

@@ -54,8 +54,23 @@ struct AnimationSpec {
         std::string name;
     };
     std::vector<Marker> markers;
+    // A bone channel of three components (a translation, a scale) given as keys and stored as a compressed
+    // curve: `components` bits a component over each axis's range of the keys, no bias. The writer points the
+    // bone's channel word at it, growing `tracks` to the bone when it is shorter.
+    struct VectorKey {
+        u32 frame = 0;
+        f32 value[3] = {};
+    };
+    struct VectorCurve {
+        u32                    bone = 0;
+        u32                    channel = 0;        // an EAnimNodeDataPos channel
+        u32                    components = 16;
+        std::vector<VectorKey> keys;               // ascending frames, the first at 0, at least two
+    };
+    std::vector<VectorCurve> curves;
 };
-// "ANIM" version 18: the tracks, constants and markers given, no curves or events.
+// "ANIM" version 18: the tracks, constants, curves and markers given, no events. Empty when a curve's keys are
+// not as above.
 Bytes AnimationFile(const AnimationSpec& spec);
 
 // "CHRC" version 9: root bones of those names, each at rest at the origin.
@@ -92,6 +107,8 @@ bool ReadSourceFields(const std::string& path, std::string* problem, const Sourc
 bool ParseWhole(const std::string& text, int base, long long low, long long high, long long* out);
 // A number of a source in [low, high]; false when the text is not one.
 bool ParseReal(const std::string& text, f32 low, f32 high, f32* out);
+// `count` numbers of a source in [low, high], separated by blanks; false when the text is not that many.
+bool ParseReals(const std::string& text, size_t count, f32 low, f32 high, f32* out);
 
 // Every resource of the sample disc, in a fixed order (MainHeap must have memory: the engine's writers build
 // stored graphs in its blocks); the readable sources (ui_strings.txt) are read from

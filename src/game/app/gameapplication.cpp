@@ -24,6 +24,7 @@
 #include "graphics/e_renderer.h"
 #include "hud/hudtarget.h"
 #include "input/e_controllermanager.h"
+#include "livetools/livetools.h"
 #include "loading/loadingscreen.h"
 #include "memory/e_heap.h"
 #include "modes/gamemode.h"
@@ -214,6 +215,7 @@ int GameApplication::GameInit()
     UIInstallShapeDrawing(); // ... and the movies' masks, bitmaps, lines and custom shapes
     UIShellHooks().languageCode = &StartSettings::GetSelectedLanguage;
     InstallUIKeyConditions();
+    InstallLiveTools();     // the built cursor tools and the cursor visuals' way into the lot level
     SetSoundControllerMaker(&GameSoundController::Make);   // the simulator start-up makes the game's sound
     GameMusicWorld::SetGameFlowQuery(&MainMachineRunsAState);
     gTheGameRegistry.Init();

@@ -11,8 +11,8 @@
 // A person gets its controller from the maker the game installs (`SetMaker`; the game's is the character
 // code's controller); without one (a program or test that runs the simulation alone) a person has none, and
 // the person code does without. The words below the operations are kept beside the controller for the person
-// code (a record it answers, the burn word a burning person keeps across a restart, the carry controller's
-// pending value, whether a person may be asked to step aside). Application thread only.
+// code (a record it answers, the burn word a burning person keeps across a restart, whether a person may be
+// asked to step aside). Application thread only.
 #pragma once
 
 #include "base/e_types.h"
@@ -20,6 +20,7 @@
 class PersonInterface;
 class Recon;
 class StackFrame;
+class WorldObject;
 
 class KinAnimControllerBase {
 public:
@@ -62,9 +63,10 @@ public:
     virtual void Operation33() = 0;                                         // the particle-effect primitive
     virtual void SetIdleStyleApplied(s32 applied) = 0;
     virtual f32  GetFacing() = 0;
-    virtual void SetLookTarget(u32 value) = 0;
-    virtual void ReleaseLookTarget() = 0;
-    virtual void ClearLookTarget() = 0;
+    // Another person's look at this one begins, is released, ends: true when the look target changed.
+    virtual bool SetLookTarget(WorldObject* object) = 0;
+    virtual bool ReleaseLookTarget(WorldObject* object) = 0;
+    virtual bool ClearLookTarget(WorldObject* object) = 0;
 
     // Added behind the interface's operations.
     virtual s64  StartIdle() = 0;                                            // back to the idle pose
@@ -96,7 +98,6 @@ public:
 
     const void* recordWord = nullptr;     // person operation 43 answers it when set
     u32         burnWord = 0;             // kept by a burning person across a restart
-    u32         carryValue = 0;           // the carry controller's pending value
     bool        freeToAnimate = true;     // may be asked to step aside
     bool        IsFreeToAnimate() const { return freeToAnimate; }
 

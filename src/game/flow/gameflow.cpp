@@ -53,7 +53,7 @@ void GameFlow::Reset()
     mClock = 0.0f;
     mLost[0] = mLost[1] = false;
     mCheckWord = 0;
-    mActivePlayer = -1;
+    gGameFlow.catalogPlayer = -1;
     mModes = nullptr;
     mStart = FlowStartSettings{};
     mPlayers[0] = mPlayers[1] = FlowPlayerRecord{};
@@ -252,12 +252,16 @@ void GameFlow::SetTwoPlayerGame(bool on)
     UIDB::SetInt("TwoPlayerGame", on ? 1 : 0);
 }
 
-s32 GameFlow::SetActivePlayer(s32 player)
+s32 GameFlow::SetCatalogPlayer(s32 player)
 {
-    const s32 previous = mActivePlayer;
-    mActivePlayer = (player == -1 || player == 0 || player == 1) ? player : -1;
+    const s32 previous = gGameFlow.catalogPlayer;
+    gGameFlow.catalogPlayer = player >= -1 && player <= 1 ? player : -1;
     return previous;
 }
+
+s32 GameFlow::GetCatalogPlayer() { return gGameFlow.catalogPlayer; }
+
+s32 GameFlow::SetActivePlayer(s32 player) { return SetCatalogPlayer(player); }
 
 void GameFlow::SetModeManager(GameModeManager* modes)
 {

@@ -139,6 +139,11 @@ public:
     static constexpr s32 kFirstHousehold = 1;    // the household number the players' first family has
     void EnterInGameMode();                      // mode 1 of the application's mode manager
     void SetTwoPlayerGame(bool on);
+    // The player whose catalogue is open (-1 none), the flow's active player, kept in the lower record the
+    // HUD's panels read (`gGameFlow`): the setter answers the previous value and records -1 for anything
+    // outside -1..1.
+    static s32 SetCatalogPlayer(s32 player);
+    static s32 GetCatalogPlayer();
     void SetModeManager(GameModeManager* modes);   // also published to the in-game state
 
     // ---- Neighbourhood and players (flow/gameflow_players.cpp) -----------------------------------------
@@ -193,9 +198,10 @@ public:
     u32  gameStarting = 0;                   // the front end started a game (1)
     u32  newGame = 0;                        // the game started is a new one (1), not a loaded one
 
-    // -1, 0 or 1; anything else stores -1. Answers the previous value.
+    // The active player, the one whose catalogue is open (the catalogue player below): -1, 0 or 1; anything
+    // else stores -1. Answers the previous value.
     s32  SetActivePlayer(s32 player);
-    s32  GetActivePlayer() const { return mActivePlayer; }
+    s32  GetActivePlayer() const { return GetCatalogPlayer(); }
 
     // ---- Screens the flow holds ------------------------------------------------------------------------
     std::unique_ptr<FlowOverlay> overlay;
@@ -219,7 +225,6 @@ private:
     f32  mClock = 0.0f;
     bool mLost[2] = {false, false};
     u32  mCheckWord = 0;
-    s32  mActivePlayer = -1;
     GameModeManager* mModes = nullptr;
     FlowStartSettings mStart;
     FlowPlayerRecord  mPlayers[2];

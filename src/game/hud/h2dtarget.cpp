@@ -6,6 +6,10 @@
 #include "camera/lotcamera.h"
 #include "hud/hudpanels.h"
 #include "hud/hudtarget.h"
+#include "hud/textbubble.h"
+#include "hudpanels/inttarget.h"
+#include "hudpanels/modtarget.h"
+#include "hudpanels/mottarget.h"
 #include "input/e_controller.h"
 #include "registry/gameregistry.h"
 #include "resource/e_resourceset.h"
@@ -101,7 +105,7 @@ H2DTarget::H2DTarget() : UITarget("H2DTarget")
         mSkills[p] = new SKLTarget(p);
         mWants[p] = new WAFTarget(p);
         mQueue[p] = new ACTTarget(p);
-        mMenu[p] = new CXMTarget(p);
+        mMenu[p] = new CXMTarget(p, this);
         mNotice[p] = new INTTarget(p);
     }
     mMessages = new MDITarget();
@@ -120,6 +124,7 @@ H2DTarget::H2DTarget() : UITarget("H2DTarget")
         root->SetVariable("HUD_initialized", "1");
 
     gH2DTarget = this;
+    gHUDPanelHost = this;
     for (s32 p = 0; p < players; ++p)
         if (Person* person = HostSelectedPerson(p))
             person->GetActionQueue().Attach(p);
@@ -165,6 +170,8 @@ H2DTarget::~H2DTarget()
     mGlobalUILevel = nullptr;
     if (gH2DTarget == this)
         gH2DTarget = nullptr;
+    if (gHUDPanelHost == this)
+        gHUDPanelHost = nullptr;
     UnregisterAll();
 }
 
@@ -472,8 +479,10 @@ void H2DTarget::OnSelectionChanged(s32 player, WorldObjectImpl* person)
         return;
     if (mMessages)
         mMessages->Close();
+    // The motives panel reads the new selection itself at its next refresh.
+    (void)person;
     if (mMotives[player])
-        mMotives[player]->MarkDirty(person);
+        mMotives[player]->MarkDirty();
     if (LotCamera* camera = LotCamera::ForPlayer(player))
         camera->SnapToTarget();
 }
@@ -491,10 +500,9 @@ s32 H2DTarget::RequestNotice(s32 kind, s32 value)
 
 void H2DTarget::ShowTextBubble(const DialogSnapshot& message)
 {
-    (void)message;
     if (!mBubble)
         mBubble = new ITBTarget();
-    mBubble->ShowText();
+    mBubble->ShowText(message);
 }
 
 void H2DTarget::QueueMessage(const DialogSnapshot& message)
@@ -594,10 +602,10 @@ void H2DTarget::FlashWantsHint(s32 player, s32 state, s32 extra)
         mMode[player]->SetIndicator(4, state, extra);
 }
 
-void H2DTarget::SetMoodMeter(s32 player, s32 value)
+void H2DTarget::SetMoodMeter(s32 player, f32 value, s32 animate)
 {
     if (Valid(player) && mMode[player])
-        mMode[player]->SetMoodMeter(value);
+        mMode[player]->SetMoodMeter(value, animate != 0);
 }
 
 void H2DTarget::ShowRelationshipChange(s32 player, s32 value, s32 kind)

@@ -13,12 +13,13 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "hudpanels/contextmenu.h"
+#include "hudpanels/panelhost.h"
 #include "ui/base/uidialogdata.h"
 #include "ui/framework/targets/uitarget.h"
 
 class ACTTarget;
 class EResource;
-class CXMTarget;
 class INTTarget;
 class ITBTarget;
 class MDITarget;
@@ -31,7 +32,7 @@ class WAFTarget;
 class WorldObjectImpl;
 struct DialogSnapshot;
 
-class H2DTarget : public UITarget {
+class H2DTarget : public UITarget, public CXMHost, public HUDPanelHost {
 public:
     static constexpr s32 kPlayers = 2;
     static constexpr s32 kScreen = 49;
@@ -72,21 +73,21 @@ public:
     void RefreshActionQueue(s32 player);
     bool IsActionQueueReady(s32 player) const;
     void EndQueueSelection(s32 player);
-    bool IsHudActive(s32 player) const;
-    void SetModeArrows(s32 player, s32 on);
+    bool IsHudActive(s32 player) const override;
+    void SetModeArrows(s32 player, s32 on) override;
     void SetSkillNotice(s32 player, s32 state);
     void SetMotiveIndicator(s32 player, s32 state);
     void FlashWantsHint(s32 player, s32 state, s32 extra);
-    void SetMoodMeter(s32 player, s32 value);
+    void SetMoodMeter(s32 player, f32 value, s32 animate);
     void ShowRelationshipChange(s32 player, s32 value, s32 kind);
     void ShowRelationshipChangeWithBonus(s32 player, s32 value, s32 bonus, s32 kind);
     void ShowPausedMode();
     void ShowFastMode();
-    void SetMenuIconVisible(s32 player, s32 on);
-    void SetNoticeArrowUp(s32 player, s32 on);
+    void SetMenuIconVisible(s32 player, s32 on) override;
+    void SetNoticeArrowUp(s32 player, s32 on) override;
 
     // ---- What tests and the HUD read ----
-    MODTarget* GetModePanel(s32 player) const { return Valid(player) ? mMode[player] : nullptr; }
+    MODTarget* GetModePanel(s32 player) const override { return Valid(player) ? mMode[player] : nullptr; }
     MOTTarget* GetMotivesPanel(s32 player) const { return Valid(player) ? mMotives[player] : nullptr; }
     SKLTarget* GetSkillsPanel(s32 player) const { return Valid(player) ? mSkills[player] : nullptr; }
     WAFTarget* GetWantsPanel(s32 player) const { return Valid(player) ? mWants[player] : nullptr; }

@@ -1,8 +1,10 @@
-// The per-player panels of live mode as the HUD and its 2D host drive them, in their least form: each is made
+// The per-player panels of live mode as the HUD and its 2D host drive them that are not built yet (the mode
+// and motives panels, the relationship notice and the context menu are, in src/game/hudpanels; the text bubble
+// in hud/textbubble.h), in their least form: each is made
 // for a player (the reward display for a kind and value), keeps the operations the host calls, and writes
 // every call down in order ("Show", "OnHudEvent 5", "SetNamesVisible 1"), so that the host's order can be
-// read back. Making and destroying a panel is written to one shared trace ("new MODTarget 0", "delete
-// MODTarget 0"). The panels' movies, variables and drawing come with each panel's own work; until then the
+// read back. Making and destroying a panel is written to one shared trace ("new SKLTarget 0", "delete
+// SKLTarget 0"). The panels' movies, variables and drawing come with each panel's own work; until then the
 // answers they give are the fields a caller sets (`cancelModeAnswer`, `ready`, `timeLeft`, `lastCancelled`).
 // Application thread only.
 #pragma once
@@ -14,7 +16,6 @@
 
 class Neighbor;
 
-class HUDTarget;
 class WorldObjectImpl;
 struct DialogSnapshot;
 
@@ -39,35 +40,6 @@ protected:
 private:
     std::string mKind;
     s32         mPlayer;
-};
-
-// Mode panel: the game-speed, pause and mode icons and the panel's arrows.
-class MODTarget : public HUDRecordedPanel {
-public:
-    explicit MODTarget(s32 player) : HUDRecordedPanel("MODTarget", player) {}
-    void Refresh() { Record("Refresh"); }
-    void OnHudEvent(s32 event) { Record("OnHudEvent", event); }
-    void SetNamesVisible(s32 on) { Record("SetNamesVisible", on); }
-    void Show() { shown = true; Record("Show"); }
-    void Hide() { shown = false; Record("Hide"); }
-    bool IsShown() const { return shown; }
-    void ShowPauseIcon() { Record("ShowPauseIcon"); }
-    void ShowFastForwardIcon() { Record("ShowFastForwardIcon"); }
-    void SetIndicator(s32 kind, s32 state, s32 extra) { Record(("SetIndicator " + std::to_string(kind)).c_str(), state, extra); }
-    void SetMoodMeter(s32 value) { Record("SetMoodMeter", value); }
-    bool shown = false;
-};
-
-// Motives panel.
-class MOTTarget : public HUDRecordedPanel {
-public:
-    explicit MOTTarget(s32 player) : HUDRecordedPanel("MOTTarget", player) {}
-    void Show() { Record("Show"); }
-    void Hide() { Record("Hide"); }
-    void SetNamesVisible(s32 on) { Record("SetNamesVisible", on); }
-    void RefreshBars() { Record("RefreshBars"); }
-    void MarkDirty(WorldObjectImpl* person) { dirtyFor = person; Record("MarkDirty"); }
-    WorldObjectImpl* dirtyFor = nullptr;
 };
 
 // Skills panel.
@@ -121,31 +93,6 @@ public:
     bool ready = true;
 };
 
-// Context menu.
-class CXMTarget : public HUDRecordedPanel {
-public:
-    explicit CXMTarget(s32 player) : HUDRecordedPanel("CXMTarget", player) {}
-    void SetIconVisible(s32 on) { Record("SetIconVisible", on); }
-};
-
-// Relationship-change notice.
-class INTTarget : public HUDRecordedPanel {
-public:
-    explicit INTTarget(s32 player) : HUDRecordedPanel("INTTarget", player) {}
-    void PeriodicStep() { Record("PeriodicStep"); }
-    void ShowChange(s32 value, s32 kind) { Record("ShowChange", value, kind); }
-    void ShowChangeWithBonus(s32 value, s32 bonus, s32 kind) { Record("ShowChangeWithBonus", value, bonus); (void)kind; }
-    void SetArrowUp(s32 on) { Record("SetArrowUp", on); }
-};
-
-// Text bubble: one shared bubble, its time left counted down by `Tick` (seconds; below 0 once it ran out).
-class ITBTarget : public HUDRecordedPanel {
-public:
-    ITBTarget() : HUDRecordedPanel("ITBTarget", 0) {}
-    void ShowText() { Record("ShowText"); }
-    void Tick() { Record("Tick"); }
-    f32  GetTimeLeft() const { return timeLeft; }
-    f32  timeLeft = 5.0f;
 };
 
 // Reward display: one notice of a kind and value, shown full-screen until it reports its end to the host.
@@ -154,29 +101,4 @@ public:
     RMDTarget(s32 kind, s32 value) : HUDRecordedPanel("RMDTarget", 0), kind(kind), value(value) {}
     s32 kind;
     s32 value;
-};
-
-// A player's interaction-menu controller: bound to the HUD and a player, reset, closed, and stepped and
-// presented once a frame from the HUD's drawing step.
-class HUDMenuController {
-public:
-    enum State : s32 { kUnbound = 0, kClosed = 1, kOpen = 2 };
-
-    void Bind(HUDTarget* hud, s32 player) { mHud = hud; mPlayer = player; mState = kClosed; calls.push_back("Bind"); }
-    void Reset() { mState = kUnbound; mHud = nullptr; calls.push_back("Reset"); }
-    void Close() { if (mState == kOpen) mState = kClosed; calls.push_back("Close"); }
-    void Update() { ++updates; }
-    void Present() { ++presents; }
-    State      GetState() const { return mState; }
-    HUDTarget* GetHUD() const { return mHud; }
-    s32        GetPlayer() const { return mPlayer; }
-
-    std::vector<std::string> calls;   // Bind, Reset, Close in order
-    u32 updates = 0;
-    u32 presents = 0;
-
-private:
-    HUDTarget* mHud = nullptr;
-    s32        mPlayer = 0;
-    State      mState = kUnbound;
 };

@@ -16,6 +16,7 @@
 #include "resource/e_resourceset.h"
 #include "simulator/people/person.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objects/worldobject.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/neighbor.h"
@@ -172,6 +173,8 @@ HUDTarget::HUDTarget() : UITarget("HUDTarget")
     mQuitState = kQuitNone;
 
     gHUDTarget = this;   // the host's "HUD_initialized" and its activity test reach this HUD
+    for (s32 p = 0; p < kPlayers; ++p)
+        HUDMenuController::Publish(p, &mMenus[p]);
     mHost = new H2DTarget();
     gHUDLink = this;
 }
@@ -182,6 +185,11 @@ HUDTarget::~HUDTarget()
         gHUDLink = nullptr;
     DetachControllers();
     UnregisterAll();
+    for (s32 p = 0; p < kPlayers; ++p) {
+        mMenus[p].Reset();
+        if (HUDMenuController::ForPlayer(p) == &mMenus[p])
+            HUDMenuController::Publish(p, nullptr);
+    }
     delete mHost;
     mHost = nullptr;
     if (mGlobalUILevel)
@@ -336,6 +344,51 @@ void HUDTarget::OnSelectionChanged(s32 player, WorldObjectImpl* person)
 {
     if (mHost)
         mHost->OnSelectionChanged(player, person);
+}
+
+// ---- Interaction menus ----
+
+bool HUDTarget::CanUseMenu(s32 player) const
+{
+    return Valid(player) && mMenus[player].GetState() == HUDMenuController::kClosed && IsActive(player);
+}
+
+void HUDTarget::PushMenuLevel(s32 player, WorldObjectImpl* owner, const RefWString& name, u32 iconId, ERShader* icon)
+{
+    if (Valid(player))
+        mMenus[player].PushLevel(owner, name, iconId, icon);
+}
+
+void HUDTarget::AddMenuItem(s32 player, WorldObjectImpl* owner, const Action& action, const RefWString& label,
+                            u32 iconId, ERShader* icon, u32 reserved, u32 disabled)
+{
+    (void)reserved;
+    if (Valid(player))
+        mMenus[player].AddItem(owner, action, label, iconId, icon, s32(disabled));
+}
+
+void HUDTarget::PopMenuLevel(s32 player)
+{
+    if (Valid(player))
+        mMenus[player].PopLevel();
+}
+
+bool HUDTarget::OpenActionMenu(s32 player) { return Valid(player) && mMenus[player].Open(); }
+
+void HUDTarget::CloseActionMenu(s32 player)
+{
+    if (Valid(player))
+        mMenus[player].Close();
+}
+
+void HUDTarget::CloseMenusOwnedBy(WorldObject* object)
+{
+    WorldObjectImpl* impl = object ? object->GetImpl() : nullptr;
+    if (!impl)
+        return;
+    for (s32 p = 0; p < PlayerCount(); ++p)
+        if (mMenus[p].HasOwner(impl))
+            mMenus[p].Close();
 }
 
 void HUDTarget::LinkQueueDisplay(s32 player, s32 on)

@@ -20,6 +20,7 @@
 
 #include "base/e_types.h"
 #include "hud/hudpanels.h"
+#include "hudmenu/hudmenucontroller.h"
 #include "ui/base/hudlink.h"
 #include "ui/framework/targets/uitarget.h"
 
@@ -82,6 +83,18 @@ public:
     bool RequestNotice(s32 kind, s32 value) override;   // true without a host: nothing to wait for
     void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner) override;
     void OnSelectionChanged(s32 player, WorldObjectImpl* person) override;
+
+    // ---- The players' interaction menus, forwarded to their controllers (player 0 or 1) ----
+    // Whether the player's menu can be filled and opened: its controller Closed and the HUD active for the
+    // player. The forwarding operations do not ask: the cursor tools do, before they fill a menu.
+    bool CanUseMenu(s32 player) const override;
+    void PushMenuLevel(s32 player, WorldObjectImpl* owner, const RefWString& name, u32 iconId, ERShader* icon) override;
+    void AddMenuItem(s32 player, WorldObjectImpl* owner, const Action& action, const RefWString& label, u32 iconId,
+                     ERShader* icon, u32 reserved, u32 disabled) override;
+    void PopMenuLevel(s32 player) override;
+    bool OpenActionMenu(s32 player) override;
+    void CloseActionMenu(s32 player) override;
+    void CloseMenusOwnedBy(WorldObject* object) override;
 
     s16  ReadReputation(s32 player);
     s16  GetNextReputationUnlock(s32 player);

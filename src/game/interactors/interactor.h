@@ -112,6 +112,8 @@ public:
     virtual void OfferActionList(WorldObjectImpl* object) { (void)object; }   // for the player's action menu
     virtual void CloseMenus() {}                           // close the player's action menu
     virtual bool SubmitAction(const Action& action) { (void)action; return false; }   // true: taken
+    // The object chosen in the player's HUD menu becomes the tool's target (the grab tool); base nothing.
+    virtual void ChooseTarget(s16 objectId) { (void)objectId; }
     virtual void QueueVisuals(CursorVisuals* visuals) = 0; // queue the cursor's draw record for this view
     virtual void DrawVisuals(CursorVisuals* visuals) = 0;  // draw the cursor
     virtual void SetTargetPosition(const f32 point[3]);    // the tool consumes it at its next frame

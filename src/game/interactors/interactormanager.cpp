@@ -55,6 +55,10 @@ void InteractorManager::Init(const Config& config)
     if (initialized)
         DestroyInteractors();
     inputSet = std::make_unique<InteractorInputSet>(u32(served));
+    // The tools add their sets as they are made.
+    if (!visuals)
+        visuals = std::make_unique<CursorVisuals>();
+    visuals->Init();
     CreateInteractors();
     active.assign(size_t(served), Slot());
     pendingMask = 0;
@@ -108,6 +112,7 @@ void InteractorManager::Shutdown()
     pending.resize(active.size());
     pendingMask = 0;
     inputSet.reset();
+    visuals.reset();
     initialized = false;
 }
 
@@ -248,8 +253,8 @@ void InteractorManager::RunTool(s32 player, f32 dt)
 
 void InteractorManager::QueueCursorVisuals(s32 player)
 {
-    if (Interactor* tool = GetInteractor(player, kInteractorNone))
-        tool->QueueVisuals(GetCursorVisuals());
+    if (visuals)
+        visuals->QueueForPlayer(nullptr, player);
 }
 
 // ---- Live mode ------------------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "interactors/cursorvisuals.h"
 #include "interactors/interactor.h"
 
 class IKinInstance;
@@ -126,9 +127,11 @@ public:
     bool    GetPendingRequest(s32 player, s32* kind) const;
 
     InteractorInputSet* GetInputSet() const { return inputSet.get(); }
-    // The cursor visuals the tools draw with; none are made yet.
-    CursorVisuals* GetCursorVisuals() const { return nullptr; }
-    // The player's active tool queues its cursor drawing for the view being drawn.
+    // The cursor visuals the tools draw with: made by the set-up before the tools, deleted by the shutdown
+    // after them; null outside.
+    CursorVisuals* GetCursorVisuals() const { return visuals.get(); }
+    // The player's active tool queues its cursor drawing for the view being drawn (the visuals'
+    // `QueueForPlayer`).
     void    QueueCursorVisuals(s32 player);
 
     // The live-mode start: one or two players, each given the live tool of their preference.
@@ -164,6 +167,7 @@ private:
     u8      pendingMask = 0;
     std::vector<CursorRecord> cursorRecords;
     std::unique_ptr<InteractorInputSet> inputSet;
+    std::unique_ptr<CursorVisuals> visuals;
     u32     updates = 0;
     std::vector<IKinInstance*> lotModels;   // the frame's model list, its storage kept from frame to frame
 };

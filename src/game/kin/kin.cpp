@@ -485,6 +485,12 @@ void EKin::MakeCapturePortraits()
     maker.MakeCapturePortraits();
 }
 
+void EKin::DrawHead(ERenderDevice* device, const void* drawArgument)
+{
+    if (mFaceCamera)
+        mFaceCamera->Draw(device, drawArgument);
+}
+
 // ---- Per frame ----------------------------------------------------------------------------------------
 
 void EKin::UpdateJobFlag()

@@ -36,6 +36,7 @@
 #include "simulator/people/personkin.h"
 
 class ERModel;
+class ERenderDevice;
 class KinAnimController;
 class KinBody;
 class KinFaceCamera;
@@ -137,6 +138,9 @@ public:
     void GetCentre(f32* out) const override;   // the centre of the person's box about its body centre
     void MakePortrait();                   // the type's thumbnail from the built body
     void MakeCapturePortraits();           // the camera-capture pictures of the model-made parts
+    // The person's head through the face camera, into the box a UI callback shape hands its callback
+    // (`drawArgument`, the shape's corners and colour); the mode panel's head shape calls it.
+    void DrawHead(ERenderDevice* device, const void* drawArgument);
     s32  NotifyPerson();
     void ApplySkin();
 

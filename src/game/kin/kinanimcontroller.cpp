@@ -8,6 +8,7 @@
 #include "threads/e_frameclock.h"
 #include "kin/kin.h"
 #include "kin/kinanimloads.h"
+#include "kin/kincarry.h"
 #include "lot/lotlevel.h"
 #include "math/e_bound.h"
 #include "simulator/objectdata/objecttype.h"
@@ -15,8 +16,9 @@
 #include "simulator/world/worldglobals.h"
 #include "stubs/chars_kinmarker_stub.h"
 
-KinAnimController::Trace      KinAnimController::sTrace = nullptr;
-KinAnimController::StatusBits KinAnimController::sStatusBits = nullptr;
+KinAnimController::Trace           KinAnimController::sTrace = nullptr;
+KinAnimController::StatusBits      KinAnimController::sStatusBits = nullptr;
+KinAnimController::AnimateHandlers KinAnimController::sAnimate;
 
 namespace {
 
@@ -39,6 +41,7 @@ KinAnimController::KinAnimController()
         for (f32& d : table)
             d = 0.7f;
     EMatrix4::SetIdentity(headMatrix);
+    carryController = KinCarry::Make();
 }
 
 KinAnimController::~KinAnimController()
@@ -57,6 +60,8 @@ KinAnimController::~KinAnimController()
         saved.GiveBackDescription(type ? type->GetDescription() : nullptr);
     }
     TraceStep(Step::CarryDestroy);
+    delete carryController;
+    carryController = nullptr;
     eventValues.clear();
 }
 
@@ -93,6 +98,8 @@ void KinAnimController::Attach(PersonInterface* person)
 
     kinpose::BoneIndices(p ? p->GetBodyKind() : 0, boneIndex);
     carry.animSpeedFactor = animSpeedFactor;
+    if (carryController)
+        carryController->Attach(this, GetPlayer());
 }
 
 void KinAnimController::Reset()
@@ -111,6 +118,8 @@ void KinAnimController::Reset()
 
     KinAnimLoads::Abort(&pendingLoadId, true);
     TraceStep(Step::CarryReset);
+    if (carryController)
+        carryController->Reset();
 }
 
 void KinAnimController::SetMainAnim(const u32* record)
@@ -129,6 +138,8 @@ void KinAnimController::SetSelected(s32 on)
     if (EAnimPlayer* player = GetPlayer())
         player->SetFlagBits(0x1, on != 0);
     carry.selected = on;
+    if (carryController)
+        carryController->SetSelected(on);
 }
 
 void KinAnimController::SetSelectedOf(PersonInterface* person, s32 on)
@@ -136,6 +147,8 @@ void KinAnimController::SetSelectedOf(PersonInterface* person, s32 on)
     if (auto* controller = person ? dynamic_cast<KinAnimController*>(person->GetAnimController()) : nullptr)
         controller->SetSelected(on);
 }
+
+void KinAnimController::SetCarryMode(s32 value) { KinCarry::SetAutoCarry(value); }
 
 f32 KinAnimController::SetAnimSpeedFactor(f32 factor)
 {
@@ -153,16 +166,36 @@ s32 KinAnimController::FindModel(u32 id) const
     return -1;
 }
 
-s64 KinAnimController::Animate(StackFrame*, const s16*)
+s64 KinAnimController::Animate(StackFrame* frame, const s16* operands)
 {
     TraceStep(Step::Animate);
-    return 0;
+    return sAnimate.animate ? sAnimate.animate(*this, frame, operands) : 0;
 }
 
-s64 KinAnimController::IdleAnimate(StackFrame*, const s16*)
+s64 KinAnimController::IdleAnimate(StackFrame* frame, const s16* operands)
 {
     TraceStep(Step::IdleAnimate);
-    return 0;
+    return sAnimate.idleAnimate ? sAnimate.idleAnimate(*this, frame, operands) : 0;
+}
+
+bool KinAnimController::SetLookTarget(WorldObject* object)
+{
+    return carryController && carryController->SetTarget(object);
+}
+
+bool KinAnimController::ReleaseLookTarget(WorldObject* object)
+{
+    return carryController && carryController->ReleaseTarget(object);
+}
+
+bool KinAnimController::ClearLookTarget(WorldObject* object)
+{
+    return carryController && carryController->ClearTarget(object);
+}
+
+WorldObject* KinAnimController::GetLookTarget() const
+{
+    return carryController ? carryController->GetTarget() : nullptr;
 }
 
 bool KinAnimController::PopEventValue(u32* out)
@@ -268,6 +301,16 @@ void KinAnimController::UpdateSpeed()
     }
 }
 
+// The player's tracks move on by the frame once the frame's speed has reached them, so that the walking, the
+// events and the pose that follow see this frame's times (the pose is evaluated at the end of the posture
+// update). The root's motion is not taken here: a walking person is placed by the route follower.
+void KinAnimController::AdvancePlayer()
+{
+    EAnimPlayer* player = GetPlayer();
+    if (player && player->GetCharacter())
+        player->Update(nullptr, nullptr, EVector3{1.0f, 1.0f, 1.0f});
+}
+
 void KinAnimController::FireMain(void* user, const KinEventWindow& window)
 {
     static_cast<KinAnimController*>(user)->TraceStep(Step::MainEvents, &window);
@@ -312,7 +355,10 @@ void KinAnimController::Update()
                 kin->SetAppearanceChanged();
     }
     UpdateSpeed();
+    AdvancePlayer();
     TraceStep(Step::CarryUpdate);
+    if (carryController)
+        carryController->Update(posture);
 
     if (walkPhase > 5)
         TraceStep(Step::BodyTurn);
@@ -360,6 +406,8 @@ void KinAnimController::EndOfPosture()
     lastPositionX = positionX;
     lastPositionY = positionY;
     TraceStep(Step::CarryStateEvent);
+    if (carryController)
+        carryController->OnStateEvent(posture);
     if (instance && instance->IsReady())
         ApplyInstanceTransform();
     TraceStep(Step::EffectVisibility);

@@ -9,10 +9,13 @@
 // (held objects, head, body centre) read back from the posed skeleton. `Reset` returns it to a neutral state;
 // `Stream` saves and loads the part that survives a saved game (kin/kinanimsave.h).
 //
-// The operations come in the interface's order. What lies behind the animate, route, outfit, idle, posture,
-// carry and event operations is not here yet: those steps call the companion trace (`SetTrace`) in the order
-// they run, and the operations answer what a person that plays nothing answers (an animate that is refused,
-// a route that cannot be walked, an outfit already on). Application thread only.
+// The operations come in the interface's order. The two animate operations go to the handlers the animation
+// library installs (`SetAnimateHandlers`, animation/animateprimitives.h), and the embedded carry and
+// attention controller is the one its maker makes (kin/kincarry.h); none installed, an animate answers 0 and
+// there is no carry controller. What lies behind the route, outfit, idle, posture and event operations is not
+// here yet: those steps call the companion trace (`SetTrace`) in the order they run, and the operations answer
+// what a person that plays nothing answers (a route that cannot be walked, an outfit already on).
+// Application thread only.
 #pragma once
 
 #include <deque>
@@ -27,6 +30,8 @@
 #include "math/e_vector.h"
 
 class EAnimPlayer;
+class KinCarry;
+class WorldObject;
 class EKin;
 class PersonKin;
 class Person;
@@ -49,6 +54,15 @@ public:
     static constexpr u32 kFlagFxEnded = 0x20000;
 
     static constexpr u32 kStatusShadowKept = 0x1;              // the person's status: leave the shadow's box
+
+    // What the animation library installs behind the animate operations (animation/animateprimitives.h):
+    // none installed, both answer 0 and nothing plays.
+    using AnimateHandler = s64 (*)(KinAnimController& controller, StackFrame* frame, const s16* operands);
+    struct AnimateHandlers {
+        AnimateHandler animate = nullptr;
+        AnimateHandler idleAnimate = nullptr;
+    };
+    static void SetAnimateHandlers(const AnimateHandlers& handlers) { sAnimate = handlers; }
 
     // The steps whose behaviour is still to come, in the order `Update`, `Reset`, `Stream` and the
     // operations run them. The trace sees each as it runs (none installed: nothing).
@@ -104,9 +118,9 @@ public:
     void Operation33() override {}                                            // persons start no particle effect
     void SetIdleStyleApplied(s32 applied) override { idleStyleApplied = applied != 0 ? 1 : 0; }
     f32  GetFacing() override { return facing; }
-    void SetLookTarget(u32) override {}                                       // looks: to come
-    void ReleaseLookTarget() override {}
-    void ClearLookTarget() override {}
+    bool SetLookTarget(WorldObject* object) override;                         // to the carry controller
+    bool ReleaseLookTarget(WorldObject* object) override;
+    bool ClearLookTarget(WorldObject* object) override;
     // Added behind them.
     s64  StartIdle() override;                                                // 0: nothing plays yet
     s32  StartParticleEffect(u32, u32) override { return 0; }                 // persons start none
@@ -139,9 +153,16 @@ public:
     const EMatrix4& GetHeadMatrix() const { return headMatrix; }
     EVector3 WorldPosition() const { return kinpose::WorldPosition(positionX, positionY); }
     static void FillBoneMasks() { kinpose::FillBoneMasks(); }
+    static void SetCarryMode(s32 value);
+    // Fires the main animation's events of a window at once (an animation that ended before its cursor
+    // reached its end).
+    void FireMainWindow(const KinEventWindow& window) { FireMain(this, window); }                                       // automatic carrying, for all
 
-    // The embedded carry and attention controller as far as this class tells it anything: its selection,
-    // speed and speed factor. Its behaviour is still to come.
+    WorldObject* GetLookTarget() const;                                       // the carry controller's target
+    KinCarry*    GetCarry() const { return carryController; }
+
+    // What this class tells the embedded carry and attention controller: its selection, the frame's speed
+    // and the personal speed factor (the controller reads its speed factors from here).
     struct CarryState {
         s32 selected = 0;
         f32 speed = 0.0f;
@@ -213,6 +234,10 @@ public:
     s32  boneIndex[4] = {-1, -1, -1, -1};
     u32  flags = 0;
     CarryState carry;
+    KinCarry*  carryController = nullptr;      // made by the carry maker at construction (kin/kincarry.h)
+    u32  mainRecord = 0;                       // the id word mainAnim points at while the primitives play it
+    u32  fxRecord = 0;                         // the id word fxAnim points at
+    f32  lastBlendIn = 0.0f;                   // the blend-in time of the main track last started
 
 private:
     static void FireMain(void* user, const KinEventWindow& window);
@@ -223,12 +248,14 @@ private:
             sTrace(this, step, window);
     }
     void UpdateSpeed();
+    void AdvancePlayer();
     void PumpEvents();
     void EndOfPosture();
     void ApplyInstanceTransform();
 
-    static Trace      sTrace;
-    static StatusBits sStatusBits;
+    static Trace           sTrace;
+    static StatusBits      sStatusBits;
+    static AnimateHandlers sAnimate;
 };
 
 class WorldObjectImpl;

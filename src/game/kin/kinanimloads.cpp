@@ -15,6 +15,21 @@ void KinAnimLoads::Begin(u32 id, u32* pendingLoadId)
     ++sPending;
 }
 
+bool KinAnimLoads::Complete(u32* pendingLoadId)
+{
+    const u32 id = *pendingLoadId;
+    if (id == 0)
+        return true;
+    if (!gAnimationSet.IsInitialised() || !gAnimationSet.IsLoaded(id))
+        return false;
+    gAnimationSet.ReleaseById(id);
+    ELog("Async load ended: %08X\n", id);
+    *pendingLoadId = 0;
+    if (sPending > 0)
+        --sPending;
+    return true;
+}
+
 void KinAnimLoads::Abort(u32* pendingLoadId, bool log)
 {
     const u32 id = *pendingLoadId;

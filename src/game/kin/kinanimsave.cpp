@@ -29,6 +29,15 @@ bool KinAnimSaveState::AddModel(u32 id, u32 flag)
     return true;
 }
 
+void KinAnimSaveState::RemoveModelAt(u32 index)
+{
+    if (index >= models.size())
+        return;
+    if (models[index].model && gModelSet.IsInitialised())
+        gModelSet.Release(models[index].model, true);
+    models.erase(models.begin() + index);
+}
+
 void KinAnimSaveState::GiveBackDescription(KinDescription* everyday)
 {
     if (!savedDescription)

@@ -46,6 +46,7 @@ public:
     void Stream(Recon& stream, s32 version);               // loads, saves or measures, by the stream's mode
     void ReleaseModels();                                  // gives every model back and empties the list
     bool AddModel(u32 id, u32 flag);                       // false: the models set does not know the id
+    void RemoveModelAt(u32 index);                         // gives the model back; nothing outside the list
     // The outfit comes off for good (the controller goes): the everyday description kept while it was worn
     // is copied back into the person's and freed. Nothing without one or without a person's description.
     void GiveBackDescription(KinDescription* everyday);

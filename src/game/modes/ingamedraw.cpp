@@ -108,6 +108,14 @@ void InGameMode::DrawIntermission(ERenderDevice* device)
     }
 }
 
+void InGameMode::QueueCursorAndMarker(s32 player, ERenderDevice* device)
+{
+    InteractorManager* tools = InteractorManager::Instance();
+    tools->QueueCursorVisuals(player);
+    if (Registry() && tools->GetActiveKind(player) != kInteractorCursor)
+        Registry()->DrawSelectionMarker(player, device);
+}
+
 void InGameMode::DrawViews(ERenderDevice* device)
 {
     LotCamera* first = LotCamera::ForPlayer(0);
@@ -142,16 +150,12 @@ void InGameMode::DrawViews(ERenderDevice* device)
                 Registry()->Live().currentView = i;
             DrawnBalloonList* balloons = Registry() ? Registry()->GetBalloonList() : nullptr;
             if (LotLevel* level = CurrentLotLevel()) {
-                // The cursor visuals carry the player's selection marker: queued before the level's draw,
-                // whose order table may take its second model.
-                InteractorManager::Instance()->QueueCursorVisuals(i);
-                if (Registry())
-                    Registry()->DrawSelectionMarker(i, device);
-                if (TwoPlayers() && first && first->fullScreen) {
-                    InteractorManager::Instance()->QueueCursorVisuals(1);
-                    if (Registry())
-                        Registry()->DrawSelectionMarker(1, device);
-                }
+                // The cursor visuals: queued before the level's draw, whose order table draws them. The
+                // character cursor draws the player's selection marker with them; under the other tools it is
+                // drawn here.
+                QueueCursorAndMarker(i, device);
+                if (TwoPlayers() && first && first->fullScreen)
+                    QueueCursorAndMarker(1, device);
                 if (balloons)
                     balloons->Place();
                 level->Draw(device);

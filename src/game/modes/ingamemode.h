@@ -68,6 +68,9 @@ public:
     // Each player view of the lot: the whole screen for one player (or while player 1's camera runs an
     // arrival animation full screen), else the two halves and the divider.
     void DrawViews(ERenderDevice* device);
+    // The player's cursor visuals queued for the view, and its selection marker drawn unless the cursor
+    // tool draws it.
+    void QueueCursorAndMarker(s32 player, ERenderDevice* device);
     void SetSplitView(ERenderDevice* device, EViewCamera* view, s32 player);
     void DrawDivider(ERenderDevice* device);
     void UpdateDirectorEffects(s32 player, ERenderDevice* device);

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "animation/animateprimitives.h"
 #include "household/ingredienttables.h"
 #include "data/e_quickdata.h"
 #include "font/e_rfont.h"
@@ -334,6 +335,7 @@ GameRegistry::~GameRegistry()
         gCharacterFactory = nullptr;
         PersonKin::SetMaker(nullptr);
         KinAnimControllerBase::SetMaker(nullptr);
+        InstallAnimatePrimitives(false);
         PersonKin::SetForget(nullptr);
         EKin::SetHooks({});
         IKinInstance::SetInteractionHooks({});
@@ -373,6 +375,7 @@ void GameRegistry::RegisterHooks()
     gCharacterFactory = this;
     PersonKin::SetMaker(&HookMakeCharacter);
     KinAnimControllerBase::SetMaker(&GameRegistry::CreateAnimController);
+    InstallAnimatePrimitives(true);
     PersonKin::SetForget(&HookForgetCharacter);
     EKin::SetHooks({.modeFlag = &HookCharacterModeFlag, .rememberedPersonId = &HookRememberedPersonId});
     IKinInstance::SetInteractionHooks({.holdFlag = &HookInteractionsHeld, .offersInteractions = &HookOffersInteractions});

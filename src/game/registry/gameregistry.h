@@ -284,6 +284,7 @@ public:
         u32 fadeOff = 0;
         s32 currentView = 0;
         u8  characterTool[2] = {0, 0};   // each player had the character tool when the lot was left
+        u32 liveModeLock = 0;            // while not 0 the character cursor may not hand over to direct control
     };
     LiveWords&  Live() { return mLive; }
     // The live-tool preference byte of player 0 or 1 (its `characterTool` byte): 1 gives the player the

@@ -294,6 +294,12 @@ EKin* GameRegistry::CreateCharacterInstance(Person* person)
     // The character goes with its person, deleted by the lot's character list (its destructor leaves the
     // level and takes its shadow with it).
     EKin* instance = new EKin(person);
+    // The level's light grid lights a person by the room it stands in, as it lights an object: the room its
+    // object data names (without an answer every person would take the outdoor lights, indoors too).
+    if (instance && person) {
+        instance->locate = IKinsObjectModel::GetRoomFromOwner;
+        instance->locateContext = u32(u16(person->GetObjectId()));
+    }
     PlaceCharacter(instance);
     if (person)
         person->SetCharacterInstance(instance);

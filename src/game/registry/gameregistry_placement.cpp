@@ -11,7 +11,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/placement.h"
 #include "simulator/primitives/locationsearch.h"
-#include "stubs/menu_hud_stub.h"
+#include "ui/base/hudlink.h"
 
 namespace {
 
@@ -28,15 +28,15 @@ bool HookReferencePoint(FinePoint* out)
 // An object parked off the lot takes its open interaction menus with it.
 void HookCloseMenusOwnedBy(WorldObject* object)
 {
-    if (gHUDStandIn)
-        gHUDStandIn->CloseMenusOwnedBy(object);
+    if (gHUDLink)
+        gHUDLink->CloseMenusOwnedBy(object);
 }
 
 // ---- location search: a person taken out of the world closes its player's action menu ----
 void HookCloseActionMenu(s32 player)
 {
-    if (gHUDStandIn)
-        gHUDStandIn->CloseActionMenu(player);
+    if (gHUDLink)
+        gHUDLink->CloseActionMenu(player);
 }
 // ---- end of location search ----
 

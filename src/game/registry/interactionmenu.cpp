@@ -14,8 +14,8 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/menu_hud_stub.h"
 #include "stubs/menu_world_stub.h"
+#include "ui/base/hudlink.h"
 #include "ui/base/uiframework.h"
 #include "stubs/unlk_interactors_stub.h"
 
@@ -94,9 +94,15 @@ void InteractionMenu::Close()
     mClosed = 0;
 }
 
+void InteractionMenu::Cancel()
+{
+    mClosed = 1;
+    Close();
+}
+
 s32 InteractionMenu::Choose(WorldObjectImpl* object, const Action* action, u32 closeAfter)
 {
-    if (!action) {
+    if (!object || !action) {
         mClosed = 1;
         Close();
         return 1;
@@ -171,8 +177,8 @@ s32 InteractionMenu::OpenForModels(IKinInstance* const* models, s32 count)
     }
     if (count != 1 && OpenAtCursor(count <= 0 ? 1 : 0) == 0)
         return 0;
-    if (gHUDStandIn)
-        gHUDStandIn->OpenActionMenu(s32(mPlayer));
+    if (gHUDLink)
+        gHUDLink->OpenActionMenu(s32(mPlayer));
     return 1;
 }
 
@@ -185,22 +191,22 @@ void InteractionMenu::AddObjectInteractions(WorldObjectImpl* object, u32 flat)
     if (actions.Count() == 0)
         return;
     ERShader* icon = nullptr;
-    const bool level = !flat && gHUDStandIn;
+    const bool level = !flat && gHUDLink;
     if (level) {
         RefWString name;
         ObjectText::GetCatalogName(object, name);
         const u32 iconId = ObjectText::GetIconId(object, &icon);
-        gHUDStandIn->PushMenuLevel(s32(mPlayer), object, name, iconId, icon);
+        gHUDLink->PushMenuLevel(s32(mPlayer), object, name, iconId, icon);
     }
     AddMenuEntries(object, actions);
     if (level)
-        gHUDStandIn->PopMenuLevel(s32(mPlayer));
+        gHUDLink->PopMenuLevel(s32(mPlayer));
     ReleaseIcon(icon);
 }
 
 void InteractionMenu::AddMenuEntries(WorldObjectImpl* object, const ActionList& actions)
 {
-    if (!gHUDStandIn)
+    if (!gHUDLink)
         return;
     // The groups in the order their first action comes, each with its actions in list order.
     std::vector<std::vector<const Action*>> groups;
@@ -230,7 +236,7 @@ void InteractionMenu::AddMenuEntries(WorldObjectImpl* object, const ActionList& 
         if (subLevel) {
             RefWString label = first.Substr(0, firstSplit);
             ColourActionText(label, groupClass);
-            gHUDStandIn->PushMenuLevel(s32(mPlayer), object, label, objectIconId, objectIcon);
+            gHUDLink->PushMenuLevel(s32(mPlayer), object, label, objectIconId, objectIcon);
         }
         for (const Action* action : group) {
             const u32 split = GroupSplit(action->name);
@@ -238,12 +244,12 @@ void InteractionMenu::AddMenuEntries(WorldObjectImpl* object, const ActionList& 
             ColourActionText(text, ActionClass(*action));
             ERShader* itemIcon = nullptr;
             const u32 itemIconId = ObjectText::GetIconId(ImplOf(action->iconObject), &itemIcon);
-            gHUDStandIn->AddMenuItem(s32(mPlayer), object, *action, text, itemIconId, itemIcon, 0,
+            gHUDLink->AddMenuItem(s32(mPlayer), object, *action, text, itemIconId, itemIcon, 0,
                                     (action->flags >> kMenuFlagBit) & 1u);
             ReleaseIcon(itemIcon);
         }
         if (subLevel)
-            gHUDStandIn->PopMenuLevel(s32(mPlayer));
+            gHUDLink->PopMenuLevel(s32(mPlayer));
     }
     ReleaseIcon(objectIcon);
 }

@@ -9,7 +9,7 @@
 // text after the '/'. A group's label takes the lowest-ranking class of its actions, each item its own.
 //
 // The menu reaches the published registry (`gGameRegistry`), object database and object module, the HUD
-// (`gHUDStandIn`), the player's cursor tool and lot camera; each missing one makes the operation do nothing
+// (`gHUDLink`), the player's cursor tool and lot camera; each missing one makes the operation do nothing
 // (0). Icon resources the menu obtains are released once handed to the HUD, which keeps its own reference.
 // Application thread only.
 #pragma once
@@ -25,8 +25,8 @@ class InteractionMenu {
 public:
     static constexpr u32 kMarkerTypeId = 1988;
     static constexpr s32 kMaxInteractions = 10000;
-    static constexpr u32 kSoundChosen = 0x4D4E4F4B;      // an action was queued
-    static constexpr u32 kSoundRefused = 0x4D4E4E4F;     // nothing was queued
+    static constexpr u32 kSoundChosen = 0x374BDCEA;      // an action was queued: the UI's select sound
+    static constexpr u32 kSoundRefused = 0x6E2778B7;     // nothing was queued: the UI's out-of-bounds sound
     static constexpr s32 kCloseCameraEvent = 0;          // restores the pad configuration's control mode
 
     explicit InteractionMenu(u32 player);
@@ -40,9 +40,12 @@ public:
     s32     OpenForModels(IKinInstance* const* models, s32 count);
     void    AddObjectInteractions(WorldObjectImpl* object, u32 flat);
     void    AddMenuEntries(WorldObjectImpl* object, const ActionList& actions);
-    // Nonzero when the action was queued; 1 for no action (the menu closes).
+    // Nonzero when the action was queued; 1 for no object or no action (the menu only closes).
     s32     Choose(WorldObjectImpl* object, const Action* action, u32 closeAfter);
     void    Close();
+    // The player backed out of the HUD menu: the pending choice is dropped (the marker made at the cursor
+    // goes) and the menu closes.
+    void    Cancel();
     WorldObjectImpl* GetCursorTarget() const;
 
     u32     GetPlayer() const { return mPlayer; }

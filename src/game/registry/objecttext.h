@@ -22,7 +22,7 @@ class WorldObjectImpl;
 class ObjectText {
 public:
     static constexpr u32 kMarkerTypeId = 1988;
-    static constexpr u32 kMarkerIconId = 0x4D524B52;     // the marker's own icon
+    static constexpr u32 kMarkerIconId = 0xFE47C11A;     // the marker's own icon
     static constexpr u32 kContainerSteps = 64;           // bound of the walk up a containment chain
 
     // False, with `out` emptied, when the object has no such text.

@@ -26,4 +26,12 @@ bool RegistryInteractorWorld::LotModels(std::vector<IKinInstance*>* out) const
     return true;
 }
 
-Interactor* RegistryInteractorWorld::MakeInteractor(s32 kind) { return MakeStandInInteractor(kind); }
+RegistryInteractorWorld::ToolMaker RegistryInteractorWorld::sToolMaker = nullptr;
+
+Interactor* RegistryInteractorWorld::MakeInteractor(s32 kind)
+{
+    if (sToolMaker)
+        if (Interactor* tool = sToolMaker(kind))
+            return tool;
+    return MakeStandInInteractor(kind);
+}

@@ -1,5 +1,6 @@
 // The game's shared colour constants, red, green, blue and alpha from 0 to 1: the black of text drop
-// shadows, white, and the colours the dialog colour schemes are filled from.
+// shadows, white, and the colours the dialog colour schemes are filled from; and the marker tint of the
+// plain cursor models (red, green and blue only).
 #pragma once
 
 #include "base/e_types.h"
@@ -16,3 +17,11 @@ inline constexpr f32 kYellow[4] = {0.86f, 0.86f, 0.16f, 1.0f};
 inline constexpr f32 kGold[4] = {0.992f, 0.773f, 0.259f, 1.0f};
 
 } // namespace SharedColours
+
+// The static colour the cursor tools draw their plain cursor models with: its blue above 1 lights the
+// models pale blue and leaves their flat part a darker blue.
+inline const f32* GetMarkerTint()
+{
+    static const f32 tint[3] = {1.0f, 1.0f, 3.0f};
+    return tint;
+}

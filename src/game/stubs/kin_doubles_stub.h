@@ -3,14 +3,15 @@
 // which renders a person's parts into a picture).
 //
 // Under their real interfaces as far as the instance calls them. Until they are built each records what it
-// was given: the face camera its owner and person, and how many are alive; the portrait maker its rig,
-// parts, size and the pictures it was asked for (it makes no texture: `MakeImage` answers null). Application
-// thread only.
+// was given: the face camera its owner and person, how many are alive and the heads it was asked to draw
+// (it draws none); the portrait maker its rig, parts, size and the pictures it was asked for (it makes no
+// texture: `MakeImage` answers null). Application thread only.
 #pragma once
 
 #include "base/e_types.h"
 
 class EIStaticModel;
+class ERenderDevice;
 class ERTexture;
 class KinBody;
 class Person;
@@ -23,6 +24,16 @@ public:
     KinFaceCamera& operator=(const KinFaceCamera&) = delete;
 
     void SetPerson(Person* person) { mPerson = person; }
+    // Draws the person's face into the box of a UI callback shape. Stand-in: counts the request and keeps
+    // its argument, draws nothing.
+    void Draw(ERenderDevice* device, const void* drawArgument)
+    {
+        (void)device;
+        lastDrawArgument = drawArgument;
+        ++draws;
+    }
+    const void* lastDrawArgument = nullptr;
+    u32         draws = 0;
 
     void*   GetOwner() const { return mOwner; }
     Person* GetPerson() const { return mPerson; }

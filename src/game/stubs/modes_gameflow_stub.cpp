@@ -2,6 +2,7 @@
 #include "stubs/modes_gameflow_stub.h"
 
 #include "hud/hudtarget.h"
+#include "hudpanels/contextmenu.h"
 #include "stubs/menu_hud_stub.h"
 
 GameFlowShared gGameFlow;
@@ -31,7 +32,9 @@ HUDTarget* GameFlowShared::CreateHUD()
         hudMenus = new HUDStandIn();
         gHUDStandIn = hudMenus;
     }
-    if (!hud)
+    if (!hud) {
+        CXMTarget::SetCatalogPlayerSource([] { return gGameFlow.catalogPlayer; });
         hud = new HUDTarget();
+    }
     return hud;
 }

@@ -26,6 +26,7 @@ struct GameFlowShared {
     u32  freePlay = 0;                  // 1 free play, 0 story mode
     u32  secondPlayer = 0;
     s32  singleViewPlayer = -1;         // -1 both players' views are drawn, else only this player's
+    s32  catalogPlayer = -1;            // the flow's active player, whose catalogue is open; -1 none
     u32  inGameStateActive = 0;         // the in-game state is current (set by its Reset)
     HUDTarget* hud = nullptr;           // owned: the HUD of live play, with its 2D host
     HUDStandIn* hudMenus = nullptr;     // owned: the interaction menus and the activity mode, made with the HUD
@@ -37,7 +38,8 @@ struct GameFlowShared {
     void ResetMemCardDialogWords();     // the four result words 0, 0, 1, 1
 
     // The HUD and what still stands in for its menus and activity mode are made and deleted together; the
-    // HUD publishes itself (`gHUDTarget`, `gH2DTarget`), the stand-in as `gHUDStandIn`.
+    // HUD publishes itself (`gHUDTarget`, `gH2DTarget`), the stand-in as `gHUDStandIn`; the HUD's context
+    // menus read the catalogue player from here.
     void DeleteHUD();                   // deletes the HUD and clears the slots
     HUDTarget* CreateHUD();             // the HUD, made when missing
 };

@@ -16,8 +16,9 @@
 // (`CakProgress::UnlockItem`).
 //
 // Create-a-character sits above the world; until it is built, this one adds no progress of its own: its
-// four progress queries answer 0 like a plain family's, its flag table starts clear, its goal sets are the
-// ones a test gives, neither of them is saved, and an unlock is only recorded. Application thread only.
+// four progress queries answer 0 like a plain family's, its aspiration points are what a caller set, its
+// flag table starts clear, its goal sets are the ones a test gives, none of them is saved, and an unlock is
+// only recorded. Application thread only.
 #pragma once
 
 #include <vector>
@@ -98,6 +99,10 @@ public:
             ReconLimits::FailShort(recon);
     }
 
+    // The household's aspiration points. Stand-in: the value last set (not saved), 0 at first.
+    s32  GetAspirationPoints() override { return mAspirationPoints; }
+    void SetAspirationPoints(s32 points) { mAspirationPoints = points; }
+
     // Unlocks every catalogue item with that id. Stand-in: records the id.
     static void UnlockItem(s32 itemId) { sUnlockedItems.push_back(itemId); }
     static inline ERing<s32> sUnlockedItems;
@@ -106,4 +111,5 @@ private:
     FamilyFlagTable mFlags;
     GoalList        mGoals;
     Inventory       mInventory;
+    s32             mAspirationPoints = 0;
 };

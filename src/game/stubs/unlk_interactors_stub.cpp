@@ -3,11 +3,12 @@
 
 #include "camera/lotcamera.h"
 #include "camera/lotcameratuning.h"
+#include "interactors/cursorvisuals.h"
 #include "interactors/interactorinput.h"
 
 namespace {
 
-constexpr f32 kStandInCursorWidth = 1.0f;   // the live tools' cursor, in tiles
+constexpr f32 kStandInCursorWidth = 1.0f;   // the live tools' stand-in cursor, in tiles
 
 std::vector<InteractorCall>& CallLog()
 {
@@ -23,15 +24,6 @@ constexpr ButtonBinding kDirectButtons[] = {
 constexpr AxisBinding kDirectAxes[] = {
     {0, 0, EICMD_MOVE_X}, {0, 1, EICMD_MOVE_Y}, {1, 0, EICMD_CAMERA_TRANSLATE_X}, {1, 1, EICMD_CAMERA_TRANSLATE_Y},
 };
-// The character cursor's: A, Y (accept 2 and select next), Z; the main stick moves the cursor.
-constexpr ButtonBinding kCursorButtons[] = {
-    {5, EICMD_ACCEPT_1}, {17, EICMD_ACCEPT_2}, {48, EICMD_TO_DIRECT}, {13, EICMD_SELECT_PREVIOUS}, {14, EICMD_SELECT_NEXT},
-};
-constexpr AxisBinding kCursorAxes[] = {
-    {0, 0, EICMD_CURSOR_TRANSLATE_X}, {0, 1, EICMD_CURSOR_TRANSLATE_Y},
-    {1, 0, EICMD_CAMERA_TRANSLATE_X}, {1, 1, EICMD_CAMERA_TRANSLATE_Y},
-};
-
 template <size_t B, size_t A>
 void BindTables(Interactor* tool, const ButtonBinding (&buttons)[B], const AxisBinding (&axes)[A], const char* name)
 {
@@ -93,7 +85,7 @@ void StandInInteractor::GetCursorState(CursorRecord* record) const
 {
     Record("GetCursorState");
     Interactor::GetCursorState(record);
-    // The live tools do not place a cursor of their own yet: theirs stands at the camera's focus, a tile wide
+    // The live tools' stand-ins place no cursor of their own: theirs stands at the camera's focus, a tile wide
     // and as high as the camera's focus height.
     if (camera && (kind == kInteractorDirect || kind == kInteractorCursor)) {
         EVector3 eye, focus, up;
@@ -136,21 +128,14 @@ void DirectInteractor::Exit()
     InteractorManagerWorld::Get().SetLiveToolPreference(s32(player), 0);
 }
 
-void KinInteractor::Exit()
-{
-    StandInInteractor::Exit();
-    InteractorManagerWorld::Get().SetLiveToolPreference(s32(player), 1);
-}
 
 void DirectInteractor::Bind() { BindTables(this, kDirectButtons, kDirectAxes, "DirectInteractor"); }
 
-void KinInteractor::Bind() { BindTables(this, kCursorButtons, kCursorAxes, "KinInteractor"); }
 
 Interactor* MakeStandInInteractor(s32 kind)
 {
     switch (kind) {
     case kInteractorDirect: return new DirectInteractor();
-    case kInteractorCursor: return new KinInteractor();
     case kInteractorSocial: return new SocialModeInteractor();
     default:                return kind >= 0 && kind < InteractorManager::kKindCount ? new StandInInteractor(kind) : nullptr;
     }
@@ -174,6 +159,13 @@ bool StandInInteractor::SubmitAction(const Action& action)
 
 StandInInteractor* AsStandIn(Interactor* tool) { return dynamic_cast<StandInInteractor*>(tool); }
 const StandInInteractor* AsStandIn(const Interactor* tool) { return dynamic_cast<const StandInInteractor*>(tool); }
+
+void SocialModeInteractor::QueueVisuals(CursorVisuals* visuals)
+{
+    Record("QueueVisuals");
+    if (visuals)
+        visuals->QueueShared(this, position);
+}
 
 u32 SocialModeInteractor::ShowMenu(const Action* actions, s32 count)
 {

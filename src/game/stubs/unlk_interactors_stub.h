@@ -6,11 +6,12 @@
 // Beside them, each player's control object (`PlayerControl`): the mode it runs in and the object it targets.
 //
 // Every stand-in tool records its calls from the manager (the last kCallsKept of all tools, oldest first, so
-// that a run of hours does not pile them up). The two live tools bind their player's controller in `Enter`
-// with their tables of buttons and sticks and unbind in `Exit`, so the pad's commands reach them; leaving,
-// each writes the player's live-tool preference (0 the direct control, 1 the character cursor), so the next
-// live start gives the player back the tool last used. They place no cursor of their own: their cursor record
-// stands at the player's camera focus, a tile wide and as high as the camera's focus height.
+// that a run of hours does not pile them up). The direct control binds its player's controller in `Enter`
+// with its table of buttons and sticks and unbinds in `Exit`, so the pad's commands reach it; leaving, it
+// writes the player's live-tool preference 0, so the next live start gives the player back the tool last
+// used. It places no cursor of its own: its cursor record stands at the player's camera focus, a tile wide
+// and as high as the camera's focus height. The character cursor (kind 1) is built (livetools/): the game
+// makes the real one, and the stand-in of kind 1 serves the tests that only need a tool of that kind.
 //
 // Two kinds have more: the direct control (`DirectInteractor`, kind 0) keeps whether its player's selected
 // person chooses on its own (the autonomy field) and a menu-closed flag, and takes a call when its player's
@@ -65,6 +66,9 @@ public:
     void    QueueVisuals(CursorVisuals*) override { Record("QueueVisuals"); }
     void    DrawVisuals(CursorVisuals*) override { Record("DrawVisuals"); }
     bool    SubmitAction(const Action& action) override;   // true: queued
+    // The object the HUD menu chose as the tool's target. Stand-in: every id kept in `chosenTargets`.
+    void    ChooseTarget(s16 objectId) override { chosenTargets.push_back(objectId); }
+    std::vector<s16> chosenTargets;
     // A tree offers the tool an object for the player's menu, or tells it to close the menus.
     void    OfferActionList(WorldObjectImpl* object) override { offered = object; }
     void    CloseMenus() override { offered = nullptr; ++menuCloses; }
@@ -132,18 +136,6 @@ protected:
     void    Bind() override;
 };
 
-// The character cursor of live mode (kind 1).
-class KinInteractor : public StandInInteractor {
-public:
-    static constexpr s32 kKind = kInteractorCursor;
-
-    KinInteractor() : StandInInteractor(kKind) {}
-    void    Exit() override;   // the player's live-tool preference becomes 1
-
-protected:
-    void    Bind() override;
-};
-
 // The social-mode tool (kind 7).
 class SocialModeInteractor : public StandInInteractor {
 public:
@@ -153,6 +145,9 @@ public:
     static constexpr s32 kNoTimeOut = -1;
 
     SocialModeInteractor() : StandInInteractor(kKind) {}
+    // Its cursor visuals: the player's shared record queued at the cursor point each drawn view; it draws
+    // nothing of its own.
+    void    QueueVisuals(CursorVisuals* visuals) override;
     // Shows the actions as the player's interaction menu; the choice is reset either way. 1 when shown, 0 when
     // the HUD takes no menu for the player now. The real tool asks the HUD; the stand-in keeps the list and
     // answers `menuAnswer`.

@@ -4,6 +4,7 @@
 
 #include "flow/gameflow.h"
 #include "flow_fixture.h"
+#include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui/base/uidb.h"
 
@@ -73,6 +74,21 @@ TEST_F(FlowTest, TheActivePlayerSetterKeepsMinusOneZeroOrOneAndAnswersThePreviou
         EXPECT_EQ(flow.GetActivePlayer(), c.stored) << "set " << c.given;
         previous = c.stored;
     }
+}
+
+// The active player is the catalogue player the HUD's context menus read from the flow's lower record.
+TEST_F(FlowTest, TheCatalogPlayerIsTheActivePlayerKeptInTheLowerRecord)
+{
+    GameFlow& flow = GameFlow::Get();
+    EXPECT_EQ(GameFlow::SetCatalogPlayer(0), -1);
+    EXPECT_EQ(gGameFlow.catalogPlayer, 0);
+    EXPECT_EQ(flow.GetActivePlayer(), 0);
+    EXPECT_EQ(GameFlow::SetCatalogPlayer(3), 0);
+    EXPECT_EQ(GameFlow::GetCatalogPlayer(), -1);
+    flow.SetActivePlayer(1);
+    EXPECT_EQ(GameFlow::GetCatalogPlayer(), 1);
+    flow.Reset();
+    EXPECT_EQ(gGameFlow.catalogPlayer, -1);
 }
 
 TEST_F(FlowTest, TheCopyrightFadeRisesByTwiceTheFrameTimeCappedAtAThirtiethAndFallsByIt)

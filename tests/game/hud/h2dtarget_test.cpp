@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hud/textbubble.h"
 #include "hud_fixture.h"
 #include "stubs/hud_mdi_stub.h"
 #include "../support/recording_dialog_screen.h"
@@ -17,11 +18,12 @@ using Strings = std::vector<std::string>;
 class H2DTargetTest : public HudWorld {
 protected:
     H2DTarget& Host() { return *mHud->GetHost(); }
-    Strings TakeModeCalls(s32 player = 0)
+    // The movie asks for the player's mode panel, which then follows the host's events.
+    void LoadModePanel(s32 player = 0)
     {
-        Strings calls;
-        calls.swap(Host().GetModePanel(player)->calls);
-        return calls;
+        char name[] = "0MOD_exists";
+        name[0] = char('0' + player);
+        JotViewer::Free(Host().GetModePanel(player)->GetVariable(name));
     }
 };
 
@@ -62,11 +64,18 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
 {
     gGameFlowFlags.twoPlayer = 1;
     MakeHud();
-    const Strings made = {"new MODTarget 0", "new MOTTarget 0", "new SKLTarget 0", "new WAFTarget 0",
-                          "new ACTTarget 0", "new CXMTarget 0", "new INTTarget 0",
-                          "new MODTarget 1", "new MOTTarget 1", "new SKLTarget 1", "new WAFTarget 1",
-                          "new ACTTarget 1", "new CXMTarget 1", "new INTTarget 1"};
+    const Strings made = {"new SKLTarget 0", "new WAFTarget 0", "new ACTTarget 0",
+                          "new SKLTarget 1", "new WAFTarget 1", "new ACTTarget 1"};
     EXPECT_EQ(HUDPanelTrace(), made);
+    for (s32 p = 0; p < 2; ++p) {
+        ASSERT_NE(Host().GetModePanel(p), nullptr);
+        EXPECT_EQ(Host().GetModePanel(p)->GetPlayer(), p);
+        EXPECT_EQ(Host().GetMotivesPanel(p)->GetPlayer(), p);
+        EXPECT_EQ(Host().GetNotice(p)->GetPlayer(), p);
+    }
+    // Each panel opens its screen: mode 52/53, motives 54/55, notice 62/63.
+    for (s32 screen : {52, 53, 54, 55, 62, 63})
+        EXPECT_TRUE(mScreens->IsScreenOpen(screen)) << screen;
     EXPECT_TRUE(mScreens->IsScreenOpen(H2DTarget::kScreen));
     Host().ShowTextBubble(DialogSnapshot{});
     EXPECT_EQ(Host().RequestNotice(2, 9), 1);
@@ -74,20 +83,31 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
     ASSERT_NE(Host().GetRewardDisplay(), nullptr);
     HUDPanelTrace().clear();
     mHud.reset();
-    const Strings gone = {"delete RMDTarget 0", "delete ITBTarget 0",
-                          "delete INTTarget 0", "delete ACTTarget 0", "delete WAFTarget 0", "delete SKLTarget 0",
-                          "delete MOTTarget 0", "delete CXMTarget 0", "delete MODTarget 0",
-                          "delete INTTarget 1", "delete ACTTarget 1", "delete WAFTarget 1", "delete SKLTarget 1",
-                          "delete MOTTarget 1", "delete CXMTarget 1", "delete MODTarget 1"};
+    const Strings gone = {"delete RMDTarget 0",
+                          "delete ACTTarget 0", "delete WAFTarget 0", "delete SKLTarget 0",
+                          "delete ACTTarget 1", "delete WAFTarget 1", "delete SKLTarget 1"};
     EXPECT_EQ(HUDPanelTrace(), gone);
     EXPECT_EQ(gH2DTarget, nullptr);
+    EXPECT_EQ(gHUDPanelHost, nullptr);
+    EXPECT_EQ(CXMTarget::ForPlayer(0), nullptr);   // the context menus and the bubble went with the host
+    EXPECT_EQ(CXMTarget::ForPlayer(1), nullptr);
+    EXPECT_TRUE(mScreens->IsScreenRemoving(ITBTarget::kScreen));
+    // And each panel asked for its screen's removal.
+    const Strings calls = TakeMovieCalls();
+    for (const char* screen : {"0MOD", "1MOD", "0MOT", "1MOT", "0INT", "1INT"})
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("cmdProc RemoveScreen ") + screen), 1) << screen;
 }
 
 TEST_F(H2DTargetTest, OnePlayerGetsOneSetOfPanels)
 {
     MakeHud();
-    EXPECT_EQ(HUDPanelTrace().size(), 7u);
+    EXPECT_EQ(HUDPanelTrace().size(), 3u);
+    EXPECT_EQ(Host().GetContextMenu(0), CXMTarget::ForPlayer(0));
+    EXPECT_EQ(Host().GetContextMenu(1), nullptr);
+    EXPECT_NE(Host().GetModePanel(0), nullptr);
     EXPECT_EQ(Host().GetModePanel(1), nullptr);
+    EXPECT_EQ(Host().GetMotivesPanel(1), nullptr);
+    EXPECT_EQ(Host().GetNotice(1), nullptr);
     // Player 1's names are not served in a one-player game.
     Host().SetVariable("1H2D_DPAD_UP", "1");
     EXPECT_EQ(Host().GetOpenPanel(0), 0);
@@ -96,26 +116,31 @@ TEST_F(H2DTargetTest, OnePlayerGetsOneSetOfPanels)
 TEST_F(H2DTargetTest, TheDpadOpensSwitchesAndClosesPanels)
 {
     MakeHud();
+    LoadModePanel();
+    // The mode panel's view follows the host's events: 7 wants and fears (view 4), 5 skills (2), 0 collapse
+    // (5), 6 motives (3), 8 collapse (5).
     struct Case {
         const char* name;
-        s32         event;
+        s32         view;
         s32         open;
     };
     const Case cases[] = {
-        {"0H2D_DPAD_RIGHT", 7, 1}, {"0H2D_DPAD_UP", 5, 3}, {"0H2D_DPAD_UP", 0, 0},
-        {"0H2D_DPAD_LEFT", 6, 2},  {"0H2D_DPAD_DOWN", 8, 0},
+        {"0H2D_DPAD_RIGHT", 4, 1}, {"0H2D_DPAD_UP", 2, 3}, {"0H2D_DPAD_UP", 5, 0},
+        {"0H2D_DPAD_LEFT", 3, 2},  {"0H2D_DPAD_DOWN", 5, 0},
     };
     for (const Case& c : cases) {
-        TakeModeCalls();
         Host().SetVariable(c.name, "0");
-        const Strings calls = TakeModeCalls();
-        EXPECT_NE(std::find(calls.begin(), calls.end(), "OnHudEvent " + std::to_string(c.event)), calls.end()) << c.name;
+        EXPECT_EQ(Host().GetModePanel(0)->GetView(), c.view) << c.name;
         EXPECT_EQ(Host().GetOpenPanel(0), c.open) << c.name;
     }
-    // Opening the motives panel hides the three panels, shows it and sets the names from the details flag.
-    Host().GetMotivesPanel(0)->calls.clear();
+    // Opening the motives panel shows it and sets the names from the details flag; another view hides it.
+    MOTTarget* motives = Host().GetMotivesPanel(0);
+    motives->SetNamesVisible(1);
     Host().SetVariable("0H2D_DPAD_LEFT", "0");
-    EXPECT_EQ(Host().GetMotivesPanel(0)->calls, (Strings{"Hide", "Show", "SetNamesVisible 0"}));
+    EXPECT_TRUE(motives->IsWantedVisible());
+    EXPECT_EQ(motives->GetNamesWanted(), 0);
+    Host().SetVariable("0H2D_DPAD_UP", "0");
+    EXPECT_FALSE(motives->IsWantedVisible());
 }
 
 TEST_F(H2DTargetTest, TheValueNamesThePlayerAndAnythingElseIsIgnored)
@@ -159,64 +184,80 @@ TEST_F(H2DTargetTest, ARewardNoticeWaitsForTheDialogAndReleasesItsPause)
     EXPECT_EQ(Host().RequestNotice(3, 1), 1);
 }
 
+// A 60-character text stays 5.5 s; the host ticks the bubble once an update and takes it down in the update
+// that finds it more than 5 s past its time: the 316th. The next text makes a new bubble.
 TEST_F(H2DTargetTest, ABubbleLongPastItsTimeIsTakenDownAndTheNextIsNew)
 {
     MakeHud();
-    Host().ShowTextBubble(DialogSnapshot{});
-    ITBTarget* first = Host().GetTextBubble();
-    ASSERT_NE(first, nullptr);
-    Host().ShowTextBubble(DialogSnapshot{});
-    EXPECT_EQ(Host().GetTextBubble(), first);
-    first->timeLeft = -5.0f;   // not below the grace
-    Host().Update();
-    EXPECT_EQ(Host().GetTextBubble(), first);
-    first->timeLeft = -5.5f;
-    HUDPanelTrace().clear();
-    Host().Update();
-    EXPECT_EQ(Host().GetTextBubble(), nullptr);
-    EXPECT_EQ(HUDPanelTrace(), (Strings{"delete ITBTarget 0"}));
-    Host().ShowTextBubble(DialogSnapshot{});
-    EXPECT_EQ(HUDPanelTrace(), (Strings{"delete ITBTarget 0", "new ITBTarget 0"}));
+    DialogSnapshot message{};
+    message.bodyText = std::u16string(60, u'x');
+    Host().ShowTextBubble(message);
+    ASSERT_NE(Host().GetTextBubble(), nullptr);
+    EXPECT_FLOAT_EQ(Host().GetTextBubble()->GetTimeLeft(), 5.5f);
+    EXPECT_TRUE(mScreens->IsScreenOpen(ITBTarget::kScreen));
+    s32 updates = 0;
+    while (Host().GetTextBubble() && updates < 400) {
+        Host().Update();
+        ++updates;
+    }
+    EXPECT_EQ(updates, 316);
+    EXPECT_TRUE(mScreens->IsScreenRemoving(ITBTarget::kScreen));
+    message.bodyText = u"Hello";
+    Host().ShowTextBubble(message);
+    ASSERT_NE(Host().GetTextBubble(), nullptr);
+    EXPECT_FLOAT_EQ(Host().GetTextBubble()->GetTimeLeft(), 4.125f);
 }
 
 TEST_F(H2DTargetTest, SixUpdatesStepEachPanelKindOnce)
 {
     gGameFlowFlags.twoPlayer = 1;
     MakeHud();
-    const char* steps[6] = {"Refresh", "Step", "Refresh", "RefreshBars", "PeriodicStep", "ApplySlotMovements"};
+    const char* steps[3] = {"Step", "Refresh", "ApplySlotMovements"};
     for (s32 p = 0; p < 2; ++p) {
-        Host().GetModePanel(p)->calls.clear();
+        LoadModePanel(p);
+        JotViewer::Free(Host().GetMotivesPanel(p)->GetVariable(p == 0 ? "0MOT_exists" : "1MOT_exists"));
         Host().GetWantsPanel(p)->calls.clear();
         Host().GetSkillsPanel(p)->calls.clear();
-        Host().GetMotivesPanel(p)->calls.clear();
-        Host().GetNotice(p)->calls.clear();
         Host().GetQueuePanel(p)->calls.clear();
     }
-    for (int i = 0; i < 6; ++i)
+    // The mode panels are shown by the first update; the motives panels wait for their person check.
+    Host().Update();
+    for (s32 p = 0; p < 2; ++p)
+        Host().GetModePanel(p)->Update();
+    TakeMovieCalls();
+    for (int i = 0; i < 5; ++i)
         Host().Update();
+    const Strings calls = TakeMovieCalls();
     for (s32 p = 0; p < 2; ++p) {
-        const std::vector<HUDRecordedPanel*> panels = {Host().GetModePanel(p), Host().GetWantsPanel(p),
-                                                       Host().GetSkillsPanel(p), Host().GetMotivesPanel(p),
-                                                       Host().GetNotice(p), Host().GetQueuePanel(p)};
+        const std::vector<HUDRecordedPanel*> panels = {Host().GetWantsPanel(p), Host().GetSkillsPanel(p),
+                                                       Host().GetQueuePanel(p)};
         for (size_t k = 0; k < panels.size(); ++k)
             EXPECT_EQ(std::count(panels[k]->calls.begin(), panels[k]->calls.end(), steps[k]), 1) << p << " " << k;
+        // The motives panels' refresh took their person check; the mode panels' refresh sent the clock.
+        EXPECT_FALSE(Host().GetMotivesPanel(p)->IsPersonCheckPending()) << p;
+        const std::string clock = std::string("<id>") + char('0' + p) + "MOD_time</id><fnt>11</fnt>";
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [&](const std::string& call) { return call.find(clock) != std::string::npos; }),
+                  1) << p;
     }
 }
 
 TEST_F(H2DTargetTest, TheModePanelFollowsWhetherTheHudIsActive)
 {
     MakeHud();
+    LoadModePanel();
     Host().Update();
+    EXPECT_TRUE(Host().GetModePanel(0)->IsWantedVisible());
+    Host().GetModePanel(0)->Update();   // the panel's own step shows it
     EXPECT_TRUE(Host().GetModePanel(0)->IsShown());
     EXPECT_EQ(UIDB::GetInt("DisableAnalogNavigation"), 1);
     // The host does not need the HUD initialized; a quit request makes it inactive.
     gTheGameRegistry.Leave().quitRequest = 1;
-    Host().GetMotivesPanel(0)->calls.clear();
+    Host().GetMotivesPanel(0)->Show();
     Host().Update();
-    EXPECT_FALSE(Host().GetModePanel(0)->IsShown());
+    EXPECT_FALSE(Host().GetModePanel(0)->IsWantedVisible());
     EXPECT_EQ(UIDB::GetInt("DisableAnalogNavigation"), 0);
-    EXPECT_NE(std::find(Host().GetMotivesPanel(0)->calls.begin(), Host().GetMotivesPanel(0)->calls.end(), "Hide"),
-              Host().GetMotivesPanel(0)->calls.end());
+    EXPECT_FALSE(Host().GetMotivesPanel(0)->IsWantedVisible());
     gTheGameRegistry.Leave().quitRequest = 0;
     mHud->SetVariable("HUD_destroy", "1");
     EXPECT_TRUE(Host().IsHudActive(0));
@@ -232,7 +273,7 @@ TEST_F(H2DTargetTest, SelectionChangeClosesTheMessageAndMarksTheMotives)
     WorldObjectImpl* person = reinterpret_cast<WorldObjectImpl*>(0x1000);
     Host().OnSelectionChanged(0, person);
     EXPECT_FALSE(Host().IsMessageOpen());
-    EXPECT_EQ(Host().GetMotivesPanel(0)->dirtyFor, person);
+    EXPECT_TRUE(Host().GetMotivesPanel(0)->IsPersonCheckPending());
     Host().OnSelectionChanged(5, person);   // no such player: nothing
 }
 

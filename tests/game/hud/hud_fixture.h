@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "heap_test_support.h"
+#include "recorded_movie_calls.h"
 #include "hud/h2dtarget.h"
 #include "hud/hudpanels.h"
 #include "hud/hudtarget.h"
+#include "hudpanels/inttarget.h"
+#include "hudpanels/modtarget.h"
+#include "hudpanels/mottarget.h"
 #include "registry/gameregistry.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/worldglobals.h"
@@ -27,11 +31,7 @@
 namespace hud_fixture {
 
 // Every movie function call, as "name arg arg".
-inline std::vector<std::string>& MovieCalls()
-{
-    static std::vector<std::string> calls;
-    return calls;
-}
+inline std::vector<std::string>& MovieCalls() { return RecordedMovieCalls::Calls(); }
 
 class RecordingGlobals : public WorldGlobals {
 public:
@@ -72,17 +72,8 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
-        mSavedEntries = JotViewer::GetPlayerEntries();
-        JotPlayerEntries entries = {};
-        entries.callFunction = [](const char* name, char*, const char*, u32 count, const char* const* args) {
-            std::string call = name;
-            for (u32 i = 0; i < count; ++i)
-                call += std::string(" ") + args[i];
-            MovieCalls().push_back(call);
-        };
-        JotViewer::SetPlayerEntries(entries);
-        mHost = JotViewer::Create();
-        mHost->movieLoaded = 1;
+        mRecorder = std::make_unique<RecordedMovieCalls>();
+        mHost = mRecorder->Host();
         UIDB::Create();
         mSounds = std::make_unique<uisoundtest::SoundBench>(HudSoundIds());
         mScreens = std::make_unique<UIScreenManager>();
@@ -113,10 +104,8 @@ protected:
         gGameFlowFlags = mSavedFlags;
         mSounds.reset();
         UIDB::Destroy();
-        mHost->movieLoaded = 0;
-        JotViewer::Destroy();
-        JotViewer::SetPlayerEntries(mSavedEntries);
-        MovieCalls().clear();
+        mRecorder.reset();
+        mHost = nullptr;
         Base::TearDown();
     }
     void MakeHud() { mHud = std::make_unique<HUDTarget>(); }
@@ -149,8 +138,8 @@ protected:
         return out;
     }
 
+    std::unique_ptr<RecordedMovieCalls> mRecorder;
     JotViewer*                        mHost = nullptr;
-    JotPlayerEntries                  mSavedEntries{};
     GameFlowFlags                     mSavedFlags{};
     std::unique_ptr<UIScreenManager>  mScreens;
     std::unique_ptr<UIRootTarget>     mRoot;

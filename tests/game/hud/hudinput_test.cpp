@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "heap_test_support.h"
-#include "hud_fixture.h"
+#include "hud_flow_fixture.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "registry/settingsblock.h"
@@ -17,8 +17,6 @@
 
 namespace hudinput_test {
 
-using hud_fixture::RecordingGlobals;
-using hud_fixture::RecordingSound;
 using Strings = std::vector<std::string>;
 
 EControllerAction gActions[] = {
@@ -33,26 +31,12 @@ public:
     bool available = true;
 };
 
-class HudInputTest : public heaptest::WithMainHeap {
+class HudInputTest : public hud_fixture::HudFlowWorld {
 protected:
     void SetUp() override
     {
         WithMainHeap::SetUp();
-        std::string problem;
-        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof(gActions) / sizeof(gActions[0]), &problem)) << problem;
-        UIDB::Create();
-        sounds = std::make_unique<uisoundtest::SoundBench>(hud_fixture::HudSoundIds());
-        screens = std::make_unique<UIScreenManager>();
-        globals = std::make_unique<RecordingGlobals>();
-        sound = std::make_unique<RecordingSound>(&globals->log);
-        gWorldGlobals = globals.get();
-        gSoundController = sound.get();
-        savedFlags = gGameFlowFlags;
-        gGameFlowFlags.twoPlayer = 0;
-        gGameFlowFlags.liveMode = 1;
-        gGameFlowFlags.liveModeHud = 1;
-        gGameRegistry = &gTheGameRegistry;
-        gTheGameRegistry.Leave() = GameRegistry::LeaveWords{};
+        StartWorld(gActions, sizeof(gActions) / sizeof(gActions[0]));
         globals->values[38] = -1;
         gObjectModule = &module;
     }
@@ -60,12 +44,7 @@ protected:
     {
         hud.reset();
         gObjectModule = nullptr;
-        gWorldGlobals = nullptr;
-        gSoundController = nullptr;
-        screens.reset();
-        gGameFlowFlags = savedFlags;
-        sounds.reset();
-        uiflow::StopWithPads(flow);
+        HudFlowWorld::TearDown();
     }
     void MakeHud()
     {
@@ -87,30 +66,28 @@ protected:
     {
         std::vector<s16> speeds;
         for (u32 i = 0; i < frames; ++i) {
+            const MODTarget* mode = hud->GetHost()->GetModePanel(0);
+            const u32 pauses = mode->GetPauseIconShows();
+            const u32 fast = mode->GetFastForwardIconShows();
             flow.Run(rows, 1);
             speeds.push_back(hud->GetSpeed());
+            if (mode->GetFastForwardIconShows() != fast)
+                icons.push_back("fast-forward");
+            if (mode->GetPauseIconShows() != pauses)
+                icons.push_back("pause");
         }
         return speeds;
     }
-    // The mode panel's icon calls of player 0, in order.
+    // The mode panel's icons shown in the frames `Speeds` ran, in order.
     Strings TakeIcons()
     {
-        Strings icons;
-        for (const std::string& call : hud->GetHost()->GetModePanel(0)->calls)
-            if (call == "ShowFastForwardIcon" || call == "ShowPausedMode" || call == "ShowPauseIcon")
-                icons.push_back(call);
-        hud->GetHost()->GetModePanel(0)->calls.clear();
-        return icons;
+        Strings taken;
+        taken.swap(icons);
+        return taken;
     }
+    Strings icons;
 
-    uiflow::Harness                   flow;
-    std::unique_ptr<UIScreenManager>  screens;
-    std::unique_ptr<RecordingGlobals> globals;
-    std::unique_ptr<RecordingSound>   sound;
-    std::unique_ptr<HUDTarget>        hud;
-    std::unique_ptr<uisoundtest::SoundBench> sounds;
-    GameFlowFlags                     savedFlags{};
-    AvailableModule                   module;
+    AvailableModule module;
 };
 
 // R; R and L; R; nothing, one update each, with a person available and the fast-forward toggle off.
@@ -125,7 +102,7 @@ TEST_F(HudInputTest, ShoulderButtonsRunFastAndPause)
                                               HUDTarget::kSoundSpeed1To2, HUDTarget::kSoundSpeed2To1}));
     EXPECT_EQ(globals->speeds, (std::vector<s16>{-2, -2, 0}));   // none for the pause
     EXPECT_EQ(globals->log, (Strings{"Pause", "PauseGame", "Resume", "ResumeGame"}));
-    EXPECT_EQ(TakeIcons(), (Strings{"ShowFastForwardIcon", "ShowPauseIcon", "ShowFastForwardIcon"}));
+    EXPECT_EQ(TakeIcons(), (Strings{"fast-forward", "pause", "fast-forward"}));
 }
 
 TEST_F(HudInputTest, NobodyAvailableRunsFastestButLStillPauses)
@@ -179,6 +156,7 @@ TEST_F(HudInputTest, HoldingBStartsTheQueueCancelMode)
 {
     MakeHud();
     H2DTarget& host = *hud->GetHost();
+    JotViewer::Free(host.GetModePanel(0)->GetVariable("0MOD_exists"));   // the mode panel follows the arrows
     ACTTarget& queue = *host.GetQueuePanel(0);
     flow.Run({{flow.Frame() + 1, 0, PAD_BUTTON_B}}, 1);
     host.SetVariable("0H2D_CANCEL", "0");
@@ -200,10 +178,10 @@ TEST_F(HudInputTest, HoldingBStartsTheQueueCancelMode)
     host.SetVariable("0H2D_CANCEL", "0");
     flow.Run({{flow.Frame() + 1, 0, 0}}, 1);
     EXPECT_EQ(host.IsQueueCancelMode(0), 0);
-    host.GetModePanel(0)->calls.clear();
+    EXPECT_TRUE(host.GetModePanel(0)->IsArrowsMode());
     host.EndQueueSelection(0);
     EXPECT_EQ(host.GetCancelFilter(0), 0u);
-    EXPECT_EQ(host.GetModePanel(0)->calls, (Strings{"OnHudEvent 4"}));
+    EXPECT_FALSE(host.GetModePanel(0)->IsArrowsMode());   // event 4 left the arrows
     Strings expected = {"SetCancelMode 1", "SelectNext", "SelectPrevious", "CancelSelected", "SetCancelMode 0"};
     Strings seen;
     for (const std::string& call : queue.calls)

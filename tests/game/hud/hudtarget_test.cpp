@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "hud/textbubble.h"
 #include "hud_fixture.h"
+#include "hudpanels/inttarget.h"
+#include "hudpanels/mottarget.h"
 #include "stubs/hud_mdi_stub.h"
 #include "ui/base/hudlink.h"
 #include "ui_flow_requests.h"
@@ -28,7 +31,8 @@ TEST_F(HUDTargetTest, ConstructionRegistersSoundsAndIsCompletedByTheHost)
     EXPECT_EQ(mHud->IsInitialized(), 1);   // "HUD_initialized" came back through the UI root
     EXPECT_EQ(mHud->GetMenuController(0).GetState(), HUDMenuController::kClosed);
     EXPECT_EQ(mHud->GetMenuController(1).GetState(), HUDMenuController::kClosed);
-    EXPECT_EQ(mHud->GetMenuController(0).GetHUD(), mHud.get());
+    EXPECT_EQ(mHud->GetMenuController(0).GetOwnerTarget(), static_cast<UITarget*>(mHud.get()));
+    EXPECT_EQ(HUDMenuController::ForPlayer(1), &mHud->GetMenuController(1));
     EXPECT_EQ(gH2DTarget, mHud->GetHost());
     EXPECT_EQ(gHUDTarget, mHud.get());
     // Names given with the digit 0 answer with the digit 1 too, through the UI root.
@@ -109,20 +113,23 @@ TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLiv
     EXPECT_EQ(host->GetTextBubble(), nullptr);
     gHUDLink->ShowTextBubble(message);
     ASSERT_NE(host->GetTextBubble(), nullptr);
-    EXPECT_EQ(host->GetTextBubble()->calls, (Strings{"ShowText"}));
+    EXPECT_EQ(std::u16string(host->GetTextBubble()->GetText().CStr()), u"Dinner is ready");
 
     // A new selection closes the open message and marks the player's motives for the person.
     gHUDLink->QueueMessage(message);
     gHUDLink->OnSelectionChanged(0, nullptr);
     EXPECT_FALSE(gHUDLink->IsMessageOpen());
     ASSERT_NE(host->GetMotivesPanel(0), nullptr);
-    EXPECT_EQ(host->GetMotivesPanel(0)->calls.back(), "MarkDirty");
+    EXPECT_TRUE(host->GetMotivesPanel(0)->IsPersonCheckPending());
 
     gHUDLink->ShowRelationshipChange(0, 20, -5);
     gHUDLink->ShowRelationshipChangeWithBonus(0, 20, 3, -5);
     gHUDLink->ShowRelationshipChange(1, 7, 1);   // no second player: nobody's panel
     ASSERT_NE(host->GetNotice(0), nullptr);
-    EXPECT_EQ(host->GetNotice(0)->calls, (Strings{"ShowChange 20 -5", "ShowChangeWithBonus 20 3"}));
+    EXPECT_EQ(host->GetNotice(0)->GetChange(), 20);
+    EXPECT_EQ(host->GetNotice(0)->GetRelationship(), -5);
+    EXPECT_EQ(host->GetNotice(0)->GetBonus(), 3);
+    EXPECT_EQ(host->GetNotice(0)->GetSecondRelationship(), -5);
 
     // A reward notice (an unlocked item, an announced goal) is the host's: queued with the game paused, and
     // refused while it waits.

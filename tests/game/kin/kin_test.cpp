@@ -242,6 +242,19 @@ TEST_F(KinTest, TheSharedShadersAreTakenOnceAndGivenBackOnce)
     EXPECT_FALSE(EKin::HoldsSharedResources());
 }
 
+TEST_F(KinTest, TheHeadIsDrawnThroughTheFaceCameraWithTheCallbacksArgument)
+{
+    Person* person = ReadyPerson();
+    ASSERT_NE(person, nullptr);
+    EKin* kin = Make(person);
+    gKinDataSet.WaitForJobs();
+    const int box = 0;   // what a UI callback shape hands its callback
+    kin->DrawHead(nullptr, &box);
+    kin->DrawHead(nullptr, &box);
+    EXPECT_EQ(kin->GetFaceCamera()->draws, 2u);
+    EXPECT_EQ(kin->GetFaceCamera()->lastDrawArgument, &box);
+}
+
 TEST_F(KinTest, ConstructionSetsItsFlagsAndPoseScaleAndQueuesTheInitialisationJob)
 {
     Person* person = ReadyPerson();

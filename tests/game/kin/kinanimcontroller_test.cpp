@@ -13,7 +13,7 @@
 
 #include "../../support/anim_player_builders.h"
 #include "../../support/kinanim_double.h"
-#include "../simulator/people/person_fixture.h"
+#include "../support/controlled_person_fixture.h"
 #include "description/kindescription.h"
 #include "e_system.h"
 #include "heap_test_support.h"
@@ -29,7 +29,6 @@ namespace kinanimcontroller_test {
 
 using Step = KinAnimController::Step;
 
-constexpr u32 kSkeleton = 0x5EE1;
 constexpr u32 kLoopAnim = 0xA11;
 constexpr u32 kOtherAnim = 0xA12;
 constexpr u32 kEventAnim = 0xC00A15D1;
@@ -75,73 +74,32 @@ public:
     KinDescription  description{};
 };
 
-class KinAnimControllerTest : public persontest::PersonTest {
+class KinAnimControllerTest : public kinanimtest::ControlledPersonTest {
 protected:
     void SetUp() override
     {
-        PersonTest::SetUp();
-        heaptest::GiveHeap(EHeap::GetVMHeap(), 4u << 20);
-        made = std::make_unique<animtest::Resources>(false);
-        std::vector<animtest::BoneSpec> bones;
-        for (s32 i = 0; i < 58; ++i)
-            bones.push_back({i == 0 ? -1 : i - 1, EVector3{0.0f, 0.0f, i == 0 ? 0.0f : 0.03f}});
-        made->Character(kSkeleton, bones);
+        ControlledPersonTest::SetUp();
         for (u32 id : {kLoopAnim, kOtherAnim}) {
-            ERAnim* anim = made->Anim(id, 60, 58);
-            anim->framesPerSecond = 60.0f;
-            anim->duration = 100;
-            anim->valueD = 1.0f;
-            anim->valueE = 0;
-            anim->byteF = 0;
-            anim->byteG = 0;   // loops
-            anim->byteH = 0;
-            for (f32& v : anim->valuesJ)
-                v = 0.0f;
-            anim->valueK = 0.0f;
-            anim->wordC = animtest::FloatWord(0.8f);   // the posed sphere's radius
+            ERAnim* anim = made->Played(id, kBones, 0);   // loops
+            anim->wordC = animtest::FloatWord(0.8f);      // the posed sphere's radius
         }
-        KinAnimLoads::ResetCount();
-        previousMaker = KinAnimControllerBase::GetMaker();
-        KinAnimControllerBase::SetMaker([]() -> KinAnimControllerBase* { return new KinAnimController(); });
         gTrace.clear();
         KinAnimController::SetTrace(&Record);
         gStatus = 0;
         KinAnimController::SetStatusBits([](const PersonKin*) { return gStatus; });
         gWorldGlobals = &scripted;
-        ESystem::sFrameTime = 1.0f / 60.0f;
-        animtest::SetFrame(100);
     }
     void TearDown() override
     {
-        for (Person* person : persons)
-            person->GetKin()->GetAnimPlayer()->FreeAll();
         KinAnimController::SetTrace(nullptr);
         KinAnimController::SetStatusBits(nullptr);
-        KinAnimLoads::ResetCount();
         gWorldGlobals = globals;
-        PersonTest::TearDown();
-        KinAnimControllerBase::SetMaker(previousMaker);
-        made.reset();
-        gAnimationSet.Shutdown();
-        gCharacterSet.Shutdown();
+        ControlledPersonTest::TearDown();
     }
 
-    // A person on the lot with the character code's controller and a drawn character playing the skeleton.
-    KinAnimController* Controlled(s16 id = 1)
-    {
-        Person* person = MakePerson(id);
-        if (!person)
-            return nullptr;
-        persons.push_back(person);
-        EXPECT_TRUE(person->GetKin()->GetAnimPlayer()->SetCharacter(kSkeleton, 0, 0));
-        return dynamic_cast<KinAnimController*>(person->GetAnimController());
-    }
     static EAnimPlayer* Player(KinAnimController* c) { return c->GetInstance()->GetAnimPlayer(); }
 
-    ScriptedGlobals                      scripted;
-    std::unique_ptr<animtest::Resources> made;
-    std::vector<Person*>                 persons;
-    KinAnimControllerBase::Maker         previousMaker = nullptr;
+    ScriptedGlobals scripted;
 };
 
 TEST_F(KinAnimControllerTest, AttachSetsTheDefaultsAndTheTrackedBonesByBodyKind)
@@ -247,6 +205,28 @@ TEST_F(KinAnimControllerTest, ASpeedChangeReachesEveryTrackInThatFrameWithItsDir
     player->SetTrackSpeed(base, 2.0f);   // someone else's change is not undone while the speed stays
     c->Update();
     EXPECT_EQ(base->speed, 2.0f);
+}
+
+// Each frame's update moves the player's tracks on by the frame at the frame's speed (60 frames a second, 1/60 s
+// a frame: one animation frame at speed 1), and not at all while the simulation is paused.
+TEST_F(KinAnimControllerTest, EachUpdateMovesThePlayersTracksOnAtTheFramesSpeed)
+{
+    KinAnimController* c = Controlled();
+    ASSERT_NE(c, nullptr);
+    EAnimPlayer* player = Player(c);
+    EAnimTrack* base = player->StartTrack(KinAnimController::kTrackBase, kLoopAnim);
+    ASSERT_NE(base, nullptr);
+    const struct {
+        f32  multiplier;
+        u32  paused;
+        f32  time;   // after the update
+    } frames[] = {{1.0f, 0, 1.0f}, {1.0f, 0, 2.0f}, {5.0f, 0, 7.0f}, {5.0f, 1, 7.0f}, {0.5f, 0, 7.5f}};
+    for (const auto& f : frames) {
+        scripted.multiplier = f.multiplier;
+        scripted.paused = f.paused;
+        c->Update();
+        EXPECT_NEAR(base->time, f.time, kEps) << "speed " << f.multiplier << (f.paused ? " paused" : "");
+    }
 }
 
 TEST_F(KinAnimControllerTest, TheMainEventCursorCarriesTheFractionAndTheSpeedFactorScalesIt)

@@ -57,4 +57,27 @@ TEST_F(KinAnimLoadsTest, AnAbortWithoutLogWritesNothing)
     EXPECT_EQ(KinAnimLoads::Count(), 0u);
 }
 
+TEST_F(KinAnimLoadsTest, ACompletedLoadGivesTheRequestsReferenceBackLogsOnceAndCountsDown)
+{
+    u32 pending = 0;
+    EXPECT_TRUE(KinAnimLoads::Complete(&pending)) << "nothing in flight";
+    KinAnimLoads::Begin(kAnim, &pending);
+    EXPECT_FALSE(KinAnimLoads::Complete(&pending)) << "not yet held by the set";
+    EXPECT_EQ(pending, kAnim);
+    // The load arrives: the set holds the animation with the request's reference and the holder's own.
+    auto* arrived = new restest::RecordedResource();
+    gAnimationSet.AddResource(arrived, kAnim);
+    gAnimationSet.AddRef(arrived);
+    {
+        heaptest::LogCapture log;
+        EXPECT_TRUE(KinAnimLoads::Complete(&pending));
+        EXPECT_TRUE(KinAnimLoads::Complete(&pending)) << "done already";
+        EXPECT_EQ(log.Text(), "Async load ended: C00A15D1\n");
+    }
+    EXPECT_EQ(pending, 0u);
+    EXPECT_EQ(KinAnimLoads::Count(), 0u);
+    EXPECT_EQ(arrived->GetRefCount(), 1) << "only the holder's reference is left";
+    gAnimationSet.Release(arrived, false);
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include "effects/e_particlesystem.h"
 #include "effects/e_rparticle.h"
 #include "heap_test_support.h"
+#include "lit_model_sets.h"
 #include "marker/beacon.h"
 #include "marker/beacontuning.h"
 #include "oblique_lit_view.h"
@@ -45,24 +46,12 @@ class MarkerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        heaptest::GiveMainHeap();
-        for (EHeap* heap : {EHeap::GetResourceHeap(), EHeap::GetModelHeap(), EHeap::GetTextureHeap(),
-                            EHeap::GetVMHeap()})
-            heaptest::GiveHeap(heap, 4u << 20);
-        gModelSet.Init("models");
-        gShaderSet.Init("shaders");
-        gEmitterSet.Init("emitters");
+        litmodels::OpenSets({{&gEmitterSet, "emitters"}});
         RParticle::InstallReader();
         ASSERT_EQ(EParticleSystem::InitSystems(), 0);
         obliqueview::AddLitShader(kShader);
-        for (u32 id : kModels) {
-            modeltest::ModelSpec spec = obliqueview::LitBox(kShader, kLow, kHigh);
-            std::copy(std::begin(spec.box), std::end(spec.box), std::begin(spec.secondBox));
-            ERModel* model = modeltest::ReadModel(spec);
-            ASSERT_NE(model, nullptr);
-            model->AcquireDependencies();   // what loading does: its groups take their shader
-            gModelSet.AddResource(model, id);
-        }
+        for (u32 id : kModels)
+            ASSERT_NE(litmodels::AddLitBox(id, kShader, kLow, kHigh, modeltest::kAllFaces, true), nullptr);
         for (u32 id : kEffects)
             ASSERT_NE(Effect(id), nullptr);
         EFrameClock::sFrameTime = 1.0f / 60.0f;
@@ -76,12 +65,7 @@ protected:
         RegistrySelection::Reset();
         gGameFlowFlags = GameFlowFlags{};
         EParticleSystem::ShutdownSystems();
-        for (EResourceSet* set : {static_cast<EResourceSet*>(&gModelSet), static_cast<EResourceSet*>(&gShaderSet),
-                                  static_cast<EResourceSet*>(&gEmitterSet)})
-            if (set->IsInitialised()) {
-                set->PurgeAll();
-                set->Shutdown();
-            }
+        litmodels::CloseSets({&gEmitterSet});
     }
 
     // An effect of one model (the marker's) with an identity transform, entered under the id.

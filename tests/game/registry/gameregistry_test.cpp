@@ -17,6 +17,7 @@
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/targets/uilists.h"
 #include "objectmodels/objectmanager.h"
+#include "objectmodels/objectmodel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,6 @@
 #include "lot/cutawayregion.h"
 #include "camera/lotcamera.h"
 #include "math/e_cullvolume.h"
-#include "stubs/menu_hud_stub.h"
 #include "lot/arrayhooks.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "scene/e_roomqueries.h"
@@ -600,14 +600,14 @@ TEST_F(SelectionTest, AnObjectParkedOffTheLotClosesItsMenusThroughTheRegistry)
 {
     PutDisc();
     registry->Init();
-    HUDStandIn hud;
-    gHUDStandIn = &hud;
+    RecordingHUDLink hud;
+    gHUDLink = &hud;
     RecordingPerson* a = Resident(2);
     a->SetPosition(FinePoint{40, 40}, 1);
     EXPECT_TRUE(hud.closedMenusOf.empty());
     a->SetPosition(FinePoint{kParkedFineCoordinate, kParkedFineCoordinate}, 1);
     EXPECT_EQ(hud.closedMenusOf, (std::vector<WorldObject*>{a}));
-    gHUDStandIn = nullptr;
+    gHUDLink = nullptr;
     a->SetPosition(FinePoint{40, 40}, 1);
     a->SetPosition(FinePoint{kParkedFineCoordinate, kParkedFineCoordinate}, 1);   // no HUD: nothing to close
     EXPECT_EQ(hud.closedMenusOf.size(), 1u);
@@ -619,12 +619,12 @@ TEST_F(SelectionTest, TheLocationSearchClosesAPlayersActionMenuThroughTheRegistr
     LocationSearch::SetCloseActionMenuHook(nullptr);
     PutDisc();
     registry->Init();
-    HUDStandIn hud;
-    gHUDStandIn = &hud;
+    RecordingHUDLink hud;
+    gHUDLink = &hud;
     LocationSearch::CloseActionMenu(1);
     LocationSearch::CloseActionMenu(0);
     EXPECT_EQ(hud.closedActionMenus, (std::vector<s32>{1, 0}));
-    gHUDStandIn = nullptr;
+    gHUDLink = nullptr;
     LocationSearch::CloseActionMenu(1);   // no HUD: nothing to close
     EXPECT_EQ(hud.closedActionMenus.size(), 2u);
     LocationSearch::SetCloseActionMenuHook(nullptr);
@@ -1144,7 +1144,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
 
 // ---- Presentations, model refreshes, flagged objects, the cursor and the control objects ---------------
 
-TEST_F(SelectionTest, TheFactorysCharacterInstanceJoinsTheLotsLevelWithItsShadowAndLeavesItWhenForgotten)
+TEST_F(SelectionTest, TheFactorysCharacterInstanceJoinsTheLotsLevelWithItsShadowAndRoomAndLeavesItWhenForgotten)
 {
     // The house's level, as the "levels" set would answer it.
     LotLevel::SetLevelSource(nullptr, [](u32) {
@@ -1175,6 +1175,11 @@ TEST_F(SelectionTest, TheFactorysCharacterInstanceJoinsTheLotsLevelWithItsShadow
     LotLevel* lot = registry->GetLotLevel();
     ASSERT_EQ(lot->GetCharacterCount(), 1) << "in the lot's character list";
     EXPECT_EQ(lot->GetCharacter(0), static_cast<EInstance*>(kin));
+    // The light grid asks the instance for its room: the one the person's object data names.
+    person->SetObjectData(IKinsObjectModel::kFieldRoom, 3);
+    s16 floor = -1, room = -1;
+    kin->Locate(0, &floor, &room);
+    EXPECT_EQ(room, 3) << "lit by its room's lights, not the outdoor ones";
 
     registry->ForgetObject(person, kin);
     EXPECT_EQ(registry->GetPlayerSelection(0), nullptr);

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "../simulator/world/objectmodule_fixture.h"
+#include "../support/recording_hud_link.h"
 #include "../support/recording_object.h"
 #include "camera/lotcamera.h"
 #include "registry/gameregistry.h"
 #include "registry/interactionmenu.h"
 #include "registry/objecttext.h"
 #include "simulator/actionlist.h"
-#include "stubs/menu_hud_stub.h"
 #include "stubs/menu_world_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui_sound_recorder.h"
@@ -23,7 +23,7 @@ using namespace objmtest;
 
 namespace interactionmenu_test {
 
-using Call = HUDStandIn::Call;
+using Call = RecordingHUDLink::Call;
 
 class InteractionMenuTest : public ObjectModuleTest {
 protected:
@@ -32,7 +32,7 @@ protected:
         ObjectModuleTest::SetUp();
         AddType({.typeId = ObjectText::kMarkerTypeId});
         gGameRegistry = &registry;
-        gHUDStandIn = &hud;
+        gHUDLink = &hud;
         interactor_tools::ResetTools();
         cursor = interactor_tools::Activate(0, kInteractorCursor);
         ASSERT_NE(cursor, nullptr);
@@ -48,7 +48,7 @@ protected:
     {
         registry.SetPlayerSelection(0, nullptr);
         gGameRegistry = nullptr;
-        gHUDStandIn = nullptr;
+        gHUDLink = nullptr;
         interactor_tools::ShutdownTools();
         LotCamera::sPlayerCameras[0] = nullptr;
         plays.reset();
@@ -77,7 +77,7 @@ protected:
     }
 
     GameRegistry     registry;
-    HUDStandIn        hud;
+    RecordingHUDLink  hud;
     StandInInteractor* cursor = nullptr;   // player 1's character cursor (kind 0 would be the direct control)
     LotCamera        camera{0};
     InteractionMenu  menu{0};
@@ -120,7 +120,7 @@ TEST_F(InteractionMenuTest, EntriesGroupByTheTextBeforeTheSlashAndAreTintedByCla
     };
     ASSERT_EQ(hud.calls.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
-        const HUDStandIn::Entry& entry = hud.calls[i];
+        const RecordingHUDLink::Entry& entry = hud.calls[i];
         EXPECT_EQ(entry.call, expected[i].call) << i;
         EXPECT_EQ(entry.text, expected[i].text) << i;
         EXPECT_EQ(entry.flag, expected[i].flag) << i;
@@ -245,6 +245,24 @@ TEST_F(InteractionMenuTest, AnActionQueuedOnTheMarkerKeepsItWhenTheMenuCloses)
     EXPECT_EQ(menu.GetTarget(), nullptr);
     EXPECT_EQ(LiveCount(), count) << "the person walks to the marker: it stays";
     EXPECT_EQ(camera.GetControlMode(), 0);
+}
+
+// Backing out of the HUD menu drops the marker made at the cursor and restores the camera, as choosing
+// nothing does; a plain close of a menu that was not chosen from does nothing.
+TEST_F(InteractionMenuTest, CancellingDropsTheMarkerAndClosesTheMenu)
+{
+    registry.SetPlayerSelection(0, PlacePerson(0));
+    const s32 before = LiveCount();
+    ASSERT_EQ(menu.OpenAtCursor(0), 1);
+    ASSERT_NE(menu.GetTarget(), nullptr);
+    menu.Close();
+    EXPECT_NE(menu.GetTarget(), nullptr) << "not chosen from: a close does nothing";
+    camera.ResetControl();
+    menu.Cancel();
+    EXPECT_EQ(menu.GetTarget(), nullptr);
+    EXPECT_EQ(LiveCount(), before);
+    EXPECT_EQ(camera.GetControlMode(), 0);
+    EXPECT_TRUE(Sounds().empty()) << "a cancel plays nothing of its own";
 }
 
 TEST_F(InteractionMenuTest, TheCursorTargetIsTheCursorToolsTarget)

@@ -2,12 +2,16 @@
 // hand-over a test sets, each close, each relationship notice (the third value a bonus notice's kind), each
 // quit, each queued message and text bubble (as snapshots), each selection change and each reward notice
 // asked for (queued unless one is pending, as the 2D HUD host queues it; a test sets and clears `pending`) and
-// each want-slot update.
+// each want-slot update; and every call of the players' interaction menus in order (each item's action and
+// text copied, its icon by id and address), the objects whose menus were closed and the players whose action
+// menu was closed, with the answers a test sets for `CanUseMenu` and `OpenActionMenu`.
 #pragma once
 
+#include <string>
 #include <vector>
 
-#include "ui/base/hudlink.h"
+#include "foundation/refstring.h"
+#include "simulator/action.h"
 #include "ui/base/hudlink.h"
 
 class RecordingHUDLink : public HUDLink {
@@ -54,6 +58,46 @@ public:
         return true;
     }
 
+    // ---- Interaction menus ----
+    enum class Call { kPushLevel, kAddItem, kPopLevel, kOpen };
+    struct Entry {
+        Call             call = Call::kOpen;
+        s32              player = 0;
+        WorldObjectImpl* object = nullptr;
+        std::u16string   text;           // the level's name or the item's text
+        u32              iconId = 0;
+        ERShader*        iconResource = nullptr;
+        Action           action;         // the item's action (a copy)
+        u32              flag = 0;       // the item's disabled flag
+    };
+    bool CanUseMenu(s32 player) const override { return (player == 0 || player == 1) && menuUsable[player]; }
+    void PushMenuLevel(s32 player, WorldObjectImpl* owner, const RefWString& name, u32 iconId, ERShader* icon) override
+    {
+        calls.push_back(Make(Call::kPushLevel, player, owner, &name, iconId, icon));
+    }
+    void AddMenuItem(s32 player, WorldObjectImpl* owner, const Action& action, const RefWString& label, u32 iconId,
+                     ERShader* icon, u32, u32 disabled) override
+    {
+        Entry entry = Make(Call::kAddItem, player, owner, &label, iconId, icon);
+        entry.action = action;
+        entry.flag = disabled;
+        calls.push_back(entry);
+    }
+    void PopMenuLevel(s32 player) override { calls.push_back(Make(Call::kPopLevel, player, nullptr, nullptr, 0, nullptr)); }
+    bool OpenActionMenu(s32 player) override
+    {
+        calls.push_back(Make(Call::kOpen, player, nullptr, nullptr, 0, nullptr));
+        return openAnswer;
+    }
+    void CloseActionMenu(s32 player) override { closedActionMenus.push_back(player); }
+    void CloseMenusOwnedBy(WorldObject* object) override { closedMenusOf.push_back(object); }
+
+    std::vector<Entry>        calls;
+    std::vector<WorldObject*> closedMenusOf;
+    std::vector<s32>          closedActionMenus;
+    bool                      menuUsable[2] = {true, true};
+    bool                      openAnswer = true;
+
     bool messageOpen = false;
     bool handedOver = false;
     s32  closes = 0;
@@ -77,4 +121,18 @@ public:
     };
     std::vector<WantSlot> wantSlots;   // every want-slot update, in order
     bool                 pending = false;
+
+private:
+    static Entry Make(Call call, s32 player, WorldObjectImpl* object, const RefWString* text, u32 iconId, ERShader* icon)
+    {
+        Entry entry;
+        entry.call = call;
+        entry.player = player;
+        entry.object = object;
+        if (text)
+            entry.text.assign(text->CStr(), text->Length());
+        entry.iconId = iconId;
+        entry.iconResource = icon;
+        return entry;
+    }
 };

@@ -27,6 +27,7 @@
 #include "description/kindescription.h"
 #include "description/kinparts.h"
 #include "graphics/e_renderer.h"
+#include "kin/kinlighting.h"
 #include "material/e_rtexture.h"
 #include "ngc/e_ngcrenderdevice.h"
 #include "ngc/e_ngcrenderer.h"
@@ -175,9 +176,16 @@ TEST_F(SampleBody, EveryPartModelReadsBackAsItsShapesBoxesOnTheirBones)
                 const ESubModelShader& box = record.GetGroup(g);
                 EXPECT_EQ(box.GetShaderId(), shader);
                 ASSERT_EQ(box.GetBlockCount(), 6u);
+                // The faces in the order -y, +y, +z, -z, +x, -x, each lit by its own outward normal.
+                const s8 normals[6][3] = {{0, -127, 0}, {0, 127, 0}, {0, 0, 127}, {0, 0, -127}, {127, 0, 0}, {-127, 0, 0}};
                 for (u32 b = 0; b < 6; ++b) {
                     const ESubModelBlock& face = box.GetBlock(b);
                     ASSERT_EQ(face.vertexCount, 4u);
+                    ASSERT_NE(face.normals, nullptr);
+                    for (u32 v = 0; v < 4; ++v)
+                        for (u32 axis = 0; axis < 3; ++axis)
+                            EXPECT_EQ(s8(face.normals[ESubModelBlock::kNormalBytes * v + axis]), normals[b][axis])
+                                << "face " << b << " vertex " << v;
                     // Rigid to its bone: the block takes that bone's matrix of the palette the body is drawn with.
                     EXPECT_EQ(face.hasBoneRecords, 1u);
                     EXPECT_EQ(face.boneCount, 1u);
@@ -201,7 +209,7 @@ TEST_F(SampleBody, EveryPartModelReadsBackAsItsShapesBoxesOnTheirBones)
     auto* partShader = EStorableCast<ERShader>(Enter(gShaderSet, Generated("shaders", shader)));
     ASSERT_NE(partShader, nullptr);
     ASSERT_NE(partShader->GetPass(), nullptr);
-    EXPECT_EQ(partShader->GetPass()->MaterialFlags & EMaterialState::kLit, 0u) << "unlit: the page as it is";
+    EXPECT_NE(partShader->GetPass()->MaterialFlags & EMaterialState::kLit, 0u) << "lit by the person's lights";
 }
 
 // Each texture: 8-bit palettised, as large as its part's rectangle on a game-detail page, every texel the
@@ -291,7 +299,7 @@ void BuildFirstPersonsBody(KinBody& kin, KinDescription& description)
 }
 
 // A black frame on the console frame device, seen from the front: x stays, z becomes the picture's y, y the
-// depth (row vectors); the projection turns body units into pixels at one depth.
+// depth (row vectors); the projection turns body units into pixels at one depth; the light a white ambient.
 ENgcRenderDevice* FrontView()
 {
     SubRasterEnable(true);
@@ -317,6 +325,13 @@ ENgcRenderDevice* FrontView()
     EMatrix4 world;
     EMatrix4::SetIdentity(world);
     device->SetWorldMatrix(&world);
+    // A white ambient and no lights: the lit parts' colour is the halved white, which their texture stage
+    // doubles back, so each part shows its page's colour (to a step of rounding).
+    KinLightSet white;
+    white.ambient[0] = white.ambient[1] = white.ambient[2] = 1.0f;
+    ELightBlock block;
+    white.ToLightBlock(&block);
+    device->SetLights(&block);
     return device;
 }
 

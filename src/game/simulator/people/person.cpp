@@ -612,22 +612,22 @@ WorldObject* Person::GetInteractingWithObject()
     return mInteractingWith.back().object;
 }
 
-void Person::ForwardToAnimOperation36(u32 value)
+void Person::ForwardToAnimOperation36(WorldObject* looker)
 {
     if (mAnimController)
-        mAnimController->SetLookTarget(value);
+        mAnimController->SetLookTarget(looker);
 }
 
-void Person::ForwardToAnimOperation37()
+void Person::ForwardToAnimOperation37(WorldObject* looker)
 {
     if (mAnimController)
-        mAnimController->ReleaseLookTarget();
+        mAnimController->ReleaseLookTarget(looker);
 }
 
-void Person::ForwardToAnimOperation38()
+void Person::ForwardToAnimOperation38(WorldObject* looker)
 {
     if (mAnimController)
-        mAnimController->ClearLookTarget();
+        mAnimController->ClearLookTarget(looker);
 }
 
 PersonInterface* Person::GetSocialPartner()

@@ -311,9 +311,9 @@ public:
     void             DoNothing91() override {}
     bool             ShouldInterrupt() override { return mRules.ShouldInterrupt(); }
     WorldObject*     GetInteractingWithObject() override;
-    void             ForwardToAnimOperation36(u32 value) override;
-    void             ForwardToAnimOperation37() override;
-    void             ForwardToAnimOperation38() override;
+    void             ForwardToAnimOperation36(WorldObject* looker) override;
+    void             ForwardToAnimOperation37(WorldObject* looker) override;
+    void             ForwardToAnimOperation38(WorldObject* looker) override;
     PersonInterface* GetPersonSelf() override { return this; }
     s32              GetRouteStackSize() override { return s32(mRouteStack.size()); }
     WorldObject*     GetPendingWord() override { return mPendingWord; }
@@ -516,6 +516,25 @@ public:
     s32              NotifyCharacter() { return 1; }
     u32              GetAnimationWait() const { return mAnimationWait; }
     void             SetAnimationWait(u32 value) { mAnimationWait = value; }
+    // ---- What the context menu reads: the state code, the wait and the target (least form) ----
+    // State code 3 and a wait of mode 1 make the player's context menu show its hourglass; the target
+    // record holds the id of the object the person is aimed at under direct control (0: none), which the
+    // menu's direct-control prompt names. Until the people's own code keeps them, these are the values set.
+    struct WaitRecord {
+        s32 mode = 0;
+    };
+    struct TargetRecord {
+        s16 objectId = 0;
+        s32 hasObject = 0;   // the person is aimed at something (whose id may be 0: a spot, not an object)
+    };
+    s16              GetStateCode() const { return mStateCode; }
+    void             SetStateCode(s16 code) { mStateCode = code; }
+    const WaitRecord& GetWaitRecord() const { return mWait; }
+    WaitRecord&      GetWaitRecord() { return mWait; }
+    const TargetRecord& GetTargetRecord() const { return mTargetRecord; }
+    TargetRecord&    GetTargetRecord() { return mTargetRecord; }
+    bool             HasTargetObject() const { return mTargetRecord.hasObject != 0; }
+    bool             IsTargetUsable() const { return false; }   // no usable-target test of its own yet
     u32              GetRunningFlag() const { return mRunning; }
     void             SetRunningFlag(u32 value) { mRunning = value; }
     s16              GetIdleCountdown() const { return mIdleCountdown; }
@@ -566,6 +585,9 @@ private:
     u32                          mAutonomyWords[kAutonomyWords] = {};
     u32                          mAnimationWait = 0;
     u32                          mRunning = 0;
+    s16                          mStateCode = 0;
+    WaitRecord                   mWait;
+    TargetRecord                 mTargetRecord;
     WorldObject*                 mPendingWord = nullptr;
     s16                          mIdleCountdown = 0;
     u32                          mFoundActions = 0;

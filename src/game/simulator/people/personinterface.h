@@ -126,9 +126,9 @@ public:
     virtual void             DoNothing91() = 0;                                   // 91
     virtual bool             ShouldInterrupt() = 0;                               // 92
     virtual WorldObject*     GetInteractingWithObject() = 0;                      // 93
-    virtual void             ForwardToAnimOperation36(u32 value) = 0;             // 94
-    virtual void             ForwardToAnimOperation37() = 0;                      // 95
-    virtual void             ForwardToAnimOperation38() = 0;                      // 96
+    virtual void             ForwardToAnimOperation36(WorldObject* looker) = 0;   // 94: a look at me begins
+    virtual void             ForwardToAnimOperation37(WorldObject* looker) = 0;   // 95: it is released
+    virtual void             ForwardToAnimOperation38(WorldObject* looker) = 0;   // 96: it ends
     virtual PersonInterface* GetPersonSelf() = 0;                                 // 97
     virtual s32              GetRouteStackSize() = 0;                             // 98
     virtual WorldObject*     GetPendingWord() = 0;                                // 99: the object a route exempts

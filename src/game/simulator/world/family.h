@@ -85,6 +85,7 @@ public:
     virtual s32     ProgressQueryC();
     virtual s32     ProgressQueryD();
     virtual s32     ProgressQueryE();
+    virtual s32     GetAspirationPoints() { return 0; }   // the progress family of the household keeps them
     // The household's flag table (the progress family of the player's household keeps one); none here.
     virtual FamilyFlagTable* GetFlagTable() { return nullptr; }
     virtual GoalList*        GetGoalList() { return nullptr; }   // the household's goals; a plain family has none

@@ -8,9 +8,13 @@
 
 #include "base/e_types.h"
 
+class Action;
+class ERShader;
 class EResource;
 class Neighbor;
+class RefWString;
 class UIDialogData;
+class WorldObject;
 class WorldObjectImpl;
 
 // The HUD's own copy of a dialog record handed to its message dialog or text bubble: every field as it was
@@ -62,6 +66,28 @@ public:
     // A slot of the wants and fears bar of the player whose selected person `owner` is: the slot's want or
     // fear as its icon and overlay pictures, and how it changed (1 satisfied, 2 new, 3 all slots sent anew).
     virtual void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner) = 0;
+
+    // ---- The players' interaction menus (player 0 or 1) ----
+    // The interaction-menu builder fills a player's menu level by level and opens it: a level is a sub-menu
+    // named for an object (a level pushed again with the same name and owner is reused), an item an action
+    // offered by its owner (the action is copied, the icon gets the menu's own reference). None of these
+    // refuse on their own: the cursor tools ask `CanUseMenu` before they fill a menu. Without a HUD that
+    // has menus (the base) they do nothing and the menu cannot be used.
+    virtual bool CanUseMenu(s32 player) const { (void)player; return false; }
+    virtual void PushMenuLevel(s32 player, WorldObjectImpl* owner, const RefWString& name, u32 iconId, ERShader* icon)
+    {
+        (void)player, (void)owner, (void)name, (void)iconId, (void)icon;
+    }
+    virtual void AddMenuItem(s32 player, WorldObjectImpl* owner, const Action& action, const RefWString& label,
+                             u32 iconId, ERShader* icon, u32 reserved, u32 disabled)
+    {
+        (void)player, (void)owner, (void)action, (void)label, (void)iconId, (void)icon, (void)reserved, (void)disabled;
+    }
+    virtual void PopMenuLevel(s32 player) { (void)player; }
+    virtual bool OpenActionMenu(s32 player) { (void)player; return false; }   // false: nothing to show
+    virtual void CloseActionMenu(s32 player) { (void)player; }
+    // Closes every player's menu that holds an item or level of the object (it left the lot).
+    virtual void CloseMenusOwnedBy(WorldObject* object) { (void)object; }
 
 protected:
     HUDLink() = default;

@@ -6,7 +6,6 @@
 #include "../../simulator/objects/placement_fixture.h"
 #include "registry/gameregistry.h"
 #include "stubs/intr_panels_stub.h"
-#include "stubs/menu_hud_stub.h"
 #include "stubs/prims_eyecapture_stub.h"
 
 namespace tooldoubles_test {
@@ -93,18 +92,6 @@ TEST(SellPriceDouble, AHiddenPriceReadsZero)
     hud.ShowSellPrice(false, 240);
     EXPECT_FALSE(hud.shown);
     EXPECT_EQ(hud.value, 0);
-}
-
-TEST(ActionMenuDouble, OnlyPlayersZeroAndOneMayOpenTheirMenuAndATestMayRefuse)
-{
-    HUDStandIn hud;
-    for (s32 player : {0, 1})
-        EXPECT_TRUE(hud.CanOpenActionMenu(player));
-    for (s32 player : {-1, 2})
-        EXPECT_FALSE(hud.CanOpenActionMenu(player));
-    hud.actionMenuAllowed[1] = false;
-    EXPECT_TRUE(hud.CanOpenActionMenu(0));
-    EXPECT_FALSE(hud.CanOpenActionMenu(1));
 }
 
 TEST(PictureSlotsDouble, FiveSlotsWantPicturesUntilIdleAndKeepTheCopyDelivered)

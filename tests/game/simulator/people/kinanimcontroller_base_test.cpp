@@ -38,8 +38,9 @@ TEST(KinAnimControllerBase, EveryOperationReachesTheControllerOperationOfItsSlot
         {33, [](KinAnimControllerBase& c) { c.Operation33(); }},
         {34, [](KinAnimControllerBase& c) { c.SetIdleStyleApplied(2); }},
         {35, [](KinAnimControllerBase& c) { c.GetFacing(); }},
-        {37, [](KinAnimControllerBase& c) { c.ReleaseLookTarget(); }},
-        {38, [](KinAnimControllerBase& c) { c.ClearLookTarget(); }},
+        {36, [](KinAnimControllerBase& c) { c.SetLookTarget(nullptr); }},
+        {37, [](KinAnimControllerBase& c) { c.ReleaseLookTarget(nullptr); }},
+        {38, [](KinAnimControllerBase& c) { c.ClearLookTarget(nullptr); }},
     };
     for (const auto& [slot, call] : slots) {
         KinAnimDouble controller;

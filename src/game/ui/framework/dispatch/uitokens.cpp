@@ -2,8 +2,10 @@
 #include "ui/framework/dispatch/uitokens.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "ui/base/uidb.h"
+#include "ui/framework/host/jotviewer.h"
 
 namespace uitokens {
 
@@ -156,4 +158,24 @@ u32 UISubstituteTokensW(char16_t* text, u32 capacity)
     }
     delete[] buffer;
     return replaced ? 1 : 0;
+}
+
+char16_t* UILocalizableAnswer(const char16_t* text)
+{
+    char16_t* scratch = static_cast<char16_t*>(JotViewer::Alloc(kUITextUnits * sizeof(char16_t)));
+    if (!scratch)
+        return nullptr;
+    u32 n = 0;
+    for (; text && text[n] && n + 1 < kUITextUnits; ++n)
+        scratch[n] = text[n];
+    scratch[n] = 0;
+    UISubstituteTokensW(scratch, kUITextUnits);
+    u32 length = 0;
+    while (scratch[length])
+        ++length;
+    char16_t* out = static_cast<char16_t*>(JotViewer::Alloc((length + 1) * u32(sizeof(char16_t))));
+    if (out)
+        std::memcpy(out, scratch, (length + 1) * sizeof(char16_t));
+    JotViewer::Free(scratch);
+    return out;
 }

@@ -15,6 +15,10 @@ constexpr u32 kUITextUnits = 4096;          // the framework's own text buffers
 // 1 when at least one token was replaced (the text then holds the result), else 0 and the text untouched.
 u32 UISubstituteTokensW(char16_t* text, u32 capacity = kUITextUnits);
 
+// A screen's answer to a localizable name: the text (null reads empty) with its tokens filled, cut to the
+// framework's buffer, in a new block from `JotViewer::Alloc` that the caller frees; null when none is left.
+char16_t* UILocalizableAnswer(const char16_t* text);
+
 // The name keyboard's mode, which the name-keyboard screen sets while it is open: 2 and 3 name the first
 // player, 4 and 5 the second, 6 the family, 7 and 8 the family member being made.
 s32& UINameKeyboardMode();

@@ -116,6 +116,8 @@ TEST_F(DescriptionTest, TheIdsSourcesFilesAndButtonsOthersReferToAreThere)
         {"M2M", "<txtid>1M2M_item_btn7</txtid>"},
         {"H2D", "<btnname>PAUSE</btnname><setvar>1H2D_PAUSE</setvar>"},
         {"CXM", "<swffn>q7x_comp_hourglass.swf</swffn>"},
+        {"CXM", "<subscrnid>1CXM_text1</subscrnid><x>410</x><y>375</y>"},
+        {"CXM", "<shdrid>1CXM_arrow_down</shdrid><type>2D</type><x>616</x><y>416</y><w>16</w><h>16</h><vis>0</vis>"},
         {"MOD", "<strvar>qd:HUDStrings::time</strvar>"},
         {"MOD", "<swffn>q7x_comp_hud_ff.swf</swffn>"},
         {"MOT", "<strvar>qd:NewUIStrings::room</strvar>"},
@@ -126,6 +128,7 @@ TEST_F(DescriptionTest, TheIdsSourcesFilesAndButtonsOthersReferToAreThere)
         {"INT", "<strvar>qd:NewUIStrings::callout_goodbye</strvar>"},
         {"FCM", "<shdrid>1FCM_fire</shdrid>"},
         {"ITB", "<strvar>getloc:1ITB_text</strvar>"},
+        {"ITB", "<shdrid>1ITB_bubble_shdr2</shdrid><type>2D</type><x>218</x><y>161</y><w>43</w><h>43</h>"},
         {"RMD", "<setvar>1RMD_SELECT_BUTTON</setvar>"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,22 @@
+// What the per-player panels ask of the 2D HUD host above them.
+//
+// The host (hud/h2dtarget.h) fills this interface and publishes itself through `gHUDPanelHost` for as long as
+// it lives; null while no host exists, and every panel tests it. The panels lie below the host, so this is
+// their only way up. Application thread only.
+#pragma once
+
+#include "base/e_types.h"
+
+class MODTarget;
+
+class HUDPanelHost {
+public:
+    virtual bool       IsHudActive(s32 player) const = 0;           // the player's HUD may show
+    virtual MODTarget* GetModePanel(s32 player) const = 0;          // null for a player without one
+    virtual void       SetMenuIconVisible(s32 player, s32 on) = 0;  // the context menu's icon
+
+protected:
+    ~HUDPanelHost() = default;
+};
+
+extern HUDPanelHost* gHUDPanelHost;

@@ -1,0 +1,185 @@
+// The game as the live-mode cursor tools see it (see livetools/kincursorworld.h).
+#include "livetools/kincursorworld.h"
+
+#include "camera/cameradirector.h"
+#include "camera/lotcamera.h"
+#include "characters/kininstance.h"
+#include "interactors/interactorutil.h"
+#include "interactors/world/interactorworld.h"
+#include "marker/beacon.h"
+#include "registry/gameregistry.h"
+#include "registry/interactionmenu.h"
+#include "registry/playerlotview.h"
+#include "simulator/action.h"
+#include "simulator/people/motives.h"
+#include "simulator/people/person.h"
+#include "simulator/world/worldglobals.h"
+#include "ui/base/hudlink.h"
+#include "ui/base/uiframework.h"
+
+namespace {
+
+KinCursorWorld* gInstalledCursorWorld = nullptr;
+
+constexpr s32 kHoldField = 40;     // not 0 while the person is held by what it does
+constexpr s32 kHiddenField = 34;   // not 0: the person's marker is not drawn
+
+Person* AsPerson(WorldObjectImpl* object) { return object ? dynamic_cast<Person*>(object) : nullptr; }
+
+} // namespace
+
+KinCursorWorld& KinCursorWorld::Get()
+{
+    static KinCursorWorld game;
+    return gInstalledCursorWorld ? *gInstalledCursorWorld : game;
+}
+
+void KinCursorWorld::Install(KinCursorWorld* world) { gInstalledCursorWorld = world; }
+
+WorldObjectImpl* KinCursorWorld::Selection(s32 player)
+{
+    return gGameRegistry ? gGameRegistry->GetPlayerSelection(player) : nullptr;
+}
+
+void KinCursorWorld::PersonPoint(WorldObjectImpl* person, EVector3* out)
+{
+    *out = EVector3{0.0f, 0.0f, 0.0f};
+    InteractorUtil::GetPersonPoint(out, person, false, false);
+}
+
+void KinCursorWorld::PersonTile(WorldObjectImpl* person, f32 out[3])
+{
+    FinePoint fine{0, 0};
+    if (person)
+        person->GetPositionCopy(&fine);
+    out[0] = f32(fine.first) / 16.0f;
+    out[1] = f32(fine.second) / 16.0f;
+    out[2] = 0.0f;
+}
+
+void KinCursorWorld::ClearPersonHold(WorldObjectImpl* person)
+{
+    if (person)
+        person->SetObjectData(kHoldField, 0);
+}
+
+bool KinCursorWorld::IsOccupied(WorldObjectImpl* person) { return person && person->GetObjectData(kHoldField) != 0; }
+
+f32 KinCursorWorld::SleepState(WorldObjectImpl* person)
+{
+    Person* p = AsPerson(person);
+    return p ? p->GetMotive(Motives::kSleepState) : 0.0f;
+}
+
+void KinCursorWorld::CancelAllActions(WorldObjectImpl* person)
+{
+    if (Person* p = AsPerson(person))
+        p->CancelAllActions();
+}
+
+void KinCursorWorld::CancelQueuedActions(WorldObjectImpl* person)
+{
+    if (Person* p = AsPerson(person))
+        p->CancelQueuedActions();
+}
+
+void KinCursorWorld::CancelLastAction(WorldObjectImpl* person)
+{
+    if (Person* p = AsPerson(person))
+        p->CancelLastAction();
+}
+
+IKinInstance* KinCursorWorld::HeldModel(WorldObjectImpl* person)
+{
+    // The people do not carry objects in their hands yet.
+    (void)person;
+    return nullptr;
+}
+
+IKinInstance* KinCursorWorld::ModelOf(WorldObjectImpl* person)
+{
+    return person ? person->GetPresentationInstance() : nullptr;
+}
+
+bool KinCursorWorld::ShowsMarker(WorldObjectImpl* person)
+{
+    return person && person->IsOnLot() && person->GetObjectData(kHiddenField) == 0;
+}
+
+bool KinCursorWorld::SubmitAction(const Action& action)
+{
+    if (!action.GetTargetObject())
+        return false;
+    // The objects take no actions of their own yet: the action goes to the queue of the person who performs it.
+    Person* actor = action.GetStackObject() ? dynamic_cast<Person*>(action.GetStackObject()) : nullptr;
+    return actor && actor->PushAction(action);
+}
+
+void KinCursorWorld::SelectPerson(s32 player, bool next)
+{
+    if (!gGameRegistry)
+        return;
+    if (next)
+        gGameRegistry->SelectNextPerson(player);
+    else
+        gGameRegistry->SelectPreviousPerson(player);
+}
+
+Beacon* KinCursorWorld::Marker(s32 player) { return Beacon::ForPlayer(player); }
+
+bool KinCursorWorld::IsPlayerBusy(s32 player) { return InteractorUtil::IsPlayerBusy(player); }
+
+bool KinCursorWorld::MaySelect(s32 player)
+{
+    // The directors keep no shot a selection could end: a director that drives the camera keeps it.
+    CameraDirector* director = gGameRegistry ? gGameRegistry->GetCameraDirector(player) : nullptr;
+    return !director || !director->IsBusy();
+}
+
+bool KinCursorWorld::IsOutsideLot(const EVector3& point) { return InteractorUtil::IsOutsideLot(point); }
+
+void KinCursorWorld::MoveCursor(LotCamera* camera, EVector3* point, f32 stick[2])
+{
+    if (camera)
+        InteractorUtil::MoveCursorFree(point, stick, camera, camera->LerpByZoom());
+}
+
+bool KinCursorWorld::IsPassPending() { return gWorldGlobals && gWorldGlobals->IsPassPending() != 0; }
+
+bool KinCursorWorld::IsSimulationHalted() { return gWorldGlobals && gWorldGlobals->IsPausedVirtual() != 0; }
+
+u32 KinCursorWorld::LiveModeLock() { return gGameRegistry ? gGameRegistry->Live().liveModeLock : 0; }
+
+void KinCursorWorld::SetCameraControlMode(s32 player, s32 mode)
+{
+    if (LotCamera* camera = LotCamera::ForPlayer(player))
+        camera->SetControlMode(mode);
+}
+
+void KinCursorWorld::FocusCamera(s32 player, const f32 point[3])
+{
+    LotCamera* camera = LotCamera::ForPlayer(player);
+    if (!camera)
+        return;
+    LotCamera::Block block = camera->GetTarget();
+    block.focus = EVector3{point[0], point[1], point[2]};
+    camera->SetTargetBlock(block);
+}
+
+bool KinCursorWorld::HasHUD() { return gHUDLink != nullptr; }
+
+bool KinCursorWorld::HUDAllowsMenu(s32 player) { return gHUDLink && gHUDLink->CanUseMenu(player); }
+
+void KinCursorWorld::CloseActionMenu(s32 player)
+{
+    if (gHUDLink)
+        gHUDLink->CloseActionMenu(player);
+}
+
+bool KinCursorWorld::OpenMenu(s32 player, const std::vector<IKinInstance*>& models)
+{
+    InteractionMenu* menu = gGameRegistry ? gGameRegistry->GetPlayerLotView(player).menu : nullptr;
+    return menu && menu->OpenForModels(models.data(), s32(models.size())) != 0;
+}
+
+void KinCursorWorld::PlaySound(u32 id) { UIPlaySound(id); }

@@ -1,0 +1,12 @@
+// The live tools' start-up: the game's interactor world makes the built tools (the character cursor for
+// kind 1; the kinds not built yet stay stand-ins), the cursor visuals queue into the lot level's deferred
+// draws and take the selection marker's brightness factor. The application calls it once at start-up.
+#pragma once
+
+#include "base/e_types.h"
+
+class Interactor;
+
+void InstallLiveTools();
+// The built tool of a kind, or null for a kind that is still a stand-in.
+Interactor* MakeLiveTool(s32 kind);

@@ -1,0 +1,191 @@
+// The character cursor's tests: the real interactor manager makes the real character cursor for kind 1 (and
+// the stand-in direct control for kind 0, which the cursor's switch asks for), with its cursor visuals; the
+// game the cursor reads is a recording double of `KinCursorWorld`: one person standing where a case puts it,
+// a marker or none, the HUD's answers, and a cursor stick that moves the cursor by exactly the stick's values
+// a frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "camera/lotcamera.h"
+#include "camera/lotcamerapair.h"
+#include "characters/kininstance.h"
+#include "heap_test_support.h"
+#include "interactors/interactormanager.h"
+#include "livetools/kincursorworld.h"
+#include "livetools/kininteractor.h"
+#include "livetools/livetools.h"
+#include "marker/beacon.h"
+#include "stubs/unlk_interactors_stub.h"
+
+namespace livetools_test {
+
+// A person the double hands out: an address the cursor only passes back to the world.
+inline WorldObjectImpl* Person(int n)
+{
+    alignas(16) static unsigned char persons[4][16];
+    return reinterpret_cast<WorldObjectImpl*>(persons[n]);
+}
+
+class CursorWorld : public KinCursorWorld {
+public:
+    WorldObjectImpl* Selection(s32 player) override { return player == 0 ? person : nullptr; }
+    void  PersonPoint(WorldObjectImpl*, EVector3* out) override { *out = stand; }
+    void  PersonTile(WorldObjectImpl*, f32 out[3]) override
+    {
+        out[0] = tile[0], out[1] = tile[1], out[2] = 0.0f;
+    }
+    void  ClearPersonHold(WorldObjectImpl*) override { calls.push_back("clear hold"); }
+    bool  IsOccupied(WorldObjectImpl*) override { return occupied; }
+    f32   SleepState(WorldObjectImpl*) override { return sleep; }
+    void  CancelAllActions(WorldObjectImpl*) override { calls.push_back("cancel all"); }
+    void  CancelQueuedActions(WorldObjectImpl*) override { calls.push_back("cancel queued"); }
+    void  CancelLastAction(WorldObjectImpl*) override { calls.push_back("cancel last"); }
+    IKinInstance* HeldModel(WorldObjectImpl*) override { return held; }
+    IKinInstance* ModelOf(WorldObjectImpl*) override { return own; }
+    bool  ShowsMarker(WorldObjectImpl*) override { return true; }
+    bool  SubmitAction(const Action&) override { return true; }
+    void  SelectPerson(s32, bool next) override
+    {
+        calls.push_back(next ? "select next" : "select previous");
+        person = nextPerson;
+        stand = nextStand;
+    }
+    Beacon* Marker(s32 player) override { return player == 0 ? marker : nullptr; }
+    bool  IsPlayerBusy(s32) override { return busy; }
+    bool  MaySelect(s32) override { return true; }
+    bool  IsOutsideLot(const EVector3& p) override { return p.x < 0.0f || p.y < 0.0f || p.x > 30.0f || p.y > 30.0f; }
+    void  MoveCursor(LotCamera*, EVector3* point, f32 stick[2]) override
+    {
+        point->x += stick[0];
+        point->y += stick[1];
+    }
+    bool  IsPassPending() override { return false; }
+    bool  IsSimulationHalted() override { return false; }
+    u32   LiveModeLock() override { return lock; }
+    void  SetCameraControlMode(s32, s32 mode) override { calls.push_back("control mode " + std::to_string(mode)); }
+    void  FocusCamera(s32, const f32 point[3]) override
+    {
+        focus[0] = point[0], focus[1] = point[1], focus[2] = point[2];
+        ++focusCount;
+    }
+    bool  HasHUD() override { return hud; }
+    bool  HUDAllowsMenu(s32) override { return hudAllows; }
+    void  CloseActionMenu(s32) override { calls.push_back("close menu"); }
+    bool  OpenMenu(s32, const std::vector<IKinInstance*>& models) override
+    {
+        menus.push_back(models);
+        return true;
+    }
+    void  PlaySound(u32 id) override { sounds.push_back(id); }
+
+    WorldObjectImpl* person = Person(0);
+    WorldObjectImpl* nextPerson = Person(1);
+    EVector3 stand{4.3f, 6.8f, 0.0f};
+    EVector3 nextStand{9.5f, 2.5f, 0.0f};
+    f32   tile[3] = {9.5f, 2.5f, 0.0f};
+    Beacon* marker = nullptr;
+    IKinInstance* own = nullptr;
+    IKinInstance* held = nullptr;
+    bool  busy = false, occupied = false, hud = true, hudAllows = true;
+    u32   lock = 0;
+    f32   sleep = 0.0f;
+    f32   focus[3] = {0.0f, 0.0f, 0.0f};
+    int   focusCount = 0;
+    std::vector<std::string> calls;
+    std::vector<u32> sounds;
+    std::vector<std::vector<IKinInstance*>> menus;
+};
+
+// The manager's world: the real character cursor for kind 1, the stand-ins otherwise; the lot's models are
+// the case's.
+class ToolWorld : public InteractorManagerWorld {
+public:
+    Interactor* MakeInteractor(s32 kind) override
+    {
+        Interactor* tool = MakeLiveTool(kind);
+        return tool ? tool : MakeStandInInteractor(kind);
+    }
+    bool LotModels(std::vector<IKinInstance*>* out) const override
+    {
+        *out = models;
+        return true;
+    }
+    void SetLiveToolPreference(s32 player, u8 value) override { preference[player & 1] = value; }
+
+    std::vector<IKinInstance*> models;
+    u8 preference[2] = {9, 9};
+};
+
+// A model of the lot with a box and an answer to whether the player may pick it.
+class Pickable : public IKinInstance {
+public:
+    Pickable(f32 x0, f32 y0, f32 z0, f32 x1, f32 y1, f32 z1, bool offers = true) : offers(offers)
+    {
+        const f32 box[6] = {x0, y0, z0, x1, y1, z1};
+        for (int i = 0; i < 6; ++i)
+            bounds[i] = box[i];
+    }
+    bool HasInteractionsForView(s32) override { return offers; }
+    bool offers;
+};
+
+// One frame of the tool with the camera, as the manager runs it.
+inline void RunFrame(KinInteractor* cursor, LotCamera* camera, f32 dt)
+{
+    cursor->SetCamera(camera);
+    cursor->Update(dt);
+    cursor->SetCamera(nullptr);
+}
+
+class CursorTest : public ::testing::Test {
+protected:
+    static constexpr f32 kFrame = 1.0f / 60.0f;
+
+    void SetUp() override
+    {
+        heaptest::GiveMainHeap();
+        KinCursorWorld::Install(&world);
+        InteractorManagerWorld::Install(&tools);
+        manager->Shutdown();
+        manager->Init({2, 2});
+        cursor = dynamic_cast<KinInteractor*>(manager->GetTool(0, kInteractorCursor));
+        ASSERT_NE(cursor, nullptr);
+    }
+    void TearDown() override
+    {
+        manager->Shutdown();
+        LotCameraPair::Instance()->Release();
+        InteractorManagerWorld::Install(nullptr);
+        KinCursorWorld::Install(nullptr);
+        InteractorCallLog::Clear();
+    }
+    // The cursor made player 0's active tool (its Enter).
+    void Enter()
+    {
+        ASSERT_TRUE(manager->RequestInteractor(0, kInteractorCursor));
+        manager->Update(0.0f);
+        ASSERT_EQ(manager->GetInteractor(0, kInteractorCursor), cursor);
+    }
+    void Frame(f32 dt = kFrame) { RunFrame(cursor, &camera, dt); }
+    // The stick held at (x, y) for one frame: the cursor moves by exactly that.
+    void Move(f32 x, f32 y)
+    {
+        cursor->OnAnalog(EICMD_CURSOR_TRANSLATE_X, x);
+        cursor->OnAnalog(EICMD_CURSOR_TRANSLATE_Y, y);
+        Frame();
+        cursor->OnCommandReleased(EICMD_CURSOR_TRANSLATE_X);
+        cursor->OnCommandReleased(EICMD_CURSOR_TRANSLATE_Y);
+    }
+
+    CursorWorld world;
+    ToolWorld tools;
+    InteractorManager* manager = InteractorManager::Instance();
+    KinInteractor* cursor = nullptr;
+    LotCamera camera{0};
+};
+
+} // namespace livetools_test

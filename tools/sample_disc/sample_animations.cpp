@@ -1,0 +1,92 @@
+// The people's animations of the sample disc (see sample_animations.h).
+#include "sample_animations.h"
+
+#include "anim/e_animnodedata.h"
+
+namespace sampledisc {
+
+namespace {
+
+// "X Y Z": three numbers within a body's reach.
+bool ParseVector(const std::string& text, f32 out[3]) { return ParseReals(text, 3, -10.0f, 10.0f, out); }
+
+// A key of the animation's curve of that bone and channel, the curve made at its first key; false when the key
+// does not come after the curve's last.
+bool AddKey(AnimationSpec& spec, u32 bone, u32 channel, const AnimationSpec::VectorKey& key)
+{
+    AnimationSpec::VectorCurve* curve = nullptr;
+    for (AnimationSpec::VectorCurve& c : spec.curves)
+        if (c.bone == bone && c.channel == channel)
+            curve = &c;
+    if (!curve) {
+        if (key.frame != 0)
+            return false;
+        spec.curves.push_back(AnimationSpec::VectorCurve{bone, channel, 16, {}});
+        curve = &spec.curves.back();
+    } else if (key.frame <= curve->keys.back().frame) {
+        return false;
+    }
+    curve->keys.push_back(key);
+    return true;
+}
+
+} // namespace
+
+bool ReadAnimationSource(const std::string& sources, AnimationSource* out, std::string* problem)
+{
+    *out = AnimationSource{};
+    const std::string path = sources + "/animations.txt";
+    const bool read = ReadSourceFields(path, problem, [&](const auto& fields, const std::string& where) {
+        if (fields[0] == "animation") {
+            long long id = 0, frames = 0;
+            AnimationSource::Animation animation;
+            if (fields.size() != 5 || !ParseWhole(fields[1], 16, 1, 0xFFFFFFFFll, &id) ||
+                !ParseWhole(fields[2], 10, 2, 100000, &frames) ||
+                !ParseReal(fields[3], 1.0f, 1000.0f, &animation.spec.framesPerSecond) || fields[4].empty()) {
+                *problem = where + "not \"animation<tab>ID<tab>FRAMES<tab>FPS<tab>WHAT\"";
+                return false;
+            }
+            animation.id = u32(id);
+            animation.what = fields[4];
+            animation.spec.frames = u32(frames);
+            animation.spec.startWeight = 1.0f;
+            animation.spec.endMode = 0;              // loops
+            out->animations.push_back(animation);
+            return true;
+        }
+        if (out->animations.empty()) {
+            *problem = where + "a line before the first \"animation\" line";
+            return false;
+        }
+        AnimationSpec& spec = out->animations.back().spec;
+        if (fields[0] == "translation") {
+            long long bone = 0, frame = 0;
+            AnimationSpec::VectorKey key;
+            if (fields.size() != 4 || !ParseWhole(fields[1], 10, 0, 255, &bone) ||
+                !ParseWhole(fields[2], 10, 0, spec.frames - 1, &frame) || !ParseVector(fields[3], key.value)) {
+                *problem = where + "not \"translation<tab>BONE<tab>FRAME<tab>X Y Z\" with FRAME below the frames";
+                return false;
+            }
+            key.frame = u32(frame);
+            if (!AddKey(spec, u32(bone), EAnimNodeDataPos::kTranslation, key)) {
+                *problem = where + "the bone's keys start at frame 0 and go up";
+                return false;
+            }
+            return true;
+        }
+        *problem = where + "not a line of animations.txt";
+        return false;
+    });
+    if (!read)
+        return false;
+    for (const AnimationSource::Animation& animation : out->animations)
+        for (const AnimationSpec::VectorCurve& curve : animation.spec.curves)
+            if (curve.keys.size() < 2 || curve.keys.back().frame != animation.spec.frames - 1) {
+                *problem = path + ": a curve of animation " + animation.what +
+                           " has fewer than two keys or does not end at its last frame";
+                return false;
+            }
+    return true;
+}
+
+} // namespace sampledisc
