@@ -93,8 +93,6 @@ public:
     bool ready = true;
 };
 
-};
-
 // Reward display: one notice of a kind and value, shown full-screen until it reports its end to the host.
 class RMDTarget : public HUDRecordedPanel {
 public:

@@ -21,12 +21,7 @@ protected:
         return notice;
     }
     void Engage(bool on) { person.SetPersonData(Person::kFieldSocialPartner, on ? 7 : 0); }
-    Strings IconCalls(s32 player = 0)
-    {
-        Strings calls;
-        calls.swap(Host().GetContextMenu(player)->calls);
-        return calls;
-    }
+    s32 MenuIconVisible(s32 player = 0) { return Host().GetContextMenu(player)->IsIconVisible(); }
     Person person;
 };
 
@@ -79,7 +74,6 @@ TEST_F(IntTargetTest, TheNoticeShowsWhileThePersonIsEngagedAndHidesAfterTheAnima
 {
     INTTarget& notice = Loaded();
     Select(0, &person);
-    IconCalls();
     notice.ShowChange(12, 63);   // stored while nobody is engaged
     notice.PeriodicStep();
     notice.Update();
@@ -98,7 +92,7 @@ TEST_F(IntTargetTest, TheNoticeShowsWhileThePersonIsEngagedAndHidesAfterTheAnima
     EXPECT_NE(calls[0].find("<alpha>100</alpha>"), std::string::npos);
     EXPECT_NE(calls[1].find("<id>0INT</id><vis>1</vis><id>0INT_swf</id><swfAnim>a00</swfAnim>"
                             "<id>0INT_CXM_arrow_up</id><vis>1</vis>"), std::string::npos);
-    EXPECT_EQ(IconCalls(), (Strings{"SetIconVisible 0"}));
+    EXPECT_EQ(MenuIconVisible(), 0);   // the context menu's icon is hidden while the notice shows
     EXPECT_TRUE(notice.IsShown());
 
     notice.SetVariable("0INT_show_callback", "1");   // the clip plays "a0"
@@ -115,7 +109,7 @@ TEST_F(IntTargetTest, TheNoticeShowsWhileThePersonIsEngagedAndHidesAfterTheAnima
     notice.Update();
     EXPECT_EQ(CallsWith({"Tween", "<cb>0INT_hide_callback</cb>", "<alpha>0</alpha>"}).size(), 1u);
     EXPECT_FALSE(notice.HasData());
-    EXPECT_EQ(IconCalls(), (Strings{"SetIconVisible 1"}));
+    EXPECT_EQ(MenuIconVisible(), 1);
     notice.SetVariable("0INT_hide_callback", "1");
     EXPECT_FALSE(notice.IsShown());
     EXPECT_EQ(CallsWith({"<id>0INT</id><vis>0</vis>"}).size(), 1u);
