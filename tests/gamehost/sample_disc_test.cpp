@@ -265,6 +265,37 @@ TEST_F(SampleDisc, TheHudsMovieHoldsTheNamesTheHudUsesAndRidesInTheGlobalUIPacka
     EXPECT_NE(globalUI.find(package), std::string::npos) << "the global UI package carries the HUD's movie";
 }
 
+// The create-a-character screens' movies on the disc, one under the name of every screen the navigation
+// opens: each package holds the names its movie reads and writes, as texts of its image (the option screens'
+// the navigation's and the labels', the keyboard's its own).
+TEST_F(SampleDisc, EveryCreateACharacterScreenHasItsMovieWithTheNamesItUses)
+{
+    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "flashes"));
+    const std::vector<std::string> options = {"CAK_nav", "CAK_subnav", "CAK_exists", "getloc:CAK_ScreenTitle",
+                                              "getloc:CAK_SubselectName0", "option", "prev"};
+    const std::vector<std::string> keyboard = {"K2Y_exists", "K2Y_mode", "K2Y_kb0_row0", "K2Y_kb0_row3",
+                                               "K2Y_add", "K2Y_back", "K2Y_space", "K2Y_enter", "K2Y_exit",
+                                               "getloc:K2Y_title", "getloc:k2y_0000", "CAK_nav", "next"};
+    u32 movies = 0;
+    for (const char* screen : {"CGE", "CBA", "CBO", "CMB", "CMH", "CTA", "CFA", "CHS", "CTO", "CHA", "CBS", "CSL",
+                               "CFC", "CAP", "CPR", "K2Y", "CAR"}) {
+        SCOPED_TRACE(screen);
+        u32 offset = 0, size = 0;
+        ASSERT_TRUE(IndexEntry(index, "flashes", EResourceNameToId(screen), &offset, &size));
+        ASSERT_LE(u64(offset) + size, archive.size());
+        const std::string package(archive.begin() + offset, archive.begin() + offset + size);
+        EXPECT_NE(package.find(std::string(screen) + ".jot"), std::string::npos) << "written under its own name";
+        // Script names stand alone in the image; a field's initial text is a record's tail.
+        for (const std::string& name : std::string(screen) == "K2Y" ? keyboard : options) {
+            const bool field = name.rfind("getloc:", 0) == 0;
+            const std::string text = field ? name : std::string(1, '\0') + name + std::string(1, '\0');
+            EXPECT_NE(package.find(text), std::string::npos) << name;
+        }
+        ++movies;
+    }
+    EXPECT_EQ(movies, 17u);
+}
+
 // The stored entry of `id` in `set` on the disc, made into a resource by the set's reader; null when absent.
 EResource* FromDisc(const Bytes& index, const char* set, u32 id)
 {

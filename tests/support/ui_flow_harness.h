@@ -149,15 +149,17 @@ public:
 
     // Gives the player its heaps, writes the root movie from its source into the "flashes" set, starts the
     // host with the real player and the root dispatcher, loads the root movie and runs the frames that link
-    // it (frame 0). False with the problem.
-    bool Start(std::string* problem)
+    // it (frame 0). False with the problem. `root` names another movie source of the sample disc to run as
+    // the root movie (a screen's movie on its own).
+    bool Start(std::string* problem, const std::string& root = "q7x_root")
     {
         heaptest::GiveHeap(EHeap::GetJotHeap(), 1u << 20);
         heaptest::GiveHeap(EHeap::GetVMHeap(), 1u << 20);
         ERFlash::InstallReader();
         gFlashSet.Init("flashes");
         mFlashes = true;
-        if (!AddMovie("q7x_root", problem))
+        mRootName = root;
+        if (!AddMovie(root, problem))
             return false;
 
         if (!gTimer)
@@ -180,7 +182,7 @@ public:
         mFlow = new FlowGotoTarget();
         mRecorder = new detail::WriteRecorder(&mWrites, &mFrame);
         mHost->AddVariableListener(mRecorder);
-        mHost->LoadRootMovie("q7x_root", 0);
+        mHost->LoadRootMovie(root.c_str(), 0);
         mHost->Update();   // the loader serves the files
         mHost->Update();   // linked: the first frame's script has run
         if (!mHost->movieLoaded) {
@@ -387,6 +389,7 @@ private:
     bool                    mFlashes = false;
     u32                     mFrame = 0;
     std::string             mDouble;
+    std::string             mRootName = "q7x_root";   // the movie Start runs as the root
     std::vector<uiflow::Call> mCalls;
     std::vector<Write>      mWrites;
     std::vector<Write>      mDue;
@@ -398,7 +401,8 @@ private:
 // A flow test's pads: the controllers started with the test's action map, ports 0 and 1 bound to players 0 and
 // 1, the movie's keys reset, then the harness started. False (and why) when the controllers or the harness
 // do not start.
-inline bool StartWithPads(Harness& flow, EControllerAction* actions, u32 count, std::string* problem)
+inline bool StartWithPads(Harness& flow, EControllerAction* actions, u32 count, std::string* problem,
+                          const std::string& root = "q7x_root")
 {
     if (!gControllerManager || gControllerManager->Init() != 1u) {
         *problem = "the controllers did not start";
@@ -408,7 +412,7 @@ inline bool StartWithPads(Harness& flow, EControllerAction* actions, u32 count, 
     EPlayerPorts::Assign(0, 0);
     EPlayerPorts::Assign(1, 1);
     JotControllerKeys::Reset();
-    return flow.Start(problem);
+    return flow.Start(problem, root);
 }
 
 // Screens that navigate: the movie's keys translate directions, and no loading screen holds them back.

@@ -18,6 +18,51 @@ const char* const kMenuMovie = "q7x_mmu";
 const char* const kDialogMovie = "q7x_g2d";
 const size_t      kSampleMovieCount = sizeof kSampleMovies / sizeof kSampleMovies[0];
 
+const ScreenMovie kCakMovies[] = {
+    {"CGE", "cak_options"}, {"CBA", "cak_main"},    {"CBO", "cak_options"}, {"CMB", "cak_options"},
+    {"CMH", "cak_options"}, {"CTA", "cak_options"}, {"CFA", "cak_options"}, {"CHS", "cak_options"},
+    {"CTO", "cak_options"}, {"CHA", "cak_options"}, {"CBS", "cak_options"}, {"CSL", "cak_options"},
+    {"CFC", "cak_options"}, {"CAP", "cak_options"}, {"CPR", "cak_options"}, {"K2Y", "k2y"},
+    {"CAR", "cak_options"},
+};
+const size_t kCakMovieCount = sizeof kCakMovies / sizeof kCakMovies[0];
+
+namespace {
+
+// The text of movies/SOURCE.txt; false (with the reason) when it cannot be read.
+bool ReadSource(const std::string& sources, const std::string& source, std::string* text, std::string* problem)
+{
+    const std::string path = sources + "/movies/" + source + ".txt";
+    std::ifstream file(path);
+    if (!file) {
+        *problem = path + ": cannot be read";
+        return false;
+    }
+    std::stringstream content;
+    content << file.rdbuf();
+    *text = content.str();
+    return true;
+}
+
+// The package of `source` written under `name`, added to `out`.
+bool AddMovie(const std::string& sources, const std::string& name, const std::string& source,
+              std::vector<Resource>* out, std::string* problem)
+{
+    std::string text;
+    if (!ReadSource(sources, source, &text, problem))
+        return false;
+    Bytes package = MoviePackage(name, text, problem);
+    if (package.empty()) {
+        *problem = sources + "/movies/" + source + ".txt (as " + name + "): " + *problem;
+        return false;
+    }
+    out->push_back({"flashes", EResourceNameToId(name.c_str()), std::move(package),
+                    "vector-UI movie package (movies/*.txt)"});
+    return true;
+}
+
+} // namespace
+
 Bytes MoviePackage(const std::string& name, const std::string& sourceText, std::string* problem)
 {
     jotsource::Parsed parsed;
@@ -37,24 +82,12 @@ Bytes MoviePackage(const std::string& name, const std::string& sourceText, std::
 
 bool AddMovies(const std::string& sources, std::vector<Resource>* out, std::string* problem)
 {
-    for (size_t i = 0; i < kSampleMovieCount; ++i) {
-        const std::string name = kSampleMovies[i];
-        const std::string path = sources + "/movies/" + name + ".txt";
-        std::ifstream file(path);
-        if (!file) {
-            *problem = path + ": cannot be read";
+    for (size_t i = 0; i < kSampleMovieCount; ++i)
+        if (!AddMovie(sources, kSampleMovies[i], kSampleMovies[i], out, problem))
             return false;
-        }
-        std::stringstream text;
-        text << file.rdbuf();
-        Bytes package = MoviePackage(name, text.str(), problem);
-        if (package.empty()) {
-            *problem = sources + "/movies/" + *problem;
+    for (size_t i = 0; i < kCakMovieCount; ++i)
+        if (!AddMovie(sources, kCakMovies[i].name, kCakMovies[i].source, out, problem))
             return false;
-        }
-        out->push_back({"flashes", EResourceNameToId(name.c_str()), std::move(package),
-                        "vector-UI movie package (movies/*.txt)"});
-    }
     // Each movie a data set brings in: the HUD's with the global UI package the HUD holds, the main menu's with
     // the data set "mainmenu" the menu's entry loads, so that the root movie's first request finds it.
     struct Holder {

@@ -19,7 +19,16 @@ extern const size_t      kSampleMovieCount;
 // when the source is malformed.
 Bytes MoviePackage(const std::string& name, const std::string& sourceText, std::string* problem);
 
-// Every sample movie as a resource of the "flashes" set; false (with the reason) when a source cannot be
+// The create-a-character screens' movies: the movie name of each screen the navigation opens (the screen
+// table's) and the source it is written from (movies/SOURCE.txt); the plain option screens share one source.
+struct ScreenMovie {
+    const char* name;
+    const char* source;
+};
+extern const ScreenMovie kCakMovies[];
+extern const size_t      kCakMovieCount;
+
+// Every sample movie as a resource of the "flashes" set, the create-a-character screens' under their names; false (with the reason) when a source cannot be
 // read or is malformed. The HUD's movie is also the member of the global UI package ("globalui" of the
 // "datasets" set in `out`, which it replaces): the HUD holds that package while it lives, so the movie is
 // resident by the time the root movie asks for it; the dialog box's movie is its other member. The main menu's

@@ -124,6 +124,7 @@ public:
     void   QueueEfbProbe(const s32* first, const s32* second, s32 value);
     u32    GetEfbProbeCount() const { return mEfbProbes.count; }
     void   SetLightParams(f32 a, f32 b, f32 c, f32 d);
+    const f32* GetLightParams() const { return mEnvironment.light; }   // the four values last set
     void   GetEnvironment(f32* a, f32* b, f32* c, f32* d) const;
     void   GetEnvironmentResult(f32* out4) const;
     u32    IsEnvironmentSet() const { return mEnvironment.set; }

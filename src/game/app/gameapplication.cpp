@@ -252,6 +252,7 @@ int GameApplication::GameInit()
     GameFlow::SetMainMenuMaker(&MMUTarget::Make);
     GameFlow::InstallLoadJobs();
     GameFlow::InstallMemCardFlow();
+    GameFlow::InstallCakScreen();
     PreGameCreateCharacterPadState::sRequireController = [](s32 player, bool required) {
         if (auto* application = dynamic_cast<GameApplication*>(gApplication))
             application->SetControllerRequired(player, required);

@@ -16,18 +16,18 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborref.h"
-#include "stubs/jobs_caktarget_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/uidb.h"
+#include "ui/cak/caktarget.h"
 
 namespace {
 
 constexpr u8 kCakTextureSet = 1;     // shaders with several texture sets use their second one meanwhile
 constexpr u8 kPlainTextureSet = 0;
-constexpr s32 kScreenMode = 0;
+constexpr u32 kNormalEntry = 0;    // the screen's development entry flag
 
 std::unique_ptr<M2MTarget>& SelectDialog() { return gGameFlow.screens.memCardSelect; }
 
@@ -112,6 +112,16 @@ void CreateAKinBaseState::Update(f32)
         HandleMenuResult();
 }
 
+void CreateAKinBaseState::Draw(ERenderDevice* device)
+{
+    // The preview and the light rig, under the UI layer the game's draw step adds after the states. The
+    // screen is drawn only once its construction job has reported done.
+    if (loading != 0 && step <= 3)
+        return;
+    if (CAKTarget* screen = LoadJobs::GetCakScreen())
+        screen->Render(device);
+}
+
 bool CreateAKinBaseState::RunLoadStep()
 {
     switch (step) {
@@ -129,14 +139,15 @@ bool CreateAKinBaseState::RunLoadStep()
         if (!LoadJobs::PollLoadJob())
             return false;
         if (!LoadJobs::GetCakScreen())
-            LoadJobs::PostCreateCakScreen(kScreenMode);
+            LoadJobs::PostCreateCakScreen(kNormalEntry);
         step = 3;
         return false;
     case 3:
         if (!LoadJobs::PollLoadJob())
             return false;
+        // The screen is touched only now that the job has reported done.
         if (CAKTarget* screen = LoadJobs::GetCakScreen())
-            screen->Start();
+            screen->GoToStartScreen();
         return true;
     case 4:
         if (gNghResFile)
@@ -161,9 +172,8 @@ bool CreateAKinBaseState::CloseScreen()
     CAKTarget* screen = LoadJobs::GetCakScreen();
     if (!screen)
         return true;
-    if (!screen->exitBegun)
-        screen->BeginExit();
-    return screen->IsExitDone();
+    screen->BeginShutdown();   // runs once
+    return screen->ContinueShutdown();
 }
 
 void CreateAKinBaseState::DeleteScreens()
@@ -200,7 +210,7 @@ void CreateAKinBaseState::HandleMenuResult()
     case kResultOpenScreen:
         AckMenuResult();
         if (!LoadJobs::GetCakScreen())
-            LoadJobs::CreateCakScreen(kScreenMode)->Start();
+            LoadJobs::CreateCakScreen(kNormalEntry)->GoToStartScreen();
         break;
     case kResultBackOutP1:
     case kResultBackOutP2:

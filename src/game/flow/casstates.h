@@ -47,6 +47,7 @@ public:
     void Shutdown() override;
     void Reset() override;
     void Update(f32 dt) override;
+    void Draw(ERenderDevice* device) override;   // the create-a-character screen's 3D part
 
     // Closes the screen (once) and, when it has closed, ends create-a-character with exit 1.
     void BackOut();

@@ -60,6 +60,11 @@ void GameFlow::Reset()
     mPlayers[0] = mPlayers[1] = FlowPlayerRecord{};
     mOwnCak = CakData{};
     mCak = &mOwnCak;
+    mHousehold = HouseholdCreationRecord{};
+    cakMode = 0;
+    housePreview = -1;
+    householdsCreated = 0;
+    personUpdates = 0;
     loadChoice = 0;
     newCharacters = 0;
     gameStarting = 0;

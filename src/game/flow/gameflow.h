@@ -13,6 +13,7 @@
 
 #include "base/e_types.h"
 #include "modes/uiswitches.h"
+#include "ui/cak/cakshell.h"
 
 class EResource;
 class ERenderDevice;
@@ -192,6 +193,20 @@ public:
     // the flow's own again).
     void SetCakData(CakData* data) { mCak = data ? data : &mOwnCak; }
     CakData* GetCakData() const { return mCak; }
+    // ---- Create-a-character's household (flow/gameflow_cak.cpp) --------------------------------------
+    // The record the create-a-character screen commits into, beside the create-a-character data.
+    HouseholdCreationRecord& GetHouseholdRecord() { return mHousehold; }
+    // True when at least one slot is used and the household was made from the record; true also when no
+    // slot is used (nothing done).
+    static bool CreateHousehold(GameFlow& flow);
+    // The committed slot applied to the existing person `personId`.
+    static void UpdateExistingPerson(GameFlow& flow, u32 personId, u32 playerHousehold, s32 slot, s32 playerIndex);
+    // Hands the create-a-character screen the record and the shell's operations.
+    static void InstallCakScreen();
+    s32  cakMode = 0;                        // the create-a-character mode the screen stored at construction
+    s32  housePreview = -1;                  // the house whose preload resources are asked for, -1 none
+    u32  householdsCreated = 0;              // households made from the record
+    u32  personUpdates = 0;                  // committed slots applied to existing persons
     const FlowPlayerRecord& GetPlayerRecord(s32 player) const { return mPlayers[player == 1 ? 1 : 0]; }
     void SetPlayerPerson(s32 player, u32 personId) { mPlayers[player == 1 ? 1 : 0].personId = personId; }
     s32  loadChoice = 0;                     // the front end's load choice
@@ -237,4 +252,5 @@ private:
     FlowPlayerRecord  mPlayers[2];
     CakData           mOwnCak;
     CakData*          mCak = &mOwnCak;
+    HouseholdCreationRecord mHousehold;
 };

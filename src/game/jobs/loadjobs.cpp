@@ -6,11 +6,12 @@
 #include "resource/e_resourceloader.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/jobs_caktarget_stub.h"
 #include "simulator/world/soundcontroller.h"
 #include "sync/e_sync.h"
 #include "text/e_log.h"
 #include "threads/e_backgroundworker.h"
+#include "ui/cak/caktarget.h"
+#include "ui/framework/host/jotviewer.h"
 
 
 std::atomic<bool> LoadJobDone{true};
@@ -20,7 +21,7 @@ namespace {
 
 Hooks      sHooks{};
 CAKTarget* sCakScreen = nullptr;
-s32        sCakMode = 0;        // the argument of the create-a-character screen job
+u32        sCakDevelopment = 0; // the argument of the create-a-character screen job
 
 constexpr s32 kLiveMusicMode = 1;
 
@@ -58,12 +59,11 @@ bool PostLoadHouse() { return Post(LoadHouseJob, "load house"); }
 bool PostBuildLot() { return Post(BuildLotJob, "build lot"); }
 bool PostFlushLoader() { return Post(FlushLoaderJob, "flush loader"); }
 bool PostCreateLotLevel() { return Post(CreateLotLevelJob, "create lot level"); }
-bool PostPrepareCakScreen() { return Post(PrepareCakScreenJob, "prepare create-a-character screen"); }
 bool PostStartSimulator() { return Post(StartSimulatorJob, "start simulator"); }
 
-bool PostCreateCakScreen(s32 mode)
+bool PostCreateCakScreen(u32 developmentEntry)
 {
-    sCakMode = mode;
+    sCakDevelopment = developmentEntry;
     return Post(CreateCakScreenJob, "create create-a-character screen");
 }
 
@@ -111,7 +111,14 @@ void CreateLotLevelJob()
 
 void CreateCakScreenJob()
 {
-    CreateCakScreen(sCakMode);
+    // The Application thread's UI update walks the lists, registries and filters the construction fills
+    // (and may block inside it on a resource load): the whole construction holds the UI host's lock.
+    JotViewer* host = JotViewer::Get();
+    if (host)
+        host->GetLock().Lock();
+    CreateCakScreen(sCakDevelopment);
+    if (host)
+        host->GetLock().Unlock();
     Finish();
 }
 
@@ -120,13 +127,6 @@ void RegistryHookJob() { Finish(); }
 void StartSimulatorJob()
 {
     gTheGameRegistry.Start();
-    Finish();
-}
-
-void PrepareCakScreenJob()
-{
-    if (sCakScreen)
-        sCakScreen->Prepare();
     Finish();
 }
 
@@ -140,10 +140,10 @@ void StartLiveMusic()
 
 CAKTarget* GetCakScreen() { return sCakScreen; }
 
-CAKTarget* CreateCakScreen(s32 mode)
+CAKTarget* CreateCakScreen(u32 developmentEntry)
 {
     if (!sCakScreen)
-        sCakScreen = new CAKTarget(mode);
+        sCakScreen = new CAKTarget(developmentEntry);
     return sCakScreen;
 }
 
@@ -156,7 +156,7 @@ void DeleteCakScreen()
 void Reset()
 {
     DeleteCakScreen();
-    sCakMode = 0;
+    sCakDevelopment = 0;
     LoadJobDone.store(true, std::memory_order_release);
 }
 

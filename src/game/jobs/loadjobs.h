@@ -46,8 +46,9 @@ bool PostLoadHouse();                     // the live-mode start and the change 
 bool PostBuildLot();                      // the live-mode start and the change of house
 bool PostFlushLoader();                   // the live-mode start
 bool PostCreateLotLevel();                // the live-mode start and the change of house
-bool PostCreateCakScreen(s32 mode);       // the create-a-character states and the developer entry
-bool PostPrepareCakScreen();              // the create-a-character screens
+// The create-a-character states (development entry 0) and the developer entry (1); the states set the UI
+// variable "CAK_mode" first, which the screen reads.
+bool PostCreateCakScreen(u32 developmentEntry);
 bool PostStartSimulator();                // the main menu's entry, while the simulator does not run yet
 
 // ---- The jobs themselves (Background thread); each sets the flag last -------------------------------------
@@ -58,11 +59,10 @@ void LoadHouseJob();
 void BuildLotJob();                       // the registry's lot level is built
 void FlushLoaderJob();                    // returns once every queued resource load has run
 void CreateLotLevelJob();                 // the registry's lot level for its current lot
-// The create-a-character screen with the mode given to the last PostCreateCakScreen, into the screen slot
-// when that slot is empty (a screen already there is kept).
+// The create-a-character screen with the flag given to the last PostCreateCakScreen, into the screen slot
+// when that slot is empty (a screen already there is kept); the whole construction holds the UI host's lock.
 void CreateCakScreenJob();
 void RegistryHookJob();                   // nothing to do but finish
-void PrepareCakScreenJob();               // the screen's preparation, when there is a screen
 // The registry's start: the game-wide objects of play and the simulator's start-up.
 void StartSimulatorJob();
 
@@ -71,9 +71,9 @@ void StartLiveMusic();
 
 // ---- The game flow's create-a-character screen slot, which the create job fills ---------------------------
 CAKTarget* GetCakScreen();
-CAKTarget* CreateCakScreen(s32 mode);     // made with the mode when the slot is empty; the slot's screen
+CAKTarget* CreateCakScreen(u32 developmentEntry);   // made when the slot is empty; the slot's screen
 void       DeleteCakScreen();             // the screen deleted and the slot cleared
 
-void Reset();                             // as at program start: the flag set, no screen, the mode 0
+void Reset();                             // as at program start: the flag set, no screen
 
 } // namespace LoadJobs

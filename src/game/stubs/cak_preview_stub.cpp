@@ -9,6 +9,13 @@ void CakPreview::Draw(ERenderDevice* device)
     lastDevice = device;
 }
 
+bool CakPreview::MakePortrait(s32 width, s32 height, s32 bits)
+{
+    ++portraits;
+    portraitSize[0] = width, portraitSize[1] = height, portraitSize[2] = bits;
+    return true;
+}
+
 u32 CakPreview::GetPartCount(u32 category) const { return catalogue ? catalogue->GetPartCount(category) : 0; }
 
 u32 CakPreview::GetTattooCount(s32 region) const { return catalogue ? catalogue->GetTattooCount(region) : 0; }

@@ -5,7 +5,10 @@
 // editor's 3D stage. Until then the preview answers the catalogue queries from the catalogue a caller gives
 // it (`catalogue`; none: every answer 0), lists every part and tattoo whose unlock id is not the hidden
 // one (1000), each with flags 0 (no unlock flags are kept yet), and counts its draws; the stage holds the two
-// progress values a caller sets. Both are listeners with the base's empty handlers. Application thread only.
+// progress values a caller sets. Both are listeners with the base's empty handlers. The create-a-character
+// screen's calls are counted: the preview's per-frame step, body rebuilds, portraits (the last size asked) and
+// the overlays it draws, its fade; the default light rig (`CakLightRigDefault`, a stage) its steps and
+// draws. Application thread only.
 #pragma once
 
 #include "base/e_types.h"
@@ -18,7 +21,7 @@ class CakPreview : public CakListener {
 public:
     static constexpr u32 kHiddenUnlockId = 1000;   // a part no picker lists
 
-    virtual void Update(f32 frameTime) { (void)frameTime; }
+    virtual void Update(f32 frameTime) { (void)frameTime, ++updates; }
     virtual void Draw(ERenderDevice* device);
     virtual void PlayIdle() {}
 
@@ -30,10 +33,28 @@ public:
     u32 ListParts(u32 category, u8* indexes, u8* flags) const;
     u32 ListTattoos(s32 region, u8* indexes, u8* flags) const;
 
+    void RebuildBody() { ++rebuilds; }
+    // Renders a portrait of the person, `width` x `height` at `bits` per pixel; true when one was made.
+    bool MakePortrait(s32 width, s32 height, s32 bits);
+    void MakePlayerPortraits(s32 player) { ++playerPortraits, portraitPlayer = player; }
+    void DrawDebugPage(ERenderDevice* device) { (void)device, ++debugPages; }
+    void DrawEditorOverlay(ERenderDevice* device) { (void)device, ++overlays; }
+
+    s32 slot = 0;
+    f32 fade = 1.0f;                      // 0 restarts its fade in
+
     // Stand-in only.
     const KinParts* catalogue = nullptr;
     u32             draws = 0;
     ERenderDevice*  lastDevice = nullptr;
+    u32             updates = 0;
+    u32             rebuilds = 0;
+    u32             portraits = 0;
+    s32             portraitSize[3] = {0, 0, 0};
+    u32             playerPortraits = 0;
+    s32             portraitPlayer = -1;
+    u32             debugPages = 0;
+    u32             overlays = 0;
 };
 
 class CakMode : public CakListener {
@@ -41,7 +62,16 @@ public:
     f32 GetTransitionFraction() const { return transitionFraction; }   // 1.0 at rest, below while moving
     f32 GetStartDelay() const { return startDelay; }                   // seconds before a move begins
 
+    virtual void Update(f32 frameTime) { (void)frameTime, ++updates; }
+    virtual void Draw(ERenderDevice* device) { (void)device, ++draws; }
+
     // Stand-in only.
     f32 transitionFraction = 1.0f;
     f32 startDelay = 0.0f;
+    u32 updates = 0;
+    u32 draws = 0;
+};
+
+// The "default" light rig: the stage of the create-a-character modes 0..3.
+class CakLightRigDefault : public CakMode {
 };

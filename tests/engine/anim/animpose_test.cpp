@@ -3,6 +3,8 @@
 // the frozen pose, and bone queries out of range.
 #include <gtest/gtest.h>
 
+#include "bare_renderer.h"
+
 #include <cmath>
 #include <type_traits>
 
@@ -489,28 +491,9 @@ TEST_F(AnimPoseTest, ASkeletonBehindTheViewIsCulled)
     }
 }
 
-// A renderer in the program's renderer's place while it lives; it only counts its synchronisations.
-class CountingRenderer final : public ERenderer {
-public:
-    CountingRenderer() : ERenderer(true), mSaved(gRenderer) { gRenderer = this; }
-    ~CountingRenderer() override { gRenderer = mSaved; }
-    void               WriteScreenshot(const char*) override {}
-    ETexture*          NewTexture() override { return nullptr; }
-    void               DeleteTexture(ETexture*) override {}
-    EShaderPass*       NewShaderPass() override { return nullptr; }
-    void               DeleteShaderPass(EShaderPass*) override {}
-    ERenderTargetBase* NewRenderTarget() override { return nullptr; }
-    void               DeleteRenderTarget(ERenderTargetBase*) override {}
-    EMovieBase*      NewMovie(EStream*, u32, u32, u32) override { return nullptr; }
-    void               DeleteMovie(EMovieBase*) override {}
-
-private:
-    ERenderer* mSaved;
-};
-
 TEST_F(AnimPoseTest, TheBoneBuffersGoOnlyAfterTheRendererHasSynchronised)
 {
-    CountingRenderer renderer;
+    BareRenderer renderer;
     ERenderer::sSyncs = 0;
     player.FreeAll();
     EXPECT_EQ(ERenderer::sSyncs, 0u) << "no buffers yet";

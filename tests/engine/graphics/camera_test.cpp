@@ -2,6 +2,8 @@
 // Apply hands the render device (read back from the recorded list).
 #include <gtest/gtest.h>
 
+#include "bare_renderer.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -98,30 +100,6 @@ TEST_F(CameraTest, AScreenCameraTakesTheScreenAndHandsTheDeviceItsScissorAndMatr
     delete camera;
 }
 
-// A renderer whose screen is the size given, in the program's renderer's place while it lives.
-class SizedRenderer final : public ERenderer {
-public:
-    SizedRenderer(s32 width, s32 height) : ERenderer(true), mSaved(gRenderer)
-    {
-        mWidth = width;
-        mHeight = height;
-        gRenderer = this;
-    }
-    ~SizedRenderer() override { gRenderer = mSaved; }
-    void               WriteScreenshot(const char*) override {}
-    ETexture*          NewTexture() override { return nullptr; }
-    void               DeleteTexture(ETexture*) override {}
-    EShaderPass*       NewShaderPass() override { return nullptr; }
-    void               DeleteShaderPass(EShaderPass*) override {}
-    ERenderTargetBase* NewRenderTarget() override { return nullptr; }
-    void               DeleteRenderTarget(ERenderTargetBase*) override {}
-    EMovieBase*      NewMovie(EStream*, u32, u32, u32) override { return nullptr; }
-    void               DeleteMovie(EMovieBase*) override {}
-
-private:
-    ERenderer* mSaved;
-};
-
 TEST_F(CameraTest, AScreenCameraFollowsTheScreenOnEveryApplyAndATargetCameraKeepsItsRectangle)
 {
     ECamera screen;
@@ -129,7 +107,7 @@ TEST_F(CameraTest, AScreenCameraFollowsTheScreenOnEveryApplyAndATargetCameraKeep
     screen.Apply(nullptr);
     ExpectRect(screen.GetTargetRect(), 0, 0, 640, 480);
     {
-        SizedRenderer narrow(320, 480);
+        BareRenderer narrow(320, 480);
         screen.Apply(nullptr);
         ExpectRect(screen.GetTargetRect(), 0, 0, 320, 480);
     }

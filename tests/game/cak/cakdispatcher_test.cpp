@@ -6,7 +6,6 @@
 
 #include "cak_fixture.h"
 #include "stubs/cak_preview_stub.h"
-#include "stubs/jobs_caktarget_stub.h"
 
 namespace cakdispatcher_test {
 
@@ -297,11 +296,7 @@ TEST_F(CakDispatcher, TheSharedStateIsWhatTheScreenSet)
     dispatcher.SetEditRecord(&controller);
     ASSERT_EQ(dispatcher.GetDescription(), &controller.GetWorking());
     EXPECT_EQ(dispatcher.GetDescription()->skinColor, 7);
-    // The owning screen answers what its parts ask of it.
-    CAKTarget screen(0);
-    screen.SetFocus(0, 9);
-    dispatcher.SetModeOwner(&screen);
-    EXPECT_TRUE(dispatcher.GetModeOwner()->IsMirrorShown());
+    EXPECT_EQ(dispatcher.GetModeOwner(), nullptr) << "the owning screen is the screen's to set";
     dispatcher.SetEditingPlayer(1);
     EXPECT_EQ(dispatcher.GetEditingPlayer(), 1);
 }

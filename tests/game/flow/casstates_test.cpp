@@ -4,7 +4,7 @@
 
 #include "flow/casstates.h"
 #include "resource/e_resource.h"
-#include "stubs/jobs_caktarget_stub.h"
+#include "ui/cak/caktarget.h"
 #include "ui/base/uidb.h"
 
 namespace casstates_test {
@@ -51,12 +51,28 @@ TEST_F(CasTest, TheLoadSwitchesTextureSetsAndRunsPairsOfStepsInOneFrame)
     EXPECT_EQ(state.step, 3) << "the data set is there: steps 1 and 2 in one frame";
     Frame();
     EXPECT_EQ(state.step, 5) << "the job is done: steps 3 and 4 in one frame";
-    EXPECT_EQ(LoadJobs::GetCakScreen()->starts, 1u);
+    EXPECT_EQ(LoadJobs::GetCakScreen()->currentScreen, 3) << "the mode's first screen (genetics)";
     Frames(3);
     EXPECT_EQ(state.loading, 1) << "three idle frames";
     Frame();
     EXPECT_EQ(state.loading, 0);
     EXPECT_TRUE(gUIUpdateSwitch && gUIRenderSwitch);
+}
+
+TEST_F(CasTest, TheStateDrawsTheScreensPreviewOnceItsJobIsDone)
+{
+    InGameCreateCharacterState& state = fourteen;
+    Register(state);
+    machine.PushState(state.id);
+    machine.Update(kFrame);
+    CAKTarget* screen = LoadJobs::CreateCakScreen(0);
+    state.Draw(nullptr);
+    EXPECT_EQ(screen->lightRig->draws, 0u) << "still waiting for the construction job";
+    Frames(8);
+    ASSERT_EQ(state.loading, 0);
+    state.Draw(nullptr);
+    EXPECT_EQ(screen->lightRig->draws, 1u);
+    EXPECT_EQ(screen->previews[0].draws, 1u) << "the mode-0 character's preview";
 }
 
 TEST_F(CasTest, OnlyAPoppedTwoSetsExitTwo)
@@ -87,8 +103,7 @@ TEST_F(CasTest, ResultThreeWithAScreenIsOnlyAcknowledged)
     Frame();
     EXPECT_FALSE(machine.HasMenuResult());
     EXPECT_EQ(LoadJobs::GetCakScreen(), screen);
-    EXPECT_EQ(screen->starts, 0u);
-    EXPECT_EQ(CAKTarget::sLive, 1u);
+    EXPECT_EQ(screen->currentScreen, 0) << "not started again";
 
     LoadJobs::DeleteCakScreen();
     Post(7);                                        // another code between, so 3 counts again
@@ -96,7 +111,7 @@ TEST_F(CasTest, ResultThreeWithAScreenIsOnlyAcknowledged)
     Post(CreateAKinBaseState::kResultOpenScreen);
     Frame();
     ASSERT_NE(LoadJobs::GetCakScreen(), nullptr) << "without a screen one is made";
-    EXPECT_EQ(LoadJobs::GetCakScreen()->starts, 1u);
+    EXPECT_EQ(LoadJobs::GetCakScreen()->currentScreen, 3) << "and started";
 }
 
 TEST_F(CasTest, ResultTwentyThreeOpensOneSelectDialog)
@@ -128,9 +143,12 @@ TEST_F(CasTest, TheMemoryCardOutcomeSavesOnlyOnceTheScreenHasClosed)
     Post(CreateAKinBaseState::kResultMemCard);
     state.Update(kFrame);
     EXPECT_TRUE(machine.HasMenuResult()) << "an unknown outcome stays pending";
-    EXPECT_FALSE(screen->exitBegun);
+    EXPECT_EQ(screen->shutdownBegun, 0u);
 
     UIDB::SetInt("MEM_result", 1);
+    state.Update(kFrame);
+    EXPECT_EQ(state.exit2, 0) << "the screen's first shutdown poll tears it down; it has not closed yet";
+    EXPECT_EQ(screen->shutdownBegun, 1u);
     state.Update(kFrame);
     EXPECT_EQ(state.exit2, 1);
     EXPECT_FALSE(machine.HasMenuResult());
@@ -147,6 +165,8 @@ TEST_F(CasTest, BackingOutEndsWithExitOneAndTheBackOutMusic)
     PushLoaded(state);
     LoadJobs::CreateCakScreen(0);
     Post(CreateAKinBaseState::kResultBackOutP2);
+    Frame();
+    ASSERT_NE(LoadJobs::GetCakScreen(), nullptr) << "torn down, not yet closed";
     Frame();
     EXPECT_EQ(LoadJobs::GetCakScreen(), nullptr);
     ASSERT_FALSE(sound.musicModes.empty());

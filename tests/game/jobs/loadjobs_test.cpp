@@ -10,7 +10,9 @@
 #include "registry/gameregistry.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/jobs_caktarget_stub.h"
+#include "ui/base/uidb.h"
+#include "ui/cak/caktarget.h"
+#include "ui/framework/host/jotviewer.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
 #include "threads/e_backgroundworker.h"
@@ -111,31 +113,50 @@ TEST_F(LoadJobsTest, APostTheWorkerRefusesRunsNothingAndLeavesTheFlagSet)
     EXPECT_EQ(gTheGameRegistry.GetLotLevel(), nullptr);
 }
 
-TEST_F(LoadJobsTest, TheCreateAndPrepareJobsFillAnEmptyScreenSlotOnlyOnce)
+TEST_F(LoadJobsTest, TheCreateJobWaitsForTheUIHostsLockAndHoldsItWhileItBuilds)
 {
     StartWorker();
-    ASSERT_TRUE(LoadJobs::PostPrepareCakScreen());
+    UIDB::Create();
+    JotViewer* host = JotViewer::Create();
+    host->GetLock().Lock();   // the Application thread inside the UI update
+    ASSERT_TRUE(LoadJobs::PostCreateCakScreen(0));
+    EXPECT_FALSE(WaitForJob(4)) << "the construction waits for the UI update to end";
+    EXPECT_EQ(LoadJobs::GetCakScreen(), nullptr);
+    host->GetLock().Unlock();
     ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(LoadJobs::GetCakScreen(), nullptr) << "preparing without a screen does nothing";
+    ASSERT_NE(LoadJobs::GetCakScreen(), nullptr);
+    EXPECT_EQ(host->GetLock().TryLock(), 1) << "and gave the lock back";
+    host->GetLock().Unlock();
+    LoadJobs::DeleteCakScreen();
+    JotViewer::Destroy();
+    UIDB::Destroy();
+}
 
-    ASSERT_TRUE(LoadJobs::PostCreateCakScreen(3));
+TEST_F(LoadJobsTest, TheCreateJobFillsAnEmptyScreenSlotOnlyOnce)
+{
+    StartWorker();
+    UIDB::Create();
+    UIDB::SetInt("CAK_mode", 3);
+    ASSERT_TRUE(LoadJobs::PostCreateCakScreen(0));
     ASSERT_TRUE(WaitForJob());
     CAKTarget* first = LoadJobs::GetCakScreen();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->GetMode(), 3);
+    EXPECT_EQ(first->GetMode(), 3) << "the mode comes from \"CAK_mode\"";
+    EXPECT_TRUE(first->IsLoaded());
+    EXPECT_NE(first->lightRig, nullptr) << "the normal entry makes the light rig";
 
-    ASSERT_TRUE(LoadJobs::PostCreateCakScreen(7));
+    ASSERT_TRUE(LoadJobs::PostCreateCakScreen(1));
     ASSERT_TRUE(WaitForJob());
     EXPECT_EQ(LoadJobs::GetCakScreen(), first) << "a screen already in the slot is kept";
-    EXPECT_EQ(CAKTarget::sLive, 1u);
-
-    ASSERT_TRUE(LoadJobs::PostPrepareCakScreen());
-    ASSERT_TRUE(WaitForJob());
-    EXPECT_EQ(first->preparations, 1u);
 
     LoadJobs::DeleteCakScreen();
-    EXPECT_EQ(CAKTarget::sLive, 0u);
     EXPECT_EQ(LoadJobs::GetCakScreen(), nullptr);
+    ASSERT_TRUE(LoadJobs::PostCreateCakScreen(1));
+    ASSERT_TRUE(WaitForJob());
+    ASSERT_NE(LoadJobs::GetCakScreen(), nullptr);
+    EXPECT_EQ(LoadJobs::GetCakScreen()->lightRig, nullptr) << "the development entry has no light rig";
+    LoadJobs::DeleteCakScreen();
+    UIDB::Destroy();
 }
 
 TEST_F(LoadJobsTest, TheBuildJobBuildsTheRegistrysLotLevelAndFinishesWithoutOne)

@@ -3,6 +3,8 @@
 // after destruction. The UTF-8 and UTF-16 conversions the database's movie side uses.
 #include <gtest/gtest.h>
 
+#include "bare_renderer.h"
+
 #include <set>
 #include <string>
 
@@ -14,29 +16,6 @@
 namespace uidb_test {
 
 std::u16string Wide(const char16_t* text) { return text ? std::u16string(text) : std::u16string(u"<null>"); }
-
-class ScreenRenderer final : public ERenderer {
-public:
-    ScreenRenderer(s32 width, s32 height) : ERenderer(true), mSaved(gRenderer)
-    {
-        mWidth = width;
-        mHeight = height;
-        gRenderer = this;
-    }
-    ~ScreenRenderer() override { gRenderer = mSaved; }
-    void               WriteScreenshot(const char*) override {}
-    ETexture*          NewTexture() override { return nullptr; }
-    void               DeleteTexture(ETexture*) override {}
-    EShaderPass*       NewShaderPass() override { return nullptr; }
-    void               DeleteShaderPass(EShaderPass*) override {}
-    ERenderTargetBase* NewRenderTarget() override { return nullptr; }
-    void               DeleteRenderTarget(ERenderTargetBase*) override {}
-    EMovieBase*        NewMovie(EStream*, u32, u32, u32) override { return nullptr; }
-    void               DeleteMovie(EMovieBase*) override {}
-
-private:
-    ERenderer* mSaved;
-};
 
 // The "NewUIStrings" texts: the key itself, upper case.
 void LookUp(const char* key, char16_t* out, u32 capacity)
@@ -53,7 +32,7 @@ protected:
     {
         WithMainHeap::SetUp();
         UIDB::Destroy();
-        ScreenRenderer screen(656, 480);
+        BareRenderer screen(656, 480);
         UIDB::Create(LookUp);
     }
     void TearDown() override { UIDB::Destroy(); }

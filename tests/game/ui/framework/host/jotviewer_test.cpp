@@ -3,6 +3,8 @@
 // A recording player stands in for the player's entry points; one case runs the player itself.
 #include <gtest/gtest.h>
 
+#include "bare_renderer.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -96,29 +98,6 @@ u32 CountOf(const std::string& call)
 class ResourcePathApplication : public EApplication {
 public:
     const char* GetResourcePath() override { return "/r/"; }
-};
-
-class SizedRenderer final : public ERenderer {
-public:
-    SizedRenderer(s32 width, s32 height) : ERenderer(true), mSaved(gRenderer)
-    {
-        mWidth = width;
-        mHeight = height;
-        gRenderer = this;
-    }
-    ~SizedRenderer() override { gRenderer = mSaved; }
-    void               WriteScreenshot(const char*) override {}
-    ETexture*          NewTexture() override { return nullptr; }
-    void               DeleteTexture(ETexture*) override {}
-    EShaderPass*       NewShaderPass() override { return nullptr; }
-    void               DeleteShaderPass(EShaderPass*) override {}
-    ERenderTargetBase* NewRenderTarget() override { return nullptr; }
-    void               DeleteRenderTarget(ERenderTargetBase*) override {}
-    EMovieBase*        NewMovie(EStream*, u32, u32, u32) override { return nullptr; }
-    void               DeleteMovie(EMovieBase*) override {}
-
-private:
-    ERenderer* mSaved;
 };
 
 // A target that logs its frame callbacks.
@@ -539,7 +518,7 @@ TEST_F(JotViewerTest, TheCameraIsSetUpOnceForTheDisplayAndTheMovie)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.displayWidth);
-        SizedRenderer renderer(c.displayWidth, c.displayHeight);
+        BareRenderer renderer(c.displayWidth, c.displayHeight);
         JotViewer* host = StartHost();
         host->LoadRootMovie("q7x_root", 0);
         host->Render(nullptr);

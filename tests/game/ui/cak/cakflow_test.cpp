@@ -1,0 +1,192 @@
+// The create-a-character screen with the real UI host and player running the root movie (the flow-test
+// harness; a movie double answers the screen commands as the create-a-character movies will): what the
+// movies write reaches the screen through the root dispatcher, screen changes wait for the movie's removal
+// notice, the second player's claim-all filter, and the shutdown that ends once the last screen has gone.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "heap_test_support.h"
+#include "input/e_controller.h"
+#include "ui/base/uidb.h"
+#include "ui/cak/caktarget.h"
+#include "ui/cak/k2ytarget.h"
+#include "ui/framework/input/jotbuttonfilters.h"
+#include "ui/framework/registries/uiscreenmanager.h"
+#include "ui_flow_harness.h"
+
+namespace cakflow_test {
+
+EControllerAction gActions[] = {
+    {8, kButtonA}, {7, kButtonB}, {1, kButtonPadUp}, {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight},
+};
+
+class Focus : public CakListener {
+public:
+    void OnChangeFocus(const CakEventChangeFocus& e) override { views.push_back(e.newFocus); }
+    std::vector<s32> views;
+};
+
+class CakFlow : public heaptest::WithMainHeap {
+protected:
+    void SetUp() override
+    {
+        WithMainHeap::SetUp();
+        std::string problem;
+        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof gActions / sizeof gActions[0], &problem, Movie()))
+            << problem;
+        uiflow::AllowDirections();
+        flow.UseDouble("CAK");
+        UIDB::Create();
+        screens = std::make_unique<UIScreenManager>();
+    }
+    virtual std::string Movie() const { return "q7x_root"; }
+    void TearDown() override
+    {
+        screen.reset();
+        screens.reset();
+        UIDB::Destroy();
+        uiflow::StopWithPads(flow);
+        WithMainHeap::TearDown();
+    }
+    // A write of the movie, as the player hands it to the host.
+    void Write(const char* name, const char* value) { flow.Host()->OnSetMember(name, value); }
+    // The screen in mode 0 on its main menu (screen 4), its focus changes heard.
+    void OpenMainScreen()
+    {
+        UIDB::SetInt("CAK_mode", 0);
+        screen = std::make_unique<CAKTarget>(0);
+        screen->dispatcher.AddListener(&focus);
+        screen->RunAction(4);
+        flow.Frames(2);
+        ASSERT_EQ(screen->currentScreen, 4);
+    }
+
+    uiflow::Harness                  flow;
+    std::unique_ptr<UIScreenManager> screens;
+    std::unique_ptr<CAKTarget>       screen;
+    Focus                            focus;
+};
+
+TEST_F(CakFlow, TheMoviesWritesMoveBetweenTheMainScreenAndThePersonality)
+{
+    OpenMainScreen();
+    ASSERT_FALSE(HasFatalFailure());
+    Write("CAK_subnav", "0300");
+    Write("CAK_nav", "option3");
+    EXPECT_EQ(screen->currentScreen, 21);
+    Write("CAK_nav", "prev");
+    EXPECT_EQ(screen->currentScreen, 21) << "the main screen's movie is still going: the change is dropped";
+    flow.Frames(2);
+    Write("CAK_nav", "prev");
+    EXPECT_EQ(screen->currentScreen, 4) << "the movie sends it again once the main screen has gone";
+    // Opening 4 (focus 9, view 21), highlighting option 3 (focus 12), screen 21 (no focus: no event), 4 again.
+    EXPECT_EQ(focus.views, (std::vector<s32>{21, 21, 21}));
+    const std::vector<std::string>& reads = flow.Reads();
+    EXPECT_EQ(std::count(reads.begin(), reads.end(), "CBA_exists"), 2) << "the main screen's movie loaded twice";
+    EXPECT_EQ(std::count(reads.begin(), reads.end(), "CPR_exists"), 1);
+}
+
+TEST_F(CakFlow, TheSecondPlayersFilterIsPushedAndPoppedAndShutdownWaitsForTheLastScreen)
+{
+    UIDB::SetInt("CAK_mode", 2);
+    UIDB::SetInt("PlayerNumber", 1);
+    flow.Host()->filtersEnabled = 1;
+    screen = std::make_unique<CAKTarget>(0);
+    EXPECT_NE(screen->buttonFilter[1], 0u) << "the second player's controller is the screen's";
+    EXPECT_EQ(screen->buttonFilter[0], 0u);
+    screen->GoToStartScreen();
+    flow.Frames(2);
+    ASSERT_EQ(screen->currentScreen, 3);
+    screen->BeginShutdown();
+    EXPECT_EQ(screen->buttonFilter[1], 0u);
+    EXPECT_FALSE(screen->ContinueShutdown()) << "the first call tears down and closes the screen";
+    EXPECT_EQ(screen->closingScreen, 3);
+    EXPECT_FALSE(screen->ContinueShutdown());
+    flow.Frames(2);
+    EXPECT_TRUE(screen->ContinueShutdown());
+}
+
+// The main menu's own movie (cak_main.txt) running as the root movie: the pad's presses become its keys, and
+// its writes drive the screen.
+class CakMainMovie : public CakFlow {
+protected:
+    std::string Movie() const override { return "cak_main"; }
+};
+
+TEST_F(CakMainMovie, RecordedPressesOpenThePersonalityAndBComesBack)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movie's scripts yet";
+    OpenMainScreen();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<s32> shown = {screen->currentScreen};
+    const u16 down = PAD_BUTTON_DOWN, a = PAD_BUTTON_A, b = PAD_BUTTON_B;
+    // Down three times (option 3 highlighted), A, then B a few frames later; a row holds until the next one.
+    const u32 start = flow.Frame();
+    flow.Run({{start + 1, 0, down}, {start + 3, 0, 0}, {start + 5, 0, down}, {start + 7, 0, 0},
+              {start + 9, 0, down}, {start + 11, 0, 0}, {start + 13, 0, a}, {start + 15, 0, 0}},
+             16);
+    std::vector<std::string> navigation;
+    for (const uiflow::Write& write : flow.TakeWrites())
+        if (write.name == "CAK_nav" || write.name == "CAK_subnav")
+            navigation.push_back(write.name + " " + write.value);
+    shown.push_back(screen->currentScreen);
+    EXPECT_EQ(screen->highlightedOption, 0) << "screen 21 opened with its first option highlighted";
+    flow.Run({{start + 19, 0, b}, {start + 21, 0, 0}}, 8);
+    shown.push_back(screen->currentScreen);
+    EXPECT_EQ(shown, (std::vector<s32>{4, 21, 4}));
+    // Opening 4, options 1, 2 and 3 highlighted (focus 10..12), 21 (no focus), 4 again: each a focus change.
+    EXPECT_EQ(focus.views, (std::vector<s32>{21, 21, 21, 21, 21}));
+    for (const uiflow::Write& write : flow.TakeWrites())
+        if (write.name == "CAK_nav" || write.name == "CAK_subnav")
+            navigation.push_back(write.name + " " + write.value);
+    EXPECT_EQ(navigation, (std::vector<std::string>{"CAK_subnav 0100", "CAK_subnav 0200", "CAK_subnav 0300",
+                                                    "CAK_nav option3", "CAK_nav prev"}));
+}
+
+// The keyboard's own movie (k2y.txt) running as the root movie: the cursor, typing, deleting and going on.
+class K2YMovie : public CakFlow {
+protected:
+    std::string Movie() const override { return "k2y"; }
+    // Each button pressed for a frame and let go the next.
+    void Press(const std::vector<u16>& buttons)
+    {
+        std::vector<uiflow::PadRow> rows;
+        u32 frame = flow.Frame();
+        for (u16 button : buttons) {
+            rows.push_back({++frame, 0, button});
+            rows.push_back({++frame, 0, 0});
+        }
+        flow.Run(rows, u32(rows.size()));
+    }
+};
+
+TEST_F(K2YMovie, TheCursorTypesTheKeyUnderItAndTheLastKeyGoesOn)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movie's scripts yet";
+    K2YTarget::Reset();
+    K2YTarget keyboard;
+    K2YTarget::SetMode(2);
+    flow.TakeWrites();
+    Press({PAD_BUTTON_RIGHT, PAD_BUTTON_A, PAD_BUTTON_B, PAD_BUTTON_DOWN, PAD_BUTTON_DOWN, PAD_BUTTON_DOWN,
+           PAD_BUTTON_DOWN});
+    std::vector<u16> right(12, PAD_BUTTON_RIGHT);
+    Press(right);                       // stops at the last key
+    Press({PAD_BUTTON_A});
+    EXPECT_EQ(K2YTarget::GetMode(), 3) << "on to the last name";
+    Press({PAD_BUTTON_A});
+    EXPECT_EQ(K2YTarget::GetMode(), 0) << "finished";
+    std::vector<std::string> writes;
+    for (const uiflow::Write& write : flow.TakeWrites())
+        if (write.name.rfind("K2Y_", 0) == 0 || write.name == "CAK_nav")
+            writes.push_back(write.name + " " + write.value);
+    EXPECT_EQ(writes, (std::vector<std::string>{"K2Y_add k2y_0001", "K2Y_back 1", "K2Y_enter 1", "K2Y_enter 1",
+                                                "CAK_nav next"}));
+    K2YTarget::Reset();
+}
+
+} // namespace cakflow_test
