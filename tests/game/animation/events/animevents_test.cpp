@@ -25,7 +25,7 @@ using namespace animationtest;
 
 constexpr u32 kWindowAnim = 0xA0E1;
 
-// The events: a footstep, a sound, two values; 60 frames at 60 a second: 1000 ms.
+// A walk's events: a footstep, a sound, two values; 60 frames at 60 a second: 1000 ms.
 const std::vector<Marker> kEvents = {{50, 1, "1"}, {300, 5, "snd"}, {420, 6, "12"}, {800, 6, "150"}};
 
 class AnimEventsTest : public AnimationTest {
