@@ -94,62 +94,28 @@ UITextElement* UIDialogPanel::TextAt(u32 elementKind, u32 n) const
     return dynamic_cast<UITextElement*>(GetElement(elementKind, n));
 }
 
-void UIDialogPanel::SetText(u32 k, u32 n, const char16_t* text)
-{
-    if (UITextElement* e = TextAt(k, n))
-        e->SetText(text);
-}
-
-void UIDialogPanel::SetFont(u32 k, u32 n, ERFont* font)
-{
-    if (UITextElement* e = TextAt(k, n))
-        e->SetFont(font);
-}
-
+void UIDialogPanel::SetText(u32 k, u32 n, const char16_t* text) { WithText(k, n, [&](UITextElement& e) { e.SetText(text); }); }
+void UIDialogPanel::SetFont(u32 k, u32 n, ERFont* font) { WithText(k, n, [&](UITextElement& e) { e.SetFont(font); }); }
 void UIDialogPanel::SetTextHeight(u32 k, u32 n, f32 height)
 {
-    if (UITextElement* e = TextAt(k, n))
-        e->SetTextHeight(height);
+    WithText(k, n, [&](UITextElement& e) { e.SetTextHeight(height); });
 }
-
 void UIDialogPanel::SetColourScheme(u32 k, u32 n, u32 scheme)
 {
-    if (UITextElement* e = TextAt(k, n))
-        e->SetColourScheme(scheme);
+    WithText(k, n, [&](UITextElement& e) { e.SetColourScheme(scheme); });
 }
-
 void UIDialogPanel::SetPosition(u32 k, u32 n, const UIPair& position)
 {
-    if (UIDialogElement* e = GetElement(k, n))
-        e->SetPosition(position);
+    WithElement(k, n, [&](UIDialogElement& e) { e.SetPosition(position); });
 }
-
-void UIDialogPanel::SetX(u32 k, u32 n, f32 x)
-{
-    if (UIDialogElement* e = GetElement(k, n))
-        e->SetX(x);
-}
-
-void UIDialogPanel::SetY(u32 k, u32 n, f32 y)
-{
-    if (UIDialogElement* e = GetElement(k, n))
-        e->SetY(y);
-}
-
+void UIDialogPanel::SetX(u32 k, u32 n, f32 x) { WithElement(k, n, [&](UIDialogElement& e) { e.SetX(x); }); }
+void UIDialogPanel::SetY(u32 k, u32 n, f32 y) { WithElement(k, n, [&](UIDialogElement& e) { e.SetY(y); }); }
 void UIDialogPanel::SetSize(u32 k, u32 n, const UIPair& size)
 {
-    if (UIDialogElement* e = GetElement(k, n))
-        e->SetSize(size);
+    WithElement(k, n, [&](UIDialogElement& e) { e.SetSize(size); });
 }
-
-void UIDialogPanel::SetWidth(u32 k, u32 n, f32 width)
-{
-    if (UIDialogElement* e = GetElement(k, n))
-        e->SetWidth(width);
-}
-
+void UIDialogPanel::SetWidth(u32 k, u32 n, f32 width) { WithElement(k, n, [&](UIDialogElement& e) { e.SetWidth(width); }); }
 void UIDialogPanel::SetHeight(u32 k, u32 n, f32 height)
 {
-    if (UIDialogElement* e = GetElement(k, n))
-        e->SetHeight(height);
+    WithElement(k, n, [&](UIDialogElement& e) { e.SetHeight(height); });
 }

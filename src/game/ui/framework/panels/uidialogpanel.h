@@ -57,6 +57,19 @@ public:
 
 private:
     UITextElement* TextAt(u32 elementKind, u32 n) const;
+    // The change applied to the element when the panel has it.
+    template <class Change>
+    void WithElement(u32 elementKind, u32 n, Change change) const
+    {
+        if (UIDialogElement* e = GetElement(elementKind, n))
+            change(*e);
+    }
+    template <class Change>
+    void WithText(u32 elementKind, u32 n, Change change) const
+    {
+        if (UITextElement* e = TextAt(elementKind, n))
+            change(*e);
+    }
 
     std::vector<UIDialogElement*> mElements;
     EResource* mBackground = nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog_flow_reads.h"
 #include "heap_test_support.h"
 #include "registry/gameregistry.h"
 #include "threads/e_frameclock.h"
@@ -66,21 +67,8 @@ protected:
         flow.Stop();
     }
 
-    std::string Read(const char* name)
-    {
-        char* answer = flow.Root()->GetVariable(name);
-        std::string text = answer ? answer : "<null>";
-        JotViewer::Free(answer);
-        return text;
-    }
-    Strings Commands(const std::string& verb)
-    {
-        Strings texts;
-        for (const Call& call : flow.TakeCalls())
-            if (call.function == "cmdProc" && call.args.size() > 1 && call.args[0] == verb)
-                texts.push_back(call.args[1]);
-        return texts;
-    }
+    std::string Read(const char* name) { return dialogflow::Read(flow, name); }
+    Strings     Commands(const std::string& verb) { return dialogflow::Commands(flow, verb); }
     // Frames until the box shows its head message (at most `limit`): the frames taken.
     u32 RunUntilActive(u32 limit = 60)
     {
