@@ -1466,14 +1466,13 @@ SAMPLE_LOT_HUD_TEXTS = {
 # in its own axes) a quarter about z, then moves it to the tile's centre. In the order the level draws them,
 # with whether each is the second person.
 SAMPLE_LOT_PEOPLE = (((13, 11), 0, True), ((11, 11), 0, False))
-# The time, in the animation's frames, of each person's first animation (0xC00A15D1 of
-# tools/sample_disc/animations.txt, which the instance plays from the moment its body is built) at both compared
-# frames, as the run has it: both people's bodies are built by the same game frame, and from there the
-# controller moves the animation on by 1.2 of its frames a game frame (its 30 frames a second over the run's
-# 0.04 s game frames), looping every 60: 45.6 at the first compared frame (450) and 9.6 at the afternoon's
-# (520), the times a run logs as it draws those frames (the run's float sums carry the last digits).
-SAMPLE_LOT_FIRST_ANIMATION = 0xC00A15D1
-SAMPLE_LOT_ANIMATION_TIMES = {SAMPLE_LOT_SECONDS_IN: 45.600018, SAMPLE_LOT_AFTERNOON_SECONDS_IN: 9.600053}
+# The animation each person's body is posed by at both compared frames, with its time in the animation's frames:
+# by then each person runs an interaction, whose animation (animations.txt's "kin-" animations, named by the
+# action trees of trees.txt) has replaced the first animation (0xC00A15D1, the idle sway every body plays from
+# the moment it is built) on the main track; the interactions' animations hold the spine (the one bone the sway
+# moves) at rest, so the bodies stand at rest whatever the interaction and its time ("kin-use-toilet" here; the
+# run plays it or "kin-have-a-snack" at those frames).
+SAMPLE_LOT_ANIMATION = (0x441CCE3B, 0.0)
 
 
 def sample_lot_morning():
@@ -2156,11 +2155,10 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
         for corners, normal in box_faces(x0, x1, y0, y1, bottom, top):
             if faces_eye(corners, normal):
                 draw(corners, lit_shade(colour, lights, normal))
-    # The people's bodies posed by their first animation at the frame's time, each box's faces a strip through
-    # the depth test, lit by the person's lights (kin_light_set: its room's, as the objects') in white material
+    # The people's bodies posed by the animation they play at the frame, each box's faces a strip through the
+    # depth test, lit by the person's lights (kin_light_set: its room's, as the objects') in white material
     # colours, the page's colour doubled with the lit colour.
-    moved = reference_anim.bone_offsets(SAMPLE_DISC_SOURCES, SAMPLE_LOT_FIRST_ANIMATION,
-                                        SAMPLE_LOT_ANIMATION_TIMES[seconds_in])
+    moved = reference_anim.bone_offsets(SAMPLE_DISC_SOURCES, *SAMPLE_LOT_ANIMATION)
     key_direction = lot_camera_side(*SAMPLE_LOT_CAMERA)
     for (tx, ty), direction, second in SAMPLE_LOT_PEOPLE:
         # The controller's matrix: a turn by the facing about z (row vectors: (x, y) to (x c - y s, x s + y c)),
@@ -2420,6 +2418,8 @@ def movie_source(path):
                             del stack[-3:]
                             if target == "this":
                                 hidden_self[0] = True
+                            elif target.startswith("_level"):
+                                pass   # another level's movie, which this movie does not draw
                             else:
                                 named = [it for it in first if it["name"] == target]
                                 if not named:

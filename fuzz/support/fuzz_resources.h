@@ -30,6 +30,23 @@ inline Bytes Resource(u32 signature, u32 version, const Bytes& payload, u32 vari
     return bytes;
 }
 
+// The part of an animation's payload ("ANIM" version 18) before its markers: `frames` at 60 a second, no
+// tracks, constants or curves, value D 1.0, then value E, byte H, four zero values J, byte F and end mode 0.
+// The caller writes the marker count, the markers and the frame events after it.
+inline streamtest::BE AnimationBeforeMarkers(u32 frames, u32 valueE, u8 byteH, u8 byteF)
+{
+    streamtest::BE payload;
+    payload.u32v(frames);
+    for (u32 i = 0; i < 6; ++i)
+        payload.u32v(0);                                              // vectors A and B
+    payload.u32v(0).u32v(0).u32v(0).u32v(0);                          // tracks, word C, constants, curve bits
+    payload.u32v(0x42700000u).u32v(0x3F800000u).u32v(valueE).u8v(byteH);
+    for (u32 i = 0; i < 4; ++i)
+        payload.u32v(0);
+    payload.u8v(byteF).u8v(0);
+    return payload;
+}
+
 // The resource `set` makes of `bytes` through its reader (the whole of them the payload, as the loader hands
 // over an archive entry), checked to be of the kind; null when the set made none.
 template <class Kind> Kind* Make(EResourceSet& set, const Bytes& bytes, u32 id)

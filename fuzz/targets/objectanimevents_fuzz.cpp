@@ -46,18 +46,7 @@ void Input(const u8* data, size_t size)
 
 void Seeds(const fuzz::Seeds& out)
 {
-    streamtest::BE payload;
-    payload.u32v(30);
-    for (u32 i = 0; i < 6; ++i)
-        payload.u32v(0);
-    payload.u32v(0);   // tracks
-    payload.u32v(0);   // word C
-    payload.u32v(0);   // constants
-    payload.u32v(0);   // curve bits
-    payload.u32v(0x42700000u).u32v(0x3F800000u).u32v(0xFB).u8v(1);   // 60 frames a second
-    for (u32 i = 0; i < 4; ++i)
-        payload.u32v(0);
-    payload.u8v(3).u8v(0);
+    streamtest::BE payload = fuzz::AnimationBeforeMarkers(30, 0xFB, 1, 3);
     payload.u32v(6);
     payload.u32v(100).u32v(5).text("door_creak");
     payload.u32v(120).u32v(6).text("7");

@@ -14,6 +14,8 @@
 #include "audio/e_rsoundevent.h"
 #include "base/e_endian.h"
 #include "data/e_rbinary.h"
+#include "description/costumetable.h"
+#include "description/grandparenttable.h"
 #include "data/e_rcharacter.h"
 #include "effects/e_rparticle.h"
 #include "data/e_rdataset.h"
@@ -137,6 +139,53 @@ TEST_F(SampleDisc, TheWantAndFearDatabaseLoadsThroughTheGamesReader)
     WantFearDatabase wants;
     EXPECT_EQ(wants.LoadPayload(binary->data, binary->size), 1);
     binary->Release();
+}
+
+// The payload of a "binaries" resource of the disc, read through the set's reader.
+Bytes DiscBinary(const Bytes& index, u32 id)
+{
+    u32 offset = 0, size = 0;
+    if (!IndexEntry(index, "binaries", id, &offset, &size))
+        return {};
+    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "binaries"));
+    if (u64(offset) + size > archive.size())
+        return {};
+    streamtest::ByteStream stream(Bytes(archive.begin() + offset, archive.begin() + offset + size));
+    auto* binary = EStorableCast<ERBinary>(gBinarySet.Create(&stream, size, id));
+    if (!binary)
+        return {};
+    Bytes payload = binary->data ? Bytes(binary->data, binary->data + binary->size) : Bytes();
+    binary->Release();
+    return payload;
+}
+
+TEST_F(SampleDisc, TheCostumeAndGrandparentTablesReadBackThroughTheGamesTables)
+{
+    const Bytes costumeBlob = DiscBinary(index, CostumeTable::kResourceId);
+    ASSERT_FALSE(costumeBlob.empty());
+    CostumeTable costumes;
+    ASSERT_TRUE(costumes.ReadBlob(costumeBlob.data(), u32(costumeBlob.size())));
+    EXPECT_EQ(costumes.Count(true), CostumeTable::kCostumeCount);
+    EXPECT_EQ(costumes.Count(false), CostumeTable::kCostumeCount);
+    // costumes.txt dresses the female swimsuit with earrings and the male workout clothes with a belt.
+    ASSERT_NE(costumes.Find(false, "swimsuit"), nullptr);
+    EXPECT_EQ(costumes.Find(false, "swimsuit")->necklaceEarring, 1);
+    EXPECT_EQ(costumes.Find(true, "workout")->belt, 1);
+    KinDescription naked;
+    naked.InitNakedBase(true);
+    EXPECT_EQ(costumes.Find(true, "robot")->lowerBody, naked.lowerBody) << "an undressed costume is the bare body";
+
+    const Bytes grandparentBlob = DiscBinary(index, GrandparentTable::kResourceId);
+    ASSERT_FALSE(grandparentBlob.empty());
+    GrandparentTable grandparents;
+    ASSERT_TRUE(grandparents.ReadBlob(grandparentBlob.data(), u32(grandparentBlob.size())));
+    ASSERT_EQ(grandparents.Count(false), GrandparentTable::kEntryCount);
+    ASSERT_EQ(grandparents.Count(true), GrandparentTable::kEntryCount);
+    const KinDescription& mae = *grandparents.Get(false, 3)->description;
+    EXPECT_EQ(std::u16string(mae.firstName), u"Mae");
+    EXPECT_EQ(mae.skinColor, 4);
+    EXPECT_EQ(std::u16string(grandparents.Get(true, 0)->description->firstName), u"Otto");
+    EXPECT_EQ(std::u16string(grandparents.Get(true, 1)->description->firstName), u"grandpa");
 }
 
 TEST_F(SampleDisc, TheUIStringsReadBackThroughTheGamesStringTables)

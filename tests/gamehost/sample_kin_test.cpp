@@ -4,7 +4,10 @@
 // the engine's readers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "anim/e_animplayer.h"
@@ -198,6 +201,85 @@ TEST_F(SampleKin, TheFirstAnimationPosesTheSkeletonDifferentlyAtTwoTimes)
     EXPECT_EQ(swayed.thigh.x, rest.thigh.x);
     EXPECT_EQ(swayed.thigh.z, rest.thigh.z);
     player.FreeAll();
+}
+
+// The walk (animations.txt) carries a footstep and a value for the tree as markers, and every sound its events can
+// queue on the sample lot (whose floors are all of category 0, wood, walked in ordinary shoes) is a sound event of
+// the disc.
+TEST_F(SampleKin, TheWalksEventsAreItsMarkersAndTheSoundsTheyQueueAreOnTheDisc)
+{
+    constexpr u32 kWalk = 0x3B0A7E51;
+    auto* walk = EStorableCast<ERAnim>(Read(gAnimationSet, "animations", kWalk));
+    ASSERT_NE(walk, nullptr);
+    ASSERT_EQ(walk->markers.Count(), 2u);
+    EXPECT_EQ(walk->markers[0].time, 250u);
+    EXPECT_EQ(walk->markers[0].word, 1u) << "a footstep";
+    EXPECT_STREQ(walk->markers[0].name.CStr(), "1");
+    EXPECT_EQ(walk->markers[1].time, 500u);
+    EXPECT_EQ(walk->markers[1].word, 6u) << "a value";
+    EXPECT_STREQ(walk->markers[1].name.CStr(), "1");
+    EXPECT_EQ(walk->duration, 1000u);
+    sampledisc::AnimationSource animations;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadAnimationSource(SAMPLE_DISC_SOURCES, &animations, &problem)) << problem;
+    std::vector<std::string> sounds = {"footstep_wood_shoe_step"};
+    for (const auto& animation : animations.animations)
+        for (const auto& marker : animation.spec.markers)
+            if (marker.word == 5)
+                sounds.push_back(marker.name);
+    for (const std::string& name : sounds) {
+        bool found = false;
+        for (const sampledisc::Resource& r : resources)
+            found = found || (std::string(r.set) == "soundevents" && r.id == EResourceNameToId(name.c_str()));
+        EXPECT_TRUE(found) << name;
+    }
+}
+
+// animations.txt's marker lines: the events of the animation above them, in ascending time, each of four fields.
+TEST(SampleAnimationSource, MarkerLinesGiveTheAnimationAboveThemItsEventsInAscendingTime)
+{
+    char pattern[] = "/tmp/sample-animations-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    auto read = [&dir](const std::string& text, sampledisc::AnimationSource* out, std::string* problem) {
+        std::ofstream(dir + "/animations.txt") << text;
+        return sampledisc::ReadAnimationSource(dir, out, problem);
+    };
+    const std::string walk = "animation\t3B0A7E51\t30\t30\tthe walk\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } refused[] = {
+        {"before any animation", "marker\t250\t1\t1\n" + walk},
+        {"without its text", walk + "marker\t250\t1\n"},
+        {"a type over 255", walk + "marker\t250\t256\t1\n"},
+        {"a negative time", walk + "marker\t-1\t1\t1\n"},
+        {"a time going back", walk + "marker\t500\t6\t1\nmarker\t250\t1\t1\n"},
+    };
+    for (const auto& k : refused) {
+        SCOPED_TRACE(k.what);
+        sampledisc::AnimationSource source;
+        std::string problem;
+        EXPECT_FALSE(read(k.text, &source, &problem));
+        EXPECT_NE(problem.find("animations.txt:"), std::string::npos) << problem;
+    }
+    sampledisc::AnimationSource source;
+    std::string problem;
+    ASSERT_TRUE(read(walk + "marker\t250\t1\t1\nmarker\t250\t5\tsnd\n" + walk + "marker\t0\t6\t150\n", &source,
+                     &problem))
+        << problem;
+    ASSERT_EQ(source.animations.size(), 2u);
+    const auto& first = source.animations[0].spec.markers;
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].timeMs, 250u);
+    EXPECT_EQ(first[0].word, 1u);
+    EXPECT_EQ(first[0].name, "1");
+    EXPECT_EQ(first[1].word, 5u);
+    EXPECT_EQ(first[1].name, "snd");
+    ASSERT_EQ(source.animations[1].spec.markers.size(), 1u);
+    EXPECT_EQ(source.animations[1].spec.markers[0].name, "150");
+    std::remove((dir + "/animations.txt").c_str());
+    rmdir(dir.c_str());
 }
 
 } // namespace sample_kin_test

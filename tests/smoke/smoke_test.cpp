@@ -74,10 +74,10 @@ protected:
 };
 
 // The smallest arenas accepted start the console: MainHeap holds what start-up takes (the graphics device's
-// buffers above all). Below them (11, and 35 of a development console's arena) the option is refused.
+// buffers above all). Below them (12, and 36 of a development console's arena) the option is refused.
 TEST_F(Smoke, TheSmallestArenasAcceptedStartTheConsole)
 {
-    for (const char* mib : {"12", "36"}) {
+    for (const char* mib : {"13", "37"}) {
         SCOPED_TRACE(mib);
         Outcome run = RunSmoke({"--frames", "3", "--virtual-clock", "--arena-mib", mib, "--disc", disc, "--cards",
                                 cards});
@@ -204,17 +204,17 @@ TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
         {{"--frames", "0"}, "--frames 0: a run has at least one frame"},
         {{"--frames", "12x"}, "--frames 12x: not a whole number"},
         {{"--arena-mib", "1"}, "--arena-mib 1: the console's memory layout does not fit an arena of that size; "
-                               "accepted: 12 to 24, or 36 to 207 (MiB)"},
+                               "accepted: 13 to 24, or 37 to 207 (MiB)"},
         {{"--arena-mib", "6"}, "--arena-mib 6: the console's memory layout does not fit"},
-        {{"--arena-mib", "11"}, "--arena-mib 11: the console's memory layout does not fit"},
-        {{"--arena-mib", "35"}, "--arena-mib 35: the console's memory layout does not fit"},
+        {{"--arena-mib", "12"}, "--arena-mib 12: the console's memory layout does not fit"},
+        {{"--arena-mib", "36"}, "--arena-mib 36: the console's memory layout does not fit"},
         {{"--arena-mib", "27"}, "--arena-mib 27: the console's memory layout does not fit"},
         {{"--arena-mib", "208"}, "--arena-mib 208: more than the console's address range holds"},
         {{"--arena-mib", "224"}, "--arena-mib 224: more than the console's address range holds"},
         {{"--arena-mib", "4095"}, "--arena-mib 4095: more than"},
         {{"--arena-mib", "4096"}, "--arena-mib 4096: more than"},
         {{"--arena-mib", ""}, "--arena-mib \"\": not a whole number"},
-        {{}, "ENGINE_ARENA_MIB abc: not a whole number; accepted: 12 to 24", {"ENGINE_ARENA_MIB=abc"}},
+        {{}, "ENGINE_ARENA_MIB abc: not a whole number; accepted: 13 to 24", {"ENGINE_ARENA_MIB=abc"}},
         {{"--cards", plain}, "--cards " + plain + ": not a folder; accepted: a writable folder, or a path where one "
                              "can be made"},
         {{"--cards", plain + "/below"}, ": " + plain + " is not a folder"},

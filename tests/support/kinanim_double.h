@@ -82,9 +82,14 @@ public:
     void Operation28() override { Record(28); }
     void Operation29() override { Record(29); }
     void Operation30() override { Record(30); }
-    void Operation31() override { Record(31); }
-    void Operation32() override { Record(32); }
-    void Operation33() override { Record(33); }
+    void StartEffect(s32 bone, u32, s32) override { Record(31, bone); }
+    void ToggleEffect(s32 bone, u32, s32) override { Record(32, bone); }
+    s32  StartParticleEffect(u32 effect, u32 attachment) override
+    {
+        Record(33);
+        particleRequests.push_back({effect, attachment});
+        return particleAnswer;
+    }
     void SetIdleStyleApplied(s32 value) override { Record(34, value); }
     f32  GetFacing() override { Record(35); return facingAngle; }
     bool SetLookTarget(WorldObject* object) override
@@ -105,11 +110,6 @@ public:
         return true;
     }
     s64  StartIdle() override { return Answer(39); }
-    s32  StartParticleEffect(u32 effect, u32 attachment) override
-    {
-        particleRequests.push_back({effect, attachment});
-        return particleAnswer;
-    }
     bool IsSelected() const override { return (flags & kFlagIdleBreakable) != 0; }
     void SetRouteByte(s8 value) override { walkStarted = u8(value); }
     f32  GetStoredFacingAngle() const override { return facingAngle; }

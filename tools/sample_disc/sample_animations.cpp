@@ -74,6 +74,20 @@ bool ReadAnimationSource(const std::string& sources, AnimationSource* out, std::
             }
             return true;
         }
+        if (fields[0] == "marker") {
+            long long time = 0, type = 0;
+            if (fields.size() != 4 || !ParseWhole(fields[1], 10, 0, 0x7FFFFFFF, &time) ||
+                !ParseWhole(fields[2], 10, 0, 255, &type) || fields[3].empty()) {
+                *problem = where + "not \"marker<tab>TIME<tab>TYPE<tab>TEXT\"";
+                return false;
+            }
+            if (!spec.markers.empty() && u32(time) < spec.markers.back().timeMs) {
+                *problem = where + "the animation's markers come in ascending time";
+                return false;
+            }
+            spec.markers.push_back({u32(time), u32(type), fields[3]});
+            return true;
+        }
         *problem = where + "not a line of animations.txt";
         return false;
     });

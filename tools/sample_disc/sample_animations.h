@@ -16,7 +16,7 @@ struct AnimationSource {
     struct Animation {
         u32           id = 0;
         std::string   what;
-        AnimationSpec spec;          // frames, rate, looping, and the curves of its keys
+        AnimationSpec spec;          // frames, rate, looping, the curves of its keys and its markers
     };
     std::vector<Animation> animations;
 };

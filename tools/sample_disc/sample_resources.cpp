@@ -14,6 +14,7 @@
 #include "base/e_endian.h"
 #include "camera/lotcamera.h"
 #include "description/kinparts.h"
+#include "kin/kinmarker.h"
 #include "effects/e_rparticle.h"
 #include "font/e_fontdata.h"
 #include "font/e_rfont.h"
@@ -30,6 +31,7 @@
 #include "resource/e_resource.h"
 #include "sample_animations.h"
 #include "sample_body.h"
+#include "sample_costumes.h"
 #include "sample_kin.h"
 #include "sample_bodyparts.h"
 #include "sample_camera.h"
@@ -563,6 +565,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     // The selection marker's appearance models and sparkles (the start-up model above is its first model).
     for (u32 id : {0xCBF05EF5u, 0x0CD5495Du})
         add("models", id, EmptyModel(), "selection marker model");
+    add("models", KinMarkerMachine::kAlternateModel, EmptyModel(),
+        "a character's alternate marker, the gauge the balloons ask for (empty)");
     for (u32 id : {0x73A1B85Au, 0x83A20A04u, 0xE9111E72u, 0xA1F7FA2Bu, 0x94E96649u})
         add("emitters", id, QuietEffect(), "selection marker sparkles");
     for (u32 id : {0x7AFE5EEEu, 0x3E07F4BFu, 0xCB815F53u, 0x5CCFFDA6u, 0xB5B49290u, 0x330210C3u, 0x3725EC30u,
@@ -614,6 +618,14 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0x241F3597, WhiteShader(), "the registry's shader \"globalshader2\"");
     add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
     add("binaries", 0x33B78948, EmptyWantFearDatabase(), "want and fear database (empty)");
+    // The costume table the registry loads at start-up and the grandparents of the genetics screen.
+    CostumeTable costumes;
+    GrandparentTable grandparents;
+    if (!ReadCostumesSource(sources, &costumes, &grandparents, problem))
+        return {};
+    add("binaries", CostumeTable::kResourceId, CostumesResource(costumes), "costume table \"costumes.bin\" (costumes.txt)");
+    add("binaries", GrandparentTable::kResourceId, GrandparentsResource(grandparents),
+        "grandparent table \"grandparents.bin\" (costumes.txt)");
     add("quickdatas", 0xCE2C2D44, EmptyQuickData(), "career tables \"Careers\" (no careers yet)");
     AnimationSource animations;
     if (!ReadAnimationSource(sources, &animations, problem))

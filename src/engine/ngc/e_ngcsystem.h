@@ -22,9 +22,10 @@ public:
     // the arena is a development console's and only what a retail one has beyond 24 MiB is used.
     static u32  MainHeapBytes(u32 arenaBytes);
     // What the console's start-up takes of MainHeap before the game's first frame: the System's buffers
-    // (about 2.4 MiB) and the graphics device's frame buffers, copy buffers and FIFO (about 2.2 MiB), with a
-    // little to spare. An arena whose MainHeap is smaller cannot start the graphics device.
-    static constexpr u32 kStartUpMainHeapBytes = 5u << 20;
+    // (about 2.4 MiB), the graphics device's frame buffers, copy buffers and FIFO (about 2.2 MiB) and the
+    // game registry's tables (the costume table alone holds 162 descriptions, about 50 KiB), with a little to
+    // spare. An arena whose MainHeap is smaller cannot start the game.
+    static constexpr u32 kStartUpMainHeapBytes = (5u << 20) + (256u << 10);
     // The arena gives MainHeap what start-up takes.
     static bool StartsWithArena(u32 arenaBytes) { return MainHeapBytes(arenaBytes) >= kStartUpMainHeapBytes; }
 

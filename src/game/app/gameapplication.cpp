@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/buttonsequence.h"
+#include "animation/events/animevents.h"
 #include "app/startsettings.h"
 #include "audio/gamemusicworld.h"
 #include "audio/gamesoundcontroller.h"
@@ -220,6 +221,7 @@ int GameApplication::GameInit()
     SetSoundControllerMaker(&GameSoundController::Make);   // the simulator start-up makes the game's sound
     GameMusicWorld::SetGameFlowQuery(&MainMachineRunsAState);
     gTheGameRegistry.Init();
+    AnimEvents::Install();   // the people's animation events and attached effects
     if (gTheGameRegistry.GetOptions().AUTOTEST[0] != '\0')
         StartSettings::SetTestFlag(true);
 

@@ -3,10 +3,10 @@
 // A person drives its drawn character through one controller object. This base fixes the controller's
 // operations and their order; it has no data and no behaviour of its own (its destructor does nothing). The
 // character code's controller implements every operation in this order and adds its own after them (going
-// back to the idle pose, starting a particle effect on the character, and what the person code reads and
-// writes of it: the selected bit, the route byte, the stored facing). Operations that the person code does
-// not name yet (the hold frame, the draws, the points and matrices, the effects: their real forms are the
-// character code's, which the person code does not call) keep their slot's number as their name.
+// back to the idle pose, and what the person code reads and writes of it: the selected bit, the route byte,
+// the stored facing). Operations that the person code does not name yet (the hold frame, the draws, the
+// points and matrices: their real forms are the character code's, which the person code does not call) keep
+// their slot's number as their name.
 //
 // A person gets its controller from the maker the game installs (`SetMaker`; the game's is the character
 // code's controller); without one (a program or test that runs the simulation alone) a person has none, and
@@ -58,9 +58,9 @@ public:
     virtual void Operation28() = 0;                                         // a tracked point
     virtual void Operation29() = 0;                                         // the position
     virtual void Operation30() = 0;                                         // a bone's matrix
-    virtual void Operation31() = 0;                                         // an effect started
-    virtual void Operation32() = 0;                                         // an effect toggled
-    virtual void Operation33() = 0;                                         // the particle-effect primitive
+    virtual void StartEffect(s32 bone, u32 emitter, s32 flags) = 0;        // an effect on a bone, kept
+    virtual void ToggleEffect(s32 bone, u32 emitter, s32 flags) = 0;       // made, or ended when it runs
+    virtual s32  StartParticleEffect(u32 effect, u32 attachment) = 0;      // the primitive's; 1 when started
     virtual void SetIdleStyleApplied(s32 applied) = 0;
     virtual f32  GetFacing() = 0;
     // Another person's look at this one begins, is released, ends: true when the look target changed.
@@ -70,7 +70,6 @@ public:
 
     // Added behind the interface's operations.
     virtual s64  StartIdle() = 0;                                            // back to the idle pose
-    virtual s32  StartParticleEffect(u32 effect, u32 attachment) = 0;        // 1 when started
     virtual bool IsSelected() const = 0;                                     // the selected person of a player
     virtual void SetRouteByte(s8 value) = 0;                                 // the route planner's mode
     virtual f32  GetStoredFacingAngle() const = 0;

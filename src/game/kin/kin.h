@@ -126,6 +126,13 @@ public:
     void        Draw(ERenderContext* context) override;
     const char* GetTypeName(s32* kind) const override;   // kind 0, "EKin"
 
+    // ---- Selection marker (kin/kinmarker.h) ---------------------------------------------------------------
+    void SetMarkerMode(u32 mode) override;    // recorded, then the state machine's request
+    // The marker record's draw: nothing in state 10, the alternate marker while the character draws it,
+    // else the shared marker positioned and scaled (when this instance owns it).
+    void DrawMarker(ERenderContext* context);
+    static void MarkerRoutine(ERenderContext* context, EKin* kin) { if (kin) kin->DrawMarker(context); }
+
     // ---- Requests --------------------------------------------------------------------------------------
     bool RequestRebuild();                 // false while busy or already rebuilding
     void RefreshModel() override { RequestRebuild(); }
@@ -161,6 +168,7 @@ public:
     KinFaceCamera*  GetFaceCamera() const { return mFaceCamera; }
     s32             GetRebuildState() const { return mRebuildState; }
     bool            IsRebuildPending() const { return mRebuildPending != 0; }
+    void            SetRebuildPending(bool on) { mRebuildPending = on ? 1 : 0; }   // the outfit wait's
     bool            IsInitialised() const { return mInitialised != 0; }
     bool            IsVisible() const override { return mVisible != 0; }
     bool            IsJobRunning() const { return mJobRunning != 0; }
@@ -196,6 +204,9 @@ private:
     KinAnimController* Controller() const;
     bool HasStandAloneModel() const;
     u32  StandAloneModelId() const;
+    void UpdateSharedMarker();
+    void DrawAlternateMarker(ERenderDevice* device);
+    void SwitchMarkerModel(u32 change);       // KinMarkerMachine::ModelSwitch
     // The marker stand-in's draw (Hooks::markerStandIn).
     void PlaceStandInMarker();
     s32  IsStandInMarkerCulled(const EViewCamera* camera) const;

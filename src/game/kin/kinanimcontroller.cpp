@@ -19,10 +19,13 @@
 KinAnimController::Trace           KinAnimController::sTrace = nullptr;
 KinAnimController::StatusBits      KinAnimController::sStatusBits = nullptr;
 KinAnimController::AnimateHandlers KinAnimController::sAnimate;
+KinAnimController::EventHooks      KinAnimController::sEventHooks;
 
 namespace {
 
 constexpr u32 kFieldOutfit = 8;
+constexpr u32 kFieldBusy = 40;
+constexpr u32 kObjectHidden = 0x2;
 
 Person* AsPerson(PersonInterface* owner) { return owner ? dynamic_cast<Person*>(owner) : nullptr; }
 
@@ -48,8 +51,8 @@ KinAnimController::~KinAnimController()
 {
     KinAnimLoads::Abort(&pendingLoadId, false);
     saved.ReleaseModels();
-    effects.EndAll();
-    fxEffects.EndAll();
+    effects.End();
+    fxEffects.End();
     TraceStep(Step::EndEffects);
     TraceStep(Step::ReleaseHolds);
     // The everyday description kept while an outfit is worn goes back to the person with the controller.
@@ -269,14 +272,42 @@ void KinAnimController::GetBoneMatrix(s32 bone, EMatrix4* out) const
     player->GetBoneMatrix(bone, *out);
 }
 
+bool KinAnimController::IsPersonHidden() const
+{
+    Person* person = AsPerson(owner);
+    return person && (person->TestFlags(kObjectHidden) || person->GetPersonData(kFieldBusy) != 0);
+}
+
+void KinAnimController::ToggleAttachedEffect(const KinEffectRequest& request, u32 mode)
+{
+    ((flags & kFlagFxEvents) ? fxEffects : effects).Toggle(this, request, mode, IsPersonHidden());
+}
+
 void KinAnimController::StartEffect(s32 bone, u32 emitter, s32 effectFlags)
 {
-    ((flags & 0x80) ? fxEffects : effects).Start(bone, emitter, effectFlags);
+    if (emitter == 0 || effects.HasBone(bone))
+        return;
+    const u16 hidden = IsPersonHidden() ? KinAttachedEffect::kRequestHidden : 0;
+    ToggleAttachedEffect({bone, emitter, u16(u16(effectFlags) | hidden)}, 1);
 }
 
 void KinAnimController::ToggleEffect(s32 bone, u32 emitter, s32 effectFlags)
 {
-    ((flags & 0x80) ? fxEffects : effects).Toggle(bone, emitter, effectFlags);
+    if (emitter == 0)
+        return;
+    const u16 hidden = IsPersonHidden() ? KinAttachedEffect::kRequestHidden : 0;
+    ToggleAttachedEffect({bone, emitter, u16(u16(effectFlags) | hidden)}, 0);
+}
+
+void KinAnimController::UpdateEffectVisibility()
+{
+    const bool hidden = IsPersonHidden();
+    auto follow = [hidden](KinAttachedEffect& effect) {
+        effect.Update();
+        effect.SetHidden(hidden);
+    };
+    effects.ForEach(follow);
+    fxEffects.ForEach(follow);
 }
 
 // ---- The frame ------------------------------------------------------------------------------------------
@@ -313,12 +344,18 @@ void KinAnimController::AdvancePlayer()
 
 void KinAnimController::FireMain(void* user, const KinEventWindow& window)
 {
-    static_cast<KinAnimController*>(user)->TraceStep(Step::MainEvents, &window);
+    auto* controller = static_cast<KinAnimController*>(user);
+    controller->TraceStep(Step::MainEvents, &window);
+    if (sEventHooks.fire && controller->mainAnim)
+        sEventHooks.fire(controller, controller->mainAnim, window, 0);
 }
 
 void KinAnimController::FireFx(void* user, const KinEventWindow& window)
 {
-    static_cast<KinAnimController*>(user)->TraceStep(Step::FxEvents, &window);
+    auto* controller = static_cast<KinAnimController*>(user);
+    controller->TraceStep(Step::FxEvents, &window);
+    if (sEventHooks.fire && controller->fxAnim)
+        sEventHooks.fire(controller, controller->fxAnim, window, 1);
 }
 
 void KinAnimController::PumpEvents()
@@ -337,8 +374,7 @@ void KinAnimController::PumpEvents()
         if (player && player->IsTrackActive(kTrackFx)) {
             events.AdvanceFx(dt, (flags & kFlagFxBackwards) != 0, &FireFx, this);
         } else {
-            fxEffects.StopAll();
-            fxEffects.Prune();
+            fxEffects.Stop();
             fxAnim = nullptr;
             flags &= ~kFlagFxEnded;
         }
@@ -368,13 +404,11 @@ void KinAnimController::Update()
         TraceStep(Step::DirectControl);
 
     if (flags & kFlagNewMain) {
-        effects.StopAll();
-        effects.Prune();
+        effects.Stop();
         flags &= ~kFlagNewMain;
     }
     if (flags & kFlagFxEnded) {
-        fxEffects.StopAll();
-        fxEffects.Prune();
+        fxEffects.Stop();
         flags &= ~kFlagFxEnded;
     }
     PumpEvents();
@@ -385,6 +419,7 @@ void KinAnimController::Update()
     TraceStep(Step::Posture);
     EndOfPosture();
     TraceStep(Step::OutfitCheck);
+    UpdateOutfit();
     TraceStep(Step::CensorCheck);
     TraceStep(Step::TrackExists);
 }
@@ -411,6 +446,7 @@ void KinAnimController::EndOfPosture()
     if (instance && instance->IsReady())
         ApplyInstanceTransform();
     TraceStep(Step::EffectVisibility);
+    UpdateEffectVisibility();
 }
 
 void KinAnimController::ApplyInstanceTransform()

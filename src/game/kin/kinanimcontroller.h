@@ -9,10 +9,15 @@
 // (held objects, head, body centre) read back from the posed skeleton. `Reset` returns it to a neutral state;
 // `Stream` saves and loads the part that survives a saved game (kin/kinanimsave.h).
 //
+// Each window of event time goes to the animation code's dispatcher (`SetEventHooks`,
+// animation/events/animevents.h), which fires the events inside it; the attached effects those events and the
+// character instance start live in the two effect maps, follow their bones and take the person's hidden state
+// each frame, and end when the controller goes.
+//
 // The operations come in the interface's order. The two animate operations go to the handlers the animation
 // library installs (`SetAnimateHandlers`, animation/animateprimitives.h), and the embedded carry and
 // attention controller is the one its maker makes (kin/kincarry.h); none installed, an animate answers 0 and
-// there is no carry controller. What lies behind the route, outfit, idle, posture and event operations is not
+// there is no carry controller. What lies behind the route, outfit, idle and posture operations is not
 // here yet: those steps call the companion trace (`SetTrace`) in the order they run, and the operations answer
 // what a person that plays nothing answers (a route that cannot be walked, an outfit already on).
 // Application thread only.
@@ -29,6 +34,7 @@
 #include "math/e_matrix.h"
 #include "math/e_vector.h"
 
+class CostumeTable;
 class EAnimPlayer;
 class KinCarry;
 class WorldObject;
@@ -50,6 +56,7 @@ public:
     static constexpr u32 kFlagIdleBreakable = kFlagSelected;   // what the idle-animate primitive tests
     static constexpr u32 kFlagMainBackwards = 0x100;
     static constexpr u32 kFlagFxBackwards = 0x200;
+    static constexpr u32 kFlagFxEvents = 0x80;                 // the fx animation's events are firing
     static constexpr u32 kFlagNewMain = 0x10000;
     static constexpr u32 kFlagFxEnded = 0x20000;
 
@@ -74,6 +81,13 @@ public:
     using Trace = void (*)(const KinAnimController* controller, Step step, const KinEventWindow* window);
     static void SetTrace(Trace trace) { sTrace = trace; }
 
+    // The animation code behind the events: `fire` handles the events of one animation's time window (the
+    // id record's animation, fx 1 for the effect animation's). None installed: the windows go by unfired.
+    struct EventHooks {
+        void (*fire)(KinAnimController* controller, const u32* record, const KinEventWindow& window, u32 fx) = nullptr;
+    };
+    static void SetEventHooks(const EventHooks& hooks) { sEventHooks = hooks; }
+
     // What the person's status bits answer (bit 0x1 keeps the shadow's box as it is); none installed: 0.
     using StatusBits = u32 (*)(const PersonKin* instance);
     static void SetStatusBits(StatusBits status) { sStatusBits = status; }
@@ -93,7 +107,7 @@ public:
     void SyncPosition() override { RequestPositionSync(); }
     s64  Animate(StackFrame* frame, const s16* operands) override;            // 0: nothing plays yet
     s64  IdleAnimate(StackFrame* frame, const s16* operands) override;        // 0: nothing plays yet
-    s64  WaitForOutfit() override { return 1; }                               // no outfit change: done
+    s64  WaitForOutfit() override;                                            // kin/kinoutfits.cpp: 1 done, 2 yield
     void OnSnap() override {}
     void StartRoute(f32 distance) override;
     s32  StepRoute() override { return 0; }                                   // the route cannot be walked yet
@@ -104,18 +118,20 @@ public:
     void Stream(Recon& stream, s32 version) override;
     void OnStreamed() override {}
     void OnSuspend() override {}
-    void AttachModel(s32) override {}                                         // outfits and props: to come
-    s32  HasModel(s32) override { return 0; }
-    void DetachModel(s32) override {}
+    void AttachModel(s32 model) override;                                     // kin/kinattachedmodels.cpp
+    s32  HasModel(s32 model) override;                                        // 0: not resident, its load asked
+    void DetachModel(s32 model) override;
     void Operation25() override {}                                            // GetHoldFrame below
     void Operation26() override {}                                            // attached models' draw: to come
     void Operation27() override {}                                            // censor draw: to come
     void Operation28() override {}                                            // GetTrackedPoint below
     void Operation29() override {}                                            // GetPosition below
     void Operation30() override {}                                            // GetBoneMatrix below
-    void Operation31() override {}                                            // StartEffect below
-    void Operation32() override {}                                            // ToggleEffect below
-    void Operation33() override {}                                            // persons start no particle effect
+    // An effect that persists, unless the bone has one already; ToggleEffect makes or ends one that goes
+    // with the main animation. Emitter 0 asks for nothing. A hidden person's effects are made hidden.
+    void StartEffect(s32 bone, u32 emitter, s32 effectFlags) override;
+    void ToggleEffect(s32 bone, u32 emitter, s32 effectFlags) override;
+    s32  StartParticleEffect(u32, u32) override { return 0; }                 // persons start none
     void SetIdleStyleApplied(s32 applied) override { idleStyleApplied = applied != 0 ? 1 : 0; }
     f32  GetFacing() override { return facing; }
     bool SetLookTarget(WorldObject* object) override;                         // to the carry controller
@@ -123,19 +139,40 @@ public:
     bool ClearLookTarget(WorldObject* object) override;
     // Added behind them.
     s64  StartIdle() override;                                                // 0: nothing plays yet
-    s32  StartParticleEffect(u32, u32) override { return 0; }                 // persons start none
     bool IsSelected() const override { return (flags & kFlagSelected) != 0; }
     void SetRouteByte(s8 value) override { routeByte = value; }
     f32  GetStoredFacingAngle() const override { return facing; }
     void SetFacingAngle(f32 angle) override { facing = angle; }
+
+    // ---- Outfits (kin/kinoutfits.cpp) ---------------------------------------------------------------------
+    // The costume table the registry made (none: nothing is dressed and the outfit is tried again), and the
+    // person's outfit lock (none installed: never locked).
+    static void SetCostumeTable(const CostumeTable* table) { sCostumes = table; }
+    using OutfitLock = bool (*)(const Person* person);
+    static void SetOutfitLock(OutfitLock lock) { sOutfitLock = lock; }
+    // Dresses the outfit in the person's data field 8 once the instance is idle (each frame from Update).
+    void UpdateOutfit();
+    static const char* CostumeName(s32 outfit);                              // null for 0, 3 and others
+    bool ApplyCostume(const char* name);                                      // the rebuild request's answer
+    bool ApplyCareerOutfit();
+    bool RestoreEverydayClothes();
+
+    // ---- Attached prop models (kept in `saved.models`, kin/kinattachedmodels.cpp) ------------------------
+    // Appends a record of the model with the caller's flag; the model is taken from the models set when it
+    // is there (null otherwise, looked up again when drawn).
+    void AddModel(u32 id, u32 flag);
+    void RemoveModelAt(u32 index);                                            // its reference given back
 
     // ---- What the operations are by name --------------------------------------------------------
     void GetHoldFrame(f32 position[3], f32 direction[3], EMatrix4* matrix) const;
     void GetTrackedPoint(u32 point, f32 out[3]) const;                        // 0, 1, 2; others leave out
     const f32* GetPosition() const { return &positionX; }                     // positionX, positionY
     void GetBoneMatrix(s32 bone, EMatrix4* out) const;                        // identity without a player
-    void StartEffect(s32 bone, u32 emitter, s32 effectFlags);
-    void ToggleEffect(s32 bone, u32 emitter, s32 effectFlags);
+    // The request into the map of the animation whose events fire (fxEffects while kFlagFxEvents is set).
+    void ToggleAttachedEffect(const KinEffectRequest& request, u32 mode);
+    // Hidden: the person's flag word has 0x2, or its data field 40 is set.
+    bool IsPersonHidden() const;
+    void UpdateEffectVisibility();
 
     // ---- Accessors ----------------------------------------------------------------------------------
     PersonInterface* GetOwner() const { return owner; }
@@ -153,10 +190,10 @@ public:
     const EMatrix4& GetHeadMatrix() const { return headMatrix; }
     EVector3 WorldPosition() const { return kinpose::WorldPosition(positionX, positionY); }
     static void FillBoneMasks() { kinpose::FillBoneMasks(); }
-    static void SetCarryMode(s32 value);
+    static void SetCarryMode(s32 value);                                      // automatic carrying, for all
     // Fires the main animation's events of a window at once (an animation that ended before its cursor
     // reached its end).
-    void FireMainWindow(const KinEventWindow& window) { FireMain(this, window); }                                       // automatic carrying, for all
+    void FireMainWindow(const KinEventWindow& window) { FireMain(this, window); }
 
     WorldObject* GetLookTarget() const;                                       // the carry controller's target
     KinCarry*    GetCarry() const { return carryController; }
@@ -256,6 +293,9 @@ private:
     static Trace           sTrace;
     static StatusBits      sStatusBits;
     static AnimateHandlers sAnimate;
+    static EventHooks      sEventHooks;
+    static inline const CostumeTable* sCostumes = nullptr;
+    static inline OutfitLock          sOutfitLock = nullptr;
 };
 
 class WorldObjectImpl;

@@ -1,36 +1,54 @@
 // The running attached effects of an animation controller (see kin/kinanimeffects.h).
 #include "kin/kinanimeffects.h"
 
-void KinEffectMap::Start(s32 bone, u32 emitter, s32 flags) { mBones[bone][emitter] = Entry{flags, false}; }
+KinEffectMap::Maker KinEffectMap::sMaker = nullptr;
 
-void KinEffectMap::Toggle(s32 bone, u32 emitter, s32 flags)
+void KinEffectMap::Toggle(KinAnimController* owner, const KinEffectRequest& request, u32 mode, bool hidden)
 {
-    auto bone_it = mBones.find(bone);
-    if (bone_it != mBones.end()) {
-        auto it = bone_it->second.find(emitter);
-        if (it != bone_it->second.end() && !it->second.stopping) {
-            bone_it->second.erase(it);
-            if (bone_it->second.empty())
-                mBones.erase(bone_it);
+    auto bone = mBones.find(request.bone);
+    if (bone != mBones.end()) {
+        auto it = bone->second.find(request.emitter);
+        if (it != bone->second.end()) {
+            std::unique_ptr<KinAttachedEffect> effect = std::move(it->second);
+            bone->second.erase(it);
+            if (bone->second.empty())
+                mBones.erase(bone);
+            effect->stopAtOnce = 0;   // its particles finish on their own
             return;
         }
     }
-    Start(bone, emitter, flags);
+    KinAttachedEffect* made = sMaker ? sMaker(owner, request, mode) : new KinAttachedEffect();
+    if (!made)
+        return;
+    std::unique_ptr<KinAttachedEffect> effect(made);
+    effect->flags = request.flags;
+    effect->mode = mode;
+    effect->SetHidden(hidden);
+    mBones[request.bone][request.emitter] = std::move(effect);
 }
 
-void KinEffectMap::StopAll()
+void KinEffectMap::Stop()
 {
-    for (auto& bone : mBones)
-        for (auto& entry : bone.second)
-            entry.second.stopping = true;
+    ForEach([](KinAttachedEffect& effect) { effect.stopAtOnce = 0; });
+    Prune();
+}
+
+void KinEffectMap::End()
+{
+    ForEach([](KinAttachedEffect& effect) {
+        effect.mode = 0;
+        effect.stopAtOnce = 1;
+    });
+    Prune();
 }
 
 void KinEffectMap::Prune()
 {
     for (auto bone = mBones.begin(); bone != mBones.end();) {
-        for (auto it = bone->second.begin(); it != bone->second.end();)
-            it = it->second.stopping ? bone->second.erase(it) : std::next(it);
-        bone = bone->second.empty() ? mBones.erase(bone) : std::next(bone);
+        bool persists = false;
+        for (const auto& entry : bone->second)
+            persists = persists || entry.second->mode == 1;
+        bone = persists ? std::next(bone) : mBones.erase(bone);
     }
 }
 
@@ -42,11 +60,11 @@ u32 KinEffectMap::Count() const
     return n;
 }
 
-const KinEffectMap::Entry* KinEffectMap::Find(s32 bone, u32 emitter) const
+const KinAttachedEffect* KinEffectMap::Find(s32 bone, u32 emitter) const
 {
     auto bone_it = mBones.find(bone);
     if (bone_it == mBones.end())
         return nullptr;
     auto it = bone_it->second.find(emitter);
-    return it == bone_it->second.end() ? nullptr : &it->second;
+    return it == bone_it->second.end() ? nullptr : it->second.get();
 }

@@ -14,7 +14,6 @@
 #include "resource/e_resourcesets.h"
 #include "scene/e_iemitterinstance.h"
 #include "simulator/people/person.h"
-#include "simulator/world/markerhooks.h"
 #include "stubs/objm_registry_stub.h"
 #include "simulator/people/personkin.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -56,8 +55,6 @@ bool DirectorBusy(s32 player)
 
 f32 Length(const f32* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-Beacon* HookMarker(s32 player) { return Beacon::ForPlayer(player); }
-bool    HookIsOn(const Beacon* marker, const PersonKin* kin) { return marker->IsOn(kin); }
 
 } // namespace
 
@@ -79,9 +76,10 @@ Beacon::~Beacon() { Clear(); }
 
 Beacon* Beacon::ForPlayer(s32 player) { return player == 0 || player == 1 ? gMarkers[player] : nullptr; }
 
-namespace {
-Beacon* Make(s32 player)
+Beacon* Beacon::MakeForPlayer(s32 player)
 {
+    if (player < 0 || player > 1)
+        return nullptr;
     if (gMarkers[player] || (player == 1 && gGameFlowFlags.twoPlayer == 0))
         return gMarkers[player];
     Beacon* marker = new Beacon();
@@ -92,12 +90,11 @@ Beacon* Make(s32 player)
     gMarkers[player] = marker;
     return marker;
 }
-} // namespace
 
 void Beacon::CreateMarkers()
 {
     for (s32 player = 0; player < 2; ++player)
-        Make(player);
+        MakeForPlayer(player);
     for (Beacon* marker : gMarkers)
         if (marker)
             marker->EnsureModel();
@@ -109,20 +106,6 @@ void Beacon::DestroyMarkers()
         delete marker;
         marker = nullptr;
     }
-}
-
-void Beacon::FollowForPlayer(s32 player, u32 owner)
-{
-    if (player < 0 || player > 1)
-        return;
-    if (Beacon* marker = Make(player))
-        marker->SetOwner(owner);
-}
-
-void Beacon::InstallHooks()
-{
-    const MarkerHooks hooks = {&HookMarker, &HookIsOn};
-    SetMarkerHooks(&hooks);
 }
 
 // ---- Holdings ------------------------------------------------------------------------------------------
@@ -295,12 +278,6 @@ void Beacon::SetRestPosition(const f32 point[3])
 {
     for (int i = 0; i < 3; ++i)
         mRest[i] = point[i];
-}
-
-bool Beacon::IsOn(const PersonKin* kin) const
-{
-    const WorldObjectImpl* person = kin ? kin->GetOwnerObject() : nullptr;
-    return person && mOwner != 0 && u32(s32(person->GetObjectId())) == mOwner;
 }
 
 // ---- Update --------------------------------------------------------------------------------------------

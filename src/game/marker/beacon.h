@@ -2,8 +2,9 @@
 // player's colour and lit by its own light, with up to two sparkle emitters ("beacon_emitter") about it.
 //
 // There is one marker per player (player 1's only in a two-player game), made by `CreateMarkers` and
-// deleted by `DestroyMarkers`; `ForPlayer` finds it. A marker moves with the motion integrator (its first
-// twelve floats are the motion record): it snaps, falls or flies to its rest position, or bounces on it.
+// deleted by `DestroyMarkers`; `ForPlayer` finds it, and marker/playermarker.h keeps who may drive it. A
+// marker moves with the motion integrator (its first twelve floats are the motion record): it snaps, falls or
+// flies to its rest position, or bounces on it.
 // Its appearance state picks its model and emitters, changed with a shrink-and-grow pop; state 1 pulses.
 // It grows as the player's camera zooms out, unless the camera director runs a move. `Update` runs once
 // until the driver resets the counter (once a frame); `Draw` draws it into the view being drawn.
@@ -52,16 +53,14 @@ public:
     Beacon& operator=(const Beacon&) = delete;
 
     // ---- The two players' markers ----
-    static Beacon* ForPlayer(s32 player);          // null: none, or outside 0..1
+    static Beacon* ForPlayer(s32 player);          // null: none, or outside 0..1; never makes one
+    // The player's marker, made when missing (coloured by player) except player 2's in a one-player game;
+    // null then and outside 0..1. Who may drive it: marker/playermarker.h.
+    static Beacon* MakeForPlayer(s32 player);
     // Player 0's, and player 1's in a two-player game, made when missing (coloured by player); then every
     // marker gets its model.
     static void    CreateMarkers();
     static void    DestroyMarkers();
-    // Makes the player's marker follow the person of that object id (made first when missing, player 1's
-    // only in a two-player game).
-    static void    FollowForPlayer(s32 player, u32 owner);
-    // Answers the simulation's questions (simulator/world/markerhooks.h) from these markers.
-    static void    InstallHooks();
 
     void EnsureModel();                            // model, height and the two state-0 emitters when none
     void Clear();                                  // positions, owner, model holder and emitters go
@@ -86,9 +85,8 @@ public:
     static void DrawRecord(ERenderContext* context, EOrderRecord* record);
     void DrawSecondModel(ERenderDevice* device);
 
-    bool IsOn(const PersonKin* kin) const;              // the character's person owns the marker
     void ResetUpdateCounter() { mUpdateCounter = 0; }
-    void SetOwner(u32 owner) { mOwner = owner; }
+    void SetOwner(u32 owner) { mOwner = owner; }       // the object id of the person it follows
     void SetRestPosition(const f32 point[3]);
     void SetAppearance(s32 state) { mAppearance = state; }
     void SetPulse(u32 on) { mPulseOn = on; }

@@ -26,6 +26,7 @@
 #include "states/rootstatemachinelist.h"
 #include "camera/cameradirector.h"
 #include "kin/kin.h"
+#include "kin/kinmarker.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "simulator/people/personkin.h"
 #include "stubs/registry_lot_stub.h"
@@ -63,7 +64,12 @@ void PauseSimulationForTeardown()
 
 } // namespace
 
-InGameMode::InGameMode() : GameMode(kId) { gGameFlow.inGameMode = this; }
+InGameMode::InGameMode() : GameMode(kId)
+{
+    gGameFlow.inGameMode = this;
+    // The characters' alternate markers bob and spin by the scaled frame time: they stand still while paused.
+    KinMarkerMachine::SetSimulationFrameTime(&gScaledFrameTime);
+}
 
 InGameMode::~InGameMode()
 {

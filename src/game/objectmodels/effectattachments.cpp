@@ -151,22 +151,27 @@ void ObjectEffectAttachment::SetTransform(const EMatrix4& matrix, const f32* sph
         }
         RParticle* particle = EStorableCast<RParticle>(mResource);
         const RParticleData description(particle ? particle->GetRecord() : nullptr);
-        const u32 flags = description.Flags();
-        EMatrix4 local;
-        for (u32 i = 0; i < 16; ++i)
-            local.m[i] = description.Transform(i);
-        if (!(flags & kKeepsOffset))
-            local.m[12] = local.m[13] = local.m[14] = 0.0f;
-        EMatrix4 placed = matrix;
-        if (!(flags & kTurnsWithModel))
-            DropTurn(placed);
         EMatrix4 emitter;
-        EMatrix4::Multiply(emitter, local, placed);
+        PlaceDescription(description, matrix, &emitter);
         mInstance->SetEmitterMatrix(emitter.m);
     } else if (mKind == kKindEffect && mEmitter) {
         mEmitter->controlFlags |= EmitterControl::kUpdated | EmitterControl::kDrawn;
         mEmitter->SetTransform(matrix);
     }
+}
+
+void ObjectEffectAttachment::PlaceDescription(const RParticleData& description, const EMatrix4& matrix, EMatrix4* out)
+{
+    const u32 flags = description.Flags();
+    EMatrix4 local;
+    for (u32 i = 0; i < 16; ++i)
+        local.m[i] = description.Transform(i);
+    if (!(flags & kKeepsOffset))
+        local.m[12] = local.m[13] = local.m[14] = 0.0f;
+    EMatrix4 placed = matrix;
+    if (!(flags & kTurnsWithModel))
+        DropTurn(placed);
+    EMatrix4::Multiply(*out, local, placed);
 }
 
 void ObjectEffectAttachment::SetIntensity(f32 alpha)

@@ -36,6 +36,7 @@
 
 class EAnimPlayer;
 class EIEmitterInstance;
+class RParticleData;
 class EParticleEmitter;
 class EResource;
 class ERLevel;
@@ -76,6 +77,10 @@ public:
     // the flags above). An effect emitter: updated and drawn at `matrix`.
     void SetTransform(const EMatrix4& matrix, const f32* sphere);
     void SetIntensity(f32 alpha);
+    // Where an emitter instance of the description stands at `matrix`: the description's local matrix (its
+    // translation only with kKeepsOffset) times the matrix (its turn only with kTurnsWithModel). The
+    // characters' attached effects place theirs the same way.
+    static void PlaceDescription(const RParticleData& description, const EMatrix4& matrix, EMatrix4* out);
 
     u32                GetKind() const { return mKind; }
     s32                GetBone() const { return mBone; }

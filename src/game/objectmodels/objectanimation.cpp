@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "anim/e_ranim.h"
+#include "characters/animeventwindow.h"
 #include "lot/lotlevel.h"
 #include "model/e_rmodel.h"
 #include "resource/e_resourceloader.h"
@@ -170,25 +171,20 @@ void IKinsObjectModel::EvaluateRootPose()
 
 s32 IKinsObjectModel::FireEvents(const ERAnim& anim, s32 start, s32 length)
 {
+    // The window rule and the sound lead are the characters' too (characters/animeventwindow.h); an object's
+    // animation only runs forwards.
     const s64 end = s64(start) + length;
     s64 earliest = end;
     bool handled = false;
-    for (u32 i = 0; i < anim.markers.Count(); ++i) {
-        const EPooledRecord& event = anim.markers[i];
-        const s32 kind = s32(event.word);
-        s64 time = s64(event.time);
-        if (kind == kEventSound)
-            time = time > kSoundLeadMs ? time - kSoundLeadMs : 0;
-        if (time < start || (length >= 0 && time >= end))
-            continue;
-        const char* text = event.name.CStr() ? event.name.CStr() : "";
-        switch (kind) {
+    AnimEventWindow::ForEach(anim.markers, start, length, false, 0, [&](const EPooledRecord& event, s64 time) {
+        const char* text = AnimEventWindow::Text(event);
+        switch (s32(event.word)) {
         case kEventSound:
             if (!eventsDone && gSoundController)
                 gSoundController->QueueSound(EResourceNameToId(text), kinOwner ? kinOwner->GetObjectId() : s16(0));
             break;
         case kEventMarker:
-            eventNumbers.push_back(EAtoi(event.name.CStr() ? event.name.CStr() : ""));
+            eventNumbers.push_back(EAtoi(text));
             if (!handled || time < earliest)
                 earliest = time;
             handled = true;
@@ -199,7 +195,7 @@ s32 IKinsObjectModel::FireEvents(const ERAnim& anim, s32 start, s32 length)
         default:
             break;
         }
-    }
+    });
     if (earliest > INT32_MAX)
         return INT32_MAX;
     return s32(earliest);

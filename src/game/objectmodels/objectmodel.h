@@ -181,7 +181,6 @@ public:
 
     // ---- Animation and animation events (objectanimation.cpp) -----------------------------------------
     static constexpr s32 kEventSound = 5, kEventMarker = 6, kEventEffects = 10;
-    static constexpr s32 kSoundLeadMs = 150;          // a sound fires this much before its time
     static constexpr f32 kSettleTime = 0.24f;         // seconds a started animation keeps the player animating
     static constexpr u32 kStartFlags = 0, kChangeFlags = 3;
     static constexpr f32 kStartBlend = 0.0f, kChangeBlend = -1.0f;

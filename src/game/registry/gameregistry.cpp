@@ -7,6 +7,7 @@
 #include "animation/animateprimitives.h"
 #include "household/ingredienttables.h"
 #include "data/e_quickdata.h"
+#include "description/costumetable.h"
 #include "font/e_rfont.h"
 #include "input/e_playerinputslots.h"
 #include "lot/arrayhooks.h"
@@ -33,9 +34,11 @@
 #include "simulator/people/person.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "kin/kin.h"
+#include "kin/kinanimcontroller.h"
 #include "simulator/primitives/cameracontrol.h"
 #include "simulator/primitives/householdrequests.h"
 #include "marker/beacon.h"
+#include "marker/playermarker.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/markerhooks.h"
@@ -50,7 +53,6 @@
 #include "stubs/people_registryview_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/registry_characters_stub.h"
-#include "stubs/registry_costume_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
@@ -387,7 +389,8 @@ void GameRegistry::RegisterHooks()
     RegistrySelectionHooks selection = {&HookAttachObjectToLot, &HookGetPlayerSelection, &HookSetPlayerSelection,
                                         &HookSelectNextPerson, &HookSelectPreviousPerson};
     RegistrySelection::SetHooks(selection);
-    Beacon::InstallHooks();
+    InstallPlayerMarkerHooks();
+    KinDrawing::SetMarkerRoutine(&EKin::MarkerRoutine);
     RegistrySelection::SetObjectHooks({&HookForgetObject, &HookReleaseObjectEntries});
     ERLevel::sUpdateDirectorEffect = &HookUpdateDirectorEffect;
     InstallPlacementHooks();
@@ -459,6 +462,7 @@ void GameRegistry::Init()
         mCostumes = new CostumeTable();
         mCostumes->Load();
     }
+    KinAnimController::SetCostumeTable(mCostumes);
     gGameOptions = &mOptions;
     if (!mOptionRegistry) {
         mOptionRegistry = new OptionRegistry();
@@ -611,6 +615,7 @@ void GameRegistry::Shutdown()
     InstallLoadingScreenServices(false);
     InstallSceneRoomQueries(false);
     SetMarkerHooks(nullptr);
+    KinDrawing::SetMarkerRoutine(nullptr);
     Give(gShaderSet, mFurtherShader);
     Give(gDatasetSet, mIngredients);
     Delete(mOptionRegistry);
@@ -631,6 +636,7 @@ void GameRegistry::Shutdown()
     DeleteCameraDirectors();
     RegistryView::SetHeadingReader(nullptr);
     Delete(mWantsAndFears);
+    KinAnimController::SetCostumeTable(nullptr);
     Delete(mCostumes);
     EKin::ReleaseSharedResources();
     mFlowPair[0] = mFlowPair[1] = 0;

@@ -5,6 +5,7 @@
 #include "input/e_controllermanager.h"
 #include "kin/kinanimcontroller.h"
 #include "marker/beacon.h"
+#include "marker/playermarker.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
 #include "simulator/world/family.h"
@@ -88,7 +89,7 @@ void GameRegistry::SetPlayerSelection(s32 player, WorldObjectImpl* object)
     object->SetFlags(kSelectedFlag, 1);
     KinModel::SetSelected(ModelOf(object), 1);
     KinAnimController::SetSelectedOf(PersonFacetOf(object), 1);
-    Beacon::FollowForPlayer(player, u32(s32(object->GetObjectId())));
+    ClaimPlayerMarker(player, u32(s32(object->GetObjectId())));
     if (gHUDLink)
         gHUDLink->OnSelectionChanged(player, object);
     if (gWorldGlobals)

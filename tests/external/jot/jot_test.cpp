@@ -73,6 +73,32 @@ TEST_F(PlayerInterface, TheGamesBlockIsCopiedAsGivenAndWord13ZeroMakesNoPendingU
     EXPECT_EQ(JotPendingUnloadCapacity(), 0u);
 }
 
+// The game's 32768 temporaries take 128 KB of the player's heap, as on the console, not twice that; the
+// values parked in the list are still found and destroyed by the flush.
+TEST_F(PlayerInterface, TheGamesTemporariesListTakesFourBytesAnEntry)
+{
+    JotShutdown(0);
+    const u64 before = gJotGeneralPool->LiveBytes();
+    JotInitParams game = kJotDefaultParams;
+    game.word[kJotParamTempList] = 0;
+    JotInit(&game);
+    const u64 withoutList = gJotGeneralPool->LiveBytes() - before;
+    JotShutdown(0);
+    game.word[kJotParamTempList] = 32768;
+    JotInit(&game);
+    EXPECT_EQ(gJotGeneralPool->LiveBytes() - before - withoutList, 32768u * 4u);
+
+    const u32 parkedBefore = gJotTempList->Count();
+    JotNumber* number = JotNumber::Create(2.5f);
+    ASSERT_EQ(gJotTempList->Count(), parkedBefore + 1);
+    EXPECT_EQ(gJotTempList->At(parkedBefore), number);
+    const u32 liveCells = gJotGeneralPool->LiveBlocks();
+    gJotTempList->Flush();
+    EXPECT_EQ(gJotTempList->Count(), 0u);
+    EXPECT_EQ(JotPrimitive::FreeCount(kJotTypeNumber), 1u);   // destroyed: its cell waits on the free list
+    EXPECT_EQ(gJotGeneralPool->LiveBlocks(), liveCells);
+}
+
 TEST_F(PlayerInterface, ShutdownReturnsEveryBlockToThePools)
 {
     JotString* kept = JotString::Create("kept");

@@ -1,20 +1,29 @@
-// A person of the simulation with the character code's animation controller, the animate primitives and the
-// carry and attention controller installed, and a drawn character whose animation player plays a 58-bone
-// skeleton; the animations of the cases are in the animations set, and the animation tables are a small
-// "glob" map (the sample disc's run goes through the object data's own tables, tests/gamehost).
+// People of the simulation with the character code's animation controller, the animate primitives and the
+// carry and attention controller installed, and drawn characters whose animation players play a 58-bone
+// skeleton. A case's animations are in the animations set: made there directly (`MakeAnim`) or read by the
+// set's reader from their stored bytes with their markers (`Read`). The animation tables are a small "glob"
+// map (the sample disc's run goes through the object data's own tables, tests/gamehost). The events' tests
+// (events/) add the animation events on top of this fixture.
 #pragma once
 
 #include "../../support/kin_double.h"
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
+#include "../../support/anim_player_builders.h"
 #include "../support/controlled_person_fixture.h"
+#include "anim/e_ranim.h"
 #include "animation/animateprimitives.h"
 #include "simulator/interpreter/stackframe.h"
+#include "stream_test_support.h"
 
 namespace animationtest {
+
+using streamtest::BE;
+using streamtest::Bytes;
 
 constexpr u32 kWalk = 0xA11;
 constexpr u32 kWave = 0xA12;
@@ -64,50 +73,118 @@ private:
     StackFrame*      frame;
 };
 
-class PersonAnimationTest : public kinanimtest::ControlledPersonTest {
+struct Marker {
+    u32         time;
+    u32         type;
+    std::string text;
+};
+
+// An animation as stored ("ANIM" version 18): no tracks or curves, its markers, `frames` at 60 a second; end
+// mode 0 loops, 1 holds at the end.
+inline Bytes AnimationBytes(u32 frames, const std::vector<Marker>& markers, u8 endMode = 0)
+{
+    auto bits = [](f32 f) { return animtest::FloatWord(f); };
+    BE payload;
+    payload.u32v(frames);
+    for (int i = 0; i < 6; ++i)
+        payload.u32v(0);                                   // vectors A and B
+    payload.u32v(0).u32v(0).u32v(0).u32v(0);               // tracks, word C, constants, curve bits
+    payload.u32v(bits(60.0f)).u32v(bits(1.0f)).u32v(0).u8v(0);
+    for (int i = 0; i < 4; ++i)
+        payload.u32v(0);
+    payload.u8v(0).u8v(endMode);                           // byte F, end mode
+    payload.u32v(u32(markers.size()));
+    for (const Marker& m : markers)
+        payload.u32v(m.time).u32v(m.type).text(m.text.c_str());
+    payload.u32v(0);                                       // frame events
+    BE out;
+    out.u32v(18).text("ANIM", false).u32v(0xFFFFFFFFu).u32v(0).u32v(u32(payload.bytes.size()));
+    return out.raw(payload.bytes).bytes;
+}
+
+// Controlled people (made by the case, `Controlled`) with the animate primitives and the carry controller.
+class AnimatedPeopleTest : public kinanimtest::ControlledPersonTest {
 protected:
     void SetUp() override
     {
         ControlledPersonTest::SetUp();
-        for (u32 id : {kWalk, kWave, kTwoArm, kOneArm})
-            MakeAnim(id);
+        ERAnim::InstallReader();
         InstallAnimatePrimitives(true);
         animate::SetTableLookup(&Lookup);
         KinAnimController::FillBoneMasks();
-        c = Controlled();
-        ASSERT_NE(c, nullptr);
-        static_cast<KinDouble*>(persons[0]->GetKin())->ready = true;
     }
     void TearDown() override
     {
         animate::SetTableLookup(nullptr);
         InstallAnimatePrimitives(false);
+        // The players let go of what they play before the animations read for the case go.
+        for (Person* person : persons)
+            person->GetKin()->GetAnimPlayer()->FreeAll();
+        for (ERAnim* anim : read) {
+            anim->Unregister();
+            anim->Destroy();
+        }
+        read.clear();
         ControlledPersonTest::TearDown();
     }
 
     ERAnim* MakeAnim(u32 id) { return made->Played(id, kBones, 1); }   // holds at its end
 
-    EAnimPlayer* Player() { return c->GetInstance()->GetAnimPlayer(); }
-    s64 Animate(const Node& node, StackFrame* frame)
+    // The animation the set's reader makes of its stored bytes, resident under the id.
+    ERAnim* Read(u32 id, u32 frames, const std::vector<Marker>& markers, u8 endMode = 0)
+    {
+        const Bytes bytes = AnimationBytes(frames, markers, endMode);
+        streamtest::ByteStream stream(bytes);
+        ERAnim* anim = EStorableCast<ERAnim>(gAnimationSet.Create(&stream, u32(bytes.size()), id));
+        EXPECT_NE(anim, nullptr);
+        if (anim) {
+            gAnimationSet.AddResource(anim, id);
+            read.push_back(anim);
+        }
+        return anim;
+    }
+
+    // The animate primitive (tree primitive 44) run by a person for a node.
+    static s64 Animate(Person* person, const Node& node, StackFrame* frame)
     {
         s16 words[4];
         node.Words(words);
-        return persons[0]->ExecutePrimitive(frame, 44, words);
+        return person->ExecutePrimitive(frame, 44, words);
     }
+    // The player's tracks run past the end of what they play.
+    static void RunToTheEnd(EAnimPlayer* player)
+    {
+        animtest::SetFrame(101, 5.0f);
+        EVector3 position{}, rotation{};
+        player->Update(&position, &rotation, EVector3{1.0f, 1.0f, 1.0f});
+        animtest::SetFrame(102);
+    }
+
+    std::vector<ERAnim*> read;
+};
+
+// One controlled person, ready, with the glob table's animations made.
+class PersonAnimationTest : public AnimatedPeopleTest {
+protected:
+    void SetUp() override
+    {
+        AnimatedPeopleTest::SetUp();
+        for (u32 id : {kWalk, kWave, kTwoArm, kOneArm})
+            MakeAnim(id);
+        c = Controlled();
+        ASSERT_NE(c, nullptr);
+        static_cast<KinDouble*>(persons[0]->GetKin())->ready = true;
+    }
+
+    EAnimPlayer* Player() { return c->GetInstance()->GetAnimPlayer(); }
+    s64 Animate(const Node& node, StackFrame* frame) { return AnimatedPeopleTest::Animate(persons[0], node, frame); }
     s64 IdleAnimate(const Node& node, StackFrame* frame)
     {
         s16 words[4];
         node.Words(words);
         return c->IdleAnimate(frame, words);
     }
-    // The player's tracks run past the end of what they play.
-    void RunToTheEnd()
-    {
-        animtest::SetFrame(101, 5.0f);
-        EVector3 position{}, rotation{};
-        Player()->Update(&position, &rotation, EVector3{1.0f, 1.0f, 1.0f});
-        animtest::SetFrame(102);
-    }
+    void RunToTheEnd() { AnimatedPeopleTest::RunToTheEnd(Player()); }
     s16 ErrorCode() { return persons[0]->GetErrorCode(); }
 
     KinAnimController* c = nullptr;

@@ -18,8 +18,12 @@
 #include "anim/e_ranim.h"
 #include "body/kinbody.h"
 #include "data/e_rcharacter.h"
+#include "data/e_quickdata.h"
+#include "description/costumetable.h"
 #include "description/kindescription.h"
+#include "description/kinparts.h"
 #include "e_system.h"
+#include "foundation/random.h"
 #include "effects/e_reffectsattachment.h"
 #include "kin/kin.h"
 #include "kin/kinanimcontroller.h"
@@ -35,6 +39,9 @@
 #include "text/e_crc.h"
 #include "threads/e_frameclock.h"
 #include "graphics/e_camera.h"
+#include "kinparts_wardrobe.h"
+#include "../support/loaded_careers.h"
+#include "stream_test_support.h"
 
 using restest::kAboveLoader;
 using restest::kApplication;
@@ -545,7 +552,7 @@ TEST_F(KinTest, DisplayFlagFourStartsTheAttachmentsEffectsAndClearingItTogglesTh
     ASSERT_NE(own->effects.Find(4, 0xE1), nullptr);
     EXPECT_EQ(own->effects.Find(4, 0xE1)->flags, 1);
     ASSERT_NE(own->effects.Find(7, 0xE2), nullptr);
-    EXPECT_EQ(own->effects.Find(7, 0xE2)->flags, -1) << "the flags are a signed byte";
+    EXPECT_EQ(own->effects.Find(7, 0xE2)->flags, 0xFFFF) << "the entry's signed byte as the request's 16 bits";
     kin->Update();
     EXPECT_EQ(own->effects.Count(), 2u) << "started once";
     person->SetDisplayFlags(0);
@@ -854,6 +861,222 @@ TEST_F(KinTest, DestructionFlushesTheLoaderAndTakesTheShadowOutOfItsLevel)
     EXPECT_FALSE(level.Contains(shadow)) << "the shadow left its level before it was deleted";
     EXPECT_EQ(level.shadowCasters.Find(uintptr_t(shadow)), nullptr);
     RunAt(kApplication);
+}
+
+// The suit primitive's test of a model that is not resident asks the loader for it and answers false.
+TEST_F(KinTest, TheSuitTestAsksTheLoaderForAModelThatIsNotThere)
+{
+    Person* person = ReadyPerson();
+    ASSERT_NE(person, nullptr);
+    KinAnimController* controller = RealController(person);
+    ASSERT_NE(controller, nullptr);
+    gAsked.clear();
+    EXPECT_EQ(controller->HasModel(0x5EED0001), 0);
+    gKinDataSet.WaitForJobs();
+    RunAt(kApplication);
+    EXPECT_EQ(AskedOf("models"), std::vector<u32>{0x5EED0001u});
+    EXPECT_EQ(controller->FindModel(0x5EED0001u), -1) << "a test attaches nothing";
+}
+
+// Outfits: the costume table's entries dressed over a person's everyday description, which comes back when
+// the outfit is taken off. The catalogue is a small wardrobe in which both descriptions are valid, and the
+// person is a stand-alone one, whose rebuilds go back to idle without a job.
+class KinOutfitTest : public KinTest {
+protected:
+    void SetUp() override
+    {
+        KinTest::SetUp();
+        gQuickDataSet.Init("quickdatas");
+        ERQuickData::InstallReader();
+        const kinpartstest::Gender wardrobe = kinpartstest::Wardrobe();
+        catalogue = new ERQuickData();
+        streamtest::ByteStream stream(quicktest::Resource(kinpartstest::CatalogueImage(&wardrobe, &wardrobe)));
+        catalogue->Read(&stream, 0);
+        gQuickDataSet.AddResource(catalogue, KinParts::kQuickDataId);
+        costumes.BuildDefaults();
+        KinAnimController::SetCostumeTable(&costumes);
+    }
+    void TearDown() override
+    {
+        KinAnimController::SetCostumeTable(nullptr);
+        if (person)
+            person->GetObjectType()->SetDescriptionSource(nullptr);
+        KinTest::TearDown();
+        DestroyTableResources(gQuickDataSet);
+        gQuickDataSet.Shutdown();
+    }
+    // A stand-alone person in everyday clothes (a hat, the long-haired head), its instance and controller.
+    KinAnimController* Dressed()
+    {
+        person = ReadyPerson(1);
+        if (!person)
+            return nullptr;
+        person->SetStandAlone(2, kStandAlone);
+        KinDescription& d = source.description;
+        d.InitForGender(0);
+        d.SetName(0, u"Ann");
+        d.SetName(1, u"Lee");
+        d.skinColor = 3;
+        d.head = 1;
+        d.hat = 1;
+        d.morphHead = 4.0f;
+        d.personality[0] = 9;
+        d.Validate();
+        person->GetObjectType()->SetDescriptionSource(&source);
+        kin = Make(person);
+        KinAnimController* controller = RealController(person);
+        if (controller)
+            controller->instance = kin;   // the test's instance is not the person's own
+        kin->Update();
+        Settle();
+        return controller;
+    }
+    void Settle()
+    {
+        kin->SetAppearanceChanged();
+        RunAt(kAboveLoader);
+        kin->Update();
+        RunAt(kApplication);
+    }
+    static std::vector<u8> Stored(KinDescription d)
+    {
+        std::vector<u8> bytes(KinDescription::kStoredBytes, 0);
+        Recon recon;
+        recon.Init(bytes.data(), u32(bytes.size()), Recon::kSave);
+        d.Serialize(recon);
+        return bytes;
+    }
+
+    CostumeTable     costumes;
+    FixedDescription source;
+    ERQuickData*     catalogue = nullptr;
+    Person*          person = nullptr;
+    EKin*            kin = nullptr;
+};
+
+TEST_F(KinOutfitTest, TheNakedCostumeKeepsThePersonAndTheEverydayClothesComeBackExactly)
+{
+    KinAnimController* controller = Dressed();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(kin->GetRebuildState(), EKin::kRebuildIdle);
+    ASSERT_FALSE(kin->IsBusy());
+    ASSERT_EQ(controller->GetInstance(), static_cast<PersonKin*>(kin));
+    KinDescription& d = source.description;
+    const std::vector<u8> everyday = Stored(d);
+
+    person->SetPersonData(8, 1);
+    controller->UpdateOutfit();
+    EXPECT_EQ(controller->outfit, 1);
+    EXPECT_EQ(controller->WaitForOutfit(), 2) << "the instance is rebuilding";
+    EXPECT_TRUE(kin->IsRebuildPending());
+    EXPECT_EQ(std::u16string(d.firstName), u"Ann");
+    EXPECT_EQ(std::u16string(d.lastName), u"Lee");
+    EXPECT_EQ(d.skinColor, 3);
+    EXPECT_EQ(d.head, 1);
+    EXPECT_EQ(d.morphHead, 4.0f);
+    EXPECT_EQ(d.personality[0], 9);
+    EXPECT_EQ(d.hat, 0) << "the costume's clothes";
+    ASSERT_NE(controller->saved.savedDescription, nullptr);
+    Settle();
+    EXPECT_EQ(controller->WaitForOutfit(), 1);
+    EXPECT_FALSE(kin->IsRebuildPending());
+
+    // From costume to costume: the saved everyday description stays the first one.
+    KinDescription suit = *costumes.Find(kin->GetRigIndex(), "robot");
+    suit.head = 1;   // a costume with a head of its own
+    suit.skinColor = 2;
+    ASSERT_TRUE(costumes.SetByName(kin->GetRigIndex(), "robot", suit));
+    person->SetPersonData(8, 10);
+    controller->UpdateOutfit();
+    EXPECT_EQ(controller->outfit, 10);
+    EXPECT_EQ(d.skinColor, 2) << "a costume with its own head keeps its skin";
+    EXPECT_EQ(std::u16string(d.firstName), u"Ann");
+    EXPECT_EQ(d.personality[0], 9);
+    EXPECT_EQ(Stored(*controller->saved.savedDescription), everyday);
+    Settle();
+
+    person->SetPersonData(8, 0);
+    controller->UpdateOutfit();
+    EXPECT_EQ(controller->outfit, 0);
+    EXPECT_EQ(Stored(d), everyday);
+    EXPECT_EQ(controller->saved.savedDescription, nullptr);
+}
+
+TEST_F(KinOutfitTest, NothingIsDressedWhileTheInstanceIsBusyOrWithoutACostumeTable)
+{
+    KinAnimController* controller = Dressed();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(kin->RequestRebuild());   // a rebuild under way
+    person->SetPersonData(8, 5);
+    controller->UpdateOutfit();
+    EXPECT_EQ(controller->outfit, 0);
+    EXPECT_EQ(controller->WaitForOutfit(), 2);
+    KinAnimController::SetCostumeTable(nullptr);
+    Settle();   // the frame's own outfit check finds no table
+    EXPECT_EQ(kin->GetRebuildState(), EKin::kRebuildIdle);
+    controller->UpdateOutfit();
+    EXPECT_EQ(controller->outfit, 0) << "tried again next frame";
+    KinAnimController::SetCostumeTable(&costumes);
+    controller->UpdateOutfit();
+    EXPECT_EQ(controller->outfit, 5);
+    EXPECT_EQ(std::u16string(source.description.firstName), u"Ann") << "the pyjamas keep the person";
+}
+
+TEST_F(KinOutfitTest, TheCareerOutfitIsTheUniformNamedByTheLevelOrTheEverydayClothes)
+{
+    careertest::Level uniformed, plain;
+    uniformed.texts[26] = careertest::Units(u"doctor3");
+    careertest::LoadedCareers careers;
+    ASSERT_TRUE(careers.Load({{7, {uniformed, plain}}}));
+    KinAnimController* controller = Dressed();
+    ASSERT_NE(controller, nullptr);
+    KinDescription coat = *costumes.Find(kin->GetRigIndex(), "doctor3");
+    coat.shoes = 1;   // boots: what tells the uniform from the pyjamas that an unknown name would give
+    ASSERT_TRUE(costumes.SetByName(kin->GetRigIndex(), "doctor3", coat));
+    KinDescription& d = source.description;
+    const std::vector<u8> everyday = Stored(d);
+    ASSERT_EQ(d.hat, 1);
+    ASSERT_NE(d.shoes, 1);
+
+    person->SetPersonData(56, 7);
+    person->SetPersonData(57, 0);
+    person->SetPersonData(8, 3);
+    controller->UpdateOutfit();
+    EXPECT_EQ(controller->outfit, 3);
+    EXPECT_EQ(d.shoes, 1) << "the uniform \"doctor3\"";
+    EXPECT_EQ(d.hat, 0);
+    ASSERT_NE(controller->saved.savedDescription, nullptr);
+    EXPECT_EQ(Stored(*controller->saved.savedDescription), everyday);
+    Settle();
+
+    // A level without a uniform: the everyday clothes.
+    person->SetPersonData(57, 1);
+    person->SetPersonData(8, 0);
+    controller->UpdateOutfit();
+    Settle();
+    person->SetPersonData(8, 3);
+    controller->UpdateOutfit();
+    EXPECT_EQ(controller->outfit, 3);
+    EXPECT_EQ(Stored(d), everyday);
+    EXPECT_EQ(controller->saved.savedDescription, nullptr);
+}
+
+TEST_F(KinOutfitTest, TheSwimsuitIsDrawnAmongThreeAndUnknownOutfitsAreEveryday)
+{
+    const char* swimsuits[3] = {"swimsuit", "swimsuit2", "swimsuit3"};
+    bool drawn[3] = {false, false, false};
+    for (u32 seed = 0; seed < 12; ++seed) {
+        Random::SetSeed(seed);
+        const u32 expected = Random::Next() % 3;
+        Random::SetSeed(seed);
+        EXPECT_STREQ(KinAnimController::CostumeName(2), swimsuits[expected]) << seed;
+        drawn[expected] = true;
+    }
+    EXPECT_TRUE(drawn[0] && drawn[1] && drawn[2]);
+    EXPECT_STREQ(KinAnimController::CostumeName(7), "sci_fi_jumpsuit");
+    EXPECT_STREQ(KinAnimController::CostumeName(9), "panda");
+    for (s32 outfit : {0, 3, 11, -1})
+        EXPECT_EQ(KinAnimController::CostumeName(outfit), nullptr) << outfit;
 }
 
 } // namespace kin_test

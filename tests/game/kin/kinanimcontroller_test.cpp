@@ -282,23 +282,23 @@ TEST_F(KinAnimControllerTest, ANewMainAnimationStopsAndPrunesTheEffectsOnceAndAn
     static const u32 id = kEventAnim;
     KinAnimController* c = Controlled();
     ASSERT_NE(c, nullptr);
-    c->StartEffect(3, 0xE1, 0);
+    c->ToggleEffect(3, 0xE1, 0);
     c->SetMainAnim(&id);
     EXPECT_NE(c->flags & KinAnimController::kFlagNewMain, 0u);
     c->Update();
     EXPECT_EQ(c->effects.Count(), 0u);
     EXPECT_EQ(c->flags & KinAnimController::kFlagNewMain, 0u);
-    c->StartEffect(3, 0xE1, 0);
+    c->ToggleEffect(3, 0xE1, 0);
     c->Update();
     EXPECT_EQ(c->effects.Count(), 1u) << "stopped once, not every frame";
 
     c->flags |= 0x80;   // effects started now belong to the fx animation
-    c->StartEffect(4, 0xE2, 0);
+    c->ToggleEffect(4, 0xE2, 0);
     c->flags &= ~0x80u;
     EXPECT_EQ(c->fxEffects.Count(), 1u);
     c->SetFxAnim(&id);
     c->flags |= KinAnimController::kFlagFxEnded;
-    c->fxEffects.Start(5, 0xE3, 0);
+    c->fxEffects.Toggle(c, {5, 0xE3, 0}, 0, false);
     gTrace.clear();
     c->Update();   // no fx track plays
     EXPECT_EQ(c->fxEffects.Count(), 0u);

@@ -3,11 +3,13 @@
 // and dropped, and loads of short or corrupt saves that stay inside the stream.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "../../engine/model/model_test_support.h"
 #include "description/kindescription.h"
 #include "heap_test_support.h"
+#include "kin/kinanimcontroller.h"
 #include "kin/kinanimsave.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/core/recon.h"
@@ -228,6 +230,36 @@ TEST_F(KinAnimSaveTest, TheEverydayDescriptionKeptUnderAnOutfitIsCopiedBack)
     state.GiveBackDescription(&everyday);
     EXPECT_EQ(everyday.skinColor, 7);
     EXPECT_EQ(state.savedDescription, nullptr);
+}
+
+// The suit primitive's models on the controller: one record an id, the latest last; taking off removes the
+// first record; a resident model tests true.
+TEST_F(KinAnimSaveTest, AttachingReplacesTheIdsRecordAndDetachingRemovesTheFirst)
+{
+    auto controller = std::make_unique<KinAnimController>();
+    controller->AttachModel(s32(kModelA));
+    controller->AttachModel(s32(kModelB));
+    controller->AddModel(kModelA, 1);   // a second record of A, as a saved game may hold
+    controller->AttachModel(s32(kModelA));
+    const auto ids = [&] {
+        std::vector<u32> out;
+        for (const KinAttachedModel& m : controller->saved.models)
+            out.push_back(m.id);
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<u32>{kModelB, kModelA})) << "every record of A went before the new one";
+    EXPECT_NE(controller->saved.models[1].model, nullptr) << "the resident model is held";
+    controller->AddModel(kModelB, 0);
+    controller->DetachModel(s32(kModelB));
+    EXPECT_EQ(ids(), (std::vector<u32>{kModelA, kModelB})) << "only the first record of B";
+    controller->DetachModel(s32(kUnknown));
+    EXPECT_EQ(controller->saved.models.size(), 2u);
+    EXPECT_EQ(controller->HasModel(s32(kModelA)), 1);
+    controller->AttachModel(s32(kUnknown));
+    EXPECT_EQ(controller->FindModel(kUnknown), 2);
+    EXPECT_EQ(controller->saved.models[2].model, nullptr) << "not in the set: looked up again when drawn";
+    controller->RemoveModelAt(7);   // past the end: nothing
+    EXPECT_EQ(controller->saved.models.size(), 3u);
 }
 
 } // namespace

@@ -18,11 +18,17 @@
 #include "kin/kin.h"
 #include "kin/kinanimcontroller.h"
 #include "kin/kindraw.h"
+#include "kin/kinmarker.h"
+#include "marker/beacon.h"
+#include "marker/beaconmodel.h"
+#include "marker/playermarker.h"
 #include "marker/beacontuning.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "scene/e_level.h"
 #include "simulator/people/person.h"
+#include "stubs/objm_registry_stub.h"
+#include "stubs/wm_gameflow_stub.h"
 
 using restest::kAboveLoader;
 using restest::kApplication;
@@ -447,3 +453,86 @@ TEST_F(KinDrawTest, TheHoverRingIsLitByThePlayersRowUnderThatPlayersCursorOnly)
 }
 
 } // namespace kindraw_test
+
+namespace kindraw_marker_test {
+
+using kindraw_test::KinDrawTest;
+
+// The marker record's routine of the game: the character's marker state drives its player's shared marker
+// only while it owns it, and the alternate marker's shared bob and spin move only with player 1's selection.
+class KinMarkerDrawTest : public KinDrawTest {
+protected:
+    void TearDown() override
+    {
+        Beacon::DestroyMarkers();
+        RegistrySelection::SetPlayerSelection(0, nullptr);
+        RegistrySelection::SetPlayerSelection(1, nullptr);
+        gGameFlowFlags.twoPlayer = 0;
+        KinMarkerMachine::SetSimulationFrameTime(nullptr);
+        KinMarkerMachine::SharedAnimation() = {};
+        KinDrawTest::TearDown();
+    }
+    static u32 Owner(const Person* p) { return u32(s32(p->GetObjectId())); }
+};
+
+TEST_F(KinMarkerDrawTest, TheOwnersStateScalesTheSharedMarker)
+{
+    EKin* kin = ReadyKin();
+    ASSERT_NE(kin, nullptr);
+    RegistrySelection::SetPlayerSelection(0, person);
+    Beacon* marker = ClaimPlayerMarker(0, Owner(person));
+    ASSERT_NE(marker, nullptr);
+    Beacon::CreateMarkers();   // the marker's model holder
+    ASSERT_NE(marker->GetModel(), nullptr);
+
+    kin->SetMarkerMode(2);
+    EXPECT_EQ(kin->markerState, 4u);
+    kin->markerTimer = 0.06f;
+    kin->DrawMarker(&context);
+    EXPECT_NEAR(marker->GetModel()->verticalFactor, 0.8f, 1e-5f);
+    EXPECT_EQ(marker->GetMode(), Beacon::kSnap);
+
+    // Another person's marker is left alone.
+    ClaimPlayerMarker(0, Owner(person) + 1);
+    marker->GetModel()->verticalFactor = 1.0f;
+    kin->markerTimer = 0.15f;
+    kin->DrawMarker(&context);
+    EXPECT_EQ(marker->GetModel()->verticalFactor, 1.0f);
+
+    // The shrink's end puts the alternate model up on the shared marker and the instance.
+    ClaimPlayerMarker(0, Owner(person));
+    kin->markerTimer = 0.3f;
+    kin->DrawMarker(&context);
+    EXPECT_EQ(kin->markerState, 9u);
+    EXPECT_EQ(marker->GetModel()->GetModelId(), KinMarkerMachine::kAlternateModel);
+    EXPECT_EQ(marker->GetModel()->GetSecondModelId(), 0u);
+}
+
+TEST_F(KinMarkerDrawTest, OnlyPlayerOnesSelectionMovesTheBobAndSpinAndNotWhilePaused)
+{
+    EKin* kin = ReadyKin();
+    ASSERT_NE(kin, nullptr);
+    gGameFlowFlags.twoPlayer = 1;
+    f32 frameTime = 0.1f;
+    KinMarkerMachine::SetSimulationFrameTime(&frameTime);
+    kin->markerState = 2;   // alternate B at rest
+
+    RegistrySelection::SetPlayerSelection(1, person);   // player 2's selection
+    ClaimPlayerMarker(1, Owner(person));
+    kin->DrawMarker(&context);
+    EXPECT_EQ(KinMarkerMachine::SharedAnimation().spin, 0.0f) << "player 2's selection does not move them";
+
+    RegistrySelection::SetPlayerSelection(1, nullptr);
+    RegistrySelection::SetPlayerSelection(0, person);
+    ClaimPlayerMarker(0, Owner(person));
+    kin->DrawMarker(&context);
+    EXPECT_NEAR(KinMarkerMachine::SharedAnimation().spin, 0.3f, 1e-6f);
+    EXPECT_NEAR(KinMarkerMachine::SharedAnimation().bobTimer, 0.1f, 1e-6f);
+
+    frameTime = 0.0f;   // paused
+    kin->DrawMarker(&context);
+    EXPECT_NEAR(KinMarkerMachine::SharedAnimation().spin, 0.3f, 1e-6f);
+    EXPECT_EQ(kin->markerState, 2u);
+}
+
+} // namespace kindraw_marker_test

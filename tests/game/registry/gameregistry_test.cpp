@@ -75,7 +75,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/registry_characters_stub.h"
-#include "stubs/registry_costume_stub.h"
+#include "description/costumetable.h"
 #include "../support/recording_hud_link.h"
 #include "stubs/unlk_hud_stub.h"
 #include "stubs/registry_lot_stub.h"
@@ -897,7 +897,6 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     EXPECT_EQ(UIDB::GetInt("MemoryCardRecordSize"), 912);
     EXPECT_EQ(TraceOf({"new ", "UIDB"}),
               (std::vector<std::string>{
-                  "new CostumeTable",
                   "new UIGetVariableHandlers", "new UISetVariableHandlers",
                   "new UIGetLocalizableHandlers", "new UIUpdateCallbacks", "new UIRenderCallbacks"}));
     // The one dialog screen, which the dialog records reach, and the behaviour trees' dialog object.
@@ -908,7 +907,10 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
     // The inline icon set of marked-up texts.
     ASSERT_TRUE(UIInlineIconSet::Exists());
     EXPECT_EQ(UIInlineIconSet::GetIconMinSize(5), 50.0f);
-    EXPECT_EQ(r.GetCostumeTable()->loads, 1u);
+    // No "costumes.bin" here: the costume table is the default one.
+    ASSERT_NE(r.GetCostumeTable(), nullptr);
+    EXPECT_EQ(r.GetCostumeTable()->Count(true), CostumeTable::kCostumeCount);
+    ASSERT_NE(r.GetCostumeTable()->Find(false, "robot"), nullptr);
     // The settings block is made before the options are registered (they set its rumble) and becomes the
     // game's current settings.
     ASSERT_NE(r.GetSettingsBlock(), nullptr);
@@ -1120,8 +1122,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(UIScreenManager::Get(), nullptr) << "the registry's UI takes its screen manager with it";
     EXPECT_FALSE(UIListIsLive(nullptr));
     EXPECT_EQ(TraceOf({"delete "}),
-              (std::vector<std::string>{"delete CostumeTable",
-                                        "delete UIRenderCallbacks",
+              (std::vector<std::string>{"delete UIRenderCallbacks",
                                         "delete UIUpdateCallbacks", "delete UISetVariableHandlers",
                                         "delete UIGetVariableHandlers"}));
 

@@ -291,11 +291,20 @@ u8 RoomManager::SetFloor(const TileLocation& tile, u8 value)
 
 bool RoomManager::IsSpecialFloor(const TileLocation& tile) const
 {
+    const s32 category = GetFloorCategory(tile);
+    return category == 8 || category == 9;
+}
+
+s32 RoomManager::GetFloorCategory(const TileLocation& tile) const
+{
+    if (IsOffGrid(tile))
+        return -1;
     const u8 floor = GetFloor(tile);
     BuildSetEntry entry;
-    if (floor >= EntryCount(BuildSet::kFloor) || !ReadEntry(BuildSet::kFloor, floor, &entry))
-        return false;
-    return entry.category == 8 || entry.category == 9;
+    if (floor >= EntryCount(BuildSet::kFloor) || !ReadEntry(BuildSet::kFloor, floor, &entry) ||
+        entry.category > 0x7FFFFFFFu)
+        return -1;
+    return s32(entry.category);
 }
 
 u8 RoomManager::GetTileFlags(const TileLocation& tile) const

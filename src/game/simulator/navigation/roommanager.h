@@ -119,7 +119,9 @@ public:
     NewArray2D* GetFloorArray() const { return mFloors.get(); }
     u8      GetFloor(const TileLocation& tile) const;             // no range test
     u8      SetFloor(const TileLocation& tile, u8 value);         // the previous value; no range test
-    bool    IsSpecialFloor(const TileLocation& tile) const;       // FloorSet category 8 or 9; no range test
+    bool    IsSpecialFloor(const TileLocation& tile) const;       // FloorSet category 8 or 9
+    // The FloorSet category of the tile's floor pattern; -1 off the grid or for a pattern outside the table.
+    s32     GetFloorCategory(const TileLocation& tile) const;
 
     // ---- Walls ----
     NewArray2D* GetWallArray() const { return mWalls.get(); }

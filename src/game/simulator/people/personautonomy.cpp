@@ -68,7 +68,7 @@ bool FreeWillAllows(Person& person)
     if (override == kFollowsPlayerOption && person.TestSelectionBit()) {
         bool marked = false;
         for (s32 player = 0; player < kPlayers && !marked; ++player) {
-            marked = MarkerIsOn(InteractorUtil::GetPlayerMarker(player), person.GetKin());
+            marked = InteractorUtil::GetPlayerMarker(u32(s32(person.GetObjectId())), player) != nullptr;
         }
         return marked && SimulationCore::GetFreeWill() != 0;
     }

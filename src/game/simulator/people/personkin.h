@@ -45,7 +45,8 @@ public:
     EAnimPlayer* GetAnimPlayer() { return &animPlayer; }
 
     // The head effect a balloon asks for (0, 1, 2 or 10) and the gauge's fill level; how often a mode was asked.
-    void SetMarkerMode(u32 mode)
+    // The game's character also moves its marker state on (kin/kinmarker.h).
+    virtual void SetMarkerMode(u32 mode)
     {
         markerMode = mode;
         ++markerModeRequests;

@@ -2,23 +2,18 @@
 #include "simulator/world/markerhooks.h"
 
 namespace {
-MarkerHooks gMarkerHooks = {nullptr, nullptr};
+MarkerHooks gMarkerHooks = {nullptr};
 } // namespace
 
-void SetMarkerHooks(const MarkerHooks* hooks) { gMarkerHooks = hooks ? *hooks : MarkerHooks{nullptr, nullptr}; }
+void SetMarkerHooks(const MarkerHooks* hooks) { gMarkerHooks = hooks ? *hooks : MarkerHooks{nullptr}; }
 
 namespace InteractorUtil {
 
-Beacon* GetPlayerMarker(s32 player)
+Beacon* GetPlayerMarker(u32 owner, s32 player)
 {
     if (player < 0 || player > 1 || !gMarkerHooks.getPlayerMarker)
         return nullptr;
-    return gMarkerHooks.getPlayerMarker(player);
+    return gMarkerHooks.getPlayerMarker(owner, player);
 }
 
 } // namespace InteractorUtil
-
-bool MarkerIsOn(const Beacon* marker, const PersonKin* kin)
-{
-    return marker && kin && gMarkerHooks.isOnCharacter && gMarkerHooks.isOnCharacter(marker, kin);
-}

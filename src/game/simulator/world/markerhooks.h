@@ -1,7 +1,7 @@
-// What the simulation reads of the players' selection markers: whether a player has one, and whether it
-// stands on a given person's drawn character (the free-will choice and the neighbours' want notices ask).
+// What the simulation reads of the players' selection markers: a player's marker as the given person may
+// drive it (the free-will choice and the neighbours' want notices ask whether a person carries it).
 //
-// The markers belong to the lot presentation, above the simulation: the marker code installs its answers
+// The markers belong to the lot presentation, above the simulation: the marker code installs its accessor
 // here at start-up (`SetMarkerHooks`). Until it has, or after `SetMarkerHooks` with null hooks, no player
 // has a marker. Application thread only.
 #pragma once
@@ -9,18 +9,16 @@
 #include "base/e_types.h"
 
 class Beacon;
-class PersonKin;
 
 struct MarkerHooks {
-    Beacon* (*getPlayerMarker)(s32 player);                     // null: that player has none
-    bool    (*isOnCharacter)(const Beacon* marker, const PersonKin* kin);
+    // The player's marker when `owner` (a person's object id as a word) owns it; null otherwise.
+    Beacon* (*getPlayerMarker)(u32 owner, s32 player);
 };
 
 void SetMarkerHooks(const MarkerHooks* hooks);   // copied; null: no markers
 
 namespace InteractorUtil {
-Beacon* GetPlayerMarker(s32 player);             // null for a player without one and outside 0..1
+// The player's marker when the person of object id `owner` owns it; null for another owner, a player without
+// one and outside 0..1.
+Beacon* GetPlayerMarker(u32 owner, s32 player);
 } // namespace InteractorUtil
-
-// Whether the marker stands on the character: false for a null marker or character.
-bool MarkerIsOn(const Beacon* marker, const PersonKin* kin);

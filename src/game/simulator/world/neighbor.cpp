@@ -231,7 +231,8 @@ void Neighbor::RefreshCounts() const
     const s64 score = n == 0 ? 0 : (sum < 0 ? -sum : sum) * 10 / n;
     mScore = s16(score > kScoreCap ? kScoreCap : score);
     for (s32 player = 0; player < 2; ++player)
-        if (IsSelectedByPlayer(mLivePerson, player) && InteractorUtil::GetPlayerMarker(player) != nullptr)
+        if (IsSelectedByPlayer(mLivePerson, player) &&
+            InteractorUtil::GetPlayerMarker(u32(s32(mLivePerson->GetObjectId())), player) != nullptr)
             mScoreCopy = mScore;
     mStale = 0;
 }

@@ -262,12 +262,21 @@ TEST_F(ChooseNextActionTest, AdmissionRules)
              SimulationCore::SetFreeWill(1);
          },
          TreeRunner::kResultFalse},
+        {"override -1, selection bit, another person's marker, free will on",
+         [this] {
+             globals->SetGlobal(39, -1);
+             chooser->SetGroupBits(2);
+             MarkerHooksDouble::present[1] = true;
+             MarkerHooksDouble::owner[1] = u32(s32(chooser->GetObjectId())) + 1;
+             SimulationCore::SetFreeWill(1);
+         },
+         TreeRunner::kResultFalse},
         {"override -1, selection bit, marker, free will off",
          [this] {
              globals->SetGlobal(39, -1);
              chooser->SetGroupBits(2);
              MarkerHooksDouble::present[1] = true;
-             MarkerHooksDouble::standsOn[1] = chooser->GetKin();
+             MarkerHooksDouble::owner[1] = u32(s32(chooser->GetObjectId()));
          },
          TreeRunner::kResultFalse},
         {"override -1, selection bit, marker, free will on",
@@ -275,7 +284,7 @@ TEST_F(ChooseNextActionTest, AdmissionRules)
              globals->SetGlobal(39, -1);
              chooser->SetGroupBits(2);
              MarkerHooksDouble::present[1] = true;
-             MarkerHooksDouble::standsOn[1] = chooser->GetKin();
+             MarkerHooksDouble::owner[1] = u32(s32(chooser->GetObjectId()));
              SimulationCore::SetFreeWill(1);
          },
          TreeRunner::kResultTrue},
@@ -294,7 +303,7 @@ TEST_F(ChooseNextActionTest, AdmissionRules)
         globals->SetGlobal(39, 1);
         gGameFlowFlags.scenarioA = 0;
         MarkerHooksDouble::present[1] = false;
-        MarkerHooksDouble::standsOn[1] = nullptr;
+        MarkerHooksDouble::owner[1] = 0;
     }
 }
 

@@ -89,7 +89,7 @@ TEST_F(NeighborRecordTest, ScoreAveragesTheDailyValuesOverQualifyingNeighbours)
     hood.MarkRelationshipsChanged(x);
     EXPECT_EQ(x->GetRelationshipScore(), 999);
 
-    // The copy for a selected person is taken only when the player's marker exists.
+    // The copy for a selected person is taken only when the player's marker exists and the person owns it.
     RecordingPerson* person = PlacePerson(1, 0x10);
     x->SetLivePerson(person);
     RegistrySelection::SetPlayerSelection(1, person);
@@ -97,6 +97,10 @@ TEST_F(NeighborRecordTest, ScoreAveragesTheDailyValuesOverQualifyingNeighbours)
     EXPECT_EQ(x->GetRelationshipScore(), 999);
     EXPECT_EQ(x->GetSelectedScoreCopy(), 0);
     MarkerHooksDouble::present[1] = true;
+    MarkerHooksDouble::owner[1] = u32(s32(person->GetObjectId())) + 1;
+    x->MarkStale();
+    EXPECT_EQ(x->GetSelectedScoreCopy(), 0) << "another person owns the marker";
+    MarkerHooksDouble::owner[1] = u32(s32(person->GetObjectId()));
     x->MarkStale();
     EXPECT_EQ(x->GetRelationshipScore(), 999);
     EXPECT_EQ(x->GetSelectedScoreCopy(), 999);

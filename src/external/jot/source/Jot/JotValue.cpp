@@ -361,21 +361,21 @@ JotTempList* JotTempList::Create(u32 capacity)
     JotTempList* list = static_cast<JotTempList*>(JotPoolAlloc(sizeof(JotTempList)));
     list->mCapacity = capacity;
     list->mCount = 0;
-    list->mValues = capacity ? static_cast<JotValue**>(JotPoolAlloc(capacity * u32(sizeof(JotValue*)))) : nullptr;
+    list->mValues = capacity ? static_cast<EAddr32*>(JotPoolAlloc(capacity * u32(sizeof(EAddr32)))) : nullptr;
     return list;
 }
 
 void JotTempList::Destroy()
 {
     if (mValues)
-        JotPoolFree(mValues, mCapacity * u32(sizeof(JotValue*)));
+        JotPoolFree(mValues, mCapacity * u32(sizeof(EAddr32)));
     JotPoolFree(this, sizeof(JotTempList));
 }
 
 void JotTempList::Flush()
 {
     while (mCount > 0) {
-        JotValue* value = mValues[--mCount];
+        JotValue* value = FromAddr32As<JotValue>(mValues[--mCount]);
         if (value->GetRefCount() == 0)
             value->Destroy();
         else

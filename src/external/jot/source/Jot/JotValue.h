@@ -181,7 +181,9 @@ void JotNativeFunctionText(const void* function, JotNativeString& out);
 
 // ---- The temporaries list ------------------------------------------------------------------------------------
 
-// Values nobody has referenced yet. The list object and its array come from the general pool.
+// Values nobody has referenced yet. The list object and its array come from the general pool. The array
+// holds each value as its 32-bit console address, as the console's list did: the game asks for 32768
+// entries, and host pointers would double the array to 256 KB, over half of the player's heap.
 class JotTempList {
 public:
     static JotTempList* Create(u32 capacity);
@@ -190,18 +192,18 @@ public:
     {
         if (mCount >= mCapacity)
             return false;
-        mValues[mCount++] = value;
+        mValues[mCount++] = ToAddr32(value);
         return true;
     }
     void    Flush();                       // destroys what still has count 0, unparks the rest
     u32     Count() const { return mCount; }
     u32     Capacity() const { return mCapacity; }
-    JotValue* At(u32 i) const { return mValues[i]; }
+    JotValue* At(u32 i) const { return FromAddr32As<JotValue>(mValues[i]); }
 
 private:
     u32        mCapacity;
     u32        mCount;
-    JotValue** mValues;
+    EAddr32*   mValues;
 };
 
 extern JotTempList* gJotTempList;
