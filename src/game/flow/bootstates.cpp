@@ -8,7 +8,6 @@
 #include "flow/screenrect.h"
 #include "font/e_rfont.h"
 #include "input/e_controllermanager.h"
-#include "memcard/screentarget.h"
 #include "memory/e_heap.h"
 #include "modes/uiswitches.h"
 #include "registry/gameregistry.h"
@@ -17,6 +16,7 @@
 #include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
 #include "threads/e_frameclock.h"
+#include "ui/framework/panels/uidialogtargetbase.h"
 
 ERFont* gLogoFont;
 
@@ -178,40 +178,17 @@ void BootLevelState::Shutdown() { EndMovieState(mMovieStarted); }
 
 // ---- Logo ----------------------------------------------------------------------------------------------
 
-// The logo's one text item: the text, its size, alignment, position, alpha and visibility.
-class LogoTextWidget : public UIWidget {
+// The logo screen: a panel screen target with one panel, drawn over the black screen.
+class LogoScreen : public UIDialogTargetBase {
 public:
-    RefWString text;
-    f32  size = 0.0f;
-    u32  alignment = 0;
-    f32  alpha = 0.0f;
-    bool visible = false;
+    void Render(ERenderDevice* device) override { DrawPanels(device); }
 };
 
-// The logo screen: a plain screen target that draws its text items with the logo font.
-class LogoScreen : public PlainScreenTarget {
+// The logo's panel: the group picture, held but not drawn (its opacity 0), and the studio line.
+class LogoPanel : public UIDialogPanel {
 public:
-    LogoScreen() : PlainScreenTarget("") {}
-    void Render(ERenderDevice* device) override
-    {
-        if (!device || !gLogoFont)
-            return;
-        for (u32 g = 0; g < GetGroupCount(); ++g) {
-            UIWidgetGroup* group = GroupAt(g);
-            for (u32 w = 0; w < group->GetWidgetCount(); ++w) {
-                auto* item = static_cast<LogoTextWidget*>(group->WidgetAt(w));
-                if (!item->visible || item->alpha <= 0.0f)
-                    continue;
-                gLogoFont->SetSize(1, item->size, 1.0f);
-                gLogoFont->Prepare();
-                gLogoFont->SetColour(1.0f, 1.0f, 1.0f, item->alpha);
-                // The item's alignment: the horizontal one in the low third, the vertical one above it.
-                gLogoFont->DrawText16(device, reinterpret_cast<const u16*>(item->text.CStr()),
-                                      EVector2{item->GetX(), item->GetY()}, item->alignment % 3,
-                                      item->alignment / 3 % 3, nullptr, nullptr, 0, nullptr, true);
-            }
-        }
-    }
+    LogoPanel() : UIDialogPanel(0, 1) {}
+    ~LogoPanel() override = default;
 };
 
 void LogoFade::Start(bool fadeIn)
@@ -252,13 +229,9 @@ LogoState::~LogoState() { DeleteScreen(); }
 void LogoState::DeleteScreen()
 {
     if (mScreen) {
-        mScreen->Deactivate();
-        mScreen.reset();
+        mScreen.reset();   // releases the panel: its picture and its label
+        mPanel = nullptr;
         mText = nullptr;
-    }
-    if (mShaderTaken) {
-        gShaderSet.ReleaseById(kGroupShader);
-        mShaderTaken = false;
     }
 }
 
@@ -267,17 +240,19 @@ void LogoState::Startup()
     ConsolidateAllHeaps();
     DeleteScreen();
     mScreen = std::make_unique<LogoScreen>();
-    mScreen->Activate();
     gLogoFont = gTheGameRegistry.GetUIFont();
     if (!gLogoFont)
         gLogoFont = static_cast<ERFont*>(gFontSet.FindById(GlobalUIFontId()));
-    auto group = std::make_unique<UIWidgetGroup>();
-    auto text = std::make_unique<LogoTextWidget>();
-    mText = text.get();
-    group->Add(std::move(text));
-    group->shader = gShaderSet.Get(kGroupShader);
-    mShaderTaken = true;
-    mScreen->AddGroup(std::move(group));
+    UISetDialogFont(gLogoFont);
+    auto* panel = new LogoPanel();
+    panel->SetBackground(kGroupShader);
+    panel->backgroundOpacity = 0.0f;
+    panel->opacity = 0.0f;
+    auto* text = new UILabelElement();
+    panel->AddElement(text);
+    mScreen->AddPanel(panel);
+    mPanel = panel;
+    mText = text;
     if (gTheGameRegistry.GetOptions().sequence_lots != 0)
         ChangeState(kIntroMovie, 0.0f);
 }
@@ -286,13 +261,16 @@ void LogoState::Reset()
 {
     if (!mText)
         return;
-    mText->visible = true;
-    gTheGameRegistry.GetUIString(mText->text, kTextKey);
-    mText->size = kTextSize;
-    mText->alignment = kTextAlignment;
-    mText->SetPosition(kTextX, kTextY);
+    mPanel->flags |= UIDialogPanel::kVisible;
+    mText->flags |= UIDialogElement::kVisible;
+    gTheGameRegistry.GetUIString(mTextString, kTextKey);
+    mText->SetText(mTextString.CStr());
+    mText->SetTextHeight(kTextSize);
+    // The line's bottom on the text position: its centre half the measured height above it.
+    mText->SetPosition(UIPair{kTextX, kTextY});
+    mText->SetY(kTextY - mText->GetHeight() * 0.5f);
     mFade.Start(true);
-    mText->alpha = 0.0f;
+    mPanel->opacity = 0.0f;
 }
 
 void LogoState::Update(f32 dt)
@@ -304,11 +282,11 @@ void LogoState::Update(f32 dt)
         else if (TimeInState(*this) >= kHoldUntil)
             mFade.Start(false);
     }
-    if (mText)
-        mText->alpha = mFade.Alpha();
+    if (mPanel)
+        mPanel->opacity = mFade.Alpha();
 }
 
-f32 LogoState::GetTextAlpha() const { return mText ? mText->alpha : 0.0f; }
+f32 LogoState::GetTextAlpha() const { return mPanel ? mPanel->opacity : 0.0f; }
 
 void LogoState::Draw(ERenderDevice* device)
 {

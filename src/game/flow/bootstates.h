@@ -16,12 +16,12 @@
 
 #include <memory>
 
+#include "foundation/refstring.h"
 #include "states/gamestate.h"
+#include "ui/framework/panels/uidialogtargetbase.h"
 
 class EResource;
 class ERFont;
-class LogoScreen;
-class LogoTextWidget;
 
 namespace BootMovies {
 // The boot movie for a language code on a 50 Hz (else 60 Hz) console.
@@ -91,7 +91,6 @@ public:
     static constexpr const char* kTextKey = "tarvo_logo_brand";
     static constexpr f32 kHoldUntil = 6.0f;
     static constexpr f32 kTextSize = 12.0f;
-    static constexpr u32 kTextAlignment = 5;
     static constexpr f32 kTextX = 0.5f, kTextY = 0.88f;
 
     LogoState();
@@ -103,15 +102,17 @@ public:
     void Draw(ERenderDevice* device) override;
 
     const LogoFade& GetFade() const { return mFade; }
-    LogoScreen*     GetScreen() const { return mScreen.get(); }
-    LogoTextWidget* GetText() const { return mText; }
-    f32             GetTextAlpha() const;      // 0 without a text item
+    UIDialogTargetBase* GetScreen() const { return mScreen.get(); }
+    UIDialogPanel*  GetPanel() const { return mPanel; }
+    UILabelElement* GetText() const { return mText; }
+    f32             GetTextAlpha() const;      // the panel's opacity; 0 without a panel
 
 private:
     void DeleteScreen();
-    std::unique_ptr<LogoScreen> mScreen;
-    LogoTextWidget* mText = nullptr;       // owned by the screen's group
-    bool            mShaderTaken = false;
+    std::unique_ptr<UIDialogTargetBase> mScreen;
+    UIDialogPanel*  mPanel = nullptr;      // owned by the screen
+    UILabelElement* mText = nullptr;       // owned by the panel
+    RefWString      mTextString;           // the label's text, kept alive here
     LogoFade        mFade;
 };
 

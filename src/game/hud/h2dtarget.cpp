@@ -19,11 +19,12 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/hud_mdi_stub.h"
 #include "ui/base/uidialogdata.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
+#include "ui/base/uiframework.h"
+#include "ui/base/uimessagebox.h"
 #include "ui/framework/dispatch/uiroottarget.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/input/jotbuttonfilters.h"
@@ -108,7 +109,8 @@ H2DTarget::H2DTarget() : UITarget("H2DTarget")
         mMenu[p] = new CXMTarget(p, this);
         mNotice[p] = new INTTarget(p);
     }
-    mMessages = new MDITarget();
+    if (UIFrameworkCalls().makeMessageBox)
+        mMessages = UIFrameworkCalls().makeMessageBox();
     // The global UI level is held while the host lives, and given back with it.
     if (EResourceSet* set = EGetResourceSet("datasets"); set && set->Contains(GameRegistry::GetGlobalUILevelId()))
         mGlobalUILevel = set->GetAsync(GameRegistry::GetGlobalUILevelId(), nullptr, 0);
@@ -519,7 +521,12 @@ void H2DTarget::CloseMessage()
 
 bool H2DTarget::IsMessageOpen() const
 {
-    return mMessages && mMessages->IsOpen();
+    return mMessages && mMessages->IsOpen() != 0;
+}
+
+bool H2DTarget::IsMessageVisible() const
+{
+    return mMessages && mMessages->IsVisible() != 0;
 }
 
 void H2DTarget::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner)

@@ -22,7 +22,7 @@ class ACTTarget;
 class EResource;
 class INTTarget;
 class ITBTarget;
-class MDITarget;
+class UIMessageBox;
 class MODTarget;
 class MOTTarget;
 class Neighbor;
@@ -67,6 +67,7 @@ public:
     void QueueMessage(const DialogSnapshot& message);
     void CloseMessage();
     bool IsMessageOpen() const;
+    bool IsMessageVisible() const;      // the message box is on screen (a modal box is up)
     void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner);
     void AddQueuedAction(s32 player, u32 iconId, u32 insertBefore);
     void RemoveQueuedAction(s32 player);
@@ -94,7 +95,7 @@ public:
     ACTTarget* GetQueuePanel(s32 player) const { return Valid(player) ? mQueue[player] : nullptr; }
     CXMTarget* GetContextMenu(s32 player) const { return Valid(player) ? mMenu[player] : nullptr; }
     INTTarget* GetNotice(s32 player) const { return Valid(player) ? mNotice[player] : nullptr; }
-    MDITarget* GetMessageDialog() const { return mMessages; }
+    UIMessageBox* GetMessageDialog() const { return mMessages; }
     ITBTarget* GetTextBubble() const { return mBubble; }
     RMDTarget* GetRewardDisplay() const { return mReward; }
     s32  GetOpenPanel(s32 player) const { return Valid(player) ? mOpenPanel[player] : 0; }
@@ -126,7 +127,7 @@ private:
     ACTTarget* mQueue[kPlayers] = {};
     INTTarget* mNotice[kPlayers] = {};
     ITBTarget* mBubble = nullptr;
-    MDITarget* mMessages = nullptr;
+    UIMessageBox* mMessages = nullptr;   // made through the UI framework's hook; none without it
     RMDTarget* mReward = nullptr;
     EResource* mGlobalUILevel = nullptr;
     UIDialogData mDialogData;

@@ -350,6 +350,8 @@ public:
     u32             GetFlowWord() const { return mFlowWord; }
     u32             GetLotWord() const { return mLotWord; }
     void            SetLotWord(u32 word) { mLotWord = word; }
+    // The short-message switch: every in-game message box stays half a second (the message box reads it).
+    u32             shortMessages = 0;
     // A 16-bit word the main menu clears each time it starts; nothing else reads or writes it.
     u16             menuStartWord = 0;
     ObjectRecordBlock* GetObjectRecordBlock() const { return sObjectRecords; }

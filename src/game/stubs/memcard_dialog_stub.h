@@ -8,11 +8,10 @@
 
 #include <vector>
 
-#include "memcard/screentarget.h"
+#include "ui/framework/panels/uidialogtargetbase.h"
 
-class MemoryCardMessageDialog : public PlainScreenTarget {
+class MemoryCardMessageDialog : public UIDialogTargetBase {
 public:
-    MemoryCardMessageDialog() : PlainScreenTarget("") {}
 
     void SetMessageA(s32 code) { messageA = code; messageB = messageC = -1; }
     void SetMessageB(s32 code) { messageB = code; messageA = messageC = -1; }

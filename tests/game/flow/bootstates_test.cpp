@@ -274,11 +274,16 @@ TEST_F(BootTest, TheLogoFadesInForASecondHoldsUntilSixAndFadesOutForASecond)
         clock += dt;
         if (machine.CurrentStateId() == 3) {
             ASSERT_NE(logo->GetText(), nullptr);
+            ASSERT_NE(logo->GetPanel(), nullptr);
+            EXPECT_EQ(logo->GetScreen()->GetPanelCount(), 1u);
+            EXPECT_EQ(logo->GetPanel()->GetElement(UIDialogElement::kLabel, 0), logo->GetText());
+            EXPECT_NE(logo->GetPanel()->flags & UIDialogPanel::kVisible, 0u);
             samples.push_back({clock, logo->GetTextAlpha()});
         }
     }
     EXPECT_EQ(logo->resets, 1u);
     ASSERT_EQ(machine.CurrentStateId(), 4);
+    EXPECT_EQ(logo->GetScreen(), nullptr) << "the screen and its panel go with the state";
     EXPECT_NEAR(clock, 7.0f, 5.0f * dt) << "1 s in, held until 6 s in the state, 1 s out";
     for (const Sample& s : samples) {
         if (s.at < 0.95f) {

@@ -7,7 +7,6 @@
 
 #include "hud/textbubble.h"
 #include "hud_fixture.h"
-#include "stubs/hud_mdi_stub.h"
 #include "../support/recording_dialog_screen.h"
 
 namespace h2dtarget_test {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "heap_test_support.h"
+#include "message_box_double.h"
 #include "recorded_movie_calls.h"
 #include "hud/h2dtarget.h"
 #include "hud/hudpanels.h"
@@ -90,10 +91,12 @@ protected:
         gTheGameRegistry.Leave() = GameRegistry::LeaveWords{};
         HUDPanelTrace().clear();
         MovieCalls().clear();
+        MessageBoxDouble::Install(true);
     }
     void TearDown() override
     {
         mHud.reset();
+        MessageBoxDouble::Install(false);
         gWorldGlobals = nullptr;
         gSoundController = nullptr;
         mGlobals.reset();

@@ -9,7 +9,6 @@
 #include "hud_fixture.h"
 #include "hudpanels/inttarget.h"
 #include "hudpanels/mottarget.h"
-#include "stubs/hud_mdi_stub.h"
 #include "ui/base/hudlink.h"
 #include "ui_flow_requests.h"
 #include "ui/framework/targets/uiframecallbacklist.h"
@@ -97,7 +96,7 @@ TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLiv
     ASSERT_EQ(gHUDLink, static_cast<HUDLink*>(mHud.get()));
     H2DTarget* host = mHud->GetHost();
     ASSERT_NE(host, nullptr);
-    MDITarget* dialog = host->GetMessageDialog();
+    auto* dialog = dynamic_cast<MessageBoxDouble*>(host->GetMessageDialog());
     ASSERT_NE(dialog, nullptr);
 
     EXPECT_FALSE(gHUDLink->IsMessageOpen());
@@ -105,7 +104,7 @@ TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLiv
     message.bodyText = u"Dinner is ready";
     gHUDLink->QueueMessage(message);
     EXPECT_TRUE(gHUDLink->IsMessageOpen());
-    EXPECT_EQ(dialog->shown.bodyText, u"Dinner is ready");
+    EXPECT_EQ(dialog->Shown().bodyText, u"Dinner is ready");
     gHUDLink->CloseMessage();
     EXPECT_FALSE(gHUDLink->IsMessageOpen());
     EXPECT_EQ(dialog->closes, 1u);

@@ -50,7 +50,7 @@ TEST_F(WantNoticeThroughTheHud, ASelectedPersonsWantReachesTheHostsMessageDialog
 {
     MakeHud();
     ASSERT_EQ(gHUDLink, static_cast<HUDLink*>(mHud.get()));
-    MDITarget* dialog = mHud->GetHost()->GetMessageDialog();
+    auto* dialog = dynamic_cast<MessageBoxDouble*>(mHud->GetHost()->GetMessageDialog());
     ASSERT_NE(dialog, nullptr);
     WantsFears& wf = n->GetWantsFears();
     ASSERT_NE(wf.GetSlot(0), nullptr);
@@ -73,7 +73,7 @@ TEST_F(WantNoticeThroughTheHud, ASelectedPersonsWantReachesTheHostsMessageDialog
     n->ShowWantFearNotice(4);
     ASSERT_TRUE(gHUDLink->IsMessageOpen());
     EXPECT_EQ(dialog->queued, 2u);
-    const DialogSnapshot& want = dialog->shown;
+    const DialogSnapshot want = dialog->Shown();
     EXPECT_EQ(want.bodyText, u"<No Want Fears Object>");
     EXPECT_EQ(want.number_of_selections, 0) << "a message without input";
     EXPECT_EQ(want.continueType, 1) << "it closes by itself";
@@ -85,13 +85,15 @@ TEST_F(WantNoticeThroughTheHud, ASelectedPersonsWantReachesTheHostsMessageDialog
     EXPECT_EQ(want.iconWidth, WantsFears::kNoticeIconSize);
     EXPECT_EQ(want.iconHeight, WantsFears::kNoticeIconSize);
 
-    // The fear waits until the want's message closes.
+    // The fear waits until the want's message has had its time.
     ASSERT_TRUE(dialog->HasPending());
-    gHUDLink->CloseMessage();
+    dialog->Expire();
     ASSERT_TRUE(gHUDLink->IsMessageOpen());
-    EXPECT_EQ(dialog->shown.backgroundId, WantsFears::kShaderFear);
-    EXPECT_EQ(dialog->shown.iconId, wf.GetSlot(4)->GetIconId());
-    EXPECT_EQ(dialog->shown.icon, nullptr) << "no picture on the disc: the id alone";
+    EXPECT_EQ(dialog->Shown().backgroundId, WantsFears::kShaderFear);
+    EXPECT_EQ(dialog->Shown().iconId, wf.GetSlot(4)->GetIconId());
+    EXPECT_EQ(dialog->Shown().icon, nullptr) << "no picture on the disc: the id alone";
+    gHUDLink->CloseMessage();
+    EXPECT_FALSE(gHUDLink->IsMessageOpen()) << "a close drops every message";
 
     // With the HUD gone the link is cleared and a notice goes nowhere.
     mHud.reset();

@@ -8,6 +8,7 @@
 #include "base/e_types.h"
 
 class JotViewer;
+class UIMessageBox;
 class UITarget;
 
 // The framework's own targets the registry makes at the UI start-up.
@@ -26,6 +27,7 @@ struct UIFramework {
     void (*shutdownIconSet)();
     UITarget* (*makeScreenManager)();   // the one screen manager; taken down through deleteTarget
     UITarget* (*makeDialogScreen)();    // the one dialog screen (ui/base/uidialogdata.h); likewise
+    UIMessageBox* (*makeMessageBox)();  // the HUD host's message box (ui/base/uimessagebox.h); deleted by it
     // The UI's shader and sound registries (kept until the program ends): made at the UI start-up, a shader
     // bound to a name under a group (1, or 0 when the registry is full), a UI sound played, the UI voices
     // stepped once a frame.

@@ -12,6 +12,7 @@
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_log.h"
 #include "ui/base/uidb.h"
+#include "ui/framework/dialogs/dialoganswers.h"
 #include "ui/framework/dispatch/uiqdtarget.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/input/jotbuttonfilters.h"
@@ -24,13 +25,12 @@
 namespace {
 
 constexpr u32 kAnswerBytes = 128;
-constexpr u32 kScratchUnits = 4096;
 constexpr const char* kGroup = "0G2DTarget";
 constexpr s64 kUpdatesPerSecond = 60;   // the automatic close steps 1/60 s an update
 
 G2DTarget* sInstance = nullptr;
 
-const char* StripDigit(const char* name) { return (name[0] >= '0' && name[0] <= '9') ? name + 1 : name; }
+using UIDialogAnswers::StripDigit;
 
 u32 Length(const RefWString& text) { return text.Length(); }
 
@@ -502,13 +502,7 @@ void G2DTarget::SetVariable(const char* name, const char* value)
     }
 }
 
-char* G2DTarget::Answer(const char* text) const
-{
-    char* out = static_cast<char*>(JotViewer::Alloc(kAnswerBytes));
-    if (out)
-        std::snprintf(out, kAnswerBytes, "%s", text);
-    return out;
-}
+char* G2DTarget::Answer(const char* text) const { return UIDialogAnswers::Text(text, kAnswerBytes); }
 
 char* G2DTarget::GetVariable(const char* name)
 {
@@ -572,22 +566,7 @@ char16_t* G2DTarget::GetLocalizable(const char* name)
     } else {
         ELog("G2DTarget::GetLocalizable - <%s> not found\n", name);
     }
-    // A text longer than the scratch buffer is cut to it (the last unit keeps the terminator).
-    static char16_t scratch[kScratchUnits];
-    u32 length = text ? Length(*text) : 0;
-    if (length > kScratchUnits - 1)
-        length = kScratchUnits - 1;
-    if (length)
-        std::memcpy(scratch, text->CStr(), length * sizeof(char16_t));
-    scratch[length] = 0;
-    UIQDTarget::SubstituteTokens(scratch, kScratchUnits);
-    u32 substituted = 0;
-    while (scratch[substituted])
-        ++substituted;
-    char16_t* out = static_cast<char16_t*>(JotViewer::Alloc((substituted + 1) * sizeof(char16_t)));
-    if (out)
-        std::memcpy(out, scratch, (substituted + 1) * sizeof(char16_t));
-    return out;
+    return UIDialogAnswers::Localizable(text);
 }
 
 // ---- The frame --------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "JotCharacterInst.h"
 #include "JotDisplayList.h"
 #include "graphics/e_renderdevice.h"
+#include "dialog_flow_reads.h"
 #include "heap_test_support.h"
 #include "hud/h2dtarget.h"
 #include "input/e_controller.h"
@@ -200,22 +201,8 @@ protected:
         d.ShowDialog();
         ASSERT_LT(RunUntil(G2DTarget::kShown), 300u);
     }
-    std::string Read(const char* name)
-    {
-        char* answer = flow.Root()->GetVariable(name);
-        std::string text = answer ? answer : "<null>";
-        JotViewer::Free(answer);
-        return text;
-    }
-    // The "cmdProc" texts (second argument) sent since the last take, of the verb.
-    Strings Commands(const std::string& verb)
-    {
-        Strings texts;
-        for (const Call& call : flow.TakeCalls())
-            if (call.function == "cmdProc" && call.args.size() > 1 && call.args[0] == verb)
-                texts.push_back(call.args[1]);
-        return texts;
-    }
+    std::string Read(const char* name) { return dialogflow::Read(flow, name); }
+    Strings     Commands(const std::string& verb) { return dialogflow::Commands(flow, verb); }
     std::vector<u32> TakeSounds()
     {
         std::vector<u32> played = sounds->device.Played();
