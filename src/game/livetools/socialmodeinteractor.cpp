@@ -2,6 +2,7 @@
 #include "livetools/socialmodeinteractor.h"
 
 #include "input/e_controller.h"
+#include "interactors/cursorvisuals.h"
 #include "input/e_controllermanager.h"
 #include "interactors/interactorinput.h"
 #include "interactors/interactormanager.h"
@@ -65,6 +66,12 @@ void SocialModeInteractor::ResetAxes()
 {
     Interactor::ResetAxes();
     held = 0;
+}
+
+void SocialModeInteractor::QueueVisuals(CursorVisuals* visuals)
+{
+    if (visuals)
+        visuals->QueueShared(this, position);
 }
 
 bool SocialModeInteractor::ShowSocialMenu(const Action* actions, s32 count)

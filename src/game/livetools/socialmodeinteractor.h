@@ -38,8 +38,8 @@ public:
     void  OnAnalog(s32, f32) override {}
     void  ResetAxes() override;
     f32   GetCursorRadius() const override { return 0.0f; }
-    // The cursor visuals have nothing to draw for this tool.
-    void  QueueVisuals(CursorVisuals*) override {}
+    // The player's shared record queued at the cursor point; the tool draws nothing of its own.
+    void  QueueVisuals(CursorVisuals* visuals) override;
     void  DrawVisuals(CursorVisuals*) override {}
 
     bool  ShowSocialMenu(const Action* actions, s32 count) override;

@@ -6,6 +6,8 @@
 #include "input/e_controllermanager.h"
 #include "livetools/socialmodeinteractor.h"
 #include "livetools_fixture.h"
+#include "interactors/cursorvisuals.h"
+#include "recording_render_device.h"
 #include "simulator/action.h"
 
 namespace livetools_test {
@@ -197,6 +199,29 @@ TEST_F(SocialModeTest, CursorRecordKeepsThePreviousToolsValuesAndThePointFollows
     EXPECT_EQ(social->position[1], 6.75f);
     EXPECT_EQ(social->position[2], 0.5f);
     EXPECT_EQ(social->GetCursorRadius(), 0.0f);
+}
+
+std::vector<EOrderRecord*> gQueued;
+void Capture(EOrderRecord* record) { gQueued.push_back(record); }
+
+TEST_F(SocialModeTest, QueuesThePlayersSharedRecordAtItsCursorAndDrawsNothing)
+{
+    Activate(kInteractorSocial);
+    social->Update(1.0f / 60.0f);
+    gQueued.clear();
+    CursorVisuals::SetSceneSink(&Capture);
+    manager->QueueCursorVisuals(0);
+    CursorVisuals::SetSceneSink(nullptr);
+    ASSERT_EQ(gQueued.size(), 1u);
+    EXPECT_EQ(gQueued[0], manager->GetCursorVisuals()->GetSharedRecord(0));
+    EXPECT_EQ(gQueued[0]->point, social->position);
+
+    RecordingRenderDevice device;
+    ERenderContext context;
+    context.device = &device;
+    CursorVisuals::DrawCallback(&context, gQueued[0]);
+    EXPECT_TRUE(device.GetCalls().empty());
+    gQueued.clear();
 }
 
 } // namespace
