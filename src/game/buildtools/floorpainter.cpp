@@ -188,31 +188,15 @@ void FloorPainter::OnCommandPressed(s32 command, f32)
 
 void FloorPainter::OnCommandReleased(s32 command)
 {
-    switch (command) {
-    case EICMD_CURSOR_TRANSLATE_X: analog[0] = 0.0f; break;
-    case EICMD_CURSOR_TRANSLATE_Y: analog[1] = 0.0f; break;
-    case EICMD_CAMERA_TRANSLATE_X: analog[2] = 0.0f; break;
-    case EICMD_CAMERA_TRANSLATE_Y: analog[3] = 0.0f; break;
-    case EICMD_ROOM_PREVIEW:
-        if (flags & kRoomSelection) {
-            flags &= u8(~kSelectionFlags);
-            Results()->clear();
-        }
-        break;
-    default: break;
+    if (StoreAxis(command, 0.0f) || command != EICMD_ROOM_PREVIEW)
+        return;
+    if (flags & kRoomSelection) {
+        flags &= u8(~kSelectionFlags);
+        Results()->clear();
     }
 }
 
-void FloorPainter::OnAnalog(s32 command, f32 value)
-{
-    switch (command) {
-    case EICMD_CURSOR_TRANSLATE_X: analog[0] = value; break;
-    case EICMD_CURSOR_TRANSLATE_Y: analog[1] = value; break;
-    case EICMD_CAMERA_TRANSLATE_X: analog[2] = value; break;
-    case EICMD_CAMERA_TRANSLATE_Y: analog[3] = value; break;
-    default: break;
-    }
-}
+void FloorPainter::OnAnalog(s32 command, f32 value) { StoreAxis(command, value); }
 
 bool FloorPainter::CanPaintTile(const TileLocation& tile, u32 pattern) const
 {
