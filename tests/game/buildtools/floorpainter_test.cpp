@@ -3,6 +3,7 @@
 // walls alike, erasing with its counts, split tiles, and the commands with nothing anchored.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <set>
