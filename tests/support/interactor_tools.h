@@ -6,14 +6,48 @@
 #include <vector>
 
 #include "interactors/interactormanager.h"
+#include "interactors/socialmodetool.h"
+#include "simulator/action.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace interactor_tools {
 
-// A world that makes the stand-in tools and answers the defaults otherwise.
+// The social-mode tool as the people code uses it: keeps the last list shown and answers `menuAnswer`; the
+// choice and the tag behave as the real tool's.
+class SocialToolDouble : public SocialModeTool {
+public:
+    void AttachVisuals() override {}
+    void DetachVisuals() override {}
+    void Enter(const InteractorEnterParams& params) override { player = u32(params.player); }
+    void Exit() override {}
+    void Update(f32) override {}
+    void QueueVisuals(CursorVisuals*) override {}
+    void DrawVisuals(CursorVisuals*) override {}
+    bool ShowSocialMenu(const Action* actions, s32 count) override
+    {
+        choice = kNoChoice;
+        shown.assign(actions, actions + (actions && count > 0 ? count : 0));
+        return menuAnswer;
+    }
+    bool SubmitChoice(const Action* action) override
+    {
+        choice = action ? s16(action->interaction) : kCancelled;
+        return true;
+    }
+    void SetChoice(s16 value) { choice = value; }
+
+    bool menuAnswer = true;
+    std::vector<Action> shown;
+};
+
+// A world that makes the stand-in tools (the double above for social mode) and answers the defaults
+// otherwise.
 class StandInToolWorld : public InteractorManagerWorld {
 public:
-    Interactor* MakeInteractor(s32 kind) override { return MakeStandInInteractor(kind); }
+    Interactor* MakeInteractor(s32 kind) override
+    {
+        return kind == kInteractorSocial ? new SocialToolDouble : MakeStandInInteractor(kind);
+    }
 };
 
 inline StandInToolWorld& ToolWorld()

@@ -10,6 +10,7 @@
 #include "audio/gamemusicworld.h"
 #include "audio/gamesoundcontroller.h"
 #include "base/e_endian.h"
+#include "buildtools/buildtools.h"
 #include "data/e_quickdata.h"
 #include "e_system.h"
 #include "flow/consolidateheaps.h"
@@ -26,6 +27,7 @@
 #include "hud/hudtarget.h"
 #include "input/e_controllermanager.h"
 #include "livetools/livetools.h"
+#include "registry/registryinteractorworld.h"
 #include "loading/loadingscreen.h"
 #include "memory/e_heap.h"
 #include "modes/gamemode.h"
@@ -52,6 +54,13 @@
 #include "text/e_log.h"
 
 namespace {
+
+// The tool of a kind the game has built: a build tool, else a live tool (null: the kind's stand-in).
+Interactor* MakeGameTool(s32 kind)
+{
+    Interactor* tool = MakeBuildTool(kind);
+    return tool ? tool : MakeLiveTool(kind);
+}
 
 constexpr u32 kShaderPackage = 0x7F5ABC2D;
 constexpr u32 kDefaultShader = 0x1A18CA65;
@@ -218,6 +227,7 @@ int GameApplication::GameInit()
     UIShellHooks().languageCode = &StartSettings::GetSelectedLanguage;
     InstallUIKeyConditions();
     InstallLiveTools();     // the built cursor tools and the cursor visuals' way into the lot level
+    RegistryInteractorWorld::SetToolMaker(&MakeGameTool);   // ... with the build tools beside the live ones
     SetSoundControllerMaker(&GameSoundController::Make);   // the simulator start-up makes the game's sound
     GameMusicWorld::SetGameFlowQuery(&MainMachineRunsAState);
     gTheGameRegistry.Init();

@@ -114,3 +114,14 @@ const char* Interactor::CommandName(s32 command)
     default:                       return "InteractorInputManager::unknown cmd";
     }
 }
+
+bool Interactor::StoreAxis(s32 command, f32 value)
+{
+    switch (command) {
+    case EICMD_CURSOR_TRANSLATE_X: analog[0] = value; return true;
+    case EICMD_CURSOR_TRANSLATE_Y: analog[1] = value; return true;
+    case EICMD_CAMERA_TRANSLATE_X: analog[2] = value; return true;
+    case EICMD_CAMERA_TRANSLATE_Y: analog[3] = value; return true;
+    default:                       return false;
+    }
+}

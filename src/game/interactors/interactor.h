@@ -122,6 +122,8 @@ public:
     void        AddIdleTime(f32 dt) { idleTime += dt; }
     // Both idle flags from the analog words against the shared stick-idle value of the cursor tuning.
     void        UpdateAxesIdle();
+    // The cursor and camera stick commands (7, 8, 11, 12) store their value in `analog`; false for others.
+    bool        StoreAxis(s32 command, f32 value);
     static const char* CommandName(s32 command);            // "InteractorInputManager::..." debug name
     u32         GetPlayer() const { return player; }
     u32         GetDrawFlag() const { return drawFlag; }

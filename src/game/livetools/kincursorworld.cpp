@@ -5,6 +5,7 @@
 #include "camera/lotcamera.h"
 #include "characters/kininstance.h"
 #include "interactors/interactorutil.h"
+#include "kin/kinanimcontroller.h"
 #include "interactors/world/interactorworld.h"
 #include "marker/beacon.h"
 #include "registry/gameregistry.h"
@@ -45,6 +46,13 @@ void KinCursorWorld::PersonPoint(WorldObjectImpl* person, EVector3* out)
 {
     *out = EVector3{0.0f, 0.0f, 0.0f};
     InteractorUtil::GetPersonPoint(out, person, false, false);
+}
+
+void KinCursorWorld::PersonPosition(WorldObjectImpl* person, EVector3* out)
+{
+    Person* p = AsPerson(person);
+    const KinAnimController* controller = p ? dynamic_cast<KinAnimController*>(p->GetAnimController()) : nullptr;
+    *out = controller ? controller->WorldPosition() : EVector3{0.0f, 0.0f, 0.0f};
 }
 
 void KinCursorWorld::PersonTile(WorldObjectImpl* person, f32 out[3])
@@ -180,6 +188,15 @@ bool KinCursorWorld::OpenMenu(s32 player, const std::vector<IKinInstance*>& mode
 {
     InteractionMenu* menu = gGameRegistry ? gGameRegistry->GetPlayerLotView(player).menu : nullptr;
     return menu && menu->OpenForModels(models.data(), s32(models.size())) != 0;
+}
+
+bool KinCursorWorld::OpenSocialMenu(s32 player, const Action* actions, s32 count)
+{
+    InteractionMenu* menu = gGameRegistry ? gGameRegistry->GetPlayerLotView(player).menu : nullptr;
+    if (!menu || !menu->BuildSocial(actions, count) || !gHUDLink)
+        return false;
+    gHUDLink->OpenActionMenu(player);
+    return true;
 }
 
 void KinCursorWorld::PlaySound(u32 id) { UIPlaySound(id); }

@@ -23,6 +23,8 @@ public:
     virtual WorldObjectImpl* Selection(s32 player);
     // Where the person stands, at the height of its head (InteractorUtil::GetPersonPoint).
     virtual void  PersonPoint(WorldObjectImpl* person, EVector3* out);
+    // Where the person's animation controller stands (its world position); the origin without one.
+    virtual void  PersonPosition(WorldObjectImpl* person, EVector3* out);
     // The person's fine position in tiles (sixteenths / 16), z 0: where a new selection takes the cursor.
     virtual void  PersonTile(WorldObjectImpl* person, f32 out[3]);
     // Entering a live tool: the person's data field 40 back to 0.
@@ -65,6 +67,8 @@ public:
     virtual void  CloseActionMenu(s32 player);
     // Builds the player's interaction menu from the models and opens it; false when nothing opened.
     virtual bool  OpenMenu(s32 player, const std::vector<IKinInstance*>& models);
+    // Builds the player's interaction menu of the social actions and opens it; false when nothing opened.
+    virtual bool  OpenSocialMenu(s32 player, const class Action* actions, s32 count);
     virtual void  PlaySound(u32 id);
 
     static KinCursorWorld& Get();                  // the installed world, or the game's

@@ -365,24 +365,11 @@ void KinInteractor::OnCommandReleased(s32 command)
             cursorMode = kMoving;
         break;
     case EICMD_ACCEPT_2:            accept2Pressed = 0; break;
-    case EICMD_CURSOR_TRANSLATE_X:  analog[0] = 0.0f; break;
-    case EICMD_CURSOR_TRANSLATE_Y:  analog[1] = 0.0f; break;
-    case EICMD_CAMERA_TRANSLATE_X:  analog[2] = 0.0f; break;
-    case EICMD_CAMERA_TRANSLATE_Y:  analog[3] = 0.0f; break;
-    default:                        break;
+    default:                        StoreAxis(command, 0.0f); break;
     }
 }
 
-void KinInteractor::OnAnalog(s32 command, f32 value)
-{
-    switch (command) {
-    case EICMD_CURSOR_TRANSLATE_X:  analog[0] = value; break;
-    case EICMD_CURSOR_TRANSLATE_Y:  analog[1] = value; break;
-    case EICMD_CAMERA_TRANSLATE_X:  analog[2] = value; break;
-    case EICMD_CAMERA_TRANSLATE_Y:  analog[3] = value; break;
-    default:                        break;
-    }
-}
+void KinInteractor::OnAnalog(s32 command, f32 value) { StoreAxis(command, value); }
 
 void KinInteractor::ResetAxes()
 {

@@ -4,6 +4,7 @@
 #include "interactors/cursorvisuals.h"
 #include "interactors/interactormanager.h"
 #include "livetools/kininteractor.h"
+#include "livetools/socialmodeinteractor.h"
 #include "lot/lotlevel.h"
 #include "marker/beacontuning.h"
 #include "registry/registryinteractorworld.h"
@@ -18,7 +19,14 @@ void QueueIntoLotLevel(EOrderRecord* record)
 
 } // namespace
 
-Interactor* MakeLiveTool(s32 kind) { return kind == kInteractorCursor ? MakeKinInteractor() : nullptr; }
+Interactor* MakeLiveTool(s32 kind)
+{
+    switch (kind) {
+    case kInteractorCursor: return MakeKinInteractor();
+    case kInteractorSocial: return MakeSocialModeInteractor();
+    default:                return nullptr;
+    }
+}
 
 void InstallLiveTools()
 {

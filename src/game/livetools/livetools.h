@@ -1,6 +1,6 @@
 // The live tools' start-up: the game's interactor world makes the built tools (the character cursor for
-// kind 1; the kinds not built yet stay stand-ins), the cursor visuals queue into the lot level's deferred
-// draws and take the selection marker's brightness factor. The application calls it once at start-up.
+// kind 1, social mode for kind 7; the kinds not built yet stay stand-ins), the cursor visuals queue into the
+// lot level's deferred draws and take the selection marker's brightness factor. The application calls it once at start-up.
 #pragma once
 
 #include "base/e_types.h"

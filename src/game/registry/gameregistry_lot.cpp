@@ -243,6 +243,10 @@ bool GameRegistry::ReadBuildSetEntry(BuildSet set, u32 index, BuildSetEntry* out
         out->price = image.Word(entry);
         out->category = set == BuildSet::kFloor ? image.Word(entry + 16) : 0;
     }
+    // A floor entry long enough to hold byte 20 says whether erasing takes the floor off.
+    if (set == BuildSet::kFloor)
+        if (const u8* longer = BuildSetEntryWords(set, index, 6))
+            out->removable = longer[20] != 0;
     return true;
 }
 

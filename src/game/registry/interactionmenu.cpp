@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "camera/lotcamera.h"
+#include "interactors/socialmodetool.h"
 #include "material/e_rshader.h"
 #include "registry/actioncolour.h"
 #include "registry/gameregistry.h"
@@ -96,6 +97,9 @@ void InteractionMenu::Close()
 
 void InteractionMenu::Cancel()
 {
+    // A social exchange waiting for the player's answer learns that the player backed out.
+    if (SocialModeTool* social = ActiveSocialModeTool(s32(mPlayer)))
+        social->SubmitChoice(nullptr);
     mClosed = 1;
     Close();
 }
@@ -202,6 +206,18 @@ void InteractionMenu::AddObjectInteractions(WorldObjectImpl* object, u32 flat)
     if (level)
         gHUDLink->PopMenuLevel(s32(mPlayer));
     ReleaseIcon(icon);
+}
+
+bool InteractionMenu::BuildSocial(const Action* actions, s32 count)
+{
+    WorldObjectImpl* partner = actions && count > 0 ? ImplOf(actions[0].GetTargetObject()) : nullptr;
+    if (!partner || !gHUDLink)
+        return false;
+    ActionList list;
+    for (s32 i = 0; i < count; ++i)
+        list.PushBackCopy(actions[i]);
+    AddMenuEntries(partner, list);
+    return true;
 }
 
 void InteractionMenu::AddMenuEntries(WorldObjectImpl* object, const ActionList& actions)

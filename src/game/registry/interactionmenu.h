@@ -40,6 +40,9 @@ public:
     s32     OpenForModels(IKinInstance* const* models, s32 count);
     void    AddObjectInteractions(WorldObjectImpl* object, u32 flat);
     void    AddMenuEntries(WorldObjectImpl* object, const ActionList& actions);
+    // The social exchange's entries: the actions (all on the partner, the first one's target) grouped as any
+    // object's. False when there is nothing to show (no actions, no partner or no HUD).
+    bool    BuildSocial(const Action* actions, s32 count);
     // Nonzero when the action was queued; 1 for no object or no action (the menu only closes).
     s32     Choose(WorldObjectImpl* object, const Action* action, u32 closeAfter);
     void    Close();

@@ -3,7 +3,6 @@
 
 #include "camera/lotcamera.h"
 #include "camera/lotcameratuning.h"
-#include "interactors/cursorvisuals.h"
 #include "interactors/interactorinput.h"
 
 namespace {
@@ -136,7 +135,6 @@ Interactor* MakeStandInInteractor(s32 kind)
 {
     switch (kind) {
     case kInteractorDirect: return new DirectInteractor();
-    case kInteractorSocial: return new SocialModeInteractor();
     default:                return kind >= 0 && kind < InteractorManager::kKindCount ? new StandInInteractor(kind) : nullptr;
     }
 }
@@ -144,11 +142,6 @@ Interactor* MakeStandInInteractor(s32 kind)
 DirectInteractor* ActiveDirectInteractor(s32 player)
 {
     return dynamic_cast<DirectInteractor*>(InteractorManager::Instance()->GetInteractor(player, kInteractorDirect));
-}
-
-SocialModeInteractor* ActiveSocialModeInteractor(s32 player)
-{
-    return dynamic_cast<SocialModeInteractor*>(InteractorManager::Instance()->GetInteractor(player, kInteractorSocial));
 }
 
 bool StandInInteractor::SubmitAction(const Action& action)
@@ -159,23 +152,6 @@ bool StandInInteractor::SubmitAction(const Action& action)
 
 StandInInteractor* AsStandIn(Interactor* tool) { return dynamic_cast<StandInInteractor*>(tool); }
 const StandInInteractor* AsStandIn(const Interactor* tool) { return dynamic_cast<const StandInInteractor*>(tool); }
-
-void SocialModeInteractor::QueueVisuals(CursorVisuals* visuals)
-{
-    Record("QueueVisuals");
-    if (visuals)
-        visuals->QueueShared(this, position);
-}
-
-u32 SocialModeInteractor::ShowMenu(const Action* actions, s32 count)
-{
-    ResetChoice();
-    if (actions && count > 0)
-        shown.assign(actions, actions + count);
-    else
-        shown.clear();
-    return menuAnswer;
-}
 
 PlayerControl* PlayerControl::sControls[2];
 

@@ -13,11 +13,10 @@
 // and as high as the camera's focus height. The character cursor (kind 1) is built (livetools/): the game
 // makes the real one, and the stand-in of kind 1 serves the tests that only need a tool of that kind.
 //
-// Two kinds have more: the direct control (`DirectInteractor`, kind 0) keeps whether its player's selected
+// One kind has more: the direct control (`DirectInteractor`, kind 0) keeps whether its player's selected
 // person chooses on its own (the autonomy field) and a menu-closed flag, and takes a call when its player's
-// person is told to leave the conversation menu (its operation 16); the social-mode tool
-// (`SocialModeInteractor`, kind 7) shows a list of actions as the player's menu and keeps the player's choice
-// and a time-out. Application thread only.
+// person is told to leave the conversation menu (its operation 16). Social mode (kind 7) is built
+// (livetools/); its stand-in here is a plain tool of that kind. Application thread only.
 #pragma once
 
 #include <string>
@@ -136,34 +135,6 @@ protected:
     void    Bind() override;
 };
 
-// The social-mode tool (kind 7).
-class SocialModeInteractor : public StandInInteractor {
-public:
-    static constexpr s32 kKind = kInteractorSocial;
-    static constexpr s16 kNoChoice = -1;
-    static constexpr s16 kCancelled = -2;
-    static constexpr s32 kNoTimeOut = -1;
-
-    SocialModeInteractor() : StandInInteractor(kKind) {}
-    // Its cursor visuals: the player's shared record queued at the cursor point each drawn view; it draws
-    // nothing of its own.
-    void    QueueVisuals(CursorVisuals* visuals) override;
-    // Shows the actions as the player's interaction menu; the choice is reset either way. 1 when shown, 0 when
-    // the HUD takes no menu for the player now. The real tool asks the HUD; the stand-in keeps the list and
-    // answers `menuAnswer`.
-    u32     ShowMenu(const Action* actions, s32 count);
-    void    ResetChoice() { choice = kNoChoice; }
-    s16     GetChoice() const { return choice; }
-    s32     GetTimeOut() const { return timeOut; }
-    void    SetTimeOut(s32 tick) { timeOut = tick; }
-
-    s16     choice = kNoChoice;                    // -1 none yet, -2 cancelled, else an interaction number
-    s32     timeOut = kNoTimeOut;                  // a tick of the person's tick counter; -1 none
-    // Stand-in only.
-    u32     menuAnswer = 1;
-    std::vector<Action> shown;                     // the last list shown
-};
-
 // A player's control object: the mode it runs in (1: working on a target) and its target, or null.
 class PlayerControl {
 public:
@@ -179,9 +150,8 @@ public:
     WorldObjectImpl* target = nullptr;
 };
 
-// The player's active tool as the direct control or the social-mode tool; null when it is not that one.
+// The player's active tool as the direct control; null when it is not that one.
 DirectInteractor*     ActiveDirectInteractor(s32 player);
-SocialModeInteractor* ActiveSocialModeInteractor(s32 player);
 
 // While not 0 the room manager writes no walls: the object grab and place tools set it to 1 around placing
 // an object and back to 0 afterwards. Stand-in: the tools are not built, so only tests set it.

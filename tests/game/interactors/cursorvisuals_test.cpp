@@ -464,36 +464,4 @@ TEST_F(CursorVisualsTest, TheCallbackDrawsThePlayersActiveToolWithTheRecordsDraw
     InteractorManagerWorld::Install(nullptr);
 }
 
-class StandInWorld : public InteractorManagerWorld {
-public:
-    Interactor* MakeInteractor(s32 kind) override { return MakeStandInInteractor(kind); }
-};
-
-TEST_F(CursorVisualsTest, SocialModeQueuesThePlayersSharedRecordAtItsCursorAndDrawsNothing)
-{
-    StandInWorld world;
-    InteractorManagerWorld::Install(&world);
-    InteractorManager* manager = InteractorManager::Instance();
-    manager->Init({2, 2});
-    ASSERT_TRUE(manager->RequestInteractor(1, kInteractorSocial));
-    manager->Update(0.0f);
-    Interactor* social = manager->GetInteractor(1, kInteractorSocial);
-    ASSERT_NE(social, nullptr);
-    gQueued.clear();
-    CursorVisuals::SetSceneSink(&Capture);
-    manager->QueueCursorVisuals(1);
-    ASSERT_EQ(gQueued.size(), 1u);
-    EXPECT_EQ(gQueued[0], manager->GetCursorVisuals()->GetSharedRecord(1));
-    EXPECT_EQ(gQueued[0]->point, social->position);
-
-    RecordingRenderDevice device;
-    ERenderContext context;
-    context.device = &device;
-    CursorVisuals::DrawCallback(&context, gQueued[0]);
-    EXPECT_TRUE(device.GetCalls().empty());
-    gQueued.clear();
-    manager->Shutdown();
-    InteractorManagerWorld::Install(nullptr);
-}
-
 } // namespace cursorvisuals_test

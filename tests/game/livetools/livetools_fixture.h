@@ -34,6 +34,7 @@ class CursorWorld : public KinCursorWorld {
 public:
     WorldObjectImpl* Selection(s32 player) override { return player == 0 ? person : nullptr; }
     void  PersonPoint(WorldObjectImpl*, EVector3* out) override { *out = stand; }
+    void  PersonPosition(WorldObjectImpl* p, EVector3* out) override { *out = p ? position : EVector3{}; }
     void  PersonTile(WorldObjectImpl*, f32 out[3]) override
     {
         out[0] = tile[0], out[1] = tile[1], out[2] = 0.0f;
@@ -80,12 +81,18 @@ public:
         menus.push_back(models);
         return true;
     }
+    bool  OpenSocialMenu(s32, const Action* actions, s32 count) override
+    {
+        socialMenus.push_back(count);
+        return actions && count > 0;
+    }
     void  PlaySound(u32 id) override { sounds.push_back(id); }
 
     WorldObjectImpl* person = Person(0);
     WorldObjectImpl* nextPerson = Person(1);
     EVector3 stand{4.3f, 6.8f, 0.0f};
     EVector3 nextStand{9.5f, 2.5f, 0.0f};
+    EVector3 position{4.25f, 6.75f, 0.5f};        // where the person's animation controller stands
     f32   tile[3] = {9.5f, 2.5f, 0.0f};
     Beacon* marker = nullptr;
     IKinInstance* own = nullptr;
@@ -98,6 +105,7 @@ public:
     std::vector<std::string> calls;
     std::vector<u32> sounds;
     std::vector<std::vector<IKinInstance*>> menus;
+    std::vector<s32> socialMenus;                 // the count of each social menu opened
 };
 
 // The manager's world: the real character cursor for kind 1, the stand-ins otherwise; the lot's models are

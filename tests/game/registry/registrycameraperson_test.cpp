@@ -49,7 +49,7 @@ protected:
         EFrameClock::sFrameTime = 1.0f / 60.0f;
         savedRow = LotCameraTuning::ForPlayer(0);
         interactor_tools::ResetTools();
-        direct = Tool(kInteractorDirect);
+        direct = AsStandIn(Tool(kInteractorDirect));
         ASSERT_NE(direct, nullptr);
         world = dynamic_cast<RegistryCameraWorld*>(LotCameraWorld::Get());
         ASSERT_NE(world, nullptr) << "the registry installs its camera world while it lives";
@@ -78,12 +78,19 @@ protected:
     }
     void ShowInstance() { person->SetPresentation(&presentation); }
     // Player 1's stand-in tool of the kind, made by the manager (active or not).
-    static StandInInteractor* Tool(s32 kind) { return AsStandIn(InteractorManager::Instance()->GetTool(0, kind)); }
+    static Interactor* Tool(s32 kind) { return InteractorManager::Instance()->GetTool(0, kind); }
     // Player 1's active tool becomes this one (null: none), through a request and the manager's update.
-    static void Use(const StandInInteractor* tool)
+    static s32 KindOf(const Interactor* tool)
+    {
+        for (s32 kind = 0; kind < InteractorManager::kKindCount; ++kind)
+            if (Tool(kind) == tool)
+                return kind;
+        return kInteractorNone;
+    }
+    static void Use(const Interactor* tool)
     {
         if (tool)
-            ASSERT_EQ(interactor_tools::Activate(0, tool->GetKind()), tool);
+            ASSERT_EQ(interactor_tools::Activate<Interactor>(0, KindOf(tool)), tool);
         else
             interactor_tools::Deactivate(0);
     }
@@ -185,10 +192,10 @@ TEST_F(RegistryCameraPersonTest, BonesCloseBeforeTheLensLowerTheNearPlaneUnderTh
     instance.bone2 = {eye.x + 30.0f * ahead.x, eye.y + 30.0f * ahead.y, eye.z + 30.0f * ahead.z};
     struct Case {
         s16         word30;
-        StandInInteractor* tool;
+        Interactor* tool;
         f32         near;
     } cases[] = {{1, direct, 0.15f}, {0, direct, 2.0f}, {1, nullptr, 2.0f}};
-    StandInInteractor* social = Tool(kInteractorSocial);
+    Interactor* social = Tool(kInteractorSocial);
     for (const Case& c : cases) {
         person->SetPersonData(30, c.word30);
         Use(c.tool);
@@ -232,18 +239,18 @@ TEST_F(RegistryCameraPersonTest, TheActiveToolsCursorBusyWordsAndKindAreTheCamer
         EXPECT_EQ(camera.IsToolBusy(), b.busy) << b.first << b.second;
     }
 
-    StandInInteractor* social = Tool(kInteractorSocial);
-    StandInInteractor* other = Tool(kInteractorWall);
+    Interactor* social = Tool(kInteractorSocial);
+    Interactor* other = Tool(kInteractorWall);
     struct Kind {
-        StandInInteractor* tool;
+        Interactor* tool;
         bool        direct, directOrSocial;
     } kinds[] = {{direct, true, true}, {social, false, true}, {other, false, false}};
     for (const Kind& k : kinds) {
         Use(k.tool);
-        EXPECT_EQ(world->InteractorIsDirect(0), k.direct) << k.tool->GetKind();
-        EXPECT_EQ(world->InteractorIsDirectOrSocial(0), k.directOrSocial) << k.tool->GetKind();
+        EXPECT_EQ(world->InteractorIsDirect(0), k.direct) << KindOf(k.tool);
+        EXPECT_EQ(world->InteractorIsDirectOrSocial(0), k.directOrSocial) << KindOf(k.tool);
         camera.ApplyControlMode(0);
-        EXPECT_EQ(camera.GetControlMode(), k.direct ? 1 : 0) << k.tool->GetKind();
+        EXPECT_EQ(camera.GetControlMode(), k.direct ? 1 : 0) << KindOf(k.tool);
     }
 
     // A full view reset moves the tool's cursor onto the selected person's tile.

@@ -42,6 +42,7 @@ struct BuildSetEntry {
     u32  price = 0;      // WallSet, FloorSet: first word; FenceSet: second word
     u32  category = 0;   // FloorSet: fifth word
     u32  kind = 0;       // FenceSet: fourth word
+    bool removable = false;   // FloorSet: byte 20 not 0 (erasing takes the floor off); false when shorter
 };
 struct RoomManagerHooks {
     u32  (*entryCount)(BuildSet set) = nullptr;

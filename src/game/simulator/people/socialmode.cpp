@@ -17,7 +17,8 @@
 #include "simulator/primitives/locationsearch.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/interactormanager.h"
+#include "interactors/socialmodetool.h"
 
 namespace {
 
@@ -200,12 +201,13 @@ s64 Person::BuildSocialMenu(StackFrame* frame, const s16 operands[4], Person* pa
         RaiseError(kErrorTemp);
         return kResultError;
     }
-    SocialModeInteractor* tool = ActiveSocialModeInteractor(player);
+    SocialModeTool* tool = ActiveSocialModeTool(player);
     const s32 units = GetDefaultArgument(s32(temp));
-    const s32 timeOut = units < 1 ? SocialModeInteractor::kNoTimeOut
-                                  : (units * kTicksPerTimeOutUnit + mPersonData[kFieldTickCounter]) & kTickCounterMask;
+    // The tool's tag keeps the tick at which the menu times out (none: the tool's no-tag word, -1).
+    const u32 timeOut = units < 1 ? SocialModeTool::kNoTag
+                                  : u32((units * kTicksPerTimeOutUnit + mPersonData[kFieldTickCounter]) & kTickCounterMask);
     if (tool)
-        tool->SetTimeOut(timeOut);
+        tool->SetTag(timeOut);
     const u32 local = u16(operands[2]);
     if (local >= frame->GetLocalCount()) {
         RaiseError(kErrorLocalIndex);
@@ -239,32 +241,32 @@ s64 Person::BuildSocialMenu(StackFrame* frame, const s16 operands[4], Person* pa
         }
         actions.emplace_back(this, partner, s32(number), kMenuPriority);
     }
-    tool = ActiveSocialModeInteractor(player);
+    tool = ActiveSocialModeTool(player);
     if (actions.empty() || !tool)
         return kResultFalse;
-    return tool->ShowMenu(actions.data(), s32(actions.size())) != 0 ? kResultYield : kResultFalse;
+    return tool->ShowSocialMenu(actions.data(), s32(actions.size())) ? kResultYield : kResultFalse;
 }
 
 s64 Person::WaitForSocialChoice(StackFrame* frame, s32 player)
 {
-    SocialModeInteractor* tool = ActiveSocialModeInteractor(player);
+    SocialModeTool* tool = ActiveSocialModeTool(player);
     // The player's tool was switched away from the menu: nothing can be chosen any more.
     if (!tool)
         return kResultFalse;
     const s16 choice = tool->GetChoice();
-    const s32 timeOut = tool->GetTimeOut();
+    const s32 timeOut = s32(tool->GetTag());
     // The stack object's attribute is read only where the object has one.
     WorldObjectImpl* stackObject = FindObjectById(frame->GetStackObject());
     const bool ended = stackObject && kAttributeEndsMenu < stackObject->GetAttributeCount() &&
                        stackObject->GetAttribute(kAttributeEndsMenu) == 1;
-    if (choice == SocialModeInteractor::kCancelled || (timeOut > 0 && timeOut == mPersonData[kFieldTickCounter]) ||
+    if (choice == SocialModeTool::kCancelled || (timeOut > 0 && timeOut == mPersonData[kFieldTickCounter]) ||
         ended) {
-        tool->ResetChoice();
+        tool->ClearChoice();
         return kResultFalse;
     }
-    if (choice == SocialModeInteractor::kNoChoice)
+    if (choice == SocialModeTool::kNoChoice)
         return kResultYield;
     SetDefaultArgument(0, choice);
-    tool->ResetChoice();
+    tool->ClearChoice();
     return kResultTrue;
 }

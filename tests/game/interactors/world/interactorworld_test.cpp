@@ -143,11 +143,11 @@ TEST_F(PlayersTest, TheOtherPlayerIsInLiveModeWithTheCursorTheDirectControlOrSoc
     };
     const Case cases[] = {{0, true}, {1, true}, {7, true}, {2, false}, {3, false}, {6, false}};
     for (const Case& c : cases) {
-        ASSERT_NE(interactor_tools::Activate(1, c.kind), nullptr) << c.kind;
+        ASSERT_NE(interactor_tools::Activate<Interactor>(1, c.kind), nullptr) << c.kind;
         for (s32 player : {0, 4, -1})
             EXPECT_EQ(InteractorUtil::IsOtherPlayerInLiveMode(player), c.live) << "player 1's kind " << c.kind;
         EXPECT_FALSE(InteractorUtil::IsOtherPlayerInLiveMode(1)) << "player 0 has no tool";
-        ASSERT_NE(interactor_tools::Activate(0, c.kind), nullptr) << c.kind;
+        ASSERT_NE(interactor_tools::Activate<Interactor>(0, c.kind), nullptr) << c.kind;
         EXPECT_EQ(InteractorUtil::IsOtherPlayerInLiveMode(1), c.live) << "player 0's kind " << c.kind;
         interactor_tools::Deactivate(0);
         interactor_tools::Deactivate(1);

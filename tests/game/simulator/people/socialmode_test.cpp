@@ -108,7 +108,10 @@ protected:
         ASSERT_EQ(Social(kPair), 1);
         InteractorManager::Instance()->Update(0.0f);   // the social-mode tool becomes player 0's
     }
-    SocialModeInteractor* Tool() { return ActiveSocialModeInteractor(0); }
+    interactor_tools::SocialToolDouble* Tool()
+    {
+        return dynamic_cast<interactor_tools::SocialToolDouble*>(ActiveSocialModeTool(0));
+    }
 
     Neighborhood hood;
     Person*      person = nullptr;
@@ -134,7 +137,7 @@ TEST_F(SocialModeTest, PairingLinksBothLoadsTheRelationshipsAndAsksForTheSocialT
     const auto& requests = interactor_tools::PendingRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].player, 0);
-    EXPECT_EQ(requests[0].kind, SocialModeInteractor::kKind);
+    EXPECT_EQ(requests[0].kind, kInteractorSocial);
 
     // Parting: each relationship becomes the motive 4 it has now; the ordinary tool waits behind the pending
     // request for the social-mode tool.
@@ -282,17 +285,17 @@ TEST_F(SocialModeTest, TheMenuOffersTheListedInteractionsWhoseChecksPass)
     EXPECT_EQ(person->GetFrameCount(), 1) << "the checks ran at once";
 
     EXPECT_EQ(Social(kMenu), 2) << "no choice yet";
-    Tool()->choice = kGreet;
+    Tool()->SetChoice(kGreet);
     EXPECT_EQ(Social(kMenu), 1);
     EXPECT_EQ(person->GetDefaultArgument(0), kGreet);
-    EXPECT_EQ(Tool()->GetChoice(), SocialModeInteractor::kNoChoice);
+    EXPECT_EQ(Tool()->GetChoice(), SocialModeTool::kNoChoice);
     EXPECT_EQ(person->GetTopFrame()->GetPrimitiveState(), 0u);
 
     // Cancelled.
     ASSERT_EQ(Social(kMenu), 2);
-    Tool()->choice = SocialModeInteractor::kCancelled;
+    Tool()->SetChoice(SocialModeTool::kCancelled);
     EXPECT_EQ(Social(kMenu), 0);
-    EXPECT_EQ(Tool()->GetChoice(), SocialModeInteractor::kNoChoice);
+    EXPECT_EQ(Tool()->GetChoice(), SocialModeTool::kNoChoice);
     EXPECT_EQ(person->GetTopFrame()->GetPrimitiveState(), 0u);
 }
 
@@ -305,7 +308,7 @@ TEST_F(SocialModeTest, AMenuThatCannotBeShownAnswersFalse)
     frame->GetLocals()[0] = kFailingMenu;
     EXPECT_EQ(Social(kMenu), 0) << "every check fails";
     frame->GetLocals()[0] = kFullMenu;
-    Tool()->menuAnswer = 0;
+    Tool()->menuAnswer = false;
     EXPECT_EQ(Social(kMenu), 0) << "the tool does not show it";
     EXPECT_EQ(person->GetTopFrame()->GetPrimitiveState(), 0u);
     interactor_tools::Deactivate(0);
@@ -322,7 +325,7 @@ TEST_F(SocialModeTest, TheMenuTimesOutAfterTwentyTicksATempUnit)
     person->SetPersonData(Person::kFieldTickCounter, 32740);
     person->SetDefaultArgument(5, 3);
     ASSERT_EQ(Social(kMenu, 0, 0, 5), 2);
-    EXPECT_EQ(Tool()->GetTimeOut(), (32740 + 60) & 0x7FFF) << "wraps with the 15-bit tick counter";
+    EXPECT_EQ(Tool()->GetTag(), u32((32740 + 60) & 0x7FFF)) << "wraps with the 15-bit tick counter";
     person->SetPersonData(Person::kFieldTickCounter, 32767);
     EXPECT_EQ(Social(kMenu, 0, 0, 5), 2);
     person->SetPersonData(Person::kFieldTickCounter, 32);
@@ -332,7 +335,7 @@ TEST_F(SocialModeTest, TheMenuTimesOutAfterTwentyTicksATempUnit)
     // A time-out of 0 never ends the menu.
     person->SetDefaultArgument(5, 0);
     ASSERT_EQ(Social(kMenu, 0, 0, 5), 2);
-    EXPECT_EQ(Tool()->GetTimeOut(), -1);
+    EXPECT_EQ(Tool()->GetTag(), SocialModeTool::kNoTag);
     for (s16 tick : {0, 32, 100, 32767}) {
         person->SetPersonData(Person::kFieldTickCounter, tick);
         EXPECT_EQ(Social(kMenu, 0, 0, 5), 2) << tick;

@@ -237,7 +237,7 @@ TEST_F(ObjectChecksTest, CheckObjectAnswersWhetherItExistsIsAPersonOrIsANeighbou
 
 TEST_F(ObjectChecksTest, CheckObjectQuestionZeroAsksWhetherAPlayerDirectsThePersonWithAnIdleTool)
 {
-    constexpr s32 kNone = -1, kDirect = kInteractorDirect, kSocial = kInteractorSocial;
+    constexpr s32 kNone = -1, kDirect = kInteractorDirect, kOther = 3;
     struct Case {
         const char*  what;
         s16          id;
@@ -250,7 +250,7 @@ TEST_F(ObjectChecksTest, CheckObjectQuestionZeroAsksWhetherAPlayerDirectsThePers
         {"player 2, idle tool", 3, 1, {kNone, kDirect}, 0, 1},
         {"busy tool", 3, 0, {kDirect, kNone}, 1, 0},
         {"other player's tool", 3, 0, {kNone, kDirect}, 0, 0},
-        {"tool of another kind", 3, 0, {kSocial, kNone}, 0, 0},
+        {"tool of another kind", 3, 0, {kOther, kNone}, 0, 0},
         {"not selected", 3, -1, {kDirect, kDirect}, 0, 0},
         {"a plain object", 2, 0, {kDirect, kNone}, 0, 0},
         {"no object", 42, 0, {kDirect, kNone}, 0, 0},

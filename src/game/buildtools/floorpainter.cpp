@@ -1,0 +1,471 @@
+// The floor painter (see buildtools/floorpainter.h).
+#include "buildtools/floorpainter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "buildtools/buildtoolworld.h"
+#include "camera/lotcamera.h"
+#include "interactors/interactorinput.h"
+#include "interactors/interactormanager.h"
+#include "interactors/world/interactorworld.h"
+#include "simulator/navigation/roommanager.h"
+
+namespace {
+
+// The build tools' controller table: A commits, B cancels, Y finishes, L or R holds the room selection; the
+// main stick moves the cursor, the C stick the camera.
+constexpr ButtonBinding kButtons[] = {
+    {5, EICMD_ACCEPT_1}, {6, EICMD_CANCEL}, {47, EICMD_ACCEPT_2}, {23, EICMD_ROOM_PREVIEW},
+};
+constexpr AxisBinding kAxes[] = {
+    {0, 0, EICMD_CURSOR_TRANSLATE_X}, {0, 1, EICMD_CURSOR_TRANSLATE_Y},
+    {1, 0, EICMD_CAMERA_TRANSLATE_X}, {1, 1, EICMD_CAMERA_TRANSLATE_Y},
+};
+
+constexpr u8 kSelectionFlags = 0x3F;   // every flag but the stick's: the tool's selection state
+constexpr u32 kFirstHalf = 1;          // half codes 1 and 2 address the first half floor, the others the second
+constexpr u32 kSecondHalf = 3;
+
+TileLocation TileOf(f32 x, f32 y) { return TileLocation(s32(x), s32(y), TileLocation::kGroundLevel); }
+
+bool Contains(const std::vector<TileLocation>& tiles, s32 x, s32 y)
+{
+    for (const TileLocation& t : tiles)
+        if (t.GetX() == x && t.GetY() == y)
+            return true;
+    return false;
+}
+
+} // namespace
+
+FloorPainter::FloorPainter() { own.reserve(16); }
+
+void FloorPainter::AttachVisuals()
+{
+    auxWords[0] = 1.0f;
+    auxWords[1] = 0.1f;
+    counters.assign(BuildToolWorld::Get().FloorPatternCount(), 0);
+}
+
+void FloorPainter::DetachVisuals() { counters.clear(); }
+
+void FloorPainter::Enter(const InteractorEnterParams& params)
+{
+    if (const auto* painter = dynamic_cast<const FloorPainterEnterParams*>(&params)) {
+        record = *painter;
+    } else {
+        record = FloorPainterEnterParams();
+        record.player = params.player;
+        record.user = params.user;
+        record.listener = params.listener;
+    }
+    record.kind = kInteractorFloor;
+    player = u32(params.player);
+    // The catalogue is the lot's: it may have been loaded since the tool was made.
+    counters.assign(BuildToolWorld::Get().FloorPatternCount(), 0);
+    InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet();
+    if (inputs) {
+        inputs->Init(player, this, u32(std::size(kButtons)), kButtons, u32(std::size(kAxes)), kAxes,
+                     "FloorPainter");
+        InteractorUtil::AttachCameraInput(s32(player), inputs);
+    }
+    EVector3 point{0.0f, 0.0f, 0.0f};
+    if (const LotCamera* playerCamera = InteractorUtil::GetPlayerCamera(s32(player))) {
+        EVector3 eye, up;
+        playerCamera->GetFrame(&eye, &point, &up);
+    }
+    InteractorUtil::ClampToLot(&point);
+    point.z = 0.0f;
+    position[0] = point.x, position[1] = point.y, position[2] = point.z;
+    EVector3 snapped;
+    InteractorUtil::SnapPoint(point, &snapped, InteractorUtil::kSnapTileCentre);
+    targetPosition[0] = snapped.x, targetPosition[1] = snapped.y, targetPosition[2] = snapped.z;
+    for (f32& value : analog)
+        value = 0.0f;
+    camera = nullptr;
+    remaining = record.tileBudget;
+    flags = 0;
+}
+
+void FloorPainter::Exit()
+{
+    InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet();
+    if (!inputs)
+        return;
+    InteractorUtil::DetachCameraInput(s32(player), inputs);
+    if (InteractorInputManager* bound = inputs->Get(player))
+        if (bound->GetTarget() == this)
+            bound->Teardown();
+}
+
+void FloorPainter::Update(f32)
+{
+    for (int i = 0; i < 3; ++i)
+        previousPosition[i] = position[i];
+    // A stick that has just left the centre steps one tile; held, it moves the cursor freely.
+    if (analog[0] == 0.0f && analog[1] == 0.0f)
+        flags &= u8(~(kStickDeflected | kStickStep));
+    else if ((flags & kStickDeflected) == 0)
+        flags |= kStickDeflected | kStickStep;
+    else
+        flags &= u8(~kStickStep);
+    if (camera) {
+        EVector3 point{position[0], position[1], position[2]};
+        f32 stick[2] = {analog[0], analog[1]};
+        if (flags & kStickStep)
+            InteractorUtil::MoveCursorOnGrid(&point, stick, camera, InteractorUtil::kSnapTileCentre);
+        else
+            InteractorUtil::MoveCursorFree(&point, stick, camera, camera->LerpByZoom());
+        InteractorUtil::ClampToLot(&point);
+        position[0] = point.x, position[1] = point.y, position[2] = point.z;
+        EVector3 snapped;
+        InteractorUtil::SnapPoint(point, &snapped, InteractorUtil::kSnapTileCentre);
+        targetPosition[0] = snapped.x, targetPosition[1] = snapped.y, targetPosition[2] = snapped.z;
+    }
+    Results()->clear();
+    if (IsPaintMode()) {
+        s32 count = 0;
+        if (CountSelection(&count))
+            flags &= u8(~kInvalid);
+        else
+            flags |= kInvalid;
+        Send(InteractorEvent::kSelection, count);
+        return;
+    }
+    // Erasing shows what the selection would take off, pattern by pattern.
+    std::fill(counters.begin(), counters.end(), 0);
+    std::vector<TileLocation> tiles;
+    SelectionTiles(&tiles);
+    const RoomManager* rooms = BuildToolWorld::Get().Rooms();
+    s32 sum = 0;
+    for (const TileLocation& tile : tiles) {
+        const u32 pattern = rooms && !rooms->IsOffGrid(tile) ? rooms->GetFloor(tile) : 0;
+        if (pattern < counters.size() && BuildToolWorld::Get().IsFloorRemovable(pattern)) {
+            ++counters[pattern];
+            ++sum;
+        }
+    }
+    AppendCounters();
+    Send(InteractorEvent::kSelection, sum);
+}
+
+void FloorPainter::OnCommandPressed(s32 command, f32)
+{
+    const u8 selection = flags & kSelectionFlags;
+    switch (command) {
+    case EICMD_ACCEPT_1:
+        if (IsPaintMode())
+            PaintAction();
+        else
+            EraseAction();
+        break;
+    case EICMD_ACCEPT_2:
+        if (IsEraseMode() && selection == 0) {
+            AppendBudgetEntry();
+            Send(InteractorEvent::kFinish, 0);
+            BuildToolWorld::Get().PlaySound(kSoundFinish);
+        }
+        break;
+    case EICMD_ROOM_PREVIEW:
+        if (selection == 0) {
+            flags |= kRoomSelection | (IsPaintMode() ? kPaintAnchor : kEraseAnchor);
+            std::copy(targetPosition, targetPosition + 3, anchor);
+        }
+        break;
+    case EICMD_CANCEL:
+        if (selection == 0) {
+            AppendBudgetEntry();
+            Send(InteractorEvent::kLeave, 0);
+        } else if (flags & kAnchored) {
+            flags &= u8(~kSelectionFlags);
+            Results()->clear();
+        }
+        break;
+    default: break;
+    }
+}
+
+void FloorPainter::OnCommandReleased(s32 command)
+{
+    if (StoreAxis(command, 0.0f) || command != EICMD_ROOM_PREVIEW)
+        return;
+    if (flags & kRoomSelection) {
+        flags &= u8(~kSelectionFlags);
+        Results()->clear();
+    }
+}
+
+void FloorPainter::OnAnalog(s32 command, f32 value) { StoreAxis(command, value); }
+
+bool FloorPainter::CanPaintTile(const TileLocation& tile, u32 pattern) const
+{
+    const RoomManager* rooms = BuildToolWorld::Get().Rooms();
+    if (!rooms || rooms->IsOffGrid(tile) || (rooms->GetTileFlags(tile) & kPaintableMask) != RoomManager::kTileInterior)
+        return false;
+    return pattern == 0 || BuildToolWorld::Get().ObjectsAcceptFloor(tile);
+}
+
+bool FloorPainter::CountSelection(s32* count) const
+{
+    *count = 0;
+    const u8 selection = flags & kSelectionFlags;
+    if ((selection & (kAnchored | kRoomSelection)) == 0)
+        return true;
+    std::vector<TileLocation> tiles;
+    SelectionTiles(&tiles);
+    *count = CountChanges(tiles);
+    if (IsEraseMode())
+        return *count > 0;
+    // A room may be committed with nothing to change; a rectangle needs at least one tile.
+    if (selection & kRoomSelection)
+        return *count <= remaining;
+    return *count > 0 && *count <= remaining;
+}
+
+s32 FloorPainter::CountChanges(const std::vector<TileLocation>& tiles) const
+{
+    const RoomManager* rooms = BuildToolWorld::Get().Rooms();
+    s32 count = 0;
+    for (const TileLocation& tile : tiles) {
+        if (!rooms || rooms->IsOffGrid(tile))
+            continue;
+        const u32 current = rooms->GetFloor(tile);
+        if (current != record.pattern && CanPaintTile(tile, current))
+            ++count;
+    }
+    return count;
+}
+
+void FloorPainter::SelectionTiles(std::vector<TileLocation>* out) const
+{
+    out->clear();
+    if (flags & kAnchored)
+        RectangleTiles(out);
+    else if (flags & kRoomSelection)
+        RoomUnderCursor(out);
+}
+
+void FloorPainter::RectangleTiles(std::vector<TileLocation>* out) const
+{
+    // Inclusive from the anchor's tile to the cursor's, whichever way the rectangle was stretched.
+    const s32 x0 = s32(std::min(anchor[0], targetPosition[0])), x1 = s32(std::max(anchor[0], targetPosition[0]));
+    const s32 y0 = s32(std::min(anchor[1], targetPosition[1])), y1 = s32(std::max(anchor[1], targetPosition[1]));
+    for (s32 x = x0; x <= x1; ++x)
+        for (s32 y = y0; y <= y1; ++y)
+            out->push_back(TileLocation(x, y, TileLocation::kGroundLevel));
+}
+
+bool FloorPainter::RoomUnderCursor(std::vector<TileLocation>* out) const
+{
+    const RoomManager* rooms = BuildToolWorld::Get().Rooms();
+    if (!rooms)
+        return false;
+    const u16 room = rooms->GetRoomId(TileOf(targetPosition[0], targetPosition[1]));
+    return room != 0 && BuildToolWorld::Get().RoomTiles(room, out) && !out->empty();
+}
+
+void FloorPainter::PaintAction()
+{
+    const u8 selection = flags & kSelectionFlags;
+    if (selection == 0) {
+        flags |= kAnchored | kPaintAnchor;
+        std::copy(targetPosition, targetPosition + 3, anchor);
+        BuildToolWorld::Get().PlaySound(kSoundAnchor);
+        return;
+    }
+    if ((selection & (kAnchored | kRoomSelection)) == 0 || (selection & kInvalid)) {
+        BuildToolWorld::Get().PlaySound(kSoundRefused);
+        return;
+    }
+    flags |= kCommitTried;
+    std::fill(counters.begin(), counters.end(), 0);
+    const s32 painted = Commit((selection & kRoomSelection) != 0, false);
+    if (painted > 0) {
+        AppendCounters();
+        Send(InteractorEvent::kCommit, painted);
+    }
+    remaining -= painted;
+    flags &= u8(~kSelectionFlags);
+}
+
+void FloorPainter::EraseAction()
+{
+    const u8 selection = flags & kSelectionFlags;
+    if (selection == 0) {
+        flags |= kAnchored | kEraseAnchor;
+        std::copy(targetPosition, targetPosition + 3, anchor);
+        BuildToolWorld::Get().PlaySound(kSoundAnchor);
+        return;
+    }
+    if (selection & kRoomSelection)
+        Results()->clear();
+    if ((selection & (kAnchored | kRoomSelection)) == 0 || (selection & kInvalid)) {
+        BuildToolWorld::Get().PlaySound(kSoundRefused);
+        return;
+    }
+    flags |= kCommitTried;
+    std::fill(counters.begin(), counters.end(), 0);
+    Results()->clear();
+    // A refused erase keeps the selection for another try.
+    if (Commit((selection & kRoomSelection) != 0, true) < 0)
+        return;
+    flags &= u8(~kSelectionFlags);
+    AppendCounters();
+    Send(InteractorEvent::kCommit, 0);
+}
+
+s32 FloorPainter::Commit(bool room, bool erase)
+{
+    BuildToolWorld& world = BuildToolWorld::Get();
+    RoomManager* rooms = world.Rooms();
+    const NewArray2D* floors = rooms ? rooms->GetFloorArray() : nullptr;
+    const NewArray2D* walls = rooms ? rooms->GetWallArray() : nullptr;
+    if (!floors || !walls || !floors->Data() || !walls->Data()) {
+        world.PlaySound(kSoundRefused);
+        return erase ? -1 : 0;
+    }
+    // Painting or erasing a split tile writes its half floors into the wall cells, so a refused change must
+    // put the walls back as well as the floors.
+    const std::vector<u8> floorsBefore(floors->Data(), floors->Data() + floors->DataBytes());
+    const std::vector<u8> wallsBefore(walls->Data(), walls->Data() + walls->DataBytes());
+
+    std::vector<TileLocation> tiles;
+    if (room)
+        RoomUnderCursor(&tiles);
+    else
+        RectangleTiles(&tiles);
+    s32 changed = 0;
+    if (erase)
+        EraseTiles(tiles);
+    else
+        changed = PaintTiles(tiles, room);
+
+    if (!world.CanBuildFloors()) {
+        std::copy(floorsBefore.begin(), floorsBefore.end(), floors->Data());
+        std::copy(wallsBefore.begin(), wallsBefore.end(), walls->Data());
+        world.PlaySound(kSoundRefused);
+        return erase ? -1 : 0;
+    }
+    if (record.pattern != 0)
+        world.PlaySound(kSoundPaint);
+    else if (erase || room)
+        world.PlaySound(kSoundErase);   // a rectangle painted with the empty floor plays nothing
+    world.AfterFloorChange();
+    return changed;
+}
+
+s32 FloorPainter::PaintTiles(const std::vector<TileLocation>& tiles, bool room)
+{
+    RoomManager* rooms = BuildToolWorld::Get().Rooms();
+    s32 changed = 0;
+    for (const TileLocation& tile : tiles) {
+        if (rooms->IsOffGrid(tile) || !CanPaintTile(tile, record.pattern))
+            continue;
+        TileWalls walls = rooms->GetTileWalls(tile);
+        if (!walls.HasDiagonal()) {
+            const u32 before = rooms->SetFloor(tile, u8(record.pattern));
+            if (before != record.pattern) {
+                Count(before);
+                ++changed;
+            }
+            continue;
+        }
+        bool any = false;
+        if (!room) {
+            any = PaintHalf(&walls, kFirstHalf);
+            any = PaintHalf(&walls, kSecondHalf) || any;
+        } else {
+            // Only the halves inside the room: the first half lies toward the neighbour before the tile
+            // along the first coordinate, the second toward the one after it.
+            const bool diagonal16 = (walls.edges & TileWalls::kDiagonal16) != 0;
+            std::vector<TileLocation> members;
+            RoomUnderCursor(&members);
+            const bool before = Contains(members, tile.GetX() - 1, tile.GetY());
+            const bool after = Contains(members, tile.GetX() + 1, tile.GetY());
+            if (before) {
+                any = PaintHalf(&walls, diagonal16 ? 2 : 1);
+                if (after)
+                    any = PaintHalf(&walls, diagonal16 ? 4 : 3) || any;
+            } else {
+                any = PaintHalf(&walls, diagonal16 ? 4 : 3);
+            }
+        }
+        rooms->SetTileWalls(tile, walls);
+        rooms->SetFloor(tile, RoomManager::kFloorSplit);
+        if (any)
+            ++changed;
+    }
+    return changed;
+}
+
+bool FloorPainter::PaintHalf(TileWalls* walls, u32 side)
+{
+    const u32 before = walls->SetPatternForSide(u16(record.pattern), side);
+    if (before == record.pattern)
+        return false;
+    Count(before);
+    return true;
+}
+
+void FloorPainter::EraseTiles(const std::vector<TileLocation>& tiles)
+{
+    BuildToolWorld& world = BuildToolWorld::Get();
+    RoomManager* rooms = world.Rooms();
+    const u32 patterns = u32(counters.size());
+    auto removable = [&](u32 pattern) { return pattern < patterns && world.IsFloorRemovable(pattern); };
+    for (const TileLocation& tile : tiles) {
+        if (rooms->IsOffGrid(tile) || !CanPaintTile(tile, 0))
+            continue;
+        TileWalls walls = rooms->GetTileWalls(tile);
+        if (!walls.HasDiagonal()) {
+            const u32 pattern = rooms->GetFloor(tile);
+            if (removable(pattern)) {
+                rooms->SetFloor(tile, 0);
+                Count(pattern);
+            }
+            continue;
+        }
+        bool any = false;
+        for (u32 side : {kFirstHalf, kSecondHalf}) {
+            const u32 pattern = walls.GetPatternForSide(side);
+            if (removable(pattern)) {
+                walls.SetPatternForSide(0, side);
+                Count(pattern);
+                any = true;
+            }
+        }
+        if (any) {
+            rooms->SetTileWalls(tile, walls);
+            rooms->SetFloor(tile, RoomManager::kFloorSplit);
+        }
+    }
+}
+
+void FloorPainter::Count(u32 pattern)
+{
+    if (pattern != 0 && pattern < counters.size())
+        ++counters[pattern];
+}
+
+void FloorPainter::AppendCounters()
+{
+    for (u32 pattern = 0; pattern < counters.size(); ++pattern)
+        if (counters[pattern] != 0)
+            Results()->push_back({pattern, counters[pattern]});
+}
+
+void FloorPainter::AppendBudgetEntry() { Results()->push_back({record.pattern, remaining - record.tileBudget}); }
+
+void FloorPainter::Send(s32 kind, s32 amount)
+{
+    if (!record.listener)
+        return;
+    BuildToolEvent event(kind, 0);
+    event.flag = IsEraseMode() ? 1 : 0;
+    event.amount = amount;
+    event.counts = *Results();
+    record.listener(record.user, &event);
+}
+
+Interactor* MakeFloorPainter() { return new FloorPainter(); }
