@@ -71,7 +71,13 @@ void KinCursorWorld::ClearPersonHold(WorldObjectImpl* person)
         person->SetObjectData(kHoldField, 0);
 }
 
-bool KinCursorWorld::IsOccupied(WorldObjectImpl* person) { return person && person->GetObjectData(kHoldField) != 0; }
+bool KinCursorWorld::IsOccupied(WorldObjectImpl* person)
+{
+    if (!person)
+        return false;
+    const Person* p = AsPerson(person);
+    return person->GetObjectData(kHoldField) != 0 || (p && p->IsBusy() != 0);
+}
 
 f32 KinCursorWorld::SleepState(WorldObjectImpl* person)
 {
@@ -132,6 +138,8 @@ void KinCursorWorld::SelectPerson(s32 player, bool next)
     else
         gGameRegistry->SelectPreviousPerson(player);
 }
+
+bool KinCursorWorld::MarkSocialReady(s32 player) { return InteractorUtil::MarkSocialReady(player); }
 
 Beacon* KinCursorWorld::Marker(s32 player) { return Beacon::ForPlayer(player); }
 

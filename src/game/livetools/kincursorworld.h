@@ -29,7 +29,7 @@ public:
     virtual void  PersonTile(WorldObjectImpl* person, f32 out[3]);
     // Entering a live tool: the person's data field 40 back to 0.
     virtual void  ClearPersonHold(WorldObjectImpl* person);
-    // Occupied: data field 40 is not 0.
+    // Occupied: data field 40 is not 0, or the person's busy word is set.
     virtual bool  IsOccupied(WorldObjectImpl* person);
     virtual f32   SleepState(WorldObjectImpl* person);          // motive 11; 0 for no person
     virtual void  CancelAllActions(WorldObjectImpl* person);
@@ -45,6 +45,8 @@ public:
     virtual bool  SubmitAction(const class Action& action);
     // Moves the player's selection to the next (or previous) selectable person.
     virtual void  SelectPerson(s32 player, bool next);
+    // The two-player hand-shake with the player's newly selected person (InteractorUtil::MarkSocialReady).
+    virtual bool  MarkSocialReady(s32 player);
 
     // ---- Players, camera and the world ----
     virtual Beacon* Marker(s32 player);                           // players 0 and 1 only

@@ -344,6 +344,7 @@ void KinInteractor::OnCommandPressed(s32 command, f32 value)
             f32 point[3];
             world.PersonTile(selected, point);
             SetTargetPosition(point);
+            world.MarkSocialReady(s32(player));
         }
         break;
     }

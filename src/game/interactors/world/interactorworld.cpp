@@ -10,6 +10,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
+#include "stubs/objm_registry_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -172,6 +173,28 @@ bool IsOtherPlayerInLiveMode(s32 player)
     for (s32 kind : kLiveKinds)
         if (manager->GetInteractor(other, kind))
             return true;
+    return false;
+}
+
+bool MarkSocialReady(s32 player)
+{
+    if (gGameFlowFlags.twoPlayer == 0)
+        return false;
+    Person* person = PersonFacetOf(RegistrySelection::GetPlayerSelection(player));
+    if (!person)
+        return false;
+    if (person->GetSocialPartner()) {
+        person->SetBusy(1);
+        return true;
+    }
+    // The selection of a player outside 0..1 is null, so only a real other player's person can match.
+    Person* other = PersonFacetOf(RegistrySelection::GetPlayerSelection((player + 1) % 2));
+    if (other && other->GetPendingStop() != 0 &&
+        other->GetSocialPartner() == static_cast<PersonInterface*>(person)) {
+        person->SetBusy(1);
+        person->SetPendingRelease(1);
+        return true;
+    }
     return false;
 }
 

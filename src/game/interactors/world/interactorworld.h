@@ -47,5 +47,10 @@ bool     IsPlayerBusy(s32 player);
 // True in a one-player game; otherwise whether the other player's active tool is the character cursor,
 // the direct control or social mode. The other player is 0 for player 1 and 1 for any other argument.
 bool     IsOtherPlayerInLiveMode(s32 player);
+// The two-player hand-shake when the player turns to a person (player 0 or 1): false in a one-player game.
+// A selected person with a social partner is marked busy (true). Otherwise, when the other player's
+// selection is waiting to stop and is paired with this person, the person is marked busy and to be handed
+// back (true). Anything else answers false and changes nothing.
+bool     MarkSocialReady(s32 player);
 
 }  // namespace InteractorUtil

@@ -320,6 +320,16 @@ public:
     void             SetPendingWord(WorldObject* object) override { mPendingWord = object; }
     void             ClearPendingWord() override { mPendingWord = nullptr; }
     bool             IsInSocialMode() override { return mPersonData[kFieldSocialPartner] != 0; }
+    // The busy word a player's tool sets while it hands the person over (the person counts as occupied
+    // while it is set). Setting it counts as input on the active tool of every player whose selection the
+    // person is, so their idle time starts again.
+    u32              IsBusy() const { return mBusy; }
+    void             SetBusy(u32 value);
+    // The two-player hand-over flags: stop and idle once free, and hand the person back to the other player.
+    u32              GetPendingStop() const { return mPendingStop; }
+    void             SetPendingStop(u32 value) { mPendingStop = value; }
+    u32              GetPendingRelease() const { return mPendingRelease; }
+    void             SetPendingRelease(u32 value) { mPendingRelease = value; }
     void             SetSocialWord1(u32 value) override { mSocialWords[0] = value; }
     void             SetSocialWord2(u32 value) override;
     u32              GetSocialWord1() override { return mSocialWords[0]; }
@@ -589,6 +599,9 @@ private:
     WaitRecord                   mWait;
     TargetRecord                 mTargetRecord;
     WorldObject*                 mPendingWord = nullptr;
+    u32                          mBusy = 0;
+    u32                          mPendingStop = 0;
+    u32                          mPendingRelease = 0;
     s16                          mIdleCountdown = 0;
     u32                          mFoundActions = 0;
     RefWString                   mLastFoundAction;

@@ -6,6 +6,7 @@
 
 #include "io/e_filesystem.h"
 #include "io/e_stream.h"
+#include "interactors/interactormanager.h"
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/primitives/locationsearch.h"
 #include "simulator/world/family.h"
@@ -53,6 +54,16 @@ s32 Person::GetSelectingPlayer() const
         if (RegistrySelection::GetPlayerSelection(player) == this)
             return player;
     return -1;
+}
+
+void Person::SetBusy(u32 value)
+{
+    mBusy = value;
+    InteractorManager* manager = InteractorManager::Instance();
+    for (s32 player = 0; player < 2; ++player)
+        if (RegistrySelection::GetPlayerSelection(player) == this)
+            if (Interactor* tool = manager->GetInteractor(player, -1))
+                tool->OnInputActivity();
 }
 
 bool Person::IsPlayerCharacter(s32 player)
