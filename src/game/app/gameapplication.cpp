@@ -32,6 +32,7 @@
 #include "memory/e_heap.h"
 #include "modes/gamemode.h"
 #include "modes/ingamemode.h"
+#include "pda/pdastaterecord.h"
 #include "registry/gameregistry.h"
 #include "ui/base/uiframework.h"
 #include "ui/framework/dispatch/uidispatchinstall.h"
@@ -49,7 +50,6 @@
 #include "simulator/core/nghresfile.h"
 #include "states/rootstatemachinelist.h"
 #include "stubs/prims_eyecapture_stub.h"
-#include "stubs/save_gameshell_stub.h"
 #include "lot/arrayhooks.h"
 #include "text/e_log.h"
 
@@ -142,8 +142,9 @@ void GameApplication::CreateNeighborhoodFile()
     if (gNghResFile)
         return;
     gNghResFile = new NghResFile();
-    // The in-game UI's records travel with the neighbourhood ('Uixx'); its four records are the HUD's own.
+    // Each player's handheld state travels with the neighbourhood ('Uixx').
     SaveGame::InstallUserDataHandlers(*gNghResFile);
+    PDAStateRecord::Init();
 }
 
 void GameApplication::InstallControllerActions()

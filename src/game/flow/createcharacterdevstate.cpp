@@ -6,6 +6,7 @@
 #include "flow/maingamestatemachine.h"
 #include "jobs/loadjobs.h"
 #include "loading/loadingscreen.h"
+#include "pda/pdastaterecord.h"
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
 #include "resource/e_resourcesets.h"
@@ -120,9 +121,13 @@ void CreateCharacterDevState::Update(f32)
             step = 8;
         break;
     case 8:
-        // The camera-capture screens and the in-game UI keep their own defaults until they are opened.
-        if (CountedDown())
+        // The camera-capture screens keep their own defaults until they are opened; both players' handheld
+        // state starts from its defaults.
+        if (CountedDown()) {
+            PDAStateRecord::Sync(0, nullptr, PDAStateRecord::kLoad, 1);
+            PDAStateRecord::Sync(1, nullptr, PDAStateRecord::kLoad, 1);
             step = 9;
+        }
         break;
     case 9:
         flow.SetUpPlayers();

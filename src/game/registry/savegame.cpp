@@ -5,6 +5,7 @@
 #include "lot/lotlevel.h"
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
+#include "pda/pdastaterecord.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighborhood.h"
@@ -254,7 +255,7 @@ s32 LoadHouse(s32 house)
 
 s32 InstallUserDataHandlers(NghResFile& file)
 {
-    return file.AddUserDataHandler(UIUserData::Handler());
+    return file.AddUserDataHandler(PDAStateRecord::Handler());
 }
 
 } // namespace SaveGame

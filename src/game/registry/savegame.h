@@ -62,7 +62,7 @@ s32  SaveAll(s32 slot, u32 writeToCard, u32 resetFirst);
 s32  SaveToCache(s32 slot);                          // SaveAll without the card
 s32  LoadHouse(s32 house);                           // houses 1..16; the load's result, 0 when suppressed
 
-// The user-data rows: registers the in-game UI's 'Uixx' handler with the file object (the game's start-up
+// The user-data rows: registers the handheld's per-player 'Uixx' handler with the file object (the game's start-up
 // calls it once it has made the file object). 1, or 0 when the row has a handler already.
 s32  InstallUserDataHandlers(NghResFile& file);
 

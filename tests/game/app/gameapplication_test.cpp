@@ -19,7 +19,7 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/worldglobals.h"
 #include "states/rootstatemachinelist.h"
-#include "stubs/save_gameshell_stub.h"
+#include "pda/pdastaterecord.h"
 
 namespace gameapplication_test {
 
@@ -255,11 +255,12 @@ TEST_F(AppTest, TheNeighbourhoodFileIsMadeOnceWithTheUserInterfaceRecordsRegiste
     app.CreateNeighborhoodFile();
     ASSERT_NE(gNghResFile, nullptr);
     NghResFile* made = gNghResFile;
-    const NghUserDataHandler* handler = made->FindUserDataHandler(UIUserData::kRowTag);
+    const NghUserDataHandler* handler = made->FindUserDataHandler(PDAStateRecord::kRowTag);
     ASSERT_NE(handler, nullptr);
+    EXPECT_NE(PDAStateRecord::ReadBuffer(3), nullptr) << "the records' buffers are made with the handler";
     app.CreateNeighborhoodFile();
     EXPECT_EQ(gNghResFile, made) << "an existing file object is kept";
-    EXPECT_EQ(made->AddUserDataHandler(UIUserData::Handler()), 0) << "the row has its handler already";
+    EXPECT_EQ(made->AddUserDataHandler(PDAStateRecord::Handler()), 0) << "the row has its handler already";
     delete gNghResFile;   // clears the global
     EXPECT_EQ(gNghResFile, nullptr);
 }

@@ -1,5 +1,5 @@
 // The save-game layer over a recording card: the card inspections and their codes, the room a save needs,
-// saving into the cache and onto the card, loading a card back (settings, neighbourhood, UI records), the
+// saving into the cache and onto the card, loading a card back (settings, neighbourhood, the handheld records), the
 // foreign-save check, loading a house, and every card fault reported as the card's code.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include "../support/ngh_test_support.h"
 #include "base/e_endian.h"
 #include "e_system.h"
+#include "pda/pdalists.h"
+#include "pda/pdastaterecord.h"
 #include "registry/gameregistry.h"
 #include "registry/savegame.h"
 #include "registry/settingsblock.h"
@@ -36,7 +38,8 @@ protected:
         NghFixture::SetUp();
         gGameFlowFlags = GameFlowFlags();
         SetApplicationLoadSuppress(0);
-        UIUserData::Reset();
+        PDAStateRecord::Init();
+        PdaLists::Reset();
         gNghResFile = &file;
         gNeighborhood = &neighborhood;
         SettingsBlock::SetCurrent(&current);
@@ -307,15 +310,20 @@ TEST_F(SaveGameTest, ASavedGameLoadsBackWithItsSettingsNeighborhoodAndUiRecords)
     const s32 number = AddFamily(u"Roundtrip", 4321)->GetNumber();
     current.SetEffectsVolume(2);
     current.GetName(0).Assign(u"Pat");
-    for (u32 i = 0; i < UIUserData::kRecordCount; ++i)
-        std::memset(UIUserData::Record(i), int(0x10 + i), UIUserData::kRecordSize);
+    // Player 0's handheld state makes the first entry; the other three carry what was read before.
+    PdaLists::SetMessage(0, 0, 0x8003);
+    PdaLists::SetFirstUseSeen(0, 2, 1);
+    for (u32 i = 1; i < PDAStateRecord::kEntryCount; ++i)
+        std::memset(PDAStateRecord::ReadBuffer(i), int(0x10 + i), PDAStateRecord::kRecordSize);
 
     ASSERT_EQ(SaveGame::SaveAll(kSlot, 1, 0), 1);
     ASSERT_EQ(card.files[kSlot].size(), 1204224u);
     EXPECT_EQ(MarkerOnCard(kSlot), 0xDEADBEEFu);
-    EXPECT_EQ(UIUserData::gCalls.saved.size(), 4u);
-    EXPECT_EQ(UIUserData::gCalls.released.size(), 4u) << "every supplied record is released";
-    for (u32 i = 0; i < 4; ++i)
+    const u8* uix1 = card.files[kSlot].data() + kUixxOffset;
+    EXPECT_EQ(ELE::Read32(uix1 + PDAStateRecord::kMessagesOffset), 0x8003u);
+    EXPECT_EQ(ELE::Read32(uix1 + PDAStateRecord::kFirstUseOffset + 8), 1u);
+    EXPECT_EQ(uix1[1023], 0) << "the record's unused bytes are written as zeros";
+    for (u32 i = 1; i < 4; ++i)
         EXPECT_EQ(card.files[kSlot][kUixxOffset + i * 1024 + 1023], u8(0x10 + i));
     for (u32 i = 0; i < 4 * 1024; ++i)
         ASSERT_EQ(card.files[kSlot][kUidROffset + i], 0) << "nothing supplies the 'UidR' row";
@@ -327,16 +335,21 @@ TEST_F(SaveGameTest, ASavedGameLoadsBackWithItsSettingsNeighborhoodAndUiRecords)
     NghResFile other;
     ASSERT_EQ(SaveGame::InstallUserDataHandlers(other), 1);
     gNghResFile = &other;
-    UIUserData::Reset();
+    PDAStateRecord::Init();
+    PdaLists::Reset();
     SettingsBlock otherSettings;
     SettingsBlock::SetCurrent(&otherSettings);
 
     ASSERT_EQ(SaveGame::LoadAll(kSlot), 1);
     EXPECT_EQ(otherSettings.GetEffectsVolume(), 2);
     EXPECT_EQ(std::u16string(otherSettings.GetName(0).CStr()), u"Pat");
-    EXPECT_EQ(UIUserData::gCalls.loaded.size(), 4u);
-    for (u32 i = 0; i < 4; ++i)
-        EXPECT_EQ(UIUserData::Record(i)[512], u8(0x10 + i));
+    for (u32 i = 1; i < 4; ++i)
+        EXPECT_EQ(PDAStateRecord::ReadBuffer(i)[512], u8(0x10 + i));
+    EXPECT_EQ(PdaLists::GetMessage(0, 0), 0) << "reading alone changes no player's state";
+    PDAStateRecord::ApplyLoaded();
+    EXPECT_EQ(PdaLists::GetMessage(0, 0), 0x8003);
+    EXPECT_EQ(PdaLists::GetMessage(1, 0), 0x8003) << "both players take player 0's record";
+    EXPECT_EQ(PdaLists::GetFirstUseSeen(1, 2), 1);
     EXPECT_TRUE(other.IsPartLoaded(0) && other.IsPartLoaded(1));
     EXPECT_FALSE(other.IsFromDisc());
     Neighborhood reloaded;
@@ -499,9 +512,9 @@ TEST_F(SaveGameTest, LoadingAHouseFreesTheOthersUnlessTheGameFlowKeepsThem)
     EXPECT_EQ(ChunksOf(file, Tag("ObjM"))[0].data, Pattern(60, 1));
 }
 
-// ---- The UI records' handler ---------------------------------------------------------------------------
+// ---- The handheld records' handler ---------------------------------------------------------------------
 
-TEST_F(SaveGameTest, TheUiRecordsTakeAtMostTheirSizeAndOnlyTheirOwnTags)
+TEST_F(SaveGameTest, TheHandheldRecordsTakeAtMostTheirSizeAndOnlyTheirOwnTags)
 {
     EXPECT_EQ(SaveGame::InstallUserDataHandlers(file), 0) << "one handler a row";
     const NghUserDataHandler* handler = file.FindUserDataHandler(Tag("Uixx"));
@@ -509,13 +522,13 @@ TEST_F(SaveGameTest, TheUiRecordsTakeAtMostTheirSizeAndOnlyTheirOwnTags)
     Bytes big(3000, 0xEE);
     NghUserDataInfo info{u32(big.size()), big.data()};
     handler->load(Tag("Uix2"), info);
-    EXPECT_EQ(UIUserData::Record(1)[1023], 0xEE);
-    EXPECT_EQ(UIUserData::Record(2)[0], 0) << "the next record is untouched";
+    EXPECT_EQ(PDAStateRecord::ReadBuffer(1)[1023], 0xEE);
+    EXPECT_EQ(PDAStateRecord::ReadBuffer(2)[0], 0) << "the next record is untouched";
     Bytes small(10, 0x33);
     info = NghUserDataInfo{10, small.data()};
     handler->load(Tag("Uix1"), info);
-    EXPECT_EQ(UIUserData::Record(0)[9], 0x33);
-    EXPECT_EQ(UIUserData::Record(0)[10], 0);
+    EXPECT_EQ(PDAStateRecord::ReadBuffer(0)[9], 0x33);
+    EXPECT_EQ(PDAStateRecord::ReadBuffer(0)[10], 0);
     info = NghUserDataInfo{10, small.data()};
     handler->load(Tag("Uix9"), info);
     handler->save(Tag("Uix9"), info);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "camera/lotcamera.h"
+#include "pda/pdalists.h"
 #include "simulator/interpreter/stackframe.h"
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/objectdata/behaviortree.h"
@@ -28,7 +29,6 @@
 #include "stubs/menu_hud_stub.h"
 #include "stubs/nbr_character_stub.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/pda_screens_stub.h"
 #include "ui/base/uiframework.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -585,7 +585,7 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
     }
 
     case kPdaMessage:
-        gPdaMessages.Add(GetDefaultArgument(0) == 1 ? kFirstPlayer : kSecondPlayer, GetDefaultArgument(1));
+        PdaLists::AddMessage(GetDefaultArgument(0), u16(GetDefaultArgument(1)));
         return kResultTrue;
 
     case kOnLot: {
@@ -602,7 +602,7 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
     case kRingtoneFlag: {
         const s16 index = GetDefaultArgument(1);
         const s32 flag = index >= 1 && index <= kLastRingtoneFlag ? index : kDefaultRingtoneFlag;
-        SetDefaultArgument(0, gPdaRingtones.IsSet(PlayerOfNumber(GetDefaultArgument(0)), flag) ? 1 : 0);
+        SetDefaultArgument(0, PdaLists::GetFirstUseSeen(PlayerOfNumber(GetDefaultArgument(0)), flag) != 0 ? 1 : 0);
         return kResultTrue;
     }
 

@@ -11,6 +11,7 @@
 #include "../objects/operand_fixture.h"
 #include "camera/lotcamera.h"
 #include "camera/lotcameraworld.h"
+#include "pda/pdalists.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/primitives/dialog.h"
 #include "simulator/primitives/generickincall.h"
@@ -20,7 +21,6 @@
 #include "stubs/menu_hud_stub.h"
 #include "stubs/nbr_character_stub.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/pda_screens_stub.h"
 #include "ui_sound_recorder.h"
 #include "stubs/unlk_hud_stub.h"
 #include "interactor_tools.h"
@@ -66,8 +66,7 @@ protected:
         gGameFlowFlags = GameFlowFlags{};
         gModalScreenResult = kModalScreenIdle;
         GenericKinCall::ResetScreenHold();
-        gPdaMessages.Clear();
-        gPdaRingtones.Clear();
+        PdaLists::Reset();
         UIDB::Destroy();
         UIDB::Create();
         RegistrySelection::Reset();
@@ -170,9 +169,9 @@ TEST_F(GenericKinCallTest, RingtonePlaysThePlayersSampleOrTheDefaultSound)
 
 TEST_F(GenericKinCallTest, RingtoneFlagReadsTheRowOfThePlayerAndTheFlagOfTheIndex)
 {
-    gPdaRingtones.Set(0, 3, true);
-    gPdaRingtones.Set(0, 10, true);
-    gPdaRingtones.Set(1, 13, true);
+    PdaLists::SetFirstUseSeen(0, 3, 1);
+    PdaLists::SetFirstUseSeen(0, 10, 1);
+    PdaLists::SetFirstUseSeen(1, 13, 1);
     const struct {
         s16 player, index;
         s16 answer;
@@ -190,22 +189,22 @@ TEST_F(GenericKinCallTest, RingtoneFlagReadsTheRowOfThePlayerAndTheFlagOfTheInde
 
 TEST_F(GenericKinCallTest, PdaMessagesGoToThePlayersListWithoutRepeatsDroppingTheOldestWhenFull)
 {
-    SetTemps({1, 501});
+    SetTemps({1, 51});
     EXPECT_EQ(Call(37), kTrue);
-    SetTemps({1, 501});
+    SetTemps({1, 51});
     EXPECT_EQ(Call(37), kTrue);
-    SetTemps({6, 777});
+    SetTemps({6, 77});
     EXPECT_EQ(Call(37), kTrue);
-    EXPECT_EQ(gPdaMessages.Get(0, 0), 501);
-    EXPECT_EQ(gPdaMessages.Get(0, 1), 0) << "an id already present is not added again";
-    EXPECT_EQ(gPdaMessages.Get(1, 0), 777) << "any temp 0 but 1 is player 2";
+    EXPECT_EQ(PdaLists::GetMessage(0, 0), 51);
+    EXPECT_EQ(PdaLists::GetMessage(0, 1), 0) << "an unread copy is not added again";
+    EXPECT_EQ(PdaLists::GetMessage(1, 0), 77) << "any temp 0 but 1 is player 2";
 
-    for (s16 id = 502; id <= 521; ++id) {
+    for (s16 id = 52; id <= 71; ++id) {
         SetTemps({1, id});
         EXPECT_EQ(Call(37), kTrue);
     }
-    EXPECT_EQ(gPdaMessages.Get(0, 0), 502) << "the oldest went";
-    EXPECT_EQ(gPdaMessages.Get(0, PdaMessageList::kMessages - 1), 521);
+    EXPECT_EQ(PdaLists::GetMessage(0, 0), 52) << "the oldest went";
+    EXPECT_EQ(PdaLists::GetMessage(0, PdaLists::kMessageSlots - 1), 71);
 }
 
 TEST_F(GenericKinCallTest, IngredientScreenHoldsTheNodeUntilTheScreenWritesItsResult)
