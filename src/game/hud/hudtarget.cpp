@@ -8,6 +8,7 @@
 #include "camera/lotcamera.h"
 #include "foundation/refstring.h"
 #include "hud/h2dtarget.h"
+#include "hud/reptitle.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "lot/lotlevel.h"
@@ -171,6 +172,9 @@ HUDTarget::HUDTarget() : UITarget("HUDTarget")
     ResetReputation();
     WriteClock();
     mQuitState = kQuitNone;
+    ResetBars();
+    for (s32 p = 0; p < kPlayers; ++p)
+        BindMotiveIcons(p);
 
     gHUDTarget = this;   // the host's "HUD_initialized" and its activity test reach this HUD
     for (s32 p = 0; p < kPlayers; ++p)
@@ -407,7 +411,8 @@ void HUDTarget::ApplyPlayerState(s32 player, s32 state)
         return;
     switch (state) {
     case 0:
-        mPlayerState[player] = 0;   // the motive icons are rebound with the bars' work
+        mPlayerState[player] = 0;
+        BindMotiveIcons(player);
         break;
     case 1:
         mMenus[player].Close();
@@ -493,8 +498,14 @@ char* HUDTarget::GetVariable(const char* name)
         return HudAnswerNumber(mQuitState == kQuitToMenu ? 1 : 0);
     if (std::strcmp(bare, "HUD_tutorial") == 0)
         return HudAnswerNumber(mTutorialLevel[p]);
-    if (std::strncmp(bare, "HUD_bar", 7) == 0 || std::strcmp(bare, "HUD_jobLevel") == 0)
-        return HudAnswerNumber(0);
+    if (std::strncmp(bare, "HUD_bar", 7) == 0 && bare[7] >= '0' && bare[7] < '0' + kBars && bare[8] == 0) {
+        RefreshBar(p, bare[7] - '0');
+        return HudAnswerNumber(mPercent[p][bare[7] - '0']);
+    }
+    if (std::strcmp(bare, "HUD_mode") == 0)
+        return HudAnswerText(kJobModeNames[mJobMode <= kJobModes ? mJobMode : 0]);
+    if (std::strcmp(bare, "HUD_jobLevel") == 0)
+        return HudAnswerNumber(mJobLevel);
     if (std::strcmp(bare, "HUD_rep") == 0)
         return HudAnswerNumber(ReadReputation(p));
     if (std::strcmp(bare, "HUD_next_rep_unlock") == 0)
@@ -502,11 +513,11 @@ char* HUDTarget::GetVariable(const char* name)
     if (std::strcmp(bare, "HUD_base_rep") == 0)
         return HudAnswerNumber(mBaseReputation[p]);
     if (std::strcmp(bare, "HUD_rep_title_level") == 0)
-        return HudAnswerNumber(0);
+        return HudAnswerNumber(s32(RepTitle::GetThreshold(p)));
     if (std::strcmp(bare, "HUD_hidden") == 0)
         return HudAnswerNumber(IsActive(0) ? 0 : 1);
     if (std::strcmp(bare, "HUD_jobPlayer") == 0)
-        return HudAnswerNumber(0);
+        return HudAnswerNumber(mJobPlayer == 1 ? 1 : 0);
     if (std::strcmp(bare, "HUD_canOpenXAM") == 0)
         return HudAnswerNumber(1);
     if (std::strcmp(bare, "HUD_amilightweight") == 0)
@@ -559,6 +570,10 @@ char16_t* HUDTarget::GetLocalizable(const char* name)
         return HudAnswerWideNumber(mReputation[p]);
     if (std::strcmp(bare, "HUD_next_rep_unlock_loc") == 0)
         return HudAnswerWideNumber(GetNextReputationUnlock(p));
+    if (std::strcmp(bare, "HUD_rep_level_text") == 0)
+        return HudAnswerWide(RepTitle::GetLevelText(p).CStr());
+    if (std::strcmp(bare, "HUD_rep_title_text") == 0)
+        return HudAnswerWide(RepTitle::GetTitleTextForPerson(p).CStr());
     if (std::strcmp(bare, "HUD_lot_name") == 0) {
         s32 house = -1;
         if (gGameRegistry && gGameRegistry->Leave().houseChangeFlag)

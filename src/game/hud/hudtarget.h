@@ -13,10 +13,19 @@
 // -4 paused (a game pause, the simulation's speed left as it was).
 //
 // Reached through `gHUDTarget`, null while none exists; the world reaches it through `gHUDLink`, which it
-// installs while it lives (the message and notice calls go on to its host). Bars and job modes, the reputation titles and the
-// menu operations come with their own work; until then their names answer "0" or the empty text.
-// Application thread only.
+// installs while it lives (the message and notice calls go on to its host).
+//
+// Bars and job modes (hudbars.cpp): six bars a player. Outside a job they show the selected person's bladder,
+// hygiene, hunger, fun and energy and its mood, each as (motive + 100) / 2 percent. A job mode (1 "sushi" ..
+// 9 "bartender") belongs to one player, the job player: its bars 0..4 show the values the behaviour trees set
+// within their ranges (-100..100 until set), and bar 5 either the value set (range 0..100) or, once job score
+// curves are loaded (job level + 2 of them), the job score: the mean of the bars' percentages weighted by the
+// curves' values at them. Every change of mode or level resets the bars and frees the curves and tells the
+// movie ("setHUDMode" job player, mode); the job player's five motive icons show the job's pictures once the
+// movie rebinds them ("HUD_playerState" 0). Application thread only.
 #pragma once
+
+#include <memory>
 
 #include "base/e_types.h"
 #include "hud/hudpanels.h"
@@ -24,6 +33,7 @@
 #include "ui/base/hudlink.h"
 #include "ui/framework/targets/uitarget.h"
 
+class Curve;
 class EResource;
 class H2DTarget;
 
@@ -96,6 +106,43 @@ public:
     void CloseActionMenu(s32 player) override;
     void CloseMenusOwnedBy(WorldObject* object) override;
 
+    // ---- Job modes and bars ----
+    static constexpr s32 kBars = 6;
+    static constexpr s32 kRangedBars = 5;
+    static constexpr s32 kScoreBar = 5;
+    static constexpr s32 kJobModes = 9;
+    static constexpr s32 kMotiveIcons = 5;
+    static constexpr s32 kCurvePoints = 8;
+    static const char* const kJobModeNames[kJobModes + 1];          // 0: the empty text
+    static const u32 kMotiveIconIds[kJobModes + 1][kMotiveIcons];   // row 0: "none"
+    static const u32 kBarMotives[kBars];                            // outside a job
+    struct BarRange {
+        s16 minimum;
+        s16 maximum;
+    };
+    s32  SetHUDMode(s32 mode, s32 level, s32 player) override;
+    s32  RunHUDCommand(s32 player, s32 command, s32 value) override;
+    s32  SetBarValue(s32 bar, s32 value) override;
+    s32  SetBarRange(s32 bar, s32 minimum, s32 maximum) override;
+    s32  GetBarPercent(s32 bar, u16* out) override;
+    void AnimateElement(s32 element, s32 animation) override;
+    s32  LoadJobScoreCurves(u32 fileIndex, u16 stringSetId) override;
+    s32  ReturnItemId(s32 itemId, s32 ignored, u16* out) override;
+    s32  AcceptItemId(s32 ignored, s32 itemId) override;
+    // The job's curves from texts (one a curve, as in "(0;1) (100;1)"), as a string set would give them.
+    s32  LoadJobScoreCurveTexts(const char* const* texts, s32 count);
+    void RefreshBar(s32 player, s32 bar);
+    void BindMotiveIcons(s32 player);
+    void ResetBars();
+    s32  ComputeJobScore() const;
+    u16  GetJobMode() const { return mJobMode; }
+    u16  GetJobLevel() const { return mJobLevel; }
+    s32  GetJobPlayer() const { return mJobPlayer; }
+    s32  GetJobCurveCount() const { return mJobCurveCount; }
+    u8   GetBarPercentOf(s32 player, s32 bar) const { return Valid(player) && BarValid(bar) ? mPercent[player][bar] : 0; }
+    s16  GetBarRawValue(s32 player, s32 bar) const { return Valid(player) && BarValid(bar) ? mRaw[player][bar] : 0; }
+    BarRange GetBarRange(s32 bar) const { return BarValid(bar) ? mRanges[bar] : BarRange{0, 0}; }
+
     s16  ReadReputation(s32 player);
     s16  GetNextReputationUnlock(s32 player);
 
@@ -113,6 +160,9 @@ public:
 
 private:
     static bool Valid(s32 player) { return player == 0 || player == 1; }
+    static bool BarValid(s32 bar) { return bar >= 0 && bar < kBars; }
+    bool InJob() const { return mJobMode >= 1 && mJobMode <= kJobModes; }
+    void FreeJobCurves();
     s32  PlayerCount() const;
     void ResetReputation();
     void WriteClock();
@@ -135,6 +185,14 @@ private:
     s16  mBaseReputation[kPlayers] = {};
     s16  mReputation[kPlayers] = {};
     s16  mNextUnlock[kPlayers] = {};
+    BarRange mRanges[kBars] = {};
+    std::unique_ptr<Curve[]> mJobCurves;
+    s32  mJobCurveCount = 0;
+    u8   mPercent[kPlayers][kBars] = {};
+    s16  mRaw[kPlayers][kBars] = {};
+    u16  mJobMode = 0;
+    u16  mJobLevel = 0;
+    s32  mJobPlayer = 0;
     EResource* mGlobalUILevel = nullptr;
     H2DTarget* mHost = nullptr;
 };

@@ -29,7 +29,7 @@ struct GameFlowShared {
     s32  catalogPlayer = -1;            // the flow's active player, whose catalogue is open; -1 none
     u32  inGameStateActive = 0;         // the in-game state is current (set by its Reset)
     HUDTarget* hud = nullptr;           // owned: the HUD of live play, with its 2D host
-    HUDStandIn* hudMenus = nullptr;     // owned: the interaction menus and the activity mode, made with the HUD
+    HUDStandIn* hudMenus = nullptr;     // owned: the ingredient screen's argument, made with the HUD
     InGameScreens screens;              // the in-game screens (owned)
     GameModeManager* modeManager = nullptr;   // the application's, published with it
     s32  memCardDialogResult = 0;       // the memory-card dialog's first result word

@@ -144,20 +144,25 @@ void CurveSet::LoadFromTexts(const char* const* texts, s32 n)
     }
 }
 
-void CurveSet::LoadFromStrings(u32 fileIndex, u16 stringSetId)
+void LoadCurvesFromStrings(Curve* curves, s32 count, u32 fileIndex, u16 stringSetId)
 {
     ObjectDatabase* database = gObjectDatabase;
     QuickDataResFile* file = database ? database->GetResFile(s32(fileIndex)) : nullptr;
-    char buffer[kStringCapacity];
+    char buffer[CurveSet::kStringCapacity];
     FixedString text(buffer, s32(sizeof(buffer)));
-    for (s32 i = 0; i < mCount; ++i) {
-        mCurves[i].Clear();
+    for (s32 i = 0; i < count; ++i) {
+        curves[i].Clear();
         text.Clear();
         if (file)
             file->GetString(text, stringSetId, u32(i + 1));
         if (text.Length() > 0)
-            mCurves[i].ParsePoints(text.CStr());
+            curves[i].ParsePoints(text.CStr());
     }
+}
+
+void CurveSet::LoadFromStrings(u32 fileIndex, u16 stringSetId)
+{
+    LoadCurvesFromStrings(mCurves, mCount, fileIndex, stringSetId);
 }
 
 f32 CurveSet::Evaluate() const

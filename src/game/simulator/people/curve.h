@@ -58,6 +58,10 @@ private:
     s32         mMotive;
 };
 
+// For each curve i of `curves[0..count)`: clears it, then parses string i + 1 of the string set with that id in
+// the resource file of that ResFile index, when there is such a string.
+void LoadCurvesFromStrings(Curve* curves, s32 count, u32 fileIndex, u16 stringSetId);
+
 class CurveSet {
 public:
     static constexpr s32 kCurveCount = 9;

@@ -11,8 +11,8 @@
 #include "simulator/objectdata/treesource.h"
 #include "simulator/people/person.h"
 #include "simulator/world/players.h"
-#include "stubs/menu_hud_stub.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "ui/base/hudlink.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ enum AddItemMode : u8 {
     kWriteItem = 0, kNothing = 1, kBarRange = 2, kScoreCurves = 3, kAnimateFirst = 4, kAnimateLast = 7,
 };
 constexpr u8 kStoreBarValue = 1;          // kHUDData byte 3
+constexpr s16 kScoreBar = 5;              // the one bar that takes score curves, and the last bar
 
 // One operand of a HUD node, resolved; its cell is asked for only when the primitive may write it.
 struct HUDOperand {
@@ -45,7 +46,7 @@ HUDOperand OperandB(const s16 operands[4]) { return HUDOperand{High(operands[3])
 
 s64 WorldObjectImpl::PrimHUDCreate(StackFrame*, const s16 operands[4])
 {
-    if (!gHUDStandIn)
+    if (!gHUDLink)
         return kResultFalse;
     const u8 mode = Low(operands[1]);
     if (mode == 0) {
@@ -73,13 +74,13 @@ s64 WorldObjectImpl::PrimHUDCreate(StackFrame*, const s16 operands[4])
             return kResultFalse;
         player = kSecondPlayer;
     }
-    gHUDStandIn->SetHUDMode(mode, subMode.value, player);
+    gHUDLink->SetHUDMode(mode, subMode.value, player);
     return WriteOperand(playerOut.scope, playerOut.word, &playerOut.cell, s16(player));
 }
 
 s64 WorldObjectImpl::PrimHUDAddItem(StackFrame* frame, const s16 operands[4])
 {
-    if (!gHUDStandIn)
+    if (!gHUDLink)
         return kResultFalse;
     HUDOperand unused = OperandA(operands);
     HUDOperand bar = OperandB(operands);   // or the destination of the item number
@@ -89,23 +90,27 @@ s64 WorldObjectImpl::PrimHUDAddItem(StackFrame* frame, const s16 operands[4])
     const u8 mode = Low(operands[3]);
 
     switch (mode) {
-    case kWriteItem:
+    case kWriteItem: {
         if (!bar.cell) {
             RaiseError(TreeErrors::kErrorNotWritable);
             return kResultError;
         }
-        return WriteOperand(bar.scope, bar.word, &bar.cell, s16(item));
+        u16 written = 0;
+        gHUDLink->ReturnItemId(item, 0, &written);
+        return WriteOperand(bar.scope, bar.word, &bar.cell, s16(written));
+    }
     case kNothing:
+        gHUDLink->AcceptItemId(0, item);
         return kResultTrue;
     case kBarRange:
         // Bar 5 passes this test and is refused by the HUD: it takes no range.
-        if (u16(bar.value) > HUDStandIn::kScoreBar) {
+        if (u16(bar.value) > kScoreBar) {
             RaiseError(kErrorHUDValue);
             return kResultError;
         }
-        return ResultOf(gHUDStandIn->SetBarRange(bar.value, GetDefaultArgument(0), GetDefaultArgument(1)));
+        return ResultOf(gHUDLink->SetBarRange(bar.value, GetDefaultArgument(0), GetDefaultArgument(1)) != 0);
     case kScoreCurves: {
-        if (bar.value != HUDStandIn::kScoreBar) {
+        if (bar.value != kScoreBar) {
             RaiseError(kErrorHUDValue);
             return kResultError;
         }
@@ -116,7 +121,7 @@ s64 WorldObjectImpl::PrimHUDAddItem(StackFrame* frame, const s16 operands[4])
         }
         const TreeSource* typeSource = stackObject->GetTypeTreeSource();
         const s32 file = typeSource ? typeSource->GetPrivateFileId() : TreeSource::kNoFile;
-        return ResultOf(gHUDStandIn->LoadScoreCurves(file, GetDefaultArgument(0)));
+        return ResultOf(gHUDLink->LoadJobScoreCurves(u32(file), u16(GetDefaultArgument(0))) != 0);
     }
     default:
         if (mode > kAnimateLast) {
@@ -124,39 +129,39 @@ s64 WorldObjectImpl::PrimHUDAddItem(StackFrame* frame, const s16 operands[4])
             return kResultError;
         }
         // Modes 4 to 7 animate HUD element item + 1 with the values 1 to 4.
-        gHUDStandIn->AnimateElement(s32(item) + 1, mode - kAnimateFirst + 1);
+        gHUDLink->AnimateElement(s32(item) + 1, mode - kAnimateFirst + 1);
         return kResultTrue;
     }
 }
 
 s64 WorldObjectImpl::PrimHUDManage(StackFrame*, const s16 operands[4])
 {
-    if (!gHUDStandIn)
+    if (!gHUDLink)
         return kResultFalse;
     HUDOperand first = OperandA(operands);
     HUDOperand second = OperandB(operands);
     if (!first.Resolve(this, false) || !second.Resolve(this, false))
         return kResultFalse;
-    gHUDStandIn->RunHUDCommand(first.value, Low(operands[1]), second.value);
+    gHUDLink->RunHUDCommand(first.value, Low(operands[1]), second.value);
     return kResultTrue;
 }
 
 s64 WorldObjectImpl::PrimHUDData(StackFrame*, const s16 operands[4])
 {
-    if (!gHUDStandIn)
+    if (!gHUDLink)
         return kResultFalse;
     HUDOperand bar = OperandA(operands);
     HUDOperand data = OperandB(operands);   // the value to store, or the destination of the percentage
     if (!bar.Resolve(this, false) || !data.Resolve(this, true))
         return kResultFalse;
     if (Low(operands[1]) == kStoreBarValue)
-        return ResultOf(gHUDStandIn->SetBarValue(bar.value, data.value));
+        return ResultOf(gHUDLink->SetBarValue(bar.value, data.value) != 0);
     if (!data.cell) {
         RaiseError(TreeErrors::kErrorNotWritable);
         return kResultError;
     }
-    s16 percent = 0;
-    if (!gHUDStandIn->GetBarPercent(bar.value, &percent))
+    u16 percent = 0;
+    if (!gHUDLink->GetBarPercent(bar.value, &percent))
         return kResultFalse;
-    return WriteOperand(data.scope, data.word, &data.cell, percent);
+    return WriteOperand(data.scope, data.word, &data.cell, s16(percent));
 }

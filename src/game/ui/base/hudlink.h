@@ -1,5 +1,6 @@
 // What the running world asks of the HUD of live mode: its message dialog and text bubble, its relationship
-// and reward notices, its wants and fears bar, its quit state and the change of a player's selected person. The HUD sits above the world; while one exists it installs itself here (`gHUDLink`), and the
+// and reward notices, its wants and fears bar, its quit state, the change of a player's selected person, and
+// the job modes and bars the HUD primitives drive. The HUD sits above the world; while one exists it installs itself here (`gHUDLink`), and the
 // world's calls reach it through this interface alone. Null while no HUD exists: every caller tests it.
 // Application thread only.
 #pragma once
@@ -88,6 +89,21 @@ public:
     virtual void CloseActionMenu(s32 player) { (void)player; }
     // Closes every player's menu that holds an item or level of the object (it left the lot).
     virtual void CloseMenusOwnedBy(WorldObject* object) { (void)object; }
+
+    // ---- Job modes and the HUD's bars, as the HUD primitives drive them ----
+    // A job mode (1..9, 0 none) at a job level for a player; commands 0 show, 1 hide, 2 end the job mode; bars
+    // 0..4 take a range, bars 0..5 a value of the job player and answer a percentage; bar 5 may instead follow
+    // job score curves read from a string set of a resource file (fileIndex, string set id). Results are 1 or
+    // 0 (refused). A HUD without bars (the base) refuses everything.
+    virtual s32  SetHUDMode(s32 mode, s32 level, s32 player) { (void)mode, (void)level, (void)player; return 0; }
+    virtual s32  RunHUDCommand(s32 player, s32 command, s32 value) { (void)player, (void)command, (void)value; return 0; }
+    virtual s32  SetBarValue(s32 bar, s32 value) { (void)bar, (void)value; return 0; }
+    virtual s32  SetBarRange(s32 bar, s32 minimum, s32 maximum) { (void)bar, (void)minimum, (void)maximum; return 0; }
+    virtual s32  GetBarPercent(s32 bar, u16* out) { (void)bar, (void)out; return 0; }
+    virtual void AnimateElement(s32 element, s32 animation) { (void)element, (void)animation; }
+    virtual s32  LoadJobScoreCurves(u32 fileIndex, u16 stringSetId) { (void)fileIndex, (void)stringSetId; return 0; }
+    virtual s32  ReturnItemId(s32 itemId, s32 ignored, u16* out) { (void)itemId, (void)ignored, (void)out; return 0; }
+    virtual s32  AcceptItemId(s32 ignored, s32 itemId) { (void)ignored, (void)itemId; return 0; }
 
 protected:
     HUDLink() = default;

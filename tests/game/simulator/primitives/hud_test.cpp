@@ -1,18 +1,19 @@
-// The HUD primitives through the generic object's dispatcher: nothing at all without a HUD, the activity mode
-// for the running person's player, the item modes (write, range, score curves, animation), bar values and
-// their percentages, the HUD commands, and the errors that are errors next to the refusals that are false.
+// The HUD primitives through the generic object's dispatcher into the real HUD: nothing at all without a HUD,
+// the job mode for the running person's player, the item modes (write, range, score curves read from the
+// stack object's string set, animation), bar values and their percentages, the HUD commands, and the errors
+// that are errors next to the refusals that are false.
 #include <gtest/gtest.h>
 
+#include "../../hud/hud_fixture.h"
 #include "../objects/operand_fixture.h"
 #include "simulator/objectdata/treesource.h"
-#include "stubs/menu_hud_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace hud_test {
 
 using namespace optest;
 using Scope = WorldObjectImpl::OperandScope;
-using Movie = std::vector<std::pair<std::string, std::pair<s32, s32>>>;
+using Movie = std::vector<std::string>;
 
 constexpr s16 kHUDCreate = 57;
 constexpr s16 kHUDAddItem = 58;
@@ -21,6 +22,7 @@ constexpr s16 kHUDData = 60;
 constexpr s32 Error(s32 code) { return -1000 - code; }
 
 constexpr s16 kNoPlayer = -1;
+constexpr u16 kCurveStrings = 300;
 
 // A person that is the own character of one player (or of none).
 class PlayerPerson : public Person {
@@ -30,12 +32,19 @@ public:
     s16 ownPlayer = kNoPlayer;
 };
 
-class HUDTest : public OperandFixture {
+class HUDTest : public hud_fixture::HudWorldOn<OperandFixture> {
 protected:
+    // The stack object's own file holds the job's score curves.
+    void AdjustKins(objtest::Kins& kins) override
+    {
+        kins.sources[treetest::kPrivateFile].strings.push_back(
+            {kCurveStrings, {"(0;2) (100;2)", "(0;0) (100;1)", "(0;1)", "(50;0) (100;4)"}});
+    }
     void SetUp() override
     {
-        OperandFixture::SetUp();
-        gHUDStandIn = &hud;
+        HudWorldOn::SetUp();
+        MakeHud();
+        TakeMovieCalls();
         first = Place<PlayerPerson>(1, kPersonType);
         first->ownPlayer = 0;
         second = Place<PlayerPerson>(2, kPersonType);
@@ -47,10 +56,10 @@ protected:
     }
     void TearDown() override
     {
-        gHUDStandIn = nullptr;
         gGameFlowFlags = GameFlowFlags{};
-        OperandFixture::TearDown();
+        HudWorldOn::TearDown();
     }
+    HUDTarget& Hud() { return *mHud; }
 
     std::vector<WorldObjectImpl*> Runners() { return {first, second, stranger, plain}; }
 
@@ -94,15 +103,17 @@ protected:
     {
         return *object->SetDefaultArgument(index, object->GetDefaultArgument(index));
     }
-    Movie Told() const
+    // What the HUD told its movie of its job mode, bars and elements.
+    Movie Told()
     {
         Movie told;
-        for (const HUDStandIn::MovieCall& call : hud.movie)
-            told.push_back({call.name, {call.first, call.second}});
+        for (const std::string& call : hud_fixture::MovieCalls())
+            if (call.rfind("setHUDMode", 0) == 0 || call.rfind("animateHUDElement", 0) == 0 ||
+                call.rfind("showHud", 0) == 0 || call.rfind("hideHud", 0) == 0)
+                told.push_back(call);
         return told;
     }
 
-    HUDStandIn     hud;
     PlayerPerson* first = nullptr;
     PlayerPerson* second = nullptr;
     PlayerPerson* stranger = nullptr;
@@ -111,7 +122,8 @@ protected:
 
 TEST_F(HUDTest, WithoutAHUDEveryPrimitiveAnswersFalseAndWritesNothing)
 {
-    gHUDStandIn = nullptr;
+    mHud.reset();
+    ASSERT_EQ(gHUDLink, nullptr);
     struct Case {
         s16 opcode;
         u8  byte3, byte7;
@@ -153,22 +165,23 @@ TEST_F(HUDTest, CreateServesThePlayerWhoseOwnCharacterRunsIt)
     cases[2].runner = cases[3].runner = second;
     cases[4].runner = stranger;
     for (const Case& c : cases) {
-        hud = HUDStandIn{};
+        MakeHud();
+        TakeMovieCalls();
         gGameFlowFlags.twoPlayer = c.twoPlayer;
         Temp(c.runner, 3) = 42;
         Temp(c.runner, 4) = 6;   // the sub-mode
         EXPECT_EQ(Run(c.runner, kHUDCreate, 3, Scope::kScopeTemp, 9, 4, Scope::kScopeTemp), c.result) << c.what;
         if (c.player == kNoPlayer) {
             EXPECT_EQ(Temp(c.runner, 3), 42) << c.what;
-            EXPECT_EQ(hud.mode, 0) << c.what;
-            EXPECT_TRUE(hud.movie.empty()) << c.what;
+            EXPECT_EQ(Hud().GetJobMode(), 0) << c.what;
+            EXPECT_TRUE(Told().empty()) << c.what;
             continue;
         }
         EXPECT_EQ(Temp(c.runner, 3), c.player) << c.what;
-        EXPECT_EQ(hud.mode, 9) << c.what;
-        EXPECT_EQ(hud.subMode, 6) << c.what;
-        EXPECT_EQ(hud.player, c.player) << c.what;
-        EXPECT_EQ(Told(), (Movie{{"setHUDMode", {9, 6}}})) << c.what;
+        EXPECT_EQ(Hud().GetJobMode(), 9) << c.what;
+        EXPECT_EQ(Hud().GetJobLevel(), 6) << c.what;
+        EXPECT_EQ(Hud().GetJobPlayer(), c.player) << c.what;
+        EXPECT_EQ(Told(), (Movie{"setHUDMode " + std::to_string(c.player) + " 9"})) << c.what;
     }
 }
 
@@ -179,18 +192,19 @@ TEST_F(HUDTest, CreateInTheModeTheHUDHasLeavesItAsItIs)
     Temp(first, 1) = 10;
     ASSERT_EQ(AddItem(0, 2, 1), 1);   // temps 0 and 1 give the range
     ASSERT_EQ(StoreBar(1, 5), 1);
-    hud.movie.clear();
+    TakeMovieCalls();
 
     EXPECT_EQ(Run(kHUDCreate, 2, Scope::kScopeTemp, 3, 2, Scope::kScopeLiteral), 1);
-    EXPECT_TRUE(hud.movie.empty());
-    EXPECT_EQ(hud.values[0][1], 5);
-    EXPECT_EQ(hud.percents[0][1], 50);
-    EXPECT_EQ(hud.ranges[1].maximum, 10);
-    // Another sub-mode is another mode: the HUD starts again.
+    EXPECT_TRUE(Told().empty());
+    EXPECT_EQ(Hud().GetBarRawValue(0, 1), 5);
+    EXPECT_EQ(Hud().GetBarPercentOf(0, 1), 50);
+    EXPECT_EQ(Hud().GetBarRange(1).maximum, 10);
+    // Another job level is another mode: the HUD starts again.
     EXPECT_EQ(Run(kHUDCreate, 2, Scope::kScopeTemp, 3, 1, Scope::kScopeLiteral), 1);
-    EXPECT_EQ(hud.values[0][1], 0);
-    EXPECT_EQ(hud.ranges[1].maximum, 0);
-    EXPECT_EQ(Told(), (Movie{{"setHUDMode", {3, 1}}}));
+    EXPECT_EQ(Hud().GetBarRawValue(0, 1), 0);
+    EXPECT_EQ(Hud().GetBarRange(1).minimum, -100);
+    EXPECT_EQ(Hud().GetBarRange(1).maximum, 100);
+    EXPECT_EQ(Told(), (Movie{"setHUDMode 0 3"}));
 }
 
 TEST_F(HUDTest, CreateErrorsAndUnresolvedOperands)
@@ -203,8 +217,8 @@ TEST_F(HUDTest, CreateErrorsAndUnresolvedOperands)
     EXPECT_EQ(RunWithBadOperand(first, kHUDCreate, badSubMode), 0);
     const s16 badDestination[4] = {9, s16(Scope::kScopeTemp << 8 | 1), 0, s16(Scope::kScopeLiteral << 8)};
     EXPECT_EQ(RunWithBadOperand(first, kHUDCreate, badDestination), 0);
-    EXPECT_EQ(hud.mode, 0);
-    EXPECT_TRUE(hud.movie.empty());
+    EXPECT_EQ(Hud().GetJobMode(), 0);
+    EXPECT_TRUE(Told().empty());
 }
 
 TEST_F(HUDTest, AddItemWritesTheItemOrDoesNothing)
@@ -215,8 +229,8 @@ TEST_F(HUDTest, AddItemWritesTheItemOrDoesNothing)
     EXPECT_EQ(Run(kHUDAddItem, 0, Scope::kScopeLiteral, 7, 5, Scope::kScopeLiteral, 0), Error(19));
     EXPECT_EQ(Run(kHUDAddItem, 0, Scope::kScopeLiteral, 9, 5, Scope::kScopeTemp, 1), 1);
     EXPECT_EQ(Temp(first, 5), 7);
-    EXPECT_TRUE(hud.movie.empty());
-    EXPECT_EQ(hud.ranges[0].maximum, 0);
+    EXPECT_TRUE(Told().empty());
+    EXPECT_EQ(Hud().GetBarRange(0).maximum, 100);
 }
 
 TEST_F(HUDTest, AddItemAnimatesElementItemPlusOne)
@@ -227,12 +241,11 @@ TEST_F(HUDTest, AddItemAnimatesElementItemPlusOne)
         EXPECT_EQ(Temp(first, 5), -3) << "B is not written";
     }
     EXPECT_EQ(AddItem(255, 7, 0), 1);
-    EXPECT_EQ(Told(), (Movie{{"animateHUDElement", {1, 1}}, {"animateHUDElement", {1, 2}},
-                             {"animateHUDElement", {1, 3}}, {"animateHUDElement", {1, 4}},
-                             {"animateHUDElement", {256, 4}}}));
+    EXPECT_EQ(Told(), (Movie{"animateHUDElement 1 1", "animateHUDElement 1 2", "animateHUDElement 1 3",
+                             "animateHUDElement 1 4", "animateHUDElement 256 4"}));
     EXPECT_EQ(AddItem(0, 8, 0), Error(20));
     EXPECT_EQ(AddItem(0, 255, 0), Error(20));
-    EXPECT_EQ(hud.movie.size(), 5u);
+    EXPECT_EQ(Told().size(), 5u);
 }
 
 TEST_F(HUDTest, AddItemSetsABarRangeFromTheTemps)
@@ -253,28 +266,27 @@ TEST_F(HUDTest, AddItemSetsABarRangeFromTheTemps)
         Temp(first, 1) = c.maximum;
         EXPECT_EQ(AddItem(0, 2, c.bar), c.result) << c.bar << ": " << c.minimum << ".." << c.maximum;
         if (c.result == 1) {
-            EXPECT_EQ(hud.ranges[c.bar].minimum, c.minimum) << c.bar;
-            EXPECT_EQ(hud.ranges[c.bar].maximum, c.maximum) << c.bar;
+            EXPECT_EQ(Hud().GetBarRange(c.bar).minimum, c.minimum) << c.bar;
+            EXPECT_EQ(Hud().GetBarRange(c.bar).maximum, c.maximum) << c.bar;
         }
     }
-    EXPECT_EQ(hud.ranges[3].maximum, 0) << "a refused range is not kept";
+    EXPECT_EQ(Hud().GetBarRange(3).maximum, 100) << "a refused range is not kept";
 }
 
 TEST_F(HUDTest, AddItemLoadsBarFivesScoreCurvesFromTheStackObjectsPrivateFile)
 {
-    Temp(first, 0) = 300;   // the string set
-    EXPECT_EQ(AddItem(0, 3, 5), 0) << "sub-mode 0 takes no curves";
-    EXPECT_FALSE(hud.scoreCurvesLoaded);
+    Temp(first, 0) = kCurveStrings;   // the string set
+    EXPECT_EQ(AddItem(0, 3, 5), 0) << "job level 0 takes no curves";
+    EXPECT_EQ(Hud().GetJobCurveCount(), 0);
 
     ASSERT_EQ(Run(kHUDCreate, 2, Scope::kScopeTemp, 1, 2, Scope::kScopeLiteral), 1);
     EXPECT_EQ(AddItem(0, 3, 5), 1);
-    EXPECT_TRUE(hud.scoreCurvesLoaded);
-    const TreeSource* typeSource = plain->GetTypeTreeSource();
-    ASSERT_NE(typeSource, nullptr);
-    EXPECT_NE(typeSource->GetPrivateFileId(), TreeSource::kNoFile);
-    EXPECT_EQ(hud.scoreCurveFile, typeSource->GetPrivateFileId());
-    EXPECT_EQ(hud.scoreCurveStringSet, 300);
-    EXPECT_EQ(hud.scoreCurveCount, 4);
+    EXPECT_EQ(Hud().GetJobCurveCount(), 4) << "job level + 2";
+    // The bars at 40, 80, 10 and 100 % weighted by the curves' values there (2, 0.8, 1, 4): 554 / 7.8.
+    const s16 values[4] = {-20, 60, -80, 100};
+    for (s16 bar = 0; bar < 4; ++bar)
+        ASSERT_EQ(StoreBar(bar, values[bar]), 1) << bar;
+    EXPECT_EQ(ReadBar(5), 71);
 
     EXPECT_EQ(AddItem(0, 3, 4), Error(75));
     first->GetTopFrame()->SetStackObject(42);
@@ -293,11 +305,11 @@ TEST_F(HUDTest, BarValuesGiveTheirPercentageWithinTheRange)
     for (const Case& c : cases) {
         EXPECT_EQ(StoreBar(2, c.value), 1) << c.value;
         EXPECT_EQ(ReadBar(2), c.percent) << c.value;
-        EXPECT_EQ(hud.values[0][2], c.value);
+        EXPECT_EQ(Hud().GetBarRawValue(0, 2), c.value);
     }
-    // A bar without a range has nothing to measure against.
+    // A bar whose range was never set measures against -100..100.
     EXPECT_EQ(StoreBar(1, 50), 1);
-    EXPECT_EQ(ReadBar(1), 0);
+    EXPECT_EQ(ReadBar(1), 75);
     EXPECT_EQ(ReadBar(2), 100) << "another bar keeps its own";
 }
 
@@ -309,9 +321,9 @@ TEST_F(HUDTest, BarValuesBelongToThePlayerTheHUDServes)
     ASSERT_EQ(Run(second, kHUDCreate, 2, Scope::kScopeTemp, 1, 0, Scope::kScopeLiteral), 1);
     ASSERT_EQ(Run(second, kHUDAddItem, 0, Scope::kScopeLiteral, 0, 0, Scope::kScopeLiteral, 2), 1);
     EXPECT_EQ(Run(second, kHUDData, 0, Scope::kScopeLiteral, 1, 7, Scope::kScopeLiteral), 1);
-    EXPECT_EQ(hud.values[1][0], 7);
-    EXPECT_EQ(hud.percents[1][0], 70);
-    EXPECT_EQ(hud.values[0][0], 0);
+    EXPECT_EQ(Hud().GetBarRawValue(1, 0), 7);
+    EXPECT_EQ(Hud().GetBarPercentOf(1, 0), 70);
+    EXPECT_EQ(Hud().GetBarRawValue(0, 0), 0);
     EXPECT_EQ(ReadBar(0), 70) << "whoever reads it";
 }
 
@@ -325,10 +337,10 @@ TEST_F(HUDTest, BarsOutsideZeroToFiveAndCurveDrivenBarFiveAreRefused)
 
     EXPECT_EQ(StoreBar(5, 3), 1) << "bar 5 takes a value while no curves drive it";
     ASSERT_EQ(Run(kHUDCreate, 2, Scope::kScopeTemp, 1, 1, Scope::kScopeLiteral), 1);
+    Temp(first, 0) = kCurveStrings;
     ASSERT_EQ(AddItem(0, 3, 5), 1);
-    hud.scoreCurvePercent = 64;
     EXPECT_EQ(StoreBar(5, 3), 0);
-    EXPECT_EQ(ReadBar(5), 64) << "the curves' percentage";
+    EXPECT_EQ(ReadBar(5), 0) << "the curves' score: every bar at 0 %";
     EXPECT_EQ(Run(kHUDData, 5, Scope::kScopeLiteral, 0, 6, Scope::kScopeLiteral), Error(19));
     EXPECT_EQ(Run(kHUDData, 6, Scope::kScopeLiteral, 2, 6, Scope::kScopeLiteral), Error(19))
         << "the location is tested before the bar";
@@ -339,14 +351,14 @@ TEST_F(HUDTest, ManageRunsTheCommandAndEndingTheModeLetsACreateApplyAgain)
     ASSERT_EQ(Run(kHUDCreate, 2, Scope::kScopeTemp, 5, 3, Scope::kScopeLiteral), 1);
     for (u8 command : {0, 1, 7, 255})
         EXPECT_EQ(Run(kHUDManage, 1, Scope::kScopeLiteral, command, 2, Scope::kScopeLiteral), 1) << s32(command);
-    EXPECT_EQ(hud.mode, 5);
+    EXPECT_EQ(Hud().GetJobMode(), 5);
     EXPECT_EQ(Run(kHUDManage, 0, Scope::kScopeLiteral, 2, 0, Scope::kScopeLiteral), 1);
-    EXPECT_EQ(hud.mode, 0);
-    EXPECT_EQ(hud.subMode, 0);
-    EXPECT_EQ(hud.player, 0);
+    EXPECT_EQ(Hud().GetJobMode(), 0);
+    EXPECT_EQ(Hud().GetJobLevel(), 0);
+    EXPECT_EQ(Hud().GetJobPlayer(), 0);
     EXPECT_EQ(Run(kHUDCreate, 2, Scope::kScopeTemp, 5, 3, Scope::kScopeLiteral), 1);
-    EXPECT_EQ(Told(), (Movie{{"setHUDMode", {5, 3}}, {"showHud", {0, 0}}, {"hideHud", {0, 0}},
-                             {"setHUDMode", {0, 0}}, {"setHUDMode", {5, 3}}}));
+    // Command 0 shows the hidden HUD; command 1 hides it only once its movie reports it shown.
+    EXPECT_EQ(Told(), (Movie{"setHUDMode 0 5", "showHud", "setHUDMode 0 0", "setHUDMode 0 5"}));
 }
 
 TEST_F(HUDTest, AnUnresolvedOperandIsFalseNotAnError)
@@ -367,7 +379,7 @@ TEST_F(HUDTest, AnUnresolvedOperandIsFalseNotAnError)
     ASSERT_EQ(Run(kHUDCreate, 2, Scope::kScopeTemp, 5, 3, Scope::kScopeLiteral), 1);
     for (const Case& c : cases)
         EXPECT_EQ(RunWithBadOperand(first, c.opcode, c.operands), 0) << c.opcode;
-    EXPECT_EQ(hud.mode, 5) << "no command ran";
+    EXPECT_EQ(Hud().GetJobMode(), 5) << "no command ran";
 }
 
 } // namespace hud_test
