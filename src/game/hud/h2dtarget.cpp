@@ -10,6 +10,7 @@
 #include "hudpanels/inttarget.h"
 #include "hudpanels/modtarget.h"
 #include "hudpanels/mottarget.h"
+#include "hudpanels/skltarget.h"
 #include "input/e_controller.h"
 #include "registry/gameregistry.h"
 #include "resource/e_resourceset.h"

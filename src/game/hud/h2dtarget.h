@@ -76,7 +76,7 @@ public:
     void EndQueueSelection(s32 player);
     bool IsHudActive(s32 player) const override;
     void SetModeArrows(s32 player, s32 on) override;
-    void SetSkillNotice(s32 player, s32 state);
+    void SetSkillNotice(s32 player, s32 state) override;
     void SetMotiveIndicator(s32 player, s32 state);
     void FlashWantsHint(s32 player, s32 state, s32 extra);
     void SetMoodMeter(s32 player, f32 value, s32 animate);

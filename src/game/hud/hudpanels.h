@@ -1,5 +1,5 @@
 // The per-player panels of live mode as the HUD and its 2D host drive them that are not built yet (the mode
-// and motives panels, the relationship notice and the context menu are, in src/game/hudpanels; the text bubble
+// and motives panels, the skills panel, the relationship notice and the context menu are, in src/game/hudpanels; the text bubble
 // in hud/textbubble.h), in their least form: each is made
 // for a player (the reward display for a kind and value), keeps the operations the host calls, and writes
 // every call down in order ("Show", "OnHudEvent 5", "SetNamesVisible 1"), so that the host's order can be
@@ -40,16 +40,6 @@ protected:
 private:
     std::string mKind;
     s32         mPlayer;
-};
-
-// Skills panel.
-class SKLTarget : public HUDRecordedPanel {
-public:
-    explicit SKLTarget(s32 player) : HUDRecordedPanel("SKLTarget", player) {}
-    void Show() { Record("Show"); }
-    void Hide() { Record("Hide"); }
-    void SetTextVisible(s32 on) { Record("SetTextVisible", on); }
-    void Refresh() { Record("Refresh"); }
 };
 
 // Wants and fears bar.

@@ -63,6 +63,8 @@ public:
     s32  GetPlayer() const { return mPlayer; }
     bool IsLoaded() const { return mLoaded != 0; }
     bool IsWantedVisible() const { return mWantedVisible != 0; }
+    // The d-pad entries' clip states (`ClipState`): up is the skills entry, left the motives, right the wants.
+    s32  GetUpState() const { return mUp; }
     s32  GetView() const { return mView; }
     bool IsArrowsMode() const { return mArrowsMode != 0; }
     s32  GetClipState(s32 kind) const;             // kind 2 up, 3 left, 4 right, 5 down

@@ -14,6 +14,7 @@ public:
     virtual bool       IsHudActive(s32 player) const = 0;           // the player's HUD may show
     virtual MODTarget* GetModePanel(s32 player) const = 0;          // null for a player without one
     virtual void       SetMenuIconVisible(s32 player, s32 on) = 0;  // the context menu's icon
+    virtual void       SetSkillNotice(s32 player, s32 state) = 0;   // the mode panel's skills entry flagged
 
 protected:
     ~HUDPanelHost() = default;

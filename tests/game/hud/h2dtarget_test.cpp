@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "hud/textbubble.h"
+#include "hudpanels/skltarget.h"
+#include "simulator/people/person.h"
 #include "hud_fixture.h"
 #include "../support/recording_dialog_screen.h"
 
@@ -63,17 +65,18 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
 {
     gGameFlowFlags.twoPlayer = 1;
     MakeHud();
-    const Strings made = {"new SKLTarget 0", "new WAFTarget 0", "new ACTTarget 0",
-                          "new SKLTarget 1", "new WAFTarget 1", "new ACTTarget 1"};
+    const Strings made = {"new WAFTarget 0", "new ACTTarget 0", "new WAFTarget 1", "new ACTTarget 1"};
     EXPECT_EQ(HUDPanelTrace(), made);
     for (s32 p = 0; p < 2; ++p) {
         ASSERT_NE(Host().GetModePanel(p), nullptr);
+        ASSERT_NE(Host().GetSkillsPanel(p), nullptr);
+        EXPECT_EQ(Host().GetSkillsPanel(p)->GetPlayer(), p);
         EXPECT_EQ(Host().GetModePanel(p)->GetPlayer(), p);
         EXPECT_EQ(Host().GetMotivesPanel(p)->GetPlayer(), p);
         EXPECT_EQ(Host().GetNotice(p)->GetPlayer(), p);
     }
-    // Each panel opens its screen: mode 52/53, motives 54/55, notice 62/63.
-    for (s32 screen : {52, 53, 54, 55, 62, 63})
+    // Each panel opens its screen: mode 52/53, motives 54/55, skills 56/57, notice 62/63.
+    for (s32 screen : {52, 53, 54, 55, 56, 57, 62, 63})
         EXPECT_TRUE(mScreens->IsScreenOpen(screen)) << screen;
     EXPECT_TRUE(mScreens->IsScreenOpen(H2DTarget::kScreen));
     Host().ShowTextBubble(DialogSnapshot{});
@@ -82,9 +85,8 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
     ASSERT_NE(Host().GetRewardDisplay(), nullptr);
     HUDPanelTrace().clear();
     mHud.reset();
-    const Strings gone = {"delete RMDTarget 0",
-                          "delete ACTTarget 0", "delete WAFTarget 0", "delete SKLTarget 0",
-                          "delete ACTTarget 1", "delete WAFTarget 1", "delete SKLTarget 1"};
+    const Strings gone = {"delete RMDTarget 0", "delete ACTTarget 0", "delete WAFTarget 0",
+                          "delete ACTTarget 1", "delete WAFTarget 1"};
     EXPECT_EQ(HUDPanelTrace(), gone);
     EXPECT_EQ(gH2DTarget, nullptr);
     EXPECT_EQ(gHUDPanelHost, nullptr);
@@ -100,7 +102,9 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
 TEST_F(H2DTargetTest, OnePlayerGetsOneSetOfPanels)
 {
     MakeHud();
-    EXPECT_EQ(HUDPanelTrace().size(), 3u);
+    EXPECT_EQ(HUDPanelTrace().size(), 2u);
+    EXPECT_NE(Host().GetSkillsPanel(0), nullptr);
+    EXPECT_EQ(Host().GetSkillsPanel(1), nullptr);
     EXPECT_EQ(Host().GetContextMenu(0), CXMTarget::ForPlayer(0));
     EXPECT_EQ(Host().GetContextMenu(1), nullptr);
     EXPECT_NE(Host().GetModePanel(0), nullptr);
@@ -211,12 +215,14 @@ TEST_F(H2DTargetTest, SixUpdatesStepEachPanelKindOnce)
 {
     gGameFlowFlags.twoPlayer = 1;
     MakeHud();
-    const char* steps[3] = {"Step", "Refresh", "ApplySlotMovements"};
+    Person people[2];
+    const char* steps[2] = {"Step", "ApplySlotMovements"};
     for (s32 p = 0; p < 2; ++p) {
         LoadModePanel(p);
         JotViewer::Free(Host().GetMotivesPanel(p)->GetVariable(p == 0 ? "0MOT_exists" : "1MOT_exists"));
+        JotViewer::Free(Host().GetSkillsPanel(p)->GetVariable(p == 0 ? "0SKL_exists" : "1SKL_exists"));
+        gTheGameRegistry.SetPlayerSelection(p, &people[p]);
         Host().GetWantsPanel(p)->calls.clear();
-        Host().GetSkillsPanel(p)->calls.clear();
         Host().GetQueuePanel(p)->calls.clear();
     }
     // The mode panels are shown by the first update; the motives panels wait for their person check.
@@ -228,16 +234,22 @@ TEST_F(H2DTargetTest, SixUpdatesStepEachPanelKindOnce)
         Host().Update();
     const Strings calls = TakeMovieCalls();
     for (s32 p = 0; p < 2; ++p) {
-        const std::vector<HUDRecordedPanel*> panels = {Host().GetWantsPanel(p), Host().GetSkillsPanel(p),
-                                                       Host().GetQueuePanel(p)};
+        const std::vector<HUDRecordedPanel*> panels = {Host().GetWantsPanel(p), Host().GetQueuePanel(p)};
         for (size_t k = 0; k < panels.size(); ++k)
             EXPECT_EQ(std::count(panels[k]->calls.begin(), panels[k]->calls.end(), steps[k]), 1) << p << " " << k;
+        // The skills panel's refresh took the selected person and told its movie to read the seven texts.
+        EXPECT_EQ(Host().GetSkillsPanel(p)->GetPerson(), &people[p]) << p;
+        const std::string skills = std::string("<id>") + char('0' + p) + "SKL_text6</id><fnt>14</fnt>";
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [&](const std::string& call) { return call.find(skills) != std::string::npos; }),
+                  1) << p;
         // The motives panels' refresh took their person check; the mode panels' refresh sent the clock.
         EXPECT_FALSE(Host().GetMotivesPanel(p)->IsPersonCheckPending()) << p;
         const std::string clock = std::string("<id>") + char('0' + p) + "MOD_time</id><fnt>11</fnt>";
         EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
                                 [&](const std::string& call) { return call.find(clock) != std::string::npos; }),
                   1) << p;
+        gTheGameRegistry.SetPlayerSelection(p, nullptr);
     }
 }
 

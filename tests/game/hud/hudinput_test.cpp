@@ -9,6 +9,7 @@
 
 #include "heap_test_support.h"
 #include "hud_flow_fixture.h"
+#include "hudpanels/skltarget.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "registry/settingsblock.h"
@@ -197,16 +198,13 @@ TEST_F(HudInputTest, XHeldWithAPanelOpenShowsTheDetails)
     flow.Run({{flow.Frame() + 1, 0, PAD_BUTTON_X}}, 1);
     EXPECT_EQ(host.GetDetailsHeld(0), 0);   // no panel open: nothing changes
     host.SetVariable("0H2D_DPAD_UP", "0");
-    host.GetSkillsPanel(0)->calls.clear();
+    EXPECT_FALSE(host.GetSkillsPanel(0)->IsTextWanted());
     flow.Frames(1);
     EXPECT_EQ(host.GetDetailsHeld(0), 1);
+    EXPECT_TRUE(host.GetSkillsPanel(0)->IsTextWanted()) << "the skills panel's text container is asked for";
     flow.Run({{flow.Frame() + 1, 0, 0}}, 1);
     EXPECT_EQ(host.GetDetailsHeld(0), 0);
-    Strings texts;
-    for (const std::string& call : host.GetSkillsPanel(0)->calls)
-        if (call.rfind("SetTextVisible", 0) == 0)
-            texts.push_back(call);
-    EXPECT_EQ(texts, (Strings{"SetTextVisible 1", "SetTextVisible 0"}));
+    EXPECT_FALSE(host.GetSkillsPanel(0)->IsTextWanted());
 }
 
 } // namespace hudinput_test
