@@ -10,6 +10,7 @@
 #include "hudpanels/inttarget.h"
 #include "hudpanels/modtarget.h"
 #include "hudpanels/mottarget.h"
+#include "hudpanels/acttarget.h"
 #include "hudpanels/skltarget.h"
 #include "input/e_controller.h"
 #include "registry/gameregistry.h"
@@ -536,22 +537,23 @@ void H2DTarget::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32
         mWants[player]->SetSlot(slot, iconId, overlayId, kind, owner);
 }
 
-void H2DTarget::AddQueuedAction(s32 player, u32 iconId, u32 insertBefore)
+void H2DTarget::AddQueuedAction(s32 player, const Action* action, const RefWString& name, u32 iconId, ERShader* icon,
+                                u32 insertBefore)
 {
     if (Valid(player) && mQueue[player])
-        mQueue[player]->AddItem(iconId, insertBefore);
+        mQueue[player]->AddItem(player, action, name, iconId, icon, insertBefore);
 }
 
-void H2DTarget::RemoveQueuedAction(s32 player)
+void H2DTarget::RemoveQueuedAction(s32 player, const Action* action)
 {
     if (Valid(player) && mQueue[player])
-        mQueue[player]->RemoveItem();
+        mQueue[player]->RemoveItem(player, action);
 }
 
 void H2DTarget::RefreshActionQueue(s32 player)
 {
     if (Valid(player) && mQueue[player])
-        mQueue[player]->RemoveAll();
+        mQueue[player]->RemoveAll(player);
 }
 
 bool H2DTarget::IsActionQueueReady(s32 player) const

@@ -19,6 +19,8 @@
 #include "ui/framework/targets/uitarget.h"
 
 class ACTTarget;
+class Action;
+class ERShader;
 class EResource;
 class INTTarget;
 class ITBTarget;
@@ -30,6 +32,7 @@ class RMDTarget;
 class SKLTarget;
 class WAFTarget;
 class WorldObjectImpl;
+class RefWString;
 struct DialogSnapshot;
 
 class H2DTarget : public UITarget, public CXMHost, public HUDPanelHost {
@@ -69,11 +72,12 @@ public:
     bool IsMessageOpen() const;
     bool IsMessageVisible() const;      // the message box is on screen (a modal box is up)
     void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner);
-    void AddQueuedAction(s32 player, u32 iconId, u32 insertBefore);
-    void RemoveQueuedAction(s32 player);
+    void AddQueuedAction(s32 player, const Action* action, const RefWString& name, u32 iconId, ERShader* icon,
+                         u32 insertBefore);
+    void RemoveQueuedAction(s32 player, const Action* action);
     void RefreshActionQueue(s32 player);
     bool IsActionQueueReady(s32 player) const;
-    void EndQueueSelection(s32 player);
+    void EndQueueSelection(s32 player) override;
     bool IsHudActive(s32 player) const override;
     void SetModeArrows(s32 player, s32 on) override;
     void SetSkillNotice(s32 player, s32 state) override;

@@ -1,5 +1,5 @@
 // The per-player panels of live mode as the HUD and its 2D host drive them that are not built yet (the mode
-// and motives panels, the skills panel, the relationship notice and the context menu are, in src/game/hudpanels; the text bubble
+// and motives panels, the skills and action queue panels, the relationship notice and the context menu are, in src/game/hudpanels; the text bubble
 // in hud/textbubble.h), in their least form: each is made
 // for a player (the reward display for a kind and value), keeps the operations the host calls, and writes
 // every call down in order ("Show", "OnHudEvent 5", "SetNamesVisible 1"), so that the host's order can be
@@ -62,25 +62,6 @@ public:
     u32             lastIcon = 0;
     u32             lastOverlay = 0;
     const Neighbor* lastOwner = nullptr;
-};
-
-// Action queue panel.
-class ACTTarget : public HUDRecordedPanel {
-public:
-    explicit ACTTarget(s32 player) : HUDRecordedPanel("ACTTarget", player) {}
-    void SelectNext() { Record("SelectNext"); }
-    void SelectPrevious() { Record("SelectPrevious"); }
-    void CancelSelected() { Record("CancelSelected"); }
-    // The panel's answer: whether it is in cancel mode now (`cancelModeAnswer` when asked on, 0 when off).
-    s32  SetCancelMode(s32 on) { Record("SetCancelMode", on); return on ? cancelModeAnswer : 0; }
-    void FlashLastEntry() { Record("FlashLastEntry"); }
-    void ApplySlotMovements() { Record("ApplySlotMovements"); }
-    void AddItem(u32 iconId, u32 insertBefore) { Record("AddItem", s32(iconId), s32(insertBefore)); }
-    void RemoveItem() { Record("RemoveItem"); }
-    void RemoveAll() { Record("RemoveAll"); }
-    bool IsReady() const { return ready; }
-    s32  cancelModeAnswer = 1;
-    bool ready = true;
 };
 
 // Reward display: one notice of a kind and value, shown full-screen until it reports its end to the host.

@@ -350,6 +350,27 @@ void HUDTarget::OnSelectionChanged(s32 player, WorldObjectImpl* person)
         mHost->OnSelectionChanged(player, person);
 }
 
+void HUDTarget::AddQueuedAction(s32 player, const Action* action, const RefWString& name, u32 iconId, ERShader* icon,
+                                u32 insertBefore)
+{
+    if (mHost)
+        mHost->AddQueuedAction(player, action, name, iconId, icon, insertBefore);
+}
+
+void HUDTarget::RemoveQueuedAction(s32 player, const Action* action)
+{
+    if (mHost)
+        mHost->RemoveQueuedAction(player, action);
+}
+
+void HUDTarget::RefreshActionQueue(s32 player)
+{
+    if (mHost)
+        mHost->RefreshActionQueue(player);
+}
+
+bool HUDTarget::IsActionQueueReady(s32 player) const { return mHost && mHost->IsActionQueueReady(player); }
+
 // ---- Interaction menus ----
 
 bool HUDTarget::CanUseMenu(s32 player) const

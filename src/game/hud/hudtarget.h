@@ -93,6 +93,12 @@ public:
     bool RequestNotice(s32 kind, s32 value) override;   // true without a host: nothing to wait for
     void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner) override;
     void OnSelectionChanged(s32 player, WorldObjectImpl* person) override;
+    // The selected person's action queue, to the player's queue panel (nothing without a host).
+    void AddQueuedAction(s32 player, const Action* action, const RefWString& name, u32 iconId, ERShader* icon,
+                         u32 insertBefore) override;
+    void RemoveQueuedAction(s32 player, const Action* action) override;
+    void RefreshActionQueue(s32 player) override;
+    bool IsActionQueueReady(s32 player) const override;
 
     // ---- The players' interaction menus, forwarded to their controllers (player 0 or 1) ----
     // Whether the player's menu can be filled and opened: its controller Closed and the HUD active for the

@@ -15,6 +15,7 @@ public:
     virtual MODTarget* GetModePanel(s32 player) const = 0;          // null for a player without one
     virtual void       SetMenuIconVisible(s32 player, s32 on) = 0;  // the context menu's icon
     virtual void       SetSkillNotice(s32 player, s32 state) = 0;   // the mode panel's skills entry flagged
+    virtual void       EndQueueSelection(s32 player) = 0;           // the queue panel left its cancel mode
 
 protected:
     ~HUDPanelHost() = default;

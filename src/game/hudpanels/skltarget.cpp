@@ -31,7 +31,7 @@ struct SklNames {
     char dividers[kDividers][kNameBytes];
 };
 
-const SklNames& NamesOf(s32 player)
+const SklNames& SklNamesOf(s32 player)
 {
     static SklNames names[kPlayers];
     static bool made = false;
@@ -64,9 +64,9 @@ void SlotId(char* out, const char* pattern, s32 slot)
 
 } // namespace
 
-SKLTarget::SKLTarget(s32 player) : UITarget(NamesOf(player).target), mPlayer(player != 0 ? 1 : 0)
+SKLTarget::SKLTarget(s32 player) : UITarget(SklNamesOf(player).target), mPlayer(player != 0 ? 1 : 0)
 {
-    const SklNames& names = NamesOf(mPlayer);
+    const SklNames& names = SklNamesOf(mPlayer);
     RegisterUpdate(kUpdatePriority);
     RegisterGet(names.exists);
     for (const char* name : names.callbacks)

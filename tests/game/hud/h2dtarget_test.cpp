@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "hud/textbubble.h"
+#include "../support/queue_person.h"
+#include "hudpanels/acttarget.h"
 #include "hudpanels/skltarget.h"
 #include "simulator/people/person.h"
 #include "hud_fixture.h"
@@ -65,18 +67,20 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
 {
     gGameFlowFlags.twoPlayer = 1;
     MakeHud();
-    const Strings made = {"new WAFTarget 0", "new ACTTarget 0", "new WAFTarget 1", "new ACTTarget 1"};
+    const Strings made = {"new WAFTarget 0", "new WAFTarget 1"};
     EXPECT_EQ(HUDPanelTrace(), made);
     for (s32 p = 0; p < 2; ++p) {
         ASSERT_NE(Host().GetModePanel(p), nullptr);
         ASSERT_NE(Host().GetSkillsPanel(p), nullptr);
         EXPECT_EQ(Host().GetSkillsPanel(p)->GetPlayer(), p);
+        ASSERT_NE(Host().GetQueuePanel(p), nullptr);
+        EXPECT_EQ(Host().GetQueuePanel(p)->GetPlayer(), p);
         EXPECT_EQ(Host().GetModePanel(p)->GetPlayer(), p);
         EXPECT_EQ(Host().GetMotivesPanel(p)->GetPlayer(), p);
         EXPECT_EQ(Host().GetNotice(p)->GetPlayer(), p);
     }
-    // Each panel opens its screen: mode 52/53, motives 54/55, skills 56/57, notice 62/63.
-    for (s32 screen : {52, 53, 54, 55, 56, 57, 62, 63})
+    // Each panel opens its screen: mode 52/53, motives 54/55, skills 56/57, queue 60/61, notice 62/63.
+    for (s32 screen : {52, 53, 54, 55, 56, 57, 60, 61, 62, 63})
         EXPECT_TRUE(mScreens->IsScreenOpen(screen)) << screen;
     EXPECT_TRUE(mScreens->IsScreenOpen(H2DTarget::kScreen));
     Host().ShowTextBubble(DialogSnapshot{});
@@ -85,8 +89,7 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
     ASSERT_NE(Host().GetRewardDisplay(), nullptr);
     HUDPanelTrace().clear();
     mHud.reset();
-    const Strings gone = {"delete RMDTarget 0", "delete ACTTarget 0", "delete WAFTarget 0",
-                          "delete ACTTarget 1", "delete WAFTarget 1"};
+    const Strings gone = {"delete RMDTarget 0", "delete WAFTarget 0", "delete WAFTarget 1"};
     EXPECT_EQ(HUDPanelTrace(), gone);
     EXPECT_EQ(gH2DTarget, nullptr);
     EXPECT_EQ(gHUDPanelHost, nullptr);
@@ -102,7 +105,9 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
 TEST_F(H2DTargetTest, OnePlayerGetsOneSetOfPanels)
 {
     MakeHud();
-    EXPECT_EQ(HUDPanelTrace().size(), 2u);
+    EXPECT_EQ(HUDPanelTrace().size(), 1u);
+    EXPECT_NE(Host().GetQueuePanel(0), nullptr);
+    EXPECT_EQ(Host().GetQueuePanel(1), nullptr);
     EXPECT_NE(Host().GetSkillsPanel(0), nullptr);
     EXPECT_EQ(Host().GetSkillsPanel(1), nullptr);
     EXPECT_EQ(Host().GetContextMenu(0), CXMTarget::ForPlayer(0));
@@ -216,39 +221,52 @@ TEST_F(H2DTargetTest, SixUpdatesStepEachPanelKindOnce)
     gGameFlowFlags.twoPlayer = 1;
     MakeHud();
     Person people[2];
-    const char* steps[2] = {"Step", "ApplySlotMovements"};
+    QueuePerson queuers[2];
     for (s32 p = 0; p < 2; ++p) {
         LoadModePanel(p);
         JotViewer::Free(Host().GetMotivesPanel(p)->GetVariable(p == 0 ? "0MOT_exists" : "1MOT_exists"));
         JotViewer::Free(Host().GetSkillsPanel(p)->GetVariable(p == 0 ? "0SKL_exists" : "1SKL_exists"));
-        gTheGameRegistry.SetPlayerSelection(p, &people[p]);
-        Host().GetWantsPanel(p)->calls.clear();
-        Host().GetQueuePanel(p)->calls.clear();
+        // A queue entry placed, its slide done.
+        ACTTarget& queue = *Host().GetQueuePanel(p);
+        JotViewer::Free(queue.GetVariable(p == 0 ? "0ACT_exists" : "1ACT_exists"));
+        gTheGameRegistry.SetPlayerSelection(p, &queuers[p]);
+        Action& action = queuers[p].Queue(7);
+        Host().AddQueuedAction(p, &action, action.GetName(), 1, nullptr, 0);
+        queue.Update();
+        queue.SetVariable(p == 0 ? "0ACT_item_tween0" : "1ACT_item_tween0", "");
     }
-    // The mode panels are shown by the first update; the motives panels wait for their person check.
+    // The mode panels are shown by the first update and their own step.
     Host().Update();
     for (s32 p = 0; p < 2; ++p)
         Host().GetModePanel(p)->Update();
+    // Then, whatever the host's step count: another person for the skills panel, the queue entry taken off
+    // (the next slot movement step fades it out).
+    for (s32 p = 0; p < 2; ++p) {
+        gTheGameRegistry.SetPlayerSelection(p, &people[p]);
+        Host().RemoveQueuedAction(p, queuers[p].actions[0].get());
+        Host().GetWantsPanel(p)->calls.clear();
+    }
     TakeMovieCalls();
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         Host().Update();
     const Strings calls = TakeMovieCalls();
+    auto countWith = [&](const std::string& piece, const char* also = nullptr) {
+        return std::count_if(calls.begin(), calls.end(), [&](const std::string& call) {
+            return call.find(piece) != std::string::npos && (!also || call.find(also) != std::string::npos);
+        });
+    };
     for (s32 p = 0; p < 2; ++p) {
-        const std::vector<HUDRecordedPanel*> panels = {Host().GetWantsPanel(p), Host().GetQueuePanel(p)};
-        for (size_t k = 0; k < panels.size(); ++k)
-            EXPECT_EQ(std::count(panels[k]->calls.begin(), panels[k]->calls.end(), steps[k]), 1) << p << " " << k;
+        const char digit = char('0' + p);
+        const std::vector<std::string>& steps = Host().GetWantsPanel(p)->calls;
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), "Step"), 1) << p;
+        EXPECT_EQ(countWith(std::string("<id>") + digit + "ACT_item0</id>", "Tween"), 1)
+            << p << ": the queue panel's slot movements";
         // The skills panel's refresh took the selected person and told its movie to read the seven texts.
         EXPECT_EQ(Host().GetSkillsPanel(p)->GetPerson(), &people[p]) << p;
-        const std::string skills = std::string("<id>") + char('0' + p) + "SKL_text6</id><fnt>14</fnt>";
-        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                                [&](const std::string& call) { return call.find(skills) != std::string::npos; }),
-                  1) << p;
+        EXPECT_EQ(countWith(std::string("<id>") + digit + "SKL_text6</id><fnt>14</fnt>"), 1) << p;
         // The motives panels' refresh took their person check; the mode panels' refresh sent the clock.
         EXPECT_FALSE(Host().GetMotivesPanel(p)->IsPersonCheckPending()) << p;
-        const std::string clock = std::string("<id>") + char('0' + p) + "MOD_time</id><fnt>11</fnt>";
-        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
-                                [&](const std::string& call) { return call.find(clock) != std::string::npos; }),
-                  1) << p;
+        EXPECT_EQ(countWith(std::string("<id>") + digit + "MOD_time</id><fnt>11</fnt>"), 1) << p;
         gTheGameRegistry.SetPlayerSelection(p, nullptr);
     }
 }
@@ -294,11 +312,19 @@ TEST_F(H2DTargetTest, QueueForwardsRefusePlayersWithoutAPanel)
     EXPECT_TRUE(Host().IsActionQueueReady(0));
     EXPECT_FALSE(Host().IsActionQueueReady(1));
     EXPECT_FALSE(Host().IsActionQueueReady(2));
-    Host().GetQueuePanel(0)->calls.clear();
-    Host().AddQueuedAction(2, 1, 0);
-    Host().RemoveQueuedAction(-1);
-    Host().RefreshActionQueue(0);
-    EXPECT_EQ(Host().GetQueuePanel(0)->calls, (Strings{"RemoveAll"}));
+    QueuePerson person;
+    gTheGameRegistry.SetPlayerSelection(0, &person);
+    Action& action = person.Queue(5);
+    Host().AddQueuedAction(2, &action, action.GetName(), 1, nullptr, 0);
+    Host().AddQueuedAction(1, &action, action.GetName(), 1, nullptr, 0);
+    EXPECT_EQ(Host().GetQueuePanel(0)->PendingCount(), 0u);
+    Host().AddQueuedAction(0, &action, action.GetName(), 1, nullptr, 0);
+    EXPECT_EQ(Host().GetQueuePanel(0)->PendingCount(), 1u);
+    Host().RemoveQueuedAction(-1, &action);
+    EXPECT_EQ(Host().GetQueuePanel(0)->PendingCount(), 1u);
+    Host().RemoveQueuedAction(0, &action);
+    EXPECT_EQ(Host().GetQueuePanel(0)->PendingCount(), 0u);
+    gTheGameRegistry.SetPlayerSelection(0, nullptr);
 }
 
 TEST_F(H2DTargetTest, PauseWritesThePlayerAndRequestsThePauseFlow)

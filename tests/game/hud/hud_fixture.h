@@ -15,6 +15,7 @@
 #include "hud/h2dtarget.h"
 #include "hud/hudpanels.h"
 #include "hud/hudtarget.h"
+#include "hudpanels/acttarget.h"
 #include "hudpanels/inttarget.h"
 #include "hudpanels/modtarget.h"
 #include "hudpanels/mottarget.h"
@@ -56,12 +57,13 @@ private:
     std::vector<std::string>* mLog;
 };
 
-// The HUD's sounds, resident in the sound registry's set in these tests.
+// The HUD's sounds and the queue panel's refused cancel, resident in the sound registry's set in these tests.
 inline std::vector<u32> HudSoundIds()
 {
     std::vector<u32> ids;
     for (const HUDTarget::SoundName& sound : HUDTarget::kSounds)
         ids.push_back(sound.id);
+    ids.push_back(ACTTarget::kSoundAlreadyCancelled);
     return ids;
 }
 

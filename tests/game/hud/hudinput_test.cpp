@@ -9,7 +9,10 @@
 
 #include "heap_test_support.h"
 #include "hud_flow_fixture.h"
+#include "../support/queue_person.h"
+#include "hudpanels/acttarget.h"
 #include "hudpanels/skltarget.h"
+#include "interactors/interactormanager.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "registry/settingsblock.h"
@@ -151,44 +154,67 @@ TEST_F(HudInputTest, TheCatalogueLeavesSpeedAndTriggersAlone)
     EXPECT_EQ(globals->speeds, (std::vector<s16>{}));
 }
 
-// B pressed and held: the host asks the queue panel for cancel mode on its 30th update, claims A while in it,
-// steers the selector with the d-pad; the next press and release of B ends it.
+// B pressed and held with three actions queued: the host puts the queue panel in cancel mode on its 30th update,
+// on the head; the d-pad walks the selector up to the third entry; SELECT cancels it and the selector falls back
+// to the second while the cancelled entry fades out; releasing the B that started it keeps cancel mode, the
+// next press and release of B ends it.
 TEST_F(HudInputTest, HoldingBStartsTheQueueCancelMode)
 {
+    InteractorManager::Instance()->Init({1, 2});
     MakeHud();
     H2DTarget& host = *hud->GetHost();
     JotViewer::Free(host.GetModePanel(0)->GetVariable("0MOD_exists"));   // the mode panel follows the arrows
     ACTTarget& queue = *host.GetQueuePanel(0);
+    JotViewer::Free(queue.GetVariable("0ACT_exists"));
+    QueuePerson person;
+    gTheGameRegistry.SetPlayerSelection(0, &person);
+    for (u32 id : {1u, 2u, 3u}) {
+        Action& action = person.Queue(id);
+        gHUDLink->AddQueuedAction(0, &action, action.GetName(), 0x100 + id, nullptr, 0);
+    }
+    hud->SetVariable("HUD_initialized", "1");
+    flow.Frames(2);   // the panel comes up and places the three
+    queue.SetVariable("0ACT_show_callback", "");
+    ASSERT_TRUE(queue.IsWantedVisible());
+    ASSERT_EQ(queue.GetHead()->actionId, 1u);
+
     flow.Run({{flow.Frame() + 1, 0, PAD_BUTTON_B}}, 1);
     host.SetVariable("0H2D_CANCEL", "0");
-    queue.calls.clear();
     int updates = 0;
-    while (updates < 40 && std::find(queue.calls.begin(), queue.calls.end(), "SetCancelMode 1") == queue.calls.end()) {
+    while (updates < 40 && !queue.IsCancelMode()) {
         flow.Frames(1);
         ++updates;
     }
     EXPECT_EQ(updates, 30);
     EXPECT_EQ(host.IsQueueCancelMode(0), 1);
     EXPECT_NE(host.GetCancelFilter(0), 0u);
+    ASSERT_NE(queue.GetSelected(), nullptr);
+    EXPECT_EQ(queue.GetSelected()->actionId, 1u);
     host.SetVariable("0H2D_DPAD_UP", "0");
-    host.SetVariable("0H2D_DPAD_DOWN", "0");
+    host.SetVariable("0H2D_DPAD_UP", "0");
+    EXPECT_EQ(queue.GetSelected()->actionId, 3u);
+    EXPECT_EQ(queue.GetSelected()->targetX + 32, 32);
+    EXPECT_EQ(queue.GetSelected()->targetY - 14, 150);
+    sounds->device.calls.clear();
     host.SetVariable("0H2D_SELECT", "0");
+    EXPECT_EQ(person.cancelled, (std::vector<u32>{3}));
+    EXPECT_EQ(sounds->device.Played(), (std::vector<u32>{0x374BDCEA}));
+    EXPECT_EQ(queue.GetSelected()->actionId, 2u);
+    EXPECT_TRUE(queue.GetSlot(2).leaving) << "the cancelled entry fades out";
     flow.Run({{flow.Frame() + 1, 0, 0}}, 2);   // releasing the B that started it keeps cancel mode
     EXPECT_EQ(host.IsQueueCancelMode(0), 1);
+    EXPECT_TRUE(queue.IsCancelMode());
     flow.Run({{flow.Frame() + 1, 0, PAD_BUTTON_B}}, 1);
     host.SetVariable("0H2D_CANCEL", "0");
     flow.Run({{flow.Frame() + 1, 0, 0}}, 1);
     EXPECT_EQ(host.IsQueueCancelMode(0), 0);
-    EXPECT_TRUE(host.GetModePanel(0)->IsArrowsMode());
-    host.EndQueueSelection(0);
-    EXPECT_EQ(host.GetCancelFilter(0), 0u);
-    EXPECT_FALSE(host.GetModePanel(0)->IsArrowsMode());   // event 4 left the arrows
-    Strings expected = {"SetCancelMode 1", "SelectNext", "SelectPrevious", "CancelSelected", "SetCancelMode 0"};
-    Strings seen;
-    for (const std::string& call : queue.calls)
-        if (call != "ApplySlotMovements")
-            seen.push_back(call);
-    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(queue.IsCancelMode());
+    EXPECT_EQ(queue.GetSelected(), nullptr) << "the selector is hidden";
+    EXPECT_EQ(host.GetCancelFilter(0), 0u) << "the panel's end of selection popped the filter";
+    EXPECT_FALSE(host.GetModePanel(0)->IsArrowsMode());
+    gTheGameRegistry.SetPlayerSelection(0, nullptr);
+    hud.reset();
+    InteractorManager::Instance()->Shutdown();
 }
 
 TEST_F(HudInputTest, XHeldWithAPanelOpenShowsTheDetails)

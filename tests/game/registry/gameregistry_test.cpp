@@ -77,7 +77,6 @@
 #include "stubs/registry_characters_stub.h"
 #include "description/costumetable.h"
 #include "../support/recording_hud_link.h"
-#include "stubs/unlk_hud_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
 #include "stubs/registry_ui_stub.h"
@@ -178,7 +177,6 @@ protected:
         RegistryFixture::TearDown();
         RegistrySelection::Reset();
         Beacon::DestroyMarkers();
-        gH2DStandIn = nullptr;
         gHUDLink = nullptr;
         gLotFlowState = LotFlowState{};
         gGameFlowFlags = GameFlowFlags{};
@@ -635,8 +633,8 @@ TEST_F(SelectionTest, APersonsHudActionQueueShowsIconsTheRegistryLooksUp)
 {
     PutDisc();
     registry->Init();
-    H2DStandIn hud;
-    gH2DStandIn = &hud;
+    RecordingHUDLink hud;
+    gHUDLink = &hud;
     RecordingObject* marker = new RecordingObject(AddType({.typeId = ObjectText::kMarkerTypeId, .kind = 4}), &module);
     ASSERT_EQ(module.AddObject(marker, 9, 1), 9);
     ActionQueue queue;
@@ -646,7 +644,7 @@ TEST_F(SelectionTest, APersonsHudActionQueueShowsIconsTheRegistryLooksUp)
     ASSERT_TRUE(queue.Append(action));
     const auto& calls = hud.queueCalls;
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[1].kind, H2DStandIn::QueueCall::kAdd);
+    EXPECT_EQ(calls[1].kind, RecordingHUDLink::QueueCall::kAdd);
     EXPECT_EQ(calls[1].iconId, ObjectText::kMarkerIconId);
     ActionQueue::SetIconLookup(nullptr);
 }

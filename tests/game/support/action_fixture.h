@@ -18,7 +18,7 @@
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectresourcefactory.h"
 #include "simulator/people/actionqueue.h"
-#include "stubs/unlk_hud_stub.h"
+#include "recording_hud_link.h"
 
 namespace actiontest {
 
@@ -93,24 +93,24 @@ protected:
         }
         person.treeContext = &context;
         context.contextObject = &person;
-        gH2DStandIn = &hud;
+        gHUDLink = &hud;
         ActionQueue::SetIconLookup(&TestIcon);
         Action::SetUniqueIdCounter(0);
     }
     void TearDown() override
     {
         ActionQueue::SetIconLookup(nullptr);
-        gH2DStandIn = nullptr;
+        gHUDLink = nullptr;
         if (table)
             table->Release();
         ObjectDataFixture::TearDown();
     }
 
     // The HUD's action-queue calls of one kind, in order.
-    std::vector<H2DStandIn::QueueCall> Calls(H2DStandIn::QueueCall::Kind kind) const
+    std::vector<RecordingHUDLink::QueueCall> Calls(RecordingHUDLink::QueueCall::Kind kind) const
     {
-        std::vector<H2DStandIn::QueueCall> calls;
-        for (const H2DStandIn::QueueCall& call : hud.queueCalls)
+        std::vector<RecordingHUDLink::QueueCall> calls;
+        for (const RecordingHUDLink::QueueCall& call : hud.queueCalls)
             if (call.kind == kind)
                 calls.push_back(call);
         return calls;
@@ -122,7 +122,7 @@ protected:
     RecordingObject other;
     RecordingObject noIcon;
     TreeContext context;
-    H2DStandIn hud;
+    RecordingHUDLink hud;
 };
 
 } // namespace actiontest

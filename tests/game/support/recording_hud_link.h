@@ -4,7 +4,9 @@
 // asked for (queued unless one is pending, as the 2D HUD host queues it; a test sets and clears `pending`) and
 // each want-slot update; and every call of the players' interaction menus in order (each item's action and
 // text copied, its icon by id and address), the objects whose menus were closed and the players whose action
-// menu was closed, with the answers a test sets for `CanUseMenu` and `OpenActionMenu`.
+// menu was closed, with the answers a test sets for `CanUseMenu` and `OpenActionMenu`; and every action-queue
+// call (queue numbers other than 0 and 1 too, so that a test sees what was asked) with the readiness a test
+// sets.
 #pragma once
 
 #include <string>
@@ -57,6 +59,31 @@ public:
         pending = true;
         return true;
     }
+
+    // ---- Action queues ----
+    struct QueueCall {
+        enum Kind { kAdd, kRemove, kRefresh } kind;
+        s32            queue;
+        const Action*  action;     // null for a refresh
+        std::u16string name;       // an add's name
+        u32            iconId;
+        ERShader*      icon;
+        u32            shownId;
+    };
+    void AddQueuedAction(s32 queue, const Action* action, const RefWString& name, u32 iconId, ERShader* icon,
+                         u32 shownId) override
+    {
+        queueCalls.push_back({QueueCall::kAdd, queue, action, std::u16string(name.CStr(), name.Length()), iconId, icon,
+                              shownId});
+    }
+    void RemoveQueuedAction(s32 queue, const Action* action) override
+    {
+        queueCalls.push_back({QueueCall::kRemove, queue, action, {}, 0, nullptr, 0});
+    }
+    void RefreshActionQueue(s32 queue) override { queueCalls.push_back({QueueCall::kRefresh, queue, nullptr, {}, 0, nullptr, 0}); }
+    bool IsActionQueueReady(s32 queue) const override { return queue >= 0 && queue < 2 && queueReady[queue]; }
+    std::vector<QueueCall> queueCalls;       // every action-queue call, in order
+    bool    queueReady[2] = {true, true};    // whether each player's queue panel exists
 
     // ---- Interaction menus ----
     enum class Call { kPushLevel, kAddItem, kPopLevel, kOpen };

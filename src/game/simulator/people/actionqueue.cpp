@@ -7,7 +7,7 @@
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/objectstateguard.h"
-#include "stubs/unlk_hud_stub.h"
+#include "ui/base/hudlink.h"
 
 namespace {
 
@@ -121,24 +121,24 @@ bool ActionQueue::IsEntryShown(s32 position) const
 
 void ActionQueue::ShowEntry(s32 position)
 {
-    if (gH2DStandIn)
+    if (gHUDLink)
         mDetached = 0;
-    if (mDetached || !gH2DStandIn || !IsEntryShown(position))
+    if (mDetached || !gHUDLink || !IsEntryShown(position))
         return;
     Action& entry = Slot(position);
     ERShader* icon = nullptr;
     const u32 iconId = sIconLookup ? sIconLookup(entry.iconObject->GetImpl(), &icon) : 0;
     if (iconId == 0 && !icon)
         return;
-    gH2DStandIn->AddQueuedAction(mHudQueue, &entry, entry.GetName(), iconId, icon, GetShownEntryId(position));
+    gHUDLink->AddQueuedAction(mHudQueue, &entry, entry.GetName(), iconId, icon, GetShownEntryId(position));
     if (icon)
         icon->Release();
 }
 
 void ActionQueue::HideEntry(s32 position)
 {
-    if (!mDetached && gH2DStandIn && position >= 0 && position < Count())
-        gH2DStandIn->RemoveQueuedAction(mHudQueue, &Slot(position));
+    if (!mDetached && gHUDLink && position >= 0 && position < Count())
+        gHUDLink->RemoveQueuedAction(mHudQueue, &Slot(position));
 }
 
 void ActionQueue::RefreshEntry(s32 position)
@@ -185,11 +185,11 @@ u32 ActionQueue::GetShownEntryId(s32 position) const
 
 void ActionQueue::Attach(s32 player)
 {
-    if (!gH2DStandIn || !gH2DStandIn->IsActionQueueReady(player))
+    if (!gHUDLink || !gHUDLink->IsActionQueueReady(player))
         return;
     mHudQueue = u8(player);
     mDetached = 0;
-    gH2DStandIn->RefreshActionQueue(player);
+    gHUDLink->RefreshActionQueue(player);
     for (s32 i = 0; i < Count(); ++i)
         ShowEntry(i);
 }
@@ -198,8 +198,8 @@ void ActionQueue::Detach()
 {
     if (mDetached)
         return;
-    if (gH2DStandIn)
-        gH2DStandIn->RefreshActionQueue(mHudQueue);
+    if (gHUDLink)
+        gHUDLink->RefreshActionQueue(mHudQueue);
     mHudQueue = kNoHudQueue;
     mDetached = 1;
 }

@@ -6,7 +6,7 @@
 // Entries move by copying, so an entry's address names its position, not the action.
 //
 // The queue of a person a player has selected is mirrored, entry by entry, as icons in that player's HUD
-// action queue (`gH2DStandIn`): the queue is attached to HUD queue 0 or 1, or detached (number 255). Only
+// action queue (`gHUDLink`): the queue is attached to HUD queue 0 or 1, or detached (number 255). Only
 // shown entries reach the HUD: an entry is shown when it has an icon object, lacks the hidden flag and, when
 // it is a front action, is the head. An entry whose icon object has neither an icon id nor an icon resource
 // is not sent. Icons are found through a lookup that the game registry installs (`SetIconLookup`).

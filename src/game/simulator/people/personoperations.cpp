@@ -19,9 +19,9 @@
 #include "stubs/objm_registry_stub.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
-#include "stubs/unlk_hud_stub.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "ui/base/hudlink.h"
 
 namespace {
 
@@ -236,7 +236,7 @@ void Person::ApplyInterestIncrement(f32 step)
 
 void Person::RefreshWantFearPanel()
 {
-    if (!gH2DStandIn)
+    if (!gHUDLink)
         return;
     if (Neighbor* neighbor = FindNeighbor())
         neighbor->GetWantsFears().RefreshHud();

@@ -90,6 +90,20 @@ public:
     // Closes every player's menu that holds an item or level of the object (it left the lot).
     virtual void CloseMenusOwnedBy(WorldObject* object) { (void)object; }
 
+    // ---- The selected person's action queue as the player's queue panel shows it (player 0 or 1) ----
+    // An entry is added with its display name, its icon (id and resource; the HUD adds its own reference to a
+    // resource it keeps) and the unique id of the first shown entry at or after it, and removed by the entry;
+    // a refresh takes off every entry still queued. Ready: the player's panel exists. The base shows nothing
+    // and is never ready.
+    virtual void AddQueuedAction(s32 player, const Action* action, const RefWString& name, u32 iconId, ERShader* icon,
+                                 u32 insertBefore)
+    {
+        (void)player, (void)action, (void)name, (void)iconId, (void)icon, (void)insertBefore;
+    }
+    virtual void RemoveQueuedAction(s32 player, const Action* action) { (void)player, (void)action; }
+    virtual void RefreshActionQueue(s32 player) { (void)player; }
+    virtual bool IsActionQueueReady(s32 player) const { (void)player; return false; }
+
     // ---- Job modes and the HUD's bars, as the HUD primitives drive them ----
     // A job mode (1..9, 0 none) at a job level for a player; commands 0 show, 1 hide, 2 end the job mode; bars
     // 0..4 take a range, bars 0..5 a value of the job player and answer a percentage; bar 5 may instead follow

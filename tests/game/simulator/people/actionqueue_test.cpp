@@ -167,7 +167,7 @@ TEST_F(QueueTest, ShownEntriesReachTheAttachedHudQueueWithTheirIcons)
     EXPECT_FALSE(queue.IsDetached());
     EXPECT_EQ(queue.GetHudQueue(), 0);
     ASSERT_EQ(hud.queueCalls.size(), 1u);
-    EXPECT_EQ(hud.queueCalls[0].kind, H2DStandIn::QueueCall::kRefresh);
+    EXPECT_EQ(hud.queueCalls[0].kind, RecordingHUDLink::QueueCall::kRefresh);
     EXPECT_EQ(hud.queueCalls[0].queue, 0);
 
     struct Case {
@@ -193,8 +193,8 @@ TEST_F(QueueTest, ShownEntriesReachTheAttachedHudQueueWithTheirIcons)
         ASSERT_EQ(hud.queueCalls.size(), c.sent ? 1u : 0u) << c.what;
         if (!c.sent)
             continue;
-        const H2DStandIn::QueueCall& call = hud.queueCalls[0];
-        EXPECT_EQ(call.kind, H2DStandIn::QueueCall::kAdd) << c.what;
+        const RecordingHUDLink::QueueCall& call = hud.queueCalls[0];
+        EXPECT_EQ(call.kind, RecordingHUDLink::QueueCall::kAdd) << c.what;
         EXPECT_EQ(call.queue, 0) << c.what;
         EXPECT_EQ(call.action, queue.GetEntry(position)) << c.what;
         EXPECT_EQ(call.name, u"Eat") << c.what;
@@ -210,13 +210,13 @@ TEST_F(QueueTest, ShownEntriesReachTheAttachedHudQueueWithTheirIcons)
     // Removing an entry takes it out of the HUD; detaching re-reads the queue and leaves it.
     hud.queueCalls.clear();
     ASSERT_TRUE(queue.RemoveAt(1));
-    ASSERT_EQ(Calls(H2DStandIn::QueueCall::kRemove).size(), 1u);
-    EXPECT_EQ(Calls(H2DStandIn::QueueCall::kRemove)[0].queue, 0);
+    ASSERT_EQ(Calls(RecordingHUDLink::QueueCall::kRemove).size(), 1u);
+    EXPECT_EQ(Calls(RecordingHUDLink::QueueCall::kRemove)[0].queue, 0);
     queue.Detach();
     EXPECT_TRUE(queue.IsDetached());
     EXPECT_EQ(queue.GetHudQueue(), ActionQueue::kNoHudQueue);
-    ASSERT_EQ(Calls(H2DStandIn::QueueCall::kRefresh).size(), 1u);
-    EXPECT_EQ(Calls(H2DStandIn::QueueCall::kRefresh)[0].queue, 0);
+    ASSERT_EQ(Calls(RecordingHUDLink::QueueCall::kRefresh).size(), 1u);
+    EXPECT_EQ(Calls(RecordingHUDLink::QueueCall::kRefresh)[0].queue, 0);
     hud.queueCalls.clear();
     queue.Detach();
     EXPECT_TRUE(hud.queueCalls.empty()) << "a detached queue has nothing to leave";
@@ -224,14 +224,14 @@ TEST_F(QueueTest, ShownEntriesReachTheAttachedHudQueueWithTheirIcons)
 
 TEST_F(QueueTest, AttachingShowsEveryShownEntryInOrderOnlyWhenThePlayersQueueIsReady)
 {
-    gH2DStandIn = nullptr;
+    gHUDLink = nullptr;
     Put(kEat, 50);
     Put(kChat, 50, Action::kFlagHidden);
     Put(kKeep, 50, 0, &other);
     queue.Attach(1);
     EXPECT_TRUE(queue.IsDetached()) << "no HUD";
 
-    gH2DStandIn = &hud;
+    gHUDLink = &hud;
     hud.queueReady[1] = false;
     queue.Attach(1);
     EXPECT_TRUE(queue.IsDetached());
@@ -241,7 +241,7 @@ TEST_F(QueueTest, AttachingShowsEveryShownEntryInOrderOnlyWhenThePlayersQueueIsR
     queue.Attach(1);
     EXPECT_EQ(queue.GetHudQueue(), 1);
     ASSERT_EQ(hud.queueCalls.size(), 3u);
-    EXPECT_EQ(hud.queueCalls[0].kind, H2DStandIn::QueueCall::kRefresh);
+    EXPECT_EQ(hud.queueCalls[0].kind, RecordingHUDLink::QueueCall::kRefresh);
     EXPECT_EQ(hud.queueCalls[1].iconId, 1000u + kTargetId);
     EXPECT_EQ(hud.queueCalls[2].iconId, 1000u + kOtherId);
     EXPECT_EQ(hud.queueCalls[2].queue, 1);
@@ -271,7 +271,7 @@ TEST_F(QueueTest, AFrontActionBehindARemovedShownHeadIsRevealed)
         ASSERT_TRUE(queue.RemoveAt(0));
         EXPECT_EQ((queue.GetEntry(0)->flags & Action::kFlagHidden) == 0, c.revealed) << c.what;
         EXPECT_EQ(queue.IsEntryShown(0), c.revealed) << c.what;
-        EXPECT_EQ(Calls(H2DStandIn::QueueCall::kAdd).size(), c.revealed ? 1u : 0u) << c.what;
+        EXPECT_EQ(Calls(RecordingHUDLink::QueueCall::kAdd).size(), c.revealed ? 1u : 0u) << c.what;
     }
 }
 
@@ -304,7 +304,7 @@ TEST_F(QueueTest, AnEntrysIconAndNameCanBeChanged)
     EXPECT_EQ(hud.queueCalls[0].iconId, 1000u + kOtherId);
     EXPECT_TRUE(queue.SetEntryIcon(0, nullptr));
     ASSERT_EQ(hud.queueCalls.size(), 2u);
-    EXPECT_EQ(hud.queueCalls[1].kind, H2DStandIn::QueueCall::kRemove);
+    EXPECT_EQ(hud.queueCalls[1].kind, RecordingHUDLink::QueueCall::kRemove);
 
     EXPECT_FALSE(queue.SetEntryName(RefWString(u"Nap"), 1));
     EXPECT_TRUE(queue.SetEntryName(RefWString(u"Nap"), 0));

@@ -14,7 +14,7 @@
 #include "simulator/world/neighbor.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
-#include "stubs/unlk_hud_stub.h"
+#include "../../support/recording_hud_link.h"
 
 using namespace persontest;
 
@@ -258,8 +258,8 @@ TEST_F(PersonTest, AMoneyBalloonNeverReplacesAMoreImportantOneAndNeedsABalloon)
 
 TEST_F(PersonTest, GroupBitsAttachTheQueueToTheSelectingPlayersHudQueue)
 {
-    H2DStandIn hud;   // both players' action-queue screens exist
-    gH2DStandIn = &hud;
+    RecordingHUDLink hud;   // both players' action-queue screens exist
+    gHUDLink = &hud;
     Person* person = MakePerson(1);
     ActionQueue& queue = person->GetActionQueue();
     EXPECT_TRUE(queue.IsDetached());
@@ -276,7 +276,7 @@ TEST_F(PersonTest, GroupBitsAttachTheQueueToTheSelectingPlayersHudQueue)
     RegistrySelection::SetPlayerSelection(1, nullptr);
     person->SetGroupBits(1);
     EXPECT_TRUE(queue.IsDetached()) << "selected by neither player";
-    gH2DStandIn = nullptr;
+    gHUDLink = nullptr;
 }
 
 TEST_F(PersonTest, PickingUpAPersonNeedsTheOptionAndTurnsItToAnEvenDirection)

@@ -22,7 +22,6 @@
 #include "stubs/nbr_character_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "ui_sound_recorder.h"
-#include "stubs/unlk_hud_stub.h"
 #include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "stubs/wm_gameflow_stub.h"

@@ -14,6 +14,7 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
+#include "ui/base/hudlink.h"
 #include "stubs/nbr_hud_stub.h"
 #include "stubs/nbr_tuning_stub.h"
 #include "../../support/marker_hooks_double.h"
@@ -72,7 +73,7 @@ protected:
 
     static void ResetNeighborShared()
     {
-        gH2DStandIn = nullptr;
+        gHUDLink = nullptr;
         gWantsDisplaySuppressed = 0;
         MarkerHooksDouble::Reset();
         MarkerHooksDouble::Install();
