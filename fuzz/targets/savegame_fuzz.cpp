@@ -16,10 +16,10 @@
 #include "../../tests/game/support/recording_card.h"
 #include "fuzz_seal.h"
 #include "fuzz_target.h"
+#include "pda/pdastaterecord.h"
 #include "registry/savegame.h"
 #include "registry/settingsblock.h"
 #include "simulator/core/nghresfile.h"
-#include "stubs/save_gameshell_stub.h"
 
 namespace {
 
@@ -75,12 +75,13 @@ void Input(const u8* data, size_t size)
     NghResFile* previousFile = gNghResFile;
     gNghResFile = &file;
     SaveGame::InstallUserDataHandlers(file);
-    UIUserData::Reset();
+    PDAStateRecord::Init();
     SettingsBlock current;
     current.SetMusicVolume(kMarkedVolume);
     SettingsBlock::SetCurrent(&current);
 
     const s32 result = SaveGame::LoadAll(0);
+    PDAStateRecord::ApplyLoaded();   // whatever the handheld records held
     if (result != 1 && result != 0 && result != -4 && !(result <= -1 && result >= -9))
         fuzz::Fail("a load answered a code it does not give");
     if (result != 1 && current.GetMusicVolume() != kMarkedVolume)
