@@ -105,7 +105,9 @@ Bytes KinShadowShader()
     mattest::RecordSpec spec;
     spec.TextureCount = 1;
     spec.Stages[0].Texture = 0;   // no texture: a draw with it unbinds the one the draw before it used
-    spec.Stages[0].StateFlags = EShaderStage::kDepthTest;
+    // No depth test: the level draws it on the floor before anything standing there, and a test against the
+    // floor's depths would pass and fail by turns across the quad (the two planes' depths round differently).
+    spec.Stages[0].StateFlags = 0;
     spec.Stages[0].BlendFlags |= EShaderStage::kBlend;   // blends by alpha
     for (u32 c = 0; c < 3; ++c)
         spec.DiffuseColor[c] = spec.AmbientColor[c] = 0.0f;

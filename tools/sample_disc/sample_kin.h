@@ -29,7 +29,7 @@ struct KinSource {
 
 bool ReadKinSource(const std::string& sources, KinSource* out, std::string* problem);
 
-// "SHDR" of a shadow: one untextured, depth-tested stage (no depth write) of a lit black material that blends
+// "SHDR" of a shadow: one untextured stage of a lit black material, without depth test or write, that blends
 // by alpha.
 Bytes KinShadowShader();
 
