@@ -289,6 +289,10 @@ x + 1. In order:
                  living room's front door makes it 1 + 0.25 / 24)
                  (each floor a strip a row of tiles x and a stretch of one room's tiles along y: the corner
                  pairs (world x, y = row) and (x, row + 1) for x from the stretch's first tile to its end)
+  shadows        each person's shadow, drawn in the pass of the room it stands in
+                 (tools/reference_kin_shadow.py): the level's unit shadow quad moved to the body centre at
+                 height 0, a strip of four corners drawn over the floor without the depth test (before
+                 the walls and anything standing there), black blended at the alpha byte int(0.35 x 255)
   walls          on every tile edge between two rooms or a room and the outdoors, a face on either side in
                  the plane half the thickness off the edge into its tile, reaching half the thickness past
                  the edge's ends, 0..HEIGHT, lit (material colour of lot.txt) by its tile's room (the
@@ -411,6 +415,7 @@ import reference_anim   # the people's animations posed (tools/reference_anim.py
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
 import reference_cursor   # scenes "cursor-visuals" and "cursor-wall-strip" (tools/reference_cursor.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
+import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (tools/reference_kin_shadow.py)
 import reference_menu   # scenes "menu-dev-hint", "sample-main-menu", "sample-main-menu-hint" and "sample-dialog-box" (tools/reference_menu.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
@@ -1937,9 +1942,10 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
 
     clip = clip_space(*SAMPLE_LOT_CAMERA)
 
-    def draw_triangles(triangles, colour):
-        """Triangles (world corners) clipped and drawn as the pixel pipeline does, through the depth buffer; a
-        Shade's colour is given at each corner and interpolated (see Shade)."""
+    def draw_triangles(triangles, colour, depth_test=True):
+        """Triangles (world corners) clipped and drawn as the pixel pipeline does, through the depth buffer
+        (without depth_test, over whatever the frame holds, leaving the buffer alone); a Shade's colour is given
+        at each corner and interpolated (see Shade)."""
         for triangle in triangles:
             if isinstance(colour, Shade):
                 cut = clip_triangle([clip(q) + tuple(colour.at(q)) for q in triangle])
@@ -1956,7 +1962,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
                                           for s, v in ((a, cut[0]), (b, cut[i]), (c, cut[i + 1]))])
                     p.triangle(*corners, colour.blend, pipeline_depth(a, b, c), shade=shade)
                 else:
-                    p.triangle(*corners, colour, pipeline_depth(a, b, c))
+                    p.triangle(*corners, colour, pipeline_depth(a, b, c) if depth_test else None)
 
     def draw(corners, colour):
         """A convex polygon (world corners, in turn round it) as a fan of triangles."""
@@ -2023,6 +2029,17 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
         colour = Shade(lambda at, k=k, pattern=pattern: floor_vertex(patterns[pattern], room_set(k + 1), at))
         for triangles in floor_runs(k + 1, range(x0, x1 + 1), range(y0, y1 + 1)):
             draw_triangles(triangles, colour)
+
+    # The people's shadows, each in the pass of the room the person stands in (every person here stands in a
+    # room): the level's shadow quad under the body centre, darkening the floor it lies on before the walls
+    # and anything that stands there are drawn (tools/reference_kin_shadow.py).
+    moved = reference_anim.bone_offsets(SAMPLE_DISC_SOURCES, *SAMPLE_LOT_ANIMATION)
+    for (tx, ty), direction, _second in SAMPLE_LOT_PEOPLE:
+        facing = (direction - 2) * -(math.pi / 4)
+        centre = reference_kin_shadow.shadow_centre(SAMPLE_DISC_SOURCES, moved, (ty + 0.5, tx + 0.5),
+                                                    math.cos(facing), math.sin(facing))
+        draw_triangles(strip_triangles(reference_kin_shadow.quad_corners(centre)), reference_kin_shadow.darken,
+                       depth_test=False)
 
     # The walls: a wall on every tile edge between two different rooms (or a room and the outdoors), a face
     # on either side, each in the plane half a thickness off the edge into its own tile, reaching half a
@@ -2158,7 +2175,6 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     # The people's bodies posed by the animation they play at the frame, each box's faces a strip through the
     # depth test, lit by the person's lights (kin_light_set: its room's, as the objects') in white material
     # colours, the page's colour doubled with the lit colour.
-    moved = reference_anim.bone_offsets(SAMPLE_DISC_SOURCES, *SAMPLE_LOT_ANIMATION)
     key_direction = lot_camera_side(*SAMPLE_LOT_CAMERA)
     for (tx, ty), direction, second in SAMPLE_LOT_PEOPLE:
         # The controller's matrix: a turn by the facing about z (row vectors: (x, y) to (x c - y s, x s + y c)),

@@ -569,6 +569,28 @@ TEST_F(SampleDisc, TheBackdropShaderSamplesTheGradientAndThePlainStartUpShadersU
     }
 }
 
+// The people's shadow indoors (kin.txt's "shadow" line): the level takes the shader by its name, and it
+// draws the shadow quad as a lit black material blended by alpha, over the floor without the depth test, with
+// no texture bound.
+TEST_F(SampleDisc, TheShadowShaderIsALitBlackMaterialThatBlendsOverTheFloorWithoutTheDepthTest)
+{
+    auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", EResourceNameToId("GLOBAL_SHADOW_CIRCLE")));
+    ASSERT_NE(shader, nullptr);
+    const EShaderPass* pass = shader->GetPass();
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(pass->StagesInUse(), 1u);
+    EXPECT_EQ(shader->GetStageTextureId(0), 0u);
+    EXPECT_TRUE(pass->HasColourBlock()) << "lit: under the level's empty light set it draws black";
+    for (u32 c = 0; c < 3; ++c) {
+        EXPECT_EQ(pass->DiffuseColor[c], 0.0f);
+        EXPECT_EQ(pass->AmbientColor[c], 0.0f);
+    }
+    const EShaderStage& stage = pass->Stages[0];
+    EXPECT_NE(stage.BlendFlags & EShaderStage::kBlend, 0u);
+    EXPECT_EQ(stage.StateFlags & (EShaderStage::kDepthTest | EShaderStage::kDepthWrite), 0u);
+    shader->Release();
+}
+
 // The UI font read back from the disc: its one size's page names the page shader, which samples the page
 // texture (font.txt's pictures) and blends it by its alpha; the platform notice's font has a page that draws
 // nothing.

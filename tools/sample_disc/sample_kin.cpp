@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "graphics/e_materialstate.h"
+#include "material_builders.h"
 #include "text/e_crc.h"
 
 namespace sampledisc {
@@ -58,6 +60,14 @@ bool ReadKinSource(const std::string& sources, KinSource* out, std::string* prob
             out->models.push_back(named);
             return true;
         }
+        if (fields.size() == 2 && fields[0] == "shadow") {
+            if (fields[1].empty()) {
+                *problem = where + "not \"shadow<tab>NAME\"";
+                return false;
+            }
+            out->shadows.push_back(fields[1]);
+            return true;
+        }
         KinSource::Bone bone;
         long long index = -1, parent = -1;
         std::vector<std::string> place;
@@ -88,6 +98,21 @@ bool ReadKinSource(const std::string& sources, KinSource* out, std::string* prob
         return false;
     }
     return true;
+}
+
+Bytes KinShadowShader()
+{
+    mattest::RecordSpec spec;
+    spec.TextureCount = 1;
+    spec.Stages[0].Texture = 0;   // no texture: a draw with it unbinds the one the draw before it used
+    // No depth test: the level draws it on the floor before anything standing there, and a test against the
+    // floor's depths would pass and fail by turns across the quad (the two planes' depths round differently).
+    spec.Stages[0].StateFlags = 0;
+    spec.Stages[0].BlendFlags |= EShaderStage::kBlend;   // blends by alpha
+    for (u32 c = 0; c < 3; ++c)
+        spec.DiffuseColor[c] = spec.AmbientColor[c] = 0.0f;
+    spec.DiffuseColor[3] = spec.AmbientColor[3] = 1.0f;
+    return mattest::ShaderFile(mattest::Record(spec));
 }
 
 Bytes KinSkeleton(const KinSource& source)
@@ -133,6 +158,9 @@ void AddKinResources(const KinSource& source, const NeighborhoodSource& neighbor
         add("characters", rig.second, skeleton, "a rig's skeleton (kin.txt)");
     for (const KinSource::Named& model : source.models)
         add("models", model.id, fillers.emptyModel, "a model of the people (kin.txt)");
+    for (const std::string& shadow : source.shadows)
+        add("shaders", EResourceNameToId(shadow.c_str()), KinShadowShader(),
+            "the people's shadow indoors (kin.txt)");
     for (const NeighborhoodSource::Person& person : neighborhood.people)
         add("datasets", EResourceNameToId(KinDatasetName(person.personId).c_str()), fillers.emptyDataset,
             "a person's data set \"kin_%08X\"");

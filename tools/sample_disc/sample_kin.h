@@ -1,6 +1,6 @@
 // What the character instance asks the disc for as it sets a person up (kin.txt): the skeletons of the two
-// rigs, the shadow, hover-ring and change-effect models, and each person's data set
-// "kin_%08X".
+// rigs, the shadow, hover-ring and change-effect models, the shader of the people's shadows indoors, and each
+// person's data set "kin_%08X".
 #pragma once
 
 #include <string>
@@ -24,9 +24,14 @@ struct KinSource {
     std::vector<std::pair<u32, u32>> rigs;   // {rig index, skeleton id}
     std::vector<Named>               models;
     std::vector<Bone>                bones;
+    std::vector<std::string>         shadows;   // the names of the people's shadow shaders
 };
 
 bool ReadKinSource(const std::string& sources, KinSource* out, std::string* problem);
+
+// "SHDR" of a shadow: one untextured stage of a lit black material, without depth test or write, that blends
+// by alpha.
+Bytes KinShadowShader();
 
 // "CHRC" version 9: the bones in order, each with its parent, its children and its rest position (no turn).
 Bytes KinSkeleton(const KinSource& source);
@@ -34,8 +39,8 @@ Bytes KinSkeleton(const KinSource& source);
 // The name of a person's data set.
 std::string KinDatasetName(u32 typeId);
 
-// Every resource of kin.txt and the people's data sets, added through `add`: the models as `emptyModel` and
-// the data sets as `emptyDataset`.
+// Every resource of kin.txt and the people's data sets, added through `add`: the models as `emptyModel`, the
+// shadows' shaders as KinShadowShader writes them and the data sets as `emptyDataset`.
 struct KinFillers {
     Bytes emptyModel;
     Bytes emptyDataset;

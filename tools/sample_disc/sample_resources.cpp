@@ -728,7 +728,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         }
         add("animations", animation.id, std::move(bytes), "a person's animation (animations.txt)");
     }
-    for (const char* name : {"lot-ground", "lot-grid", "lot-shadow", "lot-highlight", "lot-water"})
+    // The fifth of the lot's shaders, the people's shadow, is kin.txt's.
+    for (const char* name : {"lot-ground", "lot-grid", "lot-highlight", "lot-water"})
         add("shaders", EResourceNameToId(name), WhiteShader(), "lot shader");
     return all;
 }

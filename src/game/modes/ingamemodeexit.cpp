@@ -21,7 +21,9 @@
 namespace {
 
 // What a lot needs at once, by resource name, for each set: the shared animations of people and cameras,
-// the lot's own models (markers, cursors, the ground), the shared character body and the lot's shaders.
+// the lot's own models (markers, cursors, the ground), the shared character body and the lot's shaders. The
+// people's shadow shader is among them: the lot level takes it as it is built, the next frame, and only when
+// it is resident by then.
 constexpr const char* kLotAnimations[] = {
     "lot-arrive-camera", "lot-leave-camera", "kin-idle-stand",  "kin-idle-sit",   "kin-walk",
     "kin-run",           "kin-turn-left",    "kin-turn-right",  "kin-wave",       "kin-greet",
@@ -31,7 +33,7 @@ constexpr const char* kLotModels[] = {
 };
 constexpr const char* kLotCharacters[] = {"kin-body"};
 constexpr const char* kLotShaders[] = {
-    "lot-ground", "lot-grid", "lot-shadow", "lot-highlight", "lot-water",
+    "lot-ground", "lot-grid", "GLOBAL_SHADOW_CIRCLE", "lot-highlight", "lot-water",
 };
 
 struct LotResourceList {

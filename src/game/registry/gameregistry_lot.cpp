@@ -3,6 +3,7 @@
 #include "registry/gameregistry.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "base/e_endian.h"
@@ -299,10 +300,17 @@ EKin* GameRegistry::CreateCharacterInstance(Person* person)
     // level and takes its shadow with it).
     EKin* instance = new EKin(person);
     // The level's light grid lights a person by the room it stands in, as it lights an object: the room its
-    // object data names (without an answer every person would take the outdoor lights, indoors too).
+    // object data names (without an answer every person would take the outdoor lights, indoors too). The
+    // shadow answers the same room: the level draws a person's shadow in the pass of the room it names
+    // (indoors the blob under the body, outdoors the shadow model's own).
     if (instance && person) {
-        instance->locate = IKinsObjectModel::GetRoomFromOwner;
-        instance->locateContext = u32(u16(person->GetObjectId()));
+        EInstance* shadow = instance->GetCompanionInstance();
+        for (EInstance* located : {static_cast<EInstance*>(instance), shadow}) {
+            if (!located)
+                continue;
+            located->locate = IKinsObjectModel::GetRoomFromOwner;
+            located->locateContext = u32(u16(person->GetObjectId()));
+        }
     }
     PlaceCharacter(instance);
     if (person)

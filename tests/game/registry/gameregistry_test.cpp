@@ -44,6 +44,11 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "kin/kin.h"
 #include "kin/kindataset.h"
+#include "graphics/e_renderdevice.h"
+#include "kin/kinanimcontroller.h"
+#include "kinanim_double.h"
+#include "material/e_rshader.h"
+#include "resource_set_drain.h"
 #include "kin/kinshadowmodel.h"
 #include "stubs/kin_doubles_stub.h"
 #include "simulator/objectdata/objecttype.h"
@@ -1191,6 +1196,117 @@ TEST_F(SelectionTest, TheFactorysCharacterInstanceJoinsTheLotsLevelWithItsShadow
     EXPECT_TRUE(lot->RemoveCharacter(kin)) << "the character list deletes it";
     EXPECT_EQ(lot->GetCharacterCount(), 0);
     registry->DestroyLotLevel();
+}
+
+// A device that notes what the level's shadow pass hands it: the opacity, the translation of each model
+// matrix and each list called.
+class ShadowPassDevice : public ERenderDevice {
+public:
+    struct Call {
+        std::string  what;
+        f32          at[3] = {0.0f, 0.0f, 0.0f};
+        f32          opacity = 0.0f;
+        ERenderList* list = nullptr;
+    };
+    void SetOpacity(f32 opacity) override { calls.push_back({"alpha", {}, opacity, nullptr}); }
+    void SetMatrices(const EMatrix4* matrices, u32 count) override
+    {
+        if (matrices && count)
+            calls.push_back({"matrix", {matrices->At(3, 0), matrices->At(3, 1), matrices->At(3, 2)}, 0.0f, nullptr});
+    }
+    void CallList(ERenderList* list) override { calls.push_back({"list", {}, 0.0f, list}); }
+
+    std::vector<Call> calls;
+};
+
+// Indoors the level draws a person's shadow itself, in the pass of the room the shadow answers: its shadow
+// quad moved under the body centre, at the shadow alpha, under the shadow shader the lot found when its
+// level was built. The shadow answers the room its person's object data names, as the body does.
+TEST_F(SelectionTest, AnIndoorPersonsShadowIsTheLevelsShadowQuadUnderTheBodyCentreInItsRoomsPass)
+{
+    const bool setWasUp = gShaderSet.IsInitialised();
+    if (!setWasUp)
+        gShaderSet.Init("shaders");
+    const u32 circleId = EResourceNameToId("GLOBAL_SHADOW_CIRCLE");
+    ERShader* circle = new ERShader();
+    gShaderSet.AddResource(circle, circleId);
+    const u16 references = circle->GetRefCount();
+    LotLevel::SetLevelSource(nullptr, [](u32) { return new ERLevel; });
+    registry->CreateLotLevel(1);
+    LotLevel::SetLevelSource(nullptr, nullptr);
+    ERLevel* level = registry->GetLotLevel()->GetLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->shadowCircle, circle) << "resident as the level was built";
+    EXPECT_EQ(circle->GetRefCount(), references + 1) << "the level holds a reference";
+    ASSERT_NE(level->GetShadowQuad(), nullptr);
+    level->SetRoomCount(4);
+
+    // The person's own controller, so that the shadow finds its body centre (tracked point 2).
+    KinAnimControllerBase::SetMaker([]() -> KinAnimControllerBase* { return new KinAnimController(); });
+    RecordingPerson* person = Resident(8);
+    person->InitAfterCreate();
+    KinAnimDouble::Install();
+    auto* controller = dynamic_cast<KinAnimController*>(person->GetAnimController());
+    ASSERT_NE(controller, nullptr);
+    const f32 bodyCentre[3] = {11.5f, 13.25f, 1.1f};
+    std::memcpy(controller->centrePosition, bodyCentre, sizeof bodyCentre);
+    person->SetObjectData(IKinsObjectModel::kFieldRoom, 3);
+    EKin* kin = registry->CreateCharacterInstance(person);
+    ASSERT_NE(kin, nullptr);
+    EInstance* shadow = kin->GetCompanionInstance();
+    ASSERT_NE(shadow, nullptr);
+    s16 floor = -1, room = -1;
+    shadow->Locate(0, &floor, &room);
+    EXPECT_EQ(room, 3) << "the shadow stands in its person's room";
+
+    ShadowPassDevice device;
+    level->renderContext.device = &device;
+    level->renderContext.camera = nullptr;   // nothing culled
+    level->renderContext.ResetCache();
+    level->DrawBlobShadows(0);
+    EXPECT_EQ(std::count_if(device.calls.begin(), device.calls.end(), [](const auto& c) { return c.what == "list"; }),
+              0)
+        << "not outdoors";
+    for (s32 other : {1, 2}) {
+        device.calls.clear();
+        level->DrawBlobShadows(other);
+        EXPECT_EQ(std::count_if(device.calls.begin(), device.calls.end(),
+                                [](const auto& c) { return c.what == "list"; }),
+                  0)
+            << "nor in room " << other;
+    }
+    device.calls.clear();
+    level->DrawBlobShadows(3);
+    std::vector<std::string> order;
+    const ShadowPassDevice::Call* matrix = nullptr;
+    const ShadowPassDevice::Call* quad = nullptr;
+    f32 alphaAtQuad = -1.0f;
+    for (const auto& c : device.calls) {
+        order.push_back(c.what);
+        if (c.what == "alpha" && !quad)
+            alphaAtQuad = c.opacity;
+        if (c.what == "matrix" && !quad)
+            matrix = &c;
+        if (c.what == "list" && !quad)
+            quad = &c;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"alpha", "matrix", "list", "alpha"}));
+    ASSERT_NE(quad, nullptr) << "the level draws the shadow in its room's pass";
+    EXPECT_EQ(quad->list, level->GetShadowQuad());
+    EXPECT_FLOAT_EQ(alphaAtQuad, ERLevel::sBlobShadowAlpha);
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_FLOAT_EQ(matrix->at[0], 11.5f);
+    EXPECT_FLOAT_EQ(matrix->at[1], 13.25f);
+    EXPECT_FLOAT_EQ(matrix->at[2], 0.0f) << "on the floor";
+
+    level->renderContext.device = nullptr;
+    registry->ForgetObject(person, kin);
+    EXPECT_TRUE(registry->GetLotLevel()->RemoveCharacter(kin));
+    registry->DestroyLotLevel();
+    EXPECT_EQ(circle->GetRefCount(), references) << "the level gave its reference back";
+    DestroyTableResources(gShaderSet);
+    if (!setWasUp)
+        gShaderSet.Shutdown();
 }
 
 // Once the registry's hooks are in, a person set up asks the registry's factory for its character: the
