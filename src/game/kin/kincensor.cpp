@@ -64,6 +64,11 @@ u32 RegionBits(u32 field, bool naked, bool female)
     return bits;
 }
 
+u32 ModeFlag()
+{
+    return gWorldGlobals && gWorldGlobals->GetGlobal(kGlobalPeriod) == kPeriodNight ? 1 : 0;
+}
+
 f32 SizeUnit(f32 projectionScale, f32 depth)
 {
     return depth != 0.0f ? std::fabs(kUnitFactor * projectionScale / depth) : 0.0f;
@@ -170,7 +175,7 @@ void KinAnimController::DrawCensor(ERenderDevice* device)
     const bool naked = person->GetPersonData(kincensor::kFieldOutfit) == kincensor::kOutfitNaked;
     const bool female = kin->GetRigIndex() == 0;
     const u32  bits = kincensor::RegionBits(field, naked, female);
-    const u32  mode = gWorldGlobals && gWorldGlobals->GetGlobal(kincensor::kGlobalPeriod) == kincensor::kPeriodNight;
+    const u32  mode = kincensor::ModeFlag();
     const EAnimPlayer& player = kin->animPlayer;
     EScreenBoxList&    boxes = gRenderer->GetScreenBoxes();
     if (kincensor::AddBoxes(player.GetBoneMatrices(), player.GetBoneCount(), *camera, bits, mode, boxes) == 0)

@@ -42,6 +42,8 @@ struct Box {
 
 // The regions drawn for a censor field: its region bits, plus the naked person's.
 u32 RegionBits(u32 field, bool naked, bool female);
+// The boxes' mode flag: 1 while the simulation globals' value 4 (the time of day) is 2, night.
+u32 ModeFlag();
 // |1.1 x projection scale / depth|; 0 for a depth of 0.
 f32 SizeUnit(f32 projectionScale, f32 depth);
 // The boxes of `bits`, in bit order, from the screen points A, B, C and D and the size unit; the count.
