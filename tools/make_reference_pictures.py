@@ -408,6 +408,7 @@ import sys
 import zlib
 
 import reference_anim   # the people's animations posed (tools/reference_anim.py)
+import reference_censor   # scene "censor-boxes" (tools/reference_censor.py)
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
 import reference_cursor   # scenes "cursor-visuals" and "cursor-wall-strip" (tools/reference_cursor.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
@@ -2732,6 +2733,7 @@ SCENES["start-screen"] = (start_screen, DEVICE_TAPS)
 SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["sample-body-turned"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES, True), None)
 SCENES["kin-lit-body"] = (lambda: reference_kin.kin_lit_body(Picture, lit_material_colour), None)
+SCENES["censor-boxes"] = (lambda: reference_censor.censor_boxes(Picture), None)
 SCENES["cursor-visuals"] = (lambda: reference_cursor.cursor_visuals(Picture, lit_material_colour), None)
 SCENES["cursor-wall-strip"] = (lambda: reference_cursor.cursor_wall_strip(Picture), None)
 reference_text.PictureType = Picture

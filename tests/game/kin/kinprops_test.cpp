@@ -5,6 +5,13 @@
 #include <map>
 
 #include "../../engine/model/model_test_support.h"
+#include "../../support/heap_test_support.h"
+#include "../../support/oblique_lit_view.h"
+#include "ngc/e_ngcrenderer.h"
+#include "picture_compare.h"
+#include "sdk_gx.h"
+#include "sdk_picture.h"
+#include "threads/e_timer.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderlist.h"
 #include "graphics/e_screenboxes.h"
@@ -329,3 +336,74 @@ TEST_F(KinCensorShortSkeletonTest, FiftyOneBonesAreNeverCensored)
 }
 
 } // namespace kinprops_test
+
+namespace kinprops_picture_test {
+
+using kinprops_test::KinCensorDrawTest;
+
+// The censor boxes through the console's device and the substitute's frame buffer: a naked woman whose hips
+// (bones 14 and 3) lie far enough apart for her groin and chest boxes not to meet, in front of a test
+// pattern of 4 x 4 cells at the far depth, seen by the view camera of the censor fixture, the mosaic's
+// pattern started from 0 (no timer). The frame is compared with the generator's scene "censor-boxes"
+// (tools/reference_censor.py, which holds the same numbers).
+class KinCensorPicture : public KinCensorDrawTest {
+protected:
+    static constexpr f32 kHipSpan = 2.4f;   // bone 3's x; bone 14 at 0
+
+    void SetUp() override
+    {
+        KinCensorDrawTest::SetUp();
+        for (EHeap* heap : {EHeap::GetResourceHeap(), EHeap::GetModelHeap(), EHeap::GetVMHeap()})
+            heaptest::GiveHeap(heap, 4u << 20);
+        camera.SetPerspective(60.0f, 1.25f, 0.5f, 100.0f);
+    }
+    void TearDown() override
+    {
+        SubRasterEnable(false);
+        KinCensorDrawTest::TearDown();
+    }
+    // Cell (cx, cy)'s colour: red, green and blue from the cell's column and row.
+    static u32 Cell(u32 cx, u32 cy)
+    {
+        return 0xFF000000u | ((cx * 37u) & 0xFFu) << 16 | ((cy * 53u) & 0xFFu) << 8 | (((cx + cy) * 29u) & 0xFFu);
+    }
+};
+
+TEST_F(KinCensorPicture, TheGroinAndChestBoxesOfANakedWomanPixelateTheTestPattern)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    EKin* kin = ReadyKin();
+    ASSERT_NE(kin, nullptr);
+    KinAnimController* controller = Controller();
+    ASSERT_NE(controller, nullptr);
+    KinDrawing::Draw(*kin, &context);
+    ASSERT_TRUE(kin->IsDrawnThisFrame());
+    PlaceBones(kin);
+    EMatrix4* bones = const_cast<EMatrix4*>(kin->animPlayer.GetBoneMatrices());
+    bones[kincensor::kBoneB].At(3, 0) = kHipSpan;
+    person->SetPersonData(EKin::kFieldOutfit, 1);
+    person->SetPersonData(EKin::kFieldAnimationState, 0x80);
+    controller->UpdateCensor();
+
+    ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
+    ASSERT_TRUE(obliqueview::OpenBlackFrame());
+    for (u32 cy = 0; cy < obliqueview::kHeight / 4; ++cy)
+        for (u32 cx = 0; cx < obliqueview::kWidth / 4; ++cx)
+            SubGxFillEfb(4 * cx, 4 * cy, 4, 4, Cell(cx, cy));
+    ERenderDevice* frame = gRenderer->GetDevice(0);
+    ASSERT_NE(frame, nullptr);
+    ERenderContext censorContext;
+    censorContext.device = frame;
+    EOrderRecord record = kin->GetDrawRecords().censor;
+    ETimer* timer = gTimer;
+    gTimer = nullptr;   // the mosaic's pattern starts from 0
+    KinDrawing::CensorRoutine(&censorContext, &record);
+    gRenderer->ReleaseDevice(frame);
+    GXDrawDone();
+    gTimer = timer;
+    EXPECT_TRUE(PicturesMatch(EfbPicture(obliqueview::kWidth, obliqueview::kHeight),
+                              ReferencePicture("censor-boxes-efb"), "censor-boxes"));
+}
+
+} // namespace kinprops_picture_test
