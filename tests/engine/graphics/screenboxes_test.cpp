@@ -24,17 +24,6 @@ protected:
         ASSERT_NE(gRenderer, nullptr);
         ERenderer::sPlayList = nullptr;
     }
-    // The mosaic commands of a list as (x0, y0, x1, y1, threshold).
-    static std::vector<std::vector<f32>> Mosaics(const ERenderList* list)
-    {
-        std::vector<std::vector<f32>> out;
-        listread::ForEachCommand(list, [&](const u8* c) {
-            if (c[0] == kMosaicRegion)
-                out.push_back({EBE::ReadF32(c + 8), EBE::ReadF32(c + 12), EBE::ReadF32(c + 16), EBE::ReadF32(c + 20),
-                               EBE::ReadF32(c + 4)});
-        });
-        return out;
-    }
 };
 
 TEST_F(ScreenBoxesTest, EachBoxBecomesOneMosaicCommandInOrderAndTheListEmpties)
@@ -55,7 +44,7 @@ TEST_F(ScreenBoxesTest, EachBoxBecomesOneMosaicCommandInOrderAndTheListEmpties)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(boxes.Count(), 0u);
     const std::vector<std::vector<f32>> expected = {{0.1f, 0.2f, 0.3f, 0.4f, -0.25f}, {0.5f, 0.55f, 0.6f, 0.7f, -0.5f}};
-    EXPECT_EQ(Mosaics(list), expected);
+    EXPECT_EQ(listread::Mosaics(list), expected);
     gRenderer->DeleteList(list);
 }
 

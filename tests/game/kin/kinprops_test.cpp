@@ -4,6 +4,7 @@
 // device's mosaic commands over a skeleton of 52 bones seen by the current view camera.
 #include <map>
 
+#include "../../engine/graphics/renderlist_reading.h"
 #include "../../engine/model/model_test_support.h"
 #include "../../support/heap_test_support.h"
 #include "../../support/oblique_lit_view.h"
@@ -233,16 +234,7 @@ protected:
         std::vector<std::vector<f32>> out;
         if (!list)
             return out;
-        for (const u8* c = list->mFirstBlock; c && c[0] != ERenderCmd::kEnd;) {
-            if (c[0] == ERenderCmd::kJump) {
-                c = static_cast<const u8*>(FromAddr32(EBE::Read32(c + 4)));
-                continue;
-            }
-            if (c[0] == ERenderCmd::kMosaicRegion)
-                out.push_back({EBE::ReadF32(c + 8), EBE::ReadF32(c + 12), EBE::ReadF32(c + 16), EBE::ReadF32(c + 20),
-                               EBE::ReadF32(c + 4)});
-            c += ERenderCmd::UnitsOf(c[0]) * ERenderCmd::kUnitBytes;
-        }
+        out = listread::Mosaics(list);
         gRenderer->DeleteList(list);
         return out;
     }
