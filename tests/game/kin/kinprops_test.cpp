@@ -19,6 +19,7 @@
 #include "graphics/e_shaderpass.h"
 #include "kin/kincensor.h"
 #include "kindraw_fixture.h"
+#include "kin/kinshadowmodel.h"
 #include "model/e_rmodel.h"
 #include "scene/e_ordertable.h"
 
@@ -187,6 +188,38 @@ TEST_F(KinPropsTest, OnlyFlaggedPropsCastShadowsAndABusyInstanceDrawsNoProp)
     controller->DrawAttachedModels(&device, false, nullptr);
     EXPECT_EQ(device.GetCalls().size(), 0u);
     EndBusy(kin);
+}
+
+TEST_F(KinPropsTest, TheShadowModelCastsItsOwnShadowThenTheFlaggedProps)
+{
+    // The shadow model and a prop, each a box with one lit face.
+    const f32 low[3] = {0.0f, 0.0f, 0.0f}, high[3] = {0.1f, 0.1f, 0.1f};
+    for (u32 id : {EKin::kShadowModel, kOrdinary}) {
+        ERModel* model = modeltest::ReadModel(obliqueview::LitBox(0x5600, low, high, 1));
+        ASSERT_NE(model, nullptr);
+        gModelSet.AddResource(model, id);
+    }
+    EKin* kin = ReadyKin();
+    ASSERT_NE(kin, nullptr);
+    KinAnimController* controller = Controller();
+    ASSERT_NE(controller, nullptr);
+    KinShadowModel* shadow = kin->GetShadow();
+    ASSERT_NE(shadow, nullptr);
+    ASSERT_NE(shadow->GetModel(), nullptr);
+    ERenderContext pass;
+    pass.device = &device;
+
+    shadow->DrawShadow(&pass);
+    const size_t own = device.GetCalls().size();
+    EXPECT_GT(own, 0u) << "the model's own shadow";
+    device.ClearCalls();
+    controller->AddModel(kOrdinary, 0);
+    shadow->DrawShadow(&pass);
+    EXPECT_EQ(device.GetCalls().size(), own) << "an unflagged prop adds nothing";
+    device.ClearCalls();
+    controller->AddModel(kOrdinary, 1);
+    shadow->DrawShadow(&pass);
+    EXPECT_GT(device.GetCalls().size(), own) << "the flagged prop follows in the same pass";
 }
 
 // The censor: the person is a woman (rig 0) standing 5 units in front of the view camera, her four body
