@@ -412,10 +412,12 @@ import sys
 import zlib
 
 import reference_anim   # the people's animations posed (tools/reference_anim.py)
+import reference_censor   # scene "censor-boxes" (tools/reference_censor.py)
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
 import reference_cursor   # scenes "cursor-visuals" and "cursor-wall-strip" (tools/reference_cursor.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
 import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (tools/reference_kin_shadow.py)
+import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
 import reference_menu   # scenes "menu-dev-hint", "sample-main-menu", "sample-main-menu-hint" and "sample-dialog-box" (tools/reference_menu.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
@@ -2748,6 +2750,8 @@ SCENES["start-screen"] = (start_screen, DEVICE_TAPS)
 SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["sample-body-turned"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES, True), None)
 SCENES["kin-lit-body"] = (lambda: reference_kin.kin_lit_body(Picture, lit_material_colour), None)
+SCENES["censor-boxes"] = (lambda: reference_censor.censor_boxes(Picture), None)
+SCENES["kin-alternate-marker"] = (lambda: reference_marker.kin_alternate_marker(Picture, lit_material_colour), None)
 SCENES["cursor-visuals"] = (lambda: reference_cursor.cursor_visuals(Picture, lit_material_colour), None)
 SCENES["cursor-wall-strip"] = (lambda: reference_cursor.cursor_wall_strip(Picture), None)
 reference_text.PictureType = Picture

@@ -83,11 +83,11 @@ enum Op : u8 {
     kDrawPrecompiledCompact = 67,
     kDrawPrecompiled     = 68,
     kDrawCompactTriangles = 69,
-    kDrawTriangles       = 70,   // no operation writes 70, 71, 73 or 74; the console plays them
+    kDrawTriangles       = 70,   // no operation writes 70, 71 or 73; the console plays them
     kDrawScreenTriangles = 71,
     kSampleCounters      = 72,
     kApplyPass           = 73,
-    kMosaicRegion        = 74,
+    kMosaicRegion        = 74,   // written by MosaicRegion (the screen boxes)
     kLastOpcode          = 74,
 };
 

@@ -77,6 +77,9 @@ public:
     virtual void CallList(ERenderList* list);
     virtual void SetViewport(const f32* eightFloats);
     virtual void SetFourWordOption(u32 a, u32 b, u32 c, u32 d);
+    // Pixelates the screen rectangle (x0, y0)-(x1, y1) (fractions of the screen) where the frame lies deeper
+    // than threshold + 1 (the console's mosaic; what is drawn before the command is what it pixelates).
+    void MosaicRegion(f32 x0, f32 y0, f32 x1, f32 y1, f32 threshold);
     virtual void SetScissor(const f32* leftTopRightBottom);
     virtual void SetMatrixPalette(const EMatrix4* matrices, u32 count);
     virtual void SetMatrixIndex(u32 slot, s32 index);                  // slot 0..3

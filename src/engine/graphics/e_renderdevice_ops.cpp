@@ -384,6 +384,18 @@ void ERenderDevice::SetFourWordOption(u32 a, u32 b, u32 c3, u32 d)
     }
 }
 
+void ERenderDevice::MosaicRegion(f32 x0, f32 y0, f32 x1, f32 y1, f32 threshold)
+{
+    if (u8* c = StateCommand(kMosaicRegion, UnitsOf(kMosaicRegion))) {
+        EBE::WriteF32(c + 4, threshold);
+        EBE::WriteF32(c + 8, x0);
+        EBE::WriteF32(c + 12, y0);
+        EBE::WriteF32(c + 16, x1);
+        EBE::WriteF32(c + 20, y1);
+        EndCommand();
+    }
+}
+
 void ERenderDevice::SetRectOption(u32 count, const f32* a, const f32* b)
 {
     if (u8* c = StateCommand(kSetRectOption, 4)) {

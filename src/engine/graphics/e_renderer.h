@@ -22,6 +22,7 @@
 #include "base/e_subsystem.h"
 #include "sync/e_sync.h"
 
+#include "graphics/e_screenboxes.h"
 #include "graphics/e_shaderpass.h"
 #include "math/e_matrix.h"
 
@@ -187,6 +188,8 @@ public:
     s8   GetCameraOffset(int axis) const { return mCameraOffsets[axis & 1]; }
     // Projects a world point to the screen through the current view; false when the point is behind the eye.
     bool ProjectWorldPoint(f32 x, f32 y, f32 z, f32* screenX, f32* screenY);
+    // The boxes to pixelate, drawn by whoever adds them (graphics/e_screenboxes.h).
+    EScreenBoxList& GetScreenBoxes() { return mScreenBoxes; }
 
     // Retraces the last shown frame took: written by the graphics device's retrace callback when it shows a
     // frame, for the System's variable-step timing.
@@ -255,6 +258,7 @@ protected:
     u32            mFontWord = 0;
     f32            mOverlayPos[2] = {0.0f, 0.0f};
     EfbProbes      mEfbProbes{};
+    EScreenBoxList mScreenBoxes;
     Environment    mEnvironment{};
     ERenderDevice* mCurrentDevice = nullptr;
     void           BeginDrawSpan();   // spans nest: only the outermost is told to sDrawSpan

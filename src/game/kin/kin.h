@@ -190,6 +190,9 @@ public:
     KinDrawRecords&       GetDrawRecords() { return mRecords; }
     const KinDrawRecords& GetDrawRecords() const { return mRecords; }
     bool                  IsDrawnThisFrame() const { return mDrawThisFrame != 0; }
+    // The body routine leaves the body out while this is set; the censor update clears it.
+    void                  SetBodyDrawSuppressed(bool on) { mBodyDrawSuppressed = on ? 1 : 0; }
+    bool                  IsBodyDrawSuppressed() const { return mBodyDrawSuppressed != 0; }
 
 private:
     friend class KinDrawing;   // the draw and its record routines (kin/kindraw.h)

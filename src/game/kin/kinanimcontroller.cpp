@@ -69,6 +69,8 @@ KinAnimController::~KinAnimController()
 }
 
 EAnimPlayer* KinAnimController::GetPlayer() const { return instance ? instance->GetAnimPlayer() : nullptr; }
+Person*      KinAnimController::OwnerPerson() const { return AsPerson(owner); }
+EKin*        KinAnimController::InstanceKin() const { return instance ? dynamic_cast<EKin*>(instance) : nullptr; }
 
 bool KinAnimController::AnyLoadPending() const { return KinAnimLoads::AnyPending(); }
 
@@ -421,6 +423,7 @@ void KinAnimController::Update()
     TraceStep(Step::OutfitCheck);
     UpdateOutfit();
     TraceStep(Step::CensorCheck);
+    UpdateCensor();
     TraceStep(Step::TrackExists);
 }
 

@@ -36,6 +36,9 @@
 
 class CostumeTable;
 class EAnimPlayer;
+class ERenderDevice;
+class EShaderPass;
+struct ERenderContext;
 class KinCarry;
 class WorldObject;
 class EKin;
@@ -122,8 +125,8 @@ public:
     s32  HasModel(s32 model) override;                                        // 0: not resident, its load asked
     void DetachModel(s32 model) override;
     void Operation25() override {}                                            // GetHoldFrame below
-    void Operation26() override {}                                            // attached models' draw: to come
-    void Operation27() override {}                                            // censor draw: to come
+    void Operation26() override {}                                            // DrawAttachedModels below
+    void Operation27() override {}                                            // DrawCensor below
     void Operation28() override {}                                            // GetTrackedPoint below
     void Operation29() override {}                                            // GetPosition below
     void Operation30() override {}                                            // GetBoneMatrix below
@@ -162,6 +165,22 @@ public:
     // is there (null otherwise, looked up again when drawn).
     void AddModel(u32 id, u32 flag);
     void RemoveModelAt(u32 index);                                            // its reference given back
+    // The props in order, each posed by the instance's bones: nothing while the instance is busy. With
+    // flaggedOnly only flagged records. The special props (IsSpecialModel) go through the caller's shader
+    // pass when one is given, their sub-models submitted as they are; every other prop draws with its own
+    // sub-model shaders.
+    void DrawAttachedModels(ERenderDevice* device, bool flaggedOnly, EShaderPass* shaderPass);
+    // The flagged props' sub-models handed to a shadow pass (the shadow model's cast): the context's device
+    // in the shadow's state. Nothing while the instance is busy.
+    void CastAttachedShadows(ERenderContext* pass);
+    // Whether a prop's model asks to be drawn sorted (its sort word): the draw then queues the props.
+    bool HasSortedModels() const;
+    static bool IsSpecialModel(u32 id);
+    static constexpr u32 kSpecialModels[5] = {0xDF85DFA0, 0xF281A334, 0x321DE146, 0xBE8F6817, 0xFFC9CA1B};
+
+    // ---- Censor boxes (kin/kincensor.h) ----------------------------------------------------------------
+    void UpdateCensor();                                                      // each frame, from Update
+    void DrawCensor(ERenderDevice* device);                                   // the censor record's draw
 
     // ---- What the operations are by name --------------------------------------------------------
     void GetHoldFrame(f32 position[3], f32 direction[3], EMatrix4* matrix) const;
@@ -177,6 +196,8 @@ public:
     // ---- Accessors ----------------------------------------------------------------------------------
     PersonInterface* GetOwner() const { return owner; }
     PersonKin*   GetInstance() const { return instance; }
+    Person*      OwnerPerson() const;                                         // the owner when it is a person
+    EKin*        InstanceKin() const;                                         // the instance when it is an EKin
     EAnimPlayer* GetPlayer() const;
     bool AnyLoadPending() const;
     s32  FindModel(u32 id) const;                                             // index, -1 none

@@ -147,7 +147,7 @@ void KinDrawing::Draw(EKin& kin, ERenderContext* context)
     in.ordinaryPass = sPass == 0;
     in.scriptedCamera = view.scriptedCamera && person && (person == view.selected || person == view.selectedLink);
     in.specialLook = specialLook;
-    in.sortedAttachments = false;   // no attached prop is marked for sorted drawing yet
+    in.sortedAttachments = controller && controller->HasSortedModels();
     const kindraw::DrawPlan plan = kindraw::PlanDraw(in);
     ERLevel* level = kin.level;
     for (u32 i = 0; i < plan.count; ++i) {
@@ -207,7 +207,8 @@ void KinDrawing::StandAloneRoutine(ERenderContext* context, EOrderRecord* record
             LoadLights(context->device, kin->mRecords.lights);
             kin->animPlayer.ApplyToModel(context->device, kin->mStandAloneModel, world, context);
         }
-        // The attached props draw here once outfits and attached models come.
+        if (KinAnimController* controller = kin->Controller())
+            controller->DrawAttachedModels(context->device, false, nullptr);
         DrawChangeEffect(*kin, context->device);
         DrawHoverRing(*kin, context->device);
     }
@@ -221,7 +222,8 @@ void KinDrawing::CensorRoutine(ERenderContext* context, EOrderRecord* record)
         return;
     if (kin->mDrawThisFrame != 0 && context->device) {
         context->device->SetOpacity(1.0f);
-        // The censor boxes draw here once outfits and censor boxes come.
+        if (KinAnimController* controller = kin->Controller())
+            controller->DrawCensor(context->device);
         context->device->SetOpacity(kin->GetViewAlpha());
     }
     ClearContextCache(context);
@@ -235,7 +237,8 @@ void KinDrawing::AttachmentsRoutine(ERenderContext* context, EOrderRecord* recor
     if (kin->mDrawThisFrame != 0 && HasPose(*kin) && context->device) {
         context->device->SetMaterial(nullptr);
         LoadLights(context->device, kin->mRecords.lightCopy);
-        // The attached props draw here once attached models come.
+        if (KinAnimController* controller = kin->Controller())
+            controller->DrawAttachedModels(context->device, false, nullptr);
     }
     ClearContextCache(context);
 }

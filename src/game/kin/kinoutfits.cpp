@@ -24,8 +24,6 @@ constexpr u32 kFieldCareerLevel = 57;
 constexpr u32 kLevelOutfitWord = 26;   // the level record's outfit name (its field code 22 tells it is there)
 constexpr s32 kCareerOutfit = 3;
 
-Person*         PersonOf(PersonInterface* owner) { return owner ? dynamic_cast<Person*>(owner) : nullptr; }
-EKin*           InstanceOf(PersonKin* instance) { return instance ? dynamic_cast<EKin*>(instance) : nullptr; }
 KinDescription* DescriptionOf(Person* person)
 {
     ObjectType* type = person ? person->GetObjectType() : nullptr;
@@ -83,11 +81,11 @@ const char* KinAnimController::CostumeName(s32 outfit)
 
 void KinAnimController::UpdateOutfit()
 {
-    Person* person = PersonOf(owner);
+    Person* person = OwnerPerson();
     if (!person || (sOutfitLock && sOutfitLock(person)))
         return;
     const s32 wanted = person->GetPersonData(kFieldOutfit);
-    if (wanted == outfit || !Idle(InstanceOf(instance)))
+    if (wanted == outfit || !Idle(InstanceKin()))
         return;
     bool dressed = false;
     if (const char* name = wanted != kCareerOutfit ? CostumeName(wanted) : nullptr)
@@ -102,8 +100,8 @@ void KinAnimController::UpdateOutfit()
 
 bool KinAnimController::ApplyCostume(const char* name)
 {
-    EKin* kin = InstanceOf(instance);
-    KinDescription* current = DescriptionOf(PersonOf(owner));
+    EKin* kin = InstanceKin();
+    KinDescription* current = DescriptionOf(OwnerPerson());
     if (!sCostumes || !kin || !current)
         return false;
     const KinDescription* costume = sCostumes->Find(kin->GetRigIndex(), name);
@@ -120,9 +118,9 @@ bool KinAnimController::ApplyCostume(const char* name)
 
 bool KinAnimController::RestoreEverydayClothes()
 {
-    EKin* kin = InstanceOf(instance);
+    EKin* kin = InstanceKin();
     if (saved.savedDescription) {
-        if (KinDescription* current = DescriptionOf(PersonOf(owner))) {
+        if (KinDescription* current = DescriptionOf(OwnerPerson())) {
             *current = *saved.savedDescription;
             current->Validate();
         }
@@ -133,7 +131,7 @@ bool KinAnimController::RestoreEverydayClothes()
 
 bool KinAnimController::ApplyCareerOutfit()
 {
-    Person* person = PersonOf(owner);
+    Person* person = OwnerPerson();
     const CareerManager* careers = gCareerManager;
     const u8* career = person && careers ? careers->FindCareer(u32(s32(person->GetPersonData(kFieldCareer)))) : nullptr;
     const u8* level = career ? careers->GetLevel(career, person->GetPersonData(kFieldCareerLevel)) : nullptr;
@@ -152,8 +150,8 @@ bool KinAnimController::ApplyCareerOutfit()
 
 s64 KinAnimController::WaitForOutfit()
 {
-    EKin* kin = InstanceOf(instance);
-    Person* person = PersonOf(owner);
+    EKin* kin = InstanceKin();
+    Person* person = OwnerPerson();
     if (!kin)
         return 1;   // no character to dress (a stand-in instance): nothing to wait for
     if (!kin->IsInitialised())

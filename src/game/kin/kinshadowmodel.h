@@ -16,6 +16,8 @@ public:
 
     // Where the shadow falls: tracked point 2 of the person's animation controller (the body centre) at z 0.
     void    GetShadowCenter(f32* out) const override;
+    // The model's shadow, then the flagged props of the person's animation controller in the same pass.
+    void    DrawShadow(ERenderContext* context) override;
     Person* GetPerson() const { return mPerson; }
 
     u32 stateWord = 0;   // set to 1 by the instance that makes it

@@ -54,4 +54,16 @@ inline const u8* Find(const ERenderList* list, u8 wanted)
     return nullptr;
 }
 
+// The mosaic commands of a list in order, each as (x0, y0, x1, y1, threshold).
+inline std::vector<std::vector<f32>> Mosaics(const ERenderList* list)
+{
+    std::vector<std::vector<f32>> out;
+    ForEachCommand(list, [&](const u8* c) {
+        if (c[0] == ERenderCmd::kMosaicRegion)
+            out.push_back({EBE::ReadF32(c + 8), EBE::ReadF32(c + 12), EBE::ReadF32(c + 16), EBE::ReadF32(c + 20),
+                           EBE::ReadF32(c + 4)});
+    });
+    return out;
+}
+
 } // namespace listread

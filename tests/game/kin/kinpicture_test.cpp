@@ -41,7 +41,11 @@
 #include "kin/kinanimcontroller.h"
 #include "kin/kindraw.h"
 #include "kin/kindrawrules.h"
+#include "camera/lotcamera.h"
+#include "kin/kinmarker.h"
+#include "marker/beacon.h"
 #include "marker/beaconmodel.h"
+#include "marker/playermarker.h"
 #include "marker/beacontuning.h"
 #include "ngc/e_ngcrenderer.h"
 #include "picture_compare.h"
@@ -51,6 +55,7 @@
 #include "sdk_gx.h"
 #include "sdk_picture.h"
 #include "simulator/people/person.h"
+#include "stubs/objm_registry_stub.h"
 #include "threads/e_frameclock.h"
 
 using restest::kAboveLoader;
@@ -415,5 +420,61 @@ INSTANTIATE_TEST_SUITE_P(Routines, KinPictureOfRoutine, ::testing::Values(false,
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("StandAlone") : std::string("Body");
                          });
+
+// The alternate marker in colour A, filled to half, over the person's head: its gauge (the first sub-model)
+// and its cap (the second) lit from beside player 1's lot camera, which looks along (3, 4). The head is the
+// controller's tracked point 1. The frame is compared with the generator's scene "kin-alternate-marker"
+// (tools/reference_marker.py, which holds the same numbers).
+constexpr u32 kAlternateMarker = 0x4FFAFD38;
+constexpr f32 kHead[3] = {6.0f, 3.0f, 1.6f};
+constexpr f32 kGauge[2][3] = {{-0.15f, -0.15f, 0.0f}, {0.15f, 0.15f, 0.5f}};
+constexpr f32 kCap[2][3] = {{-0.25f, -0.25f, 0.55f}, {0.25f, 0.25f, 0.7f}};
+constexpr f32 kFill = 0.5f;
+
+TEST_F(KinPicture, TheAlternateMarkerInColourAHalfFilledOverTheHeadMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    // The marker model: the gauge's box, then the cap's, one sub-model each.
+    modeltest::ModelSpec spec = obliqueview::LitBox(kWhiteShader, kGauge[0], kGauge[1]);
+    const modeltest::ModelSpec cap = obliqueview::LitBox(kWhiteShader, kCap[0], kCap[1]);
+    spec.bones.push_back(-1);
+    spec.entries.push_back(cap.entries[0]);
+    ASSERT_NE(AddModel(spec, kAlternateMarker), nullptr);
+    EKin* drawn = ReadyKin(false);
+    ASSERT_NE(drawn, nullptr);
+    auto* controller = dynamic_cast<KinAnimController*>(person->GetAnimController());
+    ASSERT_NE(controller, nullptr);
+    controller->instance = drawn;
+    controller->boneIndex[1] = 0;   // the head is tracked
+    for (int i = 0; i < 3; ++i)
+        controller->headPosition[i] = kHead[i];
+
+    RegistrySelection::SetPlayerSelection(0, person);
+    ASSERT_NE(ClaimPlayerMarker(0, u32(s32(person->GetObjectId()))), nullptr);
+    LotCamera camera(0);
+    camera.SetFrame({1.0f, 1.0f, 5.0f}, {4.0f, 5.0f, 5.0f}, {0.0f, 0.0f, 1.0f});
+    LotCamera::sPlayerCameras[0] = &camera;
+    KinMarkerMachine::SharedAnimation() = {};
+    KinMarkerMachine::SetSimulationFrameTime(nullptr);   // standing still: no bob step, no spin
+    EInstance::SetActiveView(0);
+
+    drawn->markerState = 7;
+    drawn->SetMarkerMode(1);   // at once to the alternate model, growing
+    ASSERT_EQ(drawn->markerState, 8u);
+    ASSERT_NE(drawn->GetMarkerModel(), nullptr);
+    ASSERT_EQ(drawn->GetMarkerModel()->GetSubModelCount(), 2u);
+    drawn->markerState = 1;    // grown: colour A at rest
+    drawn->markerFill = kFill;
+    SubGxFillEfb(0, 0, obliqueview::kWidth, obliqueview::kHeight, 0xFF000000);
+    SubGxFillEfbDepth(0, 0, obliqueview::kWidth, obliqueview::kHeight, 0xFFFFFF);
+    drawn->DrawMarker(&context);
+    GXDrawDone();
+    LotCamera::sPlayerCameras[0] = nullptr;
+    RegistrySelection::SetPlayerSelection(0, nullptr);
+    Beacon::DestroyMarkers();
+    EXPECT_TRUE(PicturesMatch(EfbPicture(obliqueview::kWidth, obliqueview::kHeight),
+                              ReferencePicture("kin-alternate-marker-efb"), "kin-alternate-marker"));
+}
 
 } // namespace kinpicture_test
