@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cak/cakeditcontroller.h"
+#include "cak/cakmode.h"
 #include "stubs/cak_preview_stub.h"
 #include "ui/base/uidb.h"
 

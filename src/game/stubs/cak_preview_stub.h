@@ -1,14 +1,12 @@
-// Stand-ins for the create-a-character preview and stage as the event dispatcher reaches them (cak/).
+// Stand-in for the create-a-character preview as the event dispatcher reaches it (cak/).
 //
 // The real preview builds and draws the person being edited and answers the pickers from its body's
-// catalogue; the real stage (the mode) moves the editor's camera between its presets. Both come with the
-// editor's 3D stage. Until then the preview answers the catalogue queries from the catalogue a caller gives
+// catalogue. Until then the preview answers the catalogue queries from the catalogue a caller gives
 // it (`catalogue`; none: every answer 0), lists every part and tattoo whose unlock id is not the hidden
-// one (1000), each with flags 0 (no unlock flags are kept yet), and counts its draws; the stage holds the two
-// progress values a caller sets. Both are listeners with the base's empty handlers. The create-a-character
-// screen's calls are counted: the preview's per-frame step, body rebuilds, portraits (the last size asked) and
-// the overlays it draws, its fade; the default light rig (`CakLightRigDefault`, a stage) its steps and
-// draws. Application thread only.
+// one (1000), each with flags 0 (no unlock flags are kept yet), and counts its draws. It is a
+// listener with the base's empty handlers. The create-a-character screen's calls are counted: the
+// preview's per-frame step, body rebuilds, portraits (the last size asked) and the overlays it draws, its
+// fade. Application thread only.
 #pragma once
 
 #include "base/e_types.h"
@@ -55,23 +53,4 @@ public:
     s32             portraitPlayer = -1;
     u32             debugPages = 0;
     u32             overlays = 0;
-};
-
-class CakMode : public CakListener {
-public:
-    f32 GetTransitionFraction() const { return transitionFraction; }   // 1.0 at rest, below while moving
-    f32 GetStartDelay() const { return startDelay; }                   // seconds before a move begins
-
-    virtual void Update(f32 frameTime) { (void)frameTime, ++updates; }
-    virtual void Draw(ERenderDevice* device) { (void)device, ++draws; }
-
-    // Stand-in only.
-    f32 transitionFraction = 1.0f;
-    f32 startDelay = 0.0f;
-    u32 updates = 0;
-    u32 draws = 0;
-};
-
-// The "default" light rig: the stage of the create-a-character modes 0..3.
-class CakLightRigDefault : public CakMode {
 };

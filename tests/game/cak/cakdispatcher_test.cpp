@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cak_fixture.h"
+#include "cak/cakmode.h"
 #include "stubs/cak_preview_stub.h"
 
 namespace cakdispatcher_test {
@@ -335,25 +336,29 @@ TEST_F(CakDispatcher, PreviewQueriesAnswerZeroWithoutAPreviewAndTheCatalogueWith
 
 TEST_F(CakDispatcher, ThePreviewIsSettledUnlessItsCameraMoves)
 {
+    // The stage's camera: at rest, waiting out a move's delay, or moving (a move of 1 s begun `elapsed` ago).
     struct Case {
-        bool preview, mode;
-        f32  fraction, delay;
+        bool preview, mode, move;
+        f32  delay, elapsed;
         bool settled;
     };
     const Case cases[] = {
-        {false, true, 0.5f, 0.0f, true}, {true, false, 0.5f, 0.0f, true}, {true, true, 1.0f, 0.0f, true},
-        {true, true, 1.5f, 0.0f, true},  {true, true, 0.5f, 0.2f, true},  {true, true, 0.5f, 0.0f, false},
-        {true, true, 0.0f, -0.1f, false},
+        {false, true, true, 0.0f, 0.5f, true}, {true, false, true, 0.0f, 0.5f, true},
+        {true, true, false, 0.0f, 0.0f, true}, {true, true, true, 0.0f, 1.0f, true},
+        {true, true, true, 0.4f, 0.2f, true},  {true, true, true, 0.0f, 0.5f, false},
+        {true, true, true, 0.4f, 0.5f, false},
     };
     for (const Case& c : cases) {
         CakEventDispatcher dispatcher;
         CakPreview preview;
-        CakMode mode;
-        mode.transitionFraction = c.fraction;
-        mode.startDelay = c.delay;
+        CakLightRigDefault mode;
+        if (c.move) {
+            mode.MoveCamera(2, 1.0f, c.delay);
+            mode.UpdateCamera(c.elapsed);
+        }
         dispatcher.SetPreview(c.preview ? &preview : nullptr);
         dispatcher.SetPreviewScene(c.mode ? &mode : nullptr);
-        EXPECT_EQ(dispatcher.IsPreviewSettled(), c.settled) << c.preview << c.mode << " " << c.fraction << " " << c.delay;
+        EXPECT_EQ(dispatcher.IsPreviewSettled(), c.settled) << c.preview << c.mode << " " << c.delay << " " << c.elapsed;
     }
 }
 

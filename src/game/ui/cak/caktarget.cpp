@@ -416,6 +416,12 @@ void CAKTarget::OnLoadingScreen(const char* value)
 
 void CAKTarget::Update()
 {
+    // The stage asks the resource sets for its level and models: on the Application thread, at the first
+    // frame, not on the worker that constructs the screen.
+    if (lightRig && !lightRigStarted) {
+        lightRigStarted = 1;
+        lightRig->Start();
+    }
     if (lightRig) {
         lightRig->Update(sFrameTime);
         if (GetMode() == 3)

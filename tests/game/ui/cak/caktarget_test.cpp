@@ -8,6 +8,7 @@
 #include "bare_renderer.h"
 #include "marker/beaconmodel.h"
 #include "resource/e_resourcesets.h"
+#include "graphics/e_camera.h"
 #include "simulator/core/nghresfile.h"
 #include "ui/cak/caksubscreens.h"
 
@@ -301,12 +302,15 @@ TEST_F(CakTest, RenderDrawsTheLightRigThenTheCurrentPreviewOrTheWholeHousehold)
     cak.currentScreen = 3;
     cak.highlightedOption = 1;   // focus 3: the genetics arrangement
     cak.Render(nullptr);
-    EXPECT_EQ(cak.lightRig->draws, 1u);
+    EXPECT_GT(cak.lightRig->GetViewCamera()->GetFieldOfView(), 0.0f) << "the stage's camera set up to draw";
     EXPECT_EQ(cak.previews[0].draws, 1u);
     EXPECT_EQ(cak.previews[1].draws, 0u);
     EXPECT_EQ(cak.genetics->calls.back(), "Render");
+    EXPECT_EQ(cak.lightRig->GetScore(), nullptr) << "the stage starts at the first frame";
     cak.Update();
-    EXPECT_EQ(cak.lightRig->updates, 1u);
+    ASSERT_NE(cak.lightRig->GetScore(), nullptr);
+    EXPECT_STREQ(cak.lightRig->GetScore()->playing, "scoreCAK");
+    EXPECT_EQ(cak.lightRig->GetScore()->updates, 1u);
     EXPECT_EQ(cak.previews[0].updates, 1u);
     cak.currentScreen = 0;
     screen.reset();

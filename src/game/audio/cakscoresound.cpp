@@ -1,0 +1,45 @@
+// The create-a-character stage's score over the ambient score player (see audio/cakscoresound.h).
+#include "audio/cakscoresound.h"
+
+#include "audio/ambientscoreplayer.h"
+#include "resource/e_resource.h"
+
+namespace {
+
+class CakScoreSound : public CakScore {
+public:
+    explicit CakScoreSound(s32 owner) : mPlayer(owner) {}
+
+    // The player hears through one listener, sized before the score is asked for and again after, since a
+    // score that is resident at once brings its own emitters in the same call.
+    void Play(const char* name) override
+    {
+        CakScore::Play(name);
+        mPlayer.SetListenerCount(1);
+        mPlayer.LoadScore(EResourceNameToId(name));
+        mPlayer.SetListenerCount(1);
+        mPlayer.Start();
+    }
+    void Update() override
+    {
+        CakScore::Update();
+        mPlayer.Update();
+    }
+    void PlaceListener(const f32* position, const f32* facing) override
+    {
+        CakScore::PlaceListener(position, facing);
+        mPlayer.SetListener(0, SoundVec{position[0], position[1], position[2]}, SoundVec{facing[0], facing[1], facing[2]});
+    }
+    void Stop() override
+    {
+        CakScore::Stop();
+        mPlayer.Stop();
+    }
+
+private:
+    AmbientScorePlayer mPlayer;
+};
+
+} // namespace
+
+CakScore* MakeCakScoreSound(s32 owner) { return new CakScoreSound(owner); }
