@@ -5,7 +5,7 @@
 
 #include "cak/cakeditcontroller.h"
 #include "cak/cakmode.h"
-#include "stubs/cak_preview_stub.h"
+#include "cak/cakpreview.h"
 #include "ui/base/uidb.h"
 
 CakEventDispatcher::~CakEventDispatcher() { RemoveAllListeners(); }

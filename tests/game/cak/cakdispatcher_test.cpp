@@ -6,7 +6,7 @@
 
 #include "cak_fixture.h"
 #include "cak/cakmode.h"
-#include "stubs/cak_preview_stub.h"
+#include "cak/cakpreview.h"
 
 namespace cakdispatcher_test {
 
@@ -317,9 +317,14 @@ TEST_F(CakDispatcher, PreviewQueriesAnswerZeroWithoutAPreviewAndTheCatalogueWith
 
     KinParts female;
     ASSERT_TRUE(female.Load(0));
-    CakPreview preview;
-    preview.catalogue = &female;
+    CakEditController editor;
+    editor.GetWorking() = Person(0);
+    dispatcher.SetEditRecord(&editor);
+    CakPreviewScene preview;
     dispatcher.SetPreview(&preview);
+    EXPECT_EQ(dispatcher.GetPartCount(kKinHead), 0u) << "no body built yet";
+    dispatcher.AddListener(&preview);
+    preview.Rebuild();   // the body and its catalogue, of the person's gender
     EXPECT_EQ(dispatcher.GetPartCount(kKinHead), 2u);
     EXPECT_EQ(dispatcher.GetTattooCount(1), 1u);
     EXPECT_EQ(dispatcher.GetIcon(kKinHairTop, 0), female.GetIcon(kKinHairTop, 0));
@@ -329,9 +334,7 @@ TEST_F(CakDispatcher, PreviewQueriesAnswerZeroWithoutAPreviewAndTheCatalogueWith
     EXPECT_EQ(indexes[1], 1);
     EXPECT_EQ(flags[1], 0);
     EXPECT_EQ(dispatcher.ListTattoos(1, indexes, flags), 1u);
-    dispatcher.SendToPreview(reinterpret_cast<ERenderDevice*>(&preview));
-    EXPECT_EQ(preview.draws, 1u);
-    EXPECT_EQ(preview.lastDevice, reinterpret_cast<ERenderDevice*>(&preview));
+    dispatcher.RemoveListener(&preview);
 }
 
 TEST_F(CakDispatcher, ThePreviewIsSettledUnlessItsCameraMoves)
@@ -350,7 +353,7 @@ TEST_F(CakDispatcher, ThePreviewIsSettledUnlessItsCameraMoves)
     };
     for (const Case& c : cases) {
         CakEventDispatcher dispatcher;
-        CakPreview preview;
+        CakPreviewScene preview;
         CakLightRigDefault mode;
         if (c.move) {
             mode.MoveCamera(2, 1.0f, c.delay);

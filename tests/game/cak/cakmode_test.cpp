@@ -20,7 +20,7 @@
 #include "recording_render_device.h"
 #include "sample_cak_stage.h"
 #include "scene/e_level.h"
-#include "stubs/cak_preview_stub.h"
+#include "cak/cakpreview.h"
 
 namespace cakmode_test {
 
@@ -439,8 +439,10 @@ TEST_F(CakModeTest, TheCameraSpotsAndTheDrawOrder)
     EXPECT_FALSE(mode.GetSpot(-1, position, &facing));
     EXPECT_EQ(position[0], 9.0f) << "nothing written";
 
-    CakPreview preview;
+    CakPreviewScene preview;   // shown: the screen shows slot 0
     dispatcher.SetPreview(&preview);
+    dispatcher.SetPreviewScene(&mode);
+    preview.SetOwner(&dispatcher);
     Focus(mode, 21);   // the clothing lights selected
     for (bool mirror : {false, true}) {
         screen.mirror = mirror;
@@ -469,17 +471,18 @@ TEST_F(CakModeTest, TheCameraSpotsAndTheDrawOrder)
         const u32 mirrorCounts = u32(mirrorSet.directionals.size()) << 8 | u32(mirrorSet.points.size());
         const u32 clothingCounts = u32(clothing.directionals.size()) << 8 | u32(clothing.points.size());
         if (mirror) {
-            ASSERT_EQ(lights.size(), 2u);
-            EXPECT_EQ(lights[0], mirrorCounts) << "the reflection in view 3's lights";
-            EXPECT_EQ(lights[1], clothingCounts);
-            EXPECT_EQ(preview.draws, 1u) << "the preview drawn into the reflection";
+            ASSERT_EQ(lights.size(), 3u);
+            EXPECT_EQ(lights[0], mirrorCounts) << "the reflection's level in view 3's lights";
+            EXPECT_EQ(lights[1], clothingCounts) << "the preview drawn into the reflection, in the selected lights";
+            EXPECT_EQ(lights[2], clothingCounts) << "the level";
         } else {
-            ASSERT_EQ(lights.size(), 1u);
+            ASSERT_EQ(lights.size(), 1u) << "no reflection: the preview is the screen's to draw";
             EXPECT_EQ(lights[0], clothingCounts) << "the selected set";
-            EXPECT_EQ(preview.draws, 0u);
         }
     }
     dispatcher.SetPreview(nullptr);
+    dispatcher.SetPreviewScene(nullptr);
+    preview.SetOwner(nullptr);
     dispatcher.RemoveListener(&mode);
 }
 

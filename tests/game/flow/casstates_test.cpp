@@ -73,7 +73,7 @@ TEST_F(CasTest, TheStateDrawsTheScreensPreviewOnceItsJobIsDone)
     ASSERT_EQ(state.loading, 0);
     state.Draw(nullptr);
     EXPECT_GT(screen->lightRig->GetViewCamera()->GetFieldOfView(), 0.0f) << "the stage's camera set up to draw";
-    EXPECT_EQ(screen->previews[0].draws, 1u) << "the mode-0 character's preview";
+    EXPECT_EQ(screen->dispatcher.GetPreview(), &screen->previews[0]) << "the mode-0 character's preview";
 }
 
 TEST_F(CasTest, OnlyAPoppedTwoSetsExitTwo)

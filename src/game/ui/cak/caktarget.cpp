@@ -425,7 +425,7 @@ void CAKTarget::Update()
     if (lightRig) {
         lightRig->Update(sFrameTime);
         if (GetMode() == 3)
-            for (CakPreview& preview : previews)
+            for (CakPreviewScene& preview : previews)
                 preview.Update(sFrameTime);
         else
             previews[currentSlot].Update(sFrameTime);
@@ -447,7 +447,7 @@ void CAKTarget::Render(ERenderDevice* renderer)
         return;
     lightRig->Draw(renderer);
     if (GetMode() == 3) {
-        for (CakPreview& preview : previews)
+        for (CakPreviewScene& preview : previews)
             preview.Draw(renderer);
         if (roommate)
             roommate->Render(renderer);

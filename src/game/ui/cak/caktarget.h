@@ -24,7 +24,7 @@
 #include "cak/cakevents.h"
 #include "cak/cakmode.h"
 #include "cak/cakscreen.h"
-#include "stubs/cak_preview_stub.h"
+#include "cak/cakpreview.h"
 #include "ui/base/uidialogdata.h"
 #include "ui/framework/targets/uitarget.h"
 
@@ -134,7 +134,7 @@ public:
     std::vector<s32> optionHistory;
     CakEventDispatcher dispatcher;
     CakEditController  editors[kSlots];
-    CakPreview         previews[kSlots];
+    CakPreviewScene    previews[kSlots];
     u32  flags = 0;
     s32  currentSlot = 0;
     std::unique_ptr<CakLightRigDefault> lightRig;             // started at the first frame
