@@ -5,6 +5,7 @@
 #include <set>
 
 #include "cak/cakmode.h"
+#include "cak/cakpreview.h"
 #include "description/kinparts.h"
 #include "quickdata_builders.h"
 #include "sample_object_models.h"
@@ -40,6 +41,18 @@ ObjectSource MirrorFrame()
     };
     frame.parts.assign(std::begin(posts), std::end(posts));
     return frame;
+}
+
+// The preview's shadow: a dark square under the person, flattened onto the floor when it is drawn.
+ObjectSource PreviewShadow()
+{
+    ObjectSource shadow;
+    shadow.name = "cak_preview_shadow";
+    shadow.size[0] = shadow.size[1] = 0.6f;
+    shadow.size[2] = 0.05f;
+    shadow.colour[0] = shadow.colour[1] = shadow.colour[2] = 0x20;
+    shadow.parts.push_back({{-0.3f, -0.3f, 0.0f, 0.3f, 0.3f, 0.05f}, {0x20, 0x20, 0x20}});
+    return shadow;
 }
 
 } // namespace
@@ -132,11 +145,21 @@ Bytes CreateAKinQuickData(const BodyPartsSource& catalogue, const CakStageSource
 void AddCakStageResources(std::vector<Resource>* all)
 {
     all->push_back({"levels", CakMode::kLevelId, EmptyLevel(), "the create-a-character stage's level (empty)"});
-    const ObjectSource frame = MirrorFrame();
-    AddObjectModels({frame}, all);
-    // The stage asks for the frame by its own id.
+    // The frame and the shadow with their shaders; the stage and the preview ask for them by their own ids.
+    const ObjectSource frame = MirrorFrame(), shadow = PreviewShadow();
+    AddObjectModels({frame, shadow}, all);
     all->push_back({"models", CakMode::kMirrorFrameModel, ObjectModel(frame),
                     "the create-a-character stage's mirror frame"});
+    all->push_back({"models", CakPreview::kShadowModel, ObjectModel(shadow), "the create-a-character preview's shadow"});
+    // The preview's idles: each holds the person still for two seconds (the people's rigs are the skeletons
+    // of kin.txt, which the preview binds by the same ids).
+    AnimationSpec still;
+    still.frames = 60;
+    still.framesPerSecond = 30.0f;
+    const Bytes idle = AnimationFile(still);
+    for (const u32* table : {CakPreviewScene::kFemaleIdles, CakPreviewScene::kMaleIdles})
+        for (u32 i = 0; i < CakPreviewScene::kIdleEntries; ++i)
+            all->push_back({"animations", table[i], idle, "a create-a-character idle (still)"});
 }
 
 } // namespace sampledisc

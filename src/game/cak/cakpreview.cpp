@@ -19,6 +19,7 @@
 #include "graphics/e_renderer.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
+#include "kin/kin.h"
 #include "material/e_rtexture.h"
 #include "math/e_matrix.h"
 #include "model/e_rmodel.h"
@@ -28,6 +29,9 @@
 #include "stubs/kin_doubles_stub.h"
 #include "threads/e_frameclock.h"
 #include "ui/base/uidb.h"
+
+static_assert(CakPreview::kMaleCharacter == EKin::kSkeletonRig1 && CakPreview::kFemaleCharacter == EKin::kSkeletonRig0,
+              "the preview poses the person with the rigs of the people in the world");
 
 namespace {
 

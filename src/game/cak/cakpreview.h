@@ -33,7 +33,7 @@ class CakPreview : public CakListener {
 public:
     static constexpr u32 kHiddenUnlockId = 1000;    // a part no picker lists
     static constexpr u32 kShadowModel = 0x6EF2F2DA;
-    static constexpr u32 kMaleCharacter = 0xFFA60350;
+    static constexpr u32 kMaleCharacter = 0xFFA60350;     // the rigs a person's body is posed with
     static constexpr u32 kFemaleCharacter = 0x1FB80AF4;
     static constexpr u32 kTrackLayout = 1;          // three tracks
     static constexpr u32 kIdleTrack = 1;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "anim/e_ranim.h"
 #include "cak/cakmode.h"
 #include "cak/cakscreen.h"
 #include "cak_fixture.h"
@@ -58,6 +59,8 @@ protected:
         ERShader::InstallReader();
         ERModel::InstallReader();
         ERLevel::InstallReader();
+        ERAnim::InstallReader();
+        gAnimationSet.Init("animations");
         gShaderSet.Init("shaders");
         gModelSet.Init("models");
         gLevelSet.Init("levels");
@@ -79,7 +82,7 @@ protected:
         if (gSystem)
             gSystem->SetCurrentLevel(nullptr);
         for (EResourceSet* set : {static_cast<EResourceSet*>(&gLevelSet), static_cast<EResourceSet*>(&gModelSet),
-                                  static_cast<EResourceSet*>(&gShaderSet)}) {
+                                  static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gAnimationSet)}) {
             set->PurgeAll();
             set->Shutdown();
         }
@@ -484,6 +487,39 @@ TEST_F(CakModeTest, TheCameraSpotsAndTheDrawOrder)
     dispatcher.SetPreviewScene(nullptr);
     preview.SetOwner(nullptr);
     dispatcher.RemoveListener(&mode);
+}
+
+TEST_F(CakModeTest, TheSamplesFirstPersonStandsOnTheStageIdlesAndIsLitByIt)
+{
+    CakLightRigDefault mode;
+    dispatcher.AddListener(&mode);
+    dispatcher.SetPreviewScene(&mode);
+    mode.Start();
+    Focus(mode, 21);
+    CakEditController editor;
+    dispatcher.SetEditRecord(&editor);
+    dispatcher.AddListener(&editor);
+    CakPreviewScene preview;
+    dispatcher.AddListener(&preview);
+    dispatcher.SetPreview(&preview);
+    dispatcher.Post(CakEventInitKin(Person(0)));
+    EXPECT_EQ(preview.GetCharacterId(), CakPreview::kFemaleCharacter);
+    EXPECT_EQ(preview.GetPendingAnimation(), 0u) << "the generated idle is resident: it starts at once";
+    EXPECT_NE(preview.GetShadowModel(), nullptr) << "the generated shadow";
+    preview.Update(1.0f / 60.0f);
+    ExpectVector(preview.position, -3.7f, -6.4f, 0.04f, "slot 0 on spot 3");
+    RecordingRenderDevice device;
+    mode.Draw(&device);
+    preview.Draw(&device);
+    u32 loads = 0;
+    for (const RecordedCall& call : device.GetCalls())
+        loads += call.op == RecordedCall::kSetLights ? 1 : 0;
+    EXPECT_EQ(loads, 2u) << "the stage's level and the person, in the stage's lights";
+    EXPECT_EQ(device.GetLoadedLights().count, s32(Source("default_clothing").directionals.size()));
+    dispatcher.RemoveAllListeners();
+    dispatcher.SetPreview(nullptr);
+    dispatcher.SetPreviewScene(nullptr);
+    dispatcher.SetEditRecord(nullptr);
 }
 
 } // namespace cakmode_test

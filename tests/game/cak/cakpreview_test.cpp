@@ -17,6 +17,7 @@
 #include "input/e_controllermanager.h"
 #include "math/e_matrix.h"
 #include "registry/gameoptions.h"
+#include "sample_cak_stage.h"
 
 namespace cakpreview_test {
 
@@ -374,6 +375,26 @@ TEST_F(CakPreviewTest, TheShadowIsFlattenedAndTheDeveloperPageFollowsL1)
     ASSERT_EQ(CakPreviewScene::DebugPageLines(1, kin, preview.GetBody(), lines, 12), 11u);
     EXPECT_EQ(std::string(lines[2]), "face: " + std::to_string(kin.head) + " (no model)");
     EXPECT_EQ(CakPreviewScene::DebugPageLines(1, kin, preview.GetBody(), lines, 4), 4u) << "never past the lines given";
+}
+
+} // namespace cakpreview_test
+
+namespace cakpreview_test {
+
+TEST(CakPreviewDisc, TheGeneratedStageCarriesThePreviewsIdlesAndShadow)
+{
+    std::vector<sampledisc::Resource> all;
+    sampledisc::AddCakStageResources(&all);
+    auto has = [&](const char* set, u32 id) {
+        return std::any_of(all.begin(), all.end(),
+                           [&](const sampledisc::Resource& r) { return std::string(r.set) == set && r.id == id; });
+    };
+    for (const u32* table : {CakPreviewScene::kFemaleIdles, CakPreviewScene::kMaleIdles})
+        for (u32 i = 0; i < CakPreviewScene::kIdleEntries; ++i)
+            EXPECT_TRUE(has("animations", table[i])) << i;
+    EXPECT_TRUE(has("models", CakPreview::kShadowModel));
+    EXPECT_TRUE(has("models", CakMode::kMirrorFrameModel));
+    EXPECT_TRUE(has("levels", CakMode::kLevelId));
 }
 
 } // namespace cakpreview_test
