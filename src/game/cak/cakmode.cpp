@@ -380,24 +380,29 @@ void CakMode::ApplyLights(s32 view, bool useSelected)
 
 void CakMode::PublishPreset(s32 view) { CakSceneState::SetCamera(kPresets[view].eye, kPresets[view].target); }
 
+void CakMode::CutToPreset(s32 view)
+{
+    const Preset& p = kPresets[view];
+    Copy3(mEndEye, p.eye);
+    Copy3(mEye, p.eye);
+    Copy3(mZoomEye, p.zoomEye);
+    Copy3(mZoomTarget, p.zoomTarget);
+    Copy3(mEndTarget, p.target);
+    Copy3(mTarget, p.target);
+    mTransition = 1.0f;
+}
+
 void CakMode::SetView(s32 view)
 {
     if (view < 0 || view >= kViews)
         return;
-    const Preset& p = kPresets[view];
     mView = view;
-    Copy3(mEndEye, p.eye);
-    Copy3(mEye, p.eye);
-    Copy3(mEndTarget, p.target);
-    Copy3(mTarget, p.target);
-    // The zoom runs from the move's start to the zoom preset; with no move made yet both would be zero and
-    // the stick would put the eye on the target, so the view's own presets stand in for them.
-    Copy3(mStartEye, p.eye);
-    Copy3(mStartTarget, p.target);
-    Copy3(mZoomEye, p.zoomEye);
-    Copy3(mZoomTarget, p.zoomTarget);
+    CutToPreset(view);
+    // The zoom runs from the move's start to the zoom preset; with no move made yet the start would be zero
+    // and the stick would put the eye on the target, so the view's own preset stands in for it.
+    Copy3(mStartEye, kPresets[view].eye);
+    Copy3(mStartTarget, kPresets[view].target);
     PublishPreset(view);
-    mTransition = 1.0f;
 }
 
 void CakMode::MoveCamera(s32 view, f32 duration, f32 delay)
@@ -412,13 +417,7 @@ void CakMode::MoveCamera(s32 view, f32 duration, f32 delay)
     const Preset& p = kPresets[view];
     PublishPreset(view);
     if (duration == 0.0f) {
-        Copy3(mEndEye, p.eye);
-        Copy3(mEye, p.eye);
-        Copy3(mZoomEye, p.zoomEye);
-        Copy3(mZoomTarget, p.zoomTarget);
-        Copy3(mEndTarget, p.target);
-        Copy3(mTarget, p.target);
-        mTransition = 1.0f;
+        CutToPreset(view);
         return;
     }
     // A move that is under way restarts from where the camera is, with the elapsed share mirrored past the

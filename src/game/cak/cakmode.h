@@ -172,6 +172,7 @@ private:
 
     void TakeLevel(ERLevel* level);   // the level has come: current level, callbacks, light grid
     void PublishPreset(s32 view);
+    void CutToPreset(s32 view);       // eye, target and zoom at the view's presets, at rest
 
     RenderLightSet   mCurrentLights;
     ViewLights       mViews[kLightViews];

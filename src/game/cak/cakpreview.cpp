@@ -534,61 +534,66 @@ void CakPreviewScene::OnChangeKin(const CakEventChangeKin& event)
     AfterChange();
 }
 
+namespace {
+
+// The body operations of the edit parts whose groups take (reload, recompose, remorph), in the order each part
+// runs them; `maxIndex` bounds the new index a style part acts on (-1: any).
+struct PartOperation {
+    s32 part;
+    void (KinBody::*apply)(u32, u32, u32);
+    u8  reload, recompose, remorph;
+    s32 maxIndex;
+};
+const PartOperation kPartOperations[] = {
+    {0, &KinBody::ApplyInnerTorso, 1, 1, 1, -1},     {0, &KinBody::ApplyInnerSleeve, 1, 1, 1, -1},
+    {1, &KinBody::ApplyInnerSleeve, 1, 1, 1, -1},    {2, &KinBody::ApplyInnerTorso, 0, 1, 0, -1},
+    {2, &KinBody::ApplyInnerSleeve, 0, 1, 0, -1},    {16, &KinBody::ApplyShoes, 1, 1, 1, -1},
+    {17, &KinBody::ApplyShoes, 0, 1, 0, -1},         {18, &KinBody::ApplyHair, 1, 1, 1, -1},
+    {19, &KinBody::ApplyHair, 1, 0, 1, -1},          {20, &KinBody::ApplyHair, 0, 1, 0, -1},
+    {21, &KinBody::ApplyHead, 1, 1, 1, -1},          {22, &KinBody::ApplyFacialFeature, 1, 1, 1, -1},
+    {26, &KinBody::ApplyHat, 1, 1, 1, -1},           {27, &KinBody::ApplyHat, 1, 0, 1, 3},
+    {28, &KinBody::ApplyHat, 0, 1, 0, -1},           {29, &KinBody::ApplyGlasses, 1, 1, 1, -1},
+    {30, &KinBody::ApplyGlasses, 0, 1, 0, -1},       {31, &KinBody::ApplyArmAccessory, 1, 1, 1, -1},
+    {32, &KinBody::ApplyArmAccessory, 1, 0, 1, 2},   {33, &KinBody::ApplyArmAccessory, 0, 1, 0, -1},
+    {34, &KinBody::ApplyVestScarf, 1, 1, 1, -1},     {35, &KinBody::ApplyVestScarf, 0, 1, 0, -1},
+    {36, &KinBody::ApplyNecklaceEarring, 1, 1, 1, -1}, {37, &KinBody::ApplyNecklaceEarring, 0, 1, 0, -1},
+    {38, &KinBody::ApplyBelt, 1, 1, 1, -1},          {39, &KinBody::ApplyBelt, 1, 0, 1, -1},
+    {40, &KinBody::ApplyBelt, 0, 1, 0, -1},
+};
+
+} // namespace
+
 void CakPreviewScene::ApplyChange(const CakEventChangeKin& e, KinDescription& kin)
 {
     KinBody& b = mBody;
+    for (const PartOperation& op : kPartOperations)
+        if (op.part == e.part && (op.maxIndex < 0 || e.newIndex <= op.maxIndex))
+            (b.*op.apply)(op.reload, op.recompose, op.remorph);
     switch (e.part) {
-    case 0: b.ApplyInnerTorso(1, 1, 1), b.ApplyInnerSleeve(1, 1, 1), mVariation[0] = 1; break;
-    case 1: b.ApplyInnerSleeve(1, 1, 1); break;
-    case 2: b.ApplyInnerTorso(0, 1, 0), b.ApplyInnerSleeve(0, 1, 0); break;
+    case 0:
     case 3:
-        b.ApplyMidCollar(0), b.ApplyMidTorso(1, 1, 1, 1), b.ApplyMidSleeve(1, 1, 1, 1), mVariation[0] = 1;
-        break;
+    case 8: mVariation[0] = 1; break;   // a new layer: group B's variation
+    case 13: mVariation[1] = 1; break;
+    case 16: mVariation[2] = 1; break;
+    default: break;
+    }
+    switch (e.part) {
+    case 3: b.ApplyMidCollar(0), b.ApplyMidTorso(1, 1, 1, 1), b.ApplyMidSleeve(1, 1, 1, 1); break;
     case 4: b.ApplyMidTorso(1, 1, 1, 1); break;
     case 5: b.ApplyMidCollar(1); break;
     case 6: b.ApplyMidSleeve(1, 1, 1, 1); break;
     case 7: b.ApplyMidTorso(0, 1, 0, 0), b.ApplyMidSleeve(0, 1, 0, 0); break;
-    case 8:
-        b.ApplyOuterCollar(1, 1), b.ApplyOuterTorso(1, 1, 1, 1), b.ApplyOuterSleeve(1, 1, 1, 1), mVariation[0] = 1;
-        break;
+    case 8: b.ApplyOuterCollar(1, 1), b.ApplyOuterTorso(1, 1, 1, 1), b.ApplyOuterSleeve(1, 1, 1, 1); break;
     case 9: b.ApplyOuterTorso(1, 1, 1, 1); break;
     case 10: b.ApplyOuterCollar(1, 1); break;
     case 11: b.ApplyOuterSleeve(1, 1, 1, 1); break;
     case 12: b.ApplyOuterCollar(0, 1), b.ApplyOuterTorso(0, 1, 0, 0), b.ApplyOuterSleeve(0, 1, 0, 0); break;
-    case 13: b.ApplyLowerBody(1, 1), mVariation[1] = 1; break;
+    case 13:
     case 14: b.ApplyLowerBody(1, 1); break;
     case 15: b.ApplyLowerBody(0, 1); break;
-    case 16: b.ApplyShoes(1, 1, 1), mVariation[2] = 1; break;
-    case 17: b.ApplyShoes(0, 1, 0); break;
-    case 18: b.ApplyHair(1, 1, 1); break;
-    case 19: b.ApplyHair(1, 0, 1); break;
-    case 20: b.ApplyHair(0, 1, 0); break;
-    case 21: b.ApplyHead(1, 1, 1); break;
-    case 22: b.ApplyFacialFeature(1, 1, 1); break;
     case 23:
     case 24:
     case 25: RecomposeSkin(); break;
-    case 26: b.ApplyHat(1, 1, 1); break;
-    case 27:
-        if (e.newIndex <= 3)
-            b.ApplyHat(1, 0, 1);
-        break;
-    case 28: b.ApplyHat(0, 1, 0); break;
-    case 29: b.ApplyGlasses(1, 1, 1); break;
-    case 30: b.ApplyGlasses(0, 1, 0); break;
-    case 31: b.ApplyArmAccessory(1, 1, 1); break;
-    case 32:
-        if (e.newIndex <= 2)
-            b.ApplyArmAccessory(1, 0, 1);
-        break;
-    case 33: b.ApplyArmAccessory(0, 1, 0); break;
-    case 34: b.ApplyVestScarf(1, 1, 1); break;
-    case 35: b.ApplyVestScarf(0, 1, 0); break;
-    case 36: b.ApplyNecklaceEarring(1, 1, 1); break;
-    case 37: b.ApplyNecklaceEarring(0, 1, 0); break;
-    case 38: b.ApplyBelt(1, 1, 1); break;
-    case 39: b.ApplyBelt(1, 0, 1); break;
-    case 40: b.ApplyBelt(0, 1, 0); break;
     case 41:
         kin.ApplyBodyTypeMorphs();
         owner->Post(CakEventMorphKin(0, kin.morphTorso));
@@ -635,29 +640,33 @@ bool ClothingCatalogOn() { return gGameOptions && gGameOptions->enable_clothing_
 
 } // namespace
 
+bool CakPreviewScene::ListSource(const KinParts** catalogue, u32* male) const
+{
+    const KinDescription* kin = owner ? owner->GetDescription() : nullptr;
+    *catalogue = mBody.GetCatalogue();
+    *male = kin ? kin->isMale : 0;
+    return *catalogue && kin;
+}
+
 u32 CakPreviewScene::ListParts(u32 category, u8* indexes, u8* flags) const
 {
-    const KinParts* catalogue = mBody.GetCatalogue();
-    const KinDescription* kin = owner ? owner->GetDescription() : nullptr;
-    if (!catalogue || !kin)
+    const KinParts* c;
+    u32 male;
+    if (!ListSource(&c, &male))
         return 0;
-    const u32 male = kin->isMale;
     return ListShown(
-        catalogue->GetPartCount(category), ClothingCatalogOn(),
-        [&](s32 i) { return catalogue->GetUnlockId(category, i); },
+        c->GetPartCount(category), ClothingCatalogOn(), [&](s32 i) { return c->GetUnlockId(category, i); },
         [&](s32 i) { return sUnlockFlags.part ? sUnlockFlags.part(male, category, i) : u8(0); }, indexes, flags);
 }
 
 u32 CakPreviewScene::ListTattoos(s32 region, u8* indexes, u8* flags) const
 {
-    const KinParts* catalogue = mBody.GetCatalogue();
-    const KinDescription* kin = owner ? owner->GetDescription() : nullptr;
-    if (!catalogue || !kin)
+    const KinParts* c;
+    u32 male;
+    if (!ListSource(&c, &male))
         return 0;
-    const u32 male = kin->isMale;
     return ListShown(
-        catalogue->GetTattooCount(region), ClothingCatalogOn(),
-        [&](s32 i) { return catalogue->GetTattooUnlockId(region, i); },
+        c->GetTattooCount(region), ClothingCatalogOn(), [&](s32 i) { return c->GetTattooUnlockId(region, i); },
         [&](s32 i) { return sUnlockFlags.tattoo ? sUnlockFlags.tattoo(male, region, i) : u8(0); }, indexes, flags);
 }
 

@@ -27,6 +27,7 @@ class EAnimPlayer;
 class ERenderDevice;
 class ERTexture;
 class ERModel;
+class KinParts;
 struct EMatrix4;
 
 class CakPreview : public CakListener {
@@ -165,6 +166,7 @@ public:
 
 private:
     void RemapBaseIdle();
+    bool ListSource(const KinParts** catalogue, u32* male) const;   // false without a body or a description
     void AfterChange();                          // the developer editor's portrait
     void Play(u32 entry) { PlayAnimation(mIdleTable[entry]); }
     void ApplyChange(const CakEventChangeKin& event, KinDescription& kin);

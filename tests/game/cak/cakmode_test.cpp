@@ -86,10 +86,7 @@ protected:
             set->PurgeAll();
             set->Shutdown();
         }
-        if (pad) {
-            EPlayerPorts::Release(0);
-            pad = nullptr;
-        }
+        pad.Release();
         CakFixture::TearDown();
     }
 
@@ -113,28 +110,8 @@ protected:
         return stage.lightSets.front();
     }
 
-    // Player 0's pad in port 0, its C-stick held at (x, y) for the frames that follow.
-    void Pad()
-    {
-        ASSERT_NE(gControllerManager, nullptr);
-        ASSERT_EQ(gControllerManager->Init(), 1u);
-        EPlayerPorts::Assign(0, 0);
-        pad = EPlayerPorts::GetController(0);
-        ASSERT_NE(pad, nullptr);
-        pad->SetFlagBits(kControllerConnected);
-        Stick(0.0f, 0.0f);
-        Stick(0.0f, 0.0f);
-    }
-    void Stick(f32 x, f32 y)
-    {
-        pad->BeginSample(true);
-        pad->UpdateButtons(0);
-        pad->RecordAxis(0, 0, 0.0f);
-        pad->RecordAxis(0, 1, 0.0f);
-        pad->RecordAxis(1, 0, x);
-        pad->RecordAxis(1, 1, y);
-        pad->Update();
-    }
+    void Pad() { pad.Connect(); }
+    void Stick(f32 x, f32 y) { pad.Frame(0, x, y); }
 
     void Focus(CakMode& mode, s32 control) { mode.OnChangeFocus(CakEventChangeFocus(0, control)); }
 
@@ -151,7 +128,7 @@ protected:
     CakEventDispatcher         dispatcher;
     ScreenDouble               screen;
     u32                        layer = kNoFocus;
-    EController*               pad = nullptr;
+    caktest::CakPad            pad;
 };
 
 TEST_F(CakModeTest, TheDefaultClothingRecordFillsViewZeroNormalisedAndAMissingRecordChangesNothing)

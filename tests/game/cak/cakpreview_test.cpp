@@ -72,32 +72,12 @@ protected:
         CakPreviewScene::SetDebugPage(0);
         gGameOptions = nullptr;
         dispatcher.RemoveAllListeners();
-        if (pad)
-            EPlayerPorts::Release(0);
+        pad.Release();
         CakFixture::TearDown();
     }
 
-    void Pad()
-    {
-        ASSERT_NE(gControllerManager, nullptr);
-        ASSERT_EQ(gControllerManager->Init(), 1u);
-        EPlayerPorts::Assign(0, 0);
-        pad = EPlayerPorts::GetController(0);
-        ASSERT_NE(pad, nullptr);
-        pad->SetFlagBits(kControllerConnected);
-        Frame(0, 0.0f);
-        Frame(0, 0.0f);
-    }
-    void Frame(u32 buttons, f32 stickX)
-    {
-        pad->BeginSample(true);
-        pad->UpdateButtons(buttons);
-        pad->RecordAxis(0, 0, 0.0f);
-        pad->RecordAxis(0, 1, 0.0f);
-        pad->RecordAxis(1, 0, stickX);
-        pad->RecordAxis(1, 1, 0.0f);
-        pad->Update();
-    }
+    void Pad() { pad.Connect(); }
+    void Frame(u32 buttons, f32 stickX) { pad.Frame(buttons, stickX, 0.0f); }
     void Focus(s32 focus) { dispatcher.Post(CakEventChangeFocus(focus, 0)); }
 
     CakEventDispatcher dispatcher;
@@ -106,7 +86,7 @@ protected:
     CakLightRigDefault mode;
     CakPreviewScene    preview;
     u32                layer = kNoFocus;
-    EController*       pad = nullptr;
+    caktest::CakPad    pad;
 };
 
 TEST_F(CakPreviewTest, RebuildingAManPublishesHisGenderBindsHisCharacterAndNamesThePages)
