@@ -714,6 +714,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         return {};
     add("ambientscores", EResourceNameToId(AmbienceScoreName(neighborhood.lot).c_str()), AmbienceResource(ambience),
         "the lot's ambient score (ambience.txt)");
+    add("ambientscores", EResourceNameToId("scoreCAK"), AmbienceResource(ambience),
+        "the create-a-character stage's score \"scoreCAK\" (the lot's, ambience.txt)");
     // What the way into live play asks for: the in-game mode's shader, then what a lot needs at once, by name.
     add("shaders", 0x8E4C2D0B, WhiteShader(), "the in-game mode's shader");
     for (const char* name : {"lot-arrive-camera", "lot-leave-camera", "kin-idle-stand", "kin-idle-sit", "kin-walk",

@@ -1,45 +1,35 @@
 // The create-a-character stage's score over the ambient score player (see audio/cakscoresound.h).
 #include "audio/cakscoresound.h"
 
-#include "audio/ambientscoreplayer.h"
 #include "resource/e_resource.h"
 
-namespace {
+// The player hears through one listener, sized before the score is asked for and again after, since a score
+// that is resident at once brings its own emitters in the same call.
+void CakScoreSound::Play(const char* name)
+{
+    CakScore::Play(name);
+    mPlayer.SetListenerCount(1);
+    mPlayer.LoadScore(EResourceNameToId(name));
+    mPlayer.SetListenerCount(1);
+    mPlayer.Start();
+}
 
-class CakScoreSound : public CakScore {
-public:
-    explicit CakScoreSound(s32 owner) : mPlayer(owner) {}
+void CakScoreSound::Update()
+{
+    CakScore::Update();
+    mPlayer.Update();
+}
 
-    // The player hears through one listener, sized before the score is asked for and again after, since a
-    // score that is resident at once brings its own emitters in the same call.
-    void Play(const char* name) override
-    {
-        CakScore::Play(name);
-        mPlayer.SetListenerCount(1);
-        mPlayer.LoadScore(EResourceNameToId(name));
-        mPlayer.SetListenerCount(1);
-        mPlayer.Start();
-    }
-    void Update() override
-    {
-        CakScore::Update();
-        mPlayer.Update();
-    }
-    void PlaceListener(const f32* position, const f32* facing) override
-    {
-        CakScore::PlaceListener(position, facing);
-        mPlayer.SetListener(0, SoundVec{position[0], position[1], position[2]}, SoundVec{facing[0], facing[1], facing[2]});
-    }
-    void Stop() override
-    {
-        CakScore::Stop();
-        mPlayer.Stop();
-    }
+void CakScoreSound::PlaceListener(const f32* position, const f32* facing)
+{
+    CakScore::PlaceListener(position, facing);
+    mPlayer.SetListener(0, SoundVec{position[0], position[1], position[2]}, SoundVec{facing[0], facing[1], facing[2]});
+}
 
-private:
-    AmbientScorePlayer mPlayer;
-};
-
-} // namespace
+void CakScoreSound::Stop()
+{
+    CakScore::Stop();
+    mPlayer.Stop();
+}
 
 CakScore* MakeCakScoreSound(s32 owner) { return new CakScoreSound(owner); }

@@ -244,8 +244,6 @@ CakMode::~CakMode()
     if (mScore)
         mScore->Stop();
     mScore.reset();
-    if (owner)
-        owner->RemoveListener(this);
 }
 
 // ---- Start and the scene ----------------------------------------------------------------------------------

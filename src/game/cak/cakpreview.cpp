@@ -91,8 +91,6 @@ CakPreview::~CakPreview()
     if (mPendingAnim)
         gAnimationSet.Unload(mPendingAnim, true);
     mPlayer.reset();
-    if (owner)
-        owner->RemoveListener(this);
 }
 
 bool CakPreview::IsShown() const
