@@ -6,6 +6,7 @@
 #include <cmath>
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "anim/e_animplayer.h"
@@ -72,6 +73,10 @@ protected:
         CakPreviewScene::SetDebugPage(0);
         gGameOptions = nullptr;
         dispatcher.RemoveAllListeners();
+        dispatcher.SetPreview(nullptr);
+        dispatcher.SetPreviewScene(nullptr);
+        previewHolder.reset();
+        modeHolder.reset();
         pad.Release();
         CakFixture::TearDown();
     }
@@ -83,8 +88,11 @@ protected:
     CakEventDispatcher dispatcher;
     CakEditController  editor;
     ScreenDouble       screen;
-    CakLightRigDefault mode;
-    CakPreviewScene    preview;
+    // Held on the heap so that they go, with the quick data they hold, before the fixture empties the sets.
+    std::unique_ptr<CakLightRigDefault> modeHolder = std::make_unique<CakLightRigDefault>();
+    std::unique_ptr<CakPreviewScene>    previewHolder = std::make_unique<CakPreviewScene>();
+    CakLightRigDefault& mode = *modeHolder;
+    CakPreviewScene&    preview = *previewHolder;
     u32                layer = kNoFocus;
     caktest::CakPad    pad;
 };
