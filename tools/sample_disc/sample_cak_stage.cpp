@@ -43,18 +43,6 @@ ObjectSource MirrorFrame()
     return frame;
 }
 
-// The preview's shadow: a dark square under the person, flattened onto the floor when it is drawn.
-ObjectSource PreviewShadow()
-{
-    ObjectSource shadow;
-    shadow.name = "cak_preview_shadow";
-    shadow.size[0] = shadow.size[1] = 0.6f;
-    shadow.size[2] = 0.05f;
-    shadow.colour[0] = shadow.colour[1] = shadow.colour[2] = 0x20;
-    shadow.parts.push_back({{-0.3f, -0.3f, 0.0f, 0.3f, 0.3f, 0.05f}, {0x20, 0x20, 0x20}});
-    return shadow;
-}
-
 } // namespace
 
 bool ReadCakStageSource(const std::string& sources, CakStageSource* out, std::string* problem)
@@ -145,12 +133,12 @@ Bytes CreateAKinQuickData(const BodyPartsSource& catalogue, const CakStageSource
 void AddCakStageResources(std::vector<Resource>* all)
 {
     all->push_back({"levels", CakMode::kLevelId, EmptyLevel(), "the create-a-character stage's level (empty)"});
-    // The frame and the shadow with their shaders; the stage and the preview ask for them by their own ids.
-    const ObjectSource frame = MirrorFrame(), shadow = PreviewShadow();
-    AddObjectModels({frame, shadow}, all);
+    // The frame with its shaders; the stage asks for it by its own id. (The preview's shadow is the people's,
+    // kin.txt.)
+    const ObjectSource frame = MirrorFrame();
+    AddObjectModels({frame}, all);
     all->push_back({"models", CakMode::kMirrorFrameModel, ObjectModel(frame),
                     "the create-a-character stage's mirror frame"});
-    all->push_back({"models", CakPreview::kShadowModel, ObjectModel(shadow), "the create-a-character preview's shadow"});
     // The preview's idles: each holds the person still for two seconds (the people's rigs are the skeletons
     // of kin.txt, which the preview binds by the same ids).
     AnimationSpec still;

@@ -42,8 +42,7 @@ Bytes CakLightSetRecordBytes(const CakLightSetSource& lights);
 // light sets.
 Bytes CreateAKinQuickData(const BodyPartsSource& catalogue, const CakStageSource& stage);
 
-// The stage's level (0x94A667AF) and mirror-frame model (0xCA9378D8), the preview's shadow model (0x6EF2F2DA)
-// and its idle animations.
+// The stage's level (0x94A667AF) and mirror-frame model (0xCA9378D8), and the preview's idle animations.
 void AddCakStageResources(std::vector<Resource>* all);
 
 } // namespace sampledisc

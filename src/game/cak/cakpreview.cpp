@@ -32,6 +32,7 @@
 
 static_assert(CakPreview::kMaleCharacter == EKin::kSkeletonRig1 && CakPreview::kFemaleCharacter == EKin::kSkeletonRig0,
               "the preview poses the person with the rigs of the people in the world");
+static_assert(CakPreview::kShadowModel == EKin::kShadowModel, "and casts their shadow");
 
 namespace {
 

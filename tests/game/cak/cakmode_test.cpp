@@ -482,7 +482,7 @@ TEST_F(CakModeTest, TheSamplesFirstPersonStandsOnTheStageIdlesAndIsLitByIt)
     dispatcher.Post(CakEventInitKin(Person(0)));
     EXPECT_EQ(preview.GetCharacterId(), CakPreview::kFemaleCharacter);
     EXPECT_EQ(preview.GetPendingAnimation(), 0u) << "the generated idle is resident: it starts at once";
-    EXPECT_NE(preview.GetShadowModel(), nullptr) << "the generated shadow";
+    EXPECT_TRUE(preview.HoldsShadowModel());
     preview.Update(1.0f / 60.0f);
     ExpectVector(preview.position, -3.7f, -6.4f, 0.04f, "slot 0 on spot 3");
     RecordingRenderDevice device;

@@ -369,7 +369,7 @@ TEST_F(CakPreviewTest, TheShadowIsFlattenedAndTheDeveloperPageFollowsL1)
 
 namespace cakpreview_test {
 
-TEST(CakPreviewDisc, TheGeneratedStageCarriesThePreviewsIdlesAndShadow)
+TEST(CakPreviewDisc, TheGeneratedStageCarriesThePreviewsIdles)
 {
     std::vector<sampledisc::Resource> all;
     sampledisc::AddCakStageResources(&all);
@@ -380,7 +380,6 @@ TEST(CakPreviewDisc, TheGeneratedStageCarriesThePreviewsIdlesAndShadow)
     for (const u32* table : {CakPreviewScene::kFemaleIdles, CakPreviewScene::kMaleIdles})
         for (u32 i = 0; i < CakPreviewScene::kIdleEntries; ++i)
             EXPECT_TRUE(has("animations", table[i])) << i;
-    EXPECT_TRUE(has("models", CakPreview::kShadowModel));
     EXPECT_TRUE(has("models", CakMode::kMirrorFrameModel));
     EXPECT_TRUE(has("levels", CakMode::kLevelId));
 }
