@@ -443,9 +443,14 @@ TEST_F(CakModeTest, TheCameraSpotsAndTheDrawOrder)
         EXPECT_FLOAT_EQ(calls[4].number, 0.5f);
         EXPECT_EQ(calls[5].op, RecordedCall::kSetStageOption);
         std::vector<u32> lights;
-        for (const RecordedCall& call : calls)
+        bool placedAfterLights = false;   // a world matrix after the last lights: the mirror frame
+        for (const RecordedCall& call : calls) {
             if (call.op == RecordedCall::kSetLights)
-                lights.push_back(call.value);
+                lights.push_back(call.value), placedAfterLights = false;
+            if (call.op == RecordedCall::kSetMatrices)
+                placedAfterLights = true;
+        }
+        EXPECT_EQ(placedAfterLights, mirror) << "the frame is drawn, after the level, only with the mirror";
         const auto& mirrorSet = Source("default_mirror");
         const auto& clothing = Source("default_clothing");
         const u32 mirrorCounts = u32(mirrorSet.directionals.size()) << 8 | u32(mirrorSet.points.size());
