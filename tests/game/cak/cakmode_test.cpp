@@ -17,8 +17,11 @@
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "material/e_rshader.h"
+#include "material/e_rtexture.h"
+#include "scene/e_istaticmodel.h"
 #include "model/e_rmodel.h"
 #include "recording_render_device.h"
+#include "sample_body.h"
 #include "sample_cak_stage.h"
 #include "scene/e_level.h"
 #include "cak/cakpreview.h"
@@ -81,8 +84,12 @@ protected:
     {
         if (gSystem)
             gSystem->SetCurrentLevel(nullptr);
+        SetKinDescriptionHooks(savedHooks);
         for (EResourceSet* set : {static_cast<EResourceSet*>(&gLevelSet), static_cast<EResourceSet*>(&gModelSet),
-                                  static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gAnimationSet)}) {
+                                  static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gAnimationSet),
+                                  static_cast<EResourceSet*>(&gTextureSet)}) {
+            if (!set->IsInitialised())
+                continue;
             set->PurgeAll();
             set->Shutdown();
         }
@@ -124,7 +131,32 @@ protected:
         EXPECT_FLOAT_EQ(p[3], d) << when;
     }
 
+    // The people's game-detail part models, textures and skins (body_shapes.txt), for a preview that shows
+    // the game's assets ("display_game_assets_in_cak").
+    void EnterBodies()
+    {
+        ERTexture::InstallReader();
+        gTextureSet.Init("textures");
+        sampledisc::BodySource body;
+        std::string problem;
+        ASSERT_TRUE(sampledisc::ReadBodySource(SAMPLE_DISC_SOURCES, &body, &problem)) << problem;
+        std::vector<sampledisc::Resource> all;
+        sampledisc::AddBodyResources(body, &all);
+        for (const sampledisc::Resource& r : all) {
+            EResourceSet* set = EGetResourceSet(r.set);
+            if (!set || !set->IsInitialised())
+                continue;
+            streamtest::ByteStream stream(r.bytes);
+            if (EResource* resource = set->Create(&stream, u32(r.bytes.size()), r.id))
+                set->AddResource(resource, r.id);
+        }
+        KinDescriptionHooks hooks = savedHooks;
+        hooks.gameAssetsInEditor = [] { return 1u; };
+        SetKinDescriptionHooks(hooks);
+    }
+
     sampledisc::CakStageSource stage;
+    KinDescriptionHooks        savedHooks = GetKinDescriptionHooks();
     CakEventDispatcher         dispatcher;
     ScreenDouble               screen;
     u32                        layer = kNoFocus;
@@ -502,6 +534,37 @@ TEST_F(CakModeTest, TheSamplesFirstPersonStandsOnTheStageIdlesAndIsLitByIt)
     dispatcher.SetPreview(nullptr);
     dispatcher.SetPreviewScene(nullptr);
     dispatcher.SetEditRecord(nullptr);
+}
+
+TEST_F(CakModeTest, AFaceMorphWeighsTheThreeTargetsOfItsGroupOnTheHead)
+{
+    EnterBodies();
+    CakLightRigDefault mode;
+    dispatcher.SetPreviewScene(&mode);
+    CakEditController editor;
+    dispatcher.SetEditRecord(&editor);
+    dispatcher.AddListener(&editor);
+    CakPreviewScene preview;
+    dispatcher.AddListener(&preview);
+    dispatcher.Post(CakEventInitKin(Person(0)));
+    EIStaticModel* head = preview.GetBody().GetPart(kKinHead);
+    ASSERT_NE(head, nullptr) << "the sample's head, in game detail";
+    ERModel* model = head->GetModel();
+    ASSERT_NE(model, nullptr);
+    for (u32 target : {6u, 7u, 8u})
+        model->SetMorphWeight(target, 0.5f);
+    dispatcher.Post(CakEventMorphKin(5, 1.25f));   // the nose
+    EXPECT_FLOAT_EQ(model->GetMorphWeight(6), 0.0f);
+    EXPECT_FLOAT_EQ(model->GetMorphWeight(7), 0.25f);
+    EXPECT_FLOAT_EQ(model->GetMorphWeight(8), 0.0f);
+    dispatcher.Post(CakEventMorphKin(4, 2.5f));    // the eyes: the second and third target
+    EXPECT_FLOAT_EQ(model->GetMorphWeight(0), 0.0f);
+    EXPECT_FLOAT_EQ(model->GetMorphWeight(1), 0.5f);
+    EXPECT_FLOAT_EQ(model->GetMorphWeight(2), 0.5f);
+    EXPECT_FLOAT_EQ(model->GetMorphWeight(7), 0.25f) << "another group untouched";
+    dispatcher.RemoveAllListeners();
+    dispatcher.SetEditRecord(nullptr);
+    dispatcher.SetPreviewScene(nullptr);
 }
 
 } // namespace cakmode_test
