@@ -144,6 +144,7 @@ void AddCakStageResources(std::vector<Resource>* all)
     AnimationSpec still;
     still.frames = 60;
     still.framesPerSecond = 30.0f;
+    still.startWeight = 1.0f;   // a main track starts at the animation's own weight: shown at once
     const Bytes idle = AnimationFile(still);
     for (const u32* table : {CakPreviewScene::kFemaleIdles, CakPreviewScene::kMaleIdles})
         for (u32 i = 0; i < CakPreviewScene::kIdleEntries; ++i)

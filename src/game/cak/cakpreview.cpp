@@ -109,6 +109,9 @@ void CakPreview::Rebuild()
     mPlayer->Clear();
     mCharacterId = kin->isMale ? kMaleCharacter : kFemaleCharacter;
     mPlayer->SetCharacter(mCharacterId, kTrackLayout, 0);
+    EMatrix4 identity;
+    EMatrix4::SetIdentity(identity);
+    mPlayer->SetAnimating(true, identity);   // the preview's tracks advance with its updates
     if (!mShadow.IsHeld())
         mShadow.Request(gModelSet, kShadowModel);
     kin->bakedPages = 0;   // the editor always composites its pages
@@ -418,8 +421,10 @@ void CakPreviewScene::Update(f32 frameTime)
     }
     if (StartPendingAnimation())
         return;
-    if (mPlayer->GetCharacter() && mPlayer->IsTrackFinished(kCurrentTrack))
-        RunIdleMachine(mPlayer->GetTrackAnimId(kCurrentTrack));
+    // The current animation has played out: finished, or stopped. One started this frame has not begun yet.
+    const EAnimTrack* current = mPlayer->GetTrack(kCurrentTrack);
+    if (current && !(current->mask & EAnimTrack::kStarted) && (!current->IsActive() || current->finished))
+        RunIdleMachine(current->animId);
     EVector3 root{0.0f, 0.0f, 0.0f}, rotation{0.0f, 0.0f, 0.0f};
     mPlayer->Update(&root, &rotation, EVector3{1.0f, 1.0f, 1.0f});
 }

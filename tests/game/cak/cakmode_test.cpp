@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "anim/e_animplayer.h"
 #include "anim/e_ranim.h"
 #include "cak/cakmode.h"
 #include "cak/cakscreen.h"
 #include "cak_fixture.h"
+#include "data/e_rcharacter.h"
 #include "e_system.h"
 #include "effects/e_mirror.h"
 #include "graphics/e_camera.h"
@@ -22,6 +24,7 @@
 #include "model/e_rmodel.h"
 #include "recording_render_device.h"
 #include "sample_body.h"
+#include "sample_kin.h"
 #include "sample_cak_stage.h"
 #include "scene/e_level.h"
 #include "cak/cakpreview.h"
@@ -87,7 +90,7 @@ protected:
         SetKinDescriptionHooks(savedHooks);
         for (EResourceSet* set : {static_cast<EResourceSet*>(&gLevelSet), static_cast<EResourceSet*>(&gModelSet),
                                   static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gAnimationSet),
-                                  static_cast<EResourceSet*>(&gTextureSet)}) {
+                                  static_cast<EResourceSet*>(&gTextureSet), static_cast<EResourceSet*>(&gCharacterSet)}) {
             if (!set->IsInitialised())
                 continue;
             set->PurgeAll();
@@ -153,6 +156,23 @@ protected:
         KinDescriptionHooks hooks = savedHooks;
         hooks.gameAssetsInEditor = [] { return 1u; };
         SetKinDescriptionHooks(hooks);
+    }
+
+    // The people's rigs (kin.txt), which the preview poses the person with.
+    void EnterRigs()
+    {
+        ERCharacter::InstallReader();
+        gCharacterSet.Init("characters");
+        sampledisc::KinSource kin;
+        std::string problem;
+        ASSERT_TRUE(sampledisc::ReadKinSource(SAMPLE_DISC_SOURCES, &kin, &problem)) << problem;
+        const sampledisc::Bytes skeleton = sampledisc::KinSkeleton(kin);
+        for (const auto& rig : kin.rigs) {
+            streamtest::ByteStream stream(skeleton);
+            EResource* resource = gCharacterSet.Create(&stream, u32(skeleton.size()), rig.second);
+            ASSERT_NE(resource, nullptr);
+            gCharacterSet.AddResource(resource, rig.second);
+        }
     }
 
     sampledisc::CakStageSource stage;
@@ -505,6 +525,7 @@ TEST_F(CakModeTest, TheCameraSpotsAndTheDrawOrder)
 
 TEST_F(CakModeTest, TheSamplesFirstPersonStandsOnTheStageIdlesAndIsLitByIt)
 {
+    EnterRigs();
     CakLightRigDefault mode;
     dispatcher.AddListener(&mode);
     dispatcher.SetPreviewScene(&mode);
@@ -519,9 +540,20 @@ TEST_F(CakModeTest, TheSamplesFirstPersonStandsOnTheStageIdlesAndIsLitByIt)
     dispatcher.Post(CakEventInitKin(Person(0)));
     EXPECT_EQ(preview.GetCharacterId(), CakPreview::kFemaleCharacter);
     EXPECT_EQ(preview.GetPendingAnimation(), 0u) << "the generated idle is resident: it starts at once";
+    const EAnimPlayer& player = preview.GetAnimPlayer();
+    ASSERT_NE(player.GetCharacter(), nullptr) << "the woman's rig";
+    EXPECT_EQ(player.GetFreeTrackCount(), 3) << "bound with three tracks";
     EXPECT_TRUE(preview.HoldsShadowModel());
     preview.Update(1.0f / 60.0f);
     ExpectVector(preview.position, -3.7f, -6.4f, 0.04f, "slot 0 on spot 3");
+    EXPECT_EQ(player.GetTrackAnimId(EAnimPlayer::kMainTrack), CakPreviewScene::kFemaleIdles[0]) << "idling";
+    // The idle is two seconds long: when it has played out the machine picks the next A idle (a draw of 10:
+    // the second entry; 10 is not divisible by 20, so no flourish).
+    CakPreviewScene::SetRandomSource([] { return 10u; });
+    for (int frame = 0; frame < 150; ++frame)
+        preview.Update(1.0f / 60.0f);
+    CakPreviewScene::SetRandomSource(nullptr);
+    EXPECT_EQ(player.GetTrackAnimId(EAnimPlayer::kMainTrack), CakPreviewScene::kFemaleIdles[1]);
     RecordingRenderDevice device;
     mode.Draw(&device);
     preview.Draw(&device);
