@@ -1,9 +1,14 @@
 // The body-parts catalogue: a quick-data resource of the input made by the "quickdatas" set's reader and
 // entered under the create-a-character id, opened as the game opens it (from the set) for both genders, and
 // every query asked of every part, one past the last and a few out of range, in every style. Nothing may read
-// outside the image, a part beyond the count answers nothing, and a found part lies below the count.
+// outside the image, a part beyond the count answers nothing, and a found part lies below the count. The
+// create-a-character stage reads its "QDLightSet" records from the same resource: every view of every rig
+// is read, a record must lie whole inside the image and its light counts stay within the block.
 //
 // Input: the quick-data resource.
+#include <cstdio>
+
+#include "cak/cakmode.h"
 #include "data/e_quickdata.h"
 #include "description/kinparts.h"
 #include "fuzz_resources.h"
@@ -11,6 +16,7 @@
 #include "kinparts_builders.h"
 #include "resource/e_resourcesets.h"
 #include "sample_bodyparts.h"
+#include "sample_cak_stage.h"
 
 namespace {
 
@@ -123,6 +129,18 @@ void Input(const u8* data, size_t size)
         AskAll(parts, 0);
         AskAll(parts, 1);
     }
+    {
+        CakLightRigDefault stage;   // opens the quick data from the set, as the game does
+        for (const char* rig : {"default", "console", "personal", ""})
+            for (s32 view = -1; view <= CakMode::kLightViews; ++view) {
+                char name[64];
+                std::snprintf(name, sizeof name, "%s_%s", rig, view >= 0 && view < CakMode::kLightViews ? CakMode::kViewNames[view] : "x");
+                stage.LoadLightSet(name, view);
+            }
+        for (s32 view = 0; view < CakMode::kLightViews; ++view)
+            if (stage.GetViewLights(view).directionalCount > 3 || stage.GetViewLights(view).pointCount > 4)
+                fuzz::Fail("a light set's counts exceed its record's lights");
+    }
     gQuickDataSet.Release(q, false);
     gQuickDataSet.PurgeAll();
 }
@@ -133,6 +151,9 @@ void Seeds(const fuzz::Seeds& out)
     std::string problem;
     if (sampledisc::ReadBodyPartsSource(SAMPLE_DISC_SOURCES, &sample, &problem))
         out.Add("sample-disc", sampledisc::BodyPartsQuickData(sample));
+    sampledisc::CakStageSource stage;
+    if (sampledisc::ReadCakStageSource(SAMPLE_DISC_SOURCES, &stage, &problem))
+        out.Add("sample-disc-stage", sampledisc::CreateAKinQuickData(sample, stage));
     kinpartstest::Gender small;
     small.arrays[kinpartstest::kInner] = {kinpartstest::Part().Word(0, 1).Word(4, 2).List(12, {3, 4}).ByteList(44, {1, 0})};
     small.arrays[kinpartstest::kTattoo] = {kinpartstest::Part().Word(0, 5).Word(8, 2).Float(16, 3.0f)};

@@ -35,3 +35,14 @@ f32 PSVECDotProduct(const Vec* a, const Vec* b)
 {
     return a->x * b->x + a->y * b->y + a->z * b->z;
 }
+
+f32 PSVECSquareMag(const Vec* v)
+{
+    return v->x * v->x + v->y * v->y + v->z * v->z;
+}
+
+void PSVECCrossProduct(const Vec* a, const Vec* b, Vec* axb)
+{
+    const Vec v = { a->y * b->z - a->z * b->y, a->z * b->x - a->x * b->z, a->x * b->y - a->y * b->x };
+    *axb = v;
+}

@@ -28,3 +28,23 @@ TEST(MatrixLibrary, VectorHelpers)
     EXPECT_FLOAT_EQ(v.y, 0.0f);
     EXPECT_FLOAT_EQ(v.z, 0.8f);
 }
+
+TEST(MatrixLibrary, SquareMagnitudeAndCrossProductMayOverwriteAnInput)
+{
+    const Vec v = { 3, 0, 4 };
+    EXPECT_FLOAT_EQ(PSVECSquareMag(&v), 25.0f);
+    Vec x = { 1, 0, 0 };
+    const Vec y = { 0, 1, 0 };
+    Vec z;
+    PSVECCrossProduct(&x, &y, &z);
+    EXPECT_FLOAT_EQ(z.x, 0.0f);
+    EXPECT_FLOAT_EQ(z.y, 0.0f);
+    EXPECT_FLOAT_EQ(z.z, 1.0f);
+    const Vec a = { 1, 2, 3 };
+    const Vec b = { 4, 5, 6 };
+    x = a;
+    PSVECCrossProduct(&x, &b, &x);   // into its first input
+    EXPECT_FLOAT_EQ(x.x, -3.0f);
+    EXPECT_FLOAT_EQ(x.y, 6.0f);
+    EXPECT_FLOAT_EQ(x.z, -3.0f);
+}

@@ -1,5 +1,6 @@
 // The sample disc's body-parts catalogue and the people's descriptions (see sample_bodyparts.h).
 #include "sample_bodyparts.h"
+#include "sample_cak_stage.h"
 
 #include <cctype>
 #include <set>
@@ -226,15 +227,7 @@ bool ReadBodyPartsSource(const std::string& sources, BodyPartsSource* out, std::
     });
 }
 
-Bytes BodyPartsQuickData(const BodyPartsSource& source)
-{
-    std::vector<u32> records;
-    quicktest::Area image = KeyedImage({{kinpartstest::kElement, 4 * KinParts::kGenderRecordWords, {"female", "male"}}},
-                                       &records);
-    kinpartstest::WriteGender(image, records[0], source.genders[0]);
-    kinpartstest::WriteGender(image, records[0] + 4 * KinParts::kGenderRecordWords, source.genders[1]);
-    return quicktest::Resource(image);
-}
+Bytes BodyPartsQuickData(const BodyPartsSource& source) { return CreateAKinQuickData(source, CakStageSource()); }
 
 // ---- Descriptions -------------------------------------------------------------------------------------------
 

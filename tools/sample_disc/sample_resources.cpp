@@ -31,6 +31,7 @@
 #include "resource/e_resource.h"
 #include "sample_animations.h"
 #include "sample_body.h"
+#include "sample_cak_stage.h"
 #include "sample_costumes.h"
 #include "sample_kin.h"
 #include "sample_bodyparts.h"
@@ -643,8 +644,13 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     BodyPartsSource bodyParts;
     if (!ReadBodyPartsSource(sources, &bodyParts, problem))
         return {};
-    add("quickdatas", KinParts::kQuickDataId, BodyPartsQuickData(bodyParts),
-        "create-a-character quick data \"createakin\": the body-parts catalogue (bodyparts.txt)");
+    CakStageSource stage;
+    if (!ReadCakStageSource(sources, &stage, problem))
+        return {};
+    add("quickdatas", KinParts::kQuickDataId, CreateAKinQuickData(bodyParts, stage),
+        "create-a-character quick data \"createakin\": the body-parts catalogue (bodyparts.txt) and the stage's "
+        "light sets (cak_stage.txt)");
+    AddCakStageResources(&all);
     // What the people's bodies read at game detail: part models, textures, skins (body_shapes.txt).
     BodySource body;
     if (!ReadBodySource(sources, &body, problem))
@@ -708,6 +714,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         return {};
     add("ambientscores", EResourceNameToId(AmbienceScoreName(neighborhood.lot).c_str()), AmbienceResource(ambience),
         "the lot's ambient score (ambience.txt)");
+    add("ambientscores", EResourceNameToId("scoreCAK"), AmbienceResource(ambience),
+        "the create-a-character stage's score \"scoreCAK\" (the lot's, ambience.txt)");
     // What the way into live play asks for: the in-game mode's shader, then what a lot needs at once, by name.
     add("shaders", 0x8E4C2D0B, WhiteShader(), "the in-game mode's shader");
     for (const char* name : {"lot-arrive-camera", "lot-leave-camera", "kin-idle-stand", "kin-idle-sit", "kin-walk",

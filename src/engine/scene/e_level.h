@@ -166,6 +166,9 @@ public:
 
     // ---- Lights --------------------------------------------------------------------------------------
     void ClearLightGrid() { lightGrid.Clear(); }    // for a new lot
+    // Frees and rebuilds the grid's light lists and cell tables from the listed lights at once, for
+    // `roomCount` rooms (a level without rooms of its own lights its outdoors as room 0).
+    void ResetLightGrid(s32 roomCount) { lightGrid.Rebuild(instanceList, roomCount); }
 
     // ---- Frame ---------------------------------------------------------------------------------------
     void GetBounds(f32* box) const;

@@ -7,6 +7,7 @@
 #include "app/buttonsequence.h"
 #include "animation/events/animevents.h"
 #include "app/startsettings.h"
+#include "audio/cakscoresound.h"
 #include "audio/gamemusicworld.h"
 #include "audio/gamesoundcontroller.h"
 #include "base/e_endian.h"
@@ -230,6 +231,7 @@ int GameApplication::GameInit()
     InstallLiveTools();     // the built cursor tools and the cursor visuals' way into the lot level
     RegistryInteractorWorld::SetToolMaker(&MakeGameTool);   // ... with the build tools beside the live ones
     SetSoundControllerMaker(&GameSoundController::Make);   // the simulator start-up makes the game's sound
+    CakMode::SetScoreMaker(&MakeCakScoreSound);            // ... and the create-a-character stage's score
     GameMusicWorld::SetGameFlowQuery(&MainMachineRunsAState);
     gTheGameRegistry.Init();
     AnimEvents::Install();   // the people's animation events and attached effects

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "cak/cakeditcontroller.h"
-#include "stubs/cak_preview_stub.h"
+#include "cak/cakmode.h"
+#include "cak/cakpreview.h"
 #include "ui/base/uidb.h"
 
 CakEventDispatcher::~CakEventDispatcher() { RemoveAllListeners(); }

@@ -23,10 +23,10 @@
 #include "base/e_types.h"
 #include "cak/cakevents.h"
 
-class CAKTarget;
 class CakEditController;
 class CakMode;
 class CakPreview;
+class CakScreen;
 class ERenderDevice;
 struct KinDescription;
 
@@ -53,8 +53,8 @@ public:
     CakPreview*     GetPreview() const { return mPreview; }
     void            SetPreviewScene(CakMode* mode) { mPreviewScene = mode; }
     CakMode*        GetPreviewScene() const { return mPreviewScene; }
-    void            SetModeOwner(CAKTarget* screen) { mModeOwner = screen; }
-    CAKTarget*      GetModeOwner() const { return mModeOwner; }
+    void            SetModeOwner(CakScreen* screen) { mModeOwner = screen; }
+    CakScreen*      GetModeOwner() const { return mModeOwner; }
 
     // The screen's object for a player's controller focus, kept for the listeners; players 0 and 1 only,
     // other numbers ignored on set and read as null.
@@ -84,7 +84,7 @@ private:
     CakEditController*     mEditRecord = nullptr;
     CakPreview*            mPreview = nullptr;
     CakMode*               mPreviewScene = nullptr;
-    CAKTarget*             mModeOwner = nullptr;
+    CakScreen*             mModeOwner = nullptr;
     void*                  mPlayerObjects[kPlayers] = {nullptr, nullptr};
     s32                    mEditingPlayer = 0;
     s32                    mMode = 0;

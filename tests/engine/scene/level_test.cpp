@@ -378,4 +378,18 @@ TEST_F(LevelTest, ListedInstancesAreCalledBackInMode1)
     EXPECT_EQ(calls, 7u);
 }
 
+TEST_F(LevelTest, ResettingTheLightGridRebuildsItAtOnceForTheRoomsGiven)
+{
+    ERLevel level;
+    level.ClearLightGrid();
+    EXPECT_EQ(level.lightGrid.GetRoomCount(), 0);
+    const u32 rebuilds = level.lightGrid.rebuildCount;
+    level.ResetLightGrid(1);
+    EXPECT_EQ(level.lightGrid.rebuildCount, rebuilds + 1);
+    EXPECT_EQ(level.lightGrid.dirty, 0u);
+    ASSERT_EQ(level.lightGrid.GetRoomCount(), 1);
+    EXPECT_EQ(level.lightGrid.Room(0).directionalLight, &level.sun) << "the level's own sun lights the outdoors";
+    EXPECT_EQ(level.lightGrid.Room(0).ambientLight, &level.ambient);
+}
+
 } // namespace level_test

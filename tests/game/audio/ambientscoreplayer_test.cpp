@@ -7,6 +7,7 @@
 
 #include "ambient_score_writer.h"
 #include "audio/ambientscoreplayer.h"
+#include "audio/cakscoresound.h"
 #include "audio/e_rambientscore.h"
 #include "audio/musicdirector.h"
 #include "registry/gameregistry.h"
@@ -867,6 +868,27 @@ TEST_F(AmbientScorePlayerTest, TheDirectorLoadsTheLotsScoreInModeOnePausesItInMo
     mDirector.PostEvent(36, 3, 0, nullptr, 0.0f);
     mDirector.PostEvent(36, 1, 0, nullptr, 0.0f);
     EXPECT_EQ(ambient->GetState(), AmbientScorePlayer::kStopped);
+}
+
+TEST_F(AmbientScorePlayerTest, TheCreateACharacterStagesScorePlaysByNameAndHearsAtItsListener)
+{
+    ScoreRecord score;
+    score.emitters = {Everywhere(10, {0x51})};
+    Enter(score, EResourceNameToId("scoreCAK"));
+    CakLightRigDefault stage;
+    CakMode::SetScoreMaker(&MakeCakScoreSound);
+    stage.Start();
+    CakMode::SetScoreMaker(nullptr);
+    const auto* sound = dynamic_cast<const CakScoreSound*>(stage.GetScore());
+    ASSERT_NE(sound, nullptr);
+    const AmbientScorePlayer& played = sound->GetPlayer();
+    EXPECT_EQ(played.GetScoreId(), EResourceNameToId("scoreCAK"));
+    EXPECT_EQ(played.GetState(), AmbientScorePlayer::kPlaying);
+    ASSERT_EQ(played.GetListeners().size(), 1u);
+    stage.OnChangeFocus(CakEventChangeFocus(0, 67));   // the roommate arrangement
+    EXPECT_FLOAT_EQ(played.GetListeners()[0].position.x, -4.11f);
+    EXPECT_FLOAT_EQ(played.GetListeners()[0].position.y, -5.77f);
+    EXPECT_FLOAT_EQ(played.GetListeners()[0].facing.y, 1.0f);
 }
 
 }   // namespace ambientscoreplayer_test

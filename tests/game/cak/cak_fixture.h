@@ -15,6 +15,8 @@
 #include "data/e_quickdata.h"
 #include "description/kinparts.h"
 #include "heap_test_support.h"
+#include "input/e_controller.h"
+#include "input/e_controllermanager.h"
 #include "resource/e_resourcesets.h"
 #include "resource_set_drain.h"
 #include "sample_bodyparts.h"
@@ -69,6 +71,39 @@ public:
     std::vector<Heard>               heard;
     std::vector<CakEventDispatcher*> owners;
     std::vector<KinDescription>      seenWhileChanging;
+};
+
+// Player 0's pad in port 0, as the stage and the previews read it: a frame of buttons and the C-stick.
+struct CakPad {
+    void Connect()
+    {
+        ASSERT_NE(gControllerManager, nullptr);
+        ASSERT_EQ(gControllerManager->Init(), 1u);
+        EPlayerPorts::Assign(0, 0);
+        pad = EPlayerPorts::GetController(0);
+        ASSERT_NE(pad, nullptr);
+        pad->SetFlagBits(kControllerConnected);
+        Frame(0, 0.0f, 0.0f);
+        Frame(0, 0.0f, 0.0f);
+    }
+    void Frame(u32 buttons, f32 stickX, f32 stickY)
+    {
+        pad->BeginSample(true);
+        pad->UpdateButtons(buttons);
+        pad->RecordAxis(0, 0, 0.0f);
+        pad->RecordAxis(0, 1, 0.0f);
+        pad->RecordAxis(1, 0, stickX);
+        pad->RecordAxis(1, 1, stickY);
+        pad->Update();
+    }
+    void Release()
+    {
+        if (pad)
+            EPlayerPorts::Release(0);
+        pad = nullptr;
+    }
+
+    EController* pad = nullptr;
 };
 
 class CakFixture : public testing::Test {

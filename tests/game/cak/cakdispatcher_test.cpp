@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "cak_fixture.h"
-#include "stubs/cak_preview_stub.h"
+#include "cak/cakmode.h"
+#include "cak/cakpreview.h"
 
 namespace cakdispatcher_test {
 
@@ -316,9 +317,14 @@ TEST_F(CakDispatcher, PreviewQueriesAnswerZeroWithoutAPreviewAndTheCatalogueWith
 
     KinParts female;
     ASSERT_TRUE(female.Load(0));
-    CakPreview preview;
-    preview.catalogue = &female;
+    CakEditController editor;
+    editor.GetWorking() = Person(0);
+    dispatcher.SetEditRecord(&editor);
+    CakPreviewScene preview;
     dispatcher.SetPreview(&preview);
+    EXPECT_EQ(dispatcher.GetPartCount(kKinHead), 0u) << "no body built yet";
+    dispatcher.AddListener(&preview);
+    preview.Rebuild();   // the body and its catalogue, of the person's gender
     EXPECT_EQ(dispatcher.GetPartCount(kKinHead), 2u);
     EXPECT_EQ(dispatcher.GetTattooCount(1), 1u);
     EXPECT_EQ(dispatcher.GetIcon(kKinHairTop, 0), female.GetIcon(kKinHairTop, 0));
@@ -328,32 +334,34 @@ TEST_F(CakDispatcher, PreviewQueriesAnswerZeroWithoutAPreviewAndTheCatalogueWith
     EXPECT_EQ(indexes[1], 1);
     EXPECT_EQ(flags[1], 0);
     EXPECT_EQ(dispatcher.ListTattoos(1, indexes, flags), 1u);
-    dispatcher.SendToPreview(reinterpret_cast<ERenderDevice*>(&preview));
-    EXPECT_EQ(preview.draws, 1u);
-    EXPECT_EQ(preview.lastDevice, reinterpret_cast<ERenderDevice*>(&preview));
+    dispatcher.RemoveListener(&preview);
 }
 
 TEST_F(CakDispatcher, ThePreviewIsSettledUnlessItsCameraMoves)
 {
+    // The stage's camera: at rest, waiting out a move's delay, or moving (a move of 1 s begun `elapsed` ago).
     struct Case {
-        bool preview, mode;
-        f32  fraction, delay;
+        bool preview, mode, move;
+        f32  delay, elapsed;
         bool settled;
     };
     const Case cases[] = {
-        {false, true, 0.5f, 0.0f, true}, {true, false, 0.5f, 0.0f, true}, {true, true, 1.0f, 0.0f, true},
-        {true, true, 1.5f, 0.0f, true},  {true, true, 0.5f, 0.2f, true},  {true, true, 0.5f, 0.0f, false},
-        {true, true, 0.0f, -0.1f, false},
+        {false, true, true, 0.0f, 0.5f, true}, {true, false, true, 0.0f, 0.5f, true},
+        {true, true, false, 0.0f, 0.0f, true}, {true, true, true, 0.0f, 1.0f, true},
+        {true, true, true, 0.4f, 0.2f, true},  {true, true, true, 0.0f, 0.5f, false},
+        {true, true, true, 0.4f, 0.5f, false},
     };
     for (const Case& c : cases) {
         CakEventDispatcher dispatcher;
-        CakPreview preview;
-        CakMode mode;
-        mode.transitionFraction = c.fraction;
-        mode.startDelay = c.delay;
+        CakPreviewScene preview;
+        CakLightRigDefault mode;
+        if (c.move) {
+            mode.MoveCamera(2, 1.0f, c.delay);
+            mode.UpdateCamera(c.elapsed);
+        }
         dispatcher.SetPreview(c.preview ? &preview : nullptr);
         dispatcher.SetPreviewScene(c.mode ? &mode : nullptr);
-        EXPECT_EQ(dispatcher.IsPreviewSettled(), c.settled) << c.preview << c.mode << " " << c.fraction << " " << c.delay;
+        EXPECT_EQ(dispatcher.IsPreviewSettled(), c.settled) << c.preview << c.mode << " " << c.delay << " " << c.elapsed;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "flow/casstates.h"
 #include "resource/e_resource.h"
+#include "graphics/e_camera.h"
 #include "ui/cak/caktarget.h"
 #include "ui/base/uidb.h"
 
@@ -67,12 +68,12 @@ TEST_F(CasTest, TheStateDrawsTheScreensPreviewOnceItsJobIsDone)
     machine.Update(kFrame);
     CAKTarget* screen = LoadJobs::CreateCakScreen(0);
     state.Draw(nullptr);
-    EXPECT_EQ(screen->lightRig->draws, 0u) << "still waiting for the construction job";
+    EXPECT_EQ(screen->lightRig->GetViewCamera()->GetFieldOfView(), 0.0f) << "still waiting for the construction job";
     Frames(8);
     ASSERT_EQ(state.loading, 0);
     state.Draw(nullptr);
-    EXPECT_EQ(screen->lightRig->draws, 1u);
-    EXPECT_EQ(screen->previews[0].draws, 1u) << "the mode-0 character's preview";
+    EXPECT_GT(screen->lightRig->GetViewCamera()->GetFieldOfView(), 0.0f) << "the stage's camera set up to draw";
+    EXPECT_EQ(screen->dispatcher.GetPreview(), &screen->previews[0]) << "the mode-0 character's preview";
 }
 
 TEST_F(CasTest, OnlyAPoppedTwoSetsExitTwo)

@@ -416,10 +416,16 @@ void CAKTarget::OnLoadingScreen(const char* value)
 
 void CAKTarget::Update()
 {
+    // The stage asks the resource sets for its level and models: on the Application thread, at the first
+    // frame, not on the worker that constructs the screen.
+    if (lightRig && !lightRigStarted) {
+        lightRigStarted = 1;
+        lightRig->Start();
+    }
     if (lightRig) {
         lightRig->Update(sFrameTime);
         if (GetMode() == 3)
-            for (CakPreview& preview : previews)
+            for (CakPreviewScene& preview : previews)
                 preview.Update(sFrameTime);
         else
             previews[currentSlot].Update(sFrameTime);
@@ -441,7 +447,7 @@ void CAKTarget::Render(ERenderDevice* renderer)
         return;
     lightRig->Draw(renderer);
     if (GetMode() == 3) {
-        for (CakPreview& preview : previews)
+        for (CakPreviewScene& preview : previews)
             preview.Draw(renderer);
         if (roommate)
             roommate->Render(renderer);

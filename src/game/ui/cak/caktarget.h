@@ -22,7 +22,9 @@
 #include "cak/cakdispatcher.h"
 #include "cak/cakeditcontroller.h"
 #include "cak/cakevents.h"
-#include "stubs/cak_preview_stub.h"
+#include "cak/cakmode.h"
+#include "cak/cakscreen.h"
+#include "cak/cakpreview.h"
 #include "ui/base/uidialogdata.h"
 #include "ui/framework/targets/uitarget.h"
 
@@ -39,7 +41,7 @@ class CAKRoommateTarget;
 class CakSubScreen;
 class K2YTarget;
 
-class CAKTarget : public UITarget, public CakListener {
+class CAKTarget : public UITarget, public CakListener, public CakScreen {
 public:
     static constexpr const char* kName = "CAKTarget";
     static constexpr s32 kSlots = 4;
@@ -110,7 +112,10 @@ public:
     s32  GetMode() const { return dispatcher.GetMode(); }
     bool IsWideFocus() const;               // the mirror: mode not 3, focus below 2 or above 8
     bool IsGeneticsFocus() const;           // the genetics arrangement: mode neither 3 nor 5, focus 2..8
-    u32  GetShownPreviews() const;          // bit n for slot n: all four in mode 3
+    u32  GetShownPreviews() const override; // bit n for slot n: all four in mode 3
+    bool IsMirrorShown() const override { return IsWideFocus(); }
+    bool IsGeneticsShown() const override { return IsGeneticsFocus(); }
+    bool HasDescriptionEditor() const override { return descriptionEditor != nullptr; }
     // The sub-screens' marker over a person, placed at `position` and drawn (it spins as it draws); made at
     // its first draw, on the Application thread.
     void         DrawMarker(ERenderDevice* device, const f32 position[3]);
@@ -129,10 +134,11 @@ public:
     std::vector<s32> optionHistory;
     CakEventDispatcher dispatcher;
     CakEditController  editors[kSlots];
-    CakPreview         previews[kSlots];
+    CakPreviewScene    previews[kSlots];
     u32  flags = 0;
     s32  currentSlot = 0;
-    std::unique_ptr<CakLightRigDefault> lightRig;
+    std::unique_ptr<CakLightRigDefault> lightRig;             // started at the first frame
+    u32  lightRigStarted = 0;
     std::unique_ptr<CakListener>        descriptionEditor;   // the developer editor's place (not built)
     u32  buttonFilter[2] = {0, 0};
     s32  playerNumber = 0;

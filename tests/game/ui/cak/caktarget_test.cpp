@@ -5,9 +5,11 @@
 
 #include "cak_fixture.h"
 #include "recording_render_device.h"
+#include "stubs/kin_doubles_stub.h"
 #include "bare_renderer.h"
 #include "marker/beaconmodel.h"
 #include "resource/e_resourcesets.h"
+#include "graphics/e_camera.h"
 #include "simulator/core/nghresfile.h"
 #include "ui/cak/caksubscreens.h"
 
@@ -96,7 +98,8 @@ TEST_F(CakTest, AHouseholdSelectsItsUsedSlotsFromTheLastAndEndsOnTheLowest)
     EXPECT_EQ(cak.dispatcher.GetEditRecord(), &cak.editors[0]);
     EXPECT_EQ(Text(cak.editors[2].GetWorking().firstName), u"Cy") << "each slot's editor took its description";
     EXPECT_EQ(Text(cak.editors[0].GetWorking().firstName), u"Ann");
-    EXPECT_EQ(cak.previews[2].rebuilds, 1u);
+    EXPECT_EQ(cak.previews[2].GetCharacterId(), CakPreview::kFemaleCharacter) << "slot 2's person was built";
+    EXPECT_EQ(cak.previews[1].GetCharacterId(), 0u) << "an unused slot builds nothing";
     EXPECT_EQ(cak.previews[3].slot, 3);
 }
 
@@ -168,6 +171,7 @@ TEST_F(CakTest, CommittingAHouseholdWritesTheUsedSlotsAndNamesTheFamilyAfterTheL
     CAKTarget& cak = Make(3);
     shell.record.slots[2].used = 1;        // the screen's slot bits decide, not the record
     shell.calls.clear();
+    const u32 images = KinImageMaker::sLast.images;
     EXPECT_TRUE(cak.CommitHousehold());
     EXPECT_EQ(shell.record.slots[1].used, 1u);
     EXPECT_EQ(shell.record.slots[3].used, 1u);
@@ -181,9 +185,10 @@ TEST_F(CakTest, CommittingAHouseholdWritesTheUsedSlotsAndNamesTheFamilyAfterTheL
     EXPECT_EQ(slot.outgoing, 700);
     EXPECT_EQ(slot.neat, 900);
     EXPECT_EQ(slot.aspiration, 2);
-    EXPECT_EQ(slot.portrait.width, 32);
-    EXPECT_EQ(slot.portrait.height, 32);
-    EXPECT_EQ(slot.portrait.bits, 8);
+    // Each committed person's portrait is asked of the portrait maker; its double makes none, so the slots
+    // keep no portrait.
+    EXPECT_EQ(KinImageMaker::sLast.images, images + 2);
+    EXPECT_EQ(slot.portrait.width, 0);
     EXPECT_EQ(shell.calls, (std::vector<std::string>{"create", "save"}));
 }
 
@@ -228,11 +233,11 @@ TEST_F(CakTest, AnEditedPersonIsAppliedToTheExistingPersonAndThePortraitsMade)
     gGameFlowFlags.twoPlayer = 1;
     CAKTarget& cak = Make(1, 1);
     shell.calls.clear();
+    const u32 captures = KinImageMaker::sLast.captures;
     EXPECT_TRUE(cak.CommitHousehold());
     EXPECT_EQ(shell.calls, (std::vector<std::string>{"person 41 1 0 1", "save"}))
         << "slot 0 counts as player 2 for the second player of two";
-    EXPECT_EQ(cak.previews[0].playerPortraits, 1u);
-    EXPECT_EQ(cak.previews[0].portraitPlayer, 1);
+    EXPECT_EQ(KinImageMaker::sLast.captures, captures + 1) << "the player's capture portraits";
 }
 
 TEST_F(CakTest, ShutdownBeginsOnceAndEndsWhenTheClosingScreenHasGone)
@@ -300,21 +305,34 @@ TEST_F(CakTest, RenderDrawsTheLightRigThenTheCurrentPreviewOrTheWholeHousehold)
     CAKTarget& cak = Make(0);
     cak.currentScreen = 3;
     cak.highlightedOption = 1;   // focus 3: the genetics arrangement
-    cak.Render(nullptr);
-    EXPECT_EQ(cak.lightRig->draws, 1u);
-    EXPECT_EQ(cak.previews[0].draws, 1u);
-    EXPECT_EQ(cak.previews[1].draws, 0u);
+    // The stage hands its lights to the device once (no mirror here), and so does each preview drawn.
+    auto lightLoads = [](const RecordingRenderDevice& device) {
+        u32 n = 0;
+        for (const RecordedCall& call : device.GetCalls())
+            n += call.op == RecordedCall::kSetLights ? 1 : 0;
+        return n;
+    };
+    {
+        RecordingRenderDevice device;
+        cak.Render(&device);
+        EXPECT_GT(cak.lightRig->GetViewCamera()->GetFieldOfView(), 0.0f) << "the stage's camera set up to draw";
+        EXPECT_EQ(lightLoads(device), 2u) << "the stage and the current person";
+    }
     EXPECT_EQ(cak.genetics->calls.back(), "Render");
+    EXPECT_EQ(cak.lightRig->GetScore(), nullptr) << "the stage starts at the first frame";
     cak.Update();
-    EXPECT_EQ(cak.lightRig->updates, 1u);
-    EXPECT_EQ(cak.previews[0].updates, 1u);
+    ASSERT_NE(cak.lightRig->GetScore(), nullptr);
+    EXPECT_STREQ(cak.lightRig->GetScore()->playing, "scoreCAK");
+    EXPECT_EQ(cak.lightRig->GetScore()->updates, 1u);
+    EXPECT_FLOAT_EQ(cak.previews[0].position[1], 2.99f) << "the person stands on the genetics spot";
+    EXPECT_FLOAT_EQ(cak.previews[1].position[1], 0.0f) << "a preview not shown stays";
     cak.currentScreen = 0;
     screen.reset();
 
     CAKTarget& household = Make(3);
-    household.Render(nullptr);
-    for (const CakPreview& preview : household.previews)
-        EXPECT_EQ(preview.draws, 1u);
+    RecordingRenderDevice device;
+    household.Render(&device);
+    EXPECT_EQ(lightLoads(device), 5u) << "the stage and all four people";
     EXPECT_EQ(household.roommate->calls.back(), "Render");
 }
 
