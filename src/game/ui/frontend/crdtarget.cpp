@@ -63,7 +63,8 @@ void LayOutLine(JotTextMarkup& layout, char16_t* scratch, const char16_t* line, 
 
 } // namespace
 
-f32 CRDTarget::sScrollPosition = 0.0f;
+f32                    CRDTarget::sScrollPosition = 0.0f;
+CRDTarget::BlockSource CRDTarget::sBlockSource = nullptr;
 
 CRDTarget::CRDTarget() : UITarget(kName)
 {
@@ -255,7 +256,10 @@ u32 CRDTarget::AppendNextBlock()
     std::snprintf(key, sizeof key, "creditsblock%u", mNextBlock);
     mNextBlock = (mNextBlock + 1) % kBlocks;
     RefWString block;
-    CurrentGameRegistry().GetUIString(block, key);
+    if (sBlockSource)
+        sBlockSource(block, key);
+    else
+        CurrentGameRegistry().GetUIString(block, key);
 
     // The unread rest goes to the buffer's start, the block behind it, cut to what is left of the buffer.
     char16_t* text = mText.get();

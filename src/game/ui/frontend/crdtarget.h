@@ -25,6 +25,7 @@
 #include "ui/framework/targets/uitarget.h"
 
 class ERenderDevice;
+class RefWString;
 struct UIRenderCallbackBlock;
 
 class CRDTarget : public UITarget {
@@ -79,6 +80,11 @@ public:
     static f32  GetScrollPosition() { return sScrollPosition; }
     static void SetScrollPosition(f32 y) { sScrollPosition = y; }
 
+    // Where the blocks' texts come from: the UI strings of the current game registry, unless another source
+    // is set (null puts the registry back).
+    using BlockSource = void (*)(RefWString& out, const char* key);
+    static void SetBlockSource(BlockSource source) { sBlockSource = source; }
+
 private:
     void LoadFirstBlock();
     u32  AppendNextBlock();   // the code units appended
@@ -87,7 +93,8 @@ private:
     void ShowPhoto();
     void HidePhoto();
 
-    static f32 sScrollPosition;   // y of the topmost visible line (stage units, growing downwards)
+    static f32         sScrollPosition;   // y of the topmost visible line (stage units, growing downwards)
+    static BlockSource sBlockSource;
 
     bool mLoaded = false;
     bool mScreenOpen = false;
