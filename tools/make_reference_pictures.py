@@ -409,6 +409,7 @@ import zlib
 
 import reference_anim   # the people's animations posed (tools/reference_anim.py)
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
+import reference_credits   # scene "credits-box" (tools/reference_credits.py)
 import reference_cursor   # scenes "cursor-visuals" and "cursor-wall-strip" (tools/reference_cursor.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
 import reference_menu   # scenes "menu-dev-hint", "sample-main-menu", "sample-main-menu-hint" and "sample-dialog-box" (tools/reference_menu.py)
@@ -2754,6 +2755,7 @@ SCENES["sample-main-menu"] = (lambda: sample_main_menu(reference_menu.MENU_BOX),
 SCENES["sample-main-menu-hint"] = (lambda: sample_main_menu(reference_menu.HINT_BOX), "shown")
 SCENES["sample-dialog-box"] = (lambda: reference_menu.dialog_box(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie),
                                None)
+SCENES["credits-box"] = (lambda: reference_credits.credits_box(Picture, SAMPLE_DISC_SOURCES), None)
 
 
 def main():

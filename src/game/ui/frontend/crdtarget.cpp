@@ -7,7 +7,6 @@
 #include "foundation/refstring.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
-#include "math/e_matrix.h"
 #include "registry/gameregistry.h"
 #include "threads/e_frameclock.h"
 #include "ui/base/uidelegate.h"
@@ -17,6 +16,8 @@
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui/framework/text/jottextfont.h"
 #include "ui/framework/text/jottextmarkup.h"
+#include "ui/framework/text/uitextfields.h"
+#include "ui/framework/text/uitextrender.h"
 #include "ui/frontend/mmutarget.h"
 #include "ui/frontend/uinames.h"
 
@@ -27,6 +28,7 @@ constexpr char16_t kLineFeed = 10;
 constexpr char16_t kReturn = 13;
 constexpr const char16_t* kSampleWord = u"Credits";   // measured once for the height of a line
 constexpr const char* kBoxShape = "0CRD_credits_box";
+constexpr u32 kWhite = 0xFFFFFF;
 
 bool EndsLine(char16_t c) { return c == 0 || c == kLineFeed || c == kReturn; }
 
@@ -324,8 +326,6 @@ void* CRDTarget::DrawCreditsBox(ERenderDevice* device, const UIRenderCallbackBlo
     const f32 boxAlpha = multiply[3] + add[3];
     const f32 colour[4] = {multiply[0] + add[0], multiply[1] + add[1], multiply[2] + add[2], multiply[3] + add[3]};
 
-    EMatrix4 identity;
-    EMatrix4::SetIdentity(identity);
     static char16_t scratch[kTextCapacity];
     f32 y = sScrollPosition;
     f32 first = 0.0f;
@@ -368,16 +368,17 @@ void* CRDTarget::DrawCreditsBox(ERenderDevice* device, const UIRenderCallbackBlo
                 layout = std::make_unique<JotTextMarkup>();
                 LayOutLine(*layout, scratch, text + pos, end - pos, left, right, y, mLineHeight, colour);
             }
+            // Drawn as a text field is, white through the box's colour transform, at the line's opacity.
             const f32 opacity = OpacityAt(y, top, bottom) * boxAlpha;
-            const f32 lineColour[4] = {colour[0], colour[1], colour[2], opacity};
-            const f32 lineMultiply[4] = {multiply[0], multiply[1], multiply[2], multiply[3] * opacity};
-            const f32 lineAdd[4] = {add[0], add[1], add[2], add[3] * opacity};
-            if (device && font->CanDraw()) {
-                font->Prepare();
-                font->SetSize(kTextSize);
-                font->SetColour(lineColour);
-                layout->Draw(device, &identity, lineMultiply, lineAdd);
-            }
+            const f32 transform[8] = {opacity, colour[0], colour[1], colour[2], 0.0f, 0.0f, 0.0f, 0.0f};
+            UITextRecord record;
+            record.inUse = 1;
+            record.colour = kWhite;
+            record.layout = layout.get();
+            UITextDrawState state;
+            state.colour = transform;
+            UIRenderText(&record, device, state);
+            record.layout = nullptr;
             height = layout->GetHeight();
         }
         const u32 next = end + BreakLength(text + end);
