@@ -1,6 +1,7 @@
 // A game-drawn panel as a panel screen draws it: the panel over the whole screen with a plain background
-// picture (an untextured shader) at background opacity 0.5, so that it draws translucent, and a label in colour
-// scheme 5 (white, shadowed), "Sample panel" in the sample disc's UI font (its page drawn from
+// picture (an untextured shader) at background opacity 0.5, its rectangle drawn with that alpha between the
+// translucent state's enable and disable (the untextured shader does not blend, so it covers the frame in its
+// grey), and a label in colour scheme 5 (white, shadowed), "Sample panel" in the sample disc's UI font (its page drawn from
 // tools/sample_disc/font.txt) at size 24, centred on (0.5, 0.5) of the screen; drawn through the console frame
 // device and the substitute's pixel pipeline over a dark blue frame. The frame matches the generator's picture
 // (tools/reference_panels.py, scene "panel-label").
@@ -74,7 +75,7 @@ protected:
     std::unique_ptr<PanelScreen> screen;
 };
 
-TEST_F(PanelPicture, ATranslucentBackgroundAndAShadowedLabelMatchTheGeneratorsPicture)
+TEST_F(PanelPicture, ABackgroundAtHalfOpacityAndAShadowedLabelMatchTheGeneratorsPicture)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
