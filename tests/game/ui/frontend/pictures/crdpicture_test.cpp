@@ -4,32 +4,23 @@
 // at y 290, where the lines fade towards the box's bottom; the stage (640 x 448) stretched over the 640 x 512
 // frame by the host's camera, drawn through the console frame device and the substitute's pixel pipeline over
 // black. The frame matches the generator's picture (tools/reference_credits.py, scene "credits-box").
-#include "../../../../engine/ngc/gx_test_support.h"
+#include "../../../support/font_picture_fixture.h"
 
 #include <memory>
 #include <string>
 
-#include "font/e_rfont.h"
 #include "foundation/refstring.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
-#include "material/e_rshader.h"
-#include "material/e_rtexture.h"
 #include "picture_compare.h"
-#include "resource/e_resourcesets.h"
-#include "resource_set_drain.h"
-#include "sample_font_sets.h"
 #include "sdk_picture.h"
-#include "sdk_raster.h"
 #include "threads/e_frameclock.h"
 #include "ui/framework/targets/uirendercallbackregistry.h"
 #include "ui/framework/text/uitextfont.h"
 #include "ui/frontend/crdtarget.h"
 
 namespace crdpicture_test {
-
-constexpr u32 kWidth = 640, kHeight = 512;
 
 // The text: three lines (the generator draws the same) in the first block read, then nothing.
 bool gLinesGiven = false;
@@ -39,21 +30,11 @@ void Blocks(RefWString& out, const char*)
     gLinesGiven = true;
 }
 
-class CreditsPicture : public GxStateFixture {
+class CreditsPicture : public FontPictureFixture {
 protected:
     void SetUp() override
     {
-        GxStateFixture::SetUp();
-        ERShader::InstallReader();
-        ERTexture::InstallReader();
-        ERFont::InstallReader();
-        gShaderSet.Init("shaders");
-        gTextureSet.Init("textures");
-        gFontSet.Init("fonts");
-        ERFont::sTextScale = 1.0f;
-        ERFont::sSecondTextScale = 1.0f;
-        SubRasterEnable(true);
-        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
+        FontPictureFixture::SetUp();
         savedFrameTime = EFrameClock::sFrameTime;
         CRDTarget::SetBlockSource(&Blocks);
         gLinesGiven = false;
@@ -64,24 +45,13 @@ protected:
         CRDTarget::SetBlockSource(nullptr);
         EFrameClock::sFrameTime = savedFrameTime;
         JotSetTextFont(previousFont);
-        if (font)
-            font->Release();
-        for (EResourceSet* set : {static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gTextureSet)}) {
-            set->PurgeAll();
-            DestroyTableResources(*set);
-            set->Shutdown();
-        }
-        gFontSet.Shutdown();
-        SubRasterEnable(false);
-        GxStateFixture::TearDown();
+        FontPictureFixture::TearDown();
     }
 
-    // The page's texture and shader entered in their sets, the font made and installed as the UI font.
+    // The font installed as the UI font.
     void LoadFont()
     {
-        std::string problem;
-        font = samplefont::Enter(SAMPLE_DISC_SOURCES, 0xD4D020ECu, false, &problem);
-        ASSERT_NE(font, nullptr) << problem;
+        EnterFont(0xD4D020ECu, false);
         text = std::make_unique<UIFontText>(font);
         previousFont = JotGetTextFont();
         JotSetTextFont(text.get());
@@ -101,7 +71,6 @@ protected:
         credits->DrawCreditsBox(device, &box);
     }
 
-    ERFont*                     font = nullptr;
     std::unique_ptr<UIFontText> text;
     JotTextFont*                previousFont = nullptr;
     std::unique_ptr<CRDTarget>  credits;
@@ -119,7 +88,7 @@ TEST_F(CreditsPicture, ThreeLinesAtAFixedRollPositionMatchTheGeneratorsPicture)
     ERenderDevice* device = gRenderer->GetDevice(0);
     ASSERT_NE(device, nullptr);
     DrawBox(device);   // the first draw: the first line at the box's bottom
-    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
+    ClearFrame();
     EXPECT_FLOAT_EQ(credits->GetLineHeight(), 14.0f);
     CRDTarget::SetScrollPosition(290.0f);
     DrawBox(device);

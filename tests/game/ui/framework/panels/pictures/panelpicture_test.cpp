@@ -5,31 +5,24 @@
 // tools/sample_disc/font.txt) at size 24, centred on (0.5, 0.5) of the screen; drawn through the console frame
 // device and the substitute's pixel pipeline over a dark blue frame. The frame matches the generator's picture
 // (tools/reference_panels.py, scene "panel-label").
-#include "../../../../../engine/ngc/gx_test_support.h"
+#include "../../../../support/font_picture_fixture.h"
 
 #include <memory>
 #include <string>
 
 #include "flat_shader.h"
-#include "font/e_rfont.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "material/e_rshader.h"
-#include "material/e_rtexture.h"
 #include "picture_compare.h"
-#include "resource/e_resourcesets.h"
-#include "resource_set_drain.h"
-#include "sample_font_sets.h"
 #include "sdk_picture.h"
-#include "sdk_raster.h"
 #include "ui/framework/panels/uidialogelements.h"
 #include "ui/framework/panels/uidialogpanel.h"
 #include "ui/framework/panels/uidialogtargetbase.h"
 
 namespace panelpicture_test {
 
-constexpr u32 kWidth = 640, kHeight = 512;
 constexpr u32 kBackground = 0xFF203050u;   // ARGB: a dark blue
 constexpr u32 kPictureId = 0x5A11E1u;
 
@@ -38,40 +31,21 @@ public:
     void Render(ERenderDevice* device) override { DrawPanels(device); }
 };
 
-class PanelPicture : public GxStateFixture {
+class PanelPicture : public FontPictureFixture {
 protected:
+    PanelPicture() : FontPictureFixture(kBackground) {}
     void SetUp() override
     {
-        GxStateFixture::SetUp();
+        FontPictureFixture::SetUp();
         ASSERT_EQ(gRenderer->InitGraphics(), 1);   // the screen's size, as the game's start-up sets it
-        ERShader::InstallReader();
-        ERTexture::InstallReader();
-        ERFont::InstallReader();
-        gShaderSet.Init("shaders");
-        gTextureSet.Init("textures");
-        gFontSet.Init("fonts");
-        ERFont::sTextScale = 1.0f;
-        ERFont::sSecondTextScale = 1.0f;
-        SubRasterEnable(true);
-        SubGxFillEfb(0, 0, kWidth, kHeight, kBackground);
     }
     void TearDown() override
     {
         screen.reset();
         UISetDialogFont(nullptr);
-        if (font)
-            font->Release();
-        for (EResourceSet* set : {static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gTextureSet)}) {
-            set->PurgeAll();
-            DestroyTableResources(*set);
-            set->Shutdown();
-        }
-        gFontSet.Shutdown();
-        SubRasterEnable(false);
-        GxStateFixture::TearDown();
+        FontPictureFixture::TearDown();
     }
 
-    ERFont*                      font = nullptr;
     std::unique_ptr<PanelScreen> screen;
 };
 
@@ -79,9 +53,7 @@ TEST_F(PanelPicture, ABackgroundAtHalfOpacityAndAShadowedLabelMatchTheGenerators
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    std::string problem;
-    font = samplefont::Enter(SAMPLE_DISC_SOURCES, 0xD4D020ECu, false, &problem);
-    ASSERT_NE(font, nullptr) << problem;
+    EnterFont(0xD4D020ECu, false);
     UISetDialogFont(font);
     mattest::AddFlatShader(kPictureId);
 
