@@ -322,6 +322,8 @@ void* CRDTarget::DrawCreditsBox(ERenderDevice* device, const UIRenderCallbackBlo
         sScrollPosition = boxBottom - mLineHeight;
         LoadFirstBlock();
     }
+    if (!(mLineHeight > 0.0f))
+        return nullptr;   // a font that measures no height: nothing to roll
     const f32 bottom = boxBottom - mLineHeight;
     const f32 boxAlpha = multiply[3] + add[3];
     const f32 colour[4] = {multiply[0] + add[0], multiply[1] + add[1], multiply[2] + add[2], multiply[3] + add[3]};
@@ -379,7 +381,8 @@ void* CRDTarget::DrawCreditsBox(ERenderDevice* device, const UIRenderCallbackBlo
             state.colour = transform;
             UIRenderText(&record, device, state);
             record.layout = nullptr;
-            height = layout->GetHeight();
+            if (layout->GetHeight() > 0.0f)
+                height = layout->GetHeight();
         }
         const u32 next = end + BreakLength(text + end);
         if (!walkedTop) {

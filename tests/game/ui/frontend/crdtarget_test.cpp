@@ -304,6 +304,23 @@ TEST_F(CRDTest, EmptyCreditsEndTheRollAtOnceWithoutHanging)
     EXPECT_TRUE(credits->IsDone());
 }
 
+// A font that measures no height would never fill the box: nothing is rolled.
+class FlatFont : public UITestFont {
+public:
+    EVector2 Measure(const char16_t* text) override { return EVector2{UITestFont::Measure(text).x, 0.0f}; }
+};
+
+TEST_F(CRDTest, AFontWithoutHeightRollsNothing)
+{
+    StartWith({u"One\nTwo\n"});
+    MakeRolling();
+    FlatFont flat;
+    DrawBox();
+    EXPECT_TRUE(flat.draws.empty());
+    EXPECT_TRUE(font.draws.empty());
+    EXPECT_TRUE(credits->IsRunning());
+}
+
 TEST_F(CRDTest, ATooWideLineIsCutAtItsLastBlankOrBarAndALineWithNeitherOverflows)
 {
     // The box is 70 units wide: ten glyphs of 7.
