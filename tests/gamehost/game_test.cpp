@@ -527,11 +527,12 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
     // year of a fixed Date and the colour a Color reads back from the card once set (0x3366CC); the card's own script traces the
     // text of its caption field, bound to a variable the field defines with its initial text; the card's clip
     // actions trace two more (further below); the main menu's movie one as it loads, and the HUD's movie two
-    // more once live play has begun (below).
+    // more once live play has begun (below), and the message box's movie one as it loads with the HUD's host.
     const std::regex trace("JotTrace: [^\n]*\n");
     const auto traceLines =
         std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), trace), std::sregex_iterator());
-    EXPECT_EQ(traceLines, 10) << run.out;
+    EXPECT_EQ(traceLines, 11) << run.out;
+    EXPECT_NE(run.out.find("\nJotTrace: message box movie loaded\n"), std::string::npos) << run.out;
     // The XML text is parsed by the game's reader, which the host installs as the player's XML provider.
     ExpectInOrder(run.out, {"\nJotTrace: 240x56\n", "JotTrace: TITLE CARD RATIO 4\n", "JotTrace: card w=240\n",
                             "JotTrace: Date 2010, Color 3368652\n"});
