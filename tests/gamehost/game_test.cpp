@@ -860,6 +860,28 @@ TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMain
     EXPECT_EQ(WithoutHostTime(again.out), WithoutHostTime(run.out));
 }
 
+// The recorded road to the credits (tools/sample_disc/credits_input.txt): the main menu's third choice opens the
+// credits, whose movie the root movie loads from the menu's data set; the roll runs until the recorded B ends
+// the credits, which fade out, and the menu deletes them and stays.
+TEST_F(Game, TheMainMenusCreditsChoiceRollsTheCreditsUntilTheirCancelAndTheMenuStays)
+{
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 700, {}, gamelog::Replaying("credits"));
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    std::smatch made, gone;
+    ASSERT_TRUE(std::regex_search(run.out, made, std::regex("game: screen 0CRDTarget made at frame ([0-9]+)\n")))
+        << run.out;
+    ASSERT_TRUE(std::regex_search(run.out, gone, std::regex("game: screen 0CRDTarget destroyed at frame ([0-9]+)\n")))
+        << run.out;
+    EXPECT_EQ(std::stoi(made[1]), 420) << "the recorded A on the third choice";
+    // B at 650: the 250 ms fade out (the tween's end at once in the sample root movie), its callback a frame
+    // later, and the menu's next update.
+    EXPECT_GT(std::stoi(gone[1]), 650);
+    EXPECT_LT(std::stoi(gone[1]), 660);
+    ExpectInOrder(run.out, {"JotTrace: main menu movie loaded\n", "JotTrace: credits movie loaded\n"});
+    EXPECT_NE(LastLine(run.out).find("; main machine state 7; no lot"), std::string::npos) << run.out;
+}
+
 u32 WavWord(const Bytes& b, size_t at) { return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24; }
 u32 WavHalf(const Bytes& b, size_t at) { return u32(b[at]) | u32(b[at + 1]) << 8; }
 
