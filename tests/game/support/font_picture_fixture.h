@@ -6,9 +6,13 @@
 
 #include "../../engine/ngc/gx_test_support.h"
 
+#include <functional>
 #include <string>
 
 #include "font/e_rfont.h"
+#include "graphics/e_camera.h"
+#include "graphics/e_renderdevice.h"
+#include "graphics/e_renderer.h"
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
 #include "resource/e_resourcesets.h"
@@ -60,6 +64,21 @@ protected:
         ASSERT_NE(font, nullptr) << problem;
     }
     void ClearFrame() { SubGxFillEfb(0, 0, kWidth, kHeight, mBackground); }
+
+    // `draw` with the device, as the game draws screen fractions: over the whole 640 x 512 frame of the 50 Hz
+    // mode (the fixture starts the graphics device alone, without the renderer that knows the mode).
+    void DrawOverTheFrame(const std::function<void(ERenderDevice*)>& draw)
+    {
+        ECamera camera;
+        const f32 frame[4] = {0.0f, 0.0f, f32(kWidth), f32(kHeight)};
+        camera.SetTargetRect(frame);
+        ECamera::SetCurrent(&camera);
+        ERenderDevice* device = gRenderer->GetDevice(0);
+        ASSERT_NE(device, nullptr);
+        draw(device);
+        gRenderer->ReleaseDevice(device);
+        ECamera::SetCurrent(nullptr);
+    }
 
     ERFont* font = nullptr;
 

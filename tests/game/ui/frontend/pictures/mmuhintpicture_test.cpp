@@ -37,19 +37,10 @@ protected:
     // The font entered under the default font's id.
     void LoadFont() { EnterFont(GameRegistry::kDefaultFontId, true); }
 
-    // Drawn as the game draws it: the screen fractions over the 640 x 512 frame of the 50 Hz mode (the
-    // fixture starts the graphics device alone, without the renderer that knows the mode).
+    // Drawn as the game draws it.
     void Render()
     {
-        ECamera camera;
-        const f32 frame[4] = {0.0f, 0.0f, f32(kWidth), f32(kHeight)};
-        camera.SetTargetRect(frame);
-        ECamera::SetCurrent(&camera);
-        ERenderDevice* device = gRenderer->GetDevice(0);
-        ASSERT_NE(device, nullptr);
-        menu->Render(device);
-        gRenderer->ReleaseDevice(device);
-        ECamera::SetCurrent(nullptr);
+        DrawOverTheFrame([this](ERenderDevice* device) { menu->Render(device); });
     }
 
     std::unique_ptr<MMUTarget> menu;

@@ -72,15 +72,7 @@ TEST_F(PanelPicture, ABackgroundAtHalfOpacityAndAShadowedLabelMatchTheGenerators
     label->SetColourScheme(5);
     label->SetPosition(UIPair{0.5f, 0.5f});
 
-    ECamera camera;
-    const f32 frame[4] = {0.0f, 0.0f, f32(kWidth), f32(kHeight)};
-    camera.SetTargetRect(frame);
-    ECamera::SetCurrent(&camera);
-    ERenderDevice* device = gRenderer->GetDevice(0);
-    ASSERT_NE(device, nullptr);
-    screen->Render(device);
-    gRenderer->ReleaseDevice(device);
-    ECamera::SetCurrent(nullptr);
+    DrawOverTheFrame([this](ERenderDevice* device) { screen->Render(device); });
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("panel-label-efb"), "panel-label"));
 }
 
