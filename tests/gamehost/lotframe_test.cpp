@@ -108,6 +108,20 @@ protected:
         return sSecond;
     }
     static std::string FirstDump() { return sScratch + "/first"; }
+    // Frame `frame` of the first run's dump; empty, with the failure, when the run did not end well or the
+    // frame was not dumped.
+    static Picture FirstRunFrame(int frame)
+    {
+        const Outcome& run = FirstRun();
+        if (!run.exited || run.code != 0) {
+            ADD_FAILURE() << run.out;
+            return Picture{};
+        }
+        Picture picture = ReadPicture(DumpedFrame(FirstDump(), frame));
+        if (picture.Empty())
+            ADD_FAILURE() << "frame " << frame << " was not dumped";
+        return picture;
+    }
     static std::string SecondDump() { return sScratch + "/second"; }
 
 private:
@@ -222,11 +236,8 @@ TEST_F(LotFrame, ABootFrameShowsTheRootMoviesTitleCardAsTheMovieSourceDrawsIt)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    const Outcome& run = FirstRun();
-    ASSERT_TRUE(run.exited) << run.out;
-    ASSERT_EQ(run.code, 0) << run.out;
-    const Picture card = ReadPicture(DumpedFrame(FirstDump(), kBootCardFrame));
-    ASSERT_FALSE(card.Empty()) << "frame " << kBootCardFrame << " was not dumped";
+    const Picture card = FirstRunFrame(kBootCardFrame);
+    ASSERT_FALSE(card.Empty());
     EXPECT_TRUE(PicturesMatch(card, ReferencePicture("sample-boot-card-shown"), "sample-boot-card"));
 }
 
@@ -237,17 +248,14 @@ TEST_F(LotFrame, ALogoFrameShowsTheStudioLineThroughThePanelsAsTheGeneratorDraws
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    const Outcome& run = FirstRun();
-    ASSERT_TRUE(run.exited) << run.out;
-    ASSERT_EQ(run.code, 0) << run.out;
-    const auto entries = gamelog::StateEntries(run.out);
+    const Picture frame = FirstRunFrame(kLogoFrame);
+    ASSERT_FALSE(frame.Empty());
+    const auto entries = gamelog::StateEntries(FirstRun().out);
     const auto logo = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.first == kLogoState; });
-    ASSERT_NE(logo, entries.end()) << run.out;
+    ASSERT_NE(logo, entries.end()) << FirstRun().out;
     EXPECT_LT(logo->second + 25, kLogoFrame) << "faded in by then";
     ASSERT_NE(logo + 1, entries.end());
     EXPECT_GT((logo + 1)->second, kLogoFrame) << "still the logo";
-    const Picture frame = ReadPicture(DumpedFrame(FirstDump(), kLogoFrame));
-    ASSERT_FALSE(frame.Empty()) << "frame " << kLogoFrame << " was not dumped";
     EXPECT_TRUE(PicturesMatch(frame, ReferencePicture("sample-logo-shown"), "sample-logo"));
 }
 
