@@ -398,8 +398,12 @@ void* CRDTarget::DrawCreditsBox(ERenderDevice* device, const UIRenderCallbackBlo
         EndRoll();
         return nullptr;
     }
-    const f32 speed = RollSpeed(boxBottom - top);
-    sScrollPosition -= speed < first ? speed : first;
+    // Never more than the top line's height, so that no line is skipped (a box grown since the last call may
+    // hold no line yet: then the text moves up into it at the plain speed).
+    f32 speed = RollSpeed(boxBottom - top);
+    if (walkedTop && speed > first)
+        speed = first;
+    sScrollPosition -= speed;
     if (sScrollPosition >= top)
         return nullptr;
     // The topmost line has left the box.

@@ -252,6 +252,12 @@ TEST_F(CRDTest, TheRollMovesATenthOfTheBoxASecondFasterWithRStoppedWithLAndNever
         DrawBox();
         EXPECT_NEAR(200.0f - CRDTarget::GetScrollPosition(), c.step, 1e-4f);
     }
+    // Below the box (a box that shrank): no line in view, the text moves up at the plain speed.
+    CRDTarget::SetScrollPosition(400.0f);
+    font.draws.clear();
+    DrawBox();
+    EXPECT_TRUE(font.draws.empty());
+    EXPECT_NEAR(400.0f - CRDTarget::GetScrollPosition(), 0.5266667f, 1e-4f);
 }
 
 TEST_F(CRDTest, TheBlocksFollowInTurnAndStartAgainAfterTheTenth)
