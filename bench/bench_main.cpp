@@ -44,6 +44,8 @@ const Pair kPairs[] = {
      "a plain switch loop over the same stream bytes on native integers", 2.0},
     {"uishapes", "UI host: a front-end screen of 40 shapes, 10 bitmaps, 20 marked-up text fields and a mask updated and drawn into the render-command recorder (under 1 ms)",
      "the same triangles and state calls written straight into the recorder", 5.0},
+    {"credits", "credits box: a frame of the roll, twenty visible marked-up lines laid out and drawn (at most 0.5 ms)",
+     "drawing the same twenty lines laid out once", 5.0},
 };
 
 // A row of the closing table measured against a time budget instead of a reference.
@@ -55,6 +57,7 @@ struct Budget {
 
 const Budget kBudgets[] = {
     {"kinframe/engine", "eight people's character work a frame (the pair above), on one core", 2.0},
+    {"credits/engine", "a frame of the credits box (the pair above), on one core", 0.5},
     {"raster/frame", "pixel pipeline: a 640 x 512 frame of rectangles and lit strips, display copy included", 20.0},
     {"game/frame", "the game headless on the virtual clock, sample disc: host time a frame (the sample lot)", 0.5},
     {"lot/engine", "a frame of the sample lot in live play, the engine's share of drawing it (scene walk, culling, render and display lists)", 1.0},

@@ -414,11 +414,13 @@ import zlib
 import reference_anim   # the people's animations posed (tools/reference_anim.py)
 import reference_censor   # scene "censor-boxes" (tools/reference_censor.py)
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
+import reference_credits   # scene "credits-box" (tools/reference_credits.py)
 import reference_cursor   # scenes "cursor-visuals" and "cursor-wall-strip" (tools/reference_cursor.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
 import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (tools/reference_kin_shadow.py)
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
 import reference_menu   # scenes "menu-dev-hint", "sample-main-menu", "sample-main-menu-hint" and "sample-dialog-box" (tools/reference_menu.py)
+import reference_panels   # scenes "panel-label" and "sample-logo" (tools/reference_panels.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
@@ -2774,6 +2776,9 @@ SCENES["sample-main-menu"] = (lambda: sample_main_menu(reference_menu.MENU_BOX),
 SCENES["sample-main-menu-hint"] = (lambda: sample_main_menu(reference_menu.HINT_BOX), "shown")
 SCENES["sample-dialog-box"] = (lambda: reference_menu.dialog_box(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie),
                                None)
+SCENES["credits-box"] = (lambda: reference_credits.credits_box(Picture, SAMPLE_DISC_SOURCES), None)
+SCENES["panel-label"] = (lambda: reference_panels.panel_label(Picture, SAMPLE_DISC_SOURCES), None)
+SCENES["sample-logo"] = (lambda: reference_panels.sample_logo(Picture, SAMPLE_DISC_SOURCES, draw_root_card), DEVICE_TAPS)
 
 
 def main():

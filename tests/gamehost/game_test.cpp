@@ -527,11 +527,12 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
     // year of a fixed Date and the colour a Color reads back from the card once set (0x3366CC); the card's own script traces the
     // text of its caption field, bound to a variable the field defines with its initial text; the card's clip
     // actions trace two more (further below); the main menu's movie one as it loads, and the HUD's movie two
-    // more once live play has begun (below).
+    // more once live play has begun (below), and the message box's movie one as it loads with the HUD's host.
     const std::regex trace("JotTrace: [^\n]*\n");
     const auto traceLines =
         std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), trace), std::sregex_iterator());
-    EXPECT_EQ(traceLines, 10) << run.out;
+    EXPECT_EQ(traceLines, 11) << run.out;
+    EXPECT_NE(run.out.find("\nJotTrace: message box movie loaded\n"), std::string::npos) << run.out;
     // The XML text is parsed by the game's reader, which the host installs as the player's XML provider.
     ExpectInOrder(run.out, {"\nJotTrace: 240x56\n", "JotTrace: TITLE CARD RATIO 4\n", "JotTrace: card w=240\n",
                             "JotTrace: Date 2010, Color 3368652\n"});
@@ -857,6 +858,28 @@ TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMain
     ASSERT_TRUE(again.exited) << again.out;
     EXPECT_EQ(again.code, 0) << again.out;
     EXPECT_EQ(WithoutHostTime(again.out), WithoutHostTime(run.out));
+}
+
+// The recorded road to the credits (tools/sample_disc/credits_input.txt): the main menu's third choice opens the
+// credits, whose movie the root movie loads from the menu's data set; the roll runs until the recorded B ends
+// the credits, which fade out, and the menu deletes them and stays.
+TEST_F(Game, TheMainMenusCreditsChoiceRollsTheCreditsUntilTheirCancelAndTheMenuStays)
+{
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 700, {}, gamelog::Replaying("credits"));
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    std::smatch made, gone;
+    ASSERT_TRUE(std::regex_search(run.out, made, std::regex("game: screen 0CRDTarget made at frame ([0-9]+)\n")))
+        << run.out;
+    ASSERT_TRUE(std::regex_search(run.out, gone, std::regex("game: screen 0CRDTarget destroyed at frame ([0-9]+)\n")))
+        << run.out;
+    EXPECT_EQ(std::stoi(made[1]), 420) << "the recorded A on the third choice";
+    // B at 650: the 250 ms fade out (the tween's end at once in the sample root movie), its callback a frame
+    // later, and the menu's next update.
+    EXPECT_GT(std::stoi(gone[1]), 650);
+    EXPECT_LT(std::stoi(gone[1]), 660);
+    ExpectInOrder(run.out, {"JotTrace: main menu movie loaded\n", "JotTrace: credits movie loaded\n"});
+    EXPECT_NE(LastLine(run.out).find("; main machine state 7; no lot"), std::string::npos) << run.out;
 }
 
 u32 WavWord(const Bytes& b, size_t at) { return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24; }

@@ -2,7 +2,8 @@
 // through the rasteriser, matches the reference picture the generator draws of the lot from the sample disc's
 // readable sources (tests/data/pictures/sample-lot-shown.png, tools/make_reference_pictures.py), as does a
 // frame behind the loading screen on the way (loading-overlay-shown.png); a boot frame of the same run matches
-// the generator's picture of the root movie's title card; and two runs dump the same frames, byte for byte.
+// the generator's picture of the root movie's title card, a logo frame its picture of the studio line drawn
+// through the panels; and two runs dump the same frames, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +42,10 @@ constexpr int kLoadingFrame = 502;
 // A boot frame, black but for the sample root movie's title card, which the UI host draws over every frame while
 // the UI is on; the lot frames show it too, over the lot.
 constexpr int kBootCardFrame = 25;
+// The studio logo (the main machine's state 3, entered near game frame 78 and faded in over a second of 25
+// frames) holds its studio line fully shown until its sixth second.
+constexpr int kLogoFrame = 150;
+constexpr int kLogoState = 3;
 constexpr int kAfternoonFrame = 632;
 // The dump runs one frame behind the game's count (the first frame is shown at the game's second), so the
 // run goes a little past the last frame compared.
@@ -103,6 +108,20 @@ protected:
         return sSecond;
     }
     static std::string FirstDump() { return sScratch + "/first"; }
+    // Frame `frame` of the first run's dump; empty, with the failure, when the run did not end well or the
+    // frame was not dumped.
+    static Picture FirstRunFrame(int frame)
+    {
+        const Outcome& run = FirstRun();
+        if (!run.exited || run.code != 0) {
+            ADD_FAILURE() << run.out;
+            return Picture{};
+        }
+        Picture picture = ReadPicture(DumpedFrame(FirstDump(), frame));
+        if (picture.Empty())
+            ADD_FAILURE() << "frame " << frame << " was not dumped";
+        return picture;
+    }
     static std::string SecondDump() { return sScratch + "/second"; }
 
 private:
@@ -217,12 +236,27 @@ TEST_F(LotFrame, ABootFrameShowsTheRootMoviesTitleCardAsTheMovieSourceDrawsIt)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    const Outcome& run = FirstRun();
-    ASSERT_TRUE(run.exited) << run.out;
-    ASSERT_EQ(run.code, 0) << run.out;
-    const Picture card = ReadPicture(DumpedFrame(FirstDump(), kBootCardFrame));
-    ASSERT_FALSE(card.Empty()) << "frame " << kBootCardFrame << " was not dumped";
+    const Picture card = FirstRunFrame(kBootCardFrame);
+    ASSERT_FALSE(card.Empty());
     EXPECT_TRUE(PicturesMatch(card, ReferencePicture("sample-boot-card-shown"), "sample-boot-card"));
+}
+
+// The logo state's frame: black, its studio line drawn through the game-drawn panels (the UI string
+// "tarvo_logo_brand" in the UI font, white, size 12, the line's bottom at y 0.88 of the screen, centred), and the
+// root movie's title card over it as on every frame.
+TEST_F(LotFrame, ALogoFrameShowsTheStudioLineThroughThePanelsAsTheGeneratorDrawsIt)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const Picture frame = FirstRunFrame(kLogoFrame);
+    ASSERT_FALSE(frame.Empty());
+    const auto entries = gamelog::StateEntries(FirstRun().out);
+    const auto logo = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.first == kLogoState; });
+    ASSERT_NE(logo, entries.end()) << FirstRun().out;
+    EXPECT_LT(logo->second + 25, kLogoFrame) << "faded in by then";
+    ASSERT_NE(logo + 1, entries.end());
+    EXPECT_GT((logo + 1)->second, kLogoFrame) << "still the logo";
+    EXPECT_TRUE(PicturesMatch(frame, ReferencePicture("sample-logo-shown"), "sample-logo"));
 }
 
 TEST_F(LotFrame, TwoRunsOnTheVirtualClockDumpTheSameFramesByteForByte)

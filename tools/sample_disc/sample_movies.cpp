@@ -12,10 +12,12 @@
 
 namespace sampledisc {
 
-const char* const kSampleMovies[] = {"q7x_root", "q7x_hud", "q7x_mmu", "q7x_g2d"};
+const char* const kSampleMovies[] = {"q7x_root", "q7x_hud", "q7x_mmu", "q7x_g2d", "q7x_crd", "q7x_mdi"};
 const char* const kHudMovie = "q7x_hud";
 const char* const kMenuMovie = "q7x_mmu";
 const char* const kDialogMovie = "q7x_g2d";
+const char* const kCreditsMovie = "q7x_crd";
+const char* const kMessageMovie = "q7x_mdi";
 const size_t      kSampleMovieCount = sizeof kSampleMovies / sizeof kSampleMovies[0];
 
 const ScreenMovie kCakMovies[] = {
@@ -96,9 +98,11 @@ bool AddMovies(const std::string& sources, std::vector<Resource>* out, std::stri
         const char*              what;
     };
     const Holder holders[] = {
-        {{kHudMovie, kDialogMovie}, "globalui",
-         "global UI package \"globalui\" (the HUD's and the dialog box's movies, movies/q7x_hud.txt, q7x_g2d.txt)"},
-        {{kMenuMovie}, "mainmenu", "data set \"mainmenu\" (the main menu's movie, movies/q7x_mmu.txt)"}};
+        {{kHudMovie, kDialogMovie, kMessageMovie}, "globalui",
+         "global UI package \"globalui\" (the HUD's, the dialog box's and the message box's movies, "
+         "movies/q7x_hud.txt, q7x_g2d.txt, q7x_mdi.txt)"},
+        {{kMenuMovie, kCreditsMovie}, "mainmenu",
+         "data set \"mainmenu\" (the main menu's and the credits' movies, movies/q7x_mmu.txt, q7x_crd.txt)"}};
     for (const Holder& holder : holders) {
         const u32 datasetId = EResourceNameToId(holder.dataset);
         const auto dataset = std::find_if(out->begin(), out->end(), [datasetId](const Resource& r) {

@@ -31,12 +31,14 @@ extern const size_t      kCakMovieCount;
 // Every sample movie as a resource of the "flashes" set, the create-a-character screens' under their names; false (with the reason) when a source cannot be
 // read or is malformed. The HUD's movie is also the member of the global UI package ("globalui" of the
 // "datasets" set in `out`, which it replaces): the HUD holds that package while it lives, so the movie is
-// resident by the time the root movie asks for it; the dialog box's movie is its other member. The main menu's
-// movie is likewise the member of the data set "mainmenu", which the menu's entry loads before the menu opens
-// its screen.
+// resident by the time the root movie asks for it; the dialog box's and the message box's movies are its other
+// members. The main menu's movie is likewise a member of the data set "mainmenu", which the menu's entry loads
+// before the menu opens its screen; the credits' movie, which the menu opens, is the other.
 extern const char* const kHudMovie;
 extern const char* const kMenuMovie;
 extern const char* const kDialogMovie;
+extern const char* const kCreditsMovie;
+extern const char* const kMessageMovie;
 bool AddMovies(const std::string& sources, std::vector<Resource>* out, std::string* problem);
 
 }   // namespace sampledisc

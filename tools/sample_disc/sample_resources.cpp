@@ -429,6 +429,44 @@ bool ReadStrings(const std::string& path, std::map<std::string, std::string>* st
     return true;
 }
 
+// The credit blocks of credits.txt as the UI strings "creditsblock0" .. "creditsblock9" in `strings`: a line
+// "block N" starts block N, its lines follow, joined by line feeds (the last one's too). False with the reason
+// for a malformed block line, a block given twice or a key the strings already have.
+bool ReadCreditBlocks(const std::string& path, std::map<std::string, std::string>* strings, std::string* problem)
+{
+    std::ifstream in(path);
+    if (!in) {
+        *problem = path + ": cannot be read";
+        return false;
+    }
+    std::map<std::string, std::string> blocks;
+    std::string line, key;
+    for (u32 number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line[0] == '#')
+            continue;
+        if (line.rfind("block ", 0) == 0) {
+            const std::string digit = line.substr(6);
+            key = "creditsblock" + digit;
+            if (digit.size() != 1 || digit[0] < '0' || digit[0] > '9' || !blocks.emplace(key, "").second) {
+                *problem = path + ":" + std::to_string(number) + ": not \"block N\" with a new digit N";
+                return false;
+            }
+            continue;
+        }
+        if (key.empty()) {
+            *problem = path + ":" + std::to_string(number) + ": text before the first \"block\" line";
+            return false;
+        }
+        blocks[key] += line + "\n";
+    }
+    for (const auto& [name, text] : blocks)
+        if (!strings->emplace(name, text).second) {
+            *problem = path + ": " + name + " is in ui_strings.txt too";
+            return false;
+        }
+    return true;
+}
+
 // UTF-8 text as big-endian UTF-16 units with a terminating 0 (characters beyond the first plane as '?').
 Bytes Utf16(const std::string& text)
 {
@@ -516,6 +554,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
 {
     std::map<std::string, std::string> strings, hudStrings, memCardStrings;
     if (!ReadStrings(sources + "/ui_strings.txt", &strings, problem) ||
+        !ReadCreditBlocks(sources + "/credits.txt", &strings, problem) ||
         !ReadStrings(sources + "/hud_strings.txt", &hudStrings, problem) ||
         !ReadStrings(sources + "/memcard_strings.txt", &memCardStrings, problem))
         return {};
@@ -607,7 +646,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         row.second = house.second;
     }
     add("quickdatas", 0x61621C5C, UIText(strings, hudStrings, memCardStrings, houses, hudTables.titles),
-        "UI text \"lopaui\" (ui_strings.txt, hud_strings.txt, memcard_strings.txt; \"HouseData\" rows, lot.txt and hud_tables.txt; "
+        "UI text \"lopaui\" (ui_strings.txt, credits.txt, hud_strings.txt, memcard_strings.txt; \"HouseData\" rows, lot.txt and hud_tables.txt; "
         "\"RepTitleTable\", hud_tables.txt)");
     for (const HudPictureSource& picture : hudTables.pictures)
         add("shaders", picture.id, FlatShader(picture.colour), "a picture the HUD binds (hud_tables.txt)");

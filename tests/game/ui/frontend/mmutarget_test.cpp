@@ -20,13 +20,16 @@
 #include "stubs/modes_gameflow_stub.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/dialogs/g2dtarget.h"
+#include "ui/framework/drawing/uishapedrawing.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/frontend/crdtarget.h"
 #include "ui/frontend/mmutarget.h"
 #include "ui/framework/targets/uihandlerlist.h"
 #include "ui/framework/targets/uilists.h"
 #include "ui/framework/targets/uisoundregistry.h"
+#include "recording_render_device.h"
 #include "ui_flow_harness.h"
+#include "ui_test_font.h"
 
 namespace mmutarget_test {
 
@@ -72,7 +75,8 @@ protected:
                                       {"default_player1_first_name", u"Ann"},
                                       {"default_player1_last_name", u"Ames"},
                                       {"default_player2_first_name", u"Bo"},
-                                      {"default_player2_last_name", u"Bell"}}),
+                                      {"default_player2_last_name", u"Bell"},
+                                      {"creditsblock0", u"Credits\nFirst line\nSecond line\n"}}),
              Strings("MemCardStrings", {{"ngc_newgame_body", u"Start a new game?"}}),
              Strings("HouseData", {{"house 05", u"Fifth house"}})});
         std::string problem;
@@ -495,6 +499,7 @@ protected:
         std::string problem;
         ASSERT_TRUE(flow.AddMovie("q7x_mmu", &problem)) << problem;
         ASSERT_TRUE(flow.AddMovie("q7x_g2d", &problem)) << problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_crd", &problem)) << problem;
     }
     // The menu made and its movie loaded (the movie asks "MMU_exists" as it loads).
     void MakeLoaded()
@@ -562,6 +567,56 @@ TEST_F(MMUMovieTest, TheMenusMovieOpensTheDevelopmentMenuAndStartsTheChosenLot)
     PressAndWait(PAD_BUTTON_A);
     EXPECT_EQ(gStart.lot, 16);
     EXPECT_EQ(Flows(), std::vector<s32>{FlowGotoTarget::kInGame}) << "\"HUD_\"";
+}
+
+// The credits through the sample disc's movies: the gameplay menu's third choice opens screen 42, which the root
+// movie loads (q7x_crd.txt) over the hidden menu; the roll starts when the fade-in's callback comes back, the
+// box's render callback rolls the text while the host draws, and the credits' cancel fades them out, after
+// which the menu deletes them and is back at the gameplay choices, its keys its own again.
+TEST_F(MMUMovieTest, TheCreditsChoiceRollsTheCreditsAndTheirCancelGoesBackToTheGameplayMenu)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    MakeLoaded();
+    PressAndWait(PAD_BUTTON_DOWN);
+    PressAndWait(PAD_BUTTON_DOWN);
+    EXPECT_EQ(menu->GetGameplayChoice(), 2);
+    PressAndWait(PAD_BUTTON_A);
+    CRDTarget* credits = menu->GetCredits();
+    ASSERT_NE(credits, nullptr);
+    EXPECT_EQ(menu->GetMenuState(), 2);
+    for (int i = 0; i < 60 && !credits->IsLoaded(); ++i)
+        flow.Frames(1);
+    ASSERT_TRUE(credits->IsLoaded()) << "the credits' movie did not load";
+    flow.Frames(3);
+    EXPECT_TRUE(credits->IsRunning()) << "the fade-in's callback starts the roll";
+    EXPECT_EQ(Read("0CRD_credits_done"), "0");
+    {
+        // The host's draw reaches the box's render callback: the first line starts at the box's bottom.
+        UITestFont font;
+        RecordingRenderDevice device;
+        UIInstallShapeDrawing();
+        flow.Host()->Render(&device);
+        ASSERT_NE(credits->GetUnreadText(), nullptr) << "the first draw reads the first block";
+        ASSERT_FALSE(font.draws.empty());
+        EXPECT_EQ(font.draws[0].text, u"Credits");
+        const f32 start = CRDTarget::GetScrollPosition();
+        flow.Host()->Render(&device);
+        EXPECT_LT(CRDTarget::GetScrollPosition(), start) << "the roll moves up";
+        UIRemoveShapeDrawing();
+    }
+
+    PressAndWait(PAD_BUTTON_DOWN);
+    EXPECT_EQ(menu->GetGameplayChoice(), 2) << "the menu takes no key while the credits show";
+    PressAndWait(PAD_BUTTON_B);   // the credits' cancel: "CRD_end_credits"
+    for (int i = 0; i < 10 && menu->GetCredits(); ++i)
+        flow.Frames(1);
+    EXPECT_EQ(menu->GetCredits(), nullptr) << "faded out and deleted";
+    EXPECT_EQ(menu->GetMenuState(), 0);
+    EXPECT_EQ(History(), std::vector<s32>{0});
+    const s32 choice = menu->GetGameplayChoice();
+    PressAndWait(PAD_BUTTON_DOWN);
+    EXPECT_NE(menu->GetGameplayChoice(), choice) << "the menu's keys again";
 }
 
 } // namespace mmutarget_test

@@ -21,6 +21,9 @@
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui/framework/text/jottextmarkup.h"
+#include "recording_render_device.h"
+#include "ui/framework/text/uitextprovider.h"
+#include "ui/framework/text/uitextrender.h"
 #include "ui_flow_harness.h"
 #include "ui_test_font.h"
 
@@ -277,6 +280,72 @@ TEST_F(MDITest, CloseEmptiesTheQueueAndTheBoxFadesOutWithTheHideCallback)
         flow.Frames(1);
     EXPECT_EQ(box->IsVisible(), 0u) << "hidden by the movie's hide callback";
     EXPECT_EQ(box->IsActive(), 0u);
+}
+
+// The sample disc's message box movie (q7x_mdi.txt) in the harness: the root movie loads it on "_level5" when
+// the box opens screen 66, the movie asks "0MDI_exists", and the host's draw shows the shown message's title and
+// body in the movie's text fields, which take each new message's texts when the game shows it.
+class MDIMovieTest : public MDITest {
+protected:
+    void SetUp() override
+    {
+        MDITest::SetUp();
+        box.reset();
+        flow.UseDouble("");
+        UIInstallTextProvider();
+        UIInstallTextDrawing();
+        JotSetTextFont(&font);   // the drawing's install names the game's font
+        std::string problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_mdi", &problem)) << problem;
+        box = std::make_unique<MDITarget>();
+    }
+    void TearDown() override
+    {
+        UIRemoveTextProvider();
+        MDITest::TearDown();
+    }
+    // The words the host's draw shows.
+    std::vector<std::u16string> Drawn()
+    {
+        font.draws.clear();
+        RecordingRenderDevice device;
+        flow.Host()->Render(&device);
+        std::vector<std::u16string> words;
+        for (const UITestFontDraw& d : font.draws)
+            words.push_back(d.text);
+        return words;
+    }
+    static bool Has(const std::vector<std::u16string>& words, const char16_t* word)
+    {
+        return std::find(words.begin(), words.end(), word) != words.end();
+    }
+};
+
+TEST_F(MDIMovieTest, AQueuedMessageIsDrawnInTheMoviesFieldsAndTheNextReplacesIt)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    box->QueueMessage(Message(u"First news", u"Hello"));
+    box->QueueMessage(Message(u"Second news"));
+    ASSERT_LT(RunUntilActive(), 60u);
+    for (int i = 0; i < 60 && !box->IsVisible(); ++i)
+        flow.Frames(1);
+    ASSERT_EQ(box->IsVisible(), 1u) << "the movie did not load";
+    flow.Frames(2);
+    std::vector<std::u16string> words = Drawn();
+    EXPECT_TRUE(Has(words, u"Hello")) << "the title";
+    EXPECT_TRUE(Has(words, u"First news")) << "the body";
+    EXPECT_FALSE(Has(words, u"Second news"));
+
+    // The first message's time runs out (100 ms a frame): the second replaces it without a fade.
+    for (int i = 0; i < 200 && *box->ShownBody() != RefWString(u"Second news"); ++i)
+        flow.Frames(1);
+    flow.Frames(2);
+    words = Drawn();
+    EXPECT_TRUE(Has(words, u"Second news"));
+    EXPECT_FALSE(Has(words, u"First news"));
+    EXPECT_FALSE(Has(words, u"Hello")) << "no title now";
+    EXPECT_EQ(box->IsVisible(), 1u);
 }
 
 } // namespace mditarget_test

@@ -3,47 +3,27 @@
 // tools/sample_disc/font.txt), white, size 15, its top-left corner at (0.02, 0.02) of the screen, through the
 // console frame device and the substitute's pixel pipeline over a cleared frame; the frame matches the
 // generator's picture (tools/reference_menu.py, scene "menu-dev-hint"). Without the option nothing is drawn.
-#include "../../../../engine/ngc/gx_test_support.h"
+#include "../../../support/font_picture_fixture.h"
 
 #include <memory>
 #include <string>
 
 #include "flow/gameflow.h"
-#include "font/e_rfont.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
-#include "material/e_rshader.h"
-#include "material/e_rtexture.h"
 #include "picture_compare.h"
 #include "registry/gameregistry.h"
-#include "resource/e_resourcesets.h"
-#include "resource_set_drain.h"
-#include "sample_font_sets.h"
 #include "sdk_picture.h"
-#include "sdk_raster.h"
-#include "stream_test_support.h"
 #include "ui/frontend/mmutarget.h"
 
 namespace mmuhintpicture_test {
 
-constexpr u32 kWidth = 640, kHeight = 512;
-
-class HintPicture : public GxStateFixture {
+class HintPicture : public FontPictureFixture {
 protected:
     void SetUp() override
     {
-        GxStateFixture::SetUp();
-        ERShader::InstallReader();
-        ERTexture::InstallReader();
-        ERFont::InstallReader();
-        gShaderSet.Init("shaders");
-        gTextureSet.Init("textures");
-        gFontSet.Init("fonts");
-        ERFont::sTextScale = 1.0f;
-        ERFont::sSecondTextScale = 1.0f;
-        SubRasterEnable(true);
-        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
+        FontPictureFixture::SetUp();
         option = gTheGameRegistry.GetOptions().enable_development_menu;
         GameFlow::Get().Reset();
     }
@@ -51,42 +31,18 @@ protected:
     {
         menu.reset();
         gTheGameRegistry.GetOptions().enable_development_menu = option;
-        if (font)
-            font->Release();
-        for (EResourceSet* set : {static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gTextureSet)}) {
-            set->PurgeAll();
-            DestroyTableResources(*set);
-            set->Shutdown();
-        }
-        gFontSet.Shutdown();
-        SubRasterEnable(false);
-        GxStateFixture::TearDown();
+        FontPictureFixture::TearDown();
     }
 
-    // The page's texture and shader entered in their sets, and the font entered under the default font's id.
-    void LoadFont()
-    {
-        std::string problem;
-        font = samplefont::Enter(SAMPLE_DISC_SOURCES, GameRegistry::kDefaultFontId, true, &problem);
-        ASSERT_NE(font, nullptr) << problem;
-    }
+    // The font entered under the default font's id.
+    void LoadFont() { EnterFont(GameRegistry::kDefaultFontId, true); }
 
-    // Drawn as the game draws it: the screen fractions over the 640 x 512 frame of the 50 Hz mode (the
-    // fixture starts the graphics device alone, without the renderer that knows the mode).
+    // Drawn as the game draws it.
     void Render()
     {
-        ECamera camera;
-        const f32 frame[4] = {0.0f, 0.0f, f32(kWidth), f32(kHeight)};
-        camera.SetTargetRect(frame);
-        ECamera::SetCurrent(&camera);
-        ERenderDevice* device = gRenderer->GetDevice(0);
-        ASSERT_NE(device, nullptr);
-        menu->Render(device);
-        gRenderer->ReleaseDevice(device);
-        ECamera::SetCurrent(nullptr);
+        DrawOverTheFrame([this](ERenderDevice* device) { menu->Render(device); });
     }
 
-    ERFont*                    font = nullptr;
     std::unique_ptr<MMUTarget> menu;
     u32                        option = 0;
 };

@@ -13,7 +13,7 @@
 // page texel for texel. The first two fields' colours are not light enough for a drop shadow; the white
 // field's shadow and searchlight offsets, translations of the movie's transform in stage units, fall between
 // pixels in y (a stage unit is 512 / 448 pixels high), as the generator draws them.
-#include "../../../../../engine/ngc/gx_test_support.h"
+#include "../../../../support/font_picture_fixture.h"
 
 #include <cstring>
 #include <fstream>
@@ -53,7 +53,6 @@
 
 namespace uitextpicture_test {
 
-constexpr u32 kWidth = 640, kHeight = 512;
 constexpr u32 kBackground = 0xFF203050u;   // ARGB: a dark blue
 
 // A field's record with its layout made over the installed font.
@@ -73,45 +72,21 @@ struct Field {
     UITextRecord record;
 };
 
-class TextFieldPicture : public GxStateFixture {
+class TextFieldPicture : public FontPictureFixture {
 protected:
-    void SetUp() override
-    {
-        GxStateFixture::SetUp();
-        ERShader::InstallReader();
-        ERTexture::InstallReader();
-        ERFont::InstallReader();
-        gShaderSet.Init("shaders");
-        gTextureSet.Init("textures");
-        gFontSet.Init("fonts");
-        ERFont::sTextScale = 1.0f;
-        ERFont::sSecondTextScale = 1.0f;
-        SubRasterEnable(true);
-        SubGxFillEfb(0, 0, kWidth, kHeight, kBackground);
-    }
+    TextFieldPicture() : FontPictureFixture(kBackground) {}
     void TearDown() override
     {
         JotSetTextFont(previousFont);
-        if (font)
-            font->Release();
         ECamera::SetCurrentView(nullptr);
         ECamera::SetCurrent(nullptr);
-        for (EResourceSet* set : {static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gTextureSet)}) {
-            set->PurgeAll();
-            DestroyTableResources(*set);
-            set->Shutdown();
-        }
-        gFontSet.Shutdown();
-        SubRasterEnable(false);
-        GxStateFixture::TearDown();
+        FontPictureFixture::TearDown();
     }
 
     // The page's texture and shader entered in their sets, the font made and installed as the UI font.
     void LoadFont()
     {
-        std::string problem;
-        font = samplefont::Enter(SAMPLE_DISC_SOURCES, 0xD4D020ECu, false, &problem);
-        ASSERT_NE(font, nullptr) << problem;
+        EnterFont(0xD4D020ECu, false);
         text = std::make_unique<UIFontText>(font);
         previousFont = JotGetTextFont();
         JotSetTextFont(text.get());
@@ -144,7 +119,6 @@ protected:
         gRenderer->ReleaseDevice(device);
     }
 
-    ERFont*                     font = nullptr;
     std::unique_ptr<UIFontText> text;
     JotTextFont*                previousFont = nullptr;
 };
