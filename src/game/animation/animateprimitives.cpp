@@ -141,7 +141,7 @@ s64 ChooseIdle(KinAnimController& c, u32* id)
         *id = idles::PrepareDesperateIdle(c);
         return (c.flags & kFlagDesperateLoading) ? kYield : kTrue;
     }
-    AnimationIdTable::FindForPerson(PersonOf(c), entry, id);
+    *id = idles::EntryId(c, entry);
     return BeginAsyncLoad(c, *id);
 }
 
@@ -162,7 +162,7 @@ s64 ChooseByIdleStyle(KinAnimController& c, u32* id)
     default: return kFalse;
     }
     c.idleTimer = 0.0f;
-    AnimationIdTable::FindForPerson(person, entry, id);
+    *id = idles::EntryId(c, entry);
     return BeginAsyncLoad(c, *id);
 }
 

@@ -14,17 +14,19 @@
 namespace idles {
 namespace {
 
+u32 FindForPerson(const Person* person, s32 entry)
+{
+    u32 id = 0;
+    AnimationIdTable::FindForPerson(person, entry, &id);
+    return id;
+}
+
+EntryLookup gEntryLookup = &FindForPerson;
+
 constexpr s32 kPersonDataIdleStyle = 0;
 constexpr s32 kPersonDataBusy = 40;
 constexpr u32 kTrackCurrent = 0x10000;
 constexpr u32 kTrackFlagInterruptible = 0x20;
-
-u32 EntryId(const KinAnimController& c, s32 entry)
-{
-    u32 id = 0;
-    AnimationIdTable::FindForPerson(OwnerPerson(c), entry, &id);
-    return id;
-}
 
 bool IsResident(u32 id) { return id != 0 && gAnimationSet.IsInitialised() && gAnimationSet.IsLoaded(id); }
 
@@ -82,6 +84,10 @@ bool DesperateArrived(KinAnimController& c, u32* id)
 } // namespace
 
 Person* OwnerPerson(const KinAnimController& c) { return c.owner ? dynamic_cast<Person*>(c.owner) : nullptr; }
+
+void SetEntryLookup(EntryLookup lookup) { gEntryLookup = lookup ? lookup : &FindForPerson; }
+
+u32 EntryId(const KinAnimController& c, s32 entry) { return gEntryLookup(OwnerPerson(c), entry); }
 
 u8 DesperateMotive(const KinAnimController& c)
 {

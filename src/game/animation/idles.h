@@ -74,6 +74,12 @@ constexpr f32 kStartIdleBlend = 0.5f;
 
 Person* OwnerPerson(const KinAnimController& controller);   // the controller's person, null without one
 
+// What an entry of the person's animation tables names (0 none): `AnimationIdTable::FindForPerson` unless a
+// program installs its own look-up (null: the tables again).
+using EntryLookup = u32 (*)(const Person* person, s32 entry);
+void SetEntryLookup(EntryLookup lookup);
+u32  EntryId(const KinAnimController& controller, s32 entry);
+
 // ---- Choices, without side effects ----------------------------------------------------------------------
 // The critical motive (5 energy, 9 bladder, 7 hunger, 8 hygiene, 14 social, 15 fun; the first strictly
 // lowest in that order) when it lies below -75.0; 0 while the person holds an object of category 35 to 37,

@@ -8,7 +8,6 @@
 #include "kin/kin.h"
 #include "kin/kinanimcontroller.h"
 #include "kin/kinanimpose.h"
-#include "simulator/objectdata/idtables.h"
 #include "simulator/people/person.h"
 #include "text/e_log.h"
 
@@ -93,8 +92,7 @@ void MaybeStartGesture(KinAnimController& c)
     c.flags |= kFlagGesture;
     const bool carrying = IsCarrying(c);
     const s32 entry = GestureEntry(Random::Next() % GestureRange(carrying), carrying);
-    u32 id = 0;
-    AnimationIdTable::FindForPerson(person, entry, &id);
+    const u32 id = EntryId(c, entry);
     EAnimPlayer* player = c.GetPlayer();
     if (id == 0 || !player)
         return;
@@ -129,14 +127,22 @@ void UpdateMood(KinAnimController& c)
         ELog("Stopping animation: mood track %d, line %d\n", s32(kTrackMood), __LINE__);
         player->StopTrackByMask(kTrackMood);
         ELog("Setting animation: mood track %d, id: %0X, line %d\n", s32(kTrackMood), pose, __LINE__);
-        if (EAnimTrack* track = player->StartTrack(kTrackMood, pose)) {
-            player->SetTrackFraction(track, true, 0.0f);
-            player->SetTrackSpeed(track, 0.0f);
-            player->SetTrackBoneWeights(track, kinpose::gBoneMasks.mood);
-        }
+        player->StartTrack(kTrackMood, pose);
     }
-    if (EAnimTrack* track = player->GetTrack(kTrackMood); track && track->IsActive())
-        player->SetTrackWeight(track, true, weight);
+    // A named track plays once it has a weight: the pose is frozen at its start, on the neck, as it comes in
+    // (a mood of exactly 0 leaves it waiting for a weight).
+    EAnimTrack* track = player->GetTrack(kTrackMood);
+    if (!track || !track->anim || track->animId != c.moodAnimId)
+        return;
+    const bool coming = !track->IsActive();
+    if (coming && weight == 0.0f)
+        return;
+    player->SetTrackWeight(track, true, weight);
+    if (coming) {
+        player->SetTrackFraction(track, true, 0.0f);
+        player->SetTrackSpeed(track, 0.0f);
+        player->SetTrackBoneWeights(track, kinpose::gBoneMasks.mood);
+    }
 }
 
 void UpdateCarry(KinAnimController& c)
@@ -161,8 +167,7 @@ void UpdateCarry(KinAnimController& c)
         if (player && player->IsTrackActive(kTrackCarry))
             return;
         c.flags |= kFlagCarryOverlay;
-        u32 id = 0;
-        AnimationIdTable::FindForPerson(person, kEntryCarry, &id);
+        const u32 id = EntryId(c, kEntryCarry);
         ELog("Setting animation: carry track %d, id: %0X, line %d\n", s32(kTrackCarry), id, __LINE__);
         EAnimTrack* track = player && id != 0 ? player->StartTrack(kTrackCarry, id) : nullptr;
         if (track) {
@@ -176,8 +181,12 @@ void UpdateCarry(KinAnimController& c)
     }
 
     if ((c.flags & kSelected) && !(c.flags & kFlagHoldPose) && person && person->IsCarryingKind35To37()) {
-        if (player)
-            player->StartTrack(kTrackCarry, HoldPose(person->GetCarriedKind()), 0);
+        // The pose replaces the carry animation on the same track, which plays on at full weight.
+        if (EAnimTrack* track = player ? player->StartTrack(kTrackCarry, HoldPose(person->GetCarriedKind()), 0) : nullptr) {
+            player->SetTrackWeight(track, true, 1.0f);
+            player->SetTrackSpeed(track, c.speed);
+            player->SetTrackBoneWeights(track, kinpose::gBoneMasks.carry);
+        }
         c.flags |= kFlagHoldPose;
     }
     if (held)
