@@ -282,4 +282,50 @@ TEST(SampleAnimationSource, MarkerLinesGiveTheAnimationAboveThemItsEventsInAscen
     rmdir(dir.c_str());
 }
 
+// animations.txt's entries lines: the people's animation table's entries that name the animation above them,
+// each entry named once at most, 1 to 511.
+TEST(SampleAnimationSource, EntriesLinesNameTheAnimationAboveThemInThePeoplesTable)
+{
+    char pattern[] = "/tmp/sample-animations-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    auto read = [&dir](const std::string& text, sampledisc::AnimationSource* out, std::string* problem) {
+        std::ofstream(dir + "/animations.txt") << text;
+        return sampledisc::ReadAnimationSource(dir, out, problem);
+    };
+    const std::string idle = "animation\t7E2A0C10\t31\t30\tan idle\n";
+    const std::string other = "animation\t7E2A0C11\t60\t30\ta fidget\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } refused[] = {
+        {"before any animation", "entries\t70\n" + idle},
+        {"no entry", idle + "entries\n"},
+        {"entry 0", idle + "entries\t0\n"},
+        {"entry 512", idle + "entries\t512\n"},
+        {"not a number", idle + "entries\t7x\n"},
+        {"an entry named twice", idle + "entries\t70\n" + other + "entries\t67 70\n"},
+    };
+    for (const auto& k : refused) {
+        SCOPED_TRACE(k.what);
+        sampledisc::AnimationSource source;
+        std::string problem;
+        EXPECT_FALSE(read(k.text, &source, &problem));
+        EXPECT_NE(problem.find("animations.txt:"), std::string::npos) << problem;
+    }
+    sampledisc::AnimationSource source;
+    std::string problem;
+    ASSERT_TRUE(read(idle + "entries\t70 1\n" + other + "entries\t67\nentries\t68\n", &source, &problem)) << problem;
+    const std::vector<u32> table = source.PersonTable();
+    ASSERT_EQ(table.size(), 71u);
+    EXPECT_EQ(table[70], 0x7E2A0C10u);
+    EXPECT_EQ(table[1], 0x7E2A0C10u);
+    EXPECT_EQ(table[67], 0x7E2A0C11u);
+    EXPECT_EQ(table[68], 0x7E2A0C11u);
+    EXPECT_EQ(table[69], 0u);
+    EXPECT_EQ(table[0], 0u);
+    std::remove((dir + "/animations.txt").c_str());
+    rmdir(dir.c_str());
+}
+
 } // namespace sample_kin_test

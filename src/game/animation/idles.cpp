@@ -62,10 +62,15 @@ void StartIdleTrack(KinAnimController& c, u32 mask, u32 id, f32 blend, s32 line)
     EAnimPlayer* player = c.GetPlayer();
     if (!player || id == 0)
         return;
+    if (!IsResident(id)) {
+        // Asked for now; the loop, still finished, chooses again on a later frame.
+        StartResident(*player, mask, id);
+        return;
+    }
     ELog("Setting animation: idle track %d, id: %0X, line %d\n", s32(mask), id, line);
     c.mainRecord = id;
     c.SetMainAnim(&c.mainRecord);
-    if (EAnimTrack* track = player->StartTrack(mask, id, -1, nullptr, blend)) {
+    if (EAnimTrack* track = StartResident(*player, mask, id, -1, blend)) {
         player->SetTrackSpeed(track, c.speed);
         track->playback.endMode = 0;
     }
@@ -84,6 +89,18 @@ bool DesperateArrived(KinAnimController& c, u32* id)
 } // namespace
 
 Person* OwnerPerson(const KinAnimController& c) { return c.owner ? dynamic_cast<Person*>(c.owner) : nullptr; }
+
+EAnimTrack* StartResident(EAnimPlayer& player, u32 mask, u32 id, s32 mode, f32 blend)
+{
+    if (id == 0 || !gAnimationSet.IsInitialised())
+        return nullptr;
+    if (!gAnimationSet.IsLoaded(id)) {
+        gAnimationSet.Preload(id);
+        return nullptr;
+    }
+    EAnimTrack* track = player.StartTrack(mask, id, mode, nullptr, blend);
+    return track && track->anim ? track : nullptr;
+}
 
 void SetEntryLookup(EntryLookup lookup) { gEntryLookup = lookup ? lookup : &FindForPerson; }
 

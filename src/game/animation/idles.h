@@ -15,6 +15,8 @@
 
 #include "base/e_types.h"
 
+class EAnimPlayer;
+class EAnimTrack;
 class KinAnimController;
 class Person;
 
@@ -79,6 +81,9 @@ Person* OwnerPerson(const KinAnimController& controller);   // the controller's 
 using EntryLookup = u32 (*)(const Person* person, s32 entry);
 void SetEntryLookup(EntryLookup lookup);
 u32  EntryId(const KinAnimController& controller, s32 entry);
+// Starts the animation on the track of `mask` when it is resident; otherwise its load is asked for without
+// waiting and nothing starts (null): a track is never left playing no animation.
+EAnimTrack* StartResident(EAnimPlayer& player, u32 mask, u32 id, s32 mode = -1, f32 blend = -1.0f);
 
 // ---- Choices, without side effects ----------------------------------------------------------------------
 // The critical motive (5 energy, 9 bladder, 7 hunger, 8 hygiene, 14 social, 15 fun; the first strictly

@@ -8,6 +8,7 @@
 #include "kin/kin.h"
 #include "kin/kinanimcontroller.h"
 #include "kin/kinanimpose.h"
+#include "resource/e_resourcesets.h"
 #include "simulator/people/person.h"
 #include "text/e_log.h"
 
@@ -96,7 +97,7 @@ void MaybeStartGesture(KinAnimController& c)
     EAnimPlayer* player = c.GetPlayer();
     if (id == 0 || !player)
         return;
-    if (EAnimTrack* track = player->StartTrack(kTrackGesture, id)) {
+    if (EAnimTrack* track = StartResident(*player, kTrackGesture, id)) {
         player->SetTrackWeight(track, true, kGestureStartWeight);
         player->SetTrackBoneWeights(track, kinpose::gBoneMasks.upperBody);
         player->BlendTrackTo(track, 1.0f, kGestureBlendIn, kBlendStep);
@@ -127,7 +128,8 @@ void UpdateMood(KinAnimController& c)
         ELog("Stopping animation: mood track %d, line %d\n", s32(kTrackMood), __LINE__);
         player->StopTrackByMask(kTrackMood);
         ELog("Setting animation: mood track %d, id: %0X, line %d\n", s32(kTrackMood), pose, __LINE__);
-        player->StartTrack(kTrackMood, pose);
+        if (!StartResident(*player, kTrackMood, pose))
+            c.moodAnimId = 0;   // not resident yet: asked for, and tried again next frame
     }
     // A named track plays once it has a weight: the pose is frozen at its start, on the neck, as it comes in
     // (a mood of exactly 0 leaves it waiting for a weight).
@@ -166,10 +168,13 @@ void UpdateCarry(KinAnimController& c)
             ShowModel(held, false);
         if (player && player->IsTrackActive(kTrackCarry))
             return;
-        c.flags |= kFlagCarryOverlay;
+        // A carry pose not resident yet is asked for and tried again next frame.
         const u32 id = EntryId(c, kEntryCarry);
+        EAnimTrack* track = player ? StartResident(*player, kTrackCarry, id) : nullptr;
+        if (!track && id != 0 && gAnimationSet.IsInitialised() && !gAnimationSet.IsLoaded(id))
+            return;
+        c.flags |= kFlagCarryOverlay;
         ELog("Setting animation: carry track %d, id: %0X, line %d\n", s32(kTrackCarry), id, __LINE__);
-        EAnimTrack* track = player && id != 0 ? player->StartTrack(kTrackCarry, id) : nullptr;
         if (track) {
             player->SetTrackWeight(track, true, 1.0f);
             player->SetTrackSpeed(track, c.speed);
@@ -182,7 +187,8 @@ void UpdateCarry(KinAnimController& c)
 
     if ((c.flags & kSelected) && !(c.flags & kFlagHoldPose) && person && person->IsCarryingKind35To37()) {
         // The pose replaces the carry animation on the same track, which plays on at full weight.
-        if (EAnimTrack* track = player ? player->StartTrack(kTrackCarry, HoldPose(person->GetCarriedKind()), 0) : nullptr) {
+        const u32 pose = HoldPose(person->GetCarriedKind());
+        if (EAnimTrack* track = player ? StartResident(*player, kTrackCarry, pose, 0) : nullptr) {
             player->SetTrackWeight(track, true, 1.0f);
             player->SetTrackSpeed(track, c.speed);
             player->SetTrackBoneWeights(track, kinpose::gBoneMasks.carry);
