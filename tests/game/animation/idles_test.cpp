@@ -47,15 +47,6 @@ public:
     IKinInstance* instance;
 };
 
-// The simulation running at normal speed: the controller's tracks move.
-class RunningGlobals : public WorldGlobals {
-public:
-    u32 IsPaused() const override { return 0; }
-    u32 IsPassPending() const override { return 0; }
-    u32 IsPassIncomplete() const override { return 0; }
-    f32 GetSpeedMultiplier() const override { return 1.0f; }
-};
-
 class MaleSource : public DescriptionSource {
 public:
     KinDescription* GetDescription() override { return &description; }
