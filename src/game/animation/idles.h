@@ -13,6 +13,7 @@
 // the game's generator (`Random::Next`). Application thread only.
 #pragma once
 
+#include "animation/animateprimitives.h"
 #include "base/e_types.h"
 
 class EAnimPlayer;
@@ -22,25 +23,23 @@ class Person;
 
 namespace idles {
 
-// Track masks of the overlays and the idle tracks.
+// Track masks and controller flags: those the animate primitives share are theirs (animation/animateprimitives.h).
+using animate::kTrackCarry;
+using animate::kTrackMainIdle;
+using animate::kFlagCarryCrossFade;
+using animate::kFlagCarryOverlay;
+using animate::kFlagGesturesOff;
+using animate::kFlagCarryStopped;
+using animate::kFlagDesperateLoading;
+using animate::kFlagIdleInterruptible;
 constexpr u32 kTrackBase = 0x1;
-constexpr u32 kTrackMainIdle = 0x20;
 constexpr u32 kTrackIdleLoop = kTrackBase | kTrackMainIdle;
 constexpr u32 kTrackGesture = 0x100;
-constexpr u32 kTrackCarry = 0x800;
 constexpr u32 kTrackMood = 0x2000;
-
-// Controller flags read and written here.
-constexpr u32 kFlagCarryCrossFade = 0x400;
-constexpr u32 kFlagCarryOverlay = 0x800;
 constexpr u32 kFlagGesture = 0x1000;
-constexpr u32 kFlagGesturesOff = 0x2000;
-constexpr u32 kFlagHoldPose = 0x4000;
-constexpr u32 kFlagCarryStopped = 0x8000;
-constexpr u32 kFlagNewMain = 0x10000;
+constexpr u32 kFlagHoldPose = animate::kFlagCarryChosen;   // the carry track plays a chosen pose
+constexpr u32 kFlagNewMain = animate::kFlagMainStarted;
 constexpr u32 kFlagFidgetLoading = 0x80000;
-constexpr u32 kFlagDesperateLoading = 0x100000;
-constexpr u32 kFlagIdleInterruptible = 0x200000;
 constexpr u32 kFlagFidgetReady = 0x4000000;
 constexpr u32 kFlagDesperateReady = 0x8000000;
 

@@ -13,8 +13,7 @@
 #include "kin/kinanimpose.h"
 #include "simulator/objectdata/objecttype.h"
 #include "balloons/slotobjects.h"
-#include "characters/kininstance.h"
-#include "simulator/interpreter/treerunner.h"
+#include "../support/shown_presentation.h"
 
 namespace idles_test {
 
@@ -37,15 +36,6 @@ template <class Test> u32 SeedWhere(Test test)
     ADD_FAILURE() << "no seed draws as asked";
     return 0;
 }
-
-// What a held object shows: its model instance.
-class Shown : public TreePresentation {
-public:
-    explicit Shown(IKinInstance* instance) : instance(instance) {}
-    s32           Query(s32) override { return 1; }
-    IKinInstance* GetInstance() override { return instance; }
-    IKinInstance* instance;
-};
 
 class MaleSource : public DescriptionSource {
 public:
@@ -411,7 +401,7 @@ TEST_F(IdlesTest, HoldingAnObjectPlaysTheCarryPoseAndHidesItsModelUntilItIsLetGo
     Resident({idles::kEntryCarry});
     WorldObjectImpl* cup = Hold(30, 20);
     IKinInstance model(cup);
-    Shown shown(&model);
+    ShownPresentation shown(&model);
     cup->SetPresentation(&shown);
     Frame();
     EAnimTrack* carry = Track(idles::kTrackCarry);
