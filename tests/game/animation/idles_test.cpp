@@ -519,6 +519,68 @@ TEST_F(IdlesTest, StartIdleOfADesperatePersonWaitsForItsDesperateIdle)
     EXPECT_EQ(c->flags & idles::kFlagDesperateReady, 0u);
 }
 
+TEST_F(IdlesTest, TheIdleTrackModeOfTheAnimatePrimitivePlaysTheIdleTheControllerChooses)
+{
+    Resident({idles::kEntryIdle, 60});
+    ASSERT_NE(Player()->StartTrack(animate::kTrackMain, kWave), nullptr);
+    RunOut();
+    Node idle;
+    idle.index = 1;
+    idle.flags = animate::kFlagModeOne;
+    EXPECT_EQ(Animate(idle, nullptr), animate::kTrue);
+    EXPECT_EQ(Player()->GetTrackAnimId(KinAnimController::kTrackCurrent), EntryAnim(idles::kEntryIdle));
+    EXPECT_EQ(Track(KinAnimController::kTrackCurrent)->playback.endMode, 0) << "it loops";
+    EXPECT_EQ(c->idleLoops, 0) << "an action's track before it: the count starts afresh";
+    // A desperate person's idle track plays its desperate idle.
+    SetMotive(5, -90.0f);
+    RunOut();
+    EXPECT_EQ(Animate(idle, nullptr), animate::kTrue);
+    EXPECT_EQ(Player()->GetTrackAnimId(KinAnimController::kTrackCurrent), EntryAnim(60));
+}
+
+TEST_F(IdlesTest, TheIdleAnimatePrimitiveLetsGesturesPlayOnlyWhenItsNodeAsks)
+{
+    Resident({19, 24, 25, 71, 72});
+    Node loop;
+    loop.index = 1;
+    loop.flags = animate::kIdleFlagGestures;
+    SeedWhere([](u32 draw) { return draw % 100 < 50; });
+    EXPECT_EQ(IdleAnimate(loop, nullptr), animate::kTrue);
+    EXPECT_EQ(c->flags & idles::kFlagGesturesOff, 0u);
+    EXPECT_NE(c->flags & idles::kFlagGesture, 0u);
+    EXPECT_TRUE(Player()->IsTrackActive(idles::kTrackGesture));
+    Node still = loop;
+    still.index = 2;
+    still.flags = 0;
+    EXPECT_EQ(IdleAnimate(still, nullptr), animate::kTrue);
+    EXPECT_NE(c->flags & idles::kFlagGesturesOff, 0u);
+    EXPECT_EQ(c->flags & idles::kFlagGesture, 0u);
+    EXPECT_FLOAT_EQ(Track(idles::kTrackGesture)->targetWeight, 0.0f) << "faded out";
+}
+
+TEST_F(IdlesTest, TheHeldLoopStartsALoadedDesperateIdleOnTheMainTrack)
+{
+    ASSERT_NE(Player()->StartTrack(animate::kTrackMainIdle, kWalk), nullptr);
+    Frame();
+    EXPECT_EQ(c->posture, 7);
+    SetMotive(14, -85.0f);
+    c->desperateMotive = 14;
+    EXPECT_EQ(idles::PrepareDesperateIdle(*c), EntryAnim(64));
+    ASSERT_NE(c->flags & idles::kFlagDesperateLoading, 0u);
+    c->flags |= idles::kFlagIdleInterruptible;
+    Frame();
+    Resident({64});
+    Frame();
+    EXPECT_EQ(Player()->GetTrackAnimId(KinAnimController::kTrackCurrent), kWalk)
+        << "the last idle-animate call only marked its loop";
+    c->flags &= ~idles::kFlagIdleInterruptible;
+    Frame();
+    EXPECT_EQ(Player()->GetTrackAnimId(animate::kTrackMainIdle), EntryAnim(64));
+    EXPECT_EQ(c->flags & idles::kFlagDesperateLoading, 0u);
+    EXPECT_NE(c->flags & idles::kFlagDesperateReady, 0u);
+    EXPECT_EQ(c->mainRecord, EntryAnim(64));
+}
+
 TEST_F(IdlesTest, TheHeldPostureFollowsTheCurrentTrack)
 {
     EXPECT_EQ(idles::HeldPosture(*c), 0) << "no current track";
