@@ -25,7 +25,6 @@ EntryLookup gEntryLookup = &FindForPerson;
 
 constexpr s32 kPersonDataIdleStyle = 0;
 constexpr s32 kPersonDataBusy = 40;
-constexpr u32 kTrackCurrent = 0x10000;
 constexpr u32 kTrackFlagInterruptible = 0x20;
 
 bool IsResident(u32 id) { return id != 0 && gAnimationSet.IsInitialised() && gAnimationSet.IsLoaded(id); }
@@ -150,7 +149,7 @@ s32 ChooseIdleEntry(KinAnimController& c)
     ReleaseDesperateIdle(c);
     c.flags &= ~kFlagFidgetReady;
     EAnimPlayer* player = c.GetPlayer();
-    const EAnimTrack* current = player ? player->GetTrack(kTrackCurrent) : nullptr;
+    const EAnimTrack* current = player ? player->GetTrack(KinAnimController::kTrackCurrent) : nullptr;
     if (!current || (current->mask & kTrackIdleLoop) == 0) {
         ReleaseFidget(c);
         return kEntryIdle;
@@ -348,7 +347,7 @@ s64 StartIdle(KinAnimController& c)
 s32 HeldPosture(const KinAnimController& c)
 {
     EAnimPlayer* player = c.GetPlayer();
-    const EAnimTrack* current = player ? player->GetTrack(kTrackCurrent) : nullptr;
+    const EAnimTrack* current = player ? player->GetTrack(KinAnimController::kTrackCurrent) : nullptr;
     s32 posture = 0;
     if (current && (current->mask & EAnimTrack::kMain) && !(current->mask & kTrackBase))
         posture = (current->mask & kTrackFlagInterruptible) ? 7 : 5;

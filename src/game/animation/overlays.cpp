@@ -19,6 +19,7 @@ constexpr s32 kPostureBodyTurnHeld = 16;
 constexpr s32 kMoodMotive = 3;
 constexpr u32 kTrackHold = EAnimTrack::kMuted;   // the carry track's hold mark (0x8000000)
 constexpr u32 kSelected = 0x1;
+constexpr f32 kCarryFaded = 0.0001f;             // the weight a cross-fading main animation leaves the carry at
 
 // People of the body kinds 2 to 4 have no gestures and no mood pose.
 bool SpecialBody(const Person* person)
@@ -152,7 +153,7 @@ void UpdateCarry(KinAnimController& c)
     EAnimPlayer* player = c.GetPlayer();
     Person* person = OwnerPerson(c);
     EAnimTrack* carryTrack = player ? player->GetTrack(kTrackCarry) : nullptr;
-    if ((c.flags & kFlagCarryCrossFade) && carryTrack && carryTrack->weight == kGestureStartWeight)
+    if ((c.flags & kFlagCarryCrossFade) && carryTrack && carryTrack->weight == kCarryFaded)
         carryTrack->mask |= kTrackHold;
 
     WorldObjectImpl* held = HeldObject(person);
