@@ -1475,13 +1475,20 @@ SAMPLE_LOT_HUD_TEXTS = {
 # in its own axes) a quarter about z, then moves it to the tile's centre. In the order the level draws them,
 # with whether each is the second person.
 SAMPLE_LOT_PEOPLE = (((13, 11), 0, True), ((11, 11), 0, False))
-# The animation each person's body is posed by at both compared frames, with its time in the animation's frames:
-# by then each person runs an interaction, whose animation (animations.txt's "kin-" animations, named by the
-# action trees of trees.txt) has replaced the first animation (0xC00A15D1, the idle sway every body plays from
-# the moment it is built) on the main track; the interactions' animations hold the spine (the one bone the sway
-# moves) at rest, so the bodies stand at rest whatever the interaction and its time ("kin-use-toilet" here; the
-# run plays it or "kin-have-a-snack" at those frames).
-SAMPLE_LOT_ANIMATION = (0x441CCE3B, 0.0)
+# The animation each person's body is posed by at the compared frames, with its time in the animation's frames,
+# by whether it is the second person: by then each person has run an interaction (animations.txt's "kin-"
+# animations, named by the action trees of trees.txt), which ends within two frames, and is back on its idle track
+# (the person main tree's node 15), where its animation controller plays the plain idle (entry 70 of the people's
+# animation table, "entries" lines of animations.txt) loop after loop, 1.2 of its frames a game frame (a game
+# frame is 0.04 s and the idle plays 30 a second). The times are the run's after the update of the game frame
+# numbered as the dumped one. At the afternoon frame the second person's gesture has played to its last key,
+# which holds the forearm at rest, and is fading out; the mood pose on the head leaves it where it is; so the idle
+# alone moves the body.
+SAMPLE_LOT_IDLE = 70
+SAMPLE_LOT_IDLE_TIMES = {
+    SAMPLE_LOT_SECONDS_IN: {False: 7.2, True: 8.4},
+    SAMPLE_LOT_AFTERNOON_SECONDS_IN: {False: 1.2, True: 2.4},
+}
 
 
 def sample_lot_morning():
@@ -2179,8 +2186,10 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     # The people's bodies posed by the animation they play at the frame, each box's faces a strip through the
     # depth test, lit by the person's lights (kin_light_set: its room's, as the objects') in white material
     # colours, the page's colour doubled with the lit colour.
+    idle = reference_anim.person_table(SAMPLE_DISC_SOURCES)[SAMPLE_LOT_IDLE]
     key_direction = lot_camera_side(*SAMPLE_LOT_CAMERA)
     for (tx, ty), direction, second in SAMPLE_LOT_PEOPLE:
+        moved = reference_anim.bone_offsets(SAMPLE_DISC_SOURCES, idle, SAMPLE_LOT_IDLE_TIMES[seconds_in][second])
         # The controller's matrix: a turn by the facing about z (row vectors: (x, y) to (x c - y s, x s + y c)),
         # then the move to the tile's centre.
         facing = (direction - 2) * -(math.pi / 4)

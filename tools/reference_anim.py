@@ -43,6 +43,20 @@ def read_animations(sources):
     return animations
 
 
+def person_table(sources):
+    """The people's animation table of animations.txt's "entries" lines: {entry: animation id}."""
+    table, current = {}, None
+    with open(os.path.join(sources, "animations.txt")) as f:
+        for line in f:
+            cells = line.split("#", 1)[0].rstrip().split("\t")
+            if cells[0] == "animation":
+                current = int(cells[1], 16)
+            elif cells[0] == "entries":
+                for entry in cells[1].split():
+                    table[int(entry)] = current
+    return table
+
+
 def quantised(keys):
     """The keys' values as the decoder reads them back."""
     top = (1 << COMPONENT_BITS) - 1

@@ -235,16 +235,41 @@ TEST_F(SampleKin, TheWalksEventsAreItsMarkersAndTheSoundsTheyQueueAreOnTheDisc)
     }
 }
 
+// An animations.txt of a case's text in a scratch folder, read by the generator's reader.
+class ScratchAnimations {
+public:
+    ScratchAnimations()
+    {
+        char pattern[] = "/tmp/sample-animations-XXXXXX";
+        EXPECT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    ~ScratchAnimations()
+    {
+        std::remove((dir + "/animations.txt").c_str());
+        rmdir(dir.c_str());
+    }
+    bool operator()(const std::string& text, sampledisc::AnimationSource* out, std::string* problem) const
+    {
+        std::ofstream(dir + "/animations.txt") << text;
+        return sampledisc::ReadAnimationSource(dir, out, problem);
+    }
+    // What the reader says of a text it refuses; "accepted" when it reads it.
+    std::string Refusal(const std::string& text) const
+    {
+        sampledisc::AnimationSource source;
+        std::string problem;
+        return (*this)(text, &source, &problem) ? "accepted" : problem;
+    }
+
+private:
+    std::string dir;
+};
+
 // animations.txt's marker lines: the events of the animation above them, in ascending time, each of four fields.
 TEST(SampleAnimationSource, MarkerLinesGiveTheAnimationAboveThemItsEventsInAscendingTime)
 {
-    char pattern[] = "/tmp/sample-animations-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    auto read = [&dir](const std::string& text, sampledisc::AnimationSource* out, std::string* problem) {
-        std::ofstream(dir + "/animations.txt") << text;
-        return sampledisc::ReadAnimationSource(dir, out, problem);
-    };
+    const ScratchAnimations read;
     const std::string walk = "animation\t3B0A7E51\t30\t30\tthe walk\n";
     const struct {
         const char* what;
@@ -256,13 +281,8 @@ TEST(SampleAnimationSource, MarkerLinesGiveTheAnimationAboveThemItsEventsInAscen
         {"a negative time", walk + "marker\t-1\t1\t1\n"},
         {"a time going back", walk + "marker\t500\t6\t1\nmarker\t250\t1\t1\n"},
     };
-    for (const auto& k : refused) {
-        SCOPED_TRACE(k.what);
-        sampledisc::AnimationSource source;
-        std::string problem;
-        EXPECT_FALSE(read(k.text, &source, &problem));
-        EXPECT_NE(problem.find("animations.txt:"), std::string::npos) << problem;
-    }
+    for (const auto& k : refused)
+        EXPECT_NE(read.Refusal(k.text).find("animations.txt:"), std::string::npos) << k.what;
     sampledisc::AnimationSource source;
     std::string problem;
     ASSERT_TRUE(read(walk + "marker\t250\t1\t1\nmarker\t250\t5\tsnd\n" + walk + "marker\t0\t6\t150\n", &source,
@@ -278,8 +298,39 @@ TEST(SampleAnimationSource, MarkerLinesGiveTheAnimationAboveThemItsEventsInAscen
     EXPECT_EQ(first[1].name, "snd");
     ASSERT_EQ(source.animations[1].spec.markers.size(), 1u);
     EXPECT_EQ(source.animations[1].spec.markers[0].name, "150");
-    std::remove((dir + "/animations.txt").c_str());
-    rmdir(dir.c_str());
+}
+
+// animations.txt's entries lines: the people's animation table's entries that name the animation above them,
+// each entry named once at most, 1 to 511.
+TEST(SampleAnimationSource, EntriesLinesNameTheAnimationAboveThemInThePeoplesTable)
+{
+    const ScratchAnimations read;
+    const std::string idle = "animation\t7E2A0C10\t31\t30\tan idle\n";
+    const std::string other = "animation\t7E2A0C11\t60\t30\ta fidget\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } refused[] = {
+        {"before any animation", "entries\t70\n" + idle},
+        {"no entry", idle + "entries\n"},
+        {"entry 0", idle + "entries\t0\n"},
+        {"entry 512", idle + "entries\t512\n"},
+        {"not a number", idle + "entries\t7x\n"},
+        {"an entry named twice", idle + "entries\t70\n" + other + "entries\t67 70\n"},
+    };
+    for (const auto& k : refused)
+        EXPECT_NE(read.Refusal(k.text).find("animations.txt:"), std::string::npos) << k.what;
+    sampledisc::AnimationSource source;
+    std::string problem;
+    ASSERT_TRUE(read(idle + "entries\t70 1\n" + other + "entries\t67\nentries\t68\n", &source, &problem)) << problem;
+    const std::vector<u32> table = source.PersonTable();
+    ASSERT_EQ(table.size(), 71u);
+    EXPECT_EQ(table[70], 0x7E2A0C10u);
+    EXPECT_EQ(table[1], 0x7E2A0C10u);
+    EXPECT_EQ(table[67], 0x7E2A0C11u);
+    EXPECT_EQ(table[68], 0x7E2A0C11u);
+    EXPECT_EQ(table[69], 0u);
+    EXPECT_EQ(table[0], 0u);
 }
 
 } // namespace sample_kin_test

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "animation/idles.h"
 #include "data/e_rdataset.h"
 #include "description/kinparts.h"
 #include "foundation/refstring.h"
@@ -467,6 +468,46 @@ TEST_F(SampleObjects, EveryHouseObjectOffersItsInteractionWithItsAdvertAndAction
         EXPECT_TRUE(std::count(kinAnimations.begin(), kinAnimations.end(), id) == 1) << std::hex << id;
         EXPECT_EQ(action->nodes.back().operands[0], object.motive);
     }
+}
+
+// The people's animation table (150) of the global object data, read through the game's tables: every entry
+// the animation controllers' idles, fidgets, gestures and carry pose look up names one of animations.txt's
+// animations, the one its "entries" line gives; and the poses they name by id are animations.txt's too.
+TEST_F(SampleObjects, EveryEntryTheIdlesLookUpNamesAnAnimationOfThePeoplesTable)
+{
+    sampledisc::AnimationSource animations;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadAnimationSource(SAMPLE_DISC_SOURCES, &animations, &problem)) << problem;
+    auto made = [&animations](u32 id) {
+        return std::any_of(animations.animations.begin(), animations.animations.end(),
+                           [id](const auto& animation) { return animation.id == id; });
+    };
+    LoadGenerated();
+    const AnimationIdTable* tables = AnimationIdTable::Instance();
+    ASSERT_NE(tables, nullptr);
+    const TableView* people = tables->GetTable(150);
+    ASSERT_NE(people, nullptr);
+    const std::vector<u32> table = animations.PersonTable();
+    std::vector<s32> entries = {idles::kEntryStyle1,  idles::kEntryStyle2,     idles::kEntryDesperate,
+                                idles::kEntryCarry,   idles::kEntryStyle3Late, idles::kEntryFidgetA,
+                                idles::kEntryFidgetB, idles::kEntryFidgetC,    idles::kEntryIdle};
+    for (u8 motive : {5, 7, 8, 9, 14, 15})
+        entries.push_back(idles::DesperateEntry(motive));
+    for (s32 gesture : idles::kGestureEntries)
+        entries.push_back(gesture);
+    for (s32 entry : entries) {
+        SCOPED_TRACE(entry);
+        const u32 id = people->GetAt(entry);
+        EXPECT_NE(id, 0u);
+        EXPECT_TRUE(made(id)) << std::hex << id;
+        ASSERT_LT(size_t(entry), table.size());
+        EXPECT_EQ(id, table[size_t(entry)]);
+    }
+    EXPECT_EQ(people->GetAt(0), 0u);
+    EXPECT_EQ(people->GetAt(4), 0u) << "an entry no line names";
+    for (u32 pose : {idles::kGoodMoodPose, idles::kBadMoodPose, idles::kHoldPose35, idles::kHoldPose36,
+                     idles::kHoldPose37})
+        EXPECT_TRUE(made(pose)) << std::hex << pose;
 }
 
 // The sample disc carries no motive tuning of its own, so the tuning read through the game's database is the

@@ -3,6 +3,9 @@
 
 #include "anim/e_animnodedata.h"
 
+#include <sstream>
+#include <string>
+
 namespace sampledisc {
 
 namespace {
@@ -30,7 +33,21 @@ bool AddKey(AnimationSpec& spec, u32 bone, u32 channel, const AnimationSpec::Vec
     return true;
 }
 
+constexpr long long kMaxPersonEntry = 511;
+
 } // namespace
+
+std::vector<u32> AnimationSource::PersonTable() const
+{
+    std::vector<u32> table;
+    for (const Animation& animation : animations)
+        for (s32 entry : animation.entries) {
+            if (table.size() <= size_t(entry))
+                table.resize(size_t(entry) + 1, 0);
+            table[size_t(entry)] = animation.id;
+        }
+    return table;
+}
 
 bool ReadAnimationSource(const std::string& sources, AnimationSource* out, std::string* problem)
 {
@@ -70,6 +87,30 @@ bool ReadAnimationSource(const std::string& sources, AnimationSource* out, std::
             key.frame = u32(frame);
             if (!AddKey(spec, u32(bone), EAnimNodeDataPos::kTranslation, key)) {
                 *problem = where + "the bone's keys start at frame 0 and go up";
+                return false;
+            }
+            return true;
+        }
+        if (fields[0] == "entries") {
+            std::vector<s32>& entries = out->animations.back().entries;
+            std::stringstream words(fields.size() == 2 ? fields[1] : std::string());
+            for (std::string word; words >> word;) {
+                long long entry = 0;
+                if (!ParseWhole(word, 10, 1, kMaxPersonEntry, &entry)) {
+                    *problem = where + "not \"entries<tab>ENTRY ...\" with entries 1 to " +
+                               std::to_string(kMaxPersonEntry);
+                    return false;
+                }
+                for (const AnimationSource::Animation& animation : out->animations)
+                    for (s32 taken : animation.entries)
+                        if (taken == s32(entry)) {
+                            *problem = where + "entry " + word + " names an animation already";
+                            return false;
+                        }
+                entries.push_back(s32(entry));
+            }
+            if (entries.empty()) {
+                *problem = where + "an \"entries\" line names no entry";
                 return false;
             }
             return true;

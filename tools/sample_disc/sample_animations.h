@@ -17,8 +17,12 @@ struct AnimationSource {
         u32           id = 0;
         std::string   what;
         AnimationSpec spec;          // frames, rate, looping, the curves of its keys and its markers
+        std::vector<s32> entries;    // the entries of the people's animation table that name it
     };
     std::vector<Animation> animations;
+
+    // The people's animation table (table 150): each entry's animation id, 0 for an entry nothing names.
+    std::vector<u32> PersonTable() const;
 };
 
 // False (with the reason) when animations.txt cannot be read or a line is not as the file's head says.

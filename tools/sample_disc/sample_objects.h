@@ -65,11 +65,14 @@ constexpr s16 kSampleInteractionTable = 128;
 // object's definition of its type id (its graphics record naming the object's model) and an interaction table
 // of its one interaction. A source whose name is
 // a set of `sets` takes that set's tree set. The global source's "glob" animation table (128) lists
-// `globalAnimations` from index 1 on (index 0 is no animation: to the animate primitive it means stop).
+// `globalAnimations` from index 1 on (index 0 is no animation: to the animate primitive it means stop), and
+// its people's animation table (150) `personAnimations` by entry (0: none), the table the animation
+// controllers look their idles, gestures and carry pose up in.
 objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
                          const std::vector<TreeSetSource>& sets = {},
                          const std::vector<ObjectSource>& objects = {},
-                         const std::vector<u32>& globalAnimations = {});
+                         const std::vector<u32>& globalAnimations = {},
+                         const std::vector<u32>& personAnimations = {});
 
 // "CreateAKin" for `people`: a "Kin::NPC" record a person (keys in ascending order) whose name field is the
 // person's name.

@@ -673,7 +673,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     std::vector<u32> globalAnimations;   // the "glob" table: animations.txt's animations from index 1
     for (const AnimationSource::Animation& animation : animations.animations)
         globalAnimations.push_back(animation.id);
-    objtest::Kins kins = SampleKins(neighborhood.people, treeSets, objects, globalAnimations);
+    objtest::Kins kins = SampleKins(neighborhood.people, treeSets, objects, globalAnimations, animations.PersonTable());
     AddOpeningKins(openings, lot, &kins);
     add("quickdatas", 0x218BC20A, quicktest::Resource(objtest::KinsImage(kins)),
         "object data \"KinsObjects\" (the people's types, neighborhood.txt; the objects' and openings' types, "

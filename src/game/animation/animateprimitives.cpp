@@ -4,6 +4,7 @@
 #include "anim/e_animplayer.h"
 #include "anim/e_ranim.h"
 #include "animation/carryattention.h"
+#include "animation/idles.h"
 #include "kin/kin.h"
 #include "kin/kinanimcontroller.h"
 #include "kin/kinanimloads.h"
@@ -32,7 +33,6 @@ constexpr u32 kTrackFlagOne = 0x1;
 constexpr u32 kTrackHold = EAnimTrack::kMuted;  // the carry track's hold mark (0x8000000)
 constexpr s32 kPersonDataIdleStyle = 0;
 constexpr s32 kObjectFieldAnimating = 19;
-constexpr s32 kIdleEntry = 0;                   // the idle entry until the idle logic chooses one
 constexpr u8  kIdleLoops = 2;
 
 Person* PersonOf(const KinAnimController& c) { return c.owner ? dynamic_cast<Person*>(c.owner) : nullptr; }
@@ -132,7 +132,20 @@ void SetObjectAnimating(KinAnimController& c, s16 value)
         person->SetObjectData(kObjectFieldAnimating, value);
 }
 
-// The idle-style rule: the idle style picks the table entry (1 and 2 their own, 0 and 3 the idle entry),
+// The idle logic's next idle: a prepared desperate idle (the call yields while it loads), else the chosen
+// entry's animation, loaded before the caller goes on.
+s64 ChooseIdle(KinAnimController& c, u32* id)
+{
+    const s32 entry = idles::ChooseIdleEntry(c);
+    if (c.desperateMotive != 0) {
+        *id = idles::PrepareDesperateIdle(c);
+        return (c.flags & kFlagDesperateLoading) ? kYield : kTrue;
+    }
+    *id = idles::EntryId(c, entry);
+    return BeginAsyncLoad(c, *id);
+}
+
+// The idle-style rule: the idle style picks the table entry (1 and 2 their own, 0 and 3 the idle logic's),
 // which is loaded before the caller goes on. 0 for a style outside 0..3.
 s64 ChooseByIdleStyle(KinAnimController& c, u32* id)
 {
@@ -145,11 +158,11 @@ s64 ChooseByIdleStyle(KinAnimController& c, u32* id)
     case 1: entry = 1; break;
     case 2: entry = 2; break;
     case 0:
-    case 3: entry = kIdleEntry; break;
+    case 3: c.idleTimer = 0.0f; return ChooseIdle(c, id);
     default: return kFalse;
     }
     c.idleTimer = 0.0f;
-    AnimationIdTable::FindForPerson(person, entry, id);
+    *id = idles::EntryId(c, entry);
     return BeginAsyncLoad(c, *id);
 }
 
@@ -165,10 +178,8 @@ s64 StopOrStartIdle(KinAnimController& c, s32 stopIndex)
     }
     if (!player || !player->IsTrackFinished(KinAnimController::kTrackCurrent))
         return kTrue;
-    // The idle entry the idle logic chooses; until it chooses among several, the person's first.
     u32 id = 0;
-    AnimationIdTable::FindForPerson(PersonOf(c), kIdleEntry, &id);
-    if (const s64 loaded = BeginAsyncLoad(c, id); loaded != kTrue)
+    if (const s64 loaded = ChooseIdle(c, &id); loaded != kTrue)
         return loaded;
     c.mainRecord = id;
     c.SetMainAnim(&c.mainRecord);
@@ -322,6 +333,8 @@ s64 MainAnimation(KinAnimController& c, StackFrame* frame, const AnimateOperands
         }
         if (!started)
             return kYield;
+        if (mode == kModeIdleStyle)
+            idles::MaybeStartGesture(c);
         if (mode == kModeMainCarryFaded) {
             c.flags |= kFlagCarryCrossFade;
             player->BlendTrackByMask(kTrackCarry, kFadedWeight, 2.0f * c.lastBlendIn, kBlendStep);
@@ -544,10 +557,13 @@ s64 IdleAnimate(KinAnimController& c, StackFrame* frame, const s16* words)
 
     Person* person = PersonOf(c);
     const s32 style = person ? person->GetPersonData(kPersonDataIdleStyle) : 0;
-    if ((op.flags & kIdleFlagGestures) && (style == 0 || style == 3))
+    if ((op.flags & kIdleFlagGestures) && (style == 0 || style == 3)) {
         c.flags &= ~kFlagGesturesOff;
-    else
+        idles::MaybeStartGesture(c);
+    } else {
+        idles::FadeGesture(c);
         c.flags |= kFlagGesturesOff;
+    }
     return kTrue;
 }
 
@@ -584,4 +600,5 @@ void InstallAnimatePrimitives(bool on)
     }
     KinAnimController::SetAnimateHandlers(handlers);
     InstallCarryAttention(on);
+    InstallIdles(on);
 }

@@ -121,6 +121,7 @@ void SetTableLookup(TableLookup lookup);
 
 } // namespace animate
 
-// Installs the primitives behind every person's animation controller (and the carry and attention
-// controller as the controllers' embedded one); `false` takes them out again.
+// Installs the primitives behind every person's animation controller (with the carry and attention
+// controller as the controllers' embedded one, and the idles and overlays of animation/idles.h); `false`
+// takes them out again.
 void InstallAnimatePrimitives(bool on);

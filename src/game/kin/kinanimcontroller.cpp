@@ -20,6 +20,7 @@ KinAnimController::Trace           KinAnimController::sTrace = nullptr;
 KinAnimController::StatusBits      KinAnimController::sStatusBits = nullptr;
 KinAnimController::AnimateHandlers KinAnimController::sAnimate;
 KinAnimController::EventHooks      KinAnimController::sEventHooks;
+KinAnimController::IdleHooks       KinAnimController::sIdle;
 
 namespace {
 
@@ -55,6 +56,8 @@ KinAnimController::~KinAnimController()
     fxEffects.End();
     TraceStep(Step::EndEffects);
     TraceStep(Step::ReleaseHolds);
+    if (sIdle.release)
+        sIdle.release(*this);
     // The everyday description kept while an outfit is worn goes back to the person with the controller.
     Person* person = AsPerson(owner);
     const bool wearing = outfit != 0 || (person && person->GetPersonData(kFieldOutfit) != 0);
@@ -110,6 +113,8 @@ void KinAnimController::Attach(PersonInterface* person)
 void KinAnimController::Reset()
 {
     TraceStep(Step::ReleaseHolds);
+    if (sIdle.release)
+        sIdle.release(*this);
     saved.ReleaseModels();
 
     eventValues.clear();
@@ -216,7 +221,7 @@ bool KinAnimController::PopEventValue(u32* out)
 s64 KinAnimController::StartIdle()
 {
     TraceStep(Step::StartIdle);
-    return 0;
+    return sIdle.startIdle ? sIdle.startIdle(*this) : 0;
 }
 
 void KinAnimController::StartRoute(f32)
@@ -418,7 +423,11 @@ void KinAnimController::Update()
         walkBlend = 0.0f;
 
     TraceStep(Step::CarryOverlay);
+    if (sIdle.carryOverlay)
+        sIdle.carryOverlay(*this);
     TraceStep(Step::Posture);
+    if (sIdle.posture)
+        sIdle.posture(*this);
     EndOfPosture();
     TraceStep(Step::OutfitCheck);
     UpdateOutfit();
@@ -430,6 +439,8 @@ void KinAnimController::Update()
 void KinAnimController::EndOfPosture()
 {
     TraceStep(Step::MoodOverlay);
+    if (sIdle.mood)
+        sIdle.mood(*this);
     if (pendingLoadId != 0)
         return;
     if (resyncRequested != 0) {

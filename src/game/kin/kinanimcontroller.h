@@ -17,9 +17,10 @@
 // The operations come in the interface's order. The two animate operations go to the handlers the animation
 // library installs (`SetAnimateHandlers`, animation/animateprimitives.h), and the embedded carry and
 // attention controller is the one its maker makes (kin/kincarry.h); none installed, an animate answers 0 and
-// there is no carry controller. What lies behind the route, outfit, idle and posture operations is not
-// here yet: those steps call the companion trace (`SetTrace`) in the order they run, and the operations answer
-// what a person that plays nothing answers (a route that cannot be walked, an outfit already on).
+// there is no carry controller. The idles, gestures, mood and carry overlays are the animation library's too
+// (`SetIdleHooks`, animation/idles.h). What lies behind the route and posture operations is not here yet:
+// those steps call the companion trace (`SetTrace`) in the order they run, and the operations answer what a
+// person that plays nothing answers (a route that cannot be walked).
 // Application thread only.
 #pragma once
 
@@ -91,6 +92,18 @@ public:
     };
     static void SetEventHooks(const EventHooks& hooks) { sEventHooks = hooks; }
 
+    // The idle behaviour (animation/idles.h): the carry overlay before the posture update, the posture's
+    // handler, the mood overlay that ends it, StartIdle, and the release of the prepared fidget and desperate
+    // idle on Reset and destruction. None installed: nothing idles and StartIdle answers 0.
+    struct IdleHooks {
+        void (*carryOverlay)(KinAnimController& controller) = nullptr;
+        void (*posture)(KinAnimController& controller) = nullptr;
+        void (*mood)(KinAnimController& controller) = nullptr;
+        s64  (*startIdle)(KinAnimController& controller) = nullptr;
+        void (*release)(KinAnimController& controller) = nullptr;
+    };
+    static void SetIdleHooks(const IdleHooks& hooks) { sIdle = hooks; }
+
     // What the person's status bits answer (bit 0x1 keeps the shadow's box as it is); none installed: 0.
     using StatusBits = u32 (*)(const PersonKin* instance);
     static void SetStatusBits(StatusBits status) { sStatusBits = status; }
@@ -141,7 +154,7 @@ public:
     bool ReleaseLookTarget(WorldObject* object) override;
     bool ClearLookTarget(WorldObject* object) override;
     // Added behind them.
-    s64  StartIdle() override;                                                // 0: nothing plays yet
+    s64  StartIdle() override;                                                // 1: an idle started
     bool IsSelected() const override { return (flags & kFlagSelected) != 0; }
     void SetRouteByte(s8 value) override { routeByte = value; }
     f32  GetStoredFacingAngle() const override { return facing; }
@@ -315,6 +328,7 @@ private:
     static StatusBits      sStatusBits;
     static AnimateHandlers sAnimate;
     static EventHooks      sEventHooks;
+    static IdleHooks       sIdle;
     static inline const CostumeTable* sCostumes = nullptr;
     static inline OutfitLock          sOutfitLock = nullptr;
 };

@@ -102,6 +102,15 @@ inline Bytes AnimationBytes(u32 frames, const std::vector<Marker>& markers, u8 e
     return out.raw(payload.bytes).bytes;
 }
 
+// The simulation runs at speed 1, never paused: the controllers' tracks move.
+class RunningGlobals : public WorldGlobals {
+public:
+    u32 IsPaused() const override { return 0; }
+    u32 IsPassPending() const override { return 0; }
+    u32 IsPassIncomplete() const override { return 0; }
+    f32 GetSpeedMultiplier() const override { return 1.0f; }
+};
+
 // Controlled people (made by the case, `Controlled`) with the animate primitives and the carry controller.
 class AnimatedPeopleTest : public kinanimtest::ControlledPersonTest {
 protected:

@@ -589,14 +589,24 @@ u32 Person::GetTypeRecordFlag()
 
 bool Person::IsCarrying() { return GetContainerSlotOccupant(0) != nullptr; }
 
-bool Person::IsCarryingKind35To37()
+s16 Person::GetCarriedKind()
 {
     WorldObjectImpl* carried = IsCarrying() ? GetContainerSlotOccupant(0) : nullptr;
     const u8* definition = carried ? carried->GetDefinitionData() : nullptr;
-    if (!definition)
-        return false;
-    const s16 kind = carried->GetDefinitionWord(kCarriedKindWord);
+    return definition ? carried->GetDefinitionWord(kCarriedKindWord) : 0;
+}
+
+bool Person::IsCarryingKind35To37()
+{
+    const s16 kind = GetCarriedKind();
     return kind >= 35 && kind <= 37;
+}
+
+bool Person::IsMale()
+{
+    ObjectType* type = GetObjectType();
+    const KinDescription* description = type ? type->GetDescription() : nullptr;
+    return description && description->isMale != 0;
 }
 
 void Person::ResetRouteStack()

@@ -264,6 +264,8 @@ public:
     s16              GetPosture() override { return mPersonData[kFieldPosture]; }
     bool             IsCarrying() override;
     bool             IsCarryingKind35To37() override;
+    s16              GetCarriedKind();              // the held object's type category, 0 holding nothing
+    bool             IsMale();                      // its description says so; without one, not
     std::vector<RoutePoint>& GetRoutePoints() override { return mRoutePoints; }
     KinAnimControllerBase* GetAnimController() override { return mAnimController; }
     void             DoNothing50() override {}

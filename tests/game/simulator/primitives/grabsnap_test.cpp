@@ -10,6 +10,7 @@
 
 #include "characters/kininstance.h"
 #include "moved_instance.h"
+#include "../../support/shown_presentation.h"
 #include "simulator/interpreter/treerunner.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
@@ -36,14 +37,7 @@ public:
     void AddRoutingSlot(const RoutingSlot& slot) { mRoutingSlots.push_back(slot); }
 };
 
-// A presentation that shows an instance.
-class Shown : public TreePresentation {
-public:
-    explicit Shown(IKinInstance* instance) : instance(instance) {}
-    s32 Query(s32) override { return 1; }
-    IKinInstance* GetInstance() override { return instance; }
-    IKinInstance* instance;
-};
+using Shown = ShownPresentation;
 
 RoutingSlot FloorSlot(f32 x, f32 y, u32 flags = 0)
 {
