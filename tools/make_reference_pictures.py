@@ -264,12 +264,13 @@ the sample root movie's title card over it as in "sample-boot-card", the HUD's m
 the HUD a few frames later, drawn as the card is: its panel's first frame, the second player's icons clear, its
 clock and reputation fields showing what the HUD last wrote, SAMPLE_LOT_HUD_TEXTS, and player 0's mode panel
 in the bottom-left corner, which the game shows with the HUD: its clips' first frames, the mood meter empty
-while nobody is selected, the arrows and the pause and fast-forward icons hidden); the game flow's copyright
+while nobody is selected, the arrows and the pause and fast-forward icons hidden, its clock in the box of the
+clock and money, the money still empty); the game flow's copyright
 line no longer shows: the run's road through the main menu (the recorded input of `make run`) stays in the
 start screen and the main menu past the 5 s after which they fade it out. Scene "sample-lot-hud", the HUD's
 corner of "sample-lot" (its stage's x 400 to
 624, y 16 to 96, the frame's pixels that cover), the part of the frame the HUD draws.
-Scene "sample-lot-afternoon", the same view of the same run at day 0 12:01:20, the afternoon. Every surface is drawn
+Scene "sample-lot-afternoon", the same view of the same run at day 0 12:01:02, the afternoon. Every surface is drawn
 as the pixel pipeline draws its triangles, in 32-bit floats: the clip coordinates (the projection maps the
 near plane, 2.0 at zoom 4, to z = -w and the far plane, 2000, to z = 0); a triangle with a corner outside
 the clip volume cut against its six planes in turn and drawn as a fan; the corners' pixel positions snapped
@@ -1437,23 +1438,29 @@ SAMPLE_DISC_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "
 # The state of the run at the frame compared (tests/gamehost/lotframe_test.cpp), not content of the disc:
 #   the lot camera: zoom 4 and yaw 0 (the summary of a run ending at that frame says "camera zoom 4.00 yaw
 #   0.0"), and the focus its reset gives it, the tuning's orbit base end (10, 10) at the focus height: the
-#   camera follows the selected person only while the player has an interactor, and the interactors are
-#   still a stand-in, so it keeps that focus;
+#   first player takes a person once the lot has settled (after both frames compared), and the camera then
+#   follows the player's direct control, a stand-in whose cursor stands at the camera's focus, so it keeps
+#   that focus;
 #   the game clock: the family's day starts at neighborhood.txt's "morning" (the first member's starting tree
 #   sets the clock as the person is made, as live play begins); the frame compared comes 70 game seconds
 #   later (a run ending there says "day 0 11:59" for a morning of 11:58), and the afternoon frame of the same
-#   run 200 seconds later (12:01:20), the lighting's hour. The lot lights by the clock's second (its day
-#   table is read at hour + minute / 60 + second / 3600), which the run's clock moves about 2 a frame: a
-#   whole minute would be up to half a minute off, enough to move a lit surface across a rounding step.
+#   run 182 seconds later (12:01:02), the lighting's hour, a few frames before the first player's selection
+#   reaches the HUD's panels. The lot lights by the clock's second (its day table is read at hour + minute /
+#   60 + second / 3600), which the run's clock moves about 2 a frame: a whole minute would be up to half a
+#   minute off, enough to move a lit surface across a rounding step.
 SAMPLE_LOT_CAMERA = (4.0, 0.0, (10.0, 10.0))
 SAMPLE_LOT_SECONDS_IN = 70
-SAMPLE_LOT_AFTERNOON_SECONDS_IN = 200
+SAMPLE_LOT_AFTERNOON_SECONDS_IN = 182
 # What the HUD's clock and reputation fields show at those frames: the clock the HUD last wrote (at its
 # construction and every 30 frames of live play, the hour on a 12-hour dial and the minutes as a plain number),
-# and the reputation 0 (no player has taken a person).
+# and the reputation 0 (no player has taken a person); the mode panel's clock is the disc's HUD string "time"
+# ("<hour>:<minutes> <meridian>", hud_strings.txt) over the same clock, and its money is empty until the first
+# player has taken a person.
 SAMPLE_LOT_HUD_TEXTS = {
-    SAMPLE_LOT_SECONDS_IN: {"clockHours": "11", "clockMins": "59", "clockMeridian": "am", "rep": "0"},
-    SAMPLE_LOT_AFTERNOON_SECONDS_IN: {"clockHours": "12", "clockMins": "0", "clockMeridian": "pm", "rep": "0"},
+    SAMPLE_LOT_SECONDS_IN: {"clockHours": "11", "clockMins": "59", "clockMeridian": "am", "rep": "0",
+                            "timeText": "11:59 am", "moneyText": ""},
+    SAMPLE_LOT_AFTERNOON_SECONDS_IN: {"clockHours": "12", "clockMins": "0", "clockMeridian": "pm", "rep": "0",
+                                      "timeText": "12:00 pm", "moneyText": ""},
 }
 # The people where the run has them: the person main tree puts each with the location search's nearest-free
 # method (0) from the chair's tile (12, 11): a spiral from the start tile, (dx, dy) = (0, 0), (-1, 0),
@@ -2181,8 +2188,8 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     draw_root_card(p)
     # Over it the HUD's movie on "_level1", which the root movie loads as live play begins and the HUD shows
     # at once: its panel in the top-right corner, shown (see "sample-lot"), and player 0's mode panel, which
-    # the game shows as the HUD comes up; its mood meter stays empty, as nobody is selected in this run (the
-    # motives panel, which feeds it, reads no one), and its clips keep their first frames.
+    # the game shows as the HUD comes up; its mood meter stays empty, as nobody is selected yet at these frames
+    # (the motives panel, which feeds it, reads no one), and its clips keep their first frames.
     draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_hud.txt")), [1, 0, 0, 512 / 448, 0, 0],
                reference_shapes.drawer_fill, SAMPLE_LOT_HUD_TEXTS[seconds_in], shown={"hud", "0MOD"})
     # No copyright line: the run's road through the main menu stays past the 5 s after which the start screen

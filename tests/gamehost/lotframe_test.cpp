@@ -29,10 +29,11 @@ using programtest::Outcome;
 // The frames of the dump compared with the references (the dump counts the frames shown from 0). The run takes
 // the recorded road through the main menu (gamelog::ToTheLot), so live play starts near game frame 527, as the
 // family's day starts just before noon (neighborhood.txt's "morning", 11:58); by the first frame the lot has
-// been drawn for a while. The lot camera keeps the view its reset gave it (it follows the selected person only
-// while the player has an interactor, a stand-in so far), so the frames of live play show one view, and the
-// generator draws it with the run's camera and game clock at each frame, to the second the lot lights by: day 0
-// 11:59:10 at the first, 12:01:20 (the afternoon) at the second. The run stays short: the sanitizer tree
+// been drawn for a while. The lot camera keeps the view its reset gave it (the first player takes a person once
+// the lot has settled, a few frames after the second frame compared, and the camera then follows the player's
+// direct control, a stand-in whose cursor stays at the camera's focus), so the frames of live play show one
+// view, and the generator draws it with the run's camera and game clock at each frame, to the second the lot
+// lights by: day 0 11:59:10 at the first, 12:01:02 (the afternoon) at the second. The run stays short: the sanitizer tree
 // rasterises every frame several times slower.
 constexpr int kLotFrame = 562;
 // On the way the loading screen covers the developer entry's loads: fully shown from about game frame 478 (its
@@ -41,7 +42,7 @@ constexpr int kLoadingFrame = 502;
 // A boot frame, black but for the sample root movie's title card, which the UI host draws over every frame while
 // the UI is on; the lot frames show it too, over the lot.
 constexpr int kBootCardFrame = 25;
-constexpr int kAfternoonFrame = 632;
+constexpr int kAfternoonFrame = 622;
 // The dump runs one frame behind the game's count (the first frame is shown at the game's second), so the
 // run goes a little past the last frame compared.
 constexpr int kRunFrames = kAfternoonFrame + 3;
