@@ -412,6 +412,7 @@ import reference_anim   # the people's animations posed (tools/reference_anim.py
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
 import reference_cursor   # scenes "cursor-visuals" and "cursor-wall-strip" (tools/reference_cursor.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
+import reference_hud_panels   # scene "hud-two-players" (tools/reference_hud_panels.py)
 import reference_menu   # scenes "menu-dev-hint", "sample-main-menu", "sample-main-menu-hint" and "sample-dialog-box" (tools/reference_menu.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
@@ -2340,7 +2341,7 @@ def movie_source(path):
         words = re.findall(r'"[^"]*"|[^\s]+', line.split("#")[0])
         lines.append(words)
     movie = {"background": (0, 0, 0), "shapes": {}, "bitmaps": {}, "timelines": {}, "unseen": set(), "texts": {},
-             "hidden": set()}
+             "hidden": set(), "frames": {}}
     i = 0
 
     def number(w):
@@ -2384,6 +2385,7 @@ def movie_source(path):
     def timeline(i, name):
         first, frame = [], -1
         hidden_self = [False]
+        frames = movie["frames"].setdefault(name, [])
         while True:
             w = lines[i]
             i += 1
@@ -2396,6 +2398,7 @@ def movie_source(path):
             if w[0] != "frame":
                 raise ValueError("%s: %s is not drawn here" % (path, w[0]))
             frame += 1
+            frames.append((w[1] if len(w) > 1 else None, []))
             while True:
                 w = lines[i]
                 i += 1
@@ -2403,8 +2406,13 @@ def movie_source(path):
                     continue
                 if w[0] == "end":
                     break
-                if w[0] == "place" and frame == 0:
+                if w[0] == "remove":
+                    frames[-1][1].append(("remove", int(w[1])))
+                elif w[0] == "place" and frame == 0:
                     first.append(place(w))
+                    frames[-1][1].append(("place", first[-1]))
+                elif w[0] == "place":
+                    frames[-1][1].append(("place", place(w)))
                 elif w[0] == "actions":
                     # A frame's script draws nothing itself; the property sets of the first frame's apply.
                     stack = []
@@ -2533,26 +2541,56 @@ def apply_property(item, which, v):
         raise ValueError("property %d is not drawn here" % which)
 
 
-def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale, texts=None, shown=()):
+def display_list(movie, sprite, label):
+    """The place items a sprite shows at its frame `label` (a movie's gotoAndStop): its frames' places and
+    removes from the first up to that frame, by depth."""
+    shown = {}
+    for frame_label, ops in movie["frames"][sprite]:
+        for op, value in ops:
+            if op == "remove":
+                shown.pop(value, None)
+            else:
+                shown[value["depth"]] = value
+        if frame_label == label:
+            return list(shown.values())
+    raise ValueError("sprite %s has no frame %s" % (sprite, label))
+
+
+def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale, texts=None, shown=(), labels=None,
+               moves=None, hide=(), no_text=False, no_bitmaps=False):
     """Draws a movie source's first frame over the picture, the stage mapped to pixels by `stage`. A place
     with a mask (clip depth D) marks the pixels its fills cover and draws nothing of its own; the places after
     it in its timeline up to depth D show only there (tools/reference_shapes.py draws their items). Fills take
     their colours from `fill_colour`: a host's own pass at full scale, or the game's UI host's shape drawer
     (reference_shapes.drawer_fill). Text fields show the text `texts` holds for their variable, else their
-    initial text (tools/reference_movie_text.py). A place its first frame's script hides, or of a sprite that
-    hides itself, is left out unless its name is in `shown` (the game showed it)."""
-    def draw(places, m, colour, inside):
+    initial text (tools/reference_movie_text.py), or nothing with `no_text` (a host without a font); with
+    `no_bitmaps` (a host that serves the movie no bitmap) a bitmap fill draws nothing. A place
+    its first frame's script hides, or of a sprite that hides itself, is left out unless its name is in
+    `shown` (the game showed it). What the game's commands changed is given by the places' paths (their names
+    from the top, joined by "/", as "0MOD/MOD_meter_swf"): `labels` the frame a sprite was sent to, `moves`
+    the x and y it was moved to (None: unchanged), `hide` the places made invisible."""
+    labels = labels or {}
+    moves = moves or {}
+
+    def draw(places, m, colour, inside, prefix):
         masks = []   # (clip depth, marked pixels), innermost last
         for item in sorted(places, key=lambda it: it["depth"]):
             while masks and masks[-1][0] < item["depth"]:
                 masks.pop()
-            l = item["matrix"]
+            path = prefix + item["name"] if item["name"] else None
+            l = list(item["matrix"])
+            if path in moves:
+                x, y = moves[path]
+                l[4] = l[4] if x is None else x
+                l[5] = l[5] if y is None else y
             world = [l[0] * m[0] + l[1] * m[2], l[0] * m[1] + l[1] * m[3], l[2] * m[0] + l[3] * m[2],
                      l[2] * m[1] + l[3] * m[3], l[4] * m[0] + l[5] * m[2] + m[4], l[4] * m[1] + l[5] * m[3] + m[5]]
             t = item["colour"] or [1, 1, 1, 1, 0, 0, 0, 0]
             c = [colour[k] * t[k] for k in range(4)] + [colour[k] + t[k] for k in range(4, 8)]
             name = item["character"]
             if (item.get("hidden") or name in movie["hidden"]) and item["name"] not in shown:
+                continue
+            if path in hide:
                 continue
             shown_in = masks[-1][1] if masks else inside
             if item["clip"] is not None:
@@ -2563,17 +2601,22 @@ def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale, texts=N
             if name in movie["unseen"]:
                 continue
             if name in movie["texts"]:
+                if no_text:
+                    continue
                 if shown_in is not None or item["colour"] is not None:
                     raise ValueError("masked or tinted text fields are not drawn here")
                 reference_movie_text.draw_field(p, SAMPLE_DISC_SOURCES, movie["texts"][name], world, texts)
                 continue
             if name in movie["timelines"]:
-                draw(movie["timelines"][name], world, c, shown_in)
+                inner = movie["timelines"][name] if path not in labels else display_list(movie, name, labels[path])
+                draw(inner, world, c, shown_in, path + "/" if path else prefix + "?/")
                 continue
-            reference_shapes.draw_items(Picture, p, movie["shapes"][name], movie["bitmaps"], world, c, shown_in,
-                                        fill_colour)
+            items = movie["shapes"][name]
+            if no_bitmaps:
+                items = [item for item in items if item[0] != "bitmap"]
+            reference_shapes.draw_items(Picture, p, items, movie["bitmaps"], world, c, shown_in, fill_colour)
 
-    draw(movie["timelines"][""], stage, [1, 1, 1, 1, 0, 0, 0, 0], None)
+    draw(movie["timelines"][""], stage, [1, 1, 1, 1, 0, 0, 0, 0], None, "")
 
 
 def jot_render_scene():
@@ -2748,6 +2791,8 @@ SCENES["ui-text-effects"] = (lambda: reference_text.ui_text_effects(SAMPLE_DISC_
 SCENES["ui-text"] = (ui_text, None)
 SCENES["ui-shapes"] = (lambda: reference_shapes.draw_ui_shapes(Picture, os.path.join(TEST_MOVIES, "ui-shapes.txt")), None)
 SCENES["ui-3d-view"] = (lambda: reference_shapes.ui_3d_view(Picture, (0x20, 0x30, 0x50)), None)
+SCENES["hud-two-players"] = (lambda: reference_hud_panels.two_players(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie,
+                                                                     reference_shapes.drawer_fill), None)
 SCENES["menu-dev-hint"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES), None)
 
 
