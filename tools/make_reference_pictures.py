@@ -264,12 +264,13 @@ the sample root movie's title card over it as in "sample-boot-card", the HUD's m
 the HUD a few frames later, drawn as the card is: its panel's first frame, the second player's icons clear, its
 clock and reputation fields showing what the HUD last wrote, SAMPLE_LOT_HUD_TEXTS, and player 0's mode panel
 in the bottom-left corner, which the game shows with the HUD: its clips' first frames, the mood meter empty
-while nobody is selected, the arrows and the pause and fast-forward icons hidden); the game flow's copyright
+while nobody is selected, the arrows and the pause and fast-forward icons hidden, its clock in the box of the
+clock and money, the money still empty); the game flow's copyright
 line no longer shows: the run's road through the main menu (the recorded input of `make run`) stays in the
 start screen and the main menu past the 5 s after which they fade it out. Scene "sample-lot-hud", the HUD's
 corner of "sample-lot" (its stage's x 400 to
 624, y 16 to 96, the frame's pixels that cover), the part of the frame the HUD draws.
-Scene "sample-lot-afternoon", the same view of the same run at day 0 12:01:20, the afternoon. Every surface is drawn
+Scene "sample-lot-afternoon", the same view of the same run at day 0 12:01:02, the afternoon. Every surface is drawn
 as the pixel pipeline draws its triangles, in 32-bit floats: the clip coordinates (the projection maps the
 near plane, 2.0 at zoom 4, to z = -w and the far plane, 2000, to z = 0); a triangle with a corner outside
 the clip volume cut against its six planes in turn and drawn as a fan; the corners' pixel positions snapped
@@ -419,6 +420,7 @@ import reference_cursor   # scenes "cursor-visuals" and "cursor-wall-strip" (too
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
 import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (tools/reference_kin_shadow.py)
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
+import reference_hud_panels   # scene "hud-two-players" (tools/reference_hud_panels.py)
 import reference_menu   # scenes "menu-dev-hint", "sample-main-menu", "sample-main-menu-hint" and "sample-dialog-box" (tools/reference_menu.py)
 import reference_panels   # scenes "panel-label" and "sample-logo" (tools/reference_panels.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
@@ -1446,23 +1448,29 @@ SAMPLE_DISC_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "
 # The state of the run at the frame compared (tests/gamehost/lotframe_test.cpp), not content of the disc:
 #   the lot camera: zoom 4 and yaw 0 (the summary of a run ending at that frame says "camera zoom 4.00 yaw
 #   0.0"), and the focus its reset gives it, the tuning's orbit base end (10, 10) at the focus height: the
-#   camera follows the selected person only while the player has an interactor, and the interactors are
-#   still a stand-in, so it keeps that focus;
+#   first player takes a person once the lot has settled (after both frames compared), and the camera then
+#   follows the player's direct control, a stand-in whose cursor stands at the camera's focus, so it keeps
+#   that focus;
 #   the game clock: the family's day starts at neighborhood.txt's "morning" (the first member's starting tree
 #   sets the clock as the person is made, as live play begins); the frame compared comes 70 game seconds
 #   later (a run ending there says "day 0 11:59" for a morning of 11:58), and the afternoon frame of the same
-#   run 200 seconds later (12:01:20), the lighting's hour. The lot lights by the clock's second (its day
-#   table is read at hour + minute / 60 + second / 3600), which the run's clock moves about 2 a frame: a
-#   whole minute would be up to half a minute off, enough to move a lit surface across a rounding step.
+#   run 182 seconds later (12:01:02), the lighting's hour, a few frames before the first player's selection
+#   reaches the HUD's panels. The lot lights by the clock's second (its day table is read at hour + minute /
+#   60 + second / 3600), which the run's clock moves about 2 a frame: a whole minute would be up to half a
+#   minute off, enough to move a lit surface across a rounding step.
 SAMPLE_LOT_CAMERA = (4.0, 0.0, (10.0, 10.0))
 SAMPLE_LOT_SECONDS_IN = 70
-SAMPLE_LOT_AFTERNOON_SECONDS_IN = 200
+SAMPLE_LOT_AFTERNOON_SECONDS_IN = 182
 # What the HUD's clock and reputation fields show at those frames: the clock the HUD last wrote (at its
 # construction and every 30 frames of live play, the hour on a 12-hour dial and the minutes as a plain number),
-# and the reputation 0 (no player has taken a person).
+# and the reputation 0 (no player has taken a person); the mode panel's clock is the disc's HUD string "time"
+# ("<hour>:<minutes> <meridian>", hud_strings.txt) over the same clock, and its money is empty until the first
+# player has taken a person.
 SAMPLE_LOT_HUD_TEXTS = {
-    SAMPLE_LOT_SECONDS_IN: {"clockHours": "11", "clockMins": "59", "clockMeridian": "am", "rep": "0"},
-    SAMPLE_LOT_AFTERNOON_SECONDS_IN: {"clockHours": "12", "clockMins": "0", "clockMeridian": "pm", "rep": "0"},
+    SAMPLE_LOT_SECONDS_IN: {"clockHours": "11", "clockMins": "59", "clockMeridian": "am", "rep": "0",
+                            "timeText": "11:59 am", "moneyText": ""},
+    SAMPLE_LOT_AFTERNOON_SECONDS_IN: {"clockHours": "12", "clockMins": "0", "clockMeridian": "pm", "rep": "0",
+                                      "timeText": "12:00 pm", "moneyText": ""},
 }
 # The people where the run has them: the person main tree puts each with the location search's nearest-free
 # method (0) from the chair's tile (12, 11): a spiral from the start tile, (dx, dy) = (0, 0), (-1, 0),
@@ -2210,8 +2218,8 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     draw_root_card(p)
     # Over it the HUD's movie on "_level1", which the root movie loads as live play begins and the HUD shows
     # at once: its panel in the top-right corner, shown (see "sample-lot"), and player 0's mode panel, which
-    # the game shows as the HUD comes up; its mood meter stays empty, as nobody is selected in this run (the
-    # motives panel, which feeds it, reads no one), and its clips keep their first frames.
+    # the game shows as the HUD comes up; its mood meter stays empty, as nobody is selected yet at these frames
+    # (the motives panel, which feeds it, reads no one), and its clips keep their first frames.
     draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_hud.txt")), [1, 0, 0, 512 / 448, 0, 0],
                reference_shapes.drawer_fill, SAMPLE_LOT_HUD_TEXTS[seconds_in], shown={"hud", "0MOD"})
     # No copyright line: the run's road through the main menu stays past the 5 s after which the start screen
@@ -2362,7 +2370,7 @@ def movie_source(path):
         words = re.findall(r'"[^"]*"|[^\s]+', line.split("#")[0])
         lines.append(words)
     movie = {"background": (0, 0, 0), "shapes": {}, "bitmaps": {}, "timelines": {}, "unseen": set(), "texts": {},
-             "hidden": set()}
+             "hidden": set(), "frames": {}}
     i = 0
 
     def number(w):
@@ -2406,6 +2414,7 @@ def movie_source(path):
     def timeline(i, name):
         first, frame = [], -1
         hidden_self = [False]
+        frames = movie["frames"].setdefault(name, [])
         while True:
             w = lines[i]
             i += 1
@@ -2418,6 +2427,7 @@ def movie_source(path):
             if w[0] != "frame":
                 raise ValueError("%s: %s is not drawn here" % (path, w[0]))
             frame += 1
+            frames.append((w[1] if len(w) > 1 else None, []))
             while True:
                 w = lines[i]
                 i += 1
@@ -2425,8 +2435,13 @@ def movie_source(path):
                     continue
                 if w[0] == "end":
                     break
-                if w[0] == "place" and frame == 0:
+                if w[0] == "remove":
+                    frames[-1][1].append(("remove", int(w[1])))
+                elif w[0] == "place" and frame == 0:
                     first.append(place(w))
+                    frames[-1][1].append(("place", first[-1]))
+                elif w[0] == "place":
+                    frames[-1][1].append(("place", place(w)))
                 elif w[0] == "actions":
                     # A frame's script draws nothing itself; the property sets of the first frame's apply.
                     stack = []
@@ -2555,26 +2570,56 @@ def apply_property(item, which, v):
         raise ValueError("property %d is not drawn here" % which)
 
 
-def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale, texts=None, shown=()):
+def display_list(movie, sprite, label):
+    """The place items a sprite shows at its frame `label` (a movie's gotoAndStop): its frames' places and
+    removes from the first up to that frame, by depth."""
+    shown = {}
+    for frame_label, ops in movie["frames"][sprite]:
+        for op, value in ops:
+            if op == "remove":
+                shown.pop(value, None)
+            else:
+                shown[value["depth"]] = value
+        if frame_label == label:
+            return list(shown.values())
+    raise ValueError("sprite %s has no frame %s" % (sprite, label))
+
+
+def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale, texts=None, shown=(), labels=None,
+               moves=None, hide=(), no_text=False, no_bitmaps=False):
     """Draws a movie source's first frame over the picture, the stage mapped to pixels by `stage`. A place
     with a mask (clip depth D) marks the pixels its fills cover and draws nothing of its own; the places after
     it in its timeline up to depth D show only there (tools/reference_shapes.py draws their items). Fills take
     their colours from `fill_colour`: a host's own pass at full scale, or the game's UI host's shape drawer
     (reference_shapes.drawer_fill). Text fields show the text `texts` holds for their variable, else their
-    initial text (tools/reference_movie_text.py). A place its first frame's script hides, or of a sprite that
-    hides itself, is left out unless its name is in `shown` (the game showed it)."""
-    def draw(places, m, colour, inside):
+    initial text (tools/reference_movie_text.py), or nothing with `no_text` (a host without a font); with
+    `no_bitmaps` (a host that serves the movie no bitmap) a bitmap fill draws nothing. A place
+    its first frame's script hides, or of a sprite that hides itself, is left out unless its name is in
+    `shown` (the game showed it). What the game's commands changed is given by the places' paths (their names
+    from the top, joined by "/", as "0MOD/MOD_meter_swf"): `labels` the frame a sprite was sent to, `moves`
+    the x and y it was moved to (None: unchanged), `hide` the places made invisible."""
+    labels = labels or {}
+    moves = moves or {}
+
+    def draw(places, m, colour, inside, prefix):
         masks = []   # (clip depth, marked pixels), innermost last
         for item in sorted(places, key=lambda it: it["depth"]):
             while masks and masks[-1][0] < item["depth"]:
                 masks.pop()
-            l = item["matrix"]
+            path = prefix + item["name"] if item["name"] else None
+            l = list(item["matrix"])
+            if path in moves:
+                x, y = moves[path]
+                l[4] = l[4] if x is None else x
+                l[5] = l[5] if y is None else y
             world = [l[0] * m[0] + l[1] * m[2], l[0] * m[1] + l[1] * m[3], l[2] * m[0] + l[3] * m[2],
                      l[2] * m[1] + l[3] * m[3], l[4] * m[0] + l[5] * m[2] + m[4], l[4] * m[1] + l[5] * m[3] + m[5]]
             t = item["colour"] or [1, 1, 1, 1, 0, 0, 0, 0]
             c = [colour[k] * t[k] for k in range(4)] + [colour[k] + t[k] for k in range(4, 8)]
             name = item["character"]
             if (item.get("hidden") or name in movie["hidden"]) and item["name"] not in shown:
+                continue
+            if path in hide:
                 continue
             shown_in = masks[-1][1] if masks else inside
             if item["clip"] is not None:
@@ -2585,17 +2630,22 @@ def draw_movie(p, movie, stage, fill_colour=reference_shapes.full_scale, texts=N
             if name in movie["unseen"]:
                 continue
             if name in movie["texts"]:
+                if no_text:
+                    continue
                 if shown_in is not None or item["colour"] is not None:
                     raise ValueError("masked or tinted text fields are not drawn here")
                 reference_movie_text.draw_field(p, SAMPLE_DISC_SOURCES, movie["texts"][name], world, texts)
                 continue
             if name in movie["timelines"]:
-                draw(movie["timelines"][name], world, c, shown_in)
+                inner = movie["timelines"][name] if path not in labels else display_list(movie, name, labels[path])
+                draw(inner, world, c, shown_in, path + "/" if path else prefix + "?/")
                 continue
-            reference_shapes.draw_items(Picture, p, movie["shapes"][name], movie["bitmaps"], world, c, shown_in,
-                                        fill_colour)
+            items = movie["shapes"][name]
+            if no_bitmaps:
+                items = [item for item in items if item[0] != "bitmap"]
+            reference_shapes.draw_items(Picture, p, items, movie["bitmaps"], world, c, shown_in, fill_colour)
 
-    draw(movie["timelines"][""], stage, [1, 1, 1, 1, 0, 0, 0, 0], None)
+    draw(movie["timelines"][""], stage, [1, 1, 1, 1, 0, 0, 0, 0], None, "")
 
 
 def jot_render_scene():
@@ -2772,6 +2822,8 @@ SCENES["ui-text-effects"] = (lambda: reference_text.ui_text_effects(SAMPLE_DISC_
 SCENES["ui-text"] = (ui_text, None)
 SCENES["ui-shapes"] = (lambda: reference_shapes.draw_ui_shapes(Picture, os.path.join(TEST_MOVIES, "ui-shapes.txt")), None)
 SCENES["ui-3d-view"] = (lambda: reference_shapes.ui_3d_view(Picture, (0x20, 0x30, 0x50)), None)
+SCENES["hud-two-players"] = (lambda: reference_hud_panels.two_players(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie,
+                                                                     reference_shapes.drawer_fill), None)
 SCENES["menu-dev-hint"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES), None)
 
 

@@ -117,7 +117,8 @@ TEST(GameRunDeathTest, TheRecordedRoadEntersTheGameWithPlayerOnesLotCamera)
 }
 
 // The live-mode start gives player 1 its live tool, direct control by default: requested when the game mode
-// is entered, it becomes active at the tools' first update, and no other change follows in the run.
+// is entered, it becomes active at the tools' first update, and no other change follows in the run (the
+// recording's presses in live play end with the replay's own line).
 TEST(GameRunDeathTest, TheRecordedRoadGivesPlayerOneTheDirectControlAtTheToolsFirstUpdate)
 {
     EXPECT_EXIT(RunGame(kFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
@@ -125,6 +126,7 @@ TEST(GameRunDeathTest, TheRecordedRoadGivesPlayerOneTheDirectControlAtTheToolsFi
                 "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
                 "Interactors: player 0 tool 0 \\(frame 1\\)\n"
                 "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
+                "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
                 "game: 800 frames, [^\n]*; main machine state 13; [^\n]*\n$");
 }
 

@@ -30,10 +30,11 @@ using programtest::Outcome;
 // The frames of the dump compared with the references (the dump counts the frames shown from 0). The run takes
 // the recorded road through the main menu (gamelog::ToTheLot), so live play starts near game frame 527, as the
 // family's day starts just before noon (neighborhood.txt's "morning", 11:58); by the first frame the lot has
-// been drawn for a while. The lot camera keeps the view its reset gave it (it follows the selected person only
-// while the player has an interactor, a stand-in so far), so the frames of live play show one view, and the
-// generator draws it with the run's camera and game clock at each frame, to the second the lot lights by: day 0
-// 11:59:10 at the first, 12:01:20 (the afternoon) at the second. The run stays short: the sanitizer tree
+// been drawn for a while. The lot camera keeps the view its reset gave it (the first player takes a person once
+// the lot has settled, a few frames after the second frame compared, and the camera then follows the player's
+// direct control, a stand-in whose cursor stays at the camera's focus), so the frames of live play show one
+// view, and the generator draws it with the run's camera and game clock at each frame, to the second the lot
+// lights by: day 0 11:59:10 at the first, 12:01:02 (the afternoon) at the second. The run stays short: the sanitizer tree
 // rasterises every frame several times slower.
 constexpr int kLotFrame = 562;
 // On the way the loading screen covers the developer entry's loads: fully shown from about game frame 478 (its
@@ -46,10 +47,13 @@ constexpr int kBootCardFrame = 25;
 // frames) holds its studio line fully shown until its sixth second.
 constexpr int kLogoFrame = 150;
 constexpr int kLogoState = 3;
-constexpr int kAfternoonFrame = 632;
+constexpr int kAfternoonFrame = 622;
+// Once the lot has settled (a few frames after the afternoon frame) the first player takes a person, and the
+// recorded input's d-pad left (frame 640, run_input.txt) opens the motives panel; a frame later on shows it.
+constexpr int kMotivesFrame = 660;
 // The dump runs one frame behind the game's count (the first frame is shown at the game's second), so the
-// run goes a little past the last frame compared.
-constexpr int kRunFrames = kAfternoonFrame + 3;
+// run goes a little past the last frame looked at.
+constexpr int kRunFrames = kMotivesFrame + 3;
 // Live play is the main machine's state 13, entered for good after the live-mode start (18).
 constexpr int kLivePlay = 13;
 
@@ -214,8 +218,8 @@ TEST_F(LotFrame, AFrameBehindTheLoadingScreenShowsItsOverlayAsTheReferencePictur
 }
 
 // The same run in the afternoon: the clock has moved on past noon and the lighting with it (a little: the day
-// table's keys are at 12:00 and 17:00); the summary of the run, which ends there, gives the clock the
-// reference is drawn at.
+// table's keys are at 12:00 and 17:00); the summary of the run, which ends a little later, still in the same
+// minute as the reference's clock, 12:01 (the HUD's clocks in the picture show 12:00, the time they last wrote).
 TEST_F(LotFrame, AnAfternoonFrameOfTheSameRunMatchesItsReferencePicture)
 {
     if (!SubPngAvailable())
@@ -223,11 +227,44 @@ TEST_F(LotFrame, AnAfternoonFrameOfTheSameRunMatchesItsReferencePicture)
     const Outcome& run = FirstRun();
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
-    EXPECT_NE(programtest::LastLine(run.out).find("; day 0 12:01;"), std::string::npos) << programtest::LastLine(run.out);
+    EXPECT_NE(programtest::LastLine(run.out).find("; day 0 12:02;"), std::string::npos) << programtest::LastLine(run.out);
 
     const Picture afternoon = ReadPicture(DumpedFrame(FirstDump(), kAfternoonFrame));
     ASSERT_FALSE(afternoon.Empty()) << "frame " << kAfternoonFrame << " was not dumped";
     EXPECT_TRUE(PicturesMatch(afternoon, ReferencePicture("sample-lot-afternoon-shown"), "sample-lot-afternoon"));
+}
+
+// The first player's selection reaches the HUD: the motives panel, opened with the pad's d-pad left through the
+// HUD movie's key listener and the 2D HUD, shows in the top-left corner with its gold edge and the selected
+// person's bars (the first row's starts with its green fill: every motive of the sample people lies well above
+// -90, level 0), and the motives panel feeds the mode panel's mood meter, whose fill starts at its left end; at
+// the afternoon frame, before the selection, none of them showed. Points of the stage (640 x 448, stretched
+// over the 640 x 512 frame): the panel's edge at (162, 150), the first bar's start at (55, 53), the meter's at
+// (32, 340).
+TEST_F(LotFrame, AfterTheFirstPlayerTakesAPersonTheMotivesPanelAndTheMoodMeterShow)
+{
+    const Outcome& run = FirstRun();
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    const Picture before = ReadPicture(DumpedFrame(FirstDump(), kAfternoonFrame));
+    const Picture after = ReadPicture(DumpedFrame(FirstDump(), kMotivesFrame));
+    ASSERT_FALSE(before.Empty() || after.Empty());
+    struct Point {
+        const char* what;
+        u32         x, stageY;
+        u8          r, g, b;
+    };
+    const Point points[] = {{"the motives panel's edge", 162, 150, 0xF0, 0xC0, 0x40},
+                            {"the first motive bar's fill", 55, 53, 0x40, 0xC0, 0x50},
+                            {"the mood meter's fill", 32, 340, 0xF0, 0xC0, 0x40}};
+    auto near = [](const u8* p, const Point& want) {
+        return std::abs(p[0] - want.r) <= 8 && std::abs(p[1] - want.g) <= 8 && std::abs(p[2] - want.b) <= 8;
+    };
+    for (const Point& point : points) {
+        const u32 y = point.stageY * 512 / 448;
+        EXPECT_TRUE(near(after.At(point.x, y), point)) << point.what << " at frame " << kMotivesFrame;
+        EXPECT_FALSE(near(before.At(point.x, y), point)) << point.what << " at frame " << kAfternoonFrame;
+    }
 }
 
 // The vector-UI player draws the root movie's first frame through the game's UI host: the card's shapes at its

@@ -145,6 +145,10 @@ public:
 
     static constexpr f32 kMovieFrame = 0.034f;   // a little over one frame of the 30-frame root movie
 
+    // The movies' packages also hold their bitmaps ("NNN.tgq", as the sample disc packs them), which the host
+    // loads as textures: for a harness that draws through the console frame device. Set before `Start`.
+    bool serveBitmaps = false;
+
     ~Harness() { Stop(); }
 
     // Gives the player its heaps, writes the root movie from its source into the "flashes" set, starts the
@@ -233,9 +237,13 @@ public:
         if (!file.good() || !jotsource::Parse(text.str(), &parsed, problem))
             return false;
         const jotmovie::MovieFiles files = jotsource::WriteMovie(parsed.source);
-        streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(
-            {{name + ".jot", files.image}, {name + ".const", files.constFile},
-             {name + ".geo", jotsource::Geometry(parsed.source)}})));
+        std::vector<datatest::ArchiveEntry> entries = {{name + ".jot", files.image},
+                                                       {name + ".const", files.constFile},
+                                                       {name + ".geo", jotsource::Geometry(parsed.source)}};
+        if (serveBitmaps)
+            for (auto& [bitmap, bytes] : jotsource::BitmapFiles(parsed.source))
+                entries.push_back({bitmap, bytes});
+        streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(entries)));
         const u32 id = EResourceNameToId(name.c_str());
         EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
         if (!flash) {

@@ -80,6 +80,18 @@ void StandInInteractor::UpdateHighlights(const std::vector<IKinInstance*>& model
     Interactor::UpdateHighlights(models);
 }
 
+void StandInInteractor::Update(f32)
+{
+    Record("Update");
+    ++updates;
+    if (camera && (kind == kInteractorDirect || kind == kInteractorCursor)) {
+        EVector3 eye, focus, up;
+        camera->GetFrame(&eye, &focus, &up);
+        position[0] = focus.x;
+        position[1] = focus.y;
+    }
+}
+
 void StandInInteractor::GetCursorState(CursorRecord* record) const
 {
     Record("GetCursorState");

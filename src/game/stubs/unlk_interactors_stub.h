@@ -58,7 +58,9 @@ public:
     void    DetachVisuals() override { Record("DetachVisuals"); }
     void    Enter(const InteractorEnterParams& params) override;
     void    Exit() override;
-    void    Update(f32) override { Record("Update"); ++updates; }
+    // Counts the frame; the live tools' stand-ins keep their cursor point where their cursor record stands
+    // (GetCursorState): at the camera's focus, so that a camera following the cursor stays where it is.
+    void    Update(f32) override;
     void    SetCamera(LotCamera* lotCamera) override;
     void    UpdateHighlights(const std::vector<IKinInstance*>& models) override;
     void    GetCursorState(CursorRecord* record) const override;

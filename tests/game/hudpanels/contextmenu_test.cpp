@@ -8,6 +8,9 @@
 
 #include "../simulator/world/objectmodule_fixture.h"
 #include "hudpanels/contextmenu.h"
+#include "material/e_rshader.h"
+#include "material/e_rtexture.h"
+#include "simulator/objectdata/objecttype.h"
 #include "interactor_tools.h"
 #include "recorded_movie_calls.h"
 #include "registry/gameregistry.h"
@@ -256,6 +259,33 @@ TEST_F(ContextMenuTest, TheDirectControlPromptNamesTheTargetAndClosesWhenItLapse
         registry.SetPlayerSelection(0, nullptr);
         module.KillObject(person->GetObjectId());
     }
+}
+
+// Aimed at a person, the prompt's icon is that person's thumbnail: the shader of the person's type, registered
+// as a resource (the registry holds a reference of its own while it shows, and lets it go with the panel).
+TEST_F(ContextMenuTest, ThePromptAimedAtAPersonShowsThePersonsThumbnail)
+{
+    RecordingPerson* other = PlacePerson(0, 0x300);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(other->IsPerson());
+    ObjectType* type = other->GetObjectType();
+    ERTexture* picture = new ERTexture();
+    type->SetThumbnailTexture(picture);
+    picture->Release();
+    ERShader* thumbnail = type->PeekThumbnail();
+    ASSERT_NE(thumbnail, nullptr);
+    ASSERT_NE(thumbnail->GetId(), CXMTarget::kBlankIcon);
+
+    CXMTarget& cxm = Make(0);
+    AimedPerson(other->GetObjectId());
+    cxm.Update();
+    EXPECT_EQ(cxm.IsOpenedAsPrompt(), 1);
+    UIShaderRegistry* shaders = UIShaderRegistry::Get();
+    EXPECT_EQ(shaders->GetShaderId("0CXM_IconShader"), thumbnail->GetId());
+    EXPECT_EQ(thumbnail->GetRefCount(), 2u) << "the type's reference and the registry's";
+    panel.reset();
+    EXPECT_EQ(shaders->Contains("0CXM_IconShader"), 0u);
+    EXPECT_EQ(thumbnail->GetRefCount(), 1u) << "the registry's reference goes with the panel";
 }
 
 TEST_F(ContextMenuTest, ThePromptNeedsAnIdlePersonAndTheDirectControl)

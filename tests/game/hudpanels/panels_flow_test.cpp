@@ -12,7 +12,12 @@
 
 namespace panels_flow_test {
 
-EControllerAction gActions[] = {{6, kButtonB}, {9, kButtonX}, {5, kButtonA}};
+// B, X and A, and the d-pad both as the movies' directions (actions 1 to 4: up, down, left, right) and as the
+// 2D HUD's claims (42 to 45), as the game's table maps them.
+EControllerAction gActions[] = {{6, kButtonB},       {9, kButtonX},          {5, kButtonA},
+                                {1, kButtonPadUp},   {2, kButtonPadDown},    {3, kButtonPadLeft},
+                                {4, kButtonPadRight}, {42, kButtonPadUp},    {43, kButtonPadDown},
+                                {44, kButtonPadLeft}, {45, kButtonPadRight}};
 
 class PanelsFlowTest : public hud_fixture::HudFlowWorld {
 protected:
@@ -26,6 +31,8 @@ protected:
     void TearDown() override
     {
         hud.reset();
+        JotControllerKeys::Hooks() = JotControllerKeys::Conditions{};
+        gTheGameRegistry.SetPlayerSelection(1, nullptr);
         gTheGameRegistry.SetPlayerSelection(0, nullptr);
         MODTarget::ResetSharedMoney();
         HudFlowWorld::TearDown();
@@ -36,11 +43,27 @@ protected:
         for (u32 i = 1; i <= limit; ++i) {
             flow.Frames(1);
             const std::vector<uiflow::Write> writes = flow.TakeWrites();
+            written.insert(written.end(), writes.begin(), writes.end());
             if (std::any_of(writes.begin(), writes.end(), [&](const uiflow::Write& w) { return w.name == name; }))
                 return i;
         }
         return 0;
     }
+    bool Wrote(const std::string& name, const std::string& value) const
+    {
+        return std::any_of(written.begin(), written.end(),
+                           [&](const uiflow::Write& w) { return w.name == name && w.value == value; });
+    }
+    // The "cmdProc" calls so far whose arguments hold `text`.
+    size_t CommandsWith(const std::vector<uiflow::Call>& calls, const std::string& text) const
+    {
+        return size_t(std::count_if(calls.begin(), calls.end(), [&](const uiflow::Call& c) {
+            return c.function == "cmdProc" &&
+                   std::any_of(c.args.begin(), c.args.end(), [&](const std::string& a) { return a.find(text) != std::string::npos; });
+        }));
+    }
+
+    std::vector<uiflow::Write> written;
 
 };
 
@@ -60,6 +83,51 @@ TEST_F(PanelsFlowTest, TheHudMoviesContainersLoadThePanelsAndTheModePanelShowsAn
     gGameFlowFlags.liveModeHud = 0;
     ASSERT_NE(FramesUntilWritten("0MOD_hide_callback", 30), 0u);
     EXPECT_FALSE(mode.IsShown());
+}
+
+// Two players: the pads' d-pad left reaches the HUD's movie as a key of the pad's player, which the movie's key
+// listener writes as that player's "H2D_DPAD_LEFT"; the 2D HUD opens the player's motives view, whose panel
+// shows (player 1's at x 320) with the selected person's bars snapped to their level and the mood on the mode
+// panel's meter.
+TEST_F(PanelsFlowTest, EachPadsDpadLeftOpensItsPlayersMotivesPanelThroughTheHudMovie)
+{
+    uiflow::AllowDirections();
+    gGameFlowFlags.twoPlayer = 1;
+    flow.Host()->filtersEnabled = 1;   // as live mode turns them on
+    hud = std::make_unique<HUDTarget>();
+    H2DTarget& host = *hud->GetHost();
+    ASSERT_NE(FramesUntilWritten("1MOD_show_callback", 120), 0u);
+    ASSERT_TRUE(host.GetMotivesPanel(0)->IsLoaded());
+    ASSERT_TRUE(host.GetMotivesPanel(1)->IsLoaded());
+    // Every motive at 30 (level 6, the steady frame 28) and the mood at 24 (6.2 on the meter, segment 10).
+    Person people[2];
+    for (s32 p = 0; p < 2; ++p) {
+        for (u32 motive : {5u, 6u, 7u, 8u, 9u, 13u, 14u, 15u})
+            people[p].SetMotive(motive, 30.0f);
+        people[p].SetMotive(3, 24.0f);
+        gTheGameRegistry.SetPlayerSelection(p, &people[p]);
+    }
+    flow.TakeCalls();
+    const u32 f = flow.Frame();
+    flow.Run({{f + 1, 0, PAD_BUTTON_LEFT}, {f + 1, 1, PAD_BUTTON_LEFT}, {f + 3, 0, 0}, {f + 3, 1, 0}}, 3);
+    written = flow.TakeWrites();
+    EXPECT_TRUE(Wrote("0H2D_DPAD_LEFT", "0"));
+    EXPECT_TRUE(Wrote("1H2D_DPAD_LEFT", "1"));
+    // The root movie applies the show tweens and writes their callbacks back.
+    for (const char* callback : {"0MOT_show_callback", "1MOT_show_callback"}) {
+        if (!Wrote(callback, "1")) {
+            ASSERT_NE(FramesUntilWritten(callback, 60), 0u) << callback;
+        }
+    }
+    EXPECT_TRUE(host.GetMotivesPanel(0)->IsShown());
+    EXPECT_TRUE(host.GetMotivesPanel(1)->IsShown());
+    flow.Frames(12);   // two refreshes of the panels
+    const std::vector<uiflow::Call> calls = flow.TakeCalls();
+    EXPECT_EQ(CommandsWith(calls, "<id>1MOT</id><vis>1</vis><x>320</x>"), 1u);
+    for (const char* bar : {"<id>0MOT_bar0</id>", "<id>1MOT_bar0</id>", "<id>0MOT_bar7</id>", "<id>1MOT_bar7</id>"})
+        EXPECT_EQ(CommandsWith(calls, std::string(bar) + "<swfAnim>a28</swfAnim>"), 1u) << bar;
+    EXPECT_EQ(CommandsWith(calls, "<id>0MOD_meter_swf</id><swfAnim>a10</swfAnim>"), 1u);
+    EXPECT_EQ(CommandsWith(calls, "<id>1MOD_meter_swf</id><swfAnim>a10</swfAnim>"), 1u);
 }
 
 TEST_F(PanelsFlowTest, TheNoticesClipPlaysToItsEndAndTheNoticeHides)

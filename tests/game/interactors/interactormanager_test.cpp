@@ -300,6 +300,41 @@ TEST_F(InteractorManagerTest, EachActiveFrameRunsTheToolAroundThePlayersCamera)
     EXPECT_EQ(Log(), (Ops{"2:SetCamera(null)", "2:Update", "2:GetCursorState", "2:SetCamera(null)"}));
 }
 
+// The live tools' stand-ins place no cursor of their own: the direct control's point and record stand at the
+// camera's focus after its frame, so the camera that follows it stays where it is; another tool's point is
+// its own.
+TEST_F(InteractorManagerTest, TheDirectControlsStandInKeepsItsCursorAtTheCamerasFocus)
+{
+    LotCamera camera(0);
+    LotCameraPair::Instance()->Set(0, &camera);
+    world.hasLot = true;
+    EVector3 eye, focus, up;
+    camera.GetFrame(&eye, &focus, &up);
+    ASSERT_NE(focus.x, 4.0f);
+    struct Case {
+        s32  kind;
+        bool atFocus;
+    } cases[] = {{kInteractorDirect, true}, {kInteractorGrab, false}};
+    for (const Case& c : cases) {
+        manager->Init({1, 2});
+        Give(0, c.kind);
+        Interactor* tool = manager->GetInteractor(0, -1);
+        ASSERT_NE(tool, nullptr);
+        tool->position[0] = 4.0f;
+        tool->position[1] = 5.0f;
+        world.followed.clear();
+        manager->Update(0.5f);
+        const f32 x = c.atFocus ? focus.x : 4.0f;
+        const f32 y = c.atFocus ? focus.y : 5.0f;
+        EXPECT_FLOAT_EQ(tool->position[0], x) << c.kind;
+        EXPECT_FLOAT_EQ(tool->position[1], y) << c.kind;
+        EXPECT_FLOAT_EQ(manager->GetCursorRecord(0)->x, x) << c.kind;
+        ASSERT_EQ(world.followed.size(), 1u);
+        EXPECT_FLOAT_EQ(world.followed[0].x, x) << "the camera follows that point";
+    }
+    LotCameraPair::Instance()->Set(0, nullptr);
+}
+
 TEST_F(InteractorManagerTest, StartLiveInteractorsGivesEachPlayerTheLiveToolOfTheirPreference)
 {
     struct Case {

@@ -1,0 +1,116 @@
+// Both players' mode and motives panels as a picture: the real HUD and 2D HUD over the sample disc's root and
+// HUD movies in the flow-test harness, a two-player game with a selected person for each player and the
+// motives view opened, the UI host's frame drawn through the console frame device and the substitute's pixel
+// pipeline, compared with the generator's picture (tools/reference_hud_panels.py, scene "hud-two-players"):
+// the panels' shapes, clips, bars and meters (the host has no font here, so no text field draws).
+#include "../../../engine/ngc/gx_test_support.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../hud/hud_fixture.h"
+#include "graphics/e_renderdevice.h"
+#include "graphics/e_renderer.h"
+#include "picture_compare.h"
+#include "simulator/people/person.h"
+#include "sdk_picture.h"
+#include "sdk_raster.h"
+#include "ui/framework/drawing/uishapedrawing.h"
+#include "ui_flow_harness.h"
+
+namespace panelspicture_test {
+
+constexpr u32 kWidth = 640, kHeight = 512;
+
+EControllerAction gActions[] = {{6, kButtonB}};
+
+class PanelsPicture : public GxStateFixture {
+protected:
+    void SetUp() override
+    {
+        GxStateFixture::SetUp();
+        ASSERT_EQ(gRenderer->InitGraphics(), 1);
+        // The console's memory layout has given the player's heaps their memory: the harness adds none.
+        heaptest::HeapGivenBytes(EHeap::GetJotHeap()) = 1u << 20;
+        heaptest::HeapGivenBytes(EHeap::GetVMHeap()) = 1u << 20;
+        std::string problem;
+        flow.serveBitmaps = true;
+        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, 1, &problem)) << problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_hud", &problem)) << problem;
+        UIInstallShapeDrawing();
+        SubRasterEnable(true);
+        UIDB::Create();
+        screens = std::make_unique<UIScreenManager>();
+        globals = std::make_unique<hud_fixture::RecordingGlobals>();
+        sound = std::make_unique<hud_fixture::RecordingSound>(&globals->log);
+        gWorldGlobals = globals.get();
+        gSoundController = sound.get();
+        savedFlags = gGameFlowFlags;
+        gGameFlowFlags.liveMode = 1;
+        gGameFlowFlags.liveModeHud = 1;
+        gGameRegistry = &gTheGameRegistry;
+    }
+    void TearDown() override
+    {
+        hud.reset();
+        gTheGameRegistry.SetPlayerSelection(1, nullptr);
+        gTheGameRegistry.SetPlayerSelection(0, nullptr);
+        MODTarget::ResetSharedMoney();
+        gWorldGlobals = nullptr;
+        gSoundController = nullptr;
+        screens.reset();
+        gGameFlowFlags = savedFlags;
+        UIRemoveShapeDrawing();
+        uiflow::StopWithPads(flow);
+        SubRasterEnable(false);
+        GxStateFixture::TearDown();
+    }
+
+    uiflow::Harness                                   flow;
+    std::unique_ptr<UIScreenManager>                  screens;
+    std::unique_ptr<hud_fixture::RecordingGlobals>    globals;
+    std::unique_ptr<hud_fixture::RecordingSound>      sound;
+    std::unique_ptr<HUDTarget>                        hud;
+    GameFlowFlags                                     savedFlags{};
+};
+
+TEST_F(PanelsPicture, BothPlayersModeAndMotivesPanelsMatchTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    gGameFlowFlags.twoPlayer = 1;
+    globals->values[38] = 1;   // the lot held at normal speed: neither the pause nor the fast-forward icon
+    hud = std::make_unique<HUDTarget>();
+    H2DTarget& host = *hud->GetHost();
+    // Each player's person (tools/reference_hud_panels.py's PLAYERS): the eight motives in the panel's row
+    // order (social 14, bladder 9, hygiene 8, hunger 7, fun 15, energy 5, comfort 6, room 13) and the mood (3).
+    Person people[2];
+    const u32 index[8] = {14, 9, 8, 7, 15, 5, 6, 13};
+    const f32 motives[2][8] = {{30, -85, 10, 50, 90, -30, 0, 70}, {-50, 20, 60, -10, 40, 80, -70, 0}};
+    const f32 mood[2] = {24, -40};
+    for (s32 p = 0; p < 2; ++p) {
+        for (u32 row = 0; row < 8; ++row)
+            people[p].SetMotive(index[row], motives[p][row]);
+        people[p].SetMotive(3, mood[p]);
+        gTheGameRegistry.SetPlayerSelection(p, &people[p]);
+    }
+    // The movie loads and shows the mode panels; each player's d-pad left (as the HUD movie writes it) opens
+    // the motives view; the show tweens end and the refreshes (every sixth frame) snap the bars.
+    flow.Frames(30);
+    host.SetVariable("0H2D_DPAD_LEFT", "0");
+    host.SetVariable("1H2D_DPAD_LEFT", "1");
+    flow.Frames(30);
+    ASSERT_TRUE(host.GetModePanel(1)->IsShown());
+    ASSERT_TRUE(host.GetMotivesPanel(0)->IsShown());
+    ASSERT_TRUE(host.GetMotivesPanel(1)->IsShown());
+    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+    ERenderDevice* device = gRenderer->GetDevice(0);
+    ASSERT_NE(device, nullptr);
+    flow.Host()->Render(device);
+    gRenderer->ReleaseDevice(device);
+    const Picture frame = EfbPicture(kWidth, kHeight);
+    EXPECT_TRUE(PicturesMatch(frame, ReferencePicture("hud-two-players-efb"), "hud-two-players"));
+}
+
+} // namespace panelspicture_test
