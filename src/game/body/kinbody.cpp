@@ -462,26 +462,24 @@ void KinBody::DrawAll(ERenderDevice* device, const EMatrix4* bones, u32 boneCoun
     for (u32 s = 0; s < kKinSlots; ++s)
         if (s != kHeadSlot || includeHead != 0)
             RunMorphSteps(mParts[s]);
-    if (!silhouette) {
-        DrawPartList(device, mParts, bones, boneCount);
-        return;
-    }
-    if (bones != nullptr && boneCount != 0)
-        device->SetMatrixPalette(bones, boneCount);
-    for (u8 slot : kKinPartDrawOrder)
-        if (mParts[slot] != nullptr)
-            mParts[slot]->DrawSilhouette(device, nullptr);
+    DrawPartList(device, mParts, bones, boneCount, silhouette);
 }
 
-void KinBody::DrawPartList(ERenderDevice* device, EIStaticModel* const* parts, const EMatrix4* bones, u32 boneCount)
+void KinBody::DrawPartList(ERenderDevice* device, EIStaticModel* const* parts, const EMatrix4* bones, u32 boneCount,
+                           bool silhouette)
 {
     if (device == nullptr || parts == nullptr)
         return;
     if (bones != nullptr && boneCount != 0)
         device->SetMatrixPalette(bones, boneCount);
-    for (u8 slot : kKinPartDrawOrder)
-        if (parts[slot] != nullptr)
+    for (u8 slot : kKinPartDrawOrder) {
+        if (parts[slot] == nullptr)
+            continue;
+        if (silhouette)
+            parts[slot]->DrawSilhouette(device, nullptr);
+        else
             parts[slot]->DrawWithDevice(device, nullptr);
+    }
 }
 
 // ---- Face morphs --------------------------------------------------------------------------------------------
