@@ -73,7 +73,6 @@ private:
     s16             mValues[kValueCount] = {};
     UnlockRegistry  mTable;
     u32             mFlagWord = 0;
-    u32             mSpareWord = 0;                    // kept for the record's layout; nothing reads it
     GoalList        mGoals;
     s32             mAspirationPoints = 0;
 };
