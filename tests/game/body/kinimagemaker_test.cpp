@@ -72,6 +72,29 @@ TEST(KinImageMakerDefaults, AreTheHeadAndShouldersRigAt32By32By8)
     EXPECT_EQ(maker.GetPart(3), nullptr) << "a reset forgets them";
 }
 
+TEST(KinImageMakerDefaults, CaptureCamerasAreOneAPictureSlot)
+{
+    struct Case {
+        u32 pose;
+        f32 eye[3], target[3], fieldOfView;
+    } cases[] = {
+        {0xF656BBBF, {-0.821f, 0.24f, 1.724f}, {-0.188f, 0.081f, 1.441f}, 50.488f},
+        {0x6F5FEA05, {1.143f, 0.336f, 1.461f}, {0.174f, 0.004f, 1.485f}, 32.528f},
+        {0x1858DA93, {0.789f, -0.301f, 1.32f}, {0.037f, 0.023f, 1.525f}, 32.528f},
+        {0x863C4F30, {0.293f, -1.291f, 0.48f}, {0.171f, -0.22f, 0.913f}, 17.352f},
+        {0xF13B7FA6, {0.235f, -0.413f, -0.646f}, {-0.074f, -0.067f, 0.932f}, 43.807f},
+    };
+    for (u32 slot = 0; slot < 5; ++slot) {
+        const KinImageMaker::CaptureCamera& c = KinImageMaker::kCaptureCameras[slot];
+        EXPECT_EQ(c.pose, cases[slot].pose) << slot;
+        EXPECT_FLOAT_EQ(c.fieldOfView, cases[slot].fieldOfView) << slot;
+        for (u32 i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(c.eye[i], cases[slot].eye[i]) << slot;
+            EXPECT_FLOAT_EQ(c.target[i], cases[slot].target[i]) << slot;
+        }
+    }
+}
+
 TEST(KinImageMakerKeyColour, IsMagentaWithinTheThresholds)
 {
     struct Case {

@@ -408,6 +408,16 @@ TEST_F(SampleBody, TheFirstPersonsPortraitShowsTheHeadOverTheTransparentEntry)
     KinImageMaker maker;
     maker.SetRigIndex(description.isMale);
     maker.SetPartsFromBody(&kin);
+    // The portrait's slots are the body's (head, hair, upper clothing, facial feature, hat, necklace, vest);
+    // the lower body, shoes, arm accessory and belts are left out.
+    u32 shown = 0;
+    for (u32 slot = 0; slot < kKinSlots; ++slot) {
+        const bool portrait = slot <= 14 || slot == 18 || slot == 19 || slot == 20 || slot == 25;
+        EXPECT_EQ(maker.GetPart(slot), portrait ? kin.GetPart(slot) : nullptr) << slot;
+        shown += portrait && kin.GetPart(slot) ? 1 : 0;
+    }
+    EXPECT_GT(shown, 3u);
+    ASSERT_NE(kin.GetPart(15), nullptr) << "the body has a lower body, which the portrait leaves out";
     ETexture* picture = maker.MakeImage();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetDesc().width, 32);
