@@ -204,6 +204,12 @@ fuzz::Bytes FamilySeed(u32 count, const char16_t* name, s32 lot)
     return out.bytes;
 }
 
+fuzz::Bytes Concat(fuzz::Bytes first, const fuzz::Bytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 void Seeds(const fuzz::Seeds& out)
 {
     const fuzz::Bytes ids = {0x00, 0x02, 0x40, 0x03, 0x00, 0x15, 0xFF, 0xFF};
@@ -211,6 +217,10 @@ void Seeds(const fuzz::Seeds& out)
     out.Add("old-version", fuzz::Join({NeighborhoodSeed(92, false), FamilySeed(0, u"#Goth", 14), ids}));
     out.Add("marked-name", fuzz::Join({NeighborhoodSeed(93, true), FamilySeed(1, u"#Pleasant", 2), ids}));
     out.Add("member-count-past-the-end", fuzz::Join({NeighborhoodSeed(97, true), FamilySeed(0x40000000, u"X", 0), ids}));
+    // A whole player family record under number 3 with bit 0x4000: the family, its inventory and its progress.
+    out.Add("progress-family", fuzz::Join({NeighborhoodSeed(97, true),
+                                           Concat(FamilySeed(2, u"Goth", 3), recontest::ProgressRecordTail()),
+                                           {0x40, 0x03, 0x00, 0x02}}));
     // A plain and a progress family of scenario number 24, both empty: the load drops the first, the reload
     // the second.
     out.Add("scenario-number-twice", fuzz::Join({NeighborhoodSeed(97, true), FamilySeed(0, u"Goth", 0),

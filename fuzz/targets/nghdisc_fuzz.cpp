@@ -256,6 +256,12 @@ SavedLot SaveLot(u32 version)
     return saved;
 }
 
+fuzz::Bytes Concat(fuzz::Bytes first, const fuzz::Bytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 void Seeds(const fuzz::Seeds& out)
 {
     // The file tests' neighbourhood with records that load: a neighbourhood, two families and the pattern
@@ -264,6 +270,10 @@ void Seeds(const fuzz::Seeds& out)
         {Tag("NGBH"), 1, Blob(kNeighborhoodTypeId, 97, NeighborhoodRecord())},
         {Tag("FAMI"), 3, Blob(kFamilyTypeId, kFamilyRecordVersion, FamilyRecord(2, u"Goth", 1))},
         {Tag("FAMI"), 1, Blob(kFamilyTypeId, kFamilyRecordVersion, FamilyRecord(0, u"Newbie", 0))},
+        // The player's family record: the family, its inventory and its progress, chunk id 2 | 0x4000.
+        {Tag("FAMI"), 2 | 0x4000,
+         Blob(kFamilyTypeId, kFamilyRecordVersion,
+              Concat(FamilyRecord(1, u"Player", 0), recontest::ProgressRecordTail()))},
         {Tag("NBRS"), 1, nghtest::Pattern(301, 2)},
         {Tag("User"), 0, nghtest::Pattern(10, 5)}};
     // The lot in play needs the world: the sets, the loader and the tick's node limit.

@@ -33,10 +33,13 @@ GameHostApplication* gRunning = nullptr;
 s32 gPressOnState = -1;
 
 // Passes on the main machine's changes of state, the changes of the players' cursor tools and the summary
-// line, which names the last state (stderr is what the death test reads).
+// line, which names the last state (stderr is what the death test reads); with gPassCaptureLines also the
+// pictures the camera-capture slots took.
+bool gPassCaptureLines = false;
 void StateLinesToStderr(const char* text, void*)
 {
-    if (std::strstr(text, "main machine state") != nullptr || std::strncmp(text, "Interactors: ", 13) == 0) {
+    if (std::strstr(text, "main machine state") != nullptr || std::strncmp(text, "Interactors: ", 13) == 0 ||
+        (gPassCaptureLines && std::strncmp(text, "EyeCapture: ", 12) == 0)) {
         std::fputs(text, stderr);
         std::fflush(stderr);
     }
@@ -128,6 +131,27 @@ TEST(GameRunDeathTest, TheRecordedRoadGivesPlayerOneTheDirectControlAtTheToolsFi
                 "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
                 "game: 800 frames, [^\n]*; main machine state 13; [^\n]*\n$");
+}
+
+// As live play starts, player 1's person is drawn by the portrait maker into a 128 x 128 picture for each of
+// the camera-capture slots, all of which ask for one, once.
+TEST(GameRunDeathTest, TheLiveModeStartHandsPlayerOnesCapturePicturesToTheSlots)
+{
+    EXPECT_EXIT(
+        {
+            gPassCaptureLines = true;
+            RunGame(kFrames, -1, gamelog::ToTheLot());
+        },
+        testing::ExitedWithCode(0),
+        "game: main machine state 13 at frame [0-9]+\n"
+        "(game: main machine state [0-9]+ at frame [0-9]+\n|Interactors: [^\n]*\n)*"
+        "EyeCapture: slot 0 took a 128 x 128 picture\n"
+        "EyeCapture: slot 1 took a 128 x 128 picture\n"
+        "EyeCapture: slot 2 took a 128 x 128 picture\n"
+        "EyeCapture: slot 3 took a 128 x 128 picture\n"
+        "EyeCapture: slot 4 took a 128 x 128 picture\n"
+        "(game: main machine state [0-9]+ at frame [0-9]+\n|Interactors: [^\n]*\n)*"
+        "game: 800 frames, [^\n]*; main machine state 13; [^\n]*\n$");
 }
 
 TEST(GameRunDeathTest, WithoutAPressTheRunStaysOnTheStartScreen)

@@ -50,14 +50,14 @@ bool ReadKinSource(const std::string& sources, KinSource* out, std::string* prob
             out->rigs.emplace_back(u32(rig), id);
             return true;
         }
-        if (fields.size() == 3 && fields[0] == "model") {
+        if (fields.size() == 3 && (fields[0] == "model" || fields[0] == "pose")) {
             KinSource::Named named;
             if (!ParseId(fields[1], &named.id) || fields[2].empty()) {
                 *problem = where + "not \"" + fields[0] + "<tab>ID<tab>WHAT\"";
                 return false;
             }
             named.what = fields[2];
-            out->models.push_back(named);
+            (fields[0] == "model" ? out->models : out->poses).push_back(named);
             return true;
         }
         if (fields.size() == 2 && fields[0] == "shadow") {
@@ -161,6 +161,8 @@ void AddKinResources(const KinSource& source, const NeighborhoodSource& neighbor
     for (const std::string& shadow : source.shadows)
         add("shaders", EResourceNameToId(shadow.c_str()), KinShadowShader(),
             "the people's shadow indoors (kin.txt)");
+    for (const KinSource::Named& pose : source.poses)
+        add("animations", pose.id, fillers.stillAnimation, "a portrait pose (kin.txt)");
     for (const NeighborhoodSource::Person& person : neighborhood.people)
         add("datasets", EResourceNameToId(KinDatasetName(person.personId).c_str()), fillers.emptyDataset,
             "a person's data set \"kin_%08X\"");

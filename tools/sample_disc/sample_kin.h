@@ -23,6 +23,7 @@ struct KinSource {
     };
     std::vector<std::pair<u32, u32>> rigs;   // {rig index, skeleton id}
     std::vector<Named>               models;
+    std::vector<Named>               poses;  // still animations
     std::vector<Bone>                bones;
     std::vector<std::string>         shadows;   // the names of the people's shadow shaders
 };
@@ -44,6 +45,7 @@ std::string KinDatasetName(u32 typeId);
 struct KinFillers {
     Bytes emptyModel;
     Bytes emptyDataset;
+    Bytes stillAnimation;
 };
 void AddKinResources(const KinSource& source, const NeighborhoodSource& neighborhood, const KinFillers& fillers,
                      const std::function<void(const char* set, u32 id, Bytes bytes, const char* what)>& add);

@@ -766,7 +766,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     KinSource kin;
     if (!ReadKinSource(sources, &kin, problem))
         return {};
-    AddKinResources(kin, neighborhood, {EmptyModel(), EmptyDataset()}, add);
+    AddKinResources(kin, neighborhood, {EmptyModel(), EmptyDataset(), StillAnimation()}, add);
     for (const AnimationSource::Animation& animation : animations.animations) {
         Bytes bytes = AnimationFile(animation.spec);
         if (bytes.empty()) {

@@ -462,15 +462,24 @@ void KinBody::DrawAll(ERenderDevice* device, const EMatrix4* bones, u32 boneCoun
     for (u32 s = 0; s < kKinSlots; ++s)
         if (s != kHeadSlot || includeHead != 0)
             RunMorphSteps(mParts[s]);
+    DrawPartList(device, mParts, bones, boneCount, silhouette);
+}
+
+void KinBody::DrawPartList(ERenderDevice* device, EIStaticModel* const* parts, const EMatrix4* bones, u32 boneCount,
+                           bool silhouette)
+{
+    if (device == nullptr || parts == nullptr)
+        return;
     if (bones != nullptr && boneCount != 0)
         device->SetMatrixPalette(bones, boneCount);
-    for (u8 slot : kKinPartDrawOrder)
-        if (mParts[slot] != nullptr) {
-            if (silhouette)
-                mParts[slot]->DrawSilhouette(device, nullptr);
-            else
-                mParts[slot]->DrawWithDevice(device, nullptr);
-        }
+    for (u8 slot : kKinPartDrawOrder) {
+        if (parts[slot] == nullptr)
+            continue;
+        if (silhouette)
+            parts[slot]->DrawSilhouette(device, nullptr);
+        else
+            parts[slot]->DrawWithDevice(device, nullptr);
+    }
 }
 
 // ---- Face morphs --------------------------------------------------------------------------------------------

@@ -123,6 +123,10 @@ public:
     // the draw order, skipping empty ones.
     void DrawParts(ERenderDevice* device, const EMatrix4* bones, u32 boneCount, u32 includeHead);
     void DrawPartsAlternate(ERenderDevice* device, const EMatrix4* bones, u32 boneCount, u32 includeHead);  // silhouettes
+    // The drawing half of DrawParts (or, silhouettes, of DrawPartsAlternate) over any 26 slots' parts (a
+    // portrait's copies): no morph steps.
+    static void DrawPartList(ERenderDevice* device, EIStaticModel* const* parts, const EMatrix4* bones, u32 boneCount,
+                             bool silhouette = false);
     const char* GetPartModelStatus(u32 slot) const;       // "N/A" with a model, else "no model"
     // Every part load is a blocking request: nothing is ever pending and nothing is left to cancel.
     u32  HasPendingLoads() const { return 0; }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "body/kinbody.h"
+#include "body/kinimagemaker.h"
 #include "description/kindescription.h"
 #include "e_application.h"
 #include "e_system.h"
@@ -11,6 +12,7 @@
 #include "foundation/textroutines.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_camera.h"
+#include "material/e_rtexture.h"
 #include "math/e_bound.h"
 #include "graphics/e_rendercontext.h"
 #include "kin/kinanimcontroller.h"
@@ -470,8 +472,19 @@ void EKin::MakePortrait()
     KinImageMaker maker;
     maker.SetRigIndex(GetRigIndex());
     maker.SetPartsFromBody(mBody);
-    maker.MakeImage();
-    // The picture goes to the person's type as its thumbnail once the portrait maker renders one.
+    ETexture* picture = maker.MakeImage();
+    if (!picture)
+        return;
+    // The picture becomes the person's type's thumbnail; the thumbnail holds the one reference.
+    ObjectType* type = mPerson ? mPerson->GetObjectType() : nullptr;
+    ERTexture* texture = type ? new ERTexture() : nullptr;
+    if (!texture) {
+        gRenderer->DestroyTexture(picture);
+        return;
+    }
+    texture->SetPlatformTexture(picture);
+    type->SetThumbnailTexture(texture);
+    texture->Release();
 }
 
 void EKin::MakeCapturePortraits()

@@ -11,9 +11,8 @@
 #pragma once
 
 #include "base/e_types.h"
+#include "body/kinlightset.h"
 
-struct ELightBlock;
-struct ELightSet;
 struct EMatrix4;
 
 struct KinLightingSettings {
@@ -28,30 +27,6 @@ struct KinLightingSettings {
     f32 specialTint[3] = {0.32f, 0.34f, 0.45f};      // per channel, on the directional lights
 };
 extern KinLightingSettings gKinLighting;
-
-struct KinLightSet {
-    static constexpr u32 kMaxLights = 4;
-    struct Directional {
-        f32 colour[3];
-        f32 direction[3];
-    };
-    struct Point {
-        f32 position[3];
-        f32 range;
-        f32 colour[3];
-    };
-
-    f32         ambient[3] = {0.0f, 0.0f, 0.0f};
-    Directional directional[kMaxLights] = {};
-    u32         directionalCount = 0;
-    Point       points[kMaxLights] = {};
-    u32         pointCount = 0;
-
-    static KinLightSet Gathered(const ELightSet& lights);   // the grid's set as it stands
-    static KinLightSet Flat();                               // ambient (0.8, 1.8, 0.65), no lights
-    void               ToLightBlock(ELightBlock* out) const; // the device's layout
-    void               AddKeyLight(f32 angle, f32 intensity, const EMatrix4& camera);
-};
 
 // Adjusts a gathered set for a character: the usual look or, for display flag 4, the special look; then
 // adds the key light, its direction (0, 0, -1) turned about y by the look's angle (-pi/2 for the usual

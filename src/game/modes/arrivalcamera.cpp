@@ -27,23 +27,23 @@
 #include "simulator/world/worldglobals.h"
 #include "camera/cameradirector.h"
 #include "stubs/modes_gameflow_stub.h"
-#include "stubs/ngbh_cakprogress_stub.h"
+#include "simulator/world/cakprogress.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace {
 
-constexpr s32 kIntroCategory = 2;        // household 1's flag table: one intro-pending entry per house
+constexpr s32 kIntroCategory = 2;        // household 1's table: one entry per house, new while its intro is pending
 constexpr u32 kShotBit = CameraDirector::kLockBit;   // the flight is the game flow's: scripts are refused
 
 // A director is free in state 0 (no shot) and 8 (moving by an animation it was given).
 bool IsBusy(const CameraDirector* director) { return director && director->IsBusy(); }
 
-FamilyFlagTable* HouseholdFlags()
+UnlockRegistry* HouseholdFlags()
 {
     Family* household = gNeighborhood ? gNeighborhood->GetFamilyByNumber(1) : nullptr;
-    return household ? household->GetFlagTable() : nullptr;
+    return household ? household->GetTable() : nullptr;
 }
 
 void ClearArrivalRequests()
@@ -190,10 +190,10 @@ void InGameMode::EndArrival()
 
 void InGameMode::UpdateArrivalCamera()
 {
-    FamilyFlagTable* flags = HouseholdFlags();
+    UnlockRegistry* flags = HouseholdFlags();
     s32 check = 0;
     if (sequenceStep == 1 && flags)
-        check = flags->Test(kIntroCategory, HouseNumber()) ? 0 : 1;
+        check = flags->IsNew(kIntroCategory, HouseNumber()) ? 0 : 1;
     const bool returning = Registry() && Registry()->Live().returningFromCak;
     const bool allowed = Registry() && Registry()->Live().introAllowed;
     if (!((!TwoPlayers() || !returning) && (allowed || returning) && check == 0)) {
@@ -209,7 +209,7 @@ void InGameMode::UpdateArrivalCamera()
             return;
         sequenceStep = gGameFlow.freePlay ? 6 : 2;
         if (flags)
-            flags->Set(kIntroCategory, HouseNumber(), false);   // the intro plays once
+            flags->SetNew(kIntroCategory, HouseNumber(), 0);   // the intro plays once
         SwitchUIOn();
         LoadingScreen::Hide();
         return;

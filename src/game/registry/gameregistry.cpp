@@ -5,6 +5,7 @@
 #include <new>
 
 #include "animation/animateprimitives.h"
+#include "body/kinimagemaker.h"
 #include "household/ingredienttables.h"
 #include "data/e_quickdata.h"
 #include "description/costumetable.h"
@@ -12,6 +13,7 @@
 #include "input/e_playerinputslots.h"
 #include "lot/arrayhooks.h"
 #include "lot/lotlevel.h"
+#include "material/e_rshader.h"
 #include "memory/e_heap.h"
 #include "objectmodels/objectmanager.h"
 #include "objectmodels/objectmodel.h"
@@ -216,6 +218,13 @@ GameRegistry* gCharacterFactory = nullptr;
 
 bool HookCharacterModeFlag() { return gCharacterFactory && gCharacterFactory->GetCharacterModeFlag() != 0; }
 
+// Portraits draw people with the global shader, as the world does.
+void HookApplyModelShader(ERenderDevice* device)
+{
+    if (const EResource* shader = CurrentGameRegistry().GetDefaultShader())
+        static_cast<const ERShader*>(shader)->ApplyPass(device);
+}
+
 // The registry keeps no remembered persons yet: no body is parked.
 s32 HookRememberedPersonId(s32) { return -1; }
 
@@ -340,6 +349,7 @@ GameRegistry::~GameRegistry()
         InstallAnimatePrimitives(false);
         PersonKin::SetForget(nullptr);
         EKin::SetHooks({});
+        KinImageMaker::SetModelShader(nullptr);
         IKinInstance::SetInteractionHooks({});
     }
     if (gGameOptions == &mOptions)
@@ -380,6 +390,7 @@ void GameRegistry::RegisterHooks()
     InstallAnimatePrimitives(true);
     PersonKin::SetForget(&HookForgetCharacter);
     EKin::SetHooks({.modeFlag = &HookCharacterModeFlag, .rememberedPersonId = &HookRememberedPersonId});
+    KinImageMaker::SetModelShader(&HookApplyModelShader);
     IKinInstance::SetInteractionHooks({.holdFlag = &HookInteractionsHeld, .offersInteractions = &HookOffersInteractions});
     // The control objects' busy test joins these once the camera directors keep their state and busy words.
     HouseholdRequestHooks requests;

@@ -6,12 +6,14 @@
 //
 // Beside it, the HUD's picture slots as the portrait and face-camera code fills them: five slots, each with
 // a mode; a slot wants a character picture while its mode is not 1, and a picture delivered to a slot is
-// copied into the slot's texture (the slot's mode becomes 2). Least form: the slot keeps the copied pixels.
+// copied into the slot's texture (the slot's mode becomes 2). Least form: the slot keeps the copied pixels,
+// and each delivery is logged ("EyeCapture: slot 2 took a 128 x 128 picture"), so a run shows what arrived.
 #pragma once
 
 #include <vector>
 
 #include "base/e_types.h"
+#include "text/e_log.h"
 
 // One picture slot: its mode and the picture copied into it.
 struct EyeCaptureSlot {
@@ -46,6 +48,7 @@ public:
         s.width = width;
         s.height = height;
         s.mode = kModeDelivered;
+        ELog("EyeCapture: slot %d took a %d x %d picture\n", slot, width, height);
         return true;
     }
     static const std::vector<u32>& GetSlotPixels(s32 slot) { return sSlots[IsSlot(slot) ? slot : 0].pixels; }

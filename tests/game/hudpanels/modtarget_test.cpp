@@ -6,7 +6,7 @@
 #include "panels_fixture.h"
 #include "foundation/fixedstring.h"
 #include "registry/consoletext.h"
-#include "stubs/ngbh_cakprogress_stub.h"
+#include "simulator/world/cakprogress.h"
 #include "simulator/world/neighborhood.h"
 #include "ui/framework/registries/uitexthelpers.h"
 #include "ui/framework/targets/uirendercallbackregistry.h"

@@ -31,7 +31,10 @@
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "scene/e_level.h"
+#include "material/e_rshader.h"
+#include "simulator/objectdata/objecttype.h"
 #include "stubs/kin_doubles_stub.h"
+#include "stubs/prims_eyecapture_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
@@ -123,7 +126,7 @@ protected:
         gModeFlag = true;
         EKin::SetHooks({.modeFlag = [] { return gModeFlag; },
                         .rememberedPersonId = [](s32 player) { return gRemembered[player]; }});
-        KinImageMaker::sLast = {};
+        EyeCapture::ResetSlots();
         ESystem::sFrameTime = 1.0f / 60.0f;
         // The game's sets over a disc that holds only the display-effects attachment: every other request
         // is told to the missing-resource hook.
@@ -830,12 +833,16 @@ TEST_F(KinTest, PortraitsTakeTheRigAndTheBodysParts)
     ASSERT_NE(person, nullptr);
     person->SetRigIndex(1);
     EKin* kin = Make(person);
+    ASSERT_NE(person->GetObjectType(), nullptr);
+    EXPECT_EQ(person->GetObjectType()->PeekThumbnail(), nullptr);
     kin->MakePortrait();
-    EXPECT_EQ(KinImageMaker::sLast.rigIndex, 1u);
-    EXPECT_EQ(KinImageMaker::sLast.images, 1u);
-    EXPECT_EQ(KinImageMaker::sLast.partCount, 0u) << "a body without a description has no parts";
+    ASSERT_NE(person->GetObjectType()->PeekThumbnail(), nullptr) << "the portrait became the type's thumbnail";
+    EXPECT_NE(person->GetObjectType()->PeekThumbnail()->GetStageTexture(0), nullptr);
+    EyeCapture::SetSlotMode(2, EyeCapture::kModeIdle);
     kin->MakeCapturePortraits();
-    EXPECT_EQ(KinImageMaker::sLast.captures, 1u);
+    EXPECT_EQ(EyeCapture::GetSlotMode(0), EyeCapture::kModeDelivered);
+    EXPECT_EQ(EyeCapture::GetSlotMode(2), EyeCapture::kModeIdle) << "a slot that asks for nothing gets nothing";
+    EyeCapture::ResetSlots();
     EXPECT_EQ(kin->NotifyPerson(), 1);
     EXPECT_EQ(kin->GetPlayerIndex(), -1);
     RegistrySelection::SetPlayerSelection(1, person);

@@ -7,7 +7,7 @@
 #include "simulator/world/neighborhood.h"
 #include "camera/cameradirector.h"
 #include "camera_animation_builders.h"
-#include "stubs/ngbh_cakprogress_stub.h"
+#include "simulator/world/cakprogress.h"
 
 namespace arrivalcamera_test {
 
@@ -48,7 +48,7 @@ protected:
         gNeighborhood = &neighborhood;
         household = neighborhood.CreateProgressFamily(1);
         ASSERT_NE(household, nullptr);
-        household->GetFlagTable()->Set(2, kHouse, true);   // the intro is pending
+        household->GetTable()->SetNew(2, kHouse, 1);   // the intro is pending
         gGameFlowFlags.eventRequest[4] = kHouse;
         gTheGameRegistry.Live().introAllowed = 1;
         sReady = sPlaced = true;
@@ -79,7 +79,7 @@ protected:
     }
 
     CameraDirector* Director(s32 player) { return gTheGameRegistry.GetCameraDirector(player); }
-    bool IntroPending() { return household->GetFlagTable()->Test(2, kHouse); }
+    bool IntroPending() { return household->GetTable()->IsNew(2, kHouse) != 0; }
 
     std::optional<animtest::Resources> animations;
     LotCamera    cameras[2] = {LotCamera(0), LotCamera(1)};
@@ -137,7 +137,7 @@ TEST_F(ArrivalCameraTest, StepOneWaitsForAReadyPersonAndAPlacedSelection)
 
 TEST_F(ArrivalCameraTest, NoPendingIntroSendsEverythingBackToThePlayer)
 {
-    household->GetFlagTable()->Set(2, kHouse, false);
+    household->GetTable()->SetNew(2, kHouse, 0);
     inGame->StartArrivalCamera(Director(0));
     gTheGameRegistry.Live().skipArrival = 1;
     Director(0)->state = 6;

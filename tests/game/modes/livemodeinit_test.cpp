@@ -21,7 +21,7 @@
 #include "../support/recording_sound_controller.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/kin_doubles_stub.h"
+#include "stubs/prims_eyecapture_stub.h"
 #include "stubs/registry_lot_stub.h"
 
 namespace livemodeinit_test {
@@ -289,23 +289,27 @@ TEST_F(LiveModeInitTest, AHeldDataSetThatHasNotArrivedHoldsItsStep)
 }
 
 // Player 1's person as live play starts: its character instance is asked for a rebuild of its appearance and
-// makes the camera-capture pictures (the portrait maker records them) once.
+// makes the camera-capture pictures once: the portrait maker hands one to each slot that asks.
 TEST_F(LiveModeInitTest, ThePlayersCharacterIsAskedToRebuildAndMakesItsCapturePictures)
 {
     WorldObjectImpl person(nullptr, nullptr);
     EKin kin;   // the class registry's: no person and no job, so never busy
     ASSERT_EQ(kin.GetRebuildState(), EKin::kRebuildIdle);
-    const u32 captures = KinImageMaker::sLast.captures;
+    EyeCapture::ResetSlots();
+    EyeCapture::SetSlotMode(1, EyeCapture::kModeIdle);
     LiveModeInitState::RefreshPlayerCharacter(&person);
-    EXPECT_EQ(KinImageMaker::sLast.captures, captures) << "no character: nothing asked";
+    EXPECT_EQ(EyeCapture::GetSlotMode(0), 0) << "no character: nothing asked";
     person.SetCharacterInstance(&kin);
     LiveModeInitState::RefreshPlayerCharacter(&person);
     EXPECT_EQ(kin.GetRebuildState(), EKin::kRebuildRequested);
     EXPECT_TRUE(kin.IsRebuildPending());
-    EXPECT_EQ(KinImageMaker::sLast.captures, captures + 1);
-    LiveModeInitState::RefreshPlayerCharacter(nullptr);
-    EXPECT_EQ(KinImageMaker::sLast.captures, captures + 1);
+    for (s32 slot = 0; slot < EyeCapture::kSlotCount; ++slot) {
+        const bool asks = slot != 1;
+        EXPECT_EQ(EyeCapture::GetSlotMode(slot), asks ? EyeCapture::kModeDelivered : EyeCapture::kModeIdle) << slot;
+        EXPECT_EQ(EyeCapture::GetSlotPixels(slot).size(), asks ? 128u * 128u : 0u) << slot;
+    }
     person.SetCharacterInstance(nullptr);
+    EyeCapture::ResetSlots();
 }
 
 } // namespace livemodeinit_test

@@ -50,6 +50,9 @@
 #include "material/e_rshader.h"
 #include "resource_set_drain.h"
 #include "kin/kinshadowmodel.h"
+#include "graphics/e_texture.h"
+#include "material/e_rshader.h"
+#include "material/e_rtexture.h"
 #include "stubs/kin_doubles_stub.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/characterslot.h"
@@ -1404,9 +1407,13 @@ TEST_F(SelectionTest, AModelRefreshMakesThePortraitOfTheFirstPersonOfTheTypeThat
 
     EKin* kin = registry->CreateCharacterInstance(a);
     ASSERT_NE(kin, nullptr);
-    const u32 images = KinImageMaker::sLast.images;
+    EXPECT_EQ(type->PeekThumbnail(), nullptr);
     EXPECT_EQ(GameRegistry::RefreshTypeModel(type), 1);
-    EXPECT_EQ(KinImageMaker::sLast.images, images + 1) << "the portrait maker was asked for a picture";
+    ASSERT_NE(type->PeekThumbnail(), nullptr) << "the portrait maker's picture is the type's thumbnail";
+    ETexture* picture = type->PeekThumbnail()->GetStageTexture(0)->GetPlatformTexture();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetDesc().width, 32);
+    EXPECT_EQ(picture->GetDesc().format, 138);
     gObjectModule = nullptr;
     EXPECT_EQ(GameRegistry::RefreshTypeModel(type), 0) << "no object module";
     gObjectModule = &module;

@@ -111,6 +111,23 @@ Bytes SaveByStream(T& object, u32 version, bool packed, StreamResult* saved, u8 
     return bytes;
 }
 
+// What a player family record (a 'FAMI' chunk whose id has bit 0x4000) holds after the family's own fields, at
+// record version 18: an empty inventory (its marker and 36 absent slots), the table's 64 words, the 2560 part
+// and 480 tattoo flag bytes (all `flags`), the 25 values and the flag word.
+inline Bytes ProgressRecordTail(u8 flags = 0x02, u16 value = 7, u32 flagWord = 0x11223344)
+{
+    LE out;
+    out.u32v(0x00564E49);
+    out.raw(Bytes(36, 0));
+    for (u32 i = 0; i < 64; ++i)
+        out.u16v(u16(i));
+    out.raw(Bytes(2560 + 480, flags));
+    for (u32 i = 0; i < 25; ++i)
+        out.u16v(value);
+    out.u32v(flagWord);
+    return out.bytes;
+}
+
 inline u32 ReadLE32At(const Bytes& b, size_t at)
 {
     return u32(b.at(at)) | (u32(b.at(at + 1)) << 8) | (u32(b.at(at + 2)) << 16) | (u32(b.at(at + 3)) << 24);

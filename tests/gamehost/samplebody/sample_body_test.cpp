@@ -21,6 +21,7 @@
 #include "anim/e_animplayer.h"
 #include "anim/e_ranim.h"
 #include "body/kinbody.h"
+#include "body/kinimagemaker.h"
 #include "data/e_rcharacter.h"
 #include "body/kinpartatlas.h"
 #include "data/e_quickdata.h"
@@ -391,6 +392,58 @@ TEST_F(SampleBody, TheFirstPersonsBodyPosedOnTheSampleSkeletonStandsWhereItsPers
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("sample-body-turned-efb"),
                               "sample-body-turned"));
     player.FreeAll();
+}
+
+// The first person's portrait as a person type's thumbnail is made: the body's portrait parts drawn by the
+// portrait maker on the disc's skeleton in the portrait pose, under its light rig, 64 x 64 off screen, halved
+// and palettised to 32 x 32. The head and shoulders fill the middle of the picture; the rest is the
+// transparent entry, which also takes the top row and the right column.
+TEST_F(SampleBody, TheFirstPersonsPortraitShowsTheHeadOverTheTransparentEntry)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterAllFromDisc());
+    KinBody kin;
+    KinDescription description;
+    ASSERT_NO_FATAL_FAILURE(BuildFirstPersonsBody(kin, description));
+    SubRasterEnable(true);
+    KinImageMaker maker;
+    maker.SetRigIndex(description.isMale);
+    maker.SetPartsFromBody(&kin);
+    // The portrait's slots are the body's (head, hair, upper clothing, facial feature, hat, necklace, vest);
+    // the lower body, shoes, arm accessory and belts are left out.
+    u32 shown = 0;
+    for (u32 slot = 0; slot < kKinSlots; ++slot) {
+        const bool portrait = slot <= 14 || slot == 18 || slot == 19 || slot == 20 || slot == 25;
+        EXPECT_EQ(maker.GetPart(slot), portrait ? kin.GetPart(slot) : nullptr) << slot;
+        shown += portrait && kin.GetPart(slot) ? 1 : 0;
+    }
+    EXPECT_GT(shown, 3u);
+    ASSERT_NE(kin.GetPart(15), nullptr) << "the body has a lower body, which the portrait leaves out";
+    ETexture* picture = maker.MakeImage();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetDesc().width, 32);
+    EXPECT_EQ(picture->GetDesc().format, 138);
+    const std::vector<u32> indexes = imagetest::ReadTexels(picture);
+    const std::vector<u32> palette = imagetest::ReadPalette(picture);
+    gRenderer->DestroyTexture(picture);
+    ASSERT_EQ(indexes.size(), 1024u);
+    const u32 n = indexes[0];
+    ASSERT_LT(n, palette.size());
+    EXPECT_EQ(palette[n], 0u) << "the transparent entry";
+    EXPECT_GT(n, 0u) << "some colour was drawn";
+    u32 drawn = 0;
+    for (u32 y = 0; y < 32; ++y)
+        for (u32 x = 0; x < 32; ++x) {
+            const u32 index = indexes[y * 32 + x];
+            if (y == 0 || x == 31) {
+                EXPECT_EQ(index, n) << x << ", " << y;
+            }
+            if (index != n) {
+                ++drawn;
+                EXPECT_EQ(palette[index] & 0xFF, 0xFFu) << "a drawn colour is opaque";
+            }
+        }
+    EXPECT_GT(drawn, 64u) << "the head and shoulders";
+    EXPECT_LT(indexes[16 * 32 + 16], n) << "the middle of the picture is the person";
 }
 
 } // namespace sample_body_test

@@ -21,7 +21,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectcomponents.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/ngbh_cakprogress_stub.h"
+#include "simulator/world/cakprogress.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 
@@ -89,10 +89,10 @@ s16 FieldHolder(WorldObjectImpl* me, s32 scope, s32 field, WorldObjectImpl** own
     return (*owner)->IsObjectDataSet(field) ? 0 : WorldObjectImpl::kErrorField;
 }
 
-FamilyFlagTable* HouseholdFlags()
+UnlockRegistry* HouseholdFlags()
 {
     Family* household = gNeighborhood ? gNeighborhood->GetFamilyByNumber(kOwnHousehold) : nullptr;
-    return household ? household->GetFlagTable() : nullptr;
+    return household ? household->GetTable() : nullptr;
 }
 
 } // namespace
@@ -425,11 +425,12 @@ WorldObjectImpl::OperandCell WorldObjectImpl::ResolveCell(s32 scope, s32 v, bool
     case kScopeHouseholdFlagA:
     case kScopeHouseholdFlagB: {
         const s32 set = scope == kScopeHouseholdFlagA ? kFlagSetA : kFlagSetB;
-        FamilyFlagTable* flags = HouseholdFlags();
-        // Without the household's table the set has no flags: every index is out of range.
-        if (!flags || v < 0 || v >= FamilyFlagTable::GetCount(set))
+        UnlockRegistry* flags = HouseholdFlags();
+        // Without the household's table the set has no flags: every index is out of range. The trees read
+        // the second bit of an entry, its new mark.
+        if (!flags || v < 0 || v >= flags->Capacity(set))
             return fail(kErrorNeighborhoodIndex);
-        return value(flags->Test(set, v) ? 1 : 0);
+        return value(flags->IsNew(set, v) ? 1 : 0);
     }
     case kScopePersonRecordNine:
     case kScopePersonRecordZero: {

@@ -23,7 +23,7 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/ngbh_cakprogress_stub.h"
+#include "simulator/world/cakprogress.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/hudlink.h"
 
@@ -250,7 +250,8 @@ s64 WorldObjectImpl::PrimCompleteGoal(StackFrame*, const s16 operands[4])
         return kResultHalt;
     goals->MarkComplete(set, goal);
     if (set == kUnlockingGoalSet)
-        CakProgress::UnlockItem(goal);
+        if (CakUnlockFlags* unlocks = household->GetUnlockFlags())
+            unlocks->UnlockItem(u32(goal), true);
     return kResultTrue;
 }
 

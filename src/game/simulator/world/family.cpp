@@ -215,7 +215,9 @@ void Family::SetFlagBit(u32 bit, u32 on)
 
 u32 Family::GetFlagBit(u32 bit) const { return bit <= 3 ? (mFlags >> bit) & 1 : 0; }
 
-s32 Family::ProgressQueryB() { return 0; }
-s32 Family::ProgressQueryC() { return 0; }
-s32 Family::ProgressQueryD() { return 0; }
-s32 Family::ProgressQueryE() { return 0; }
+bool Family::GetValuePointer(s32, s16** out)
+{
+    if (out)
+        *out = nullptr;
+    return false;
+}

@@ -26,9 +26,10 @@
 #include "foundation/refstring.h"
 #include "simulator/core/reconblob.h"
 
-class FamilyFlagTable;
+class CakUnlockFlags;
 class GoalList;
 class Inventory;
+class UnlockRegistry;
 class FixedWString;
 class WorldObjectImpl;
 
@@ -81,15 +82,16 @@ public:
     virtual void    SetFriendCount(s32 count);           // and no longer stale
     virtual void    SetFlagBit(u32 bit, u32 on);          // bits 0..3; others change nothing
     virtual u32     GetFlagBit(u32 bit) const;              // 0 or 1; 0 for bits other than 0..3
-    virtual s32     ProgressQueryB();                    // these four answer 0; the progress family its own
-    virtual s32     ProgressQueryC();
-    virtual s32     ProgressQueryD();
-    virtual s32     ProgressQueryE();
-    virtual s32     GetAspirationPoints() { return 0; }   // the progress family of the household keeps them
-    // The household's flag table (the progress family of the player's household keeps one); none here.
-    virtual FamilyFlagTable* GetFlagTable() { return nullptr; }
-    virtual GoalList*        GetGoalList() { return nullptr; }   // the household's goals; a plain family has none
-    virtual Inventory*       GetInventory() { return nullptr; }  // the household's inventory; a plain family has none
+    // The player family record's progress (simulator/world/cakprogress.h); a plain family has none: null or 0.
+    virtual Inventory*      GetInventory() { return nullptr; }        // the household's inventory
+    virtual UnlockRegistry* GetTable() { return nullptr; }            // the 64-word table of unlocked items
+    virtual s32             GetValue(s32 index) const { (void)index; return 0; }
+    virtual bool            GetValuePointer(s32 index, s16** out);    // false with null for a plain family
+    virtual CakUnlockFlags* GetUnlockFlags() { return nullptr; }      // the catalogue's unlock flags
+    virtual u32             GetFlagWord() const { return 0; }
+    virtual void            SetFlagWord(u32 value) { (void)value; }
+    virtual s32             GetAspirationPoints() { return 0; }       // the progress family of the household keeps them
+    virtual GoalList*       GetGoalList() { return nullptr; }         // the household's goals; a plain family has none
 
     u32             GetTypeId() const override { return kFamilyTypeId; }
 

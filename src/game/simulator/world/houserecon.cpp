@@ -22,7 +22,7 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
 #include "stubs/lots_services_stub.h"
-#include "stubs/ngbh_cakprogress_stub.h"
+#include "simulator/world/cakprogress.h"
 #include "description/kindescription.h"
 #include "stubs/objectservices.h"
 #include "simulator/navigation/roommanager.h"

@@ -18,7 +18,7 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldlookups.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/ngbh_cakprogress_stub.h"
+#include "simulator/world/cakprogress.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"

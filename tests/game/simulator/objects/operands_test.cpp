@@ -11,7 +11,7 @@
 #include "simulator/people/scratchinteraction.h"
 #include "simulator/world/careermanager.h"
 #include "simulator/world/neighbor.h"
-#include "stubs/ngbh_cakprogress_stub.h"
+#include "simulator/world/cakprogress.h"
 
 namespace operands_test {
 
@@ -614,20 +614,22 @@ TEST_F(NeighborhoodOperandTest, FlagScopesTestSetsTwoAndFourOfTheHouseholdsTable
     EXPECT_EQ(Read(me, Scope::kScopeHouseholdFlagA, 0), Error(61)) << "no household 1";
     Family* household = neighborhood.CreateProgressFamily(1);
     ASSERT_NE(household, nullptr);
-    FamilyFlagTable* flags = household->GetFlagTable();
+    UnlockRegistry* flags = household->GetTable();
     ASSERT_NE(flags, nullptr);
-    flags->Set(2, 23, true);
-    flags->Set(4, 31, true);
-    flags->Set(3, 0, true);
+    flags->SetNew(2, 23, 1);
+    flags->SetNew(4, 31, 1);
+    flags->SetNew(3, 0, 1);
+    flags->Unlock(2, 22);
+    flags->SetNew(2, 22, 0);
     EXPECT_EQ(Read(me, Scope::kScopeHouseholdFlagA, 23), 1);
-    EXPECT_EQ(Read(me, Scope::kScopeHouseholdFlagA, 22), 0);
+    EXPECT_EQ(Read(me, Scope::kScopeHouseholdFlagA, 22), 0) << "unlocked, not new: the trees read the new mark";
     EXPECT_EQ(Read(me, Scope::kScopeHouseholdFlagA, 24), Error(61)) << "set 2 holds 24 flags";
     EXPECT_EQ(Read(me, Scope::kScopeHouseholdFlagB, 31), 1);
     EXPECT_EQ(Read(me, Scope::kScopeHouseholdFlagB, 0), 0) << "set 3's flag 0 is not set 4's";
     EXPECT_EQ(Read(me, Scope::kScopeHouseholdFlagB, 32), Error(61));
     EXPECT_EQ(Read(me, Scope::kScopeHouseholdFlagB, -1), Error(61));
     EXPECT_EQ(Write(me, Scope::kScopeHouseholdFlagA, 23, 0), Error(9));
-    EXPECT_TRUE(flags->Test(2, 23));
+    EXPECT_TRUE(flags->IsNew(2, 23));
 }
 
 // ---- The short operand code and rounding ---------------------------------------------------------------

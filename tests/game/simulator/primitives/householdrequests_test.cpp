@@ -4,6 +4,7 @@
 // stack object from its waiting primitive.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +15,8 @@
 #include "simulator/primitives/dialog.h"
 #include "simulator/primitives/householdrequests.h"
 #include "household/inventory.h"
-#include "stubs/ngbh_cakprogress_stub.h"
+#include "simulator/world/cakprogress.h"
+#include "unlock_catalogue.h"
 #include "../../support/recording_dialog_screen.h"
 #include "../../support/recording_hud_link.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -103,7 +105,6 @@ protected:
         // The person has no neighbour record: with the game-mode switch on, its player mask decides whether
         // a player directs it.
         gGameFlowFlags.scenarioA = 1;
-        CakProgress::sUnlockedItems.clear();
     }
     void TearDown() override
     {
@@ -114,7 +115,6 @@ protected:
         dialogs.Reset();
         gHUDLink = nullptr;
         gModalScreenResult = kModalScreenIdle;
-        CakProgress::sUnlockedItems.clear();
         OperandFixture::TearDown();
     }
 
@@ -371,16 +371,29 @@ protected:
     void SetUp() override
     {
         HouseholdRequestsTest::SetUp();
+        catalogue.emplace();   // entered before the family's flags open it
         gNeighborhood = &neighborhood;
         Family* family = neighborhood.CreateProgressFamily(1);
         ASSERT_NE(family, nullptr);
         goals = family->GetGoalList();
         ASSERT_NE(goals, nullptr);
-        goals->sets = {std::vector<u8>(2), std::vector<u8>(4)};
+        goals->sets = {std::vector<u8>(3), std::vector<u8>(4)};
+        unlocks = family->GetUnlockFlags();
+        ASSERT_NE(unlocks, nullptr);
+    }
+    void TearDown() override
+    {
+        catalogue.reset();
+        HouseholdRequestsTest::TearDown();
     }
 
-    Neighborhood neighborhood;
-    GoalList*    goals = nullptr;
+    // The flag byte of the catalogue's hair-top part of unlock id 2, for the male record.
+    u8 GoalTwoPart() const { return unlocks->GetPartFlags(1, unlocktest::kHairTop, 3); }
+
+    std::optional<unlocktest::EnteredCatalogue> catalogue;
+    Neighborhood    neighborhood;
+    GoalList*       goals = nullptr;
+    CakUnlockFlags* unlocks = nullptr;
 };
 
 TEST_F(GoalTest, CompletingAGoalOfSet1UnlocksItsItems)
@@ -388,12 +401,17 @@ TEST_F(GoalTest, CompletingAGoalOfSet1UnlocksItsItems)
     EXPECT_EQ(Goal(1, 2, 0x01), 0) << "test: not complete";
     EXPECT_EQ(Goal(1, 2, 0), 1);
     EXPECT_TRUE(goals->IsComplete(1, 2));
-    EXPECT_EQ(CakProgress::sUnlockedItems, std::vector<s32>{2});
+    EXPECT_EQ(GoalTwoPart(), CakUnlockFlags::kNew) << "unlocked and marked new";
+    EXPECT_EQ(unlocks->GetPartFlags(0, unlocktest::kHairTop, 3), CakUnlockFlags::kNew) << "both genders";
+    EXPECT_EQ(unlocks->GetPartFlags(1, unlocktest::kHairTop, 2), CakUnlockFlags::kLocked) << "id 7 stays locked";
+    unlocks->ClearPartNew(1, unlocktest::kHairTop, 3);
     EXPECT_EQ(Goal(1, 2, 0x01), 1) << "test: complete";
     EXPECT_EQ(Goal(1, 2, 0), 0) << "already complete";
-    EXPECT_EQ(Goal(0, 1, 0), 1);
-    EXPECT_TRUE(goals->IsComplete(0, 1));
-    EXPECT_EQ(CakProgress::sUnlockedItems.size(), 1u) << "only set 1 unlocks";
+    EXPECT_EQ(GoalTwoPart(), 0x00) << "the repeat marked nothing new";
+    unlocks->Reset();
+    EXPECT_EQ(Goal(0, 2, 0), 1);
+    EXPECT_TRUE(goals->IsComplete(0, 2));
+    EXPECT_EQ(GoalTwoPart(), CakUnlockFlags::kLocked) << "only set 1 unlocks";
     EXPECT_TRUE(link.requests.empty());
 }
 
@@ -402,7 +420,7 @@ TEST_F(GoalTest, GoalIndexMustLieInTheSet)
     struct Case {
         u8  set;
         s16 goal;
-    } cases[] = {{0, 2}, {0, -1}, {1, 4}, {2, 0}, {255, 0}};
+    } cases[] = {{0, 3}, {0, -1}, {1, 4}, {2, 0}, {255, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(Goal(c.set, c.goal, 0), Error(73)) << "set " << int(c.set) << ", goal " << c.goal;
     me->SetDefaultArgument(1, 3);
@@ -415,7 +433,6 @@ TEST_F(GoalTest, AnAnnouncedGoalWaitsForTheHud)
     link.pending = true;
     EXPECT_EQ(Goal(1, 1, 0x02), 4) << "another notice is pending";
     EXPECT_FALSE(goals->IsComplete(1, 1));
-    EXPECT_TRUE(CakProgress::sUnlockedItems.empty());
     link.pending = false;
     EXPECT_EQ(Goal(1, 1, 0x02), 1);
     EXPECT_TRUE(goals->IsComplete(1, 1));
@@ -434,7 +451,7 @@ TEST_F(GoalTest, OtherFormsAndMissingGoalListsChangeNothing)
     EXPECT_EQ(Goal(1, 1, 0, 0, 1), 1) << "byte 4 = 1";
     EXPECT_EQ(Goal(1, 9, 0, 5), 1) << "not even the index is checked";
     EXPECT_FALSE(goals->IsComplete(1, 1));
-    EXPECT_TRUE(CakProgress::sUnlockedItems.empty());
+    EXPECT_EQ(GoalTwoPart(), CakUnlockFlags::kLocked);
 
     Neighborhood plain;
     ASSERT_NE(plain.CreateFamily(), nullptr);

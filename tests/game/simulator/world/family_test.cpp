@@ -3,7 +3,7 @@
 #include "neighborhood_fixture.h"
 
 #include "foundation/fixedstring.h"
-#include "stubs/ngbh_cakprogress_stub.h"
+#include "simulator/world/cakprogress.h"
 
 namespace family_test {
 

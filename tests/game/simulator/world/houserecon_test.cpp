@@ -4,7 +4,7 @@
 #include "house_fixture.h"
 
 #include "simulator/people/motives.h"
-#include "stubs/ngbh_cakprogress_stub.h"
+#include "simulator/world/cakprogress.h"
 #include "../../support/room_builders.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"

@@ -2,7 +2,7 @@
 // and lot, moving persons in and out, borrowing into family 1 and the friend count.
 #include "neighborhood_fixture.h"
 
-#include "stubs/ngbh_cakprogress_stub.h"
+#include "simulator/world/cakprogress.h"
 
 namespace neighborhood_families_test {
 

@@ -9,7 +9,9 @@
 #include "simulator/world/houseobjecttable.h"
 
 #include "simulator/world/worldglobals.h"
-#include "stubs/ngbh_cakprogress_stub.h"
+#include "simulator/world/cakprogress.h"
+#include "unlock_catalogue.h"
+#include "../../support/recon_bytes.h"
 
 namespace neighborhood_persist_test {
 
@@ -361,8 +363,9 @@ std::vector<SlotEntry> Entries(const Inventory& inventory)
 }
 
 
-TEST_F(NeighborhoodPersistTest, TheProgressFamilysInventoryIsSavedAndLoadedWithTheNeighbourhood)
+TEST_F(NeighborhoodPersistTest, TheProgressFamilyRoundTripsThroughTheNeighbourhoodLoader)
 {
+    unlocktest::EnteredCatalogue catalogue;
     AddType({.typeId = 0xC01, .kind = 4});
     Neighborhood source;
     gNeighborhood = &source;
@@ -371,35 +374,58 @@ TEST_F(NeighborhoodPersistTest, TheProgressFamilysInventoryIsSavedAndLoadedWithT
     ASSERT_NE(progress, nullptr);
     ASSERT_NE(progress->GetInventory(), nullptr);
     EXPECT_EQ(plain->GetInventory(), nullptr);
+    EXPECT_EQ(plain->GetUnlockFlags(), nullptr);
+    EXPECT_EQ(plain->GetTable(), nullptr);
     Inventory& inventory = *progress->GetInventory();
     ASSERT_EQ(inventory.AddById(0xC01, 3), 3);
     ASSERT_EQ(inventory.AddIngredient(5, 0x77, 12), 12);
     ASSERT_EQ(inventory.AddIngredient(2, 0x78, 99), 99);
     progress->SetMoney(4321);
+    progress->GetUnlockFlags()->UnlockItem(12, true);
+    progress->GetTable()->Unlock(2, 5);
+    s16* value = nullptr;
+    ASSERT_TRUE(progress->GetValuePointer(24, &value));
+    *value = -7;
+    progress->SetFlagWord(0xA1B2C3D4);
     const std::vector<SlotEntry> saved = Entries(inventory);
     ASSERT_EQ(saved.size(), 3u);
     NghResFile file;
     ASSERT_EQ(source.Save(file, 97), 0);
 
-    // The record: the family's fields, then the inventory's marker, its 36 presence bytes and the entries.
+    // The record: the family's fields, then the inventory's marker, its 36 presence bytes and the entries,
+    // then the table's 64 words, 2560 part and 480 tattoo flag bytes, 25 values and the flag word.
     const Bytes chunk = ChunkBytes(file, kFamilyTypeId, 40 | 0x4000);
     const u8 inv[4] = {'I', 'N', 'V', 0};
     const auto at = std::search(chunk.begin() + 12, chunk.end(), std::begin(inv), std::end(inv));
     ASSERT_NE(at, chunk.end());
     const size_t offset = size_t(at - chunk.begin());
-    EXPECT_EQ(chunk.size() - offset, 4u + 36u + 3u * 8u) << "36 presence bytes, three entries of eight bytes";
+    const size_t table = offset + 4 + 36 + 3 * 8;
+    ASSERT_EQ(chunk.size() - table, 64u * 2 + 2560 + 480 + 25 * 2 + 4);
+    // Kind 2 starts at word 4: item 5's unlocked and new bits are bits 10 and 11, least significant byte first.
+    EXPECT_EQ(chunk[table + 4 * 2], 0x00);
+    EXPECT_EQ(chunk[table + 4 * 2 + 1], 0x0C);
+    EXPECT_EQ(chunk[table + 128 + 1280 + unlocktest::kHairTop * 40 + 1], CakUnlockFlags::kNew);
+    EXPECT_EQ(recontest::ReadLE32At(chunk, chunk.size() - 4), 0xA1B2C3D4u);
+    EXPECT_EQ(chunk[chunk.size() - 6], 0xF9) << "value 24, least significant byte first";
 
     gNeighborhood = &neighborhood;
     ASSERT_EQ(neighborhood.Load(file), 0);
     Family* loaded = neighborhood.GetFamilyByNumber(40);
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(loaded->GetInventory(), nullptr);
+    EXPECT_EQ(loaded->GetChunkId(40), 40 | 0x4000);
     EXPECT_EQ(loaded->GetMoney(), 4321);
     EXPECT_EQ(Entries(*loaded->GetInventory()), saved);
     EXPECT_EQ(loaded->GetInventory()->CountById(0xC01), 3);
+    EXPECT_EQ(loaded->GetUnlockFlags()->GetPartFlags(1, unlocktest::kHairTop, 1), CakUnlockFlags::kNew);
+    EXPECT_EQ(loaded->GetUnlockFlags()->GetPartFlags(1, unlocktest::kHairTop, 2), CakUnlockFlags::kLocked);
+    EXPECT_EQ(loaded->GetTable()->IsUnlocked(2, 5), 1u);
+    EXPECT_EQ(loaded->GetTable()->IsNew(2, 5), 1u);
+    EXPECT_EQ(loaded->GetValue(24), -7);
+    EXPECT_EQ(loaded->GetFlagWord(), 0xA1B2C3D4u);
 }
 
-TEST_F(NeighborhoodPersistTest, AProgressRecordWhoseInventoryIsCutShortFailsToLoad)
+TEST_F(NeighborhoodPersistTest, AProgressRecordCutShortFailsToLoad)
 {
     CakProgress progress;
     progress.SetNumber(6);
@@ -412,11 +438,15 @@ TEST_F(NeighborhoodPersistTest, AProgressRecordWhoseInventoryIsCutShortFailsToLo
     ASSERT_EQ(whole.Load(file, 6), 1);
     EXPECT_EQ(whole.GetInventory()->CountItems(), 1);
 
-    chunk.resize(chunk.size() - 5);   // into the entry's id
-    NghResFile cut;
-    Put(cut, kFamilyTypeId, 6 | 0x4000, chunk);
-    CakProgress damaged;
-    EXPECT_EQ(damaged.Load(cut, 6), 0);
+    // Into the entry's id, and into each part of the progress that follows the inventory.
+    const size_t trailer = 64 * 2 + 3040 + 25 * 2 + 4;
+    for (size_t cutAt : {chunk.size() - trailer - 5, chunk.size() - trailer + 3, chunk.size() - 60, chunk.size() - 1}) {
+        Bytes shorter(chunk.begin(), chunk.begin() + std::ptrdiff_t(cutAt));
+        NghResFile cut;
+        Put(cut, kFamilyTypeId, 6 | 0x4000, shorter);
+        CakProgress damaged;
+        EXPECT_EQ(damaged.Load(cut, 6), 0) << cutAt;
+    }
 }
 
 } // namespace neighborhood_persist_test

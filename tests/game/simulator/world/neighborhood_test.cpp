@@ -3,7 +3,7 @@
 #include "neighborhood_fixture.h"
 
 #include "simulator/world/worldglobals.h"
-#include "stubs/ngbh_cakprogress_stub.h"
+#include "simulator/world/cakprogress.h"
 
 namespace neighborhood_test {
 
