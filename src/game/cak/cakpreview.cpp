@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "anim/e_animplayer.h"
+#include "body/kinimagemaker.h"
 #include "body/kinmorphapplier.h"
 #include "cak/cakdispatcher.h"
 #include "cak/cakmode.h"
@@ -26,7 +27,6 @@
 #include "registry/gameoptions.h"
 #include "resource/e_resourcesets.h"
 #include "scene/e_istaticmodel.h"
-#include "stubs/kin_doubles_stub.h"
 #include "threads/e_frameclock.h"
 #include "ui/base/uidb.h"
 
@@ -174,7 +174,13 @@ ERTexture* CakPreview::RenderPortrait(s32 width, s32 height, s32 bits, u32 flag,
     maker.SetRigIndex(kin->isMale);
     maker.SetPartsFromBody(&mBody);
     maker.SetImageSize(u32(width), u32(height), u32(bits));
-    return maker.MakeImage();
+    ETexture* picture = maker.MakeImage();
+    if (!picture)
+        return nullptr;
+    // The picture becomes a texture resource of its own, holding the one reference the caller takes.
+    ERTexture* texture = new ERTexture();
+    texture->SetPlatformTexture(picture);
+    return texture;
 }
 
 void CakPreview::RenderPortraitFromParts(s32 argument)

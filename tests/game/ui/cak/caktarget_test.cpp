@@ -5,12 +5,12 @@
 
 #include "cak_fixture.h"
 #include "recording_render_device.h"
-#include "stubs/kin_doubles_stub.h"
 #include "bare_renderer.h"
 #include "marker/beaconmodel.h"
 #include "resource/e_resourcesets.h"
 #include "graphics/e_camera.h"
 #include "simulator/core/nghresfile.h"
+#include "stubs/prims_eyecapture_stub.h"
 #include "ui/cak/caksubscreens.h"
 
 namespace caktest {
@@ -171,7 +171,6 @@ TEST_F(CakTest, CommittingAHouseholdWritesTheUsedSlotsAndNamesTheFamilyAfterTheL
     CAKTarget& cak = Make(3);
     shell.record.slots[2].used = 1;        // the screen's slot bits decide, not the record
     shell.calls.clear();
-    const u32 images = KinImageMaker::sLast.images;
     EXPECT_TRUE(cak.CommitHousehold());
     EXPECT_EQ(shell.record.slots[1].used, 1u);
     EXPECT_EQ(shell.record.slots[3].used, 1u);
@@ -185,10 +184,11 @@ TEST_F(CakTest, CommittingAHouseholdWritesTheUsedSlotsAndNamesTheFamilyAfterTheL
     EXPECT_EQ(slot.outgoing, 700);
     EXPECT_EQ(slot.neat, 900);
     EXPECT_EQ(slot.aspiration, 2);
-    // Each committed person's portrait is asked of the portrait maker; its double makes none, so the slots
-    // keep no portrait.
-    EXPECT_EQ(KinImageMaker::sLast.images, images + 2);
-    EXPECT_EQ(slot.portrait.width, 0);
+    // Each committed person's portrait is made by the portrait maker: 32 x 32 at 8 bits.
+    EXPECT_EQ(slot.portrait.width, 32);
+    EXPECT_EQ(slot.portrait.height, 32);
+    EXPECT_EQ(slot.portrait.bits, 8);
+    EXPECT_EQ(shell.record.slots[3].portrait.width, 32);
     EXPECT_EQ(shell.calls, (std::vector<std::string>{"create", "save"}));
 }
 
@@ -233,11 +233,14 @@ TEST_F(CakTest, AnEditedPersonIsAppliedToTheExistingPersonAndThePortraitsMade)
     gGameFlowFlags.twoPlayer = 1;
     CAKTarget& cak = Make(1, 1);
     shell.calls.clear();
-    const u32 captures = KinImageMaker::sLast.captures;
+    EyeCapture::ResetSlots();
+    EyeCapture::SetSlotMode(2, 0);   // one camera-capture slot asks for a picture of the player's person
     EXPECT_TRUE(cak.CommitHousehold());
+    EXPECT_EQ(EyeCapture::GetSlotMode(2), EyeCapture::kModeDelivered) << "the player's capture portraits";
+    EXPECT_EQ(EyeCapture::GetSlotPixels(2).size(), 128u * 128u);
+    EyeCapture::ResetSlots();
     EXPECT_EQ(shell.calls, (std::vector<std::string>{"person 41 1 0 1", "save"}))
         << "slot 0 counts as player 2 for the second player of two";
-    EXPECT_EQ(KinImageMaker::sLast.captures, captures + 1) << "the player's capture portraits";
 }
 
 TEST_F(CakTest, ShutdownBeginsOnceAndEndsWhenTheClosingScreenHasGone)
