@@ -150,7 +150,7 @@ TEST(GameRunDeathTest, TheLiveModeStartHandsPlayerOnesCapturePicturesToTheSlots)
         "EyeCapture: slot 2 took a 128 x 128 picture\n"
         "EyeCapture: slot 3 took a 128 x 128 picture\n"
         "EyeCapture: slot 4 took a 128 x 128 picture\n"
-        "(game: main machine state [0-9]+ at frame [0-9]+\n|Interactors: [^\n]*\n)*"
+        "(game: main machine state [0-9]+ at frame [0-9]+\n|Interactors: [^\n]*\n|game: the input replay ended[^\n]*\n)*"
         "game: 800 frames, [^\n]*; main machine state 13; [^\n]*\n$");
 }
 
