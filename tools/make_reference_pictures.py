@@ -1495,7 +1495,7 @@ SAMPLE_LOT_PEOPLE = (((13, 11), 0, True), ((11, 11), 0, False))
 SAMPLE_LOT_IDLE = 70
 SAMPLE_LOT_IDLE_TIMES = {
     SAMPLE_LOT_SECONDS_IN: {False: 7.2, True: 8.4},
-    SAMPLE_LOT_AFTERNOON_SECONDS_IN: {False: 1.2, True: 2.4},
+    SAMPLE_LOT_AFTERNOON_SECONDS_IN: {False: 19.2, True: 20.4},
 }
 
 
@@ -2052,8 +2052,9 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     # The people's shadows, each in the pass of the room the person stands in (every person here stands in a
     # room): the level's shadow quad under the body centre, darkening the floor it lies on before the walls
     # and anything that stands there are drawn (tools/reference_kin_shadow.py).
-    moved = reference_anim.bone_offsets(SAMPLE_DISC_SOURCES, *SAMPLE_LOT_ANIMATION)
-    for (tx, ty), direction, _second in SAMPLE_LOT_PEOPLE:
+    idle = reference_anim.person_table(SAMPLE_DISC_SOURCES)[SAMPLE_LOT_IDLE]
+    for (tx, ty), direction, second in SAMPLE_LOT_PEOPLE:
+        moved = reference_anim.bone_offsets(SAMPLE_DISC_SOURCES, idle, SAMPLE_LOT_IDLE_TIMES[seconds_in][second])
         facing = (direction - 2) * -(math.pi / 4)
         centre = reference_kin_shadow.shadow_centre(SAMPLE_DISC_SOURCES, moved, (ty + 0.5, tx + 0.5),
                                                     math.cos(facing), math.sin(facing))
