@@ -224,13 +224,15 @@ public:
         detail::Current() = nullptr;
     }
 
-    // Writes a movie of the sample disc from its source (tools/sample_disc/movies/NAME.txt) into the "flashes"
+    // Writes a movie of the sample disc from its source (tools/sample_disc/movies/SOURCE.txt) into the "flashes"
     // set, resident, as the game's data sets bring movies in, so that the host's loader finds it by name (the
-    // root movie; the movies it loads: the HUD's, the main menu's "q7x_mmu", the dialog box's "q7x_g2d").
-    // False with the problem.
-    bool AddMovie(const std::string& name, std::string* problem)
+    // root movie; the movies it loads: the HUD's, the main menu's "q7x_mmu", the dialog box's "q7x_g2d", a
+    // create-a-character screen's under the screen's name, `as`, as the disc writes them). False with the
+    // problem.
+    bool AddMovie(const std::string& source, std::string* problem, const std::string& as = "")
     {
-        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/" + name + ".txt");
+        const std::string name = as.empty() ? source : as;
+        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/" + source + ".txt");
         std::stringstream text;
         text << file.rdbuf();
         jotsource::Parsed parsed;

@@ -147,6 +147,83 @@ TEST_F(CakMainMovie, RecordedPressesOpenThePersonalityAndBComesBack)
                                                     "CAK_nav option3", "CAK_nav prev"}));
 }
 
+// The root movie itself loading the screens' movies, as the disc writes them (cak_main.txt as "CBA",
+// cak_options.txt as "CPR"): no double answers for them.
+class CakScreenMovies : public CakFlow {
+protected:
+    void SetUp() override
+    {
+        CakFlow::SetUp();
+        flow.UseDouble("");
+        std::string problem;
+        ASSERT_TRUE(flow.AddMovie("cak_main", &problem, "CBA")) << problem;
+        ASSERT_TRUE(flow.AddMovie("cak_options", &problem, "CPR")) << problem;
+    }
+    // The navigation the screens' movies wrote since the last call.
+    std::vector<std::string> Navigation()
+    {
+        std::vector<std::string> navigation;
+        for (const uiflow::Write& write : flow.TakeWrites())
+            if (write.name == "CAK_nav" || write.name == "CAK_subnav")
+                navigation.push_back(write.name + " " + write.value);
+        return navigation;
+    }
+    // The pad's button pressed for a frame and let go for the next, then `after` frames more.
+    void Press(u16 button, u32 after = 0)
+    {
+        const u32 at = flow.Frame();
+        flow.Run({{at + 1, 0, button}, {at + 2, 0, 0}}, 2 + after);
+    }
+    // The screens' movies the game asked the root movie for ("cakN/<screen>.swf" on "_level6").
+    std::vector<std::string> MovieLoads()
+    {
+        std::vector<std::string> loads;
+        for (const uiflow::Call& call : flow.TakeCalls())
+            if (call.function == "cmdProc" && call.args.size() > 1 && call.args[0] == "LoadCustomScreen")
+                loads.push_back(call.args[1]);
+        return loads;
+    }
+};
+
+TEST_F(CakScreenMovies, TheRootMovieLoadsEachScreensMovieWhichThenDrivesTheScreen)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    UIDB::SetInt("CAK_mode", 0);
+    screen = std::make_unique<CAKTarget>(0);
+    screen->dispatcher.AddListener(&focus);
+    screen->RunAction(4);
+    flow.Frames(3);
+    ASSERT_EQ(screen->currentScreen, 4);
+    flow.TakeWrites();
+    // Only a movie that has come in writes the screen's navigation: the main menu's (CBA) does.
+    Press(PAD_BUTTON_DOWN, 1);
+    Press(PAD_BUTTON_DOWN, 1);
+    Press(PAD_BUTTON_DOWN, 1);
+    EXPECT_EQ(Navigation(), (std::vector<std::string>{"CAK_subnav 0100", "CAK_subnav 0200", "CAK_subnav 0300"}));
+    Press(PAD_BUTTON_A, 3);
+    EXPECT_EQ(screen->currentScreen, 21) << "option 3: the personality";
+    EXPECT_EQ(Navigation(), (std::vector<std::string>{"CAK_nav option3"}));
+    // The personality's movie (CPR) replaces the main menu's on the level: its keys are now the ones heard.
+    for (int i = 0; i < 3; ++i)
+        flow.Frames(1);
+    Press(PAD_BUTTON_DOWN, 1);
+    Press(PAD_BUTTON_DOWN, 1);
+    EXPECT_EQ(Navigation(), (std::vector<std::string>{"CAK_subnav 0100", "CAK_subnav 0200"}))
+        << "the personality's moves, and none of the main menu's, whose movie stopped listening";
+    // The loader hands a movie's package over to the player: the disc's set brings it in again when asked.
+    std::string problem;
+    ASSERT_TRUE(flow.AddMovie("cak_main", &problem, "CBA")) << problem;
+    Press(PAD_BUTTON_B, 3);
+    EXPECT_EQ(screen->currentScreen, 4) << "back to the main menu";
+    EXPECT_EQ(Navigation(), (std::vector<std::string>{"CAK_nav prev"}));
+    for (int i = 0; i < 3; ++i)
+        flow.Frames(1);
+    Press(PAD_BUTTON_DOWN, 1);
+    EXPECT_EQ(Navigation(), (std::vector<std::string>{"CAK_subnav 0100"})) << "the main menu's movie again, alone";
+    EXPECT_EQ(MovieLoads(), (std::vector<std::string>{"CBA", "CPR", "CBA"}));
+}
+
 // The keyboard's own movie (k2y.txt) running as the root movie: the cursor, typing, deleting and going on.
 class K2YMovie : public CakFlow {
 protected:
