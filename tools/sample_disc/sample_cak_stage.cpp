@@ -7,8 +7,11 @@
 #include "cak/cakmode.h"
 #include "cak/cakpreview.h"
 #include "description/kinparts.h"
+#include "io/e_storable.h"
 #include "quickdata_builders.h"
 #include "sample_object_models.h"
+#include "scene/e_istaticmodel.h"
+#include "scene/e_level.h"
 
 namespace sampledisc {
 
@@ -43,7 +46,30 @@ ObjectSource MirrorFrame()
     return frame;
 }
 
+constexpr const char* kFloorName = "cak_stage_floor";
+
+// The floor as an object's shape: one slab of its colour filling the object's bounds (centred on the
+// model's origin, standing on it); the level's instance puts it in place.
+ObjectSource FloorObject(const CakFloorSource& floor)
+{
+    ObjectSource object;
+    object.name = kFloorName;
+    object.size[0] = floor.high[0] - floor.low[0];
+    object.size[1] = floor.high[1] - floor.low[1];
+    object.size[2] = kCakFloorThickness;
+    std::copy(std::begin(floor.colour), std::end(floor.colour), object.colour);
+    ObjectSource::Part slab;
+    const f32 box[6] = {-0.5f * object.size[0], -0.5f * object.size[1], 0.0f,
+                        0.5f * object.size[0],  0.5f * object.size[1],  kCakFloorThickness};
+    std::copy(std::begin(box), std::end(box), slab.box);
+    std::copy(std::begin(floor.colour), std::end(floor.colour), slab.colour);
+    object.parts.push_back(slab);
+    return object;
+}
+
 } // namespace
+
+u32 CakFloorModelId() { return ObjectModelId(kFloorName); }
 
 bool ReadCakStageSource(const std::string& sources, CakStageSource* out, std::string* problem)
 {
@@ -56,6 +82,20 @@ bool ReadCakStageSource(const std::string& sources, CakStageSource* out, std::st
                 return fail("not \"lightset<tab>NAME\" with a new name of at most 63 characters");
             out->lightSets.push_back({});
             out->lightSets.back().name = f[1];
+            return true;
+        }
+        if (f[0] == "floor") {
+            CakFloorSource& floor = out->floor;
+            f32 corners[4];
+            long long colour = 0;
+            if (f.size() != 3 || out->hasFloor || !ParseReals(f[1], 4, -kMaxCoordinate, kMaxCoordinate, corners) ||
+                !ParseWhole(f[2], 16, 0, 0xFFFFFF, &colour) || corners[0] >= corners[2] || corners[1] >= corners[3])
+                return fail("not \"floor<tab>X0 Y0 X1 Y1<tab>RRGGBB\" with X0 < X1 and Y0 < Y1, or a second floor");
+            for (int c = 0; c < 3; ++c)
+                floor.colour[c] = u8(colour >> (16 - 8 * c));
+            floor.low[0] = corners[0], floor.low[1] = corners[1];
+            floor.high[0] = corners[2], floor.high[1] = corners[3];
+            out->hasFloor = true;
             return true;
         }
         if (out->lightSets.empty())
@@ -130,13 +170,44 @@ Bytes CreateAKinQuickData(const BodyPartsSource& catalogue, const CakStageSource
     return quicktest::Resource(image);
 }
 
-void AddCakStageResources(std::vector<Resource>* all)
+Bytes CakStageLevel(const CakStageSource& stage)
 {
-    all->push_back({"levels", CakMode::kLevelId, EmptyLevel(), "the create-a-character stage's level (empty)"});
-    // The frame with its shaders; the stage asks for it by its own id. (The preview's shadow is the people's,
-    // kin.txt.)
+    if (!stage.hasFloor)
+        return EmptyLevel();
+    // One instance showing the floor's model moved to the floor's middle and down by its thickness.
+    ERLevel level;
+    EIStaticModel* floor = new EIStaticModel();
+    floor->nameId = EResourceNameToId(kFloorName);
+    floor->modelId = CakFloorModelId();
+    EMatrix4::SetIdentity(floor->drawMatrix);
+    floor->drawMatrix.m[12] = 0.5f * (stage.floor.low[0] + stage.floor.high[0]);
+    floor->drawMatrix.m[13] = 0.5f * (stage.floor.low[1] + stage.floor.high[1]);
+    floor->drawMatrix.m[14] = -kCakFloorThickness;
+    Bytes bytes;
+    if (level.AddInstance(floor)) {
+        EMemoryStream file;
+        if (level.WriteLevelFile(file))
+            for (u32 i = 0; i < file.GetSize(); ++i)
+                bytes.push_back(file.ByteAt(i));
+        level.RemoveInstance(floor);
+    }
+    floor->Destroy();
+    return bytes;
+}
+
+void AddCakStageResources(const CakStageSource& stage, std::vector<Resource>* all)
+{
+    // The frame and the floor with their shaders: the stage asks for the frame by its own id, the level's
+    // instance for the floor by the floor's, which must be in before the level that binds it. (The preview's
+    // shadow is the people's, kin.txt.)
     const ObjectSource frame = MirrorFrame();
-    AddObjectModels({frame}, all);
+    std::vector<ObjectSource> objects = {frame};
+    if (stage.hasFloor)
+        objects.push_back(FloorObject(stage.floor));
+    AddObjectModels(objects, all);
+    all->push_back({"levels", CakMode::kLevelId, CakStageLevel(stage),
+                    stage.hasFloor ? "the create-a-character stage's level (its floor, cak_stage.txt)"
+                                   : "the create-a-character stage's level (empty)"});
     all->push_back({"models", CakMode::kMirrorFrameModel, ObjectModel(frame),
                     "the create-a-character stage's mirror frame"});
     // The preview's idles: each holds the person still for two seconds (the people's rigs are the skeletons

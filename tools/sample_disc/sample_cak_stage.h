@@ -27,12 +27,27 @@ struct CakLightSetSource {
     std::vector<Point>       points;         // at most 4
 };
 
-struct CakStageSource {
-    std::vector<CakLightSetSource> lightSets;   // in name order
+// The stage's floor: one flat slab whose top is at z 0, in metres.
+struct CakFloorSource {
+    f32 low[2] = {0.0f, 0.0f};    // x0 y0
+    f32 high[2] = {0.0f, 0.0f};   // x1 y1
+    u8  colour[3] = {0, 0, 0};
 };
 
+struct CakStageSource {
+    std::vector<CakLightSetSource> lightSets;   // in name order
+    CakFloorSource                 floor;
+    bool                           hasFloor = false;
+};
+
+// The floor's model ("models", named "cak_stage_floor-model"), which the level's one instance shows.
+u32 CakFloorModelId();
+// How far below z 0 the floor's slab reaches.
+constexpr f32 kCakFloorThickness = 0.05f;
+
 // Reads `sources`/cak_stage.txt; false (with the reason) when it cannot be read, a light comes before any
-// "lightset" line, a name is given twice, a record has more lights than it holds or a value is malformed.
+// "lightset" line, a name is given twice, a record has more lights than it holds, the floor is given twice or
+// is empty, or a value is malformed.
 bool ReadCakStageSource(const std::string& sources, CakStageSource* out, std::string* problem);
 
 // The 198-byte "QDLightSet" record of a light set (big-endian).
@@ -42,7 +57,10 @@ Bytes CakLightSetRecordBytes(const CakLightSetSource& lights);
 // light sets.
 Bytes CreateAKinQuickData(const BodyPartsSource& catalogue, const CakStageSource& stage);
 
-// The stage's level (0x94A667AF) and mirror-frame model (0xCA9378D8), and the preview's idle animations.
-void AddCakStageResources(std::vector<Resource>* all);
+// The stage's level (0x94A667AF: the floor's model shown where it stands, or empty without a floor), the
+// floor's model and shader, the mirror-frame model (0xCA9378D8), and the preview's idle animations.
+void AddCakStageResources(const CakStageSource& stage, std::vector<Resource>* all);
+// The stage's level file alone.
+Bytes CakStageLevel(const CakStageSource& stage);
 
 } // namespace sampledisc

@@ -689,7 +689,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("quickdatas", KinParts::kQuickDataId, CreateAKinQuickData(bodyParts, stage),
         "create-a-character quick data \"createakin\": the body-parts catalogue (bodyparts.txt) and the stage's "
         "light sets (cak_stage.txt)");
-    AddCakStageResources(&all);
+    AddCakStageResources(stage, &all);
     // What the people's bodies read at game detail: part models, textures, skins (body_shapes.txt).
     BodySource body;
     if (!ReadBodySource(sources, &body, problem))

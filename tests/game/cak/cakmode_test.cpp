@@ -71,7 +71,7 @@ protected:
         gModelSet.Init("models");
         gLevelSet.Init("levels");
         std::vector<sampledisc::Resource> all;
-        sampledisc::AddCakStageResources(&all);
+        sampledisc::AddCakStageResources(stage, &all);
         for (const sampledisc::Resource& r : all) {
             EResourceSet* set = EGetResourceSet(r.set);
             ASSERT_NE(set, nullptr) << r.set;
@@ -285,6 +285,22 @@ TEST_F(CakModeTest, StartLoadsTheLevelTheMirrorAndItsFrameTakesViewZeroAndPlaysT
         EXPECT_EQ(gSystem->GetCurrentLevel(), level);
     }
     EXPECT_GE(level->lightGrid.rebuildCount, 1u) << "the light grid was reset";
+    // The generated level is the floor of cak_stage.txt: one instance showing the floor's slab, its top at 0.
+    ASSERT_TRUE(stage.hasFloor);
+    ASSERT_EQ(level->GetInstanceCount(), 1u);
+    auto* floor = dynamic_cast<EIStaticModel*>(level->GetDrawArray()[0]);
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->GetModelId(), sampledisc::CakFloorModelId());
+    ASSERT_NE(floor->GetModel(), nullptr) << "bound to the floor's model";
+    // The model's box placed by the instance's matrix (unit axes, a translation) is the floor's extent.
+    const f32* box = floor->GetModel()->GetBox().v;
+    EMatrix4 place;
+    floor->GetDrawMatrix(place);
+    f32 low[3], high[3];
+    for (int i = 0; i < 3; ++i)
+        low[i] = box[i] + place.m[12 + i], high[i] = box[3 + i] + place.m[12 + i];
+    ExpectVector(low, stage.floor.low[0], stage.floor.low[1], -sampledisc::kCakFloorThickness, "the floor's low corner");
+    ExpectVector(high, stage.floor.high[0], stage.floor.high[1], 0.0f, "the floor's top corner");
     EXPECT_NE(mode.GetMirrorFrame(), nullptr) << "model 0xCA9378D8";
     ASSERT_NE(mode.GetMirror(), nullptr);
     EXPECT_EQ(mode.GetMirror()->GetCornerCount(), 4);
@@ -494,27 +510,30 @@ TEST_F(CakModeTest, TheCameraSpotsAndTheDrawOrder)
         EXPECT_EQ(calls[4].value, 5u << 8);
         EXPECT_FLOAT_EQ(calls[4].number, 0.5f);
         EXPECT_EQ(calls[5].op, RecordedCall::kSetStageOption);
+        // The level's floor (the generated level's one instance) loads the lights its light grid gathers for
+        // it: the level's sun alone. The matrices loaded after the last lights are the floor's, then the
+        // mirror frame's.
         std::vector<u32> lights;
-        bool placedAfterLights = false;   // a world matrix after the last lights: the mirror frame
+        u32 placedAfterLights = 0;
         for (const RecordedCall& call : calls) {
             if (call.op == RecordedCall::kSetLights)
-                lights.push_back(call.value), placedAfterLights = false;
+                lights.push_back(call.value), placedAfterLights = 0;
             if (call.op == RecordedCall::kSetMatrices)
-                placedAfterLights = true;
+                ++placedAfterLights;
         }
-        EXPECT_EQ(placedAfterLights, mirror) << "the frame is drawn, after the level, only with the mirror";
+        EXPECT_EQ(placedAfterLights, mirror ? 2u : 1u) << "the frame is drawn, after the level, only with the mirror";
         const auto& mirrorSet = Source("default_mirror");
         const auto& clothing = Source("default_clothing");
         const u32 mirrorCounts = u32(mirrorSet.directionals.size()) << 8 | u32(mirrorSet.points.size());
         const u32 clothingCounts = u32(clothing.directionals.size()) << 8 | u32(clothing.points.size());
+        constexpr u32 kFloorsSun = 1u << 8;
         if (mirror) {
-            ASSERT_EQ(lights.size(), 3u);
-            EXPECT_EQ(lights[0], mirrorCounts) << "the reflection's level in view 3's lights";
-            EXPECT_EQ(lights[1], clothingCounts) << "the preview drawn into the reflection, in the selected lights";
-            EXPECT_EQ(lights[2], clothingCounts) << "the level";
+            EXPECT_EQ(lights, (std::vector<u32>{mirrorCounts, kFloorsSun, clothingCounts, clothingCounts, kFloorsSun}))
+                << "the reflection's level in view 3's lights, its floor, the preview drawn into the reflection in "
+                   "the selected lights, then the level in them and its floor";
         } else {
-            ASSERT_EQ(lights.size(), 1u) << "no reflection: the preview is the screen's to draw";
-            EXPECT_EQ(lights[0], clothingCounts) << "the selected set";
+            EXPECT_EQ(lights, (std::vector<u32>{clothingCounts, kFloorsSun}))
+                << "no reflection (the preview is the screen's to draw): the selected set, the floor";
         }
     }
     dispatcher.SetPreview(nullptr);
@@ -560,7 +579,7 @@ TEST_F(CakModeTest, TheSamplesFirstPersonStandsOnTheStageIdlesAndIsLitByIt)
     u32 loads = 0;
     for (const RecordedCall& call : device.GetCalls())
         loads += call.op == RecordedCall::kSetLights ? 1 : 0;
-    EXPECT_EQ(loads, 2u) << "the stage's level and the person, in the stage's lights";
+    EXPECT_EQ(loads, 3u) << "the stage's lights, the floor's own (its light grid's), the person in the stage's";
     EXPECT_EQ(device.GetLoadedLights().count, s32(Source("default_clothing").directionals.size()));
     dispatcher.RemoveAllListeners();
     dispatcher.SetPreview(nullptr);

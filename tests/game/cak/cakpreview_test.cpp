@@ -372,7 +372,7 @@ namespace cakpreview_test {
 TEST(CakPreviewDisc, TheGeneratedStageCarriesThePreviewsIdles)
 {
     std::vector<sampledisc::Resource> all;
-    sampledisc::AddCakStageResources(&all);
+    sampledisc::AddCakStageResources(sampledisc::CakStageSource(), &all);
     auto has = [&](const char* set, u32 id) {
         return std::any_of(all.begin(), all.end(),
                            [&](const sampledisc::Resource& r) { return std::string(r.set) == set && r.id == id; });
