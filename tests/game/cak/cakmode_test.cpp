@@ -28,6 +28,14 @@
 #include "sample_cak_stage.h"
 #include "scene/e_level.h"
 #include "cak/cakpreview.h"
+#include "ngc/e_gxdevice.h"
+#include "ngc/e_ngcrenderdevice.h"
+#include "ngc/e_ngcrenderer.h"
+#include "picture_compare.h"
+#include "sdk_gx.h"
+#include "sdk_raster.h"
+#include "sdk_gxregs.h"
+#include "sdk_test.h"
 
 namespace cakmode_test {
 
@@ -539,6 +547,36 @@ TEST_F(CakModeTest, TheCameraSpotsAndTheDrawOrder)
     dispatcher.SetPreview(nullptr);
     dispatcher.SetPreviewScene(nullptr);
     preview.SetOwner(nullptr);
+    dispatcher.RemoveListener(&mode);
+}
+
+// The stage as the editor first shows it: view 0, the clothing lights, no mirror; the generated level's floor
+// drawn through the console frame device and the substitute's pixel pipeline, compared with the generator's
+// picture of the same view (tools/reference_cak_stage.py, scene "cak-stage").
+TEST_F(CakModeTest, TheStagesFloorFromViewZeroMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    constexpr u32 kWidth = 640, kHeight = 512;
+    ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
+    ASSERT_NE(gGXDevice, nullptr);
+    ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
+    ASSERT_EQ(gRenderer->GetWidth(), s32(kWidth));
+    ASSERT_EQ(gRenderer->GetHeight(), s32(kHeight));
+    SubRasterEnable(true);
+    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
+    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+    CakLightRigDefault mode;
+    dispatcher.AddListener(&mode);
+    mode.Start();
+    ASSERT_EQ(mode.GetView(), 0);
+    ASSERT_EQ(mode.GetPublishedLightSet(), 0) << "the clothing lights";
+    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+    ASSERT_NE(device, nullptr);
+    mode.Draw(device);
+    GXDrawDone();
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("cak-stage-efb"), "cak-stage"));
+    SubRasterEnable(false);
     dispatcher.RemoveListener(&mode);
 }
 
