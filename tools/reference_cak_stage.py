@@ -13,6 +13,8 @@ each face is lit at its outward normal as a lit pass lights it (lit_material_col
 
 import os
 
+import reference_body   # the lit box models' faces (box_faces, BOX_FACE_NORMALS)
+
 EYE = (0.3, -3.96, 1.83)
 TARGET = (-0.91, 1.22, 0.61)
 FIELD_OF_VIEW = 45.0          # the stage's, scaled by the screen's height over its width
@@ -34,18 +36,6 @@ def read_floor(sources):
                 rgb = int(cells[2], 16)
                 return (x0, y0), (x1, y1), (rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF)
     raise SystemExit("cak_stage.txt gives no floor")
-
-
-def slab_faces(low, high):
-    """A box's faces as the sample disc's lit box models store them: (strip corners, outward normal) in the
-    order -y, +y, +z, -z, +x, -x."""
-    (x0, y0, z0), (x1, y1, z1) = low, high
-    return ((((x0, y0, z0), (x1, y0, z0), (x0, y0, z1), (x1, y0, z1)), (0, -1, 0)),
-            (((x1, y1, z0), (x0, y1, z0), (x1, y1, z1), (x0, y1, z1)), (0, 1, 0)),
-            (((x0, y0, z1), (x1, y0, z1), (x0, y1, z1), (x1, y1, z1)), (0, 0, 1)),
-            (((x0, y1, z0), (x1, y1, z0), (x0, y0, z0), (x1, y0, z0)), (0, 0, -1)),
-            (((x1, y0, z0), (x1, y1, z0), (x1, y0, z1), (x1, y1, z1)), (1, 0, 0)),
-            (((x0, y1, z0), (x0, y0, z0), (x0, y1, z1), (x0, y0, z1)), (-1, 0, 0)))
 
 
 def stage_clip(pipeline, width, height):
@@ -79,7 +69,7 @@ def cak_stage(pipeline, sources):
     hx, hy = p.f32(0.5 * p.f32(x1 - x0)), p.f32(0.5 * p.f32(y1 - y0))
     low = (p.f32(cx - hx), p.f32(cy - hy), p.f32(-FLOOR_THICKNESS))
     high = (p.f32(cx + hx), p.f32(cy + hy), p.f32(FLOOR_THICKNESS - FLOOR_THICKNESS))
-    for corners, normal in slab_faces(low, high):
+    for corners, normal in zip(reference_body.box_faces(*low, *high), reference_body.BOX_FACE_NORMALS):
         lit = p.lit_material_colour(colour, AMBIENT, [sun], normal)
         for triangle in p.strip_triangles(corners):
             cut = p.clip_triangle([clip(q) for q in triangle])

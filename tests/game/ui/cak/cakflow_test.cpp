@@ -168,11 +168,13 @@ protected:
                 navigation.push_back(write.name + " " + write.value);
         return navigation;
     }
-    // The pad's button pressed for a frame and let go for the next, then `after` frames more.
-    void Press(u16 button, u32 after = 0)
+    // The pad's button pressed for a frame and let go for the next, then `after` frames more; `times` over.
+    void Press(u16 button, u32 after = 0, u32 times = 1)
     {
-        const u32 at = flow.Frame();
-        flow.Run({{at + 1, 0, button}, {at + 2, 0, 0}}, 2 + after);
+        for (u32 i = 0; i < times; ++i) {
+            const u32 at = flow.Frame();
+            flow.Run({{at + 1, 0, button}, {at + 2, 0, 0}}, 2 + after);
+        }
     }
     // The screens' movies the game asked the root movie for ("cakN/<screen>.swf" on "_level6").
     std::vector<std::string> MovieLoads()
@@ -197,18 +199,14 @@ TEST_F(CakScreenMovies, TheRootMovieLoadsEachScreensMovieWhichThenDrivesTheScree
     ASSERT_EQ(screen->currentScreen, 4);
     flow.TakeWrites();
     // Only a movie that has come in writes the screen's navigation: the main menu's (CBA) does.
-    Press(PAD_BUTTON_DOWN, 1);
-    Press(PAD_BUTTON_DOWN, 1);
-    Press(PAD_BUTTON_DOWN, 1);
+    Press(PAD_BUTTON_DOWN, 1, 3);
     EXPECT_EQ(Navigation(), (std::vector<std::string>{"CAK_subnav 0100", "CAK_subnav 0200", "CAK_subnav 0300"}));
     Press(PAD_BUTTON_A, 3);
     EXPECT_EQ(screen->currentScreen, 21) << "option 3: the personality";
     EXPECT_EQ(Navigation(), (std::vector<std::string>{"CAK_nav option3"}));
     // The personality's movie (CPR) replaces the main menu's on the level: its keys are now the ones heard.
-    for (int i = 0; i < 3; ++i)
-        flow.Frames(1);
-    Press(PAD_BUTTON_DOWN, 1);
-    Press(PAD_BUTTON_DOWN, 1);
+    flow.Frames(3);
+    Press(PAD_BUTTON_DOWN, 1, 2);
     EXPECT_EQ(Navigation(), (std::vector<std::string>{"CAK_subnav 0100", "CAK_subnav 0200"}))
         << "the personality's moves, and none of the main menu's, whose movie stopped listening";
     // The loader hands a movie's package over to the player: the disc's set brings it in again when asked.
@@ -217,8 +215,7 @@ TEST_F(CakScreenMovies, TheRootMovieLoadsEachScreensMovieWhichThenDrivesTheScree
     Press(PAD_BUTTON_B, 3);
     EXPECT_EQ(screen->currentScreen, 4) << "back to the main menu";
     EXPECT_EQ(Navigation(), (std::vector<std::string>{"CAK_nav prev"}));
-    for (int i = 0; i < 3; ++i)
-        flow.Frames(1);
+    flow.Frames(3);
     Press(PAD_BUTTON_DOWN, 1);
     EXPECT_EQ(Navigation(), (std::vector<std::string>{"CAK_subnav 0100"})) << "the main menu's movie again, alone";
     EXPECT_EQ(MovieLoads(), (std::vector<std::string>{"CBA", "CPR", "CBA"}));
