@@ -191,12 +191,9 @@ TEST_F(CakScreenMovies, TheRootMovieLoadsEachScreensMovieWhichThenDrivesTheScree
 {
     if (!uiflow::Harness::PlayerRunsScripts())
         GTEST_SKIP() << "the player does not run the movies' scripts yet";
-    UIDB::SetInt("CAK_mode", 0);
-    screen = std::make_unique<CAKTarget>(0);
-    screen->dispatcher.AddListener(&focus);
-    screen->RunAction(4);
-    flow.Frames(3);
-    ASSERT_EQ(screen->currentScreen, 4);
+    OpenMainScreen();
+    ASSERT_FALSE(HasFatalFailure());
+    flow.Frames(1);
     flow.TakeWrites();
     // Only a movie that has come in writes the screen's navigation: the main menu's (CBA) does.
     Press(PAD_BUTTON_DOWN, 1, 3);
