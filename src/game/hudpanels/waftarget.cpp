@@ -11,6 +11,7 @@
 #include "simulator/people/person.h"
 #include "simulator/people/wantfear.h"
 #include "simulator/world/neighbor.h"
+#include "simulator/world/neighborhood.h"
 #include "simulator/world/wantsfears.h"
 #include "simulator/world/worldglobals.h"
 #include "ui/framework/registries/uiscreenmanager.h"
@@ -100,6 +101,18 @@ s32 BackgroundOf(const WantFear* entry)
 bool SimulationPaused()
 {
     return !gWorldGlobals || gWorldGlobals->IsPaused() != 0;
+}
+
+// Whether the record is still one of the neighbourhood's: a change's owner is kept for the seconds its
+// animation takes, in which the record may be deleted. Compared by address only, never read.
+bool StillARecord(const Neighbor* owner)
+{
+    if (!gNeighborhood)
+        return true;
+    for (s32 id = gNeighborhood->NextNeighborId(0); id != 0; id = gNeighborhood->NextNeighborId(id))
+        if (gNeighborhood->GetNeighborById(id) == owner)
+            return true;
+    return false;
 }
 
 bool AtGlowStop(f32 value)
@@ -452,7 +465,7 @@ void WAFTarget::FinishChange(s32 slot)
     // A want that came raises its owner's notice; a fear comes quietly.
     Neighbor* owner = s.pendingOwner;
     s.pendingOwner = nullptr;
-    if (owner && s.backgroundKind != kFear)
+    if (owner && s.backgroundKind != kFear && StillARecord(owner))
         owner->ShowWantFearNotice(slot);
 }
 
