@@ -12,6 +12,7 @@
 #include "loading/loadingscreen.h"
 #include "memory/e_heap.h"
 #include "modes/uiswitches.h"
+#include "pda/pdastaterecord.h"
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
 #include "resource/e_resourceloader.h"
@@ -253,6 +254,9 @@ void MainMenuState::Update(f32 dt)
         case FlowGotoTarget::kMainMenuBootCheckCancel: {
             const s32 result = GetMenuResult();
             AckMenuResult();
+            // The card selector has loaded a game: both players' handheld state comes from the loaded record.
+            if (result == FlowGotoTarget::kMainMenuLoadAccept)
+                PDAStateRecord::ApplyLoaded();
             gGameFlow.screens.memCardSelect.reset();
             if (flow.mainMenuScreen)
                 flow.mainMenuScreen->ResetMenuState(result == FlowGotoTarget::kMainMenuLoadAccept);

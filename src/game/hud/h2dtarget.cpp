@@ -12,6 +12,7 @@
 #include "hudpanels/mottarget.h"
 #include "hudpanels/acttarget.h"
 #include "hudpanels/skltarget.h"
+#include "hudpanels/waftarget.h"
 #include "input/e_controller.h"
 #include "registry/gameregistry.h"
 #include "resource/e_resourceset.h"
@@ -531,7 +532,7 @@ bool H2DTarget::IsMessageVisible() const
     return mMessages && mMessages->IsVisible() != 0;
 }
 
-void H2DTarget::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner)
+void H2DTarget::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, Neighbor* owner)
 {
     if (Valid(player) && mWants[player])
         mWants[player]->SetSlot(slot, iconId, overlayId, kind, owner);

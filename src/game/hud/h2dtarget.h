@@ -71,7 +71,7 @@ public:
     void CloseMessage();
     bool IsMessageOpen() const;
     bool IsMessageVisible() const;      // the message box is on screen (a modal box is up)
-    void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner);
+    void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, Neighbor* owner);
     void AddQueuedAction(s32 player, const Action* action, const RefWString& name, u32 iconId, ERShader* icon,
                          u32 insertBefore);
     void RemoveQueuedAction(s32 player, const Action* action);
@@ -82,7 +82,7 @@ public:
     void SetModeArrows(s32 player, s32 on) override;
     void SetSkillNotice(s32 player, s32 state) override;
     void SetMotiveIndicator(s32 player, s32 state);
-    void FlashWantsHint(s32 player, s32 state, s32 extra);
+    void FlashWantsHint(s32 player, s32 state, s32 extra) override;
     void SetMoodMeter(s32 player, f32 value, s32 animate);
     void ShowRelationshipChange(s32 player, s32 value, s32 kind);
     void ShowRelationshipChangeWithBonus(s32 player, s32 value, s32 bonus, s32 kind);

@@ -14,8 +14,6 @@
 
 #include "base/e_types.h"
 
-class Neighbor;
-
 class WorldObjectImpl;
 struct DialogSnapshot;
 
@@ -40,28 +38,6 @@ protected:
 private:
     std::string mKind;
     s32         mPlayer;
-};
-
-// Wants and fears bar.
-class WAFTarget : public HUDRecordedPanel {
-public:
-    explicit WAFTarget(s32 player) : HUDRecordedPanel("WAFTarget", player) {}
-    void Show() { Record("Show"); }
-    void Hide() { Record("Hide"); }
-    void SetTextVisible(s32 on) { Record("SetTextVisible", on); }
-    void Step() { Record("Step"); }
-    // One slot from a want or fear of `owner`'s table: its icon and overlay pictures and how it changed (1
-    // satisfied, 2 new, else shown at once); the pictures and the owner are kept as the last slot set.
-    void SetSlot(s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner)
-    {
-        Record("SetSlot", slot, kind);
-        lastIcon = iconId;
-        lastOverlay = overlayId;
-        lastOwner = owner;
-    }
-    u32             lastIcon = 0;
-    u32             lastOverlay = 0;
-    const Neighbor* lastOwner = nullptr;
 };
 
 // Reward display: one notice of a kind and value, shown full-screen until it reports its end to the host.

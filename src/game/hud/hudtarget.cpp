@@ -338,7 +338,7 @@ void HUDTarget::ShowTextBubble(const DialogSnapshot& message)
 
 bool HUDTarget::RequestNotice(s32 kind, s32 value) { return !mHost || mHost->RequestNotice(kind, value) != 0; }
 
-void HUDTarget::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner)
+void HUDTarget::SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, Neighbor* owner)
 {
     if (mHost)
         mHost->SetWantSlot(player, slot, iconId, overlayId, kind, owner);

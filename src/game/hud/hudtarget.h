@@ -91,7 +91,7 @@ public:
     void QueueMessage(const DialogSnapshot& message) override;
     void ShowTextBubble(const DialogSnapshot& message) override;
     bool RequestNotice(s32 kind, s32 value) override;   // true without a host: nothing to wait for
-    void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner) override;
+    void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, Neighbor* owner) override;
     void OnSelectionChanged(s32 player, WorldObjectImpl* person) override;
     // The selected person's action queue, to the player's queue panel (nothing without a host).
     void AddQueuedAction(s32 player, const Action* action, const RefWString& name, u32 iconId, ERShader* icon,

@@ -16,6 +16,8 @@ public:
     virtual void       SetMenuIconVisible(s32 player, s32 on) = 0;  // the context menu's icon
     virtual void       SetSkillNotice(s32 player, s32 state) = 0;   // the mode panel's skills entry flagged
     virtual void       EndQueueSelection(s32 player) = 0;           // the queue panel left its cancel mode
+    // The mode panel's wants alert: on, and the variant (0 a fear came true, 1 a want).
+    virtual void       FlashWantsHint(s32 player, s32 state, s32 variant) = 0;
 
 protected:
     ~HUDPanelHost() = default;

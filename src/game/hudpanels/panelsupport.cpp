@@ -87,4 +87,9 @@ void FormatPlayerName(char* out, s32 player, const char* pattern, s32 index)
     std::snprintf(out + 1, kNameBytes - 1, pattern, int(index));
 }
 
+void FormatSlotName(char* out, const char* pattern, s32 index)
+{
+    std::snprintf(out, kNameBytes, pattern, int(index));
+}
+
 } // namespace hudpanels

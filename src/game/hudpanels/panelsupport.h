@@ -33,5 +33,8 @@ void      PlaySound(u32 soundId);
 // Writes "<player digit><pattern with its %d filled with index>" into `out` (kNameBytes). The registries keep
 // the name pointers, so the panels format their names into static tables once.
 void FormatPlayerName(char* out, s32 player, const char* pattern, s32 index);
+// Writes the pattern with its %d filled with index into `out` (kNameBytes): an element id of a slot, which the
+// command builder gives its player digit.
+void FormatSlotName(char* out, const char* pattern, s32 index);
 
 } // namespace hudpanels

@@ -57,11 +57,6 @@ const SklNames& SklNamesOf(s32 player)
     return names[player != 0 ? 1 : 0];
 }
 
-void SlotId(char* out, const char* pattern, s32 slot)
-{
-    std::snprintf(out, kNameBytes, pattern, int(slot));
-}
-
 } // namespace
 
 SKLTarget::SKLTarget(s32 player) : UITarget(SklNamesOf(player).target), mPlayer(player != 0 ? 1 : 0)
@@ -207,10 +202,10 @@ void SKLTarget::Refresh()
         mCommands.BeginReflow();
         for (s32 i = 0; i < kSkills; ++i) {
             mValue[i] = FieldOf(person, i);
-            SlotId(id, "SKL_text%d", i);
+            hudpanels::FormatSlotName(id, "SKL_text%d", i);
             mCommands.AddId(id, p);
             mCommands.SetFont(14);   // the movie reads the text again
-            SlotId(id, "SKL_swf%d", i);
+            hudpanels::FormatSlotName(id, "SKL_swf%d", i);
             mCommands.AddId(id, p);
             mCommands.SetMovieAnimation("a0");
             mHighlight[i] = 0;
@@ -226,11 +221,11 @@ void SKLTarget::Refresh()
         if (field == mValue[i])
             continue;
         mCommands.BeginReflow();
-        SlotId(id, "SKL_text%d", i);
+        hudpanels::FormatSlotName(id, "SKL_text%d", i);
         mCommands.AddId(id, p);
         mCommands.SetFont(14);
         if (mHighlight[i] == 0) {
-            SlotId(id, "SKL_swf%d", i);
+            hudpanels::FormatSlotName(id, "SKL_swf%d", i);
             mCommands.AddId(id, p);
             mCommands.SetMovieAnimation("highlight");
         }
@@ -246,7 +241,7 @@ void SKLTarget::Refresh()
         if (mHighlight[i] == 0)
             continue;
         if (--mHighlight[i] == 0) {
-            SlotId(id, "SKL_swf%d", i);
+            hudpanels::FormatSlotName(id, "SKL_swf%d", i);
             mCommands.ReflowMovieAnimation(id, "a0", p);
             ended = true;
         } else {

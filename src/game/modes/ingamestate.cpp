@@ -41,14 +41,29 @@ void ResetTools()
 }
 
 // The pause menu's dialog data for a sub-screen, and the pause menu deleted; none without a pause menu.
-UIDialogData* TakePauseData()
+// The pause menu's dialog data, and the menu with it; the menu's player into `player` when asked for (0
+// without a menu).
+UIDialogData* TakePauseData(s32* player = nullptr)
 {
     InGameScreens& screens = Screens();
+    if (player)
+        *player = screens.pauseMenu ? screens.pauseMenu->GetPlayer() : 0;
     if (!screens.pauseMenu)
         return nullptr;
     UIDialogData* data = screens.pauseMenu->GetDialogData();
     screens.pauseMenu.reset();
     return data;
+}
+
+// A pause sub-screen for the pause menu's player, with the menu's dialog data.
+template <class Screen>
+std::unique_ptr<Screen> MakePauseScreen()
+{
+    s32 player = 0;
+    UIDialogData* data = TakePauseData(&player);
+    auto screen = std::make_unique<Screen>(data);
+    screen->player = player;
+    return screen;
 }
 
 s32 SaveOutcome() { return UIDB::GetInt("MEM_result") == 1 ? 1 : 0; }
@@ -191,7 +206,9 @@ void InGameState::OpenPause()
     screens.progress.reset();
     screens.pauseOptions.reset();
     screens.infoPanel.reset();
-    screens.pauseMenu = std::make_unique<PAZTarget>(gH2DTarget ? gH2DTarget->GetDialogData() : nullptr);
+    // The menu is for the player whose press paused the game.
+    screens.pauseMenu = gH2DTarget ? std::make_unique<PAZTarget>(gH2DTarget->GetDialogData(), gH2DTarget->GetPausePlayer())
+                                   : std::make_unique<PAZTarget>(nullptr);
     EnterPause(1);
     SetAnalogNavigation(0);
 }
@@ -376,24 +393,26 @@ void InGameState::Update(f32 dt)
     case kWantsAndFears: {
         AckMenuResult();
         screens.infoPanel.reset();
-        UIDialogData* data = TakePauseData();
-        screens.wantsAndFears = std::make_unique<WXFTarget>(data);
+        screens.wantsAndFears = MakePauseScreen<WXFTarget>();
         return;
     }
     case kProgress:
         AckMenuResult();
-        screens.progress = std::make_unique<PRGTarget>(TakePauseData());
+        screens.progress = MakePauseScreen<PRGTarget>();
         return;
     case kInfoPanel: {
         AckMenuResult();
-        UIDialogData* data = TakePauseData();
+        s32 player = 0;
+        UIDialogData* data = TakePauseData(&player);
         screens.infoPanel.reset();
-        screens.infoPanel = std::make_unique<CSPTarget>(0, data);
+        auto panel = std::make_unique<CSPTarget>(0, data);
+        panel->player = player;
+        screens.infoPanel = std::move(panel);
         return;
     }
     case kRelationships:
         AckMenuResult();
-        screens.infoPanel = std::make_unique<R2LTarget>(TakePauseData());
+        screens.infoPanel = MakePauseScreen<R2LTarget>();
         return;
     case kPictures:
     case kPicturesSecond:

@@ -26,27 +26,32 @@ public:
     static inline s32 sLive = 0;   // stand-in: screens in existence
 };
 
-// A screen made with the pause menu's dialog data (null: none), told at most once how a save ended.
+// A screen made with the pause menu's dialog data (null: none), told at most once how a save ended; the pause
+// sub-screens are for the pause menu's player.
 class PausedScreen : public InGameScreen {
 public:
     explicit PausedScreen(UIDialogData* data) : dialogData(data) {}
     void SetGameSaveDone(s32 succeeded) { saveResults.push_back(succeeded); }
     UIDialogData*    dialogData;
     std::vector<s32> saveResults;
+    s32              player = 0;
 };
 
-// The pause menu and the base of the pause screens: the dialog data it was made with.
+// The pause menu and the base of the pause screens: the dialog data it was made with and the player (0 or 1)
+// whose pause it is.
 class UIPauseTarget : public InGameScreen {
 public:
-    explicit UIPauseTarget(UIDialogData* data) : dialogData(data) {}
+    UIPauseTarget(UIDialogData* data, s32 player) : dialogData(data), player(player != 0 ? 1 : 0) {}
     UIDialogData* GetDialogData() const { return dialogData; }
+    s32           GetPlayer() const { return player; }
     UIDialogData* dialogData;
+    s32           player;
 };
 
 class PAZTarget : public UIPauseTarget {
 public:
-    explicit PAZTarget(UIDialogData* data) : UIPauseTarget(data) {}
-    explicit PAZTarget(s32 catalog) : UIPauseTarget(nullptr), catalogFlag(catalog) {}   // the catalog's pause
+    explicit PAZTarget(UIDialogData* data, s32 player = 0) : UIPauseTarget(data, player) {}
+    explicit PAZTarget(s32 catalog) : UIPauseTarget(nullptr, 0), catalogFlag(catalog) {}   // the catalog's pause
     s32 catalogFlag = -1;
 };
 

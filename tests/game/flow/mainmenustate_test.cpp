@@ -2,6 +2,7 @@
 // (leaving for the pre-game behind a loading screen, the credits), and the scene's day clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "flow_fixture.h"
 #include "jobs/loadjobs.h"
 #include "loading/loadingscreen.h"
+#include "pda/pdastaterecord.h"
 #include "resource/e_resourcesets.h"
 #include "scene/e_level.h"
 #include "scene/e_timeofday.h"
@@ -231,14 +233,31 @@ TEST_F(MainMenuTest, TheCreditsKeepTheSceneAndTheirEndResetsTheMenu)
 
 TEST_F(MainMenuTest, TheLoadDialogsAnswerGoesToTheMenuScreenAndClosesTheDialog)
 {
+    // The UI database the handheld state is loaded into, for this test only.
+    struct Database {
+        Database() { UIDB::Create(); }
+        ~Database() { UIDB::Destroy(); }
+    } database;
     Post(MainMenuState::kSlotSelect);
     Frame();
     ASSERT_NE(gGameFlow.screens.memCardSelect, nullptr) << "the dialog every state shares";
     EXPECT_EQ(UIDB::GetInt("MEM_source"), 0) << "opened from the main menu";
     ASSERT_NE(gMainMenuScene, nullptr);
     EXPECT_FALSE(gMainMenuScene->visible) << "hidden behind the dialog";
+    // The loaded record's handheld state (player 0's, little-endian) goes to both players.
+    PDAStateRecord::Init();
+    u8* record = PDAStateRecord::ReadBuffer(0);
+    ASSERT_NE(record, nullptr);
+    const u8 ringtone[4] = {0xD2, 0x67, 0x10, 0x90};
+    std::copy(ringtone, ringtone + 4, record + PDAStateRecord::kRingtoneOffset);
+    record[PDAStateRecord::kSkinOffset] = 11;
     Post(FlowGotoTarget::kMainMenuLoadAccept);
     Frame();
+    EXPECT_EQ(u32(UIDB::GetInt("P1RingtoneSample")), 0x901067D2u);
+    EXPECT_EQ(u32(UIDB::GetInt("P2RingtoneSample")), 0x901067D2u);
+    EXPECT_EQ(UIDB::GetInt("PDA_skin"), 11);
+    EXPECT_EQ(UIDB::GetInt("PDA_skinP2"), 11);
+    UIDB::SetInt("P1RingtoneSample", 5);
     EXPECT_EQ(gGameFlow.screens.memCardSelect, nullptr);
     auto* menu = dynamic_cast<flowtest::RecordedMainMenu*>(GameFlow::Get().mainMenuScreen.get());
     ASSERT_NE(menu, nullptr);
@@ -249,6 +268,7 @@ TEST_F(MainMenuTest, TheLoadDialogsAnswerGoesToTheMenuScreenAndClosesTheDialog)
     Frame();
     ASSERT_EQ(menu->outcomes.size(), 2u);
     EXPECT_EQ(menu->outcomes[1], 0);
+    EXPECT_EQ(UIDB::GetInt("P1RingtoneSample"), 5) << "a cancelled load leaves the settings";
 }
 
 TEST_F(MainMenuTest, APopOtherThanOneSendsTheMenuBackToItsEntryAndOneResetsIt)

@@ -9,6 +9,8 @@
 #include "../support/queue_person.h"
 #include "hudpanels/acttarget.h"
 #include "hudpanels/skltarget.h"
+#include "hudpanels/waftarget.h"
+#include "simulator/people/wantfear.h"
 #include "simulator/people/person.h"
 #include "hud_fixture.h"
 #include "../support/recording_dialog_screen.h"
@@ -67,9 +69,10 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
 {
     gGameFlowFlags.twoPlayer = 1;
     MakeHud();
-    const Strings made = {"new WAFTarget 0", "new WAFTarget 1"};
-    EXPECT_EQ(HUDPanelTrace(), made);
+    EXPECT_TRUE(HUDPanelTrace().empty());
     for (s32 p = 0; p < 2; ++p) {
+        ASSERT_NE(Host().GetWantsPanel(p), nullptr);
+        EXPECT_EQ(Host().GetWantsPanel(p)->GetPlayer(), p);
         ASSERT_NE(Host().GetModePanel(p), nullptr);
         ASSERT_NE(Host().GetSkillsPanel(p), nullptr);
         EXPECT_EQ(Host().GetSkillsPanel(p)->GetPlayer(), p);
@@ -79,8 +82,9 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
         EXPECT_EQ(Host().GetMotivesPanel(p)->GetPlayer(), p);
         EXPECT_EQ(Host().GetNotice(p)->GetPlayer(), p);
     }
-    // Each panel opens its screen: mode 52/53, motives 54/55, skills 56/57, queue 60/61, notice 62/63.
-    for (s32 screen : {52, 53, 54, 55, 56, 57, 60, 61, 62, 63})
+    // Each panel opens its screen: mode 52/53, motives 54/55, skills 56/57, wants 58/59, queue 60/61, notice
+    // 62/63.
+    for (s32 screen : {52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63})
         EXPECT_TRUE(mScreens->IsScreenOpen(screen)) << screen;
     EXPECT_TRUE(mScreens->IsScreenOpen(H2DTarget::kScreen));
     Host().ShowTextBubble(DialogSnapshot{});
@@ -89,7 +93,7 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
     ASSERT_NE(Host().GetRewardDisplay(), nullptr);
     HUDPanelTrace().clear();
     mHud.reset();
-    const Strings gone = {"delete RMDTarget 0", "delete WAFTarget 0", "delete WAFTarget 1"};
+    const Strings gone = {"delete RMDTarget 0"};
     EXPECT_EQ(HUDPanelTrace(), gone);
     EXPECT_EQ(gH2DTarget, nullptr);
     EXPECT_EQ(gHUDPanelHost, nullptr);
@@ -98,14 +102,15 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
     EXPECT_TRUE(mScreens->IsScreenRemoving(ITBTarget::kScreen));
     // And each panel asked for its screen's removal.
     const Strings calls = TakeMovieCalls();
-    for (const char* screen : {"0MOD", "1MOD", "0MOT", "1MOT", "0INT", "1INT"})
+    for (const char* screen : {"0MOD", "1MOD", "0MOT", "1MOT", "0WAF", "1WAF", "0INT", "1INT"})
         EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("cmdProc RemoveScreen ") + screen), 1) << screen;
 }
 
 TEST_F(H2DTargetTest, OnePlayerGetsOneSetOfPanels)
 {
     MakeHud();
-    EXPECT_EQ(HUDPanelTrace().size(), 1u);
+    EXPECT_NE(Host().GetWantsPanel(0), nullptr);
+    EXPECT_EQ(Host().GetWantsPanel(1), nullptr);
     EXPECT_NE(Host().GetQueuePanel(0), nullptr);
     EXPECT_EQ(Host().GetQueuePanel(1), nullptr);
     EXPECT_NE(Host().GetSkillsPanel(0), nullptr);
@@ -226,6 +231,7 @@ TEST_F(H2DTargetTest, SixUpdatesStepEachPanelKindOnce)
         LoadModePanel(p);
         JotViewer::Free(Host().GetMotivesPanel(p)->GetVariable(p == 0 ? "0MOT_exists" : "1MOT_exists"));
         JotViewer::Free(Host().GetSkillsPanel(p)->GetVariable(p == 0 ? "0SKL_exists" : "1SKL_exists"));
+        JotViewer::Free(Host().GetWantsPanel(p)->GetVariable(p == 0 ? "0WAF_exists" : "1WAF_exists"));
         // A queue entry placed, its slide done.
         ACTTarget& queue = *Host().GetQueuePanel(p);
         JotViewer::Free(queue.GetVariable(p == 0 ? "0ACT_exists" : "1ACT_exists"));
@@ -244,7 +250,11 @@ TEST_F(H2DTargetTest, SixUpdatesStepEachPanelKindOnce)
     for (s32 p = 0; p < 2; ++p) {
         gTheGameRegistry.SetPlayerSelection(p, &people[p]);
         Host().RemoveQueuedAction(p, queuers[p].actions[0].get());
-        Host().GetWantsPanel(p)->calls.clear();
+        // A new entry in a wants slot while the bar is off screen waits for the bar's steps.
+        Host().GetWantsPanel(p)->Update();
+        ASSERT_TRUE(Host().GetWantsPanel(p)->IsAttached()) << p;
+        Host().SetWantSlot(p, 2, 0x1234, WantFear::kFrameIcon, WAFTarget::kNewEntry, nullptr);
+        ASSERT_FLOAT_EQ(Host().GetWantsPanel(p)->GetSlot(2).delayTimer, WAFTarget::kDelayTime) << p;
     }
     TakeMovieCalls();
     for (int i = 0; i < 6; ++i)
@@ -257,8 +267,8 @@ TEST_F(H2DTargetTest, SixUpdatesStepEachPanelKindOnce)
     };
     for (s32 p = 0; p < 2; ++p) {
         const char digit = char('0' + p);
-        const std::vector<std::string>& steps = Host().GetWantsPanel(p)->calls;
-        EXPECT_EQ(std::count(steps.begin(), steps.end(), "Step"), 1) << p;
+        EXPECT_FLOAT_EQ(Host().GetWantsPanel(p)->GetSlot(2).delayTimer, WAFTarget::kDelayTime - WAFTarget::kStepTime)
+            << p << ": one step of the wants bar";
         EXPECT_EQ(countWith(std::string("<id>") + digit + "ACT_item0</id>", "Tween"), 1)
             << p << ": the queue panel's slot movements";
         // The skills panel's refresh took the selected person and told its movie to read the seven texts.

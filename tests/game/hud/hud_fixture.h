@@ -19,6 +19,7 @@
 #include "hudpanels/inttarget.h"
 #include "hudpanels/modtarget.h"
 #include "hudpanels/mottarget.h"
+#include "hudpanels/waftarget.h"
 #include "registry/gameregistry.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/worldglobals.h"
@@ -64,6 +65,8 @@ inline std::vector<u32> HudSoundIds()
     for (const HUDTarget::SoundName& sound : HUDTarget::kSounds)
         ids.push_back(sound.id);
     ids.push_back(ACTTarget::kSoundAlreadyCancelled);
+    for (u32 id : {WAFTarget::kSoundPlatinum, WAFTarget::kSoundGold, WAFTarget::kSoundSpin})
+        ids.push_back(id);
     return ids;
 }
 

@@ -9,6 +9,8 @@
 #include "hud_fixture.h"
 #include "hudpanels/inttarget.h"
 #include "hudpanels/mottarget.h"
+#include "hudpanels/waftarget.h"
+#include "simulator/people/person.h"
 #include "ui/base/hudlink.h"
 #include "ui_flow_requests.h"
 #include "ui/framework/targets/uiframecallbacklist.h"
@@ -138,16 +140,21 @@ TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLiv
     EXPECT_FALSE(gHUDLink->RequestNotice(1, 2));
     EXPECT_EQ(H2DTarget::GetPauseCount(), pauses + 1);
 
-    // A want or fear of the selected person's record fills the player's bar's slot, pictures and owner with it.
-    const Neighbor* owner = reinterpret_cast<const Neighbor*>(&message);   // only compared
-    gHUDLink->SetWantSlot(0, 4, 0x1234, 0x9F93FF74, 2, owner);
-    gHUDLink->SetWantSlot(1, 4, 0x1234, 0x9F93FF74, 2, owner);   // no second player: nobody's bar
+    // A want or fear of the selected person's record fills the player's bar's slot once the bar has asked the
+    // selected person for its wants and fears.
     WAFTarget* bar = host->GetWantsPanel(0);
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->calls.back(), "SetSlot 4 2");
-    EXPECT_EQ(bar->lastIcon, 0x1234u);
-    EXPECT_EQ(bar->lastOverlay, 0x9F93FF74u);
-    EXPECT_EQ(bar->lastOwner, owner);
+    JotViewer::Free(bar->GetVariable("0WAF_exists"));
+    Person person;
+    gTheGameRegistry.SetPlayerSelection(0, &person);
+    bar->Update();
+    ASSERT_TRUE(bar->IsAttached());
+    gHUDLink->SetWantSlot(0, 4, 0x1234, 0x9F93FF74, 2, nullptr);
+    gHUDLink->SetWantSlot(1, 4, 0x1235, 0x9F93FF74, 2, nullptr);   // no second player: nobody's bar
+    gTheGameRegistry.SetPlayerSelection(0, nullptr);
+    EXPECT_EQ(bar->GetSlot(4).newIconId, 0x1234u);
+    EXPECT_EQ(bar->GetSlot(4).newOverlayId, 0x9F93FF74u);
+    EXPECT_EQ(bar->GetSlot(4).changeState, WAFTarget::kNewEntry);
 
     EXPECT_FALSE(gHUDLink->IsHandedOver());
     mHud->GotoCreateAKin(1, 5, 7, 0);

@@ -14,16 +14,18 @@ namespace panels_fixture {
 
 using Strings = std::vector<std::string>;
 
-class PanelWorld : public hud_fixture::HudWorld {
+// Over a base fixture that gives the main heap (the neighbourhood's world, for a panel that reads records).
+template <class Base>
+class PanelWorldOn : public hud_fixture::HudWorldOn<Base> {
 protected:
     void TearDown() override
     {
         gTheGameRegistry.SetPlayerSelection(0, nullptr);
         gTheGameRegistry.SetPlayerSelection(1, nullptr);
         MODTarget::ResetSharedMoney();
-        hud_fixture::HudWorld::TearDown();
+        hud_fixture::HudWorldOn<Base>::TearDown();
     }
-    H2DTarget& Host() { return *mHud->GetHost(); }
+    H2DTarget& Host() { return *this->mHud->GetHost(); }
     // Asks the target for its "<digit><PREFIX>_exists", as its movie does once loaded.
     static void Load(UITarget& target, const char* existsName) { JotViewer::Free(target.GetVariable(existsName)); }
     static std::string Ask(UITarget& target, const char* name)
@@ -62,8 +64,8 @@ protected:
     const Strings& MovieCallsNow() { return hud_fixture::MovieCalls(); }
     std::vector<u32> TakeSounds()
     {
-        std::vector<u32> played = mSounds->device.Played();
-        mSounds->device.calls.clear();
+        std::vector<u32> played = this->mSounds->device.Played();
+        this->mSounds->device.calls.clear();
         return played;
     }
     void Select(s32 player, Person* person) { gTheGameRegistry.SetPlayerSelection(player, person); }
@@ -74,5 +76,7 @@ protected:
             SetMotive(person, index, value);
     }
 };
+
+using PanelWorld = PanelWorldOn<heaptest::WithMainHeap>;
 
 } // namespace panels_fixture

@@ -130,6 +130,39 @@ TEST_F(PanelsFlowTest, EachPadsDpadLeftOpensItsPlayersMotivesPanelThroughTheHudM
     EXPECT_EQ(CommandsWith(calls, "<id>1MOD_meter_swf</id><swfAnim>a10</swfAnim>"), 1u);
 }
 
+// The pad's d-pad right opens the wants and fears view: the bar's container shows, its tween's callback comes
+// back, and the bar snaps to the selected person's mood (0: the bar at 70).
+TEST_F(PanelsFlowTest, DpadRightShowsTheWantsBarWhichSnapsToTheMood)
+{
+    uiflow::AllowDirections();
+    flow.Host()->filtersEnabled = 1;
+    hud = std::make_unique<HUDTarget>();
+    H2DTarget& host = *hud->GetHost();
+    WAFTarget& bar = *host.GetWantsPanel(0);
+    ASSERT_NE(FramesUntilWritten("0MOD_show_callback", 120), 0u);
+    ASSERT_TRUE(bar.IsLoaded());
+    EXPECT_FALSE(bar.IsShown());
+    Person person;
+    person.SetMotive(Motives::kAspiration, 0.0f);
+    gTheGameRegistry.SetPlayerSelection(0, &person);
+    flow.TakeCalls();
+    const u32 f = flow.Frame();
+    flow.Run({{f + 1, 0, PAD_BUTTON_RIGHT}, {f + 3, 0, 0}}, 3);
+    written = flow.TakeWrites();
+    EXPECT_TRUE(Wrote("0H2D_DPAD_RIGHT", "0"));
+    if (!Wrote("0WAF_show_callback", "1")) {
+        ASSERT_NE(FramesUntilWritten("0WAF_show_callback", 60), 0u);
+    }
+    EXPECT_TRUE(bar.IsShown());
+    EXPECT_TRUE(bar.IsAttached());
+    EXPECT_EQ(bar.GetBarCurrent(), 70.0f);
+    const std::vector<uiflow::Call> calls = flow.TakeCalls();
+    EXPECT_EQ(CommandsWith(calls, "<id>0WAF</id><vis>1</vis>"), 1u);
+    // Snapped by the show's callback, and again by the first step that sees the selection.
+    EXPECT_GE(CommandsWith(calls, "<id>0WAF_mask_maskAdd</id><y>176</y>"), 1u);
+    EXPECT_EQ(CommandsWith(calls, "0WAF_top_tween_complete"), 0u) << "no tween: the bar is where it should be";
+}
+
 TEST_F(PanelsFlowTest, TheNoticesClipPlaysToItsEndAndTheNoticeHides)
 {
     hud = std::make_unique<HUDTarget>();

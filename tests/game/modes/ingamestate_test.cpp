@@ -312,17 +312,38 @@ TEST_F(InGameStateTest, QuittingClosesTheScreensAndRequestsTheQuit)
     EXPECT_EQ(Screens().further, nullptr);
 }
 
-TEST_F(InGameStateTest, SubScreensTakeThePauseMenusDialogData)
+TEST_F(InGameStateTest, SubScreensTakeThePauseMenusDialogDataAndPlayer)
 {
     UIDialogData pauseData;
-    Screens().pauseMenu = std::make_unique<PAZTarget>(&pauseData);
+    Screens().pauseMenu = std::make_unique<PAZTarget>(&pauseData, 1);
+    EXPECT_EQ(Screens().pauseMenu->GetPlayer(), 1);
     Run(InGameState::kWantsAndFears);
     ASSERT_NE(Screens().wantsAndFears, nullptr);
     EXPECT_EQ(Screens().wantsAndFears->dialogData, &pauseData);
+    EXPECT_EQ(Screens().wantsAndFears->player, 1);
     Run(InGameState::kRelationships);
     ASSERT_NE(Screens().infoPanel, nullptr);
     EXPECT_EQ(Screens().infoPanel->dialogData, nullptr) << "no pause menu any more: no data";
+    EXPECT_EQ(Screens().infoPanel->player, 0) << "nor a player";
     EXPECT_NE(dynamic_cast<R2LTarget*>(Screens().infoPanel.get()), nullptr);
+    // Each pause sub-screen is for the menu's player.
+    struct Case {
+        s32 flow;
+        PausedScreen* (*screen)();
+    };
+    const Case cases[] = {
+        {InGameState::kProgress, [] { return static_cast<PausedScreen*>(gGameFlow.screens.progress.get()); }},
+        {InGameState::kInfoPanel, [] { return gGameFlow.screens.infoPanel.get(); }},
+        {InGameState::kRelationships, [] { return gGameFlow.screens.infoPanel.get(); }},
+        {InGameState::kWantsAndFears, [] { return static_cast<PausedScreen*>(gGameFlow.screens.wantsAndFears.get()); }},
+    };
+    for (const Case& c : cases) {
+        Screens().pauseMenu = std::make_unique<PAZTarget>(&pauseData, 1);
+        Run(c.flow);
+        ASSERT_NE(c.screen(), nullptr) << c.flow;
+        EXPECT_EQ(c.screen()->player, 1) << c.flow;
+        EXPECT_EQ(c.screen()->dialogData, &pauseData) << c.flow;
+    }
 }
 
 TEST_F(InGameStateTest, ThePopInGameRequestPopsTheMainMachineWithTwo)

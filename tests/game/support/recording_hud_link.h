@@ -47,7 +47,7 @@ public:
     void QueueMessage(const DialogSnapshot& message) override { dialogMessages.push_back(message); }
     void ShowTextBubble(const DialogSnapshot& message) override { bubbles.push_back(message); }
     void OnSelectionChanged(s32 player, WorldObjectImpl* person) override { selections.push_back({player, person}); }
-    void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner) override
+    void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, Neighbor* owner) override
     {
         wantSlots.push_back({player, slot, iconId, overlayId, kind, owner});
     }
@@ -144,7 +144,7 @@ public:
         u32             iconId;
         u32             overlayId;
         s32             kind;
-        const Neighbor* owner;
+        Neighbor* owner;
     };
     std::vector<WantSlot> wantSlots;   // every want-slot update, in order
     bool                 pending = false;

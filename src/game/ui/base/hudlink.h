@@ -66,7 +66,7 @@ public:
     virtual bool RequestNotice(s32 kind, s32 value) = 0;
     // A slot of the wants and fears bar of the player whose selected person `owner` is: the slot's want or
     // fear as its icon and overlay pictures, and how it changed (1 satisfied, 2 new, 3 all slots sent anew).
-    virtual void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, const Neighbor* owner) = 0;
+    virtual void SetWantSlot(s32 player, s32 slot, u32 iconId, u32 overlayId, s32 kind, Neighbor* owner) = 0;
 
     // ---- The players' interaction menus (player 0 or 1) ----
     // The interaction-menu builder fills a player's menu level by level and opens it: a level is a sub-menu
