@@ -1,7 +1,7 @@
 // The per-player panels of live mode as the HUD and its 2D host drive them that are not built yet (the mode
 // and motives panels, the skills and action queue panels, the relationship notice and the context menu are, in src/game/hudpanels; the text bubble
 // in hud/textbubble.h), in their least form: each is made
-// for a player (the reward display for a kind and value), keeps the operations the host calls, and writes
+// for a player, keeps the operations the host calls, and writes
 // every call down in order ("Show", "OnHudEvent 5", "SetNamesVisible 1"), so that the host's order can be
 // read back. Making and destroying a panel is written to one shared trace ("new SKLTarget 0", "delete
 // SKLTarget 0"). The panels' movies, variables and drawing come with each panel's own work; until then the
@@ -62,12 +62,4 @@ public:
     u32             lastIcon = 0;
     u32             lastOverlay = 0;
     const Neighbor* lastOwner = nullptr;
-};
-
-// Reward display: one notice of a kind and value, shown full-screen until it reports its end to the host.
-class RMDTarget : public HUDRecordedPanel {
-public:
-    RMDTarget(s32 kind, s32 value) : HUDRecordedPanel("RMDTarget", 0), kind(kind), value(value) {}
-    s32 kind;
-    s32 value;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "hud/rmdtarget.h"
 #include "hud/textbubble.h"
 #include "../support/queue_person.h"
 #include "hudpanels/acttarget.h"
@@ -89,7 +90,7 @@ TEST_F(H2DTargetTest, PanelsAreMadeAndTakenDownInTheirOrder)
     ASSERT_NE(Host().GetRewardDisplay(), nullptr);
     HUDPanelTrace().clear();
     mHud.reset();
-    const Strings gone = {"delete RMDTarget 0", "delete WAFTarget 0", "delete WAFTarget 1"};
+    const Strings gone = {"delete WAFTarget 0", "delete WAFTarget 1"};
     EXPECT_EQ(HUDPanelTrace(), gone);
     EXPECT_EQ(gH2DTarget, nullptr);
     EXPECT_EQ(gHUDPanelHost, nullptr);
@@ -182,8 +183,8 @@ TEST_F(H2DTargetTest, ARewardNoticeWaitsForTheDialogAndReleasesItsPause)
     dialog.showing = nullptr;
     Host().Update();
     ASSERT_NE(Host().GetRewardDisplay(), nullptr);
-    EXPECT_EQ(Host().GetRewardDisplay()->kind, 2);
-    EXPECT_EQ(Host().GetRewardDisplay()->value, 9);
+    EXPECT_EQ(Host().GetRewardDisplay()->GetKind(), 2);
+    EXPECT_EQ(Host().GetRewardDisplay()->GetValue(), 9);
     EXPECT_EQ(Host().RequestNotice(3, 1), 0);
     Host().OnRewardFinished();
     Host().Update();
