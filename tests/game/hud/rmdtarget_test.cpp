@@ -13,6 +13,7 @@
 #include "hud_fixture.h"
 #include "hud_flow_fixture.h"
 #include "input/e_controller.h"
+#include "stubs/objm_registry_stub.h"
 #include "threads/e_frameclock.h"
 #include "ui/framework/input/jotbuttonfilters.h"
 #include "ui/framework/targets/ui3dviewregistry.h"
@@ -57,6 +58,12 @@ protected:
         RMDTarget::sFastClose = false;
         EFrameClock::sFrameTime = mSavedFrameTime;
         HudWorldOn::TearDown();
+        // The registry's start hooked the selection into itself: later cases keep theirs in the stand-in.
+        RegistrySelection::SetHooks(RegistrySelectionHooks{});
+        RegistrySelection::SetObjectHooks(RegistrySelection::RegistryObjectHooks{});
+        // The next case's disc holds other texts under the same name.
+        gQuickDataSet.PurgeAll();
+        gQuickDataSet.Shutdown();
     }
     H2DTarget& Host() { return *mHud->GetHost(); }
     // The HUD made, a notice of the kind asked for and the display made by the host's next update.
