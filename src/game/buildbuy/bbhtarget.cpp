@@ -8,8 +8,8 @@
 #include "registry/consoletext.h"
 #include "registry/gameregistry.h"
 #include "ui/base/uidb.h"
+#include "ui/framework/dialogs/dialoganswers.h"
 #include "ui/framework/dispatch/uitokens.h"
-#include "ui/framework/host/jotviewer.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/registries/uitexthelpers.h"
 #include "ui/framework/targets/uishaderregistry.h"
@@ -19,22 +19,6 @@ namespace bbh {
 constexpr const char* kName = "0BBH";
 
 s32 sSharedFunds = BBHTarget::kNoFundsYet;
-
-const char* Bare(const char* name)
-{
-    if (!name)
-        return "";
-    return name[0] >= '0' && name[0] <= '9' ? name + 1 : name;
-}
-
-char* Answer(const char* text)
-{
-    const size_t length = std::strlen(text);
-    char* out = static_cast<char*>(JotViewer::Alloc(u32(length + 1)));
-    if (out)
-        std::memcpy(out, text, length + 1);
-    return out;
-}
 
 } // namespace bbh
 
@@ -78,16 +62,16 @@ BBHTarget::~BBHTarget()
 
 char* BBHTarget::GetVariable(const char* name)
 {
-    if (std::strcmp(bbh::Bare(name), "BBH_exists") == 0) {
+    if (std::strcmp((name ? UIDialogAnswers::StripDigit(name) : ""), "BBH_exists") == 0) {
         mLoaded = 1;
-        return bbh::Answer("loaded");
+        return UIDialogAnswers::Text("loaded", sizeof "loaded");
     }
-    return bbh::Answer("");
+    return UIDialogAnswers::Text("", 1);
 }
 
 char16_t* BBHTarget::GetLocalizable(const char* name)
 {
-    const char* bare = bbh::Bare(name);
+    const char* bare = (name ? UIDialogAnswers::StripDigit(name) : "");
     char16_t text[kUITextUnits] = {};
     if (std::strcmp(bare, "BBH_price") == 0) {
         UIFormatMoney(mPrice, text, kUITextUnits, 1);
@@ -104,7 +88,7 @@ char16_t* BBHTarget::GetLocalizable(const char* name)
 void BBHTarget::SetVariable(const char* name, const char* value)
 {
     (void)value;
-    const char* bare = bbh::Bare(name);
+    const char* bare = (name ? UIDialogAnswers::StripDigit(name) : "");
     if (std::strcmp(bare, "BBH_show_callback") == 0) {
         mTransition = 0;
         mVisible = 1;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "registry/gameregistry.h"
+#include "ui/framework/dialogs/dialoganswers.h"
 #include "ui/framework/dispatch/uitokens.h"
-#include "ui/framework/host/jotviewer.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/targets/uishaderregistry.h"
 
@@ -21,22 +21,6 @@ const struct {
     {"0FCM_emptybar", 0x6561346B}, {"0FCM_fullbar", 0x14248653}, {"0FCM_overlay", 0x63F1A823},
     {"0FCM_cap", 0x95CD2E64},      {"0FCM_bottom", 0xB17A1F42},  {"0FCM_fire", 0x081FC6AF},
 };
-
-const char* Bare(const char* name)
-{
-    if (!name)
-        return "";
-    return name[0] >= '0' && name[0] <= '9' ? name + 1 : name;
-}
-
-char* Answer(const char* text)
-{
-    const size_t length = std::strlen(text);
-    char* out = static_cast<char*>(JotViewer::Alloc(u32(length + 1)));
-    if (out)
-        std::memcpy(out, text, length + 1);
-    return out;
-}
 
 } // namespace fcm
 
@@ -81,11 +65,11 @@ FCMTarget::~FCMTarget()
 
 char* FCMTarget::GetVariable(const char* name)
 {
-    if (std::strcmp(fcm::Bare(name), "FCM_exists") == 0) {
+    if (std::strcmp((name ? UIDialogAnswers::StripDigit(name) : ""), "FCM_exists") == 0) {
         mLoaded = 1;
-        return fcm::Answer("loaded");
+        return UIDialogAnswers::Text("loaded", sizeof "loaded");
     }
-    return fcm::Answer("");
+    return UIDialogAnswers::Text("", 1);
 }
 
 char16_t* FCMTarget::GetLocalizable(const char* name)
@@ -97,7 +81,7 @@ char16_t* FCMTarget::GetLocalizable(const char* name)
 void FCMTarget::SetVariable(const char* name, const char* value)
 {
     (void)value;
-    const char* bare = fcm::Bare(name);
+    const char* bare = (name ? UIDialogAnswers::StripDigit(name) : "");
     if (std::strcmp(bare, "show_callback_FCM") == 0) {
         mTransition = 0;
     } else if (std::strcmp(bare, "hide_callback_FCM") == 0) {

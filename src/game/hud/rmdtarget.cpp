@@ -43,14 +43,30 @@ f32 LaidOutWidth(const RefWString& text)
     return layout.GetWidth();
 }
 
-// One plate's middle piece: turned flat, placed, stretched and turned back upright.
-void SendMiddle(JotCommandBuilder& reflow, const char* id, s32 x, s32 height)
+// One plate: its container placed, its middle piece turned flat, placed, stretched and turned back upright,
+// its right end placed after the middle and its text as wide as the plate.
+struct PlateIds {
+    const char* container;
+    const char* middle;
+    const char* right;
+    const char* text;
+};
+
+void SendPlate(JotCommandBuilder& reflow, const PlateIds& ids, s32 containerX, s32 y, s32 middleX, s32 middleHeight,
+               s32 rightX, s32 textWidth)
 {
-    reflow.AddId(id, 0);
+    reflow.AddId(ids.container, 0);
+    reflow.SetX(containerX);
+    reflow.SetY(y);
+    reflow.AddId(ids.middle, 0);
     reflow.SetRotation(0.0f);
-    reflow.SetX(x);
-    reflow.SetHeight(height);
+    reflow.SetX(middleX);
+    reflow.SetHeight(middleHeight);
     reflow.SetRotation(270.0f);
+    reflow.AddId(ids.right, 0);
+    reflow.SetX(rightX);
+    reflow.AddId(ids.text, 0);
+    reflow.SetWidth(textWidth);
 }
 
 void TweenAlpha(const char* callback, u32 alpha)
@@ -237,22 +253,10 @@ void RMDTarget::LayoutPlates()
     const Plates p = PlatesFor(rmd::LaidOutWidth(mTitle), rmd::LaidOutWidth(mButtonText));
     JotCommandBuilder reflow;
     reflow.BeginReflow();
-    reflow.AddId("RMD_title_container", 0);
-    reflow.SetX(p.titleContainerX);
-    reflow.SetY(340);
-    rmd::SendMiddle(reflow, "RMD_title_A2", p.titleMiddleX, p.titleMiddleHeight);
-    reflow.AddId("RMD_title_A3", 0);
-    reflow.SetX(p.titleRightX);
-    reflow.AddId("RMD_title", 0);
-    reflow.SetWidth(p.titleTextWidth);
-    reflow.AddId("RMD_btn_container", 0);
-    reflow.SetX(p.buttonContainerX);
-    reflow.SetY(382);
-    rmd::SendMiddle(reflow, "RMD_btn_A2", p.buttonMiddleX, p.buttonMiddleHeight);
-    reflow.AddId("RMD_btn_A3", 0);
-    reflow.SetX(p.buttonRightX);
-    reflow.AddId("RMD_btn_text", 0);
-    reflow.SetWidth(p.buttonTextWidth);
+    rmd::SendPlate(reflow, {"RMD_title_container", "RMD_title_A2", "RMD_title_A3", "RMD_title"}, p.titleContainerX,
+                   340, p.titleMiddleX, p.titleMiddleHeight, p.titleRightX, p.titleTextWidth);
+    rmd::SendPlate(reflow, {"RMD_btn_container", "RMD_btn_A2", "RMD_btn_A3", "RMD_btn_text"}, p.buttonContainerX, 382,
+                   p.buttonMiddleX, p.buttonMiddleHeight, p.buttonRightX, p.buttonTextWidth);
     reflow.EndReflow();
 }
 
