@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "camera/lotcamera.h"
-#include "hud/hudpanels.h"
 #include "hud/hudtarget.h"
+#include "hud/rmdtarget.h"
 #include "hud/textbubble.h"
 #include "hudpanels/inttarget.h"
 #include "hudpanels/modtarget.h"

@@ -28,7 +28,6 @@
 #include <memory>
 
 #include "base/e_types.h"
-#include "hud/hudpanels.h"
 #include "hudmenu/hudmenucontroller.h"
 #include "ui/base/hudlink.h"
 #include "ui/framework/targets/uitarget.h"

@@ -13,7 +13,6 @@
 #include "message_box_double.h"
 #include "recorded_movie_calls.h"
 #include "hud/h2dtarget.h"
-#include "hud/hudpanels.h"
 #include "hud/hudtarget.h"
 #include "hudpanels/acttarget.h"
 #include "hudpanels/inttarget.h"
@@ -94,7 +93,6 @@ protected:
         gGameFlowFlags.liveModeHud = 1;
         gGameRegistry = &gTheGameRegistry;
         gTheGameRegistry.Leave() = GameRegistry::LeaveWords{};
-        HUDPanelTrace().clear();
         MovieCalls().clear();
         MessageBoxDouble::Install(true);
     }

@@ -8,6 +8,7 @@
 #include "data/e_quickdata.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/world/wantsfears.h"
+#include "stubs/objm_registry_stub.h"
 #include "ui/base/uidialogdata.h"
 
 namespace hudwantnotice_test {
@@ -31,6 +32,7 @@ protected:
     }
     void TearDown() override
     {
+        RegistrySelection::SetPlayerSelection(0, nullptr);   // the person goes with the case
         gShaderSet.Shutdown();
         HudWorldOn::TearDown();
     }

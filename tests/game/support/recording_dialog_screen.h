@@ -23,6 +23,13 @@ public:
     u32  IsDialogBusy() override { return busy; }
     u32  IsDialogUp() const override { return showing != nullptr; }
     bool Holds(const UIDialogData* data) const override { return data && data == showing; }
+    // A record that goes is no longer shown; each going record is noted.
+    void Forget(const UIDialogData* data) override
+    {
+        forgotten.push_back(data);
+        if (data == showing)
+            showing = nullptr;
+    }
 
     // Answers the record last shown as the screen does once its box has gone.
     void Answer(s32 selection)
@@ -39,6 +46,7 @@ public:
     std::vector<DialogSnapshot> shown;
     UIDialogData*               showing = nullptr;
     std::vector<s32>            continueTypes;
+    std::vector<const UIDialogData*> forgotten;
     u32                         hides = 0;
     u32                         busy = 0;
 };

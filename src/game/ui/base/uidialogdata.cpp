@@ -17,10 +17,14 @@ void UIDialogScreen::Withdraw(UIDialogScreen* screen)
         sScreen = nullptr;
 }
 
+void UIDialogScreen::Forget(const UIDialogData*) {}
+
 UIDialogData::UIDialogData() = default;
 
 UIDialogData::~UIDialogData()
 {
+    if (UIDialogScreen* screen = UIDialogScreen::Get())
+        screen->Forget(this);
     if (icon)
         icon->Release();
     if (secondResource)

@@ -12,8 +12,9 @@
 //
 // The screen (`UIDialogScreen`) lives in the UI framework above; it installs itself here while it exists
 // (`UIDialogScreen::Get`, null before the registry's UI start-up and after its shutdown). With no screen a
-// show, close or change is dropped. The destructor releases `icon` and `secondResource`; it does not withdraw
-// the dialog from the screen. Application thread only.
+// show, close or change is dropped. The destructor releases `icon` and `secondResource` and has the screen
+// forget the record: an owner destroyed while its dialog is shown or waiting takes the dialog with it (a
+// shown one closes without any of its delegates, a waiting one is dropped). Application thread only.
 #pragma once
 
 #include "base/e_types.h"
@@ -34,6 +35,9 @@ public:
     virtual u32  IsDialogUp() const = 0;                  // 1 from a show until the end of the dialog
     // Whether the record is the one shown or the one waiting, until its last delegate has run.
     virtual bool Holds(const UIDialogData* data) const = 0;
+    // The record is going: the screen keeps no pointer into it and calls none of its delegates. Base: a
+    // screen that keeps no record has nothing to forget.
+    virtual void Forget(const UIDialogData* data);
 
     static UIDialogScreen* Get();
     static void            Install(UIDialogScreen* screen);   // null: none

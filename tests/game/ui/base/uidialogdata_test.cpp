@@ -119,4 +119,18 @@ TEST(UIDialogData, TheRecordGivesBackItsIconAndItsSecondResource)
     EXPECT_EQ(gone, 2);
 }
 
+TEST(UIDialogData, ARecordThatGoesHasTheScreenForgetIt)
+{
+    RecordingDialogScreen screen;
+    const UIDialogData* address = nullptr;
+    {
+        Question q;
+        address = &q;
+        q.ShowDialog();
+        EXPECT_EQ(screen.showing, &q);
+    }
+    EXPECT_EQ(screen.forgotten, std::vector<const UIDialogData*>{address});
+    EXPECT_EQ(screen.showing, nullptr);
+}
+
 } // namespace

@@ -123,6 +123,7 @@ void G2DTarget::ShowDialog(UIDialogData* data)
         mMarkShown[i] = mTextColourSent[i] = mSelectMarkShown[i] = 2;
     mPending = nullptr;
     mSelectionCallback = mShownCallback = nullptr;
+    mOrphaned = 0;
     mSavedPlayerNumber = -1;   // saved afresh for each dialog, once
     H2DTarget::PushGamePause(0);
     InteractorManager* tools = InteractorManager::Instance();
@@ -362,6 +363,24 @@ void G2DTarget::HideDialogRunCallbacks()
     mState = kCloseRequested;
 }
 
+void G2DTarget::Forget(const UIDialogData* data)
+{
+    if (!data)
+        return;
+    if (mPending == data)
+        mPending = nullptr;
+    if (mShown != data)
+        return;
+    mShown = nullptr;
+    mSelectionCallback = mShownCallback = mClosedCallback = nullptr;
+    // A box taking input fades out now; one still on its way in fades out once it is in; one on its way out
+    // ends as usual, with nothing left to call.
+    if (mState == kShown)
+        mState = kCloseRequested;
+    else if (mState == kLoading || mState == kFadingIn)
+        mOrphaned = 1;
+}
+
 void G2DTarget::ChangeContinueType(s32 type)
 {
     if (u32(type) > 3)
@@ -490,7 +509,7 @@ void G2DTarget::SetVariable(const char* name, const char* value)
         if (accepted)
             MoveSelection(1);
     } else if (std::strcmp(n, "G2D_show_callback") == 0) {
-        mState = kShown;
+        mState = mOrphaned ? kCloseRequested : kShown;
         if (mCount == 0)
             RunShownCallback();
     } else if (std::strcmp(n, "G2D_hide_callback") == 0) {

@@ -67,6 +67,9 @@ public:
     void HideDialogRunCallbacks();
     void ExecuteDialogClosedCallback();
     bool Holds(const UIDialogData* data) const override { return data && (data == mShown || data == mPending); }
+    // A record that goes while waiting is dropped; one that goes while shown takes its box down (faded out
+    // once it is in; then the filters and the pause go as at any end), none of its delegates called.
+    void Forget(const UIDialogData* data) override;
 
     // ---- The movie ----
     void      SetVariable(const char* name, const char* value) override;
@@ -106,6 +109,7 @@ private:
     s32        mVisibleFrames = 0;
     UIDialogData* mPending = nullptr;
     UIDialogData* mShown = nullptr;        // the record whose delegates are held
+    s32        mOrphaned = 0;              // the record went while its box was on its way in
     s32        mAnsweringPlayer = 0;       // 0 player one, 1 player two, 2 either
     s32        mMode = 0;
     s32        mCount = 1;

@@ -661,6 +661,67 @@ TEST_F(G2DTest, AScreenTakenDownWithADialogUpGivesBackItsPause)
     EXPECT_EQ(UIDialogScreen::Get(), nullptr);
 }
 
+// An owner that goes while its dialog is up takes the dialog with it; the screen keeps working for the next.
+TEST_F(G2DTest, AnOwnerDestroyedWhileItsDialogIsShownOrWaitingLeavesNothingBehind)
+{
+    const s32 states[] = {G2DTarget::kFadingIn, G2DTarget::kShown, G2DTarget::kFadingOut};
+    for (s32 state : states) {
+        SCOPED_TRACE(state);
+        Strings events;
+        {
+            auto d = std::make_unique<UIDialogData>();
+            Fill(*d);
+            d->closedCallbackEnabled = 1;
+            Owner owner(d.get());
+            if (state == G2DTarget::kFadingIn) {
+                d->ShowDialog();   // the movie asks for the box within its load
+            } else {
+                ShowAndWait(*d);
+            }
+            if (state == G2DTarget::kFadingOut) {
+                dialog->SetVariable("0G2D_X_BUTTON", "0");
+                flow.Frames(1);
+            }
+            ASSERT_EQ(dialog->GetState(), state);
+            EXPECT_EQ(H2DTarget::GetPauseCount(), 1);
+            d.reset();
+            EXPECT_EQ(dialog->GetPending(), nullptr) << "nothing waits";
+            ASSERT_LT(RunUntil(G2DTarget::kIdle), 300u);
+            events = owner.events;
+        }
+        EXPECT_EQ(events, Strings{}) << "none of the gone record's delegates ran";
+        EXPECT_EQ(H2DTarget::GetPauseCount(), 0) << "its game pause went with it";
+        EXPECT_EQ(dialog->IsDialogUp(), 0u);
+    }
+    // A waiting record that goes is dropped: the shown one ends and nothing follows it.
+    UIDialogData shown;
+    Fill(shown);
+    Owner shownOwner(&shown);
+    ShowAndWait(shown);
+    {
+        UIDialogData waiting;
+        Fill(waiting, 2);
+        waiting.bodyText = u"Waiting";
+        Owner waitingOwner(&waiting);
+        dialog->SetVariable("0G2D_X_BUTTON", "0");
+        flow.Frames(1);
+        waiting.ShowDialog();
+        EXPECT_EQ(dialog->GetPending(), &waiting);
+    }
+    EXPECT_EQ(dialog->GetPending(), nullptr);
+    ASSERT_LT(RunUntil(G2DTarget::kIdle), 300u);
+    flow.Frames(5);
+    EXPECT_EQ(dialog->GetState(), G2DTarget::kIdle) << "nothing shown after the first";
+    EXPECT_EQ(shownOwner.events, (Strings{"selection 0 PlayerNumber 0"}));
+    // And the screen shows the next record as usual.
+    UIDialogData next;
+    Fill(next);
+    ShowAndWait(next);
+    next.CloseDialog();
+    EXPECT_LT(RunUntil(G2DTarget::kIdle), 300u);
+    EXPECT_EQ(H2DTarget::GetPauseCount(), 0);
+}
+
 TEST_F(G2DTest, TheSampleRootMovieAsksForTheBoxItWasToldToLoadAndRunsItsTweens)
 {
     if (!uiflow::Harness::PlayerRunsScripts())
