@@ -4,6 +4,7 @@
 #include "anim/e_animplayer.h"
 #include "anim/e_ranim.h"
 #include "animation/carryattention.h"
+#include "animation/routewalk.h"
 #include "kin/kin.h"
 #include "kin/kinanimcontroller.h"
 #include "kin/kinanimloads.h"
@@ -584,4 +585,5 @@ void InstallAnimatePrimitives(bool on)
     }
     KinAnimController::SetAnimateHandlers(handlers);
     InstallCarryAttention(on);
+    InstallRouteWalking(on);
 }

@@ -36,6 +36,7 @@
 
 class CostumeTable;
 class EAnimPlayer;
+class EAnimTrack;
 class KinCarry;
 class WorldObject;
 class EKin;
@@ -92,6 +93,21 @@ public:
     using StatusBits = u32 (*)(const PersonKin* instance);
     static void SetStatusBits(StatusBits status) { sStatusBits = status; }
 
+    // The animation code behind walking, turning and the postures (animation/routewalk.h,
+    // animation/postures.h). None installed: a route is taken and stopped at once and walks nowhere, no
+    // posture handler runs and there is nothing to release.
+    struct MotionHooks {
+        void (*startRoute)(KinAnimController& c, f32 distance) = nullptr;
+        s32  (*stepRoute)(KinAnimController& c) = nullptr;
+        s32  (*stopRoute)(KinAnimController& c) = nullptr;
+        void (*followRoute)(KinAnimController& c) = nullptr;     // walk state 1, phases up to 5
+        void (*bodyTurn)(KinAnimController& c) = nullptr;        // phases 6 to 8
+        void (*directControl)(KinAnimController& c) = nullptr;   // the selected person outside routes
+        void (*postureUpdate)(KinAnimController& c) = nullptr;   // the posture choice and its handler
+        void (*releaseHolds)(KinAnimController& c) = nullptr;    // the motive walks and the rest animation
+    };
+    static void SetMotionHooks(const MotionHooks& hooks) { sMotion = hooks; }
+
     KinAnimController();
     ~KinAnimController() override;
     KinAnimController(const KinAnimController&) = delete;
@@ -110,7 +126,7 @@ public:
     s64  WaitForOutfit() override;                                            // kin/kinoutfits.cpp: 1 done, 2 yield
     void OnSnap() override {}
     void StartRoute(f32 distance) override;
-    s32  StepRoute() override { return 0; }                                   // the route cannot be walked yet
+    s32  StepRoute() override;                                                // 2 walking, 1 arrived, 0 not
     s32  StopRoute() override;                                                // 1 when not walking a route
     bool IsRouting() override { return walkState != 0; }
     bool CanRoute() override { return true; }
@@ -176,6 +192,9 @@ public:
 
     // ---- Accessors ----------------------------------------------------------------------------------
     PersonInterface* GetOwner() const { return owner; }
+    u32  StatusBitsOfPerson() const { return sStatusBits && instance ? sStatusBits(instance) : 0u; }
+    bool IsWalking() const { return walkState == 1; }
+    bool IsDirectlyControlled() const { return posture >= 9 && posture <= 14; }
     PersonKin*   GetInstance() const { return instance; }
     EAnimPlayer* GetPlayer() const;
     bool AnyLoadPending() const;
@@ -275,6 +294,10 @@ public:
     u32  mainRecord = 0;                       // the id word mainAnim points at while the primitives play it
     u32  fxRecord = 0;                         // the id word fxAnim points at
     f32  lastBlendIn = 0.0f;                   // the blend-in time of the main track last started
+    EAnimTrack* turnBlendTrack = nullptr;      // the walk track blended out while turning, null none
+    u32  holdAnimA = 0;                        // the motive walk held for direct control (flag 0x400000)
+    u32  holdAnimB = 0;                        // the motive walk held for routes (flag 0x2000000)
+    u32  restAnim = 0;                         // the rest animation asked for (flag 0x40000)
 
 private:
     static void FireMain(void* user, const KinEventWindow& window);
@@ -294,6 +317,7 @@ private:
     static StatusBits      sStatusBits;
     static AnimateHandlers sAnimate;
     static EventHooks      sEventHooks;
+    static MotionHooks     sMotion;
     static inline const CostumeTable* sCostumes = nullptr;
     static inline OutfitLock          sOutfitLock = nullptr;
 };
