@@ -181,6 +181,8 @@ void ChangePosture(KinAnimController& c, s32 next)
         Call(gIdle.releaseDesperateIdle, c);
 }
 
+bool FadesGesture(s32 p) { return p != kHeldIdle && p != kHeldLoop && p != kFreeIdle && p != kStand; }
+
 void PostureUpdate(KinAnimController& c)
 {
     const s32 next = ChoosePosture(c);
@@ -189,7 +191,7 @@ void PostureUpdate(KinAnimController& c)
         c.posture = next;
     }
     const s32 p = c.posture;
-    if (p != kHeldIdle && p != kHeldLoop && p != kFreeIdle && p != kStand)
+    if (FadesGesture(p))
         Call(gIdle.fadeGesture, c);
     switch (p) {
     case kHeldIdle:

@@ -73,6 +73,7 @@ u32  StatusBits(const KinAnimController& c);        // the person's status bits 
 void PostureUpdate(KinAnimController& c);           // the choice, then the posture's handler
 s32  ChoosePosture(KinAnimController& c);           // the posture this frame
 void ChangePosture(KinAnimController& c, s32 next); // the hold transitions; does not store
+bool FadesGesture(s32 posture);                     // every posture but the idles (0, 8, 9) and the held loop
 bool IsHeldByAction(KinAnimController& c);
 void DirectControl(KinAnimController& c);
 void ApplyRequestedPosture(KinAnimController& c);
