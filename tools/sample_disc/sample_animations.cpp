@@ -1,6 +1,8 @@
 // The people's animations of the sample disc (see sample_animations.h).
 #include "sample_animations.h"
 
+#include <sstream>
+
 #include "anim/e_animnodedata.h"
 
 namespace sampledisc {
@@ -72,6 +74,41 @@ bool ReadAnimationSource(const std::string& sources, AnimationSource* out, std::
                 *problem = where + "the bone's keys start at frame 0 and go up";
                 return false;
             }
+            return true;
+        }
+        if (fields[0] == "entries") {
+            std::istringstream words(fields.size() == 2 ? fields[1] : std::string());
+            std::string word;
+            std::vector<s32>& entries = out->animations.back().entries;
+            while (words >> word) {
+                long long entry = 0;
+                if (!ParseWhole(word, 10, 1, 255, &entry)) {
+                    *problem = where + "not \"entries<tab>N N ...\" with entries 1..255";
+                    return false;
+                }
+                entries.push_back(s32(entry));
+            }
+            if (entries.empty()) {
+                *problem = where + "an \"entries\" line names no entry";
+                return false;
+            }
+            return true;
+        }
+        if (fields[0] == "travel") {
+            f32 distance = 0.0f;
+            if (fields.size() != 2 || !ParseReal(fields[1], -10.0f, 10.0f, &distance) || distance == 0.0f) {
+                *problem = where + "not \"travel<tab>DISTANCE\" with a distance other than 0";
+                return false;
+            }
+            // The root's travel measures the walk: the pose holds the root where it starts on x and y.
+            const AnimationSpec::VectorKey start{0, {0.0f, 0.0f, 0.0f}};
+            const AnimationSpec::VectorKey end{spec.frames - 1, {0.0f, distance, 0.0f}};
+            if (!AddKey(spec, 0, EAnimNodeDataPos::kTranslation, start) ||
+                !AddKey(spec, 0, EAnimNodeDataPos::kTranslation, end)) {
+                *problem = where + "the root already has keys";
+                return false;
+            }
+            spec.playbackFlags = 0x3;
             return true;
         }
         if (fields[0] == "marker") {

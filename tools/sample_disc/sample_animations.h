@@ -17,6 +17,7 @@ struct AnimationSource {
         u32           id = 0;
         std::string   what;
         AnimationSpec spec;          // frames, rate, looping, the curves of its keys and its markers
+        std::vector<s32> entries;    // the entries of the people's animation table that name it
     };
     std::vector<Animation> animations;
 };

@@ -24,6 +24,7 @@ constexpr long long kReturnTrue = 254;
 constexpr long long kReturnFalse = 255;
 constexpr s32 kGlobalSource = 1;
 constexpr s16 kGlobalAnimationTable = 128;   // "glob", the animate primitive's table 1
+constexpr s16 kPersonAnimationTable = 150;   // the people's own animations by entry
 constexpr long long kFirstPrivateTree = 4096;
 constexpr long long kLastPrivateTree = 8191;
 constexpr long long kLastTile = 62;
@@ -208,7 +209,7 @@ bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* ou
 
 objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
                          const std::vector<TreeSetSource>& sets, const std::vector<ObjectSource>& objects,
-                         const std::vector<u32>& globalAnimations)
+                         const std::vector<u32>& globalAnimations, const std::map<s32, u32>& personAnimations)
 {
     objtest::Kins kins;
     // The object data's references take file index 0 for none: source 0 is left empty.
@@ -217,14 +218,25 @@ objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
     kins.sources.push_back(none);
     objtest::Source global;
     global.name = "global";
+    std::vector<objtest::IdTableSpec> tables;
     if (!globalAnimations.empty()) {
         objtest::IdTableSpec glob;
         glob.id = kGlobalAnimationTable;
         glob.items.push_back(std::nullopt);
         for (u32 id : globalAnimations)
             glob.items.push_back(id);
-        global.extra = [glob](objtest::Area& image, u32 record) { objtest::AddIdTables(image, record, {glob}); };
+        tables.push_back(glob);
     }
+    if (!personAnimations.empty()) {
+        objtest::IdTableSpec people;
+        people.id = kPersonAnimationTable;
+        people.items.resize(size_t(personAnimations.rbegin()->first + 1));
+        for (const auto& [entry, id] : personAnimations)
+            people.items[size_t(entry)] = id;
+        tables.push_back(people);
+    }
+    if (!tables.empty())
+        global.extra = [tables](objtest::Area& image, u32 record) { objtest::AddIdTables(image, record, tables); };
     kins.sources.push_back(global);
     for (const NeighborhoodSource::Person& person : people) {
         objtest::Source source;

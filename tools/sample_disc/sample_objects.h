@@ -4,6 +4,7 @@
 // name, and the trees of trees.txt.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,11 +66,14 @@ constexpr s16 kSampleInteractionTable = 128;
 // object's definition of its type id (its graphics record naming the object's model) and an interaction table
 // of its one interaction. A source whose name is
 // a set of `sets` takes that set's tree set. The global source's "glob" animation table (128) lists
-// `globalAnimations` from index 1 on (index 0 is no animation: to the animate primitive it means stop).
+// `globalAnimations` from index 1 on (index 0 is no animation: to the animate primitive it means stop); its
+// people's animation table (150, which every person's animation controller looks its entries up in) lists
+// `personAnimations` by entry (the entries between none).
 objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
                          const std::vector<TreeSetSource>& sets = {},
                          const std::vector<ObjectSource>& objects = {},
-                         const std::vector<u32>& globalAnimations = {});
+                         const std::vector<u32>& globalAnimations = {},
+                         const std::map<s32, u32>& personAnimations = {});
 
 // "CreateAKin" for `people`: a "Kin::NPC" record a person (keys in ascending order) whose name field is the
 // person's name.

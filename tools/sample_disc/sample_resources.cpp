@@ -223,7 +223,7 @@ Bytes AnimationFile(const AnimationSpec& spec)
     }
     F32(out, spec.framesPerSecond);
     F32(out, spec.startWeight);
-    out.u32v(0).u8v(0);                         // playback flags, blend kind
+    out.u32v(spec.playbackFlags).u8v(0);        // playback flags, blend kind
     for (int i = 0; i < 4; ++i)
         F32(out, 0.0f);
     out.u8v(0).u8v(spec.endMode);               // carried, end mode
@@ -631,9 +631,13 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     if (!ReadAnimationSource(sources, &animations, problem))
         return {};
     std::vector<u32> globalAnimations;   // the "glob" table: animations.txt's animations from index 1
-    for (const AnimationSource::Animation& animation : animations.animations)
+    std::map<s32, u32> personAnimations; // the people's table: the entries the animations name
+    for (const AnimationSource::Animation& animation : animations.animations) {
         globalAnimations.push_back(animation.id);
-    objtest::Kins kins = SampleKins(neighborhood.people, treeSets, objects, globalAnimations);
+        for (s32 entry : animation.entries)
+            personAnimations[entry] = animation.id;
+    }
+    objtest::Kins kins = SampleKins(neighborhood.people, treeSets, objects, globalAnimations, personAnimations);
     AddOpeningKins(openings, lot, &kins);
     add("quickdatas", 0x218BC20A, quicktest::Resource(objtest::KinsImage(kins)),
         "object data \"KinsObjects\" (the people's types, neighborhood.txt; the objects' and openings' types, "

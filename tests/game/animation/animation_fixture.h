@@ -18,6 +18,7 @@
 #include "anim/e_ranim.h"
 #include "animation/animateprimitives.h"
 #include "simulator/interpreter/stackframe.h"
+#include "simulator/world/worldglobals.h"
 #include "stream_test_support.h"
 
 namespace animationtest {
@@ -40,6 +41,15 @@ inline u32 Lookup(s32 table, s32 index, WorldObjectImpl*)
     const auto found = kGlob.find(index);
     return found == kGlob.end() ? 0 : found->second;
 }
+
+// The simulation runs at speed 1, never paused.
+class RunningGlobals : public WorldGlobals {
+public:
+    u32 IsPaused() const override { return 0; }
+    u32 IsPassPending() const override { return 0; }
+    u32 IsPassIncomplete() const override { return 0; }
+    f32 GetSpeedMultiplier() const override { return 1.0f; }
+};
 
 // The node's four operand words from its eight bytes.
 struct Node {

@@ -27,15 +27,6 @@ inline u32 EntryOf(Person*, s32 entry)
     return found == gEntries.end() ? 0 : found->second;
 }
 
-// The simulation running at its normal speed, whatever the case's lot is doing.
-class RunningGlobals : public WorldGlobals {
-public:
-    u32 IsPaused() const override { return 0; }
-    u32 IsPassPending() const override { return 0; }
-    u32 IsPassIncomplete() const override { return 0; }
-    f32 GetSpeedMultiplier() const override { return 1.0f; }
-};
-
 // A person on the lot with the route code installed and a table of entries whose animations are resident.
 class RouteWalkTest : public PersonAnimationTest {
 protected:

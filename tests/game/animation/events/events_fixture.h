@@ -17,15 +17,6 @@
 
 namespace animationtest {
 
-// The simulation runs at speed 1, never paused.
-class RunningGlobals : public WorldGlobals {
-public:
-    u32 IsPaused() const override { return 0; }
-    u32 IsPassPending() const override { return 0; }
-    u32 IsPassIncomplete() const override { return 0; }
-    f32 GetSpeedMultiplier() const override { return 1.0f; }
-};
-
 class AnimationTest : public AnimatedPeopleTest {
 protected:
     void SetUp() override
