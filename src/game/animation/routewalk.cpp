@@ -96,11 +96,11 @@ void CheckRoom(KinAnimController& c)
         return;
     Person* person = PersonOf(c);
     const s32 n = PointCount(c);
-    auto arriveInRoom = [&c, person] {
+    auto arriveInRoom = [&c] {
         if (c.routeByte == 1) {
             c.routeByte = 2;
-            if (!c.IsSelected() && person)
-                WalkEntry(c, c.gait);   // the walk animation is chosen again at once
+            if (!c.IsSelected())
+                c.flags &= ~kFlagWalkStarted;   // the walk cycle is chosen again on the next frame
         } else {
             c.routeByte = 0;
         }
