@@ -387,8 +387,8 @@ FinePoint RoutePlanner::OffsetFromTarget(const FinePoint& base, s32 direction, s
     case 4: dx = -localX; dy = -localY; break;
     case 6: dx = localY; dy = -localX; break;
     default: {
-        const double angle = double(Mod8(direction)) * (3.14159265358979323846 / 4.0);
-        const double c = std::cos(angle), s = std::sin(angle);
+        const f64 angle = f64(Mod8(direction)) * (3.14159265358979323846 / 4.0);
+        const f64 c = std::cos(angle), s = std::sin(angle);
         dx = s32(std::round(localX * c - localY * s));
         dy = s32(std::round(localX * s + localY * c));
         break;
@@ -474,21 +474,21 @@ void RoutePlanner::NearestRoutePoint(const std::vector<RoutePoint>& route, FineP
     const s32 to = index > 0 ? index : index == 0 ? 1 : lastWalkable;
     if (lastWalkable < 0 || from < 0 || to > lastWalkable || from > to)
         return;
-    auto squared = [point](double first, double second) {
-        const double a = first - point->first, b = second - point->second;
+    auto squared = [point](f64 first, f64 second) {
+        const f64 a = first - point->first, b = second - point->second;
         return a * a + b * b;
     };
     FinePoint best{route[size_t(from)].x, route[size_t(from)].y};
-    double bestDistance = squared(best.first, best.second);
+    f64 bestDistance = squared(best.first, best.second);
     for (s32 i = from; i < to; ++i) {
         const RoutePoint& a = route[size_t(i)];
         const RoutePoint& b = route[size_t(i + 1)];
-        const double da = double(b.x) - a.x, db = double(b.y) - a.y;
-        const double length = da * da + db * db;
-        double t = length > 0.0 ? ((point->first - a.x) * da + (point->second - a.y) * db) / length : 0.0;
+        const f64 da = f64(b.x) - a.x, db = f64(b.y) - a.y;
+        const f64 length = da * da + db * db;
+        f64 t = length > 0.0 ? ((point->first - a.x) * da + (point->second - a.y) * db) / length : 0.0;
         t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : t;
         const FinePoint projected{s32(std::lround(a.x + t * da)), s32(std::lround(a.y + t * db))};
-        const double distance = squared(projected.first, projected.second);
+        const f64 distance = squared(projected.first, projected.second);
         if (distance < bestDistance) {
             bestDistance = distance;
             best = projected;
