@@ -275,14 +275,22 @@ TEST_F(RouteWalkTest, TheLastTurnIsToTheObjectsOwnDirectionThenTheRouteArrives)
 
 TEST_F(RouteWalkTest, ARefusedArrivalPointAnswersZeroAndAsksForAResync)
 {
-    Route({{40, 40}, {40, 41}, {40, 60}});
+    // The arrival point (40, 72) lies on tile (4, 2), which a blocking tile flag closes to people.
+    Route({{40, 40}, {40, 72}, {40, 90}});
+    rooms.SetTileFlags(TileLocation(4, 2, 1), 0x10);
     c->walkState = kArrived;
     c->positionY = 40.0f;
-    c->positionX = 41.0f;
-    // Another object on the arrival tile refuses the place.
-    ASSERT_NE(MakePerson(2), nullptr);
-    person->GetPosition()->second = 60;
-    EXPECT_TRUE(c->StepRoute() == 0 || c->StepRoute() == 1);
+    c->positionX = 71.6f;
+    c->resyncRequested = 0;
+    EXPECT_EQ(c->StepRoute(), 0);
+    EXPECT_EQ(c->resyncRequested, 1u);
+    EXPECT_EQ(person->GetPosition()->second, 40) << "the person stays where it stood";
+
+    rooms.SetTileFlags(TileLocation(4, 2, 1), 0);
+    c->resyncRequested = 0;
+    EXPECT_EQ(c->StepRoute(), 1);
+    EXPECT_EQ(c->resyncRequested, 0u);
+    EXPECT_EQ(person->GetPosition()->second, 72) << "the nearest route point is taken";
     c->walkState = kBlocked;
     EXPECT_EQ(c->StepRoute(), 0);
     c->walkState = kNotWalking;
