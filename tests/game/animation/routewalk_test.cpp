@@ -240,6 +240,40 @@ TEST_F(RouteWalkTest, ARouteIsWalkedTurnedAndArrivesFacingTheObjectsDirection)
     EXPECT_EQ(c->StepRoute(), 0) << "not walking";
 }
 
+// The controller's matrix turns the body by its facing about z (row vectors: (x, y) to (x c - y s, x s + y c))
+// and places it at (position y, position x) / 16: a body moves forward when the walk carries it along its own
+// +y axis, turned, that is along (-sin f, cos f) for facing f. Routes of several headings, walked a while.
+TEST_F(RouteWalkTest, AWalkingPersonMovesAlongItsBodysForwardAxis)
+{
+    const struct {
+        const char* what;
+        RoutePoint  end;
+    } cases[] = {{"along +x", {360, 200}}, {"along -y", {200, 40}}, {"diagonal", {330, 330}}, {"back", {60, 180}}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Route({{200, 200}, k.end, {k.end.x + 1, k.end.y}});
+        c->StartRoute(0.0f);
+        s32 frames = 0;
+        while (c->walkPhase != kPhaseWalk && frames++ < 500) {
+            c->Update();
+            c->StepRoute();
+        }
+        ASSERT_EQ(c->walkPhase, kPhaseWalk);
+        const f32 worldX = c->positionY, worldY = c->positionX;
+        for (int i = 0; i < 30; ++i) {
+            c->Update();
+            c->StepRoute();
+        }
+        const f32 dx = c->positionY - worldX, dy = c->positionX - worldY;
+        const f32 moved = std::sqrt(dx * dx + dy * dy);
+        ASSERT_GT(moved, 1.0f);
+        // Forward within the turn the walk still makes towards the segment (a person walking backwards would
+        // give -1).
+        EXPECT_GT((dx * -std::sin(c->facing) + dy * std::cos(c->facing)) / moved, 0.85f);
+        c->StopRoute();
+    }
+}
+
 TEST_F(RouteWalkTest, TheFinalTurnSnapsToFortyFiveDegrees)
 {
     Route({{40, 40}, {40, 104}, {30, 124}});   // the last point at about 26.6 degrees: snapped to 45
