@@ -4,7 +4,10 @@
 // to a recorded render list, as the character instance's body routine does; beside the same eight people's
 // pose evaluation alone. The skeleton is the sample disc's (58 bones, kin.txt's parents), every bone turned by
 // its animation so that each composes a rotation; each part is a box of six faces rigid to one bone, as the
-// sample disc's parts are. The target is well under 2 ms a frame on one core.
+// sample disc's parts are. Each person walks a route of its own with the route and posture code installed,
+// and starts it again on arrival, so that the frame holds the route follower, its turns and the posture update
+// (the walk and the turn-in-place animations are the same animation). The target is well under 2 ms a frame on
+// one core.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,6 +16,7 @@
 
 #include "anim/e_animplayer.h"
 #include "anim/e_ranim.h"
+#include "animation/routewalk.h"
 #include "data/e_rcharacter.h"
 #include "threads/e_frameclock.h"
 #include "bench.h"
@@ -26,6 +30,7 @@
 #include "model_builders.h"
 #include "resource/e_resourcesets.h"
 #include "scene/e_istaticmodel.h"
+#include "simulator/people/personinterface.h"
 #include "simulator/people/personkin.h"
 
 namespace {
@@ -127,11 +132,28 @@ ERModel* PartModel(u32 bone, u32 index)
     return static_cast<ERModel*>(ERModel::ReadForSet(gModelSet, &stream, u32(file.size()), 0x600D));
 }
 
+// Route walking and the postures behind every controller while the people live; the walk's entries are the
+// one animation.
+struct MotionInstall {
+    MotionInstall()
+    {
+        InstallRouteWalking(true);
+        routewalk::SetEntryLookup([](Person*, s32) { return kAnimationId; });
+    }
+    ~MotionInstall()
+    {
+        routewalk::SetEntryLookup(nullptr);
+        InstallRouteWalking(false);
+    }
+};
+
 // Eight people on one skeleton and animation, with a frozen twenty-part body each.
 struct People {
     std::vector<EResource*>                          made;
     std::unique_ptr<BenchKin>                        kins[kPeople];
     std::unique_ptr<KinAnimController>               controllers[kPeople];
+    std::vector<RoutePoint>                          routes[kPeople];
+    MotionInstall                                    motion;
     std::vector<std::unique_ptr<EIStaticModel>>      parts;
     u32                                              frame = 1;
     bool                                             ready = false;
@@ -171,6 +193,11 @@ struct People {
             controllers[i]->instance = kins[i].get();
             controllers[i]->positionX = controllers[i]->lastPositionX = 16.0f * f32(i + 1);
             controllers[i]->positionY = controllers[i]->lastPositionY = 24.0f;
+            // A square walked round: out four tiles, across one, back, the last point only a facing.
+            const s32 x = 16 * s32(i + 1), y = 24;
+            routes[i] = {{y, x}, {y + 64, x}, {y + 64, x + 16}, {y, x + 16}, {y, x + 32}};
+            controllers[i]->route = &routes[i];
+            controllers[i]->StartRoute(4.0f);
         }
         ready = true;
     }
@@ -213,7 +240,12 @@ void KinFrameEngine(benchmark::State& state)
         people.NextFrame();
         ERenderDevice* device = gRenderer->GetDevice(1);
         for (u32 i = 0; i < kPeople; ++i) {
-            people.controllers[i]->Update();
+            KinAnimController& controller = *people.controllers[i];
+            controller.Update();
+            if (controller.StepRoute() != 2) {
+                controller.StopRoute();
+                controller.StartRoute(4.0f);
+            }
             // The level's prepare step: stamped, so the pose the controller evaluated stands.
             EMatrix4 world;
             people.kins[i]->GetMatrix(world);

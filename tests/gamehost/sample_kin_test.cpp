@@ -13,6 +13,7 @@
 #include "anim/e_animplayer.h"
 #include "anim/e_ranim.h"
 #include "anim/e_vecanimdecomp.h"
+#include "animation/routewalk.h"
 #include "anim_player_builders.h"
 #include "data/e_rcharacter.h"
 #include "data/e_rdataset.h"
@@ -165,6 +166,36 @@ TEST_F(SampleKin, TheFirstAnimationsCurvesGiveTheKeysOfItsSource)
     }
 }
 
+// The people's walk and run (animations.txt's "entries" 20 and 21) travel at their roots as far as the animation
+// controller's default gait speeds: measured from the disc's animations the speeds stay 19.84 and 64.96 fine
+// units a second, and the pose holds the root where it starts (playback flags 0x3).
+TEST_F(SampleKin, TheWalkAndTheRunMeasureTheDefaultGaitSpeeds)
+{
+    sampledisc::AnimationSource animations;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadAnimationSource(SAMPLE_DISC_SOURCES, &animations, &problem)) << problem;
+    const struct {
+        s32 entry;
+        f32 speed;
+    } cases[] = {{routewalk::kEntryWalk, 19.84f}, {routewalk::kEntryRun, 64.96f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.entry);
+        u32 id = 0;
+        for (const auto& animation : animations.animations)
+            for (s32 entry : animation.entries)
+                if (entry == k.entry)
+                    id = animation.id;
+        ASSERT_NE(id, 0u) << "an animation of animations.txt is the entry's";
+        auto* anim = EStorableCast<ERAnim>(Read(gAnimationSet, "animations", id));
+        ASSERT_NE(anim, nullptr);
+        EXPECT_EQ(anim->valueE, 0x3u) << "the root held on x and y";
+        const f32 travel = EAnimPlayer::RootTranslationOf(*anim, f32(anim->frameCount - 2)).y;
+        f32 speed = 0.0f;
+        ASSERT_TRUE(routewalk::CalibratedSpeed(anim->frameCount, anim->framesPerSecond, travel, &speed));
+        EXPECT_NEAR(speed, k.speed, 0.01f);
+    }
+}
+
 // Played on the sample skeleton, the first animation moves the upper body between two times (the chest rides
 // the spine's curve) while the legs stay at rest.
 TEST_F(SampleKin, TheFirstAnimationPosesTheSkeletonDifferentlyAtTwoTimes)
@@ -280,6 +311,8 @@ TEST(SampleAnimationSource, MarkerLinesGiveTheAnimationAboveThemItsEventsInAscen
         {"a type over 255", walk + "marker\t250\t256\t1\n"},
         {"a negative time", walk + "marker\t-1\t1\t1\n"},
         {"a time going back", walk + "marker\t500\t6\t1\nmarker\t250\t1\t1\n"},
+        {"a travel of 0", walk + "travel\t0\n"},
+        {"a travel twice", walk + "travel\t1\ntravel\t1\n"},
     };
     for (const auto& k : refused)
         EXPECT_NE(read.Refusal(k.text).find("animations.txt:"), std::string::npos) << k.what;
@@ -298,6 +331,17 @@ TEST(SampleAnimationSource, MarkerLinesGiveTheAnimationAboveThemItsEventsInAscen
     EXPECT_EQ(first[1].name, "snd");
     ASSERT_EQ(source.animations[1].spec.markers.size(), 1u);
     EXPECT_EQ(source.animations[1].spec.markers[0].name, "150");
+
+    // The table entries and the root's travel.
+    ASSERT_TRUE(read(walk + "entries\t20 18\ntravel\t1.5\n", &source, &problem)) << problem;
+    const auto& walked = source.animations[0];
+    EXPECT_EQ(walked.entries, (std::vector<s32>{20, 18}));
+    EXPECT_EQ(walked.spec.playbackFlags, 0x3u);
+    ASSERT_EQ(walked.spec.curves.size(), 1u);
+    EXPECT_EQ(walked.spec.curves[0].bone, 0u);
+    ASSERT_EQ(walked.spec.curves[0].keys.size(), 2u);
+    EXPECT_EQ(walked.spec.curves[0].keys[1].frame, 29u);
+    EXPECT_FLOAT_EQ(walked.spec.curves[0].keys[1].value[1], 1.5f);
 }
 
 // animations.txt's entries lines: the people's animation table's entries that name the animation above them,

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "animation/idles.h"
+#include "animation/postures.h"
+#include "animation/routewalk.h"
 #include "data/e_rdataset.h"
 #include "description/kinparts.h"
 #include "foundation/refstring.h"
@@ -471,8 +473,8 @@ TEST_F(SampleObjects, EveryHouseObjectOffersItsInteractionWithItsAdvertAndAction
 }
 
 // The people's animation table (150) of the global object data, read through the game's tables: every entry
-// the animation controllers' idles, fidgets, gestures and carry pose look up names one of animations.txt's
-// animations, the one its "entries" line gives; and the poses they name by id are animations.txt's too.
+// the animation controllers' idles, fidgets, gestures, carry pose, walks, turns, steps, hops and rest look up
+// names one of animations.txt's animations, the one its "entries" line gives; and the poses they name by id are animations.txt's too.
 TEST_F(SampleObjects, EveryEntryTheIdlesLookUpNamesAnAnimationOfThePeoplesTable)
 {
     sampledisc::AnimationSource animations;
@@ -495,6 +497,17 @@ TEST_F(SampleObjects, EveryEntryTheIdlesLookUpNamesAnAnimationOfThePeoplesTable)
         entries.push_back(idles::DesperateEntry(motive));
     for (s32 gesture : idles::kGestureEntries)
         entries.push_back(gesture);
+    // The walks, turns, single steps, hops and the rest of route walking and the postures.
+    for (s32 entry : {routewalk::kEntryWalk, routewalk::kEntryRun, routewalk::kEntryTiredWalk,
+                      routewalk::kEntryBladderWalk, routewalk::kEntryAltWalk, routewalk::kEntryAltRun,
+                      postures::kEntryRest, postures::kEntryStepEarly, postures::kEntryStepMid})
+        entries.push_back(entry);
+    for (s32 entry = postures::kEntryHopRight; entry <= postures::kEntryHopBehindLeft; ++entry)
+        entries.push_back(entry);
+    for (s32 step = -5; step <= 5; ++step)
+        for (bool setB : {false, true})
+            if (step != 0)
+                entries.push_back(routewalk::TurnEntry(step, setB));
     for (s32 entry : entries) {
         SCOPED_TRACE(entry);
         const u32 id = people->GetAt(entry);
@@ -504,7 +517,7 @@ TEST_F(SampleObjects, EveryEntryTheIdlesLookUpNamesAnAnimationOfThePeoplesTable)
         EXPECT_EQ(id, table[size_t(entry)]);
     }
     EXPECT_EQ(people->GetAt(0), 0u);
-    EXPECT_EQ(people->GetAt(4), 0u) << "an entry no line names";
+    EXPECT_EQ(people->GetAt(10), 0u) << "an entry no line names";
     for (u32 pose : {idles::kGoodMoodPose, idles::kBadMoodPose, idles::kHoldPose35, idles::kHoldPose36,
                      idles::kHoldPose37})
         EXPECT_TRUE(made(pose)) << std::hex << pose;

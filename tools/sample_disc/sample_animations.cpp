@@ -115,6 +115,23 @@ bool ReadAnimationSource(const std::string& sources, AnimationSource* out, std::
             }
             return true;
         }
+        if (fields[0] == "travel") {
+            f32 distance = 0.0f;
+            if (fields.size() != 2 || !ParseReal(fields[1], -10.0f, 10.0f, &distance) || distance == 0.0f) {
+                *problem = where + "not \"travel<tab>DISTANCE\" with a distance other than 0";
+                return false;
+            }
+            // The root's travel measures the walk: the pose holds the root where it starts on x and y.
+            const AnimationSpec::VectorKey start{0, {0.0f, 0.0f, 0.0f}};
+            const AnimationSpec::VectorKey end{spec.frames - 1, {0.0f, distance, 0.0f}};
+            if (!AddKey(spec, 0, EAnimNodeDataPos::kTranslation, start) ||
+                !AddKey(spec, 0, EAnimNodeDataPos::kTranslation, end)) {
+                *problem = where + "the root already has keys";
+                return false;
+            }
+            spec.playbackFlags = 0x3;
+            return true;
+        }
         if (fields[0] == "marker") {
             long long time = 0, type = 0;
             if (fields.size() != 4 || !ParseWhole(fields[1], 10, 0, 0x7FFFFFFF, &time) ||

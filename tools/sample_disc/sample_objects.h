@@ -67,7 +67,7 @@ constexpr s16 kSampleInteractionTable = 128;
 // a set of `sets` takes that set's tree set. The global source's "glob" animation table (128) lists
 // `globalAnimations` from index 1 on (index 0 is no animation: to the animate primitive it means stop), and
 // its people's animation table (150) `personAnimations` by entry (0: none), the table the animation
-// controllers look their idles, gestures and carry pose up in.
+// controllers look their idles, gestures, carry pose, walks, turns, steps, hops and rest up in.
 objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
                          const std::vector<TreeSetSource>& sets = {},
                          const std::vector<ObjectSource>& objects = {},

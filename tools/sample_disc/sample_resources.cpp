@@ -224,7 +224,7 @@ Bytes AnimationFile(const AnimationSpec& spec)
     }
     F32(out, spec.framesPerSecond);
     F32(out, spec.startWeight);
-    out.u32v(0).u8v(0);                         // playback flags, blend kind
+    out.u32v(spec.playbackFlags).u8v(0);        // playback flags, blend kind
     for (int i = 0; i < 4; ++i)
         F32(out, 0.0f);
     out.u8v(0).u8v(spec.endMode);               // carried, end mode

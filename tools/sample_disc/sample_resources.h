@@ -46,6 +46,7 @@ struct AnimationSpec {
     f32                framesPerSecond = 0.0f;
     f32                startWeight = 0.0f;
     u8                 endMode = 0;
+    u32                playbackFlags = 0;  // 0x1, 0x2, 0x4: the root held at its start place on x, y, z
     std::vector<Track> tracks;          // one a bone
     std::vector<f32>   constants;
     struct Marker {

@@ -225,6 +225,9 @@ public:
 
     // ---- Root motion ----------------------------------------------------------------------------------
     EVector3 GetRootPosition(const EAnimTrack* track) const;
+    // The root's translation in an animation at a frame, from its curve or its constant; (0, 0, 0) without
+    // either. Needs no track: the walk speeds are measured from animations before they play.
+    static EVector3 RootTranslationOf(const ERAnim& anim, f32 frame);
     EVector3 GetRootPositionByMask(u32 mask, const EVector3& scale) const;
     EVector3 GetRootDisplacement(u32 mask, const EVector3& scale) const;
     f32      GetRootDistance(u32 mask, const EVector3& scale) const;

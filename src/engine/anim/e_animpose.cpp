@@ -207,6 +207,25 @@ EVector3 EAnimPlayer::RootPositionAt(const EAnimTrack* track, f32 time) const
     return p;
 }
 
+EVector3 EAnimPlayer::RootTranslationOf(const ERAnim& anim, f32 frame)
+{
+    EVector3 p{0.0f, 0.0f, 0.0f};
+    if (anim.boneTracks.Count() == 0)
+        return p;
+    const u32 word = anim.boneTracks[0].words[EAnimNodeDataPos::kTranslation];
+    if (IsCurve(word)) {
+        EVecAnimDecomp* curve = new EVecAnimDecomp();
+        if (curve && curve->Init(&anim.curveBits, CurvePosition(word)))
+            curve->Evaluate(p, frame);
+        delete curve;
+    } else if (word) {
+        f32 v[3];
+        if (Constant(anim, word, 3, v))
+            p = EVector3{v[0], v[1], v[2]};
+    }
+    return p;
+}
+
 // ---- Sampling and layering ----------------------------------------------------------------------------
 
 void EAnimPlayer::SampleTrack(EAnimTrack* track, EAnimSample* destination)

@@ -5,6 +5,7 @@
 #include "anim/e_ranim.h"
 #include "animation/carryattention.h"
 #include "animation/idles.h"
+#include "animation/routewalk.h"
 #include "kin/kin.h"
 #include "kin/kinanimcontroller.h"
 #include "kin/kinanimloads.h"
@@ -601,4 +602,5 @@ void InstallAnimatePrimitives(bool on)
     KinAnimController::SetAnimateHandlers(handlers);
     InstallCarryAttention(on);
     InstallIdles(on);
+    InstallRouteWalking(on);
 }

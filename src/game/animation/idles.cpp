@@ -2,6 +2,7 @@
 #include "animation/idles.h"
 
 #include "anim/e_animplayer.h"
+#include "animation/postures.h"
 #include "e_system.h"
 #include "foundation/random.h"
 #include "kin/kinanimcontroller.h"
@@ -24,8 +25,6 @@ u32 FindForPerson(const Person* person, s32 entry)
 EntryLookup gEntryLookup = &FindForPerson;
 
 constexpr s32 kPersonDataIdleStyle = 0;
-constexpr s32 kPersonDataBusy = 40;
-constexpr u32 kTrackFlagInterruptible = 0x20;
 
 bool IsResident(u32 id) { return id != 0 && gAnimationSet.IsInitialised() && gAnimationSet.IsLoaded(id); }
 
@@ -344,59 +343,26 @@ s64 StartIdle(KinAnimController& c)
     return 1;
 }
 
-s32 HeldPosture(const KinAnimController& c)
-{
-    EAnimPlayer* player = c.GetPlayer();
-    const EAnimTrack* current = player ? player->GetTrack(KinAnimController::kTrackCurrent) : nullptr;
-    s32 posture = 0;
-    if (current && (current->mask & EAnimTrack::kMain) && !(current->mask & kTrackBase))
-        posture = (current->mask & kTrackFlagInterruptible) ? 7 : 5;
-    Person* person = OwnerPerson(c);
-    if (posture != 5 && person && person->GetPersonData(kPersonDataBusy) != 0)
-        posture = 6;
-    return posture;
-}
-
-void RunPostureHandler(KinAnimController& c)
-{
-    switch (c.posture) {
-    case 0:
-    case 8:
-    case 9: UpdateIdle(c); break;
-    case 7: UpdateHeldLoop(c); break;
-    default: FadeGesture(c); break;
-    }
-}
-
 } // namespace idles
-
-namespace {
-
-// Until the posture update of the direct control and the routes takes the posture choice over, a person
-// not walking or turning takes the posture an action holding it gives; leaving the idle postures lets the
-// desperate idle go.
-void PostureHook(KinAnimController& c)
-{
-    if (c.walkState != 1 && c.walkPhase <= 5) {
-        const s32 next = idles::HeldPosture(c);
-        if ((c.posture == 0 || c.posture == 9) && next != 9 && next != c.posture)
-            idles::ReleaseDesperateIdle(c);
-        c.posture = next;
-    }
-    idles::RunPostureHandler(c);
-}
-
-} // namespace
 
 void InstallIdles(bool on)
 {
     KinAnimController::IdleHooks hooks;
     if (on) {
         hooks.carryOverlay = &idles::UpdateCarry;
-        hooks.posture = &PostureHook;
         hooks.mood = &idles::UpdateMood;
         hooks.startIdle = &idles::StartIdle;
         hooks.release = &idles::ReleasePrepared;
     }
     KinAnimController::SetIdleHooks(hooks);
+    // The posture update chooses the posture and runs the idle's share of it through these.
+    postures::IdleHandlers handlers;
+    if (on) {
+        handlers.updateIdle = &idles::UpdateIdle;
+        handlers.updateHeldLoop = &idles::UpdateHeldLoop;
+        handlers.fadeGesture = &idles::FadeGesture;
+        handlers.releaseDesperateIdle = &idles::ReleaseDesperateIdle;
+        handlers.releaseFidget = &idles::ReleaseFidget;
+    }
+    postures::SetIdleHandlers(handlers);
 }

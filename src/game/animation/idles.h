@@ -3,8 +3,10 @@
 // and head gestures, a frozen mood pose on the neck weighted by the person's mood, and the carry pose on the
 // arms while the person holds an object. Everything here works on one person's animation controller
 // (kin/kinanimcontroller.h), which calls it through the hooks `InstallIdles` gives it: the carry overlay
-// each frame before the posture update, the posture's idle handler, the mood overlay at the end of the
-// posture update, `StartIdle`, and the release of the prepared animations on reset and destruction.
+// each frame before the posture update, the mood overlay at the end of the posture update, `StartIdle`, and
+// the release of the prepared animations on reset and destruction; the posture update (animation/postures.h)
+// runs the idle handlers of the postures and fades a gesture in the others through the handlers
+// `InstallIdles` gives it too.
 //
 // Animations are named by their entry in the person's animation tables (`AnimationIdTable::FindForPerson`);
 // an entry the tables lack starts nothing. A fidget or desperate idle that is not resident is asked for
@@ -117,15 +119,6 @@ void MaybeStartGesture(KinAnimController& controller);
 void FadeGesture(KinAnimController& controller);
 void UpdateMood(KinAnimController& controller);
 void UpdateCarry(KinAnimController& controller);
-
-// ---- The posture's share ----------------------------------------------------------------------------------
-// The posture of a person an action holds, from the player's current track: 0 an idle loop (no main-track
-// bit, or the base track's bit 0x1), 5 an animation that may not be interrupted, 7 one that may (bit 0x20),
-// 6 instead of 0 or 7 while the person's data field 40 is set.
-s32  HeldPosture(const KinAnimController& controller);
-// The handler of the controller's posture: UpdateIdle in 0, 8 and 9, UpdateHeldLoop in 7; every other
-// posture fades a playing gesture.
-void RunPostureHandler(KinAnimController& controller);
 
 } // namespace idles
 

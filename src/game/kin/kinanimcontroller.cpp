@@ -21,6 +21,7 @@ KinAnimController::StatusBits      KinAnimController::sStatusBits = nullptr;
 KinAnimController::AnimateHandlers KinAnimController::sAnimate;
 KinAnimController::EventHooks      KinAnimController::sEventHooks;
 KinAnimController::IdleHooks       KinAnimController::sIdle;
+KinAnimController::MotionHooks     KinAnimController::sMotion;
 
 namespace {
 
@@ -58,6 +59,8 @@ KinAnimController::~KinAnimController()
     TraceStep(Step::ReleaseHolds);
     if (sIdle.release)
         sIdle.release(*this);
+    if (sMotion.releaseHolds)
+        sMotion.releaseHolds(*this);
     // The everyday description kept while an outfit is worn goes back to the person with the controller.
     Person* person = AsPerson(owner);
     const bool wearing = outfit != 0 || (person && person->GetPersonData(kFieldOutfit) != 0);
@@ -115,6 +118,8 @@ void KinAnimController::Reset()
     TraceStep(Step::ReleaseHolds);
     if (sIdle.release)
         sIdle.release(*this);
+    if (sMotion.releaseHolds)
+        sMotion.releaseHolds(*this);
     saved.ReleaseModels();
 
     eventValues.clear();
@@ -224,15 +229,23 @@ s64 KinAnimController::StartIdle()
     return sIdle.startIdle ? sIdle.startIdle(*this) : 0;
 }
 
-void KinAnimController::StartRoute(f32)
+void KinAnimController::StartRoute(f32 distance)
 {
+    if (sMotion.startRoute) {
+        sMotion.startRoute(*this, distance);
+        return;
+    }
     walkState = 1;
     routeSegment = 0;
     walkPhase = 0;
 }
 
+s32 KinAnimController::StepRoute() { return sMotion.stepRoute ? sMotion.stepRoute(*this) : 0; }
+
 s32 KinAnimController::StopRoute()
 {
+    if (sMotion.stopRoute)
+        return sMotion.stopRoute(*this);
     const s32 notWalking = walkState != 1 ? 1 : 0;
     walkState = 0;
     walkPhase = 0;
@@ -403,12 +416,19 @@ void KinAnimController::Update()
     if (carryController)
         carryController->Update(posture);
 
-    if (walkPhase > 5)
+    if (walkPhase > 5) {
         TraceStep(Step::BodyTurn);
-    else if (walkState == 1)
+        if (sMotion.bodyTurn)
+            sMotion.bodyTurn(*this);
+    } else if (walkState == 1) {
         TraceStep(Step::RouteFollow);
-    else if (IsSelected())
+        if (sMotion.followRoute)
+            sMotion.followRoute(*this);
+    } else if (IsSelected()) {
         TraceStep(Step::DirectControl);
+        if (sMotion.directControl)
+            sMotion.directControl(*this);
+    }
 
     if (flags & kFlagNewMain) {
         effects.Stop();
@@ -426,8 +446,8 @@ void KinAnimController::Update()
     if (sIdle.carryOverlay)
         sIdle.carryOverlay(*this);
     TraceStep(Step::Posture);
-    if (sIdle.posture)
-        sIdle.posture(*this);
+    if (sMotion.postureUpdate)
+        sMotion.postureUpdate(*this);
     EndOfPosture();
     TraceStep(Step::OutfitCheck);
     UpdateOutfit();

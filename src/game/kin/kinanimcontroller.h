@@ -18,9 +18,10 @@
 // library installs (`SetAnimateHandlers`, animation/animateprimitives.h), and the embedded carry and
 // attention controller is the one its maker makes (kin/kincarry.h); none installed, an animate answers 0 and
 // there is no carry controller. The idles, gestures, mood and carry overlays are the animation library's too
-// (`SetIdleHooks`, animation/idles.h). What lies behind the route and posture operations is not here yet:
-// those steps call the companion trace (`SetTrace`) in the order they run, and the operations answer what a
-// person that plays nothing answers (a route that cannot be walked).
+// (`SetIdleHooks`, animation/idles.h), and so are route walking, turning and the postures (`SetMotionHooks`,
+// animation/routewalk.h and animation/postures.h). The steps of the frame call the companion trace
+// (`SetTrace`) in the order they run; with nothing installed the operations answer what a person that plays
+// nothing answers (a route that cannot be walked).
 // Application thread only.
 #pragma once
 
@@ -40,6 +41,7 @@ class EAnimPlayer;
 class ERenderDevice;
 class EShaderPass;
 struct ERenderContext;
+class EAnimTrack;
 class KinCarry;
 class WorldObject;
 class EKin;
@@ -92,12 +94,12 @@ public:
     };
     static void SetEventHooks(const EventHooks& hooks) { sEventHooks = hooks; }
 
-    // The idle behaviour (animation/idles.h): the carry overlay before the posture update, the posture's
-    // handler, the mood overlay that ends it, StartIdle, and the release of the prepared fidget and desperate
-    // idle on Reset and destruction. None installed: nothing idles and StartIdle answers 0.
+    // The idle behaviour (animation/idles.h): the carry overlay before the posture update, the mood overlay
+    // that ends it, StartIdle, and the release of the prepared fidget and desperate idle on Reset and
+    // destruction (the posture's idle handlers are the posture update's, `MotionHooks`). None installed:
+    // nothing idles and StartIdle answers 0.
     struct IdleHooks {
         void (*carryOverlay)(KinAnimController& controller) = nullptr;
-        void (*posture)(KinAnimController& controller) = nullptr;
         void (*mood)(KinAnimController& controller) = nullptr;
         s64  (*startIdle)(KinAnimController& controller) = nullptr;
         void (*release)(KinAnimController& controller) = nullptr;
@@ -107,6 +109,21 @@ public:
     // What the person's status bits answer (bit 0x1 keeps the shadow's box as it is); none installed: 0.
     using StatusBits = u32 (*)(const PersonKin* instance);
     static void SetStatusBits(StatusBits status) { sStatusBits = status; }
+
+    // The animation code behind walking, turning and the postures (animation/routewalk.h,
+    // animation/postures.h). None installed: a route is taken and stopped at once and walks nowhere, no
+    // posture handler runs and there is nothing to release.
+    struct MotionHooks {
+        void (*startRoute)(KinAnimController& c, f32 distance) = nullptr;
+        s32  (*stepRoute)(KinAnimController& c) = nullptr;
+        s32  (*stopRoute)(KinAnimController& c) = nullptr;
+        void (*followRoute)(KinAnimController& c) = nullptr;     // walk state 1, phases up to 5
+        void (*bodyTurn)(KinAnimController& c) = nullptr;        // phases 6 to 8
+        void (*directControl)(KinAnimController& c) = nullptr;   // the selected person outside routes
+        void (*postureUpdate)(KinAnimController& c) = nullptr;   // the posture choice and its handler
+        void (*releaseHolds)(KinAnimController& c) = nullptr;    // the motive walks and the rest animation
+    };
+    static void SetMotionHooks(const MotionHooks& hooks) { sMotion = hooks; }
 
     KinAnimController();
     ~KinAnimController() override;
@@ -126,7 +143,7 @@ public:
     s64  WaitForOutfit() override;                                            // kin/kinoutfits.cpp: 1 done, 2 yield
     void OnSnap() override {}
     void StartRoute(f32 distance) override;
-    s32  StepRoute() override { return 0; }                                   // the route cannot be walked yet
+    s32  StepRoute() override;                                                // 2 walking, 1 arrived, 0 not
     s32  StopRoute() override;                                                // 1 when not walking a route
     bool IsRouting() override { return walkState != 0; }
     bool CanRoute() override { return true; }
@@ -208,6 +225,9 @@ public:
 
     // ---- Accessors ----------------------------------------------------------------------------------
     PersonInterface* GetOwner() const { return owner; }
+    u32  StatusBitsOfPerson() const { return sStatusBits && instance ? sStatusBits(instance) : 0u; }
+    bool IsWalking() const { return walkState == 1; }
+    bool IsDirectlyControlled() const { return posture >= 9 && posture <= 14; }
     PersonKin*   GetInstance() const { return instance; }
     Person*      OwnerPerson() const;                                         // the owner when it is a person
     EKin*        InstanceKin() const;                                         // the instance when it is an EKin
@@ -309,6 +329,10 @@ public:
     u32  mainRecord = 0;                       // the id word mainAnim points at while the primitives play it
     u32  fxRecord = 0;                         // the id word fxAnim points at
     f32  lastBlendIn = 0.0f;                   // the blend-in time of the main track last started
+    EAnimTrack* turnBlendTrack = nullptr;      // the walk track blended out while turning, null none
+    u32  holdAnimA = 0;                        // the motive walk held for direct control (flag 0x400000)
+    u32  holdAnimB = 0;                        // the motive walk held for routes (flag 0x2000000)
+    u32  restAnim = 0;                         // the rest animation asked for (flag 0x40000)
 
 private:
     static void FireMain(void* user, const KinEventWindow& window);
@@ -329,6 +353,7 @@ private:
     static AnimateHandlers sAnimate;
     static EventHooks      sEventHooks;
     static IdleHooks       sIdle;
+    static MotionHooks     sMotion;
     static inline const CostumeTable* sCostumes = nullptr;
     static inline OutfitLock          sOutfitLock = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "anim/e_ranim.h"
 #include "animation/animateprimitives.h"
 #include "simulator/interpreter/stackframe.h"
+#include "simulator/world/worldglobals.h"
 #include "stream_test_support.h"
 
 namespace animationtest {

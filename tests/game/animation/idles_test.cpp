@@ -6,6 +6,7 @@
 #include <map>
 
 #include "animation/idles.h"
+#include "animation/postures.h"
 #include "description/kindescription.h"
 #include "foundation/random.h"
 #include "heap_test_support.h"
@@ -583,15 +584,15 @@ TEST_F(IdlesTest, TheHeldLoopStartsALoadedDesperateIdleOnTheMainTrack)
 
 TEST_F(IdlesTest, TheHeldPostureFollowsTheCurrentTrack)
 {
-    EXPECT_EQ(idles::HeldPosture(*c), 0) << "no current track";
+    EXPECT_EQ(postures::ChoosePosture(*c), 0) << "no current track";
     PlayBaseIdle();
-    EXPECT_EQ(idles::HeldPosture(*c), 0);
+    EXPECT_EQ(postures::ChoosePosture(*c), 0);
     ASSERT_NE(Player()->StartTrack(animate::kTrackMain, kWave), nullptr);
-    EXPECT_EQ(idles::HeldPosture(*c), 5);
+    EXPECT_EQ(postures::ChoosePosture(*c), 5);
     ASSERT_NE(Player()->StartTrack(animate::kTrackMainIdle, kWalk), nullptr);
-    EXPECT_EQ(idles::HeldPosture(*c), 7);
+    EXPECT_EQ(postures::ChoosePosture(*c), 7);
     person->SetPersonData(40, 1);
-    EXPECT_EQ(idles::HeldPosture(*c), 6);
+    EXPECT_EQ(postures::ChoosePosture(*c), 6);
     Frame();
     EXPECT_EQ(c->posture, 6);
 }

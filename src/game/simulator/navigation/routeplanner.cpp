@@ -467,6 +467,36 @@ void RoutePlanner::RejectChosenGoal(RouteRequest& request)
     request.bestScore = -1;
 }
 
+void RoutePlanner::NearestRoutePoint(const std::vector<RoutePoint>& route, FinePoint* point, s32 index)
+{
+    const s32 lastWalkable = s32(route.size()) - 2;
+    const s32 from = index > 0 ? index - 1 : 0;
+    const s32 to = index > 0 ? index : index == 0 ? 1 : lastWalkable;
+    if (lastWalkable < 0 || from < 0 || to > lastWalkable || from > to)
+        return;
+    auto squared = [point](f64 first, f64 second) {
+        const f64 a = first - point->first, b = second - point->second;
+        return a * a + b * b;
+    };
+    FinePoint best{route[size_t(from)].x, route[size_t(from)].y};
+    f64 bestDistance = squared(best.first, best.second);
+    for (s32 i = from; i < to; ++i) {
+        const RoutePoint& a = route[size_t(i)];
+        const RoutePoint& b = route[size_t(i + 1)];
+        const f64 da = f64(b.x) - a.x, db = f64(b.y) - a.y;
+        const f64 length = da * da + db * db;
+        f64 t = length > 0.0 ? ((point->first - a.x) * da + (point->second - a.y) * db) / length : 0.0;
+        t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : t;
+        const FinePoint projected{s32(std::lround(a.x + t * da)), s32(std::lround(a.y + t * db))};
+        const f64 distance = squared(projected.first, projected.second);
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = projected;
+        }
+    }
+    *point = best;
+}
+
 RouteWaypoint* RoutePlanner::GetCurrentWaypoint(RouteRequest& request)
 {
     const s32 index = request.currentWaypoint;

@@ -70,6 +70,12 @@ public:
     static void      Plan(RouteRequest& request);
     // Appends the route points (first y, then x) to `points`; false without a route.
     static bool      SearchRegions(RouteRequest& request, std::vector<RoutePoint>& points);
+    // Replaces the point by its nearest point on route segments (points {first, second}, the last only a
+    // facing): index > 0 the segment from point index - 1 to index, 0 the first segment, negative every
+    // segment up to the last walkable point. The first point of the range is the first candidate; each
+    // projection (clamped to the segment, rounded to whole fine units) strictly nearer replaces it. Nothing
+    // changes when the range lies outside the walkable points.
+    static void      NearestRoutePoint(const std::vector<RoutePoint>& route, FinePoint* point, s32 index);
     static RouteWaypoint* GetCurrentWaypoint(RouteRequest& request);   // null: none
     static void      ClearWaypoints(RouteRequest& request);             // no waypoints, index -1
     // Whether the object never blocks the request: a soft object held in or on another one, or one that
