@@ -70,9 +70,12 @@ s32 MainMenuChoice()
     return flow.mainMenuScreen ? flow.mainMenuScreen->GetMainMenuChoice() : -1;
 }
 
+// The registry in use (the published one, else the program's own object).
+GameRegistry& Registry() { return gGameRegistry ? *gGameRegistry : gTheGameRegistry; }
+
 void ClearPlayerChoices()
 {
-    RegistryPlayWords& words = gTheGameRegistry.GetPlayWords();
+    RegistryPlayWords& words = Registry().GetPlayWords();
     words.familyWord[0] = 0;
     words.familyWord[1] = 0;
 }
@@ -727,7 +730,7 @@ void M2MTarget::StartLoading()
 
 void M2MTarget::StartLoadedGame()
 {
-    RegistryPlayWords& words = gTheGameRegistry.GetPlayWords();
+    RegistryPlayWords& words = Registry().GetPlayWords();
     words.familyWord[0] = mDefaultChoice;
     words.familyWord[1] = 0;
     HUDPanel::ResetPanels();
