@@ -192,10 +192,9 @@ M2MTarget::~M2MTarget()
     }
     UnregisterAll();
     mFlow.reset();
-    // The dialog screen may still hold this record (a question left open): take it back before it goes.
+    // The dialog screen may still hold this record (a question left open): it lets go before the record goes.
     if (UIDialogScreen* screen = UIDialogScreen::Get())
-        if (screen->Holds(this))
-            screen->HideDialog();
+        screen->Forget(this);
 }
 
 void M2MTarget::TearDown()

@@ -578,3 +578,19 @@ TEST_F(M2MTest, DeletingTheSelectorMidwayTearsDownWhateverItFinds)
 }
 
 } // namespace m2mtarget_test
+
+namespace m2mtarget_test {
+
+TEST_F(M2MTest, DeletingTheSelectorWithItsQuestionUpLeavesTheBoxNothingOfIt)
+{
+    Make(M2MTarget::kFromQuit);
+    EXPECT_EQ(Question(), u"Save before quitting?");
+    const UIDialogData* record = selector.get();
+    EXPECT_TRUE(dialog->Holds(record));
+    selector.reset();
+    EXPECT_FALSE(dialog->Holds(record));
+    RunUntilDialog(G2DTarget::kIdle);   // the box closes by itself and calls nothing of the record
+    EXPECT_EQ(UIDB::GetInt("MEM_destination"), -1);
+}
+
+} // namespace m2mtarget_test
