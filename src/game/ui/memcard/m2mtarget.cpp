@@ -224,8 +224,10 @@ char* M2MTarget::GetVariable(const char* variable)
     if (!variable)
         return nullptr;
     const char* n = uinames::SkipPlayerDigit(variable);
-    if (Is(n, "M2M_exists"))
+    if (Is(n, "M2M_exists")) {
+        mLoaded = true;
         return uinames::AnswerText("loaded");
+    }
     if (Is(n, "M2M_swf_boxWidth"))
         return AnswerNumber(kBoxWidth);
     if (Is(n, "M2M_swf_boxHeight"))
@@ -374,7 +376,6 @@ void M2MTarget::BuildList()
         measure.Parse(0.0f, 0.0f, f32(kBodyWidth), 448.0f, kWhite, 0, mBodyText.CStr(), kBodyTextSize);
         bodyHeight = measure.GetHeight();
     }
-    mBodyHeight = s32(bodyHeight);
     const s32 n = mItemCount;
     const f32 total = bodyHeight + (n > 0 ? f32(22 + 30 * n) : 0.0f);
     mBoxHeight = s32(total + 24.0f);

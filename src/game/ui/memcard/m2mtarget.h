@@ -99,6 +99,7 @@ public:
     void OnClosed() override;
 
     // ---- What tests read ----
+    bool       IsLoaded() const { return mLoaded; }   // the movie has asked "M2M_exists"
     s32        GetStep() const { return mStep; }
     s32        GetMode() const { return mMode; }
     s32        GetCursor() const { return mCursor; }
@@ -163,5 +164,5 @@ private:
     s32        mPlayer = 0;
     u32        mFromCak = 0;
     s32        mSource = 0;
-    s32        mBodyHeight = 0;
+    bool       mLoaded = false;
 };

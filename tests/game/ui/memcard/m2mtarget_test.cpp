@@ -98,7 +98,7 @@ protected:
              {"ngc_yesno_savebeforequit_body", u"Save before quitting?"},
              {"ngc_yesno_nosavebeforequit_body", u"Quit without saving?"}})});
         std::string problem;
-        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof gActions / sizeof gActions[0], &problem)) << problem;
+        ASSERT_TRUE(uiflow::StartWithPads(flow, actions, actionCount, &problem)) << problem;
         uiflow::AllowDirections();
         flow.UseDouble("G2D");
         UIDB::Create();
@@ -208,6 +208,8 @@ protected:
         return false;
     }
 
+    EControllerAction*               actions = gActions;
+    u32                              actionCount = sizeof gActions / sizeof gActions[0];
     uiflow::Harness                  flow;
     std::unique_ptr<UIScreenManager> screens;
     std::unique_ptr<G2DTarget>       dialog;
@@ -591,6 +593,100 @@ TEST_F(M2MTest, DeletingTheSelectorWithItsQuestionUpLeavesTheBoxNothingOfIt)
     EXPECT_FALSE(dialog->Holds(record));
     RunUntilDialog(G2DTarget::kIdle);   // the box closes by itself and calls nothing of the record
     EXPECT_EQ(UIDB::GetInt("MEM_destination"), -1);
+}
+
+} // namespace m2mtarget_test
+
+namespace m2mtarget_test {
+
+// The game's own buttons for the movies' keys: A and B as the game's action table has them (actions 5 and 6:
+// the movie's keys 120 and 116, which the movies read as select and cancel), and the pad's directions.
+EControllerAction gGameActions[] = {
+    {5, kButtonA}, {6, kButtonB}, {1, kButtonPadUp}, {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight},
+};
+
+// The sample disc's own movies in the harness: the root movie loads the card selector's movie (q7x_m2m.txt)
+// when the selector opens screen 48, and the pad's presses reach the selector only through its key writes.
+class M2MMovieTest : public M2MTest {
+protected:
+    void SetUp() override
+    {
+        actions = gGameActions;
+        actionCount = sizeof gGameActions / sizeof gGameActions[0];
+        M2MTest::SetUp();
+        flow.UseDouble("");
+        std::string problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_g2d", &problem)) << problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_m2m", &problem)) << problem;
+    }
+    // One press of the pad, then frames for the movie and the selector, noting each mode the selector takes.
+    void PressAndWait(u16 button, u32 frames = 4)
+    {
+        flow.Run({{flow.Frame() + 1, 0, button}, {flow.Frame() + 2, 0, 0}}, 2);
+        Frames(frames);
+    }
+    void Frames(u32 count)
+    {
+        for (u32 i = 0; i < count; ++i) {
+            flow.Frames(1);
+            if (selector && (modes.empty() || modes.back() != selector->GetMode()))
+                modes.push_back(selector->GetMode());
+        }
+    }
+    std::vector<s32> modes;
+};
+
+TEST_F(M2MMovieTest, TheSaveListIsWalkedWithThePadThroughTheSelectorsMovie)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
+    UIDB::SetInt("MEM_source", M2MTarget::kFromOptions);
+    selector = std::make_unique<M2MTarget>();
+    modes.push_back(selector->GetMode());
+    for (int i = 0; i < 90 && !selector->IsLoaded(); ++i)
+        Frames(1);
+    ASSERT_TRUE(selector->IsLoaded()) << "the selector's movie did not load";
+    Frames(4);
+    ASSERT_EQ(selector->GetMode(), M2MTarget::kListShown);
+    EXPECT_EQ(selector->GetCursor(), 0);
+
+    PressAndWait(PAD_BUTTON_DOWN);
+    EXPECT_EQ(selector->GetCursor(), 1);
+    PressAndWait(PAD_BUTTON_A);   // slot 1 holds no card
+    EXPECT_EQ(selector->GetSelectedCard(), M2MTarget::kNoSelection);
+    EXPECT_TRUE(log.made.empty());
+    PressAndWait(PAD_BUTTON_UP);
+    EXPECT_EQ(selector->GetCursor(), 0);
+    PressAndWait(PAD_BUTTON_A);
+    EXPECT_EQ(selector->GetSelectedCard(), 0);
+    EXPECT_EQ(log.made, (std::vector<Made>{{CardFlowKind::kSave, 0, 0}}));
+
+    Flows();
+    log.status = {CardFlow::kDone};
+    Frames(4);
+    EXPECT_EQ(Flows(), std::vector<s32>{39});
+    EXPECT_EQ(UIDB::GetInt("MEM_result"), 1);
+    screens->UnloadScreen(M2MTarget::kScreen);   // the owner's state takes the screen away
+    Frames(6);
+    EXPECT_EQ(modes, (std::vector<s32>{1, 2, 0, 3, 4, 5}));
+}
+
+TEST_F(M2MMovieTest, CancelOnThePadLeavesTheListUnsaved)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
+    UIDB::SetInt("MEM_source", M2MTarget::kFromOptions);
+    selector = std::make_unique<M2MTarget>();
+    for (int i = 0; i < 90 && !(selector->IsLoaded() && selector->IsListReady()); ++i)
+        Frames(1);
+    ASSERT_TRUE(selector->IsListReady());
+    Flows();
+    PressAndWait(PAD_BUTTON_B);
+    EXPECT_EQ(Flows(), std::vector<s32>{39});
+    EXPECT_EQ(UIDB::GetInt("MEM_result"), 0);
+    EXPECT_TRUE(log.made.empty());
 }
 
 } // namespace m2mtarget_test
