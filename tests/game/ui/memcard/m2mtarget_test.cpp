@@ -190,6 +190,13 @@ protected:
         ASSERT_EQ(selector->GetMode(), M2MTarget::kListShown);
         ASSERT_TRUE(selector->IsListReady());
     }
+    // The save list with a card in slot 0 only, on screen and taking buttons.
+    void OpenSaveList()
+    {
+        Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
+        Make(M2MTarget::kFromOptions);
+        RunUntilList();
+    }
     // The colour and alpha a reflow gave the item's text last.
     static std::string ItemColour(const Texts& reflows, s32 item)
     {
@@ -324,9 +331,7 @@ TEST_F(M2MTest, TheSaveListIsLaidOutAndItsCursorSkipsNothingButTakesOnlyACard)
 
 TEST_F(M2MTest, CancellingTheSaveListHandsBackUnsaved)
 {
-    Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
-    Make(M2MTarget::kFromOptions);
-    RunUntilList();
+    OpenSaveList();
     Write("0M2M_CANCEL_BUTTON");
     flow.Frames(2);
     EXPECT_EQ(UIDB::GetInt("MEM_result"), 0);
@@ -545,9 +550,7 @@ TEST_F(M2MTest, FlowStatusesOfASaveTurnIntoQuestionsAbortsOrEnds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log = FlowLog{};
-        Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
-        Make(M2MTarget::kFromOptions);
-        RunUntilList();
+        OpenSaveList();
         Write("0M2M_X_BUTTON");
         flow.Frames(1);
         ASSERT_EQ(log.made.size(), 1u);
@@ -567,9 +570,7 @@ TEST_F(M2MTest, FlowStatusesOfASaveTurnIntoQuestionsAbortsOrEnds)
 
 TEST_F(M2MTest, DeletingTheSelectorMidwayTearsDownWhateverItFinds)
 {
-    Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
-    Make(M2MTarget::kFromOptions);
-    RunUntilList();
+    OpenSaveList();
     Write("0M2M_X_BUTTON");
     flow.Frames(1);
     ASSERT_EQ(log.made.size(), 1u);
