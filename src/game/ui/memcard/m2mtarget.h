@@ -163,6 +163,5 @@ private:
     s32        mCursor = 0;
     s32        mPlayer = 0;
     u32        mFromCak = 0;
-    s32        mSource = 0;
     bool       mLoaded = false;
 };
