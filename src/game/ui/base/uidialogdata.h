@@ -34,6 +34,9 @@ public:
     virtual u32  IsDialogUp() const = 0;                  // 1 from a show until the end of the dialog
     // Whether the record is the one shown or the one waiting, until its last delegate has run.
     virtual bool Holds(const UIDialogData* data) const = 0;
+    // The record is going away: the screen lets go of it and calls none of its delegates any more (a box it
+    // shows closes). Base: nothing, for screens that keep no record.
+    virtual void Forget(const UIDialogData* data) { (void)data; }
 
     static UIDialogScreen* Get();
     static void            Install(UIDialogScreen* screen);   // null: none

@@ -353,6 +353,21 @@ void G2DTarget::HideDialog()
     mShownCallback = mSelectionCallback = nullptr;
 }
 
+void G2DTarget::Forget(const UIDialogData* data)
+{
+    if (!data)
+        return;
+    if (mPending == data)
+        mPending = nullptr;
+    if (mShown != data)
+        return;
+    // The box keeps its own copies of the texts; only the delegates live in the record.
+    mShown = nullptr;
+    mShownCallback = mSelectionCallback = mClosedCallback = nullptr;
+    if (mState == kShown)
+        mState = kCloseRequested;
+}
+
 void G2DTarget::HideDialogRunCallbacks()
 {
     if (mState != kShown) {

@@ -67,6 +67,7 @@ public:
     void HideDialogRunCallbacks();
     void ExecuteDialogClosedCallback();
     bool Holds(const UIDialogData* data) const override { return data && (data == mShown || data == mPending); }
+    void Forget(const UIDialogData* data) override;
 
     // ---- The movie ----
     void      SetVariable(const char* name, const char* value) override;
