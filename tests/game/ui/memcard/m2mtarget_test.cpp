@@ -690,4 +690,44 @@ TEST_F(M2MMovieTest, CancelOnThePadLeavesTheListUnsaved)
     EXPECT_TRUE(log.made.empty());
 }
 
+// A create-a-character screen's movie stays on its own level under the selector's: the player leaving
+// create-a-character is asked to save over the screen, whose movie hears the pad again once the selector goes.
+TEST_F(M2MMovieTest, TheSelectorsMovieLeavesTheCreateACharacterScreensMovieInPlace)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    std::string problem;
+    ASSERT_TRUE(flow.AddMovie("cak_main", &problem, "CBA")) << problem;
+    flow.CallRoot("cmdProc", {"LoadCustomScreen", "CBA"});
+    Frames(4);
+    const auto navigation = [this] {
+        std::vector<std::string> writes;
+        for (const uiflow::Write& write : flow.TakeWrites())
+            if (write.name == "CAK_subnav")
+                writes.push_back(write.value);
+        return writes;
+    };
+    navigation();
+    PressAndWait(PAD_BUTTON_DOWN, 1);
+    ASSERT_EQ(navigation(), std::vector<std::string>{"0100"}) << "the screen's movie is in and hears the pad";
+
+    Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
+    UIDB::SetInt("MEM_source", M2MTarget::kFromOptions);
+    selector = std::make_unique<M2MTarget>();
+    for (int i = 0; i < 90 && !(selector->IsLoaded() && selector->IsListReady()); ++i)
+        Frames(1);
+    ASSERT_TRUE(selector->IsListReady()) << "the selector's movie came in beside the screen's";
+    PressAndWait(PAD_BUTTON_DOWN);
+    EXPECT_EQ(selector->GetCursor(), 1);
+    PressAndWait(PAD_BUTTON_B);
+    EXPECT_EQ(Flows(), std::vector<s32>{39});
+    screens->UnloadScreen(M2MTarget::kScreen);
+    Frames(6);
+    selector.reset();
+    navigation();
+    PressAndWait(PAD_BUTTON_DOWN, 1);
+    // (its movie heard the presses the selector took too: the screen itself ignores them while it waits)
+    EXPECT_EQ(navigation().size(), 1u) << "the screen's movie is still the one on its level";
+}
+
 } // namespace m2mtarget_test
