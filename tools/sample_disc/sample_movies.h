@@ -39,6 +39,7 @@ extern const char* const kMenuMovie;
 extern const char* const kDialogMovie;
 extern const char* const kCreditsMovie;
 extern const char* const kMessageMovie;
+extern const char* const kCardSelectorMovie;   // the card selector (screen 48)
 bool AddMovies(const std::string& sources, std::vector<Resource>* out, std::string* problem);
 
 }   // namespace sampledisc

@@ -198,6 +198,12 @@ public:
     // True when player 1's control object is not targeting (mode 1 with a target); in a two-player game only
     // when that holds for player 2 as well.
     bool        TestPlayerControlStates() const;
+    // True when the player's (0 or 1) selected person refuses that the game be saved on quit or build and buy
+    // be offered: the person's own test, which the people code installs (`SetSelectionBlockingTest`). False
+    // without a selected person, for another player number, or while no test is installed.
+    using SelectionBlockingTest = bool (*)(WorldObjectImpl* person);
+    bool        IsPlayerSelectionBlocking(s32 player) const;
+    static void SetSelectionBlockingTest(SelectionBlockingTest test);
     PlayerInputSlots* GetControllerSlots() const { return mControllerSlots; }
     void        SetActivePlayerControl(void* control) { mActivePlayerControl = control; }
     void*       GetActivePlayerControl() const { return mActivePlayerControl; }

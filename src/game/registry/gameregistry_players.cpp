@@ -191,6 +191,20 @@ bool GameRegistry::TestPlayerControlStates() const
     return !gGameFlowFlags.twoPlayer || !IsTargeting(1);
 }
 
+namespace {
+GameRegistry::SelectionBlockingTest sSelectionBlockingTest = nullptr;
+} // namespace
+
+void GameRegistry::SetSelectionBlockingTest(SelectionBlockingTest test) { sSelectionBlockingTest = test; }
+
+bool GameRegistry::IsPlayerSelectionBlocking(s32 player) const
+{
+    if (player < 0 || player > 1)
+        return false;
+    WorldObjectImpl* person = mSelections[player];
+    return person && sSelectionBlockingTest && sSelectionBlockingTest(person);
+}
+
 void GameRegistry::SetUpPlayerLotViews()
 {
     for (u32 player = 0; player < kPlayers; ++player)

@@ -102,7 +102,10 @@ public:
     s32 catalogFlag = -1;
 };
 
-class M2MTarget : public InGameScreen {};   // the memory-card select dialog
+// The memory-card select dialog. The real selector (ui/memcard/m2mtarget.h) bears the name `M2MTarget`; the
+// stand-in has a name of its own, so that a program holding both never mixes the two classes up.
+class M2MStandIn : public InGameScreen {};
+using M2MTarget = M2MStandIn;
 class OPTTarget : public InGameScreen {};   // the handheld's options
 class INGTarget : public InGameScreen {};   // ingredients
 

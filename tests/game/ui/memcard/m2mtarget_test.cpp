@@ -1,0 +1,733 @@
+// The card selector through the flow-test harness (the real UI host and player, the root dispatcher, the screen
+// manager, the real dialog screen with the movie double answering screens 47 and 48, the card substitute's
+// slots): its construction, the save list with its layout, cursor, selection and cancel, the quit and
+// create-a-character questions, the card check before a new game, loading, and the flows' statuses, with card
+// flow doubles that record each creation and answer scripted statuses.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../registry/registry_fixture.h"
+#include "../framework/dialogs/dialog_flow_reads.h"
+#include "flow/gameflow.h"
+#include "hud/h2dtarget.h"
+#include "input/e_controller.h"
+#include "input/e_controllermanager.h"
+#include "memcard/memcardflow.h"
+#include "registry/gameregistry.h"
+#include "sdk_test.h"
+#include "simulator/world/worldglobals.h"
+#include "stubs/memcard_hudpanels_stub.h"
+#include "stubs/wm_gameflow_stub.h"
+#include "ui/base/uidb.h"
+#include "ui/framework/dialogs/g2dtarget.h"
+#include "ui/framework/dispatch/flowgototarget.h"
+#include "ui/framework/input/jotbuttonfilters.h"
+#include "ui/framework/registries/uiscreenmanager.h"
+#include "ui/framework/targets/uihandlerlist.h"
+#include "ui/framework/targets/uilists.h"
+#include "ui/framework/targets/uishaderregistry.h"
+#include "ui/framework/targets/uisoundregistry.h"
+#include "ui/memcard/m2mtarget.h"
+#include "ui_flow_harness.h"
+#include "ui_test_font.h"
+
+namespace m2mtarget_test {
+
+using registrytest::Strings;
+using Texts = std::vector<std::string>;
+
+EControllerAction gActions[] = {
+    {8, kButtonA}, {7, kButtonB}, {1, kButtonPadUp}, {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight},
+    {5, kButtonA}, {6, kButtonB},
+};
+
+// Every card flow made, and the statuses the test scripts for them (by the order they were made).
+struct Made {
+    CardFlowKind kind;
+    s32          slot;
+    u32          flags;
+    bool operator==(const Made&) const = default;
+};
+struct FlowLog {
+    std::vector<Made> made;
+    std::vector<s32>  status;   // of the flow made n-th; running (0) when not scripted
+    u32               deleted = 0;
+};
+
+class FlowDouble : public CardFlow {
+public:
+    FlowDouble(FlowLog* log, u32 index) : mLog(log), mIndex(index) {}
+    ~FlowDouble() override { ++mLog->deleted; }
+    s32 GetStatus() override { return mIndex < mLog->status.size() ? mLog->status[mIndex] : kRunning; }
+
+private:
+    FlowLog* mLog;
+    u32      mIndex;
+};
+
+class MenuDouble : public FlowMainMenu {
+public:
+    explicit MenuDouble(s32 choice) : choice(choice) {}
+    void ResetMenuState(bool) override {}
+    s32  GetMainMenuChoice() const override { return choice; }
+    s32  choice;
+};
+
+class M2MTest : public registrytest::RegistryFixture {
+protected:
+    void SetUp() override
+    {
+        RegistryFixture::SetUp();
+        gGameRegistry = &WithUIText({Strings(
+            "MemCardStrings",
+            {{"yes", u"Yes"},
+             {"no", u"No"},
+             {"cancel", u"Cancel"},
+             {"retry", u"Retry"},
+             {"ngc_continue", u"Continue"},
+             {"ngc_savegame_cardselect_body", u"Save to which card?"},
+             {"ngc_loadgame_cardselect_body", u"Load from which card?"},
+             {"ngc_info_cardselect_memcard1", u"Slot A"},
+             {"ngc_info_cardselect_memcard2", u"Slot B"},
+             {"ngc_boot_nomemcard_body", u"No memory card."},
+             {"ngc_yesno_loadgame_continue_nomem_body", u"Go on without a card?"},
+             {"ngc_yesno_savebeforecasexit_body", u"Save your family?"},
+             {"ngc_yesno_savebeforequit_body", u"Save before quitting?"},
+             {"ngc_yesno_nosavebeforequit_body", u"Quit without saving?"}})});
+        std::string problem;
+        ASSERT_TRUE(uiflow::StartWithPads(flow, actions, actionCount, &problem)) << problem;
+        uiflow::AllowDirections();
+        flow.UseDouble("G2D");
+        UIDB::Create();
+        screens = std::make_unique<UIScreenManager>();
+        dialog = std::make_unique<G2DTarget>();
+        GameFlow::Get().Reset();
+        SetCardFlowMaker([this](CardFlowKind kind, s32 slot, u32 flags, M2MTarget&) {
+            log.made.push_back({kind, slot, flags});
+            return std::make_unique<FlowDouble>(&log, u32(log.made.size() - 1));
+        });
+        Cards(SubCardDevice::None, SubCardDevice::None);
+        HUDPanel::sResets = 0;
+        MemCardFlow::ResetWords();
+    }
+    void TearDown() override
+    {
+        selector.reset();
+        dialog.reset();
+        screens.reset();
+        while (H2DTarget::GetPauseCount() > 0)
+            H2DTarget::PopGamePause(0);
+        SetCardFlowMaker(nullptr);
+        gWorldGlobals = nullptr;
+        gGameFlowFlags.twoPlayer = 0;
+        GameFlow::Get().Reset();
+        gGameRegistry->GetPlayWords().Reset();
+        Cards(SubCardDevice::MemoryCard, SubCardDevice::MemoryCard);
+        UIDB::Destroy();
+        uiflow::StopWithPads(flow);
+        RegistryFixture::TearDown();
+    }
+
+    static void Cards(SubCardDevice slot0, SubCardDevice slot1)
+    {
+        SubCardSetDevice(0, slot0);
+        SubCardSetDevice(1, slot1);
+    }
+    void Menu(s32 choice) { GameFlow::Get().mainMenuScreen = std::make_unique<MenuDouble>(choice); }
+    void Make(s32 source, u32 frames = 1)
+    {
+        UIDB::SetInt("MEM_source", source);
+        selector = std::make_unique<M2MTarget>();
+        flow.Frames(frames);
+    }
+    void Write(const char* name, const char* value = "0") { flow.Host()->OnSetMember(name, value); }
+    std::string Read(const char* name) { return dialogflow::Read(flow, name); }
+    std::u16string Text(const char* name)
+    {
+        char16_t* answer = UIGetLocalizableHandlers()->DispatchLocalizable(name, name);
+        std::u16string text = answer ? std::u16string(answer) : u"<null>";
+        JotViewer::Free(answer);
+        return text;
+    }
+    Texts Reflows() { return dialogflow::Commands(flow, "Reflow"); }
+    std::vector<s32> Flows()
+    {
+        std::vector<s32> codes;
+        for (const uiflow::FlowRequest& r : flow.TakeFlowRequests())
+            codes.push_back(r.code);
+        return codes;
+    }
+    void RunUntilDialog(s32 state)
+    {
+        for (int i = 0; i < 300 && dialog->GetState() != state; ++i)
+            flow.Frames(1);
+        ASSERT_EQ(dialog->GetState(), state);
+    }
+    // The question on screen: its body, and then the answer given by moving down `downs` times and taking it
+    // (or cancelling), and the frames until the box has gone and the selector has acted.
+    std::u16string Question()
+    {
+        RunUntilDialog(G2DTarget::kShown);
+        return Text("0G2D_body_text");
+    }
+    void Answer(s32 downs, bool cancel = false)
+    {
+        RunUntilDialog(G2DTarget::kShown);
+        for (s32 i = 0; i < downs; ++i)
+            Write("0G2D_DPAD_DOWN");
+        Write(cancel ? "0G2D_CANCEL_BUTTON" : "0G2D_X_BUTTON");
+        RunUntilDialog(G2DTarget::kIdle);
+        flow.Frames(3);
+    }
+    // Frames until the list is on screen and takes buttons.
+    void RunUntilList()
+    {
+        for (int i = 0; i < 20 && !(selector->GetMode() == M2MTarget::kListShown && selector->IsListReady()); ++i)
+            flow.Frames(1);
+        ASSERT_EQ(selector->GetMode(), M2MTarget::kListShown);
+        ASSERT_TRUE(selector->IsListReady());
+    }
+    // The save list with a card in slot 0 only, on screen and taking buttons.
+    void OpenSaveList()
+    {
+        Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
+        Make(M2MTarget::kFromOptions);
+        RunUntilList();
+    }
+    // The colour and alpha a reflow gave the item's text last.
+    static std::string ItemColour(const Texts& reflows, s32 item)
+    {
+        const std::string id = "<id>0M2M_item_text" + std::to_string(item) + "</id><clr>";
+        std::string found;
+        for (const std::string& text : reflows)
+            for (size_t at = text.find(id); at != std::string::npos; at = text.find(id, at + 1))
+                found = text.substr(at + id.size(), 8);
+        return found;
+    }
+    static bool Holds(const Texts& texts, const std::string& piece)
+    {
+        for (const std::string& text : texts)
+            if (text.find(piece) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    EControllerAction*               actions = gActions;
+    u32                              actionCount = sizeof gActions / sizeof gActions[0];
+    uiflow::Harness                  flow;
+    std::unique_ptr<UIScreenManager> screens;
+    std::unique_ptr<G2DTarget>       dialog;
+    std::unique_ptr<M2MTarget>       selector;
+    UITestFont                       font;
+    FlowLog                          log;
+};
+
+TEST_F(M2MTest, ConstructionOpensTheScreenRegistersItsNamesAndClaimsPlayerOnesButtons)
+{
+    flow.Host()->filtersEnabled = 1;
+    const u32 before[2] = {JotButtonFilters::GetTop(*flow.Host(), 0), JotButtonFilters::GetTop(*flow.Host(), 1)};
+    UIDB::SetInt("MEM_destination", 3);
+    UIDB::SetInt("MEM_result", 1);
+    Make(99);   // a source without a first action
+    EXPECT_EQ(screens->IsScreenOpen(M2MTarget::kScreen), 1u);
+    EXPECT_EQ(Read("0M2M_exists"), "loaded");
+    EXPECT_EQ(Read("0M2M_swf_boxWidth"), "432");
+    EXPECT_EQ(Read("0M2M_UNKNOWN"), "<null>");
+    EXPECT_EQ(UIShaderRegistry::Get()->GetShaderId("0M2M_icon"), M2MTarget::kIconShader);
+    EXPECT_STREQ(UIShaderRegistry::Get()->GetGroup("0M2M_icon"), "0M2MTarget");
+    UISoundRegistry* sounds = selector->soundRegistry;
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_EQ(sounds->Find("M2M_NAVIGATE_SOUND"), 6597653u);
+    EXPECT_EQ(sounds->Find("M2M_SELECT_SOUND"), 927718634u);
+    EXPECT_EQ(sounds->Find("M2M_BADSELECT_SOUND"), 76212559u);
+    EXPECT_NE(selector->GetButtonFilter(0), 0u);
+    EXPECT_EQ(selector->GetButtonFilter(1), 0u);
+    EXPECT_NE(JotButtonFilters::GetTop(*flow.Host(), 0), before[0]);
+    EXPECT_EQ(UIDB::GetInt("MEM_destination"), -1);
+    EXPECT_EQ(UIDB::GetInt("MEM_result"), 0);
+    EXPECT_EQ(Text("0M2M_body_text"), u"") << "hidden: every text is empty";
+
+    selector.reset();
+    EXPECT_EQ(JotButtonFilters::GetTop(*flow.Host(), 0), before[0]) << "the filter popped";
+    EXPECT_EQ(UIShaderRegistry::Get()->GetShaderId("0M2M_icon"), 0u);
+    EXPECT_EQ(sounds->Find("M2M_NAVIGATE_SOUND"), 0u);
+    EXPECT_EQ(Read("0M2M_exists"), "<null>");
+}
+
+TEST_F(M2MTest, TheSecondPlayerOfATwoPlayerGameHasTheirButtonsClaimed)
+{
+    flow.Host()->filtersEnabled = 1;
+    gGameFlowFlags.twoPlayer = 1;
+    UIDB::SetInt("PlayerNumber", 1);
+    Make(99);
+    EXPECT_EQ(selector->GetButtonFilter(0), 0u);
+    EXPECT_NE(selector->GetButtonFilter(1), 0u);
+}
+
+TEST_F(M2MTest, TheSaveListIsLaidOutAndItsCursorSkipsNothingButTakesOnlyACard)
+{
+    Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
+    Make(M2MTarget::kFromOptions, 0);
+    flow.TakeCalls();
+    flow.Frames(1);
+    const Texts built = Reflows();
+    EXPECT_EQ(Read("0M2M_swf_boxHeight"), "150");
+    EXPECT_EQ(Read("0M2M_swf_boxHeight2"), "66");
+    EXPECT_TRUE(Holds(built, "<id>0M2M_swf_container</id><x>104</x><y>149</y>"));
+    EXPECT_TRUE(Holds(built, "<id>0M2M_body</id><x>136</x><y>177</y><w>368</w>"));
+    EXPECT_TRUE(Holds(built, "<id>0M2M_items</id><x>116</x><y>222</y>"));
+    EXPECT_TRUE(Holds(built, "<id>0M2M_swf</id><swfAnim>a0</swfAnim>"));
+    EXPECT_EQ(ItemColour(built, 0), "0xffffff");
+    EXPECT_EQ(ItemColour(built, 1), "0x7f0000");
+    RunUntilList();
+    EXPECT_EQ(selector->GetCursor(), 0);
+    EXPECT_EQ(Text("0M2M_body_text"), u"Save to which card?");
+    EXPECT_EQ(Text("0M2M_item_text1"), u"Slot B");
+    for (const char* past : {"0M2M_item_text8", "0M2M_item_text9", "0M2M_item_text12"}) {
+        char16_t* answer = selector->GetLocalizable(past);   // straight to the target: no list holds the name
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(std::u16string(answer), u"") << past;
+        JotViewer::Free(answer);
+    }
+
+    flow.TakeCalls();
+    Write("0M2M_DPAD_DOWN");
+    const Texts moved = Reflows();
+    EXPECT_EQ(selector->GetCursor(), 1);
+    EXPECT_EQ(ItemColour(moved, 1), "0xff0000");
+    EXPECT_EQ(ItemColour(moved, 0), "0x050671");
+    Write("0M2M_X_BUTTON");
+    EXPECT_EQ(selector->GetSelectedCard(), M2MTarget::kNoSelection) << "no card in slot 1";
+    Write("0M2M_DPAD_DOWN");
+    EXPECT_EQ(selector->GetCursor(), 0) << "the cursor wraps";
+    Write("0M2M_DPAD_DOWN");
+    Write("0M2M_DPAD_UP");
+    UIDB::SetInt("SelectedMemoryCard", 7);
+    Write("0M2M_X_BUTTON");
+    EXPECT_EQ(selector->GetSelectedCard(), 0);
+    EXPECT_EQ(UIDB::GetInt("SelectedMemoryCard"), 0);
+    EXPECT_EQ(MemCardFlow::GetWords().slot, 0);
+    EXPECT_EQ(selector->GetMode(), M2MTarget::kHidden);
+    EXPECT_EQ(Text("0M2M_body_text"), u"");
+    EXPECT_TRUE(log.made.empty()) << "no card touched before the next update";
+    flow.Frames(1);
+    EXPECT_EQ(log.made, (std::vector<Made>{{CardFlowKind::kSave, 0, 0}}));
+
+    // Done: handed back to the pause menu's game page, and torn down once the screen has gone.
+    log.status = {CardFlow::kDone};
+    flow.Frames(3);
+    EXPECT_EQ(UIDB::GetInt("MEM_result"), 1);
+    EXPECT_EQ(UIDB::GetInt("MEM_destination"), 11);
+    EXPECT_EQ(Flows(), std::vector<s32>{39});
+    EXPECT_EQ(selector->GetMode(), M2MTarget::kWaitForClose);
+    EXPECT_EQ(log.deleted, 1u);
+    screens->UnloadScreen(M2MTarget::kScreen);
+    flow.Frames(3);
+    EXPECT_EQ(selector->GetMode(), M2MTarget::kFinished);
+}
+
+TEST_F(M2MTest, CancellingTheSaveListHandsBackUnsaved)
+{
+    OpenSaveList();
+    Write("0M2M_CANCEL_BUTTON");
+    flow.Frames(2);
+    EXPECT_EQ(UIDB::GetInt("MEM_result"), 0);
+    EXPECT_EQ(UIDB::GetInt("MEM_destination"), 11);
+    EXPECT_EQ(Flows(), std::vector<s32>{39});
+    EXPECT_TRUE(log.made.empty());
+}
+
+TEST_F(M2MTest, ACardPutInWhileTheListShowsRebuildsItTheNextFrame)
+{
+    Cards(SubCardDevice::None, SubCardDevice::MemoryCard);
+    Make(M2MTarget::kFromOptions);
+    RunUntilList();
+    EXPECT_EQ(selector->GetCursor(), 1) << "the first item that takes a card";
+    SubCardSetDevice(1, SubCardDevice::None);
+    SubCardSetDevice(0, SubCardDevice::MemoryCard);
+    flow.TakeCalls();
+    flow.Frames(1);
+    EXPECT_EQ(selector->GetMode(), M2MTarget::kBuildList);
+    flow.Frames(1);
+    const Texts rebuilt = Reflows();
+    EXPECT_EQ(ItemColour(rebuilt, 0), "0xffffff");
+    EXPECT_EQ(selector->GetCursor(), 0);
+}
+
+TEST_F(M2MTest, QuittingAsksToSaveAndEachAnswerLeadsItsOwnWay)
+{
+    struct Case {
+        const char*      name;
+        s32              downs;
+        bool             cancel;
+        std::vector<s32> flows;
+        s32              destination;
+        s32              result;
+    };
+    const Case cases[] = {
+        {"cancel", 2, false, {39}, 11, 0},
+        {"no", 1, false, {1}, 0, 1},
+        {"cancelled", 0, true, {39}, 11, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(M2MTarget::kFromQuit);
+        EXPECT_EQ(Question(), u"Save before quitting?");
+        EXPECT_EQ(dialog->GetSelection(), 0) << "\"yes\" highlighted";
+        EXPECT_EQ(Text("0G2D_sel2"), u"Cancel");
+        Answer(c.downs, c.cancel);
+        flow.Frames(2);
+        EXPECT_EQ(Flows(), c.flows);
+        EXPECT_EQ(UIDB::GetInt("MEM_destination"), c.destination);
+        EXPECT_EQ(UIDB::GetInt("MEM_result"), c.result);
+        selector.reset();
+    }
+}
+
+TEST_F(M2MTest, QuittingAndAnsweringYesOpensTheSaveList)
+{
+    Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
+    Make(M2MTarget::kFromQuit);
+    Answer(0);
+    RunUntilList();
+    EXPECT_EQ(selector->GetStep(), M2MTarget::kSaveChoose);
+}
+
+TEST_F(M2MTest, WhenSavingOnQuitIsNotAllowedTheQuestionIsToLeaveWithoutSaving)
+{
+    WorldGlobals globals;
+    gWorldGlobals = &globals;
+    globals.SetGlobal(24, 1);
+    Make(M2MTarget::kFromQuit);
+    EXPECT_EQ(Question(), u"Quit without saving?");
+    EXPECT_EQ(dialog->GetSelection(), 1) << "\"no\" highlighted";
+    Answer(0);   // "no" is highlighted: taking it stays in the game
+    flow.Frames(2);
+    EXPECT_EQ(Flows(), std::vector<s32>{39});
+    EXPECT_EQ(UIDB::GetInt("MEM_destination"), 11);
+}
+
+TEST_F(M2MTest, LeavingCreateACharacterAsksAndYesOpensTheListWithoutTouchingACard)
+{
+    Cards(SubCardDevice::MemoryCard, SubCardDevice::MemoryCard);
+    Make(M2MTarget::kFromCak);
+    EXPECT_EQ(Question(), u"Save your family?");
+    Answer(0);
+    RunUntilList();
+    EXPECT_TRUE(log.made.empty());
+    Write("0M2M_X_BUTTON");
+    flow.Frames(1);
+    EXPECT_EQ(log.made, (std::vector<Made>{{CardFlowKind::kSave, 0, 1}}));
+}
+
+TEST_F(M2MTest, LeavingCreateACharacterWithoutSavingGoesIntoTheGame)
+{
+    Make(M2MTarget::kFromCak);
+    Answer(1);
+    flow.Frames(2);
+    EXPECT_EQ(UIDB::GetInt("MEM_result"), 1);
+    EXPECT_EQ(UIDB::GetInt("MEM_destination"), 9);
+    EXPECT_EQ(Flows(), std::vector<s32>{FlowGotoTarget::CodeOf("ingame")});
+    EXPECT_TRUE(log.made.empty());
+}
+
+TEST_F(M2MTest, TheCardCheckBeforeANewGameChecksSilentlyThenAcceptsOrAsks)
+{
+    struct Case {
+        const char*       name;
+        std::vector<s32>  status;
+        std::vector<Made> made;
+        std::vector<s32>  flows;
+    };
+    const Case cases[] = {
+        {"slot 1 passes", {5, 1}, {{CardFlowKind::kSave, 0, 250}, {CardFlowKind::kSave, 1, 250}}, {48}},
+        {"slot 1 full",
+         {5, 7},
+         {{CardFlowKind::kSave, 0, 250}, {CardFlowKind::kSave, 1, 250}, {CardFlowKind::kSave, 1, 406}},
+         {}},
+    };
+    Menu(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log = FlowLog{};
+        log.status = c.status;
+        Make(M2MTarget::kFromMainMenu, 6);
+        EXPECT_EQ(log.made, c.made);
+        EXPECT_EQ(Flows(), c.flows);
+        EXPECT_FALSE(dialog->IsDialogUp());
+        EXPECT_EQ(UIDB::GetInt("MEM_destination"), c.flows.empty() ? -1 : 7);
+        selector.reset();
+    }
+}
+
+TEST_F(M2MTest, WithNoCardForANewGameTheQuestionOffersARetryFromSlotZero)
+{
+    Menu(2);
+    log.status = {5, 5};
+    Make(M2MTarget::kFromMainMenu, 4);
+    EXPECT_EQ(Question(), u"No memory card.");
+    EXPECT_EQ(Text("0G2D_sel0"), u"Retry");
+    EXPECT_EQ(Text("0G2D_sel1"), u"Continue");
+    EXPECT_EQ(UIDB::GetInt("SelectedMemoryCard"), 1);
+    EXPECT_EQ(selector->GetStep(), M2MTarget::kAskNoCardForNewGame);
+    Answer(0);
+    ASSERT_EQ(log.made.size(), 3u);
+    EXPECT_EQ(log.made[2], (Made{CardFlowKind::kSave, 0, 250}));
+
+    log.status.push_back(5);
+    log.status.push_back(5);
+    flow.Frames(4);
+    Answer(1);   // continue without a card
+    flow.Frames(2);
+    EXPECT_EQ(Flows(), std::vector<s32>{48});
+    EXPECT_EQ(UIDB::GetInt("MEM_destination"), 7);
+}
+
+TEST_F(M2MTest, LoadingReleasesTheNeighbourhoodAndListsTheCards)
+{
+    gGameRegistry->GetPlayWords().familyWord[0] = 4;
+    gGameRegistry->GetPlayWords().familyWord[1] = 5;
+    Cards(SubCardDevice::None, SubCardDevice::MemoryCard);
+    Menu(0);
+    Make(M2MTarget::kFromMainMenu);
+    EXPECT_EQ(gGameRegistry->GetPlayWords().familyWord[0], 0);
+    EXPECT_EQ(gGameRegistry->GetPlayWords().familyWord[1], 0);
+    RunUntilList();
+    EXPECT_EQ(Text("0M2M_body_text"), u"Load from which card?");
+    Write("0M2M_X_BUTTON");
+    flow.Frames(1);
+    EXPECT_EQ(log.made, (std::vector<Made>{{CardFlowKind::kLoad, 1, 19}}));
+    log.status = {CardFlow::kDone};
+    flow.Frames(3);
+    EXPECT_EQ(gGameRegistry->GetPlayWords().familyWord[0], 1);
+    EXPECT_EQ(gGameRegistry->GetPlayWords().familyWord[1], 0);
+    EXPECT_EQ(HUDPanel::sResets, 1u);
+    EXPECT_EQ(UIDB::GetInt("MEM_destination"), 5);
+    EXPECT_EQ(Flows(), std::vector<s32>{46});
+}
+
+TEST_F(M2MTest, LoadingWithoutACardAsksAndACardPutInShowsTheList)
+{
+    Menu(0);
+    Make(M2MTarget::kFromMainMenu);
+    EXPECT_EQ(Question(), u"Go on without a card?");
+    EXPECT_EQ(Text("0G2D_sel1"), u"Cancel");
+    EXPECT_EQ(selector->GetStep(), M2MTarget::kAskLoadWithoutCard);
+    SubCardSetDevice(0, SubCardDevice::MemoryCard);
+    flow.Frames(1);
+    RunUntilDialog(G2DTarget::kIdle);
+    RunUntilList();
+    EXPECT_EQ(selector->GetStep(), M2MTarget::kLoadChoose);
+}
+
+TEST_F(M2MTest, CancellingTheLoadQuestionGoesBackToTheMainMenu)
+{
+    Menu(0);
+    Make(M2MTarget::kFromMainMenu);
+    Answer(1);
+    flow.Frames(2);
+    EXPECT_EQ(UIDB::GetInt("MEM_destination"), 6);
+    EXPECT_EQ(Flows(), std::vector<s32>{47});
+}
+
+TEST_F(M2MTest, FlowStatusesOfASaveTurnIntoQuestionsAbortsOrEnds)
+{
+    struct Case {
+        const char* name;
+        s32         status;
+        s32         step;          // the step after
+        bool        question;      // question 14 up
+        s32         destination;
+    };
+    const Case cases[] = {
+        {"card lost twice", CardFlow::kCardLostTwice, M2MTarget::kAskSaveWithoutCard, true, -1},
+        {"cancelled", CardFlow::kCancelled, M2MTarget::kSaveChoose, false, 11},
+        {"not a status", 42, M2MTarget::kSaveChoose, false, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log = FlowLog{};
+        OpenSaveList();
+        Write("0M2M_X_BUTTON");
+        flow.Frames(1);
+        ASSERT_EQ(log.made.size(), 1u);
+        Cards(SubCardDevice::None, SubCardDevice::None);
+        log.status = {c.status};
+        flow.Frames(3);
+        EXPECT_EQ(log.deleted, 1u);
+        EXPECT_EQ(selector->GetStep(), c.step);
+        if (c.question) {
+            EXPECT_EQ(Question(), u"Go on without a card?");
+        }
+        EXPECT_EQ(UIDB::GetInt("MEM_destination"), c.destination);
+        selector.reset();
+        flow.Frames(2);
+    }
+}
+
+TEST_F(M2MTest, DeletingTheSelectorMidwayTearsDownWhateverItFinds)
+{
+    OpenSaveList();
+    Write("0M2M_X_BUTTON");
+    flow.Frames(1);
+    ASSERT_EQ(log.made.size(), 1u);
+    selector.reset();
+    EXPECT_EQ(log.deleted, 1u);
+    flow.Frames(2);
+    EXPECT_EQ(screens->IsScreenOpen(M2MTarget::kScreen), 0u);
+}
+
+} // namespace m2mtarget_test
+
+namespace m2mtarget_test {
+
+TEST_F(M2MTest, DeletingTheSelectorWithItsQuestionUpLeavesTheBoxNothingOfIt)
+{
+    Make(M2MTarget::kFromQuit);
+    EXPECT_EQ(Question(), u"Save before quitting?");
+    const UIDialogData* record = selector.get();
+    EXPECT_TRUE(dialog->Holds(record));
+    selector.reset();
+    EXPECT_FALSE(dialog->Holds(record));
+    RunUntilDialog(G2DTarget::kIdle);   // the box closes by itself and calls nothing of the record
+    EXPECT_EQ(UIDB::GetInt("MEM_destination"), -1);
+}
+
+} // namespace m2mtarget_test
+
+namespace m2mtarget_test {
+
+// The game's own buttons for the movies' keys: A and B as the game's action table has them (actions 5 and 6:
+// the movie's keys 120 and 116, which the movies read as select and cancel), and the pad's directions.
+EControllerAction gGameActions[] = {
+    {5, kButtonA}, {6, kButtonB}, {1, kButtonPadUp}, {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight},
+};
+
+// The sample disc's own movies in the harness: the root movie loads the card selector's movie (q7x_m2m.txt)
+// when the selector opens screen 48, and the pad's presses reach the selector only through its key writes.
+class M2MMovieTest : public M2MTest {
+protected:
+    void SetUp() override
+    {
+        actions = gGameActions;
+        actionCount = sizeof gGameActions / sizeof gGameActions[0];
+        M2MTest::SetUp();
+        flow.UseDouble("");
+        std::string problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_g2d", &problem)) << problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_m2m", &problem)) << problem;
+    }
+    // One press of the pad, then frames for the movie and the selector, noting each mode the selector takes.
+    void PressAndWait(u16 button, u32 frames = 4)
+    {
+        flow.Run({{flow.Frame() + 1, 0, button}, {flow.Frame() + 2, 0, 0}}, 2);
+        Frames(frames);
+    }
+    void Frames(u32 count)
+    {
+        for (u32 i = 0; i < count; ++i) {
+            flow.Frames(1);
+            if (selector && (modes.empty() || modes.back() != selector->GetMode()))
+                modes.push_back(selector->GetMode());
+        }
+    }
+    std::vector<s32> modes;
+};
+
+TEST_F(M2MMovieTest, TheSaveListIsWalkedWithThePadThroughTheSelectorsMovie)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
+    UIDB::SetInt("MEM_source", M2MTarget::kFromOptions);
+    selector = std::make_unique<M2MTarget>();
+    modes.push_back(selector->GetMode());
+    for (int i = 0; i < 90 && !selector->IsLoaded(); ++i)
+        Frames(1);
+    ASSERT_TRUE(selector->IsLoaded()) << "the selector's movie did not load";
+    Frames(4);
+    ASSERT_EQ(selector->GetMode(), M2MTarget::kListShown);
+    EXPECT_EQ(selector->GetCursor(), 0);
+
+    PressAndWait(PAD_BUTTON_DOWN);
+    EXPECT_EQ(selector->GetCursor(), 1);
+    PressAndWait(PAD_BUTTON_A);   // slot 1 holds no card
+    EXPECT_EQ(selector->GetSelectedCard(), M2MTarget::kNoSelection);
+    EXPECT_TRUE(log.made.empty());
+    PressAndWait(PAD_BUTTON_UP);
+    EXPECT_EQ(selector->GetCursor(), 0);
+    PressAndWait(PAD_BUTTON_A);
+    EXPECT_EQ(selector->GetSelectedCard(), 0);
+    EXPECT_EQ(log.made, (std::vector<Made>{{CardFlowKind::kSave, 0, 0}}));
+
+    Flows();
+    log.status = {CardFlow::kDone};
+    Frames(4);
+    EXPECT_EQ(Flows(), std::vector<s32>{39});
+    EXPECT_EQ(UIDB::GetInt("MEM_result"), 1);
+    screens->UnloadScreen(M2MTarget::kScreen);   // the owner's state takes the screen away
+    Frames(6);
+    EXPECT_EQ(modes, (std::vector<s32>{1, 2, 0, 3, 4, 5}));
+}
+
+TEST_F(M2MMovieTest, CancelOnThePadLeavesTheListUnsaved)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
+    UIDB::SetInt("MEM_source", M2MTarget::kFromOptions);
+    selector = std::make_unique<M2MTarget>();
+    for (int i = 0; i < 90 && !(selector->IsLoaded() && selector->IsListReady()); ++i)
+        Frames(1);
+    ASSERT_TRUE(selector->IsListReady());
+    Flows();
+    PressAndWait(PAD_BUTTON_B);
+    EXPECT_EQ(Flows(), std::vector<s32>{39});
+    EXPECT_EQ(UIDB::GetInt("MEM_result"), 0);
+    EXPECT_TRUE(log.made.empty());
+}
+
+// A create-a-character screen's movie stays on its own level under the selector's: the player leaving
+// create-a-character is asked to save over the screen, whose movie hears the pad again once the selector goes.
+TEST_F(M2MMovieTest, TheSelectorsMovieLeavesTheCreateACharacterScreensMovieInPlace)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    std::string problem;
+    ASSERT_TRUE(flow.AddMovie("cak_main", &problem, "CBA")) << problem;
+    flow.CallRoot("cmdProc", {"LoadCustomScreen", "CBA"});
+    Frames(4);
+    const auto navigation = [this] {
+        std::vector<std::string> writes;
+        for (const uiflow::Write& write : flow.TakeWrites())
+            if (write.name == "CAK_subnav")
+                writes.push_back(write.value);
+        return writes;
+    };
+    navigation();
+    PressAndWait(PAD_BUTTON_DOWN, 1);
+    ASSERT_EQ(navigation(), std::vector<std::string>{"0100"}) << "the screen's movie is in and hears the pad";
+
+    Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
+    UIDB::SetInt("MEM_source", M2MTarget::kFromOptions);
+    selector = std::make_unique<M2MTarget>();
+    for (int i = 0; i < 90 && !(selector->IsLoaded() && selector->IsListReady()); ++i)
+        Frames(1);
+    ASSERT_TRUE(selector->IsListReady()) << "the selector's movie came in beside the screen's";
+    PressAndWait(PAD_BUTTON_DOWN);
+    EXPECT_EQ(selector->GetCursor(), 1);
+    PressAndWait(PAD_BUTTON_B);
+    EXPECT_EQ(Flows(), std::vector<s32>{39});
+    screens->UnloadScreen(M2MTarget::kScreen);
+    Frames(6);
+    selector.reset();
+    navigation();
+    PressAndWait(PAD_BUTTON_DOWN, 1);
+    // (its movie heard the presses the selector took too: the screen itself ignores them while it waits)
+    EXPECT_EQ(navigation().size(), 1u) << "the screen's movie is still the one on its level";
+}
+
+} // namespace m2mtarget_test
