@@ -56,7 +56,10 @@ f32 ShiftInto(f32 value, s32 low, s32 high, s32 extent)
 
 } // namespace
 
-GrabPlaceInteractor::GrabPlaceInteractor(s32 toolKind) : kind(toolKind) { params.kind = toolKind; }
+GrabPlaceInteractor::GrabPlaceInteractor(s32 toolKind, const char* name) : kind(toolKind), kindInputName(name)
+{
+    params.kind = toolKind;
+}
 
 // ---- Life --------------------------------------------------------------------------------------------------------
 
@@ -67,6 +70,7 @@ void GrabPlaceInteractor::AttachVisuals()
         visuals->AddModelTo(this, kPointerModel);
         visuals->AddModelTo(this, kFootModel);
     }
+    inputName = kindInputName;
 }
 
 void GrabPlaceInteractor::DetachVisuals()
@@ -86,11 +90,8 @@ void GrabPlaceInteractor::Enter(const InteractorEnterParams& record)
         inputs->Init(player, this, u32(std::size(kButtons)), kButtons, u32(std::size(kAxes)), kAxes, inputName);
         InteractorUtil::AttachCameraInput(s32(player), inputs);
     }
-    EVector3 point{0.0f, 0.0f, 0.0f};
-    if (const LotCamera* playerCamera = InteractorUtil::GetPlayerCamera(s32(player))) {
-        EVector3 eye, up;
-        playerCamera->GetFrame(&eye, &point, &up);
-    }
+    EVector3 point;
+    InteractorUtil::GetCameraFocus(s32(player), &point);
     InteractorUtil::ClampToLot(&point);
     position[0] = point.x, position[1] = point.y, position[2] = point.z;
     auxWords[0] = auxWords[1] = 1.0f;
@@ -98,13 +99,8 @@ void GrabPlaceInteractor::Enter(const InteractorEnterParams& record)
 
 void GrabPlaceInteractor::Exit()
 {
-    InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet();
-    if (!inputs)
-        return;
-    InteractorUtil::DetachCameraInput(s32(player), inputs);
-    if (InteractorInputManager* bound = inputs->Get(player))
-        if (bound->GetTarget() == this)
-            bound->Teardown();
+    // The held object stays in hand.
+    InteractorUtil::ReleaseToolInput(this, s32(player), InteractorManager::Instance()->GetInputSet());
 }
 
 void GrabPlaceInteractor::DiscardHeld()
@@ -241,6 +237,14 @@ void GrabPlaceInteractor::ConsiderPickBounds(const f32 b[6])
 }
 
 // ---- Commands ------------------------------------------------------------------------------------------------
+
+bool GrabPlaceInteractor::TurnHeld(s32 command)
+{
+    if (command != EICMD_CURSOR_ROTATE_CW && command != EICMD_CURSOR_ROTATE_CCW)
+        return false;
+    held.Rotate(command == EICMD_CURSOR_ROTATE_CW);
+    return true;
+}
 
 void GrabPlaceInteractor::OnCommandReleased(s32 command) { StoreAxis(command, 0.0f); }
 

@@ -90,7 +90,9 @@ public:
     static constexpr s32 kFieldStructural = 16;
     static constexpr s32 kWordLeadOffsets = 11;        // definition word: lead part's y (high) and x (low byte)
 
-    explicit GrabPlaceInteractor(s32 kind);
+    // The tool of the kind, bound to the player's controller under the input name once its visuals are
+    // attached.
+    GrabPlaceInteractor(s32 kind, const char* inputName);
 
     void  AttachVisuals() override;
     void  DetachVisuals() override;
@@ -119,6 +121,8 @@ public:
 
 protected:
     void  NotifyListener(InteractorEvent& event) const;
+    // The turn commands (5 clockwise, 6 counter-clockwise) turn the held object; false for other commands.
+    bool  TurnHeld(s32 command);
     // The cursor kept so that the held object lies within the lot, then the object and marker moved to the
     // tile under it, shown valid or invalid.
     void  FollowCursor();
@@ -133,6 +137,7 @@ protected:
 
 private:
     s32   kind;
+    const char* kindInputName;
 };
 
 class GrabModeInteractor : public GrabPlaceInteractor {
@@ -141,7 +146,6 @@ public:
 
     GrabModeInteractor();
 
-    void  AttachVisuals() override;
     void  Enter(const InteractorEnterParams& params) override;
     void  OnCommandPressed(s32 command, f32 value) override;
     // The HUD menu's pick list chose an object.
@@ -164,7 +168,6 @@ public:
 
     PlaceModeInteractor();
 
-    void  AttachVisuals() override;
     void  Enter(const InteractorEnterParams& params) override;
     void  OnCommandPressed(s32 command, f32 value) override;
 

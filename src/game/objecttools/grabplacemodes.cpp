@@ -42,13 +42,7 @@ Interactor* MakeObjectTool(s32 kind)
 
 // ---- Grab mode ---------------------------------------------------------------------------------------------
 
-GrabModeInteractor::GrabModeInteractor() : GrabPlaceInteractor(kInteractorGrab) {}
-
-void GrabModeInteractor::AttachVisuals()
-{
-    GrabPlaceInteractor::AttachVisuals();
-    inputName = kInputName;
-}
+GrabModeInteractor::GrabModeInteractor() : GrabPlaceInteractor(kInteractorGrab, kInputName) {}
 
 void GrabModeInteractor::Enter(const InteractorEnterParams& params)
 {
@@ -148,24 +142,15 @@ void GrabModeInteractor::OnCommandPressed(s32 command, f32)
         }
         showCursor = 1;
         break;
-    case EICMD_CURSOR_ROTATE_CW:
-    case EICMD_CURSOR_ROTATE_CCW:
-        held.Rotate(command == EICMD_CURSOR_ROTATE_CW);
-        break;
     default:
+        TurnHeld(command);
         break;
     }
 }
 
 // ---- Place mode --------------------------------------------------------------------------------------------
 
-PlaceModeInteractor::PlaceModeInteractor() : GrabPlaceInteractor(kInteractorPlace) {}
-
-void PlaceModeInteractor::AttachVisuals()
-{
-    GrabPlaceInteractor::AttachVisuals();
-    inputName = kInputName;
-}
+PlaceModeInteractor::PlaceModeInteractor() : GrabPlaceInteractor(kInteractorPlace, kInputName) {}
 
 void PlaceModeInteractor::Enter(const InteractorEnterParams& params)
 {
@@ -233,11 +218,8 @@ void PlaceModeInteractor::OnCommandPressed(s32 command, f32)
         if (holding && record.cancellable != 0)
             CancelPurchase();
         break;
-    case EICMD_CURSOR_ROTATE_CW:
-    case EICMD_CURSOR_ROTATE_CCW:
-        held.Rotate(command == EICMD_CURSOR_ROTATE_CW);
-        break;
     default:
+        TurnHeld(command);
         break;
     }
 }

@@ -4,42 +4,18 @@
 // and cancelling a purchase.
 #include "objecttools_fixture.h"
 
-#include "lot/lotlevel.h"
-#include "lot/lotobjectmanager.h"
-#include "scene/e_level.h"
-#include "simulator/navigation/roomscorer.h"
+#include "../interactors/world/rebuild_counting_lot.h"
 
 namespace objecttools_test {
 namespace {
 
 class ObjectModesTest : public ObjectToolTest {
 protected:
-    // A loaded lot level whose object manager counts the rebuilds of walls and floors (each tells it that
-    // every object moved).
-    class CountingObjects : public LotObjectManager {
-    public:
-        void Init() override {}
-        void RefreshModels() override {}
-        void RemoveAllFromLevel(ERLevel*) override {}
-        void NotifyAllMoved() override { ++rebuilds; }
-        void DropStaleEntries() override {}
-        u32 rebuilds = 0;
-    };
-    CountingObjects* LoadedLot()
-    {
-        LotObjectManager::SetMaker([](LotLevel*) -> LotObjectManager* { return new CountingObjects; });
-        scorer = std::make_unique<RoomScorer>();
-        ERLevel* level = new ERLevel;
-        lot = std::make_unique<LotLevel>(0.5f, 0.5f, 2, level, 1, 1, 1, 0);
-        level->Release();
-        lot->Load();
-        LotObjectManager::SetMaker(nullptr);
-        return static_cast<CountingObjects*>(lot->GetObjectManager());
-    }
+    using CountingObjects = interactortest::RebuildCountingLot::CountingObjects;
+    CountingObjects* LoadedLot() { return loaded.Load(); }
     void TearDown() override
     {
-        lot.reset();
-        scorer.reset();
+        loaded.Reset();
         ObjectToolTest::TearDown();
     }
 
@@ -66,8 +42,7 @@ protected:
         return typeId;
     }
 
-    std::unique_ptr<RoomScorer> scorer;
-    std::unique_ptr<LotLevel> lot;
+    interactortest::RebuildCountingLot loaded;
 };
 
 TEST_F(ObjectModesTest, TwoHighlightedObjectsGoToTheCataloguesPickListInsteadOfBeingPicked)
