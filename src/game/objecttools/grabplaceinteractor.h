@@ -88,7 +88,7 @@ public:
     static constexpr s32 kFieldNotPickable = 34;
     static constexpr s32 kFieldContainerId = 26;
     static constexpr s32 kFieldStructural = 16;
-    static constexpr s32 kWordLeadOffsets = 11;        // definition word: lead part's y (high) and x (low byte)
+    static constexpr s32 kWordLeadOffsets = 11;        // definition word: the lead part's offsets, first coordinate high byte
 
     // The tool of the kind, bound to the player's controller under the input name once its visuals are
     // attached.

@@ -65,7 +65,7 @@ bool HeldObject::PickUp(s16 id)
     object = lead;
     pickupPosition = *lead->GetPosition();
     pickupDirection = u16(lead->GetObjectData(kFieldDirection));
-    MakeMarker(pickupPosition);
+    MakeMarker();
     {
         // A single object and what it holds hear that they are taken (entry 12) before they leave the tiles.
         MovingByTool moving;
@@ -93,7 +93,7 @@ bool HeldObject::CreateForPlacement(u32 catalogueId, u8 variant, s32 player)
     object = made;
     pickupPosition = *made->GetPosition();
     pickupDirection = u16(made->GetObjectData(kFieldDirection));
-    MakeMarker(pickupPosition);
+    MakeMarker();
     PlaceMarker(pickupPosition, kLevel);
     if (marker)
         MessageListener::Broadcast(kMessageInHand, u32(marker->GetObjectId()));
@@ -106,9 +106,8 @@ bool HeldObject::CreateForPlacement(u32 catalogueId, u8 variant, s32 player)
 
 // ---- The footprint marker ----------------------------------------------------------------------------------
 
-bool HeldObject::MakeMarker(const FinePoint& at)
+bool HeldObject::MakeMarker()
 {
-    (void)at;
     ObjectType* type = gObjectDatabase ? gObjectDatabase->FindTypeById(kMarkerTypeId) : nullptr;
     if (!type || !gObjectModule || !object)
         return false;

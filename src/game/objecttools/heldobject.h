@@ -66,7 +66,7 @@ public:
     static s32 TurnedDirection(s32 direction, bool clockwise);
 
 private:
-    bool  MakeMarker(const FinePoint& at);
+    bool  MakeMarker();                  // a part for each part of the object, not placed yet
     void  PlaceMarker(const FinePoint& at, s32 level);
     void  CopyOffsetsToMarker();
     void  DeleteMarker();
