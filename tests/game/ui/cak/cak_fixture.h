@@ -5,6 +5,7 @@
 // and the flow requests game code makes. `Make` builds the screen in a mode.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -56,6 +57,21 @@ public:
         for (const char16_t* unit = e.description.firstName; *unit; ++unit)
             name += char(*unit);
         lines.push_back("init " + name);
+    }
+    void OnChangeKin(const CakEventChangeKin& e) override
+    {
+        lines.push_back("change " + std::to_string(e.part) + " " + std::to_string(e.changeType) + " " +
+                        std::to_string(e.newIndex) + " " + std::to_string(e.oldIndex));
+    }
+    void OnMorphKin(const CakEventMorphKin& e) override
+    {
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", double(e.value));
+        lines.push_back("morph " + std::to_string(e.part) + " " + value);
+    }
+    void OnResetKinDraw(const CakEventResetKinDraw& e) override
+    {
+        lines.push_back("draw " + std::to_string(e.genderChanged));
     }
     std::vector<std::string> lines;
 };

@@ -166,13 +166,13 @@ TEST_F(CakNavTest, SubnavHighlightsAndHandsTheChangeToTheScreensSubScreen)
     cak.SetVariable("CAK_subnav", "02-1");
     EXPECT_EQ(cak.highlightedOption, 2);
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{"focus 2 25 0 0"});
-    EXPECT_EQ(cak.morph->calls, std::vector<std::string>{"OnSubnav 6 2 -1"});
-    cak.SetVariable("CAK_subnav", "0201");
+    EXPECT_EQ(cak.morph->part, 0) << "a change is no plain highlight: the slider's part stays";
+    cak.SetVariable("CAK_subnav", "0200");
     EXPECT_TRUE(TakeEvents().empty()) << "the same option posts no focus change";
-    EXPECT_EQ(cak.morph->calls.back(), "OnSubnav 6 2 1");
-    for (const char* value : {"020", "", "x201", "02x1"})
+    EXPECT_EQ(cak.morph->part, 3) << "the third slider of the body shapes is the legs";
+    for (const char* value : {"010", "", "x100", "01x0"})
         cak.SetVariable("CAK_subnav", value);
-    EXPECT_EQ(cak.morph->calls.size(), 2u) << "a value under four characters, or not numbers, is ignored";
+    EXPECT_EQ(cak.morph->part, 3) << "a value under four characters, or not numbers, is ignored";
     EXPECT_EQ(cak.highlightedOption, 2);
 }
 
@@ -354,9 +354,14 @@ TEST_F(CakNavTest, TheBodyShapeScreenKeepsAndRestoresItsEdit)
     Nav("option_2");
     EXPECT_EQ(cak.currentScreen, 6);
     EXPECT_EQ(cak.optionHistory, (std::vector<s32>{2, -1}));
+    EXPECT_EQ(cak.morph->backupValid, 1u) << "the description is kept as the screen opens";
+    TakeEvents();
     Nav("prev");
     EXPECT_EQ(cak.currentScreen, 5);
-    EXPECT_EQ(cak.morph->calls, (std::vector<std::string>{"BeginEdit", "CancelEdit"}));
+    EXPECT_EQ(cak.morph->backupValid, 0u);
+    const std::vector<std::string> events = TakeEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().rfind("init", 0), 0u) << "the kept description goes back to the editor";
 }
 
 } // namespace caktest

@@ -140,7 +140,8 @@ TEST_F(CakTest, TheGenderToggleIsPostedTwoUpdatesLaterWithTheLastValue)
     cak.Update();
     EXPECT_TRUE(TakeEvents().empty());
     cak.Update();
-    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"store", "reset 1"}));
+    // The editor redraws (the gender changed) while the reset is delivered, before the log hears the reset.
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"store", "draw 1", "reset 1"}));
     cak.Update();
     EXPECT_TRUE(TakeEvents().empty()) << "posted once";
 }

@@ -1,6 +1,7 @@
-// The create-a-character sub-screens' least forms (see ui/cak/caksubscreens.h).
-#include "ui/cak/caksubscreens.h"
+// The base of the create-a-character sub-screens (see ui/cak/caksubscreen.h).
+#include "ui/cak/caksubscreen.h"
 
+#include "cak/cakdispatcher.h"
 #include "ui/base/uidb.h"
 #include "ui/cak/caktarget.h"
 
@@ -72,7 +73,14 @@ const char* CakSubScreen::OptionLabelKey(s32 screen, s32 option) const
     return nullptr;
 }
 
-void CakSubScreen::OnSubnav(s32 screen, s32 option, s32 change)
+void CakSubScreen::OnSubnav(s32, s32, s32) {}
+
+KinDescription* CakSubScreen::Current() const { return owner ? owner->GetDescription() : nullptr; }
+
+CakEditController* CakSubScreen::Editor() const { return owner ? owner->GetEditRecord() : nullptr; }
+
+void CakSubScreen::Post(const CakEvent& event) const
 {
-    Note("OnSubnav " + std::to_string(screen) + " " + std::to_string(option) + " " + std::to_string(change));
+    if (owner)
+        owner->Post(event);
 }
