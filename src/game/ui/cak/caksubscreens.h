@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/cak/cakbody.h"
+#include "ui/cak/cakselection.h"
 #include "ui/cak/caksubscreen.h"
 
 class CakLeastForm : public CakSubScreen {
@@ -36,17 +37,6 @@ public:
 
     u32 returned = 0;          // the player came back from the main screen (a second generation warns)
     u32 mayRegenerate = 0;
-};
-
-class CAKSelectionTarget : public CakLeastForm {
-public:
-    explicit CAKSelectionTarget(CAKTarget* screen) : CakLeastForm("CAKSelectionTarget", screen, {16}) {}
-    void Open() { Note("Open"); }
-};
-
-class CAKFashionTarget : public CakLeastForm {
-public:
-    explicit CAKFashionTarget(CAKTarget* screen) : CakLeastForm("CAKFashionTarget", screen, {10, 17}) {}
 };
 
 class CAKPersonalTarget : public CakLeastForm {

@@ -106,6 +106,8 @@ public:
     void RebuildSlotBody();
     void ResetUsedPreviewFades();
     void ApplyPlayerNames();                // the typed names into the current editor
+    // The customise screen's option mask for the saved focus into "CAK_cfcModListStr".
+    void BuildModifierList();
     void RestorePlayerNames();
 
     // ---- What the sub-screens and the editor's stage read ------------------------------------------------

@@ -10,6 +10,7 @@
 #include "simulator/world/soundcontroller.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
+#include "ui/base/uiutf.h"
 #include "ui/cak/cakanswers.h"
 #include "ui/cak/cakshell.h"
 #include "ui/cak/caksubscreens.h"
@@ -457,10 +458,7 @@ bool CAKTarget::RunActionWork(s32 action, bool* prompted, bool* ended)
         return true;
     case 287: return mode != 1 && mode != 5;
     case 288: return mode == 1;
-    case 295:
-        // The fashion-customise modifier list comes with the catalogue screens; until then it is empty.
-        UIDB::SetString("CAK_cfcModListStr", u"");
-        return true;
+    case 295: BuildModifierList(); return true;
     case 296:
         dispatcher.Post(CakEventResetKin(s32(Current()->isMale)));
         return true;
@@ -503,6 +501,18 @@ bool CAKTarget::RunActionWork(s32 action, bool* prompted, bool* ended)
     }
     default: return false;
     }
+}
+
+void CAKTarget::BuildModifierList()
+{
+    char list[9];
+    CakModifierList(
+        savedFocus,
+        [](s32 field, const void* editor) { return static_cast<const CakEditController*>(editor)->HasChoices(field); },
+        &editors[currentSlot], list);
+    char16_t wide[9];
+    Utf8ToUtf16(list, wide, 9);
+    UIDB::SetString("CAK_cfcModListStr", wide);
 }
 
 bool CAKTarget::PersonalityBudget(bool* notice)

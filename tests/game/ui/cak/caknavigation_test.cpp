@@ -49,7 +49,7 @@ TEST_F(CakNavTest, TheCatalogueGridFromTheBodyScreenSavesTheBodyFocusAndShowsIts
     Nav("option4");
     EXPECT_EQ(cak.currentScreen, 16);
     EXPECT_EQ(cak.savedFocus, 19);
-    EXPECT_EQ(cak.selection->calls, std::vector<std::string>{"Open"});
+    EXPECT_EQ(cak.selection->focus, 19) << "the grid opened for the hair entry";
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{"focus 8 1 19 19"}) << "the grid's view is the saved focus's";
     EXPECT_EQ(cak.optionHistory, std::vector<s32>{4}) << "the grid keeps one level";
     Nav("prev");
