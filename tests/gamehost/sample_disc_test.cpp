@@ -276,6 +276,8 @@ TEST_F(SampleDisc, EveryCreateACharacterScreenHasItsMovieWithTheNamesItUses)
     const std::vector<std::string> keyboard = {"K2Y_exists", "K2Y_mode", "K2Y_kb0_row0", "K2Y_kb0_row3",
                                                "K2Y_add", "K2Y_back", "K2Y_space", "K2Y_enter", "K2Y_exit",
                                                "getloc:K2Y_title", "getloc:k2y_0000", "CAK_nav", "next"};
+    const std::vector<std::string> grid = {"CAK_csl_hiliteMove", "CAK_csl_updateScroll", "CAK_csl_select",
+                                           "CAK_exists", "getloc:CAK_csl_pageNumStr", "CAK_nav", "prev"};
     u32 movies = 0;
     for (const char* screen : {"CGE", "CBA", "CBO", "CMB", "CMH", "CTA", "CFA", "CHS", "CTO", "CHA", "CBS", "CSL",
                                "CFC", "CAP", "CPR", "K2Y", "CAR"}) {
@@ -286,7 +288,8 @@ TEST_F(SampleDisc, EveryCreateACharacterScreenHasItsMovieWithTheNamesItUses)
         const std::string package(archive.begin() + offset, archive.begin() + offset + size);
         EXPECT_NE(package.find(std::string(screen) + ".jot"), std::string::npos) << "written under its own name";
         // Script names stand alone in the image; a field's initial text is a record's tail.
-        for (const std::string& name : std::string(screen) == "K2Y" ? keyboard : options) {
+        const std::string named = screen;
+        for (const std::string& name : named == "K2Y" ? keyboard : named == "CSL" ? grid : options) {
             const bool field = name.rfind("getloc:", 0) == 0;
             const std::string text = field ? name : std::string(1, '\0') + name + std::string(1, '\0');
             EXPECT_NE(package.find(text), std::string::npos) << name;

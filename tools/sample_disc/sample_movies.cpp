@@ -24,7 +24,7 @@ const size_t      kSampleMovieCount = sizeof kSampleMovies / sizeof kSampleMovie
 const ScreenMovie kCakMovies[] = {
     {"CGE", "cak_options"}, {"CBA", "cak_main"},    {"CBO", "cak_options"}, {"CMB", "cak_options"},
     {"CMH", "cak_options"}, {"CTA", "cak_options"}, {"CFA", "cak_options"}, {"CHS", "cak_options"},
-    {"CTO", "cak_options"}, {"CHA", "cak_options"}, {"CBS", "cak_options"}, {"CSL", "cak_options"},
+    {"CTO", "cak_options"}, {"CHA", "cak_options"}, {"CBS", "cak_options"}, {"CSL", "cak_grid"},
     {"CFC", "cak_options"}, {"CAP", "cak_options"}, {"CPR", "cak_options"}, {"K2Y", "k2y"},
     {"CAR", "cak_options"},
 };
