@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/cak/cakbody.h"
+#include "ui/cak/cakgenetics.h"
 #include "ui/cak/cakselection.h"
 #include "ui/cak/caksubscreen.h"
 
@@ -25,18 +26,6 @@ public:
 
 protected:
     void Note(const std::string& call) { calls.push_back(call); }
-};
-
-class CGETarget : public CakLeastForm {
-public:
-    explicit CGETarget(CAKTarget* screen) : CakLeastForm("CGETarget", screen, {3}) {}
-    void Update() override { Note("Update"); }
-    void Render(ERenderDevice*) override { Note("Render"); }
-    void Generate() { Note("Generate"); }
-    void LoadPortraitTextures() { Note("LoadPortraitTextures"); }   // both grandparent lists'
-
-    u32 returned = 0;          // the player came back from the main screen (a second generation warns)
-    u32 mayRegenerate = 0;
 };
 
 class CAKPersonalTarget : public CakLeastForm {

@@ -370,7 +370,7 @@ bool CAKTarget::RunActionWork(s32 action, bool* prompted, bool* ended)
         return true;
     case 263: return ask("cak_genetics_exit_prompt");
     case 264:
-        if (genetics && genetics->returned)
+        if (genetics && (genetics->flags & CGETarget::kReturned))
             return ask("cak_genetics_gen2_warning");
         return true;
     case 265:
@@ -379,12 +379,12 @@ bool CAKTarget::RunActionWork(s32 action, bool* prompted, bool* ended)
         return false;
     case 266:
         if (genetics)
-            genetics->mayRegenerate = 0;
+            genetics->flags &= ~CGETarget::kMayRegenerate;
         ResetUsedPreviewFades();
         return true;
     case 267:
         if (genetics)
-            genetics->returned = 1;
+            genetics->flags |= CGETarget::kReturned;
         ResetUsedPreviewFades();
         return true;
     case 268:
@@ -549,7 +549,7 @@ bool CAKTarget::AddHouseholdMember()
     editors[slot].SetNames(first.Length() ? first.CStr() : u"", familyName[0] ? familyName
                                                             : (last.Length() ? last.CStr() : u""));
     if (genetics)
-        genetics->mayRegenerate = 1;
+        genetics->flags |= CGETarget::kMayRegenerate;
     UIDB::SetInt("CAK_gender", 0);
     return true;
 }

@@ -164,6 +164,7 @@ protected:
                 {"car_exit_prompt", u"Leave the family?"},
                 {"cak_confirm_cancel", u"Throw the names away?"},
                 {"cak_personality_pts_prompt", u"Spend every point"},
+                {"cak_genetics_gen2_warning", u"Another family?"},
                 {"k2y_enter_family_only_name", u"Family name"},
                 {"k2y_1300", u"A"}, {"k2y_1301", u"B"}, {"k2y_1302", u"C"}, {"k2y_1303", u"D"},
                 {"k2y_1304", u"E"}, {"k2y_1305", u"$"}, {"k2y_1306", u"F"}, {"k2y_1307", u"G"},

@@ -304,7 +304,7 @@ TEST_F(CakNavTest, AddingAMemberTakesTheFirstFreeSlotWithTheFamilyName)
     EXPECT_EQ(Text(cak.editors[2].GetWorking().firstName), u"Pat");
     EXPECT_EQ(Text(cak.editors[2].GetWorking().lastName), u"Hill");
     EXPECT_EQ(UIDB::GetInt("CAK_gender"), 0);
-    EXPECT_EQ(cak.genetics->mayRegenerate, 1u);
+    EXPECT_NE(cak.genetics->flags & CGETarget::kMayRegenerate, 0u);
     EXPECT_EQ(cak.currentScreen, 3);
 
     cak.flags |= 0xF;

@@ -322,7 +322,14 @@ TEST_F(CakTest, RenderDrawsTheLightRigThenTheCurrentPreviewOrTheWholeHousehold)
         EXPECT_GT(cak.lightRig->GetViewCamera()->GetFieldOfView(), 0.0f) << "the stage's camera set up to draw";
         EXPECT_EQ(lightLoads(device), 2u) << "the stage and the current person";
     }
-    EXPECT_EQ(cak.genetics->calls.back(), "Render");
+    {
+        cak.genetics->Init();   // the marker made
+        cak.genetics->state = CGETarget::kFinishChild;
+        RecordingRenderDevice device;
+        cak.Render(&device);
+        EXPECT_EQ(lightLoads(device), 3u) << "and the genetics screen's marker over the child being finished";
+        cak.genetics->state = CGETarget::kIdle;
+    }
     EXPECT_EQ(cak.lightRig->GetScore(), nullptr) << "the stage starts at the first frame";
     cak.Update();
     ASSERT_NE(cak.lightRig->GetScore(), nullptr);
