@@ -11,6 +11,7 @@
 
 #include "ui/cak/cakbody.h"
 #include "ui/cak/cakgenetics.h"
+#include "ui/cak/cakpersonal.h"
 #include "ui/cak/cakselection.h"
 #include "ui/cak/caksubscreen.h"
 
@@ -26,15 +27,6 @@ public:
 
 protected:
     void Note(const std::string& call) { calls.push_back(call); }
-};
-
-class CAKPersonalTarget : public CakLeastForm {
-public:
-    static constexpr s32 kTraits = 5;    // outgoing, nice, playful, neat, active
-    explicit CAKPersonalTarget(CAKTarget* screen) : CakLeastForm("CAKPersonalTarget", screen, {20, 21}) {}
-    s32 GetTrait(s32 trait) const { return trait >= 0 && trait < kTraits ? traits[trait] : 0; }
-
-    s32 traits[kTraits] = {5, 5, 5, 5, 5};   // the pending values the screen's sliders hold
 };
 
 class CAKRoommateTarget : public CakLeastForm {

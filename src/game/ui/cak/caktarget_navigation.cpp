@@ -517,10 +517,15 @@ void CAKTarget::BuildModifierList()
 
 bool CAKTarget::PersonalityBudget(bool* notice)
 {
+    constexpr s32 kMostPoints = 10;
     s32 values[CAKPersonalTarget::kTraits] = {};
     s32 sum = 0;
     for (s32 trait = 0; trait < CAKPersonalTarget::kTraits; ++trait) {
         values[trait] = personal ? personal->GetTrait(trait) : 0;
+        // The values come from the movie as sent: one outside a trait's range never reaches the person,
+        // whatever the sum.
+        if (values[trait] < 0 || values[trait] > kMostPoints)
+            return false;
         sum += values[trait];
     }
     if (sum == kPersonalityBudget) {

@@ -91,7 +91,7 @@ protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
-        gGameRegistry = &WithUIText({Strings("NewUIStrings", Texts())});
+        gGameRegistry = &WithUIText({Strings("NewUIStrings", Texts()), Strings("PDAStrings", PDATexts())});
         UIDB::Create();
         sounds = std::make_unique<uisoundtest::SoundBench>(
             std::vector<u32>{K2YTarget::kSoundSelect, K2YTarget::kSoundBack, K2YTarget::kSoundError});
@@ -165,12 +165,20 @@ protected:
                 {"cak_confirm_cancel", u"Throw the names away?"},
                 {"cak_personality_pts_prompt", u"Spend every point"},
                 {"cak_genetics_gen2_warning", u"Another family?"},
+                {"cak_asp_wealth_desc", u"Wants money"},
+                {"cak_asp_high", u"Best"},
                 {"k2y_enter_family_only_name", u"Family name"},
                 {"k2y_1300", u"A"}, {"k2y_1301", u"B"}, {"k2y_1302", u"C"}, {"k2y_1303", u"D"},
                 {"k2y_1304", u"E"}, {"k2y_1305", u"$"}, {"k2y_1306", u"F"}, {"k2y_1307", u"G"},
                 {"k2y_1308", u"H"}, {"k2y_1309", u"IJ"}, {"k2y_1310", u"K"}, {"k2y_1311", u"L"},
                 {"k2y_0101", u"h"},
                 {"k2y_0102", u"xy"}};
+    }
+
+    static std::vector<std::pair<std::string, std::u16string>> PDATexts()
+    {
+        return {{"zodiac_aries", u"Aries"}, {"zodiac_pisces", u"Pisces"}, {"personality_1neat", u"Neat"},
+                {"personality_5grouchy", u"Grouchy <money>"}};
     }
 
     // The screen built in `mode` for `player` (development entry 0).

@@ -260,11 +260,17 @@ TEST_F(CakNavTest, ThePersonalityBudgetTakesExactlyTwentyFivePoints)
         s32  screenAfter;
         bool notice;
     };
-    const Case cases[] = {{{10, 10, 5, 0, 0}, 4, false}, {{10, 10, 4, 0, 0}, 21, true}, {{10, 10, 6, 0, 0}, 21, false}};
+    // Values arrive as the movie sends them: one outside 0..10 is refused even when the sum is 25.
+    const Case cases[] = {{{10, 10, 5, 0, 0}, 4, false}, {{10, 10, 4, 0, 0}, 21, true}, {{10, 10, 6, 0, 0}, 21, false},
+                          {{30, -5, 0, 0, 0}, 21, false}, {{11, 4, 5, 5, 0}, 21, false}};
     for (const Case& c : cases) {
         dialogs.Reset();
         CAKTarget& cak = On(0, 21);
-        std::copy(c.traits, c.traits + 5, cak.personal->traits);
+        for (s32 trait = 0; trait < 5; ++trait)
+            cak.personal->SetVariable(
+                std::vector<const char*>{"CAK_cpr_outgoingVal", "CAK_cpr_niceVal", "CAK_cpr_playfulVal",
+                                         "CAK_cpr_neatVal", "CAK_cpr_activeVal"}[size_t(trait)],
+                std::to_string(c.traits[trait]).c_str());
         Nav("option0");
         EXPECT_EQ(cak.currentScreen, c.screenAfter) << c.traits[2];
         EXPECT_EQ(dialogs.shown.size(), c.notice ? 1u : 0u) << c.traits[2];
@@ -272,7 +278,7 @@ TEST_F(CakNavTest, ThePersonalityBudgetTakesExactlyTwentyFivePoints)
         if (c.screenAfter == 4) {
             EXPECT_EQ(std::vector<u8>(bytes, bytes + 5), (std::vector<u8>{10, 10, 5, 0, 0}));
         } else {
-            EXPECT_NE(bytes[0], 10) << "nothing copied";
+            EXPECT_NE(bytes[0], u8(c.traits[0])) << "nothing copied";
         }
         if (c.notice) {
             EXPECT_EQ(dialogs.shown[0].bodyText, u"Spend every point");
