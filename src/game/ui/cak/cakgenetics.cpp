@@ -35,7 +35,7 @@ constexpr s32 kChildSpot = 0;
 
 // The marker's light by the editing player: one white light from the upper front, from either side.
 constexpr f32 kMarkerLightDirections[2][3] = {{0.5773f, 0.5773f, -0.5773f}, {-0.5773f, 0.5773f, -0.5773f}};
-constexpr f32 kMarkerAmbient = 0.35f;
+constexpr f32 kGeneticsAmbient = 0.35f;
 
 // Takes a picture shader out of its set's table: its texture is then the screen's to change. Null when the
 // shader is missing.
@@ -208,22 +208,14 @@ void CGETarget::Init()
 {
     state = kIdle;
     if (!marker) {
-        marker = std::make_unique<BeaconModel>();
-        marker->SetModel(kMarkerModel);
-        marker->spinEnabled = 1;
+        marker = CakMakeMarker();
         f32 facing[3] = {0.0f, 0.0f, 0.0f};
         const CakMode* stage = owner ? owner->GetPreviewScene() : nullptr;
         if (stage && stage->GetSpot(kChildSpot, marker->position, facing))
             marker->position[2] += kMarkerHeight;
         const s32 player = owner ? owner->GetEditingPlayer() & 1 : 0;
-        markerLight = KinLightSet();
-        for (f32& channel : markerLight.ambient)
-            channel = kMarkerAmbient;
-        markerLight.directionalCount = 1;
-        for (u32 i = 0; i < 3; ++i) {
-            markerLight.directional[0].colour[i] = 1.0f;
-            markerLight.directional[0].direction[i] = kMarkerLightDirections[player][i];
-        }
+        const f32 intensity = 1.0f;
+        markerLight = CakMarkerLight(&kMarkerLightDirections[player], &intensity, 1, kGeneticsAmbient);
     }
     const bool generated = mScreen && (mScreen->flags & (1u << (mScreen->currentSlot & 3)));
     if (!generated) {

@@ -39,7 +39,6 @@ public:
     static constexpr u32 kParentShaders[2] = {0x5422D29F, 0x28D0D32F};
     static constexpr u32 kBlankTexture = 0x04353B57;
     static constexpr u32 kGenerationSound = 0x2F127D7A;
-    static constexpr u32 kMarkerModel = 0x6D1F0956;
     static constexpr u32 kSoundKind = 15;
     static constexpr u32 kDraws = 26;                 // grandparent draws are taken modulo this
     static constexpr s32 kPortraitSize = 128;

@@ -2,6 +2,7 @@
 #include "ui/cak/caksubscreen.h"
 
 #include "cak/cakdispatcher.h"
+#include "marker/beaconmodel.h"
 #include "ui/base/uidb.h"
 #include "ui/cak/caktarget.h"
 
@@ -83,4 +84,26 @@ void CakSubScreen::Post(const CakEvent& event) const
 {
     if (owner)
         owner->Post(event);
+}
+
+std::unique_ptr<BeaconModel> CakMakeMarker()
+{
+    auto marker = std::make_unique<BeaconModel>();
+    marker->SetModel(CakSubScreen::kMarkerModel);
+    marker->spinEnabled = 1;
+    return marker;
+}
+
+KinLightSet CakMarkerLight(const f32 (*directions)[3], const f32* intensities, u32 count, f32 ambient)
+{
+    KinLightSet light;
+    for (f32& channel : light.ambient)
+        channel = ambient;
+    light.directionalCount = count < KinLightSet::kMaxLights ? count : KinLightSet::kMaxLights;
+    for (u32 n = 0; n < light.directionalCount; ++n)
+        for (u32 i = 0; i < 3; ++i) {
+            light.directional[n].direction[i] = directions[n][i];
+            light.directional[n].colour[i] = intensities[n];
+        }
+    return light;
 }

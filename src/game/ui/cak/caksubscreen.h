@@ -8,10 +8,14 @@
 // default). Application thread only.
 #pragma once
 
+#include <memory>
+
 #include "base/e_types.h"
+#include "body/kinlightset.h"
 #include "cak/cakevents.h"
 #include "ui/framework/targets/uitarget.h"
 
+class BeaconModel;
 class CAKTarget;
 class CakEditController;
 struct KinDescription;
@@ -19,6 +23,7 @@ struct KinDescription;
 class CakSubScreen : public UITarget, public CakListener {
 public:
     static constexpr u32 kMostScreens = 5;
+    static constexpr u32 kMarkerModel = 0x6D1F0956;   // the marker spun over a person (CakMakeMarker)
 
     // `owned`: the screen ids whose option labels this sub-screen answers (0 ends the list).
     CakSubScreen(const char* targetName, CAKTarget* screen, const s32 (&owned)[kMostScreens]);
@@ -40,3 +45,9 @@ protected:
 private:
     s32 mOwned[kMostScreens];
 };
+
+// The marker the genetics and household screens spin over a person: the model 0x6D1F0956, spinning.
+std::unique_ptr<BeaconModel> CakMakeMarker();
+// The marker's light: `count` white lights (at most four) from the directions given, each scaled by its
+// intensity, over a grey ambient.
+KinLightSet CakMarkerLight(const f32 (*directions)[3], const f32* intensities, u32 count, f32 ambient);

@@ -485,13 +485,13 @@ bool CAKTarget::RunActionWork(s32 action, bool* prompted, bool* ended)
     case 304: return AddHouseholdMember();
     case 305:
         dispatcher.SetMode(5);
-        SelectSlot(roommate ? roommate->selectedMember : 0);
+        SelectSlot(roommate ? roommate->selectedSlot : 0);
         UIDB::SetInt("CAK_gender", Current()->isMale != 0 ? 1 : 0);
         ResetUsedPreviewFades();
         return true;
     case 306: return ask("car_delete_kin_prompt");
     case 307: {
-        const s32 member = roommate ? roommate->selectedMember : 0;
+        const s32 member = roommate ? roommate->selectedSlot : 0;
         if (member >= 0 && member < kSlots)
             flags &= ~(1u << member);
         if (roommate)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cak_fixture.h"
+#include "recorded_movie_calls.h"
 #include "ui/cak/caksubscreens.h"
 
 namespace caktest {
@@ -324,14 +325,16 @@ TEST_F(CakNavTest, DeletingAMemberAsksFirst)
     shell.record.slots[0].used = 1;
     shell.record.slots[2].used = 1;
     CAKTarget& cak = On(3, 24);
-    cak.roommate->selectedMember = 2;
+    RecordedMovieCalls movie;
+    cak.roommate->selectedSlot = 2;
     Nav("option2");
     dialogs.Answer(1);
     EXPECT_EQ(cak.flags & 0xF, 0x5u) << "no keeps the member";
     Nav("option2");
     dialogs.Answer(0);
     EXPECT_EQ(cak.flags & 0xF, 0x1u);
-    EXPECT_EQ(cak.roommate->calls.back(), "DeleteMember");
+    EXPECT_EQ(RecordedMovieCalls::Calls(), std::vector<std::string>{"carCheckEnables 1111"})
+        << "the movie hears the choices left";
     EXPECT_EQ(cak.currentScreen, 24);
 }
 

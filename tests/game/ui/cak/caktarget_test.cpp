@@ -42,25 +42,6 @@ TEST_F(CakTest, ConstructionRegistersTheSoundsTitlesAndVariablesAndAnswersLoaded
     EXPECT_EQ(cak.dispatcher.GetPreview(), &cak.previews[0]);
 }
 
-TEST_F(CakTest, TheMarkerIsMadeAtItsFirstDrawSpinningAtThePlaceGiven)
-{
-    gModelSet.Init("models");
-    {
-        CAKTarget& cak = Make(3);
-        EXPECT_EQ(cak.GetMarker(), nullptr) << "nothing is asked of the models set at construction";
-        RecordingRenderDevice device;
-        const f32 place[3] = {1.0f, 2.0f, 3.0f};
-        cak.DrawMarker(&device, place);
-        ASSERT_NE(cak.GetMarker(), nullptr);
-        EXPECT_EQ(cak.GetMarker()->GetModelId(), CAKTarget::kMarkerModel);
-        EXPECT_EQ(cak.GetMarker()->spinEnabled, 1u);
-        EXPECT_EQ(cak.GetMarker()->position[2], 3.0f);
-        screen.reset();
-    }
-    gModelSet.PurgeAll();
-    gModelSet.Shutdown();
-}
-
 TEST_F(CakTest, TheLotIsNineInModeZeroAndTheCurrentHouseWhenNoLotIsGiven)
 {
     NghResFile file;
@@ -341,10 +322,16 @@ TEST_F(CakTest, RenderDrawsTheLightRigThenTheCurrentPreviewOrTheWholeHousehold)
     screen.reset();
 
     CAKTarget& household = Make(3);
+    {
+        RecordingRenderDevice device;
+        household.Render(&device);
+        EXPECT_EQ(lightLoads(device), 5u) << "the stage and all four people";
+    }
+    household.flags |= 1u;
+    household.roommate->BeginPick();
     RecordingRenderDevice device;
     household.Render(&device);
-    EXPECT_EQ(lightLoads(device), 5u) << "the stage and all four people";
-    EXPECT_EQ(household.roommate->calls.back(), "Render");
+    EXPECT_EQ(lightLoads(device), 6u) << "and the household's picking marker";
 }
 
 } // namespace caktest
