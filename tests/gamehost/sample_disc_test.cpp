@@ -199,11 +199,14 @@ TEST_F(SampleDisc, TheUIStringsReadBackThroughTheGamesStringTables)
     ASSERT_NE(text, nullptr);
     const StringTables tables(text, nullptr);
 
-    // Each source's texts read back from its element: the UI strings and the HUD's.
-    for (const char* element : {"NewUIStrings", "HUDStrings"}) {
+    // Each source's texts read back from its element: the UI strings, the HUD's and the handheld's.
+    for (const char* element : {"NewUIStrings", "HUDStrings", "PDAStrings"}) {
         SCOPED_TRACE(element);
-        const bool hud = std::string(element) == "HUDStrings";
-        std::ifstream source(std::string(SAMPLE_DISC_SOURCES) + (hud ? "/hud_strings.txt" : "/ui_strings.txt"));
+        const bool keyed = std::string(element) != "NewUIStrings";
+        const char* file = std::string(element) == "HUDStrings" ? "/hud_strings.txt"
+                           : keyed                                ? "/pda_strings.txt"
+                                                                : "/ui_strings.txt";
+        std::ifstream source(std::string(SAMPLE_DISC_SOURCES) + file);
         std::string line;
         int checked = 0;
         while (std::getline(source, line)) {
@@ -212,7 +215,7 @@ TEST_F(SampleDisc, TheUIStringsReadBackThroughTheGamesStringTables)
             const size_t tab = line.find('\t');
             ASSERT_NE(tab, std::string::npos) << line;
             RefWString read;
-            if (hud)
+            if (keyed)
                 EXPECT_TRUE(tables.GetString(element, line.substr(0, tab).c_str(), read)) << line.substr(0, tab);
             else
                 tables.GetUIString(line.substr(0, tab).c_str(), read);

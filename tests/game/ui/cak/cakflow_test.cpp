@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Jot.h"
+#include "JotNativeHash.h"
 #include "heap_test_support.h"
 #include "input/e_controller.h"
 #include "ui/base/uidb.h"
@@ -108,6 +110,41 @@ TEST_F(CakFlow, TheSecondPlayersFilterIsPushedAndPoppedAndShutdownWaitsForTheLas
     EXPECT_FALSE(screen->ContinueShutdown());
     flow.Frames(2);
     EXPECT_TRUE(screen->ContinueShutdown());
+}
+
+// What the sub-screens call on the root movie, as the disc's root movie keeps it.
+std::string RootVariable(const char* name)
+{
+    JotValue* root = JotGetLevel(0);
+    JotNativeHash* hash = root ? root->GetNativeHash() : nullptr;
+    JotValue* value = hash ? hash->Lookup(JotNativeString(name)) : nullptr;
+    if (!value)
+        return "";
+    JotNativeString text;
+    value->toString(text);
+    return text.c_str();
+}
+
+TEST_F(CakFlow, TheSubScreensCallsReachTheRootMovie)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movie's scripts yet";
+    OpenMainScreen();
+    ASSERT_FALSE(HasFatalFailure());
+    const char* traits[][2] = {{"CAK_cpr_outgoingVal", "3"}, {"CAK_cpr_niceVal", "7"}, {"CAK_cpr_playfulVal", "3"},
+                               {"CAK_cpr_neatVal", "5"}, {"CAK_cpr_activeVal", "7"}};
+    for (const auto& trait : traits)
+        Write(trait[0], trait[1]);
+    Write("CAK_cpr_exportDone", "1");
+    EXPECT_EQ(RootVariable("cakSign"), "12") << "the personality's sign";
+    screen->flags |= 0x3u;
+    screen->roommate->DeleteMember();
+    EXPECT_EQ(RootVariable("cakEnables"), "1111");
+    screen->selection->RefreshIndicator();
+    EXPECT_EQ(RootVariable("cakArrows"), "0") << "an empty grid has no arrows";
+    screen->genetics->Generate();
+    EXPECT_EQ(RootVariable("cakGenerating"), "1");
+    screen->genetics->state = CGETarget::kIdle;
 }
 
 // The main menu's own movie (cak_main.txt) running as the root movie: the pad's presses become its keys, and
