@@ -14,6 +14,7 @@
 #include "../../registry/registry_fixture.h"
 #include "../../support/recording_dialog_screen.h"
 #include "audio/e_audiodevice.h"
+#include "recorded_movie_calls.h"
 #include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/uidb.h"
@@ -241,6 +242,25 @@ protected:
     std::vector<std::string>                 flows;
     GameFlowFlags                            savedFlags;
     UIFramework                              savedFramework;
+};
+
+// The bench with a UI host whose movie-function calls are written down (`RootCalls`).
+class CakMovieTest : public CakTest {
+protected:
+    void SetUp() override
+    {
+        CakTest::SetUp();
+        movie = std::make_unique<RecordedMovieCalls>();   // the host takes the heaps the bench made
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        movie.reset();
+        CakTest::TearDown();
+    }
+    std::vector<std::string> RootCalls() { return std::exchange(RecordedMovieCalls::Calls(), {}); }
+
+    std::unique_ptr<RecordedMovieCalls> movie;
 };
 
 } // namespace caktest

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "Jot.h"
-#include "JotNativeHash.h"
 #include "heap_test_support.h"
 #include "input/e_controller.h"
 #include "ui/base/uidb.h"
@@ -113,18 +111,6 @@ TEST_F(CakFlow, TheSecondPlayersFilterIsPushedAndPoppedAndShutdownWaitsForTheLas
 }
 
 // What the sub-screens call on the root movie, as the disc's root movie keeps it.
-std::string RootVariable(const char* name)
-{
-    JotValue* root = JotGetLevel(0);
-    JotNativeHash* hash = root ? root->GetNativeHash() : nullptr;
-    JotValue* value = hash ? hash->Lookup(JotNativeString(name)) : nullptr;
-    if (!value)
-        return "";
-    JotNativeString text;
-    value->toString(text);
-    return text.c_str();
-}
-
 TEST_F(CakFlow, TheSubScreensCallsReachTheRootMovie)
 {
     if (!uiflow::Harness::PlayerRunsScripts())
@@ -136,14 +122,14 @@ TEST_F(CakFlow, TheSubScreensCallsReachTheRootMovie)
     for (const auto& trait : traits)
         Write(trait[0], trait[1]);
     Write("CAK_cpr_exportDone", "1");
-    EXPECT_EQ(RootVariable("cakSign"), "12") << "the personality's sign";
+    EXPECT_EQ(uiflow::RootVariable("cakSign"), "12") << "the personality's sign";
     screen->flags |= 0x3u;
     screen->roommate->DeleteMember();
-    EXPECT_EQ(RootVariable("cakEnables"), "1111");
+    EXPECT_EQ(uiflow::RootVariable("cakEnables"), "1111");
     screen->selection->RefreshIndicator();
-    EXPECT_EQ(RootVariable("cakArrows"), "0") << "an empty grid has no arrows";
+    EXPECT_EQ(uiflow::RootVariable("cakArrows"), "0") << "an empty grid has no arrows";
     screen->genetics->Generate();
-    EXPECT_EQ(RootVariable("cakGenerating"), "1");
+    EXPECT_EQ(uiflow::RootVariable("cakGenerating"), "1");
     screen->genetics->state = CGETarget::kIdle;
 }
 

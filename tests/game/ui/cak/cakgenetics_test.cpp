@@ -14,7 +14,6 @@
 #include "marker/beaconmodel.h"
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
-#include "recorded_movie_calls.h"
 #include "registry/settingsblock.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/core/reconblob.h"
@@ -61,12 +60,11 @@ public:
     std::vector<u32>         males;
 };
 
-class CakGeneticsTest : public CakTest {
+class CakGeneticsTest : public CakMovieTest {
 protected:
     void SetUp() override
     {
-        CakTest::SetUp();
-        movie = std::make_unique<RecordedMovieCalls>();
+        CakMovieTest::SetUp();
         gDraws.clear();
         gDrawAt = 0;
         CGETarget::SetRandomSource([] { return gDrawAt < gDraws.size() ? gDraws[gDrawAt++] : u32(gDrawAt++); });
@@ -81,8 +79,7 @@ protected:
         }
         gBackgroundWorker = programWorker;
         CGETarget::SetRandomSource(nullptr);
-        movie.reset();
-        CakTest::TearDown();
+        CakMovieTest::TearDown();
     }
     // The genetics screen's table replaced by one of `entries` a list.
     void ShortGrandparents(CGETarget& genetics, u16 entries)
@@ -114,9 +111,6 @@ protected:
         }
         return states;
     }
-    std::vector<std::string> RootCalls() { return std::exchange(RecordedMovieCalls::Calls(), {}); }
-
-    std::unique_ptr<RecordedMovieCalls> movie;
     EBackgroundWorker*                  worker = nullptr;
     EBackgroundWorker*                  programWorker = nullptr;
 };

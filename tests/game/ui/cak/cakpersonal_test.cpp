@@ -8,25 +8,13 @@
 #include <vector>
 
 #include "cak_fixture.h"
-#include "recorded_movie_calls.h"
 #include "ui/cak/caksubscreens.h"
 #include "ui/framework/targets/uishaderregistry.h"
 
 namespace caktest {
 
-class CakPersonalTest : public CakTest {
+class CakPersonalTest : public CakMovieTest {
 protected:
-    void SetUp() override
-    {
-        CakTest::SetUp();
-        movie = std::make_unique<RecordedMovieCalls>();
-    }
-    void TearDown() override
-    {
-        screen.reset();
-        movie.reset();
-        CakTest::TearDown();
-    }
     std::string PersonalGet(const char* name)
     {
         char* answer = screen->personal->GetVariable(name);
@@ -35,9 +23,6 @@ protected:
         return text;
     }
     void Set(const char* name, const char* value) { screen->personal->SetVariable(name, value); }
-    std::vector<std::string> RootCalls() { return std::exchange(RecordedMovieCalls::Calls(), {}); }
-
-    std::unique_ptr<RecordedMovieCalls> movie;
 };
 
 TEST_F(CakPersonalTest, ThePendingValuesGiveTheSignTheMovieIsSent)

@@ -8,26 +8,14 @@
 
 #include "cak_fixture.h"
 #include "marker/beaconmodel.h"
-#include "recorded_movie_calls.h"
 #include "recording_render_device.h"
 #include "resource/e_resourcesets.h"
 #include "ui/cak/caksubscreens.h"
 
 namespace caktest {
 
-class CakHouseholdTest : public CakTest {
+class CakHouseholdTest : public CakMovieTest {
 protected:
-    void SetUp() override
-    {
-        CakTest::SetUp();
-        movie = std::make_unique<RecordedMovieCalls>();
-    }
-    void TearDown() override
-    {
-        screen.reset();
-        movie.reset();
-        CakTest::TearDown();
-    }
     // The household screen with the slots of `used` (bit n: slot n) taken.
     CAKTarget& Household(u32 used)
     {
@@ -45,8 +33,6 @@ protected:
         return text;
     }
     void Pick(const char* name) { screen->roommate->SetVariable(name, "1"); }
-
-    std::unique_ptr<RecordedMovieCalls> movie;
 };
 
 TEST_F(CakHouseholdTest, TheChoicesFollowTheMembers)

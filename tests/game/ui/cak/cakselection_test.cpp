@@ -10,7 +10,6 @@
 
 #include "cak_fixture.h"
 #include "household/cakunlockflags.h"
-#include "recorded_movie_calls.h"
 #include "ui/cak/caksubscreens.h"
 #include "ui/framework/targets/uishaderregistry.h"
 
@@ -46,12 +45,11 @@ public:
 
 CakUnlockFlags* gProgress = nullptr;
 
-class CakGridTest : public CakTest {
+class CakGridTest : public CakMovieTest {
 protected:
     void SetUp() override
     {
-        CakTest::SetUp();
-        movie = std::make_unique<RecordedMovieCalls>();   // the host needs the heaps the bench made
+        CakMovieTest::SetUp();
         CAKSelectionTarget::SetProgressSource([] { return gProgress; });
     }
     void TearDown() override
@@ -59,8 +57,7 @@ protected:
         screen.reset();
         CAKSelectionTarget::SetProgressSource(nullptr);
         gProgress = nullptr;
-        movie.reset();
-        CakTest::TearDown();
+        CakMovieTest::TearDown();
     }
 
     // The screen in mode 0 on the body menu with the grid opened for its hair entry over `count` items.
@@ -100,8 +97,7 @@ protected:
         return states;
     }
 
-    std::unique_ptr<RecordedMovieCalls> movie;
-    ListingPreview     catalogue;
+    ListingPreview catalogue;
 };
 
 TEST_F(CakGridTest, NineItemsScrollOnceFromRowsBToDToRowsAToD)
