@@ -79,7 +79,6 @@ TEST_F(CakHouseholdTest, ThePickStartsOnAUsedSlotAndMovesOverTheUsedOnes)
         other.roommate->BeginPick();
         EXPECT_EQ(other.roommate->selectedSlot, c.selected) << c.used << " from " << c.from;
     }
-    cak.roommate->selectedSlot = 0;
 }
 
 TEST_F(CakHouseholdTest, AnEmptyHouseholdPicksNothingAndAMoveWithoutAnotherMemberKeepsThePick)
