@@ -421,6 +421,7 @@ import reference_cursor   # scenes "cursor-visuals" and "cursor-wall-strip" (too
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
 import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (tools/reference_kin_shadow.py)
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
+import reference_household_marker   # scene "household-marker" (tools/reference_household_marker.py)
 import reference_hud_panels   # scene "hud-two-players" (tools/reference_hud_panels.py)
 import reference_menu   # scenes "menu-dev-hint", "sample-main-menu", "sample-main-menu-hint" and "sample-dialog-box" (tools/reference_menu.py)
 import reference_panels   # scenes "panel-label" and "sample-logo" (tools/reference_panels.py)
@@ -2816,6 +2817,7 @@ SCENES["cak-stage"] = (lambda: reference_cak_stage.cak_stage(sys.modules[__name_
 SCENES["kin-lit-body"] = (lambda: reference_kin.kin_lit_body(Picture, lit_material_colour), None)
 SCENES["censor-boxes"] = (lambda: reference_censor.censor_boxes(Picture), None)
 SCENES["kin-alternate-marker"] = (lambda: reference_marker.kin_alternate_marker(Picture, lit_material_colour), None)
+SCENES["household-marker"] = (lambda: reference_household_marker.household_marker(Picture, lit_box), None)
 SCENES["cursor-visuals"] = (lambda: reference_cursor.cursor_visuals(Picture, lit_material_colour), None)
 SCENES["cursor-wall-strip"] = (lambda: reference_cursor.cursor_wall_strip(Picture), None)
 reference_text.PictureType = Picture
