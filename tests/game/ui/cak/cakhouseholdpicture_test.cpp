@@ -9,6 +9,7 @@
 
 #include "cak_fixture.h"
 #include "graphics/e_renderer.h"
+#include "heap_test_support.h"
 #include "lit_model_sets.h"
 #include "marker/beaconmodel.h"
 #include "ngc/e_gxdevice.h"
@@ -32,7 +33,12 @@ protected:
     void SetUp() override
     {
         CakTest::SetUp();
-        litmodels::OpenSets();
+        // The sets of one small model: far less memory than the lit sets' usual share, which this program's
+        // other cases have taken by now.
+        for (EHeap* heap : {EHeap::GetResourceHeap(), EHeap::GetModelHeap()})
+            heaptest::GiveHeap(heap, 1u << 20);
+        gModelSet.Init("models");
+        gShaderSet.Init("shaders");
         obliqueview::AddLitShader(kLitShader);
         ASSERT_NE(litmodels::AddLitBox(CakSubScreen::kMarkerModel, kLitShader, kLow, kHigh, modeltest::kAllFaces, true),
                   nullptr);
