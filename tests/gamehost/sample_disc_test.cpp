@@ -292,7 +292,10 @@ TEST_F(SampleDisc, EveryCreateACharacterScreenHasItsMovieWithTheNamesItUses)
         EXPECT_NE(package.find(std::string(screen) + ".jot"), std::string::npos) << "written under its own name";
         // Script names stand alone in the image; a field's initial text is a record's tail.
         const std::string named = screen;
-        for (const std::string& name : named == "K2Y" ? keyboard : named == "CSL" ? grid : options) {
+        std::vector<std::string> names = named == "K2Y" ? keyboard : named == "CSL" ? grid : options;
+        if (named == "CGE")
+            names.insert(names.end(), {"CGE_exists", "CGE_Init"});
+        for (const std::string& name : names) {
             const bool field = name.rfind("getloc:", 0) == 0;
             const std::string text = field ? name : std::string(1, '\0') + name + std::string(1, '\0');
             EXPECT_NE(package.find(text), std::string::npos) << name;

@@ -242,6 +242,24 @@ TEST_F(CakScreenMovies, TheRootMovieLoadsEachScreensMovieWhichThenDrivesTheScree
     EXPECT_EQ(MovieLoads(), (std::vector<std::string>{"CBA", "CPR", "CBA"}));
 }
 
+TEST_F(CakScreenMovies, TheGeneticsMovieReadiesTheGeneticsScreenAsItComesIn)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    std::string problem;
+    ASSERT_TRUE(flow.AddMovie("cak_genetics", &problem, "CGE")) << problem;
+    UIDB::SetInt("CAK_mode", 0);
+    screen = std::make_unique<CAKTarget>(0);
+    screen->genetics->childMale = 0;
+    EXPECT_EQ(screen->genetics->marker, nullptr);
+    screen->GoToStartScreen();
+    flow.Frames(4);
+    ASSERT_EQ(screen->currentScreen, 3);
+    EXPECT_NE(screen->genetics->marker, nullptr) << "\"CGE_Init\" came from the movie";
+    EXPECT_EQ(screen->genetics->childMale, 1u) << "no child yet: a male one to start with";
+    EXPECT_EQ(MovieLoads(), std::vector<std::string>{"CGE"});
+}
+
 // The catalogue grid's movie (cak_grid.txt as "CSL") and the customise screen's (as "CFC"), loaded by the
 // root movie as the disc writes them, over a catalogue of nine hair items.
 class CakGridMovies : public CakScreenMovies {
