@@ -293,7 +293,7 @@ void CGETarget::Generate()
 
 void CGETarget::StartSound(bool on)
 {
-    if (!gTheGameRegistry.GetOptions().enable_sound || !gAudioDevice || !mSample || !mSampleParameters)
+    if (!CurrentGameRegistry().GetOptions().enable_sound || !gAudioDevice || !mSample || !mSampleParameters)
         return;
     mSampleParameters->start = on ? 1 : 0;
     mSampleParameters->flags |= ESampleParameters::kStart;

@@ -238,8 +238,10 @@ void CAKSelectionTarget::ScrollDown()
         mCellTextures[cell] = mCellTextures[cell + 4];
         ShowTexture(cell, mCellTextures[cell].texture ? mCellTextures[cell].texture : EmptyTexture());
     }
-    for (s32 cell = kCells - 4; cell < kCells; ++cell)
+    for (s32 cell = kCells - 4; cell < kCells; ++cell) {
         mCellTextures[cell] = CellTexture();   // their references moved up a row
+        ShowTexture(cell, EmptyTexture());
+    }
     ++position;
     RefreshIndicator();
     Fill(12, 15);
@@ -254,8 +256,10 @@ void CAKSelectionTarget::ScrollUp()
         mCellTextures[cell] = mCellTextures[cell - 4];
         ShowTexture(cell, mCellTextures[cell].texture ? mCellTextures[cell].texture : EmptyTexture());
     }
-    for (s32 cell = 0; cell < 4; ++cell)
-        mCellTextures[cell] = CellTexture();
+    for (s32 cell = 0; cell < 4; ++cell) {
+        mCellTextures[cell] = CellTexture();   // their references moved down a row
+        ShowTexture(cell, EmptyTexture());
+    }
     --position;
     RefreshIndicator();
     Fill(0, 3);
