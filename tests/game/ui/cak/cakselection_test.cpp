@@ -10,6 +10,9 @@
 
 #include "cak_fixture.h"
 #include "household/cakunlockflags.h"
+#include "material/e_rshader.h"
+#include "material/e_rtexture.h"
+#include "resource/e_resourcesets.h"
 #include "ui/cak/caksubscreens.h"
 #include "ui/framework/targets/uishaderregistry.h"
 
@@ -242,6 +245,43 @@ TEST_F(CakGridTest, TheCellAndTileShadersByFocusAndGender)
     EXPECT_EQ(cak.selection->count, 0) << "focus 9 has no list";
     screen.reset();
     EXPECT_EQ(shaders->GetShaderId("CAK_csl_itemShaderA1"), 0u) << "the group goes with the grid";
+}
+
+TEST_F(CakGridTest, CellsWithoutAnItemShowTheEmptyCellsTextureAsTheGridScrolls)
+{
+    gShaderSet.Init("shaders");
+    {
+        std::vector<ERShader*> cells;
+        for (u32 id : CAKSelectionTarget::kCellShaderIds) {
+            cells.push_back(new ERShader());
+            gShaderSet.AddResource(cells.back(), id);
+        }
+        ERShader* empty = new ERShader();
+        ERTexture* blank = new ERTexture();
+        empty->SetTextureNoRef(blank, 0);
+        gShaderSet.AddResource(empty, CAKSelectionTarget::kEmptyCellShader);
+        ERTexture* stale = new ERTexture();
+        for (ERShader* cell : cells)
+            cell->SetTexture(stale, 0);   // what the cells showed before the grid opened
+
+        CAKTarget& cak = Grid(9);
+        for (s32 cell = 0; cell < CAKSelectionTarget::kCells; ++cell) {
+            ASSERT_EQ(cak.selection->CellShader(cell), cells[size_t(cell)]) << cell;
+            // The catalogue here gives no thumbnails: items 0..8 stay without one, as cleared.
+            EXPECT_EQ(cells[size_t(cell)]->GetStageTexture(0), blank) << cell;
+            EXPECT_EQ(cak.selection->CellTextureId(cell), 0u) << cell;
+        }
+        cells[12]->SetTexture(stale, 0);
+        cak.selection->SetVariable("CAK_csl_updateScroll", "1");
+        EXPECT_EQ(cells[12]->GetStageTexture(0), blank) << "item 8 scrolled into D1 without a thumbnail: nothing stale";
+        cells[0]->SetTexture(stale, 0);
+        cak.selection->SetVariable("CAK_csl_updateScroll", "0");
+        EXPECT_EQ(cells[0]->GetStageTexture(0), blank);
+        screen.reset();
+        stale->Release();
+    }
+    gShaderSet.PurgeAll();
+    gShaderSet.Shutdown();
 }
 
 TEST_F(CakGridTest, TheTattooEntriesListTheirRegion)
