@@ -42,7 +42,8 @@ public:
 };
 
 // The direct control as the people code uses it: its mode, autonomy and menu-closed words as the real
-// tool's, and a count of the input notices and settled notices it was given.
+// tool's, and a count of the input notices and settled notices it was given; its cursor's queueing goes
+// to the stand-ins' call log as theirs does.
 class DirectToolDouble : public DirectControlTool {
 public:
     void AttachVisuals() override {}
@@ -50,7 +51,7 @@ public:
     void Enter(const InteractorEnterParams& params) override { player = u32(params.player); }
     void Exit() override {}
     void Update(f32) override {}
-    void QueueVisuals(CursorVisuals*) override {}
+    void QueueVisuals(CursorVisuals*) override { InteractorCallLog::Add(kInteractorDirect, player, "QueueVisuals"); }
     void DrawVisuals(CursorVisuals*) override {}
     void OnInputActivity() override
     {

@@ -1,5 +1,5 @@
-// The character cursor's tests: the real interactor manager makes the real character cursor for kind 1 (and
-// the stand-in direct control for kind 0, which the cursor's switch asks for), with its cursor visuals; the
+// The live tools' tests: the real interactor manager makes the real character cursor for kind 1 and the real
+// direct control for kind 0 (which the cursor's switch asks for), with their cursor visuals; the
 // game the cursor reads is a recording double of `KinCursorWorld`: one person standing where a case puts it,
 // a marker or none, the HUD's answers, and a cursor stick that moves the cursor by exactly the stick's values
 // a frame.
@@ -87,6 +87,13 @@ public:
         return actions && count > 0;
     }
     void  PlaySound(u32 id) override { sounds.push_back(id); }
+    // What only the direct control reads: nothing of the people here (the direct control's tests add it).
+    KinAnimController* Controller(WorldObjectImpl*) override { return nullptr; }
+    void  RunPendingHandOver(WorldObjectImpl*) override {}
+    bool  RefusesMenu(WorldObjectImpl*) override { return false; }
+    void  ObjectsOnTile(const f32*, std::vector<WorldObjectImpl*>* out) override { out->clear(); }
+    void  People(std::vector<WorldObjectImpl*>* out) override { out->clear(); }
+    bool  WallBetween(WorldObjectImpl*, WorldObjectImpl*) override { return false; }
 
     WorldObjectImpl* person = Person(0);
     WorldObjectImpl* nextPerson = Person(1);
