@@ -7,6 +7,7 @@
 
 #include "animation/postures.h"
 #include "camera/lotcamera.h"
+#include "camera/lotcameratuning.h"
 #include "characters/kininstance.h"
 #include "interactors/cursorvisuals.h"
 #include "interactors/interactorinput.h"
@@ -34,6 +35,7 @@ constexpr s32 kDirectorFree = 0;
 constexpr s32 kDirectorCloseUp = 8;
 constexpr s32 kNoDirector = -1;
 constexpr f32 kHalfPi = 1.5707964f;
+constexpr f32 kUnplacedCursorWidth = 1.0f;   // tiles
 
 bool NotPlacedYet(const f32 p[3])
 {
@@ -260,6 +262,18 @@ void DirectInteractor::UpdateMarker()
 void DirectInteractor::GetCursorState(CursorRecord* record) const
 {
     Interactor::GetCursorState(record);
+    if (!cursorPlaced && camera) {
+        // Nobody to steer yet: no cursor of its own. The record stands at the camera's focus, a tile wide and
+        // as high as the focus, as the lot reads it without a tool, so that the walls between the eye and the
+        // focus still fade (the marker, not placed yet, would put it at the lot's corner).
+        EVector3 eye, focus, up;
+        camera->GetFrame(&eye, &focus, &up);
+        record->x = focus.x;
+        record->y = focus.y;
+        record->aux0 = kUnplacedCursorWidth;
+        record->aux1 = LotCameraTuning::ForPlayer(s32(player)).focusHeight;
+        return;
+    }
     if (marker) {
         record->x = marker->position[0];
         record->y = marker->position[1];

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "animation/postures.h"
+#include "camera/lotcameratuning.h"
 #include "interactors/interactorinput.h"
 #include "interactors/interactorutil.h"
 #include "kin/kinanimcontroller.h"
@@ -500,6 +501,26 @@ TEST_F(DirectTest, TheCursorRecordReportsTheMarkersPlaceWidthAndTop)
     EXPECT_EQ(record.aux1, top == -1.0f ? 0.0f : top);
     EXPECT_EQ(marker.GetMode(), 3) << "the marker flies over the person";
     EXPECT_EQ(marker.GetPlayer(), 0);
+}
+
+TEST_F(DirectTest, WithNobodyToSteerTheCursorRecordStandsAtTheCamerasFocus)
+{
+    Beacon marker;
+    world.marker = &marker;
+    world.person = nullptr;
+    Enter();
+    Frame();
+    EXPECT_EQ(direct->IsCursorPlaced(), 0u);
+    EVector3 eye, focus, up;
+    camera.GetFrame(&eye, &focus, &up);
+    direct->SetCamera(&camera);
+    CursorRecord record;
+    direct->GetCursorState(&record);
+    direct->SetCamera(nullptr);
+    EXPECT_EQ(record.x, focus.x);
+    EXPECT_EQ(record.y, focus.y);
+    EXPECT_EQ(record.aux0, 1.0f);
+    EXPECT_EQ(record.aux1, LotCameraTuning::ForPlayer(0).focusHeight);
 }
 
 TEST_F(DirectTest, EnterClearsTheHoldAndSetsTheMarkerSpinningExitWritesPreference0)
