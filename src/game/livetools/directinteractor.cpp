@@ -16,6 +16,7 @@
 #include "kin/kinanimcontroller.h"
 #include "kin/kinanimpose.h"
 #include "livetools/kincursorworld.h"
+#include "livetools/livetoolparts.h"
 #include "marker/beacon.h"
 #include "marker/beaconmodel.h"
 #include "math/e_geometry.h"
@@ -88,18 +89,7 @@ void DirectInteractor::Enter(const InteractorEnterParams& params)
         StopPerson();
 }
 
-void DirectInteractor::Exit()
-{
-    KinCursorWorld& world = KinCursorWorld::Get();
-    InteractorManagerWorld::Get().SetLiveToolPreference(s32(player), 0);
-    if (InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet())
-        if (InteractorInputManager* record = inputs->Get(player))
-            if (record->GetTarget() == this)
-                record->Teardown();
-    marker = world.Marker(s32(player));
-    if (marker)
-        marker->SetMode(Beacon::kFly);
-}
+void DirectInteractor::Exit() { marker = livetools::LeaveLiveTool(this, 0); }
 
 // ---- Frame -------------------------------------------------------------------------------------------------------
 
@@ -252,11 +242,7 @@ void DirectInteractor::UpdateMarker()
     marker->SetPlayer(s32(player));
     if (BeaconModel* model = marker->GetModel())
         model->GetTop(&auxWords[0], &auxWords[1]);
-    const u32 shown = IsSimulationHalted() ? 1 : 0;
-    if (shown != emittersShown) {
-        emittersShown = shown;
-        marker->SetEmittersHidden(shown);
-    }
+    livetools::ShowMarkerEmitters(marker, IsSimulationHalted(), &emittersShown);
 }
 
 void DirectInteractor::GetCursorState(CursorRecord* record) const
@@ -292,18 +278,8 @@ void DirectInteractor::OpenInteractionMenu()
         held = 0;
         return;
     }
-    const u32 bit = HighlightBit();
-    std::vector<IKinInstance*> all, lit;
-    InteractorManagerWorld::Get().LotModels(&all);
-    for (IKinInstance* model : all)
-        if (model && bit && (model->GetCursorFlags() & bit) != 0)
-            lit.push_back(model);
-    // What the person holds comes first.
-    if (IKinInstance* inHand = world.HeldModel(person)) {
-        auto at = std::find(lit.begin(), lit.end(), inHand);
-        if (at != lit.end())
-            std::rotate(lit.begin(), at, at + 1);
-    }
+    std::vector<IKinInstance*> lit;
+    livetools::LitModels(HighlightBit(), world.HeldModel(person), &lit);
     if (lit.empty())
         world.PlaySound(kSoundRefused);
     else if (world.OpenMenu(s32(player), lit))
