@@ -79,42 +79,15 @@ public:
     s32   director = -1;
 };
 
-class DirectTest : public ::testing::Test {
+class DirectTest : public LiveToolTest<DirectWorld, DirectInteractor, kInteractorDirect> {
 protected:
-    static constexpr f32 kFrame = 1.0f / 60.0f;
-
     void SetUp() override
     {
-        heaptest::GiveMainHeap();
-        KinCursorWorld::Install(&world);
-        InteractorManagerWorld::Install(&tools);
-        manager->Shutdown();
-        manager->Init({2, 2});
-        direct = dynamic_cast<DirectInteractor*>(manager->GetTool(0, kInteractorDirect));
-        ASSERT_NE(direct, nullptr) << "the game's maker makes the real direct control for kind 0";
+        LiveToolTest::SetUp();
+        direct = tool;
         world.fine[Person(0)] = {10.0f, 10.0f};
         world.position = EVector3{10.0f, 10.0f, 0.0f};
         Controller().posture = postures::kStand;
-    }
-    void TearDown() override
-    {
-        manager->Shutdown();
-        LotCameraPair::Instance()->Release();
-        InteractorManagerWorld::Install(nullptr);
-        KinCursorWorld::Install(nullptr);
-        InteractorCallLog::Clear();
-    }
-    void Enter()
-    {
-        ASSERT_TRUE(manager->RequestInteractor(0, kInteractorDirect));
-        manager->Update(0.0f);
-        ASSERT_EQ(manager->GetInteractor(0, kInteractorDirect), direct);
-    }
-    void Frame(f32 dt = kFrame)
-    {
-        direct->SetCamera(&camera);
-        direct->Update(dt);
-        direct->SetCamera(nullptr);
     }
     void Stick(f32 x, f32 y)
     {
@@ -127,11 +100,7 @@ protected:
         return std::find(world.calls.begin(), world.calls.end(), what) != world.calls.end();
     }
 
-    DirectWorld world;
-    ToolWorld tools;
-    InteractorManager* manager = InteractorManager::Instance();
     DirectInteractor* direct = nullptr;
-    LotCamera camera{0};
 };
 
 // ---- The stick ---------------------------------------------------------------------------------------------
