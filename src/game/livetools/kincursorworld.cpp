@@ -127,9 +127,10 @@ void KinCursorWorld::ObjectsOnTile(const f32 point[3], std::vector<WorldObjectIm
 void KinCursorWorld::People(std::vector<WorldObjectImpl*>* out)
 {
     out->clear();
-    for (WorldObjectImpl* at = gObjectModule ? gObjectModule->GetFirstObject() : nullptr; at; at = at->GetNextObject())
-        if (AsPerson(at))
-            out->push_back(at);
+    const s32 count = gObjectModule ? gObjectModule->PersonCount() : 0;
+    for (s32 i = 0; i < count; ++i)
+        if (WorldObjectImpl* person = gObjectModule->GetPerson(i))
+            out->push_back(person);
 }
 
 bool KinCursorWorld::WallBetween(WorldObjectImpl* a, WorldObjectImpl* b)
