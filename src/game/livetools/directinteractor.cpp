@@ -375,6 +375,9 @@ void DirectInteractor::OnInputActivity()
 {
     Interactor::OnInputActivity();
     KinCursorWorld& world = KinCursorWorld::Get();
+    // Input arrives before the tool's frame: the selection as it is now, not a person that may have gone
+    // since the last frame.
+    person = world.Selection(s32(player));
     if (settled) {
         if (person)
             world.CancelAllActions(person);
@@ -389,6 +392,7 @@ void DirectInteractor::OnCommandPressed(s32 command, f32 value)
 {
     (void)value;
     KinCursorWorld& world = KinCursorWorld::Get();
+    person = world.Selection(s32(player));
     if (person && world.IsOccupied(person) &&
         (command == EICMD_ACCEPT_1 || command == EICMD_SELECT_NEXT || command == EICMD_SELECT_PREVIOUS ||
          command == EICMD_TO_CURSOR))
