@@ -418,6 +418,7 @@ import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/r
 import reference_cak_stage   # scene "cak-stage" (tools/reference_cak_stage.py)
 import reference_credits   # scene "credits-box" (tools/reference_credits.py)
 import reference_cursor   # scenes "cursor-visuals", "direct-marker" and "cursor-wall-strip" (tools/reference_cursor.py)
+import reference_grab_cursor   # scene "grab-cursor" (tools/reference_grab_cursor.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
 import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (tools/reference_kin_shadow.py)
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
@@ -2819,6 +2820,7 @@ SCENES["kin-alternate-marker"] = (lambda: reference_marker.kin_alternate_marker(
 SCENES["cursor-visuals"] = (lambda: reference_cursor.cursor_visuals(Picture, lit_material_colour), None)
 SCENES["cursor-wall-strip"] = (lambda: reference_cursor.cursor_wall_strip(Picture), None)
 SCENES["direct-marker"] = (lambda: reference_cursor.direct_marker(Picture, lit_material_colour), None)
+SCENES["grab-cursor"] = (lambda: reference_grab_cursor.grab_cursor(Picture, lit_material_colour), None)
 reference_text.PictureType = Picture
 SCENES["ui-text-fields"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES), None)
 SCENES["ui-text-fields-boxes"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES, True), None)

@@ -252,8 +252,8 @@ void DirectInteractor::GetCursorState(CursorRecord* record) const
         // Nobody to steer yet: no cursor of its own. The record stands at the camera's focus, a tile wide and
         // as high as the focus, as the lot reads it without a tool, so that the walls between the eye and the
         // focus still fade (the marker, not placed yet, would put it at the lot's corner).
-        EVector3 eye, focus, up;
-        camera->GetFrame(&eye, &focus, &up);
+        EVector3 focus;
+        InteractorUtil::GetCameraFocus(s32(player), &focus);
         record->x = focus.x;
         record->y = focus.y;
         record->aux0 = kUnplacedCursorWidth;
