@@ -21,6 +21,10 @@ directional light with 0.3 of it as ambient, in a lit shader of white material c
 
 Nearer faces cover farther ones; the three faces of each box that face the eye show (reference_kin.box_faces).
 
+Scene "direct-marker", the same view over black: player 1's direct control draws the selection marker over its
+selected person through the cursor visuals, alone (the tool loads no models of its own): the marker as above, at
+MARKER_REST, in player 1's colour under its own light.
+
 Scene "cursor-wall-strip", the same view over black: a wall tool's strip from (2, 2) to (5, 2), 3 high, drawn by
 the cursor visuals under the flat white material through an unlit shader of vertex colours: three segments of
 one tile, each a quad from the floor to height 3, white.
@@ -68,7 +72,13 @@ def cursor_visuals(picture_class, lit_material_colour):
     for corners, normal in reference_kin.box_faces(low, high):
         reference_kin.face(p, corners, lit_material_colour(WHITE, ambient, tool_light, normal))
 
-    # The selection marker under its own light.
+    selection_marker(p, lit_material_colour)
+    return p
+
+
+def selection_marker(p, lit_material_colour):
+    """The selection marker at rest over MARKER_REST in player 1's colour, under its own light."""
+    ambient = tuple(AMBIENT_FACTOR * c for c in PLAYER1_COLOUR)
     height = float(MARKER_REST[2])
     direction = (-4.0, 3.0, height)
     length = math.sqrt(sum(c * c for c in direction))
@@ -77,6 +87,11 @@ def cursor_visuals(picture_class, lit_material_colour):
     for corners, normal in reference_kin.box_faces(reference_kin.moved(MARKER_BOX[0], base),
                                                    reference_kin.moved(MARKER_BOX[1], base)):
         reference_kin.face(p, corners, lit_material_colour(WHITE, ambient, marker_light, normal))
+
+
+def direct_marker(picture_class, lit_material_colour):
+    p = picture_class(640, 512, (0, 0, 0))
+    selection_marker(p, lit_material_colour)
     return p
 
 

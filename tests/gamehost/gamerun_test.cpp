@@ -133,6 +133,20 @@ TEST(GameRunDeathTest, TheRecordedRoadGivesPlayerOneTheDirectControlAtTheToolsFi
                 "game: 800 frames, [^\n]*; main machine state 13; [^\n]*\n$");
 }
 
+// The recorded switch (tools/sample_disc/switch_input.txt): once the first player has taken a person, Z (the
+// direct control's command 17) hands over to the character cursor, and Z again (the cursor's command 16) brings
+// the direct control back.
+TEST(GameRunDeathTest, ZTakesPlayerOneToTheCharacterCursorAndBackToTheDirectControl)
+{
+    EXPECT_EXIT(RunGame(760, -1, gamelog::Replaying("switch")), testing::ExitedWithCode(0),
+                "Interactors: player 0 tool 0 \\(frame 1\\)\n"
+                "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
+                "Interactors: player 0 tool 1 \\(frame [0-9]+\\)\n"
+                "Interactors: player 0 tool 0 \\(frame [0-9]+\\)\n"
+                "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
+                "game: 760 frames, [^\n]*; main machine state 13; [^\n]*\n$");
+}
+
 // As live play starts, player 1's person is drawn by the portrait maker into a 128 x 128 picture for each of
 // the camera-capture slots, all of which ask for one, once.
 TEST(GameRunDeathTest, TheLiveModeStartHandsPlayerOnesCapturePicturesToTheSlots)

@@ -109,7 +109,7 @@ TEST_F(SampleInput, RowsTheReaderCannotTakeAreRefusedWithTheLine)
 // Every recorded input of the sample disc reads, and the build wrote its pad log beside the disc.
 TEST_F(SampleInput, EveryRecordedInputOfTheSampleDiscIsWrittenBesideTheDisc)
 {
-    for (const char* name : {"hud_speed"}) {
+    for (const char* name : {"hud_speed", "switch"}) {
         SCOPED_TRACE(name);
         std::vector<sampledisc::InputRow> rows;
         std::string problem;

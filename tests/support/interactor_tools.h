@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "interactors/directcontroltool.h"
 #include "interactors/interactormanager.h"
 #include "interactors/socialmodetool.h"
 #include "simulator/action.h"
@@ -12,17 +13,23 @@
 
 namespace interactor_tools {
 
-// The social-mode tool as the people code uses it: keeps the last list shown and answers `menuAnswer`; the
-// choice and the tag behave as the real tool's.
-class SocialToolDouble : public SocialModeTool {
+// A tool interface's double with nothing to draw or run: Enter only takes the player.
+template <class Base>
+class QuietTool : public Base {
 public:
     void AttachVisuals() override {}
     void DetachVisuals() override {}
-    void Enter(const InteractorEnterParams& params) override { player = u32(params.player); }
+    void Enter(const InteractorEnterParams& params) override { this->player = u32(params.player); }
     void Exit() override {}
     void Update(f32) override {}
     void QueueVisuals(CursorVisuals*) override {}
     void DrawVisuals(CursorVisuals*) override {}
+};
+
+// The social-mode tool as the people code uses it: keeps the last list shown and answers `menuAnswer`; the
+// choice and the tag behave as the real tool's.
+class SocialToolDouble : public QuietTool<SocialModeTool> {
+public:
     bool ShowSocialMenu(const Action* actions, s32 count) override
     {
         choice = kNoChoice;
@@ -40,12 +47,31 @@ public:
     std::vector<Action> shown;
 };
 
-// A world that makes the stand-in tools (the double above for social mode) and answers the defaults
-// otherwise.
+// The direct control as the people code uses it: its mode, autonomy and menu-closed words as the real
+// tool's, and a count of the input notices and settled notices it was given; its cursor's queueing goes
+// to the stand-ins' call log as theirs does.
+class DirectToolDouble : public QuietTool<DirectControlTool> {
+public:
+    void QueueVisuals(CursorVisuals*) override { InteractorCallLog::Add(kInteractorDirect, player, "QueueVisuals"); }
+    void OnInputActivity() override
+    {
+        Interactor::OnInputActivity();
+        ++inputNotices;
+    }
+    void NotifySettled() override { ++settledNotices; }
+
+    u32 inputNotices = 0;
+    u32 settledNotices = 0;
+};
+
+// A world that makes the stand-in tools (the doubles above for the direct control and social mode) and
+// answers the defaults otherwise.
 class StandInToolWorld : public InteractorManagerWorld {
 public:
     Interactor* MakeInteractor(s32 kind) override
     {
+        if (kind == kInteractorDirect)
+            return new DirectToolDouble;
         return kind == kInteractorSocial ? new SocialToolDouble : MakeStandInInteractor(kind);
     }
 };

@@ -2,6 +2,7 @@
 #include "livetools/kincursorworld.h"
 
 #include "camera/cameradirector.h"
+#include "footprints/tilegrid.h"
 #include "camera/lotcamera.h"
 #include "characters/kininstance.h"
 #include "interactors/interactorutil.h"
@@ -13,7 +14,9 @@
 #include "registry/playerlotview.h"
 #include "simulator/action.h"
 #include "simulator/people/motives.h"
+#include "simulator/core/tilelocation.h"
 #include "simulator/people/person.h"
+#include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "ui/base/hudlink.h"
 #include "ui/base/uiframework.h"
@@ -24,6 +27,10 @@ KinCursorWorld* gInstalledCursorWorld = nullptr;
 
 constexpr s32 kHoldField = 40;     // not 0 while the person is held by what it does
 constexpr s32 kHiddenField = 34;   // not 0: the person's marker is not drawn
+constexpr s32 kIdleStyleField = 0; // the person's data field 0: 3 refuses the interaction menu
+constexpr s16 kRefusesMenu = 3;
+constexpr s32 kIdleClockGlobal = 30;
+constexpr s32 kTileLevel = 1;      // the object module's tile map holds its objects on every level
 
 Person* AsPerson(WorldObjectImpl* object) { return object ? dynamic_cast<Person*>(object) : nullptr; }
 
@@ -67,8 +74,74 @@ void KinCursorWorld::PersonTile(WorldObjectImpl* person, f32 out[3])
 
 void KinCursorWorld::ClearPersonHold(WorldObjectImpl* person)
 {
+    if (Person* p = AsPerson(person))
+        p->SetPendingStop(0);
     if (person)
         person->SetObjectData(kHoldField, 0);
+}
+
+KinAnimController* KinCursorWorld::Controller(WorldObjectImpl* person)
+{
+    Person* p = AsPerson(person);
+    return p ? dynamic_cast<KinAnimController*>(p->GetAnimController()) : nullptr;
+}
+
+void KinCursorWorld::RunPendingHandOver(WorldObjectImpl* person)
+{
+    Person* p = AsPerson(person);
+    if (!p)
+        return;
+    // The hand-back of a person both players turned to: the busy word and the flag the hand-shake set go.
+    if (p->GetPendingRelease() == 1) {
+        p->SetPendingRelease(0);
+        p->SetBusy(0);
+    }
+    // Stop and idle once the person does nothing.
+    if (p->GetPendingStop() == 1 && !p->GetRunningTarget()) {
+        p->SetPendingStop(0);
+        p->SetObjectData(kHoldField, 0);
+        if (KinAnimControllerBase* controller = p->GetAnimController())
+            controller->StartIdle();
+    }
+}
+
+bool KinCursorWorld::RefusesMenu(WorldObjectImpl* person)
+{
+    Person* p = AsPerson(person);
+    return p && p->GetPersonData(kIdleStyleField) == kRefusesMenu;
+}
+
+void KinCursorWorld::ObjectsOnTile(const f32 point[3], std::vector<WorldObjectImpl*>* out)
+{
+    out->clear();
+    if (!gObjectModule)
+        return;
+    TileLocation tile;
+    tile.SetFromFloats(kTileLevel, point[1], point[0]);
+    s32 guard = gObjectModule->Count() + 1;
+    for (WorldObjectImpl* at = gObjectModule->GetObjectById(gObjectModule->GetTileObjectId(tile)); at && guard-- > 0;
+         at = at->GetRecordZeroOccupant())
+        out->push_back(at);
+}
+
+void KinCursorWorld::People(std::vector<WorldObjectImpl*>* out)
+{
+    out->clear();
+    const s32 count = gObjectModule ? gObjectModule->PersonCount() : 0;
+    for (s32 i = 0; i < count; ++i)
+        if (WorldObjectImpl* person = gObjectModule->GetPerson(i))
+            out->push_back(person);
+}
+
+bool KinCursorWorld::WallBetween(WorldObjectImpl* a, WorldObjectImpl* b)
+{
+    if (!a || !b)
+        return false;
+    f32 from[3], to[3];
+    PersonTile(a, from);
+    PersonTile(b, to);
+    Vec2 stop;
+    return TileGrid::TraceSegmentAgainstWalls(Vec2{from[0], from[1]}, Vec2{to[0], to[1]}, false, false, &stop, 0.0f) != 0;
 }
 
 bool KinCursorWorld::IsOccupied(WorldObjectImpl* person)
@@ -163,6 +236,46 @@ void KinCursorWorld::MoveCursor(LotCamera* camera, EVector3* point, f32 stick[2]
 bool KinCursorWorld::IsPassPending() { return gWorldGlobals && gWorldGlobals->IsPassPending() != 0; }
 
 bool KinCursorWorld::IsSimulationHalted() { return gWorldGlobals && gWorldGlobals->IsPausedVirtual() != 0; }
+
+bool KinCursorWorld::IsSuspended() { return gWorldGlobals == nullptr; }
+
+bool KinCursorWorld::IdleClockStopped() { return gWorldGlobals && gWorldGlobals->GetGlobal(kIdleClockGlobal) == 0; }
+
+f32 KinCursorWorld::SpeedMultiplier() { return gWorldGlobals ? gWorldGlobals->GetSpeedMultiplier() : 0.0f; }
+
+bool KinCursorWorld::OtherPlayerInLiveMode(s32 player) { return InteractorUtil::IsOtherPlayerInLiveMode(player); }
+
+namespace {
+
+CameraDirector* DirectorOf(s32 player) { return gGameRegistry ? gGameRegistry->GetCameraDirector(player) : nullptr; }
+
+} // namespace
+
+s32 KinCursorWorld::DirectorMode(s32 player)
+{
+    const CameraDirector* director = DirectorOf(player);
+    return director ? director->state : -1;
+}
+
+bool KinCursorWorld::DirectorHasTarget(s32 player)
+{
+    const CameraDirector* director = DirectorOf(player);
+    return director && (director->anchors[0] || director->anchors[1]);
+}
+
+bool KinCursorWorld::DirectorHoldsShot(s32 player)
+{
+    // The directors keep no shot a selection could end (as MaySelect): a director that drives the camera
+    // keeps it.
+    (void)player;
+    return false;
+}
+
+void KinCursorWorld::ReleaseDirectorShot(s32 player)
+{
+    if (CameraDirector* director = DirectorOf(player))
+        director->Release();
+}
 
 u32 KinCursorWorld::LiveModeLock() { return gGameRegistry ? gGameRegistry->Live().liveModeLock : 0; }
 

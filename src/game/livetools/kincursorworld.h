@@ -12,6 +12,7 @@
 
 class Beacon;
 class IKinInstance;
+class KinAnimController;
 class LotCamera;
 class WorldObjectImpl;
 
@@ -27,7 +28,7 @@ public:
     virtual void  PersonPosition(WorldObjectImpl* person, EVector3* out);
     // The person's fine position in tiles (sixteenths / 16), z 0: where a new selection takes the cursor.
     virtual void  PersonTile(WorldObjectImpl* person, f32 out[3]);
-    // Entering a live tool: the person's data field 40 back to 0.
+    // Entering a live tool: the person's pending stop cleared and its data field 40 back to 0.
     virtual void  ClearPersonHold(WorldObjectImpl* person);
     // Occupied: data field 40 is not 0, or the person's busy word is set.
     virtual bool  IsOccupied(WorldObjectImpl* person);
@@ -43,6 +44,17 @@ public:
     // A chosen action handed to the world: false without a target object; else whether the person who
     // performs it queued it.
     virtual bool  SubmitAction(const class Action& action);
+    // The person's animation controller, or null.
+    virtual KinAnimController* Controller(WorldObjectImpl* person);
+    // The two-player hand-over the person waits for: its release while its pending-release flag is set, then
+    // its stop and idle while its pending-stop flag is set.
+    virtual void  RunPendingHandOver(WorldObjectImpl* person);
+    virtual bool  RefusesMenu(WorldObjectImpl* person);          // its data field 0 is 3
+    // The objects standing on the tile under the point (x, y in tiles), in the tile's order.
+    virtual void  ObjectsOnTile(const f32 point[3], std::vector<WorldObjectImpl*>* out);
+    virtual void  People(std::vector<WorldObjectImpl*>* out);    // every person of the lot, in index order
+    // A wall crosses the segment between the two objects' fine positions.
+    virtual bool  WallBetween(WorldObjectImpl* a, WorldObjectImpl* b);
     // Moves the player's selection to the next (or previous) selectable person.
     virtual void  SelectPerson(s32 player, bool next);
     // The two-player hand-shake with the player's newly selected person (InteractorUtil::MarkSocialReady).
@@ -59,6 +71,14 @@ public:
     virtual void  MoveCursor(LotCamera* camera, EVector3* point, f32 stick[2]);
     virtual bool  IsPassPending();                                // a simulation pass is half done
     virtual bool  IsSimulationHalted();
+    virtual bool  IsSuspended();                                  // no simulation runs (no world)
+    virtual bool  IdleClockStopped();                             // simulation global 30 is 0
+    virtual f32   SpeedMultiplier();                              // 0.0 while the game is paused
+    virtual bool  OtherPlayerInLiveMode(s32 player);              // InteractorUtil::IsOtherPlayerInLiveMode
+    virtual s32   DirectorMode(s32 player);                       // the camera director's state; -1 none
+    virtual bool  DirectorHasTarget(s32 player);                  // the director has an active target
+    virtual bool  DirectorHoldsShot(s32 player);
+    virtual void  ReleaseDirectorShot(s32 player);
     virtual u32   LiveModeLock();                                 // while not 0 no switch to direct control
     virtual void  SetCameraControlMode(s32 player, s32 mode);
     virtual void  FocusCamera(s32 player, const f32 point[3]);

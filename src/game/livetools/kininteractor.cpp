@@ -12,6 +12,7 @@
 #include "interactors/interactorinput.h"
 #include "interactors/interactormanager.h"
 #include "livetools/kincursorworld.h"
+#include "livetools/livetoolparts.h"
 #include "marker/beacon.h"
 #include "marker/beaconmodel.h"
 #include "marker/beacontuning.h"
@@ -92,18 +93,7 @@ void KinInteractor::Enter(const InteractorEnterParams& params)
     targetPending = 0;
 }
 
-void KinInteractor::Exit()
-{
-    KinCursorWorld& world = KinCursorWorld::Get();
-    InteractorManagerWorld::Get().SetLiveToolPreference(s32(player), 1);
-    if (InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet())
-        if (InteractorInputManager* record = inputs->Get(player))
-            if (record->GetTarget() == this)
-                record->Teardown();
-    marker = world.Marker(s32(player));
-    if (marker)
-        marker->SetMode(Beacon::kFly);
-}
+void KinInteractor::Exit() { marker = livetools::LeaveLiveTool(this, 1); }
 
 // ---- Frame -------------------------------------------------------------------------------------------------------
 
@@ -235,11 +225,7 @@ void KinInteractor::UpdateMarker(const f32 p[3])
     marker->SetPlayer(s32(player));
     if (BeaconModel* model = marker->GetModel())
         model->GetTop(&auxWords[0], &auxWords[1]);
-    const u32 shown = world.IsSimulationHalted() ? 1 : 0;
-    if (shown != emittersShown) {
-        emittersShown = shown;
-        marker->SetEmittersHidden(shown);
-    }
+    livetools::ShowMarkerEmitters(marker, world.IsSimulationHalted(), &emittersShown);
 }
 
 void KinInteractor::JumpToPerson(const f32 point[3])
@@ -257,17 +243,8 @@ void KinInteractor::OpenInteractionMenu()
         return;
     }
     const u32 bit = player == 0 ? kHighlightPlayer0 : kHighlightOthers;
-    std::vector<IKinInstance*> all, lit;
-    InteractorManagerWorld::Get().LotModels(&all);
-    for (IKinInstance* model : all)
-        if (model && (model->GetCursorFlags() & bit) != 0)
-            lit.push_back(model);
-    // What the person holds comes first.
-    if (IKinInstance* inHand = world.HeldModel(world.Selection(s32(player)))) {
-        auto at = std::find(lit.begin(), lit.end(), inHand);
-        if (at != lit.end())
-            std::rotate(lit.begin(), at, at + 1);
-    }
+    std::vector<IKinInstance*> lit;
+    livetools::LitModels(bit, world.HeldModel(world.Selection(s32(player))), &lit);
     if (world.OpenMenu(s32(player), lit))
         world.PlaySound(kSoundMenuOpened);
     ResetAxes();

@@ -1,6 +1,8 @@
-// The live tools' start-up: the game's interactor world makes the built tools (the character cursor for
-// kind 1, social mode for kind 7; the kinds not built yet stay stand-ins), the cursor visuals queue into the
-// lot level's deferred draws and take the selection marker's brightness factor. The application calls it once at start-up.
+// The live tools' start-up: the game's interactor world makes the built tools (the direct control for kind 0,
+// the character cursor for kind 1, social mode for kind 7; the kinds not built yet stay stand-ins), the
+// cursor visuals queue into the lot level's deferred draws and take the selection marker's brightness
+// factor, and a person whose controller settles into standing tells the direct control of the player whose
+// selection it is. The application calls it once at start-up.
 #pragma once
 
 #include "base/e_types.h"

@@ -7,6 +7,7 @@
 #include "interactors/interactorinput.h"
 #include "interactors/interactormanager.h"
 #include "livetools/kincursorworld.h"
+#include "livetools/livetoolparts.h"
 #include "math/e_vector.h"
 #include "simulator/action.h"
 
@@ -39,10 +40,7 @@ void SocialModeInteractor::Exit()
     }
     internalFilter = externalFilter = 0;
     // Nothing is bound; the record is torn down all the same, as every tool leaves it.
-    if (InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet())
-        if (InteractorInputManager* record = inputs->Get(player))
-            if (record->GetTarget() == this)
-                record->Teardown();
+    livetools::UnbindInput(this);
 }
 
 void SocialModeInteractor::Update(f32)

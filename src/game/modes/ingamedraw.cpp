@@ -112,7 +112,9 @@ void InGameMode::QueueCursorAndMarker(s32 player, ERenderDevice* device)
 {
     InteractorManager* tools = InteractorManager::Instance();
     tools->QueueCursorVisuals(player);
-    if (Registry() && tools->GetActiveKind(player) != kInteractorCursor)
+    // The live tools draw the marker with their cursor; under any other tool the registry draws it.
+    const s32 kind = tools->GetActiveKind(player);
+    if (Registry() && kind != kInteractorCursor && kind != kInteractorDirect)
         Registry()->DrawSelectionMarker(player, device);
 }
 

@@ -15,21 +15,6 @@ std::vector<InteractorCall>& CallLog()
     return log;
 }
 
-// The direct control's controller table: buttons A, B, Y, Z and the unset button of action 13; the main
-// stick moves the person, the C stick the camera.
-constexpr ButtonBinding kDirectButtons[] = {
-    {5, EICMD_ACCEPT_1}, {13, EICMD_SELECT_PREVIOUS}, {14, EICMD_SELECT_NEXT}, {6, EICMD_CANCEL}, {49, EICMD_TO_CURSOR},
-};
-constexpr AxisBinding kDirectAxes[] = {
-    {0, 0, EICMD_MOVE_X}, {0, 1, EICMD_MOVE_Y}, {1, 0, EICMD_CAMERA_TRANSLATE_X}, {1, 1, EICMD_CAMERA_TRANSLATE_Y},
-};
-template <size_t B, size_t A>
-void BindTables(Interactor* tool, const ButtonBinding (&buttons)[B], const AxisBinding (&axes)[A], const char* name)
-{
-    if (InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet())
-        inputs->Init(tool->GetPlayer(), tool, u32(B), buttons, u32(A), axes, name);
-}
-
 }  // namespace
 
 void InteractorCallLog::Add(s32 kind, u32 player, const char* operation)
@@ -56,7 +41,6 @@ void StandInInteractor::Enter(const InteractorEnterParams& params)
 {
     player = u32(params.player);
     Record("Enter");
-    Bind();
 }
 
 void StandInInteractor::Exit()
@@ -133,27 +117,9 @@ void StandInInteractor::OnAnalog(s32 command, f32 value)
     Interactor::OnAnalog(command, value);
 }
 
-void DirectInteractor::Exit()
-{
-    StandInInteractor::Exit();
-    InteractorManagerWorld::Get().SetLiveToolPreference(s32(player), 0);
-}
-
-
-void DirectInteractor::Bind() { BindTables(this, kDirectButtons, kDirectAxes, "DirectInteractor"); }
-
-
 Interactor* MakeStandInInteractor(s32 kind)
 {
-    switch (kind) {
-    case kInteractorDirect: return new DirectInteractor();
-    default:                return kind >= 0 && kind < InteractorManager::kKindCount ? new StandInInteractor(kind) : nullptr;
-    }
-}
-
-DirectInteractor* ActiveDirectInteractor(s32 player)
-{
-    return dynamic_cast<DirectInteractor*>(InteractorManager::Instance()->GetInteractor(player, kInteractorDirect));
+    return kind >= 0 && kind < InteractorManager::kKindCount ? new StandInInteractor(kind) : nullptr;
 }
 
 bool StandInInteractor::SubmitAction(const Action& action)

@@ -103,8 +103,6 @@ public:
 protected:
     void    Record(const char* operation) const { InteractorCallLog::Add(kind, player, operation); }
     void    KeepCommand(s32 command, s32 how, f32 value);
-    // The tool's controller tables; none for a tool that binds nothing.
-    virtual void Bind() {}
 };
 
 // The stand-in tool of the kind (0..7), or null for another kind: what the registry's world makes.
@@ -113,30 +111,6 @@ Interactor* MakeStandInInteractor(s32 kind);
 // The stand-in part of a tool, or null for a tool that is not a stand-in.
 StandInInteractor*       AsStandIn(Interactor* tool);
 const StandInInteractor* AsStandIn(const Interactor* tool);
-
-// The direct control of the selected person (kind 0).
-class DirectInteractor : public StandInInteractor {
-public:
-    static constexpr s32 kKind = kInteractorDirect;
-
-    DirectInteractor() : StandInInteractor(kKind) {}
-    // Operation 16: the player's selected person set its social word 2 (the player and 0).
-    void    Operation16(s32 player, s32 value) { operation16Calls.push_back({player, value}); }
-
-    u32     autonomy = 1;                          // 0: the player's selected person does not choose on its own
-    u32     menuClosed = 0;                        // set to 1 when the person closes the player's menu
-    // Stand-in only: every operation 16, in order.
-    struct Call {
-        s32 player;
-        s32 value;
-    };
-    std::vector<Call> operation16Calls;
-
-    void    Exit() override;   // the player's live-tool preference becomes 0
-
-protected:
-    void    Bind() override;
-};
 
 // A player's control object: the mode it runs in (1: working on a target) and its target, or null.
 class PlayerControl {
@@ -152,9 +126,6 @@ public:
     s32     mode = 0;
     WorldObjectImpl* target = nullptr;
 };
-
-// The player's active tool as the direct control; null when it is not that one.
-DirectInteractor*     ActiveDirectInteractor(s32 player);
 
 // While not 0 the room manager writes no walls: the object grab and place tools set it to 1 around placing
 // an object and back to 0 afterwards (`InteractorUtil::MovingByTool`).

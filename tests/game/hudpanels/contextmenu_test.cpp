@@ -103,7 +103,7 @@ protected:
         registry.SetPlayerSelection(0, person);
         person->GetTargetRecord().hasObject = 1;
         person->GetTargetRecord().objectId = targetId;
-        EXPECT_NE(interactor_tools::Activate(0, kInteractorDirect), nullptr);
+        EXPECT_NE(interactor_tools::Activate<Interactor>(0, kInteractorDirect), nullptr);
         return person;
     }
 

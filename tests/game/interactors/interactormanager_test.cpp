@@ -18,6 +18,21 @@ namespace interactormanager_test {
 
 using Ops = std::vector<std::string>;
 
+// A stand-in of the direct control that binds its player's controller as it enters, as the real tool does
+// (A the primary accept, the main stick's x the move command), so that the pad's commands reach it.
+class BindingDirect : public StandInInteractor {
+public:
+    BindingDirect() : StandInInteractor(kInteractorDirect) {}
+    void Enter(const InteractorEnterParams& params) override
+    {
+        static constexpr ButtonBinding kButtons[] = {{5, EICMD_ACCEPT_1}};
+        static constexpr AxisBinding kAxes[] = {{0, 0, EICMD_MOVE_X}};
+        StandInInteractor::Enter(params);
+        if (InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet())
+            inputs->Init(player, this, 1, kButtons, 1, kAxes, "DirectInteractor");
+    }
+};
+
 class TestWorld : public InteractorManagerWorld {
 public:
     bool TwoPlayerGame() const override { return twoPlayers; }
@@ -31,7 +46,7 @@ public:
     Interactor* MakeInteractor(s32 kind) override
     {
         InteractorCallLog::Add(kind, 0, "Make");
-        return MakeStandInInteractor(kind);
+        return kind == kInteractorDirect ? new BindingDirect : MakeStandInInteractor(kind);
     }
     void TrackCursor(LotCamera* camera, s32 player, const f32 position[3]) override
     {

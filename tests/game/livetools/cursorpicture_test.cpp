@@ -6,7 +6,8 @@
 // picture tests; the toolkit's light comes from the player's camera, looking from (0, 0, 10) at (3, 4, 10).
 // Compared with the generator's picture (tools/make_reference_pictures.py with tools/reference_cursor.py, scene
 // "cursor-visuals"); a failing comparison writes actual, reference and difference pictures. A second picture
-// is a wall tool's strip drawn by the toolkit (scene "cursor-wall-strip").
+// is a wall tool's strip drawn by the toolkit (scene "cursor-wall-strip"); a third, the direct control's selection
+// marker alone (scene "direct-marker").
 #include "livetools_fixture.h"
 
 #include "../../support/camera_world_double.h"
@@ -85,6 +86,55 @@ protected:
         litmodels::CloseSets({&gEmitterSet});
     }
     void Frame(f32 dt) { RunFrame(cursor, &camera, dt); }
+    // Player 1's camera: zoomed fully in (the marker at its own size), looking from (0, 0, 10) at (3, 4, 10).
+    void LookFromPlayerOnesCamera()
+    {
+        LotCamera::Block block = camera.GetTarget();
+        block.zoom = camera.GetTuning()->minZoom;
+        block.focus = EVector3{3.0f, 4.0f, 10.0f};
+        camera.SetTargetBlock(block);
+        camera.SetEye(EVector3{0.0f, 0.0f, 10.0f});
+        LotCamera::sPlayerCameras[0] = &camera;
+        EInstance::SetActiveView(0);
+    }
+    // Player 1's selection marker at rest over kMarkerRest; null when it could not be made.
+    static Beacon* MarkerAtRest()
+    {
+        Beacon::CreateMarkers();
+        Beacon* marker = Beacon::ForPlayer(0);
+        if (!marker || !marker->GetModel())
+            return nullptr;
+        marker->SetRestPosition(kMarkerRest);
+        marker->SetMode(Beacon::kSnap);
+        marker->ResetUpdateCounter();
+        marker->Update(0);
+        for (int i = 0; i < 3; ++i)
+            if (marker->position[i] != kMarkerRest[i])
+                return nullptr;
+        return marker;
+    }
+    // Player 1's active tool queues its cursor for the view, then the order table's walk draws it into a black
+    // frame of the oblique view.
+    void DrawQueuedCursor()
+    {
+        gQueued.clear();
+        CursorVisuals::SetSceneSink([](EOrderRecord* record) { gQueued.push_back(record); });
+        manager->QueueCursorVisuals(0);
+        ASSERT_EQ(gQueued.size(), 1u);
+        ASSERT_TRUE(obliqueview::OpenBlackFrame());
+        ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+        ASSERT_NE(device, nullptr);
+        obliqueview::SetView(device);
+        ERenderContext context;
+        context.device = device;
+        EOrderRecord* queue = EOrderTable::Take(*gQueued[0]);
+        ASSERT_NE(queue, nullptr);
+        queue->next = nullptr;
+        u32 count = 1;
+        EOrderTable::Flush(&context, queue, count);
+        GXDrawDone();
+        EXPECT_EQ(CursorVisuals::GetCurrentDevice(), device);
+    }
 
     CursorWorld world;
     ToolWorld tools;
@@ -99,26 +149,9 @@ TEST_F(CursorPicture, CursorTrailMarkerAndSelectionMarkerInPlayerOnesColourMatch
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
     ScopedCameraWorld cameraWorld;
-    // Player 1's camera: zoomed fully in (the marker at its own size), looking from (0, 0, 10) at (3, 4, 10).
-    LotCamera::Block block = camera.GetTarget();
-    block.zoom = camera.GetTuning()->minZoom;
-    block.focus = EVector3{3.0f, 4.0f, 10.0f};
-    camera.SetTargetBlock(block);
-    camera.SetEye(EVector3{0.0f, 0.0f, 10.0f});
-    LotCamera::sPlayerCameras[0] = &camera;
-    EInstance::SetActiveView(0);
-
-    // The selection marker at rest.
-    Beacon::CreateMarkers();
-    Beacon* marker = Beacon::ForPlayer(0);
+    LookFromPlayerOnesCamera();
+    Beacon* marker = MarkerAtRest();
     ASSERT_NE(marker, nullptr);
-    ASSERT_NE(marker->GetModel(), nullptr);
-    marker->SetRestPosition(kMarkerRest);
-    marker->SetMode(Beacon::kSnap);
-    marker->ResetUpdateCounter();
-    marker->Update(0);
-    for (int i = 0; i < 3; ++i)
-        ASSERT_FLOAT_EQ(marker->position[i], kMarkerRest[i]);
     world.stand = {20.5f, 20.5f, 0.0f};   // the person is far from the cursor: the cursor stays on the floor
 
     // The cursor: entered, one second on; a step into tile (2, 1) leaves a marker there; then it is taken to
@@ -149,30 +182,28 @@ TEST_F(CursorPicture, CursorTrailMarkerAndSelectionMarkerInPlayerOnesColourMatch
     marker->ResetUpdateCounter();
     marker->Update(0);
 
-    // Queued for the view, then the order table's walk draws it.
-    gQueued.clear();
-    CursorVisuals::SetSceneSink([](EOrderRecord* record) { gQueued.push_back(record); });
-    manager->QueueCursorVisuals(0);
-    ASSERT_EQ(gQueued.size(), 1u);
-    ASSERT_TRUE(obliqueview::OpenBlackFrame());
-    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
-    ASSERT_NE(device, nullptr);
-    obliqueview::SetView(device);
-    ERenderContext context;
-    context.device = device;
-    EOrderRecord* queue = nullptr;
-    u32 count = 0;
-    EOrderRecord* entry = EOrderTable::Take(*gQueued[0]);
-    ASSERT_NE(entry, nullptr);
-    entry->next = queue;
-    queue = entry;
-    ++count;
-    EOrderTable::Flush(&context, queue, count);
-    GXDrawDone();
-
-    EXPECT_EQ(CursorVisuals::GetCurrentDevice(), device);
+    ASSERT_NO_FATAL_FAILURE(DrawQueuedCursor());
     EXPECT_TRUE(PicturesMatch(EfbPicture(obliqueview::kWidth, obliqueview::kHeight),
                               ReferencePicture("cursor-visuals-efb"), "cursor-visuals"));
+}
+
+// Player 1's direct control draws the selection marker over its selected person, at rest over (6, 4, 1), in
+// player 1's colour (the marker's own row), and nothing of its own (scene "direct-marker").
+TEST_F(CursorPicture, TheDirectControlsSelectionMarkerMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    ScopedCameraWorld cameraWorld;
+    LookFromPlayerOnesCamera();
+    Beacon* marker = MarkerAtRest();
+    ASSERT_NE(marker, nullptr);
+    world.marker = marker;
+    ASSERT_TRUE(manager->RequestInteractor(0, kInteractorDirect));
+    manager->Update(0.0f);
+    ASSERT_NE(manager->GetInteractor(0, kInteractorDirect), nullptr);
+    ASSERT_NO_FATAL_FAILURE(DrawQueuedCursor());
+    EXPECT_TRUE(PicturesMatch(EfbPicture(obliqueview::kWidth, obliqueview::kHeight),
+                              ReferencePicture("direct-marker-efb"), "direct-marker"));
 }
 
 // A wall tool's strip from (2, 2) to (5, 2), 3 high, drawn by the toolkit under the flat white material

@@ -1,5 +1,5 @@
-// The character cursor's tests: the real interactor manager makes the real character cursor for kind 1 (and
-// the stand-in direct control for kind 0, which the cursor's switch asks for), with its cursor visuals; the
+// The live tools' tests: the real interactor manager makes the real character cursor for kind 1 and the real
+// direct control for kind 0 (which the cursor's switch asks for), with their cursor visuals; the
 // game the cursor reads is a recording double of `KinCursorWorld`: one person standing where a case puts it,
 // a marker or none, the HUD's answers, and a cursor stick that moves the cursor by exactly the stick's values
 // a frame.
@@ -87,6 +87,13 @@ public:
         return actions && count > 0;
     }
     void  PlaySound(u32 id) override { sounds.push_back(id); }
+    // What only the direct control reads: nothing of the people here (the direct control's tests add it).
+    KinAnimController* Controller(WorldObjectImpl*) override { return nullptr; }
+    void  RunPendingHandOver(WorldObjectImpl*) override {}
+    bool  RefusesMenu(WorldObjectImpl*) override { return false; }
+    void  ObjectsOnTile(const f32*, std::vector<WorldObjectImpl*>* out) override { out->clear(); }
+    void  People(std::vector<WorldObjectImpl*>* out) override { out->clear(); }
+    bool  WallBetween(WorldObjectImpl*, WorldObjectImpl*) override { return false; }
 
     WorldObjectImpl* person = Person(0);
     WorldObjectImpl* nextPerson = Person(1);
@@ -142,14 +149,17 @@ public:
 };
 
 // One frame of the tool with the camera, as the manager runs it.
-inline void RunFrame(KinInteractor* cursor, LotCamera* camera, f32 dt)
+inline void RunFrame(Interactor* tool, LotCamera* camera, f32 dt)
 {
-    cursor->SetCamera(camera);
-    cursor->Update(dt);
-    cursor->SetCamera(nullptr);
+    tool->SetCamera(camera);
+    tool->Update(dt);
+    tool->SetCamera(nullptr);
 }
 
-class CursorTest : public ::testing::Test {
+// The real manager set up for two players with the live tools, the game the tools read being `World`; `tool`
+// is player 0's tool of the kind, `Enter` makes it the player's active one.
+template <class World, class Tool, s32 kKind>
+class LiveToolTest : public ::testing::Test {
 protected:
     static constexpr f32 kFrame = 1.0f / 60.0f;
 
@@ -160,8 +170,8 @@ protected:
         InteractorManagerWorld::Install(&tools);
         manager->Shutdown();
         manager->Init({2, 2});
-        cursor = dynamic_cast<KinInteractor*>(manager->GetTool(0, kInteractorCursor));
-        ASSERT_NE(cursor, nullptr);
+        tool = dynamic_cast<Tool*>(manager->GetTool(0, kKind));
+        ASSERT_NE(tool, nullptr) << "the game's maker makes the real tool of kind " << kKind;
     }
     void TearDown() override
     {
@@ -171,14 +181,28 @@ protected:
         KinCursorWorld::Install(nullptr);
         InteractorCallLog::Clear();
     }
-    // The cursor made player 0's active tool (its Enter).
     void Enter()
     {
-        ASSERT_TRUE(manager->RequestInteractor(0, kInteractorCursor));
+        ASSERT_TRUE(manager->RequestInteractor(0, kKind));
         manager->Update(0.0f);
-        ASSERT_EQ(manager->GetInteractor(0, kInteractorCursor), cursor);
+        ASSERT_EQ(manager->GetInteractor(0, kKind), tool);
     }
-    void Frame(f32 dt = kFrame) { RunFrame(cursor, &camera, dt); }
+    void Frame(f32 dt = kFrame) { RunFrame(tool, &camera, dt); }
+
+    World world;
+    ToolWorld tools;
+    InteractorManager* manager = InteractorManager::Instance();
+    Tool* tool = nullptr;
+    LotCamera camera{0};
+};
+
+class CursorTest : public LiveToolTest<CursorWorld, KinInteractor, kInteractorCursor> {
+protected:
+    void SetUp() override
+    {
+        LiveToolTest::SetUp();
+        cursor = tool;
+    }
     // The stick held at (x, y) for one frame: the cursor moves by exactly that.
     void Move(f32 x, f32 y)
     {
@@ -189,11 +213,7 @@ protected:
         cursor->OnCommandReleased(EICMD_CURSOR_TRANSLATE_Y);
     }
 
-    CursorWorld world;
-    ToolWorld tools;
-    InteractorManager* manager = InteractorManager::Instance();
     KinInteractor* cursor = nullptr;
-    LotCamera camera{0};
 };
 
 } // namespace livetools_test

@@ -48,8 +48,8 @@ protected:
         StartLiveMode();
         // Both players hold a live tool, so each view queues its player's cursor.
         interactor_tools::ResetTools();
-        ASSERT_NE(interactor_tools::Activate(0, kInteractorDirect), nullptr);
-        ASSERT_NE(interactor_tools::Activate(1, kInteractorDirect), nullptr);
+        ASSERT_NE(interactor_tools::Activate<Interactor>(0, kInteractorDirect), nullptr);
+        ASSERT_NE(interactor_tools::Activate<Interactor>(1, kInteractorDirect), nullptr);
         InteractorCallLog::Clear();
     }
     // The players whose tools queued their cursor visuals, oldest first (of the calls the log keeps).

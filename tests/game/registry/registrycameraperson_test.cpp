@@ -49,7 +49,7 @@ protected:
         EFrameClock::sFrameTime = 1.0f / 60.0f;
         savedRow = LotCameraTuning::ForPlayer(0);
         interactor_tools::ResetTools();
-        direct = AsStandIn(Tool(kInteractorDirect));
+        direct = Tool(kInteractorDirect);
         ASSERT_NE(direct, nullptr);
         world = dynamic_cast<RegistryCameraWorld*>(LotCameraWorld::Get());
         ASSERT_NE(world, nullptr) << "the registry installs its camera world while it lives";
@@ -100,7 +100,7 @@ protected:
     RecordingPerson*    person = nullptr;
     PosedInstance       instance;
     ShownInstance       presentation{&instance};
-    StandInInteractor*  direct = nullptr;   // player 1's direct control
+    Interactor*         direct = nullptr;   // player 1's direct control
     f32                 savedFrameTime = 0.0f;
     LotCameraTuning     savedRow;
 };
@@ -228,16 +228,22 @@ TEST_F(RegistryCameraPersonTest, TheActiveToolsCursorBusyWordsAndKindAreTheCamer
     EXPECT_EQ(cursor.y, 4.25f);
     EXPECT_EQ(cursor.z, 1.25f) << "the tuning's focus height";
 
+    // The busy words are a stand-in tool's (the character cursor's kind here).
+    StandInInteractor* standIn = AsStandIn(Tool(kInteractorCursor));
+    ASSERT_NE(standIn, nullptr);
+    Use(standIn);
     struct Busy {
         u32  first, second;
         bool busy;
     } busy[] = {{0, 0, false}, {1, 0, true}, {0, 2, true}};
     for (const Busy& b : busy) {
-        direct->busy[0] = b.first;
-        direct->busy[1] = b.second;
+        standIn->busy[0] = b.first;
+        standIn->busy[1] = b.second;
         EXPECT_EQ(world->InteractorBusy(0), b.busy) << b.first << b.second;
         EXPECT_EQ(camera.IsToolBusy(), b.busy) << b.first << b.second;
     }
+    Use(direct);
+    EXPECT_FALSE(world->InteractorBusy(0)) << "the direct control has no busy words";
 
     Interactor* social = Tool(kInteractorSocial);
     Interactor* other = Tool(kInteractorWall);

@@ -518,7 +518,7 @@ TEST_F(ActionTestTest, ADirectedPersonIsOfferedOnlyWhatItStandsInside)
     for (const Case& c : cases) {
         person.SetFinePosition(c.x, c.y);
         RegistrySelection::SetPlayerSelection(1, c.selected ? &person : nullptr);
-        ASSERT_NE(interactor_tools::Activate(1, c.interactor), nullptr) << c.what;
+        ASSERT_NE(interactor_tools::Activate<Interactor>(1, c.interactor), nullptr) << c.what;
         RecordingFootprints::rectRequests.clear();
         ActionList list;
         Menu(list);

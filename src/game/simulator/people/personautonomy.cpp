@@ -34,7 +34,7 @@
 #include "stubs/objm_registry_stub.h"
 #include "stubs/opt_simulation_stub.h"
 #include "simulator/people/personkin.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/directcontroltool.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ bool FreeWillAllows(Person& person)
     for (s32 player = 0; player < kPlayers; ++player) {
         if (RegistrySelection::GetPlayerSelection(player) != self)
             continue;
-        const DirectInteractor* tool = ActiveDirectInteractor(player);
+        const DirectControlTool* tool = ActiveDirectControlTool(player);
         if (tool && tool->autonomy == 0)
             return false;
     }

@@ -19,7 +19,7 @@
 #include "stubs/objm_registry_stub.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/directcontroltool.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/hudlink.h"
 
@@ -130,8 +130,8 @@ void Person::SetSocialWord2(u32 value)
     // The ordinary tool of every player who has this person selected hears of it first.
     for (s32 player = 0; player < 2; ++player)
         if (RegistrySelection::GetPlayerSelection(player) == this)
-            if (DirectInteractor* tool = ActiveDirectInteractor(player))
-                tool->Operation16(player, 0);
+            if (DirectControlTool* tool = ActiveDirectControlTool(player))
+                tool->OnInputActivity();
     mSocialWords[1] = value;
 }
 
@@ -172,7 +172,7 @@ void Person::ClosePlayerMenu()
     const s32 player = GetSelectingPlayer();
     if (player < 0)
         return;
-    if (DirectInteractor* tool = ActiveDirectInteractor(player))
+    if (DirectControlTool* tool = ActiveDirectControlTool(player))
         tool->menuClosed = 1;
     // The HUD sits above the simulator: its menu closes through the hook the game registry installs.
     LocationSearch::CloseActionMenu(player);

@@ -15,7 +15,7 @@
 #include "simulator/world/players.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/prims_eyecapture_stub.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/directcontroltool.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace {
@@ -66,8 +66,8 @@ bool WorldObjectImpl::IsDirectedByAPlayer(const WorldObjectImpl* person)
     for (s32 player = 0; player < kPlayers; ++player) {
         if (RegistrySelection::GetPlayerSelection(player) != person)
             continue;
-        const StandInInteractor* tool = AsStandIn(InteractorManager::Instance()->GetInteractor(player, kInteractorDirect));
-        if (tool && tool->state == 0)
+        const DirectControlTool* tool = ActiveDirectControlTool(player);
+        if (tool && tool->GetMode() == DirectControlTool::kModeStop)
             return true;
     }
     return false;

@@ -360,7 +360,7 @@ TEST_F(CameraEffectTest, MotionBlurGoesToTheDirectorOfThePlayerWhoseLinkedPerson
         gTheGameRegistry.SetPlayerSelection(1, k.player2);
         a->SetPersonData(Person::kFieldSocialPartner, k.link);
         gGameFlowFlags.twoPlayer = k.twoPlayer;
-        ASSERT_NE(interactor_tools::Activate(1, k.player2Tool), nullptr);
+        ASSERT_NE(interactor_tools::Activate<Interactor>(1, k.player2Tool), nullptr);
         EXPECT_EQ(CameraEffects::IsUsingDirectInteractor(1), k.player2Tool == 0);
         CameraEffects::ApplyCameraEffectFrom(tuning, k.playing, "soft", AnimEvents::kMotionBlur);
         EXPECT_EQ(BlurShown(0), k.shown[0]) << k.what;

@@ -327,9 +327,9 @@ TEST_F(ChooseNextActionTest, BetweenLotsThePrimitiveYieldsAndPlayersToolsCanHold
 
     // The second player's ordinary tool on this person with its autonomy field 0 keeps it from choosing;
     // on another person, or with the field set, it does not.
-    DirectInteractor* toolAt = interactor_tools::Activate<DirectInteractor>(1, kInteractorDirect);
+    interactor_tools::DirectToolDouble* toolAt = interactor_tools::Activate<interactor_tools::DirectToolDouble>(1, kInteractorDirect);
     ASSERT_NE(toolAt, nullptr);
-    DirectInteractor& tool = *toolAt;
+    interactor_tools::DirectToolDouble& tool = *toolAt;
     tool.autonomy = 0;
     EXPECT_EQ(Choose(), TreeRunner::kResultTrue);
     RegistrySelection::SetPlayerSelection(1, chooser);

@@ -268,9 +268,9 @@ void RecordClosedMenu(s32 player) { gClosedMenus.push_back(player); }
 TEST_F(PersonOperationsTest, ClosingThePlayersMenuMarksTheOrdinaryToolAndClosesTheHudMenu)
 {
     Person* person = MakePerson(1);
-    DirectInteractor* toolAt = interactor_tools::Activate<DirectInteractor>(1, kInteractorDirect);
+    interactor_tools::DirectToolDouble* toolAt = interactor_tools::Activate<interactor_tools::DirectToolDouble>(1, kInteractorDirect);
     ASSERT_NE(toolAt, nullptr);
-    DirectInteractor& tool = *toolAt;
+    interactor_tools::DirectToolDouble& tool = *toolAt;
     gClosedMenus.clear();
     LocationSearch::SetCloseActionMenuHook(&RecordClosedMenu);
     person->ClosePlayerMenu();

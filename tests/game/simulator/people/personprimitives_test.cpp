@@ -489,11 +489,21 @@ TEST_F(IdleAnimateTest, ControllerAndReadinessComeFirst)
     // A selecting player's busy tool breaks a breakable idle off.
     controller->flags = KinAnimDouble::kFlagIdleBreakable;
     RegistrySelection::SetPlayerSelection(0, person);
-    StandInInteractor* tool = interactor_tools::Activate(0, kInteractorDirect);
+    DirectControlTool* tool = interactor_tools::Activate<DirectControlTool>(0, kInteractorDirect);
     ASSERT_NE(tool, nullptr);
-    EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2) << "an idle tool does not";
-    tool->state = 1;
+    tool->mode = DirectControlTool::kModeStop;
+    EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2) << "a direct control that does not steer the person does not";
+    tool->mode = DirectControlTool::kModeSteer;
     EXPECT_EQ(IdleAnimate(1, 0x10, 5), 1);
+    tool->mode = DirectControlTool::kModeBlocked;
+    EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2) << "nor a blocked one";
+    StandInInteractor* other = interactor_tools::Activate(0, kInteractorWall);
+    ASSERT_NE(other, nullptr);
+    other->state = 1;
+    EXPECT_EQ(IdleAnimate(1, 0x10, 5), 1) << "another tool's busy word";
+    tool = interactor_tools::Activate<DirectControlTool>(0, kInteractorDirect);
+    ASSERT_NE(tool, nullptr);
+    tool->mode = DirectControlTool::kModeSteer;
     RegistrySelection::SetPlayerSelection(0, nullptr);
     EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2) << "nor a tool of a player who has not selected the person";
 }

@@ -423,9 +423,9 @@ TEST_F(TreeControlTest, ARestartPlacesThePersonOnTheLot)
 TEST_F(TreeControlTest, ARestartOfASelectedPersonEndsSocialModeForBothAndAsksForTheOrdinaryTool)
 {
     Person* partner = PlacePerson(4);
-    DirectInteractor* toolAt = interactor_tools::Activate<DirectInteractor>(1, kInteractorDirect);
+    interactor_tools::DirectToolDouble* toolAt = interactor_tools::Activate<interactor_tools::DirectToolDouble>(1, kInteractorDirect);
     ASSERT_NE(toolAt, nullptr);
-    DirectInteractor& tool = *toolAt;
+    interactor_tools::DirectToolDouble& tool = *toolAt;
     InteractorManager* manager = InteractorManager::Instance();
     RegistrySelection::SetPlayerSelection(1, person);
     person->SetPersonData(Person::kFieldSocialPartner, 4);
@@ -434,15 +434,14 @@ TEST_F(TreeControlTest, ARestartOfASelectedPersonEndsSocialModeForBothAndAsksFor
         p->SetSocialWord1(1);
         p->SetSocialWord2(1);
     }
-    tool.operation16Calls.clear();
+    tool.inputNotices = 0;
     person->Restart(0);
     for (Person* p : {person, partner}) {
         EXPECT_EQ(p->GetPersonData(Person::kFieldSocialPartner), 0);
         EXPECT_EQ(p->GetSocialWord1(), 0u);
         EXPECT_EQ(p->GetSocialWord2(), 0u);
     }
-    ASSERT_EQ(tool.operation16Calls.size(), 1u) << "only the selected person's word 2 reaches the tool";
-    EXPECT_EQ(tool.operation16Calls[0].player, 1);
+    EXPECT_EQ(tool.inputNotices, 1u) << "only the selected person's word 2 reaches the tool, as input";
     ASSERT_EQ(interactor_tools::PendingRequests().size(), 1u);
     EXPECT_EQ(interactor_tools::PendingRequests()[0].player, 1);
     EXPECT_EQ(interactor_tools::PendingRequests()[0].kind, 0);
@@ -454,7 +453,7 @@ TEST_F(TreeControlTest, ARestartOfASelectedPersonEndsSocialModeForBothAndAsksFor
     EXPECT_EQ(person->GetPersonData(Person::kFieldSocialPartner), 0);
     EXPECT_EQ(interactor_tools::PendingRequests().size(), 1u);
     manager->Update(0.0f);
-    EXPECT_NE(ActiveDirectInteractor(1), nullptr) << "the update made the ordinary tool active";
+    EXPECT_NE(ActiveDirectControlTool(1), nullptr) << "the update made the ordinary tool active";
     EXPECT_TRUE(interactor_tools::PendingRequests().empty());
 }
 

@@ -840,7 +840,7 @@ TEST_F(CameraControlTest, AnOpenSelectionToolRefusesTheShotOfASelectedPersonUnle
     EXPECT_EQ(Run({.flagsA = 0x80}), 0);
     EXPECT_TRUE(Untouched(0));
     EXPECT_EQ(Run({.flagsA = 0x80, .flagsB = 0x04}), 2);
-    ASSERT_NE(interactor_tools::Activate(0, kInteractorDirect), nullptr);
+    ASSERT_NE(interactor_tools::Activate<Interactor>(0, kInteractorDirect), nullptr);
     SetState(0);
     EXPECT_EQ(Run({.flagsA = 0x80}), 2) << "a tool of another kind";
     ASSERT_NE(interactor_tools::Activate(0, kInteractorCursor), nullptr);

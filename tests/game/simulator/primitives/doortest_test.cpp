@@ -195,10 +195,11 @@ TEST_F(DoorTestPrimitive, FilterThreeTakesOnlyAPersonAPlayerDirectsWithAnIdleToo
     EXPECT_EQ(Ask(30, 3), 0) << "selected, but player 2 has no tool";
     ASSERT_NE(interactor_tools::Activate(1, kInteractorWall), nullptr);
     EXPECT_EQ(Ask(30, 3), 0) << "a tool of another kind";
-    StandInInteractor* tool = interactor_tools::Activate(1, kInteractorDirect);
+    DirectControlTool* tool = interactor_tools::Activate<DirectControlTool>(1, kInteractorDirect);
     ASSERT_NE(tool, nullptr);
+    tool->mode = DirectControlTool::kModeStop;
     EXPECT_EQ(Ask(30, 3), 1);
-    tool->state = 2;
+    tool->mode = DirectControlTool::kModeJump;
     EXPECT_EQ(Ask(30, 3), 0) << "the tool is busy";
 }
 

@@ -495,8 +495,8 @@ TEST_F(GenericKinCallTest, ControlAndHUDQuestionsAnswerInTempZero)
 
 TEST_F(GenericKinCallTest, StackObjectGoesToTheInteractorOfThePlayerWhoseSelectionIAm)
 {
-    StandInInteractor* firstAt = interactor_tools::Activate(0, kInteractorDirect);
-    StandInInteractor* secondAt = interactor_tools::Activate(1, kInteractorDirect);
+    StandInInteractor* firstAt = interactor_tools::Activate(0, kInteractorCursor);
+    StandInInteractor* secondAt = interactor_tools::Activate(1, kInteractorCursor);
     ASSERT_TRUE(firstAt && secondAt);
     StandInInteractor& firstTool = *firstAt;
     StandInInteractor& secondTool = *secondAt;

@@ -243,12 +243,13 @@ TEST_F(ObjectChecksTest, CheckObjectQuestionZeroAsksWhetherAPlayerDirectsThePers
         s16          id;
         s32          selectedBy;     // -1 none
         s32          kinds[2];       // each player's active tool, -1 none
-        u32          state;          // of the selecting player's tool
+        s32          mode;           // of the selecting player's direct control (0 the person is not steered)
         s32          result;
     } cases[] = {
         {"player 1, idle tool", 3, 0, {kDirect, kNone}, 0, 1},
         {"player 2, idle tool", 3, 1, {kNone, kDirect}, 0, 1},
-        {"busy tool", 3, 0, {kDirect, kNone}, 1, 0},
+        {"steering tool", 3, 0, {kDirect, kNone}, 1, 0},
+        {"blocked tool", 3, 0, {kDirect, kNone}, 3, 0},
         {"other player's tool", 3, 0, {kNone, kDirect}, 0, 0},
         {"tool of another kind", 3, 0, {kOther, kNone}, 0, 0},
         {"not selected", 3, -1, {kDirect, kDirect}, 0, 0},
@@ -257,19 +258,19 @@ TEST_F(ObjectChecksTest, CheckObjectQuestionZeroAsksWhetherAPlayerDirectsThePers
     };
     for (const Case& c : cases) {
         interactor_tools::ResetTools();
-        StandInInteractor* tools[2] = {nullptr, nullptr};
+        Interactor* tools[2] = {nullptr, nullptr};
         for (s32 player : {0, 1}) {
             RegistrySelection::SetPlayerSelection(player, nullptr);
             if (c.kinds[player] != kNone) {
-                tools[player] = interactor_tools::Activate(player, c.kinds[player]);
+                tools[player] = interactor_tools::Activate<Interactor>(player, c.kinds[player]);
                 ASSERT_NE(tools[player], nullptr) << c.what;
             }
         }
         WorldObjectImpl* object = me->FindObjectById(c.id);
         if (c.selectedBy >= 0) {
             RegistrySelection::SetPlayerSelection(c.selectedBy, object);
-            if (tools[c.selectedBy])
-                tools[c.selectedBy]->state = c.state;
+            if (auto* direct = dynamic_cast<DirectControlTool*>(tools[c.selectedBy]))
+                direct->mode = c.mode;
         }
         EXPECT_EQ(Run(kCheckObject, c.id, Scope::kScopeLiteral, 0), c.result) << c.what;
     }
