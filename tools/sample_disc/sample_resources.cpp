@@ -597,8 +597,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         "shader package (start-screen and loading-screen backdrop, loading_screen.txt)");
     add("textures", BackdropTextureId(), BackdropTexture(loading), "the backdrop's gradient (loading_screen.txt)");
     add("shaders", 0x41A71754, WhiteShader(), "localised shader package (title), English");
-    add("shaders", 0x1A18CA65, WhiteShader(), "default shader");
-    add("shaders", 0x1239C594, WhiteShader(), "the characters' box shader, held from game start");
+    add("shaders", 0x1A18CA65, WhiteShader(), "default shader, also the face camera's face shader");
+    add("shaders", 0x1239C594, WhiteShader(), "the face camera's box shader (its busy box), held from game start");
     add("shaders", 0xA4FC41E7, WhiteShader(), "the registry's start-up shader");
     add("models", 0x6D1F0956, EmptyModel(), "start-up model");
     add("models", 0x6FAC867F, EmptyModel(), "start-up model");

@@ -53,7 +53,6 @@
 #include "graphics/e_texture.h"
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
-#include "stubs/kin_doubles_stub.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/characterslot.h"
 #include "simulator/objects/placement.h"
