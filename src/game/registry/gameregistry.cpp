@@ -38,6 +38,8 @@
 #include "kin/kin.h"
 #include "kin/kinanimcontroller.h"
 #include "kin/kinfacecamera.h"
+#include "lot/lotrainshower.h"
+#include "weather/kinrain.h"
 #include "simulator/primitives/cameracontrol.h"
 #include "simulator/primitives/householdrequests.h"
 #include "marker/beacon.h"
@@ -576,6 +578,7 @@ void GameRegistry::Start()
 
     mFlowPair[0] = mFlowPair[1] = 0;
     KinFaceCamera::LoadShaders();
+    LotRainShower::SetMaker(&KinRain::Make);
     StartSimulator();
     gGameRegistry = this;
     // The people's view heading is the shared camera yaw (camera 0's target yaw).
@@ -651,6 +654,7 @@ void GameRegistry::Shutdown()
     KinAnimController::SetCostumeTable(nullptr);
     Delete(mCostumes);
     KinFaceCamera::ReleaseShaders();
+    LotRainShower::SetMaker(nullptr);
     mFlowPair[0] = mFlowPair[1] = 0;
     ShutdownUI();
 }
