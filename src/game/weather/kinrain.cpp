@@ -14,6 +14,7 @@
 #include "scene/e_iemitterinstance.h"
 #include "simulator/core/tilelocation.h"
 #include "simulator/navigation/roommanager.h"
+#include "text/e_log.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ KinRain::KinRain(s32 kind, f32 fadeIn, f32 hold, f32 fadeOut)
     if (mRainResource)
         CreateRain();
     KinAnimController::SetCarryMode(1);
+    ELog("Rain: a shower of kind %d (fade in %.1f, hold %.1f, fade out %.1f)\n", kind, double(fadeIn), double(hold),
+         double(fadeOut));
 }
 
 KinRain::~KinRain()
@@ -130,6 +133,7 @@ void KinRain::CreateSplash()
     mSplash = MakeInstance(mSplashResource, "rainsplash", &EIEmitterInstance::InitRainSplash);
     if (!mSplash)
         return;
+    ELog("Rain: the splashes fall (the rain %s)\n", mRain ? "falls" : "is missing");
     mSplash->AttachToSystem(weatherpsys, false, nullptr);
     EMatrix4 identity;
     EMatrix4::SetIdentity(identity);
@@ -189,6 +193,7 @@ void KinRain::Update(f32 timeStep)
             SetStrength(strength);
         } else if (!mEnded) {
             mEnded = 1;
+            ELog("Rain: the shower is over\n");
             KinAnimController::SetCarryMode(0);
             StopSpawning();
         }

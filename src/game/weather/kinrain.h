@@ -20,7 +20,8 @@
 // splash starts within 10 units of that centre on either axis.
 //
 // Emitter resources missing from the "emitters" set are looked for again at every update; without a lot
-// level or a current view camera an update does nothing. Application thread only.
+// level or a current view camera an update does nothing. The log tells when a shower begins ("Rain: a shower
+// of kind 2 ..."), when its splashes start and when it is over. Application thread only.
 #pragma once
 
 #include "base/e_types.h"
