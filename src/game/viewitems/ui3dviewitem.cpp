@@ -8,6 +8,7 @@
 #include "data/e_rcharacter.h"
 #include "e_system.h"
 #include "graphics/e_renderdevice.h"
+#include "graphics/e_shaderpass.h"
 #include "material/e_rshader.h"
 #include "math/e_bound.h"
 #include "memory/e_heap.h"
@@ -143,7 +144,7 @@ bool UI3DViewItem::HasAnimatedShader() const
         return false;
     for (s32 i = 0; i < instance->GetGroupCount(); ++i)
         if (const ERShader* shader = instance->GetGroup(i).shader)
-            if (shader->IsAnimated())
+            if (const EShaderPass* pass = shader->GetPass(); pass && pass->GetState().IsAnimated())
                 return true;
     return false;
 }
