@@ -1,6 +1,7 @@
 // The developer description editor (see cak/cakdeveditor.h).
 #include "cak/cakdeveditor.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +33,18 @@ constexpr const char* kMitchell = "Mitchell";
 bool TakePress(EController* pad, u32 button)
 {
     return pad && pad->TestAny(pad->GetPressed(kNoFocus), true, button);
+}
+
+// Adds a line of the page (at most three, each cut at 63 characters).
+__attribute__((format(printf, 3, 4))) void AddLine(char (*lines)[CakDevEditor::kLineBytes], u32* n,
+                                                   const char* format, ...)
+{
+    if (*n >= 3)
+        return;
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(lines[(*n)++], CakDevEditor::kLineBytes, format, args);
+    va_end(args);
 }
 
 // A copy of a directory string, cut to fit.
@@ -330,24 +343,19 @@ bool CakDevEditor::SaveAllGrandparents()
 u32 CakDevEditor::PageLines(char (*lines)[kLineBytes]) const
 {
     u32 n = 0;
-    auto line = [&](const char* format, auto... values) {
-        // Cut at the line's 63 characters.
-        if (n < 3 && std::snprintf(lines[n++], kLineBytes, format, values...) < 0)
-            lines[n - 1][0] = 0;
-    };
     auto stateLine = [&]() {
         if (mCountdown > 0.0f)
-            line("Loading in %1.2f seconds:", double(mCountdown));
+            AddLine(lines, &n, "Loading in %1.2f seconds:", double(mCountdown));
         else
-            line("Press %s to save:", kSaveName);
+            AddLine(lines, &n, "Press %s to save:", kSaveName);
     };
     auto nothing = [&](const char* what, const char* all) {
-        line("No %s loaded", what);
-        line("%s=Load Next, %s=Save", kLoadNextName, kSaveName);
-        line("%s: Saves All %s", kSaveAllName, all);
+        AddLine(lines, &n, "No %s loaded", what);
+        AddLine(lines, &n, "%s=Load Next, %s=Save", kLoadNextName, kSaveName);
+        AddLine(lines, &n, "%s: Saves All %s", kSaveAllName, all);
     };
     if (!owner || !owner->GetDescription()) {
-        line("No Kin description");
+        AddLine(lines, &n, "No Kin description");
         return n;
     }
     switch (mMode) {
@@ -356,14 +364,14 @@ u32 CakDevEditor::PageLines(char (*lines)[kLineBytes]) const
             nothing("NPC", "NPCs");
         } else {
             stateLine();
-            line("NPC %s %s (%d of %d)", mFirstName, mLastName, int(mIndex), int(NpcCount()));
-            line("guid: %d (0x%X)", int(mGuid), mGuid);
+            AddLine(lines, &n, "NPC %s %s (%d of %d)", mFirstName, mLastName, int(mIndex), int(NpcCount()));
+            AddLine(lines, &n, "guid: %d (0x%X)", int(mGuid), mGuid);
         }
         break;
     case kGrandparent:
         if (mIndex < kGrandparents) {
             stateLine();
-            line("%s %s (of %d)", mFirstName, mLastName, int(kGrandparentsAGender));
+            AddLine(lines, &n, "%s %s (of %d)", mFirstName, mLastName, int(kGrandparentsAGender));
         } else {
             nothing("Grandparent", "Grandparents");
         }
@@ -371,7 +379,7 @@ u32 CakDevEditor::PageLines(char (*lines)[kLineBytes]) const
     case kCostume:
         if (mIndex < kCostumes) {
             stateLine();
-            line("%s %s (%d of %d)", mFirstName, mLastName, int(mIndex), int(kCostumes));
+            AddLine(lines, &n, "%s %s (%d of %d)", mFirstName, mLastName, int(mIndex), int(kCostumes));
         } else {
             nothing("costume", "Costumes");
         }
