@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cak/cakdebugpanel.h"
 #include "cak/cakdispatcher.h"
 #include "cak/cakpreview.h"
 #include "description/costumetable.h"
 #include "description/descriptiontable.h"
 #include "description/grandparenttable.h"
 #include "graphics/e_renderdevice.h"
-#include "graphics/e_renderer.h"
 #include "graphics/e_texture.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
@@ -393,17 +393,12 @@ void CakDevEditor::Draw(ERenderDevice* device)
 {
     if (mMode == kOff || !device)
         return;
-    const f32 corner0[2] = {kPanel[0], kPanel[1]}, corner1[2] = {kPanel[2], kPanel[3]}, uv[2] = {0.0f, 0.0f};
-    const f32 panel[4] = {0.0f, 0.0f, 0.0f, 0.5f};
-    device->SetTexture(nullptr, 0);
-    device->DrawRect(corner0, corner1, uv, uv, panel, 0.0f);
-    if (!ERenderer::sFontHooks.load || !ERenderer::sFontHooks.draw)
-        return;
-    void* font = ERenderer::sFontHooks.load();
+    const f32 corner0[2] = {kPanel[0], kPanel[1]}, corner1[2] = {kPanel[2], kPanel[3]};
+    void* font = cakdebug::DrawPanel(device, corner0, corner1);
     if (!font)
         return;
     char lines[3][kLineBytes];
     const u32 count = PageLines(lines);
     for (u32 i = 0; i < count; ++i)
-        ERenderer::sFontHooks.draw(font, device, lines[i], kTextX, kTextY + kLineStep * f32(i), ERenderer::kWhite);
+        cakdebug::DrawLine(font, device, lines[i], kTextX, kTextY + kLineStep * f32(i));
 }
