@@ -43,12 +43,7 @@ ERModel* AddBox(u32 id, u32 shader, f32 scale = 1.0f, bool skinned = false)
     modeltest::ModelSpec spec = modeltest::LitBox(shader, kLow, kHigh);
     spec.scale = scale;
     spec.skinned = skinned ? 1 : 0;
-    ERModel* model = modeltest::ReadModel(spec);
-    if (!model)
-        return nullptr;
-    model->AcquireDependencies();
-    gModelSet.AddResource(model, id);
-    return model;
+    return litmodels::AddModel(spec, id);
 }
 
 class ViewItemTest : public testing::Test {

@@ -43,10 +43,7 @@ protected:
         obliqueview::AddLitShader(kShader);
         modeltest::ModelSpec spec = obliqueview::LitBox(kShader, kLow, kHigh);
         spec.scale = kScale;
-        ERModel* model = modeltest::ReadModel(spec);
-        ASSERT_NE(model, nullptr);
-        model->AcquireDependencies();
-        gModelSet.AddResource(model, kModel);
+        ASSERT_NE(litmodels::AddModel(spec, kModel), nullptr);
         ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
         ASSERT_TRUE(obliqueview::OpenBlackFrame());
     }
