@@ -2,9 +2,12 @@
 // frames shown, in the host's default picture format; and one such run shared by a suite's cases.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,32 @@ inline std::string DumpedFrame(const std::string& dir, int frame)
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06d.%s", frame, SubPictureExtension(SubDefaultPictureFormat()));
     return dir + name;
+}
+
+// The dumped frames' names in order.
+inline std::vector<std::string> DumpedNames(const std::string& dir)
+{
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ignored))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// How many of the named frames differ between two dumps, byte for byte; the first that does in `first`.
+inline int DifferingFrames(const std::string& dir, const std::string& other, const std::vector<std::string>& names,
+                           std::string* first)
+{
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    int differing = 0;
+    for (const std::string& name : names)
+        if (read(dir + "/" + name) != read(other + "/" + name) && differing++ == 0)
+            *first = name;
+    return differing;
 }
 
 // One run of the game into a scratch folder of its own (made from `pattern`, a mkdtemp pattern), started by the

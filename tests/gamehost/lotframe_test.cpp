@@ -24,7 +24,9 @@
 namespace lotframe_test {
 
 namespace fs = std::filesystem;
+using framedump::DifferingFrames;
 using framedump::DumpedFrame;
+using framedump::DumpedNames;
 using programtest::Outcome;
 
 // The frames of the dump compared with the references (the dump counts the frames shown from 0). The run takes
@@ -56,17 +58,6 @@ constexpr int kMotivesFrame = 660;
 constexpr int kRunFrames = kMotivesFrame + 3;
 // Live play is the main machine's state 13, entered for good after the live-mode start (18).
 constexpr int kLivePlay = 13;
-
-// The dumped frames' names in order.
-std::vector<std::string> DumpedNames(const std::string& dir)
-{
-    std::vector<std::string> names;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(dir, ignored))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A run onto lot 1 as the recorded input takes it there, drawing with the rasteriser and dumping every frame
 // shown into `dump`, with its cards in `cards`.
@@ -311,14 +302,8 @@ TEST_F(LotFrame, TwoRunsOnTheVirtualClockDumpTheSameFramesByteForByte)
     const std::vector<std::string> names = DumpedNames(FirstDump());
     ASSERT_GT(names.size(), size_t(kLotFrame)) << "the dump stopped short";
     EXPECT_EQ(DumpedNames(secondDump), names);
-    int differing = 0;
     std::string firstDiffering;
-    for (const std::string& name : names) {
-        if (sampletest::ReadFile(FirstDump() + "/" + name) != sampletest::ReadFile(secondDump + "/" + name)) {
-            if (differing++ == 0)
-                firstDiffering = name;
-        }
-    }
+    const int differing = DifferingFrames(FirstDump(), secondDump, names, &firstDiffering);
     EXPECT_EQ(differing, 0) << differing << " frames differ, the first " << firstDiffering;
     // The frames compared show something: the lot's frame is not the blank first one.
     EXPECT_NE(sampletest::ReadFile(FirstDump() + "/" + names[size_t(kLotFrame)]),

@@ -60,6 +60,18 @@ inline ERModel* LitBoxModel(u32 shader, const f32 low[3], const f32 high[3], u32
     return model;
 }
 
+// A model written from its description and read back, its groups holding their shaders as loading leaves
+// them, entered in the models set under the id; null when it cannot be read.
+inline ERModel* AddModel(const modeltest::ModelSpec& spec, u32 id)
+{
+    ERModel* model = modeltest::ReadModel(spec);
+    if (!model)
+        return nullptr;
+    model->AcquireDependencies();
+    gModelSet.AddResource(model, id);
+    return model;
+}
+
 // The same entered in the models set under the id; null when it cannot be read.
 inline ERModel* AddLitBox(u32 id, u32 shader, const f32 low[3], const f32 high[3], u32 faces = modeltest::kAllFaces,
                           bool secondBox = false)

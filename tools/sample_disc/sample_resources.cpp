@@ -39,6 +39,7 @@
 #include "sample_font.h"
 #include "sample_hud.h"
 #include "sample_loading.h"
+#include "sample_weather.h"
 #include "sample_lot.h"
 #include "sample_object_models.h"
 #include "sample_cursor_models.h"
@@ -603,8 +604,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         "shader package (start-screen and loading-screen backdrop, loading_screen.txt)");
     add("textures", BackdropTextureId(), BackdropTexture(loading), "the backdrop's gradient (loading_screen.txt)");
     add("shaders", 0x41A71754, WhiteShader(), "localised shader package (title), English");
-    add("shaders", 0x1A18CA65, WhiteShader(), "default shader");
-    add("shaders", 0x1239C594, WhiteShader(), "the characters' box shader, held from game start");
+    add("shaders", 0x1A18CA65, WhiteShader(), "default shader, also the face camera's face shader");
+    add("shaders", 0x1239C594, WhiteShader(), "the face camera's box shader (its busy box), held from game start");
     add("shaders", 0xA4FC41E7, WhiteShader(), "the registry's start-up shader");
     add("models", 0x6D1F0956, EmptyModel(), "start-up model");
     add("models", 0x6FAC867F, EmptyModel(), "start-up model");
@@ -615,6 +616,13 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         "a character's alternate marker, the gauge the balloons ask for (empty)");
     for (u32 id : {0x73A1B85Au, 0x83A20A04u, 0xE9111E72u, 0xA1F7FA2Bu, 0x94E96649u})
         add("emitters", id, QuietEffect(), "selection marker sparkles");
+    std::vector<WeatherEmitter> weather;
+    if (!ReadWeatherSource(sources, &weather, problem))
+        return {};
+    for (const WeatherEmitter& emitter : weather)
+        add("emitters", emitter.id, WeatherEmitterFile(emitter),
+            emitter.name == "rain" ? "the rain shower's falling rain (weather.txt)"
+                                   : "the rain shower's splashes on the ground (weather.txt)");
     for (u32 id : {0x7AFE5EEEu, 0x3E07F4BFu, 0xCB815F53u, 0x5CCFFDA6u, 0xB5B49290u, 0x330210C3u, 0x3725EC30u,
                    0xC63F9C7Du})
         add("animations", id, StillAnimation(), "start-up animation");

@@ -46,7 +46,7 @@ void EParticleSystem::UpdateEmitter(ELocalEmitter* e, f32 dt)
     const RParticleData& desc = e->desc;
     const u32 descFlags = desc.Flags();
     e->age += dt;
-    if (descFlags & ELocalEmitter::kEmitDuration && e->age > desc.EmitDuration())
+    if (descFlags & ELocalEmitter::kEmitDuration && e->emitDuration >= 0.0f && e->age > e->emitDuration)
         e->flags |= ELocalEmitter::kFinished | ELocalEmitter::kEmissionStopped;
     if (descFlags & ELocalEmitter::kStopTime && e->age > desc.StopTime()) {
         e->flags &= ~ELocalEmitter::kActive;
@@ -59,14 +59,16 @@ void EParticleSystem::UpdateEmitter(ELocalEmitter* e, f32 dt)
     e->gravity[2] = gravity[2];
 
     if (!(e->flags & ELocalEmitter::kEmissionStopped)) {
-        const f32 n = desc.EmitRate() * dt;
+        if (e->onBeforeSpawn)
+            e->onBeforeSpawn(e->spawnWord);
+        const f32 n = e->emitRate * dt;
         s32 whole = Truncate(n);
         e->emitRemainder += n - f32(whole);
         if (e->emitRemainder >= 1.0f) {
             whole += whole < 2147483647 ? 1 : 0;
             e->emitRemainder = 0.0f;   // what lies above 1 is dropped, not carried
         }
-        const s64 cap = Truncate(desc.MaxParticlesValue());
+        const s64 cap = Truncate(e->maxParticles);
         const s64 alive = e->GetParticleCount();
         if (s64(whole) + alive > cap)
             whole = s32(cap - alive < -2147483647 ? -2147483647 : cap - alive);

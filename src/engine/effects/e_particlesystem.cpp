@@ -208,6 +208,9 @@ int EParticleSystem::CreateLocalEmitter(ELocalEmitter** emitter, const char* nam
     e->onShape = onShape;
     e->userWord = userWord;
     e->scale = 1.0f;
+    e->emitRate = desc.EmitRate();
+    e->maxParticles = desc.MaxParticlesValue();
+    e->emitDuration = desc.EmitDuration();
     if (name)
         std::strncpy(e->name, name, ELocalEmitter::kNameBytes);
     e->name[ELocalEmitter::kNameBytes - 1] = '\0';

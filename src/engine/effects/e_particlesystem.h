@@ -97,6 +97,16 @@ struct ELocalEmitter {
     EParticleSystem*      system;           // none while detached
     f32                   scale;            // 1.0 at creation; the owner's
     const void*           owner;            // who holds the record (an emitter instance); none once destroyed
+    // The emission parameters, taken from the description at creation; the owner may change them: the
+    // particles born a second, the most alive at once, and how long the emitter emits when the description
+    // limits it (a negative duration: for as long as the emitter lives).
+    f32                   emitRate;
+    f32                   maxParticles;
+    f32                   emitDuration;
+    // Called (with spawnWord) by each emitter step before it emits, so that the owner may move the spawn
+    // area (the emitter's matrix) first; not while emission is stopped.
+    EEmitterWordCallback  onBeforeSpawn;
+    uintptr_t             spawnWord;
 
     void SetMatrix(const f32* values);      // 16 floats
     void SetFlags(u32 bits, bool on);

@@ -1,4 +1,5 @@
 // The create-a-character preview (see cak/cakpreview.h).
+#include "cak/cakdebugpanel.h"
 #include "cak/cakpreview.h"
 
 #include <cmath>
@@ -764,18 +765,13 @@ void CakPreviewScene::DrawDebugPage(ERenderDevice* device)
             sDebugPage = sDebugPage >= kDebugPages ? 0 : sDebugPage + 1;
     if (sDebugPage == 0 || !device)
         return;
-    const f32 corner0[2] = {0.3f, 0.25f}, corner1[2] = {1.0f, 0.85f}, uv[2] = {0.0f, 0.0f};
-    const f32 panel[4] = {0.0f, 0.0f, 0.0f, 0.5f};
-    device->SetTexture(nullptr, 0);
-    device->DrawRect(corner0, corner1, uv, uv, panel, 0.0f);
-    if (!ERenderer::sFontHooks.load || !ERenderer::sFontHooks.draw)
-        return;
-    void* font = ERenderer::sFontHooks.load();
+    const f32 corner0[2] = {0.3f, 0.25f}, corner1[2] = {1.0f, 0.85f};
+    void* font = cakdebug::DrawPanel(device, corner0, corner1);
     if (!font)
         return;
     char header[64];
     DebugPageHeader(sDebugPage, header, sizeof header);
-    ERenderer::sFontHooks.draw(font, device, header, 0.31f, 0.26f, ERenderer::kWhite);
+    cakdebug::DrawLine(font, device, header, 0.31f, 0.26f);
     const KinDescription* kin = owner ? owner->GetDescription() : nullptr;
     char lines[12][64];
     u32 count = 0;
@@ -786,5 +782,5 @@ void CakPreviewScene::DrawDebugPage(ERenderDevice* device)
         count = 1;
     }
     for (u32 n = 0; n < count; ++n)
-        ERenderer::sFontHooks.draw(font, device, lines[n], 0.31f, 0.26f + 0.04f * f32(n + 1), ERenderer::kWhite);
+        cakdebug::DrawLine(font, device, lines[n], 0.31f, 0.26f + 0.04f * f32(n + 1));
 }

@@ -519,12 +519,8 @@ void MODTarget::ShowFastForwardIcon()
 
 // ---- The head ----
 
-void* MODTarget::DrawHeads(ERenderDevice* device, const UIRenderCallbackBlock* block)
+void* MODTarget::DrawHeads(ERenderDevice* device, const UIRenderCallbackBlock*)
 {
-    for (s32 p = 0; p < kPlayers; ++p) {
-        Person* person = hudpanels::PersonOf(hudpanels::Selection(p));
-        if (EKin* kin = person ? dynamic_cast<EKin*>(person->GetKin()) : nullptr)
-            kin->DrawHead(device, block);
-    }
+    hudpanels::DrawSelectedFaces(device);
     return nullptr;
 }

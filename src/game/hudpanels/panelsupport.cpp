@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "hudpanels/panelhost.h"
+#include "kin/kin.h"
 #include "registry/gameregistry.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
@@ -62,6 +63,15 @@ WorldObjectImpl* Selection(s32 player)
 Person* PersonOf(WorldObjectImpl* selection)
 {
     return selection ? PersonFacetOf(selection) : nullptr;
+}
+
+void DrawSelectedFaces(ERenderDevice* device)
+{
+    for (s32 p = 0; p < kPlayers; ++p) {
+        Person* person = PersonOf(Selection(p));
+        if (EKin* kin = person ? dynamic_cast<EKin*>(person->GetKin()) : nullptr)
+            kin->DrawHead(device);
+    }
 }
 
 bool StillInWorld(WorldObjectImpl* selection)

@@ -4,6 +4,7 @@
 
 #include "base/e_types.h"
 
+class ERenderDevice;
 class Person;
 class WorldObjectImpl;
 
@@ -23,6 +24,8 @@ bool      TwoPlayerGame();
 // The player's selection (null for none or a player outside 0..1) and its person facet.
 WorldObjectImpl* Selection(s32 player);
 Person*   PersonOf(WorldObjectImpl* selection);
+// The faces of the persons players 0 and 1 have selected, each through its character's face camera.
+void      DrawSelectedFaces(ERenderDevice* device);
 // Whether a stored selection is still a live object of the world (true when no object module exists, so that
 // tests of the panels alone may hand any person).
 bool      StillInWorld(WorldObjectImpl* selection);

@@ -16,6 +16,7 @@
 #include "math/e_bound.h"
 #include "graphics/e_rendercontext.h"
 #include "kin/kinanimcontroller.h"
+#include "kin/kinfacecamera.h"
 #include "kin/kinshadowmodel.h"
 #include "lot/lotlevel.h"
 #include "model/e_rmodel.h"
@@ -27,7 +28,6 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/primitives/objectcreation.h"
 #include "stubs/chars_kinmarker_stub.h"
-#include "stubs/kin_doubles_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
@@ -40,7 +40,6 @@ E_STORABLE_DEFINE(EKin, IKinInstance, 0)
 
 EKin::Hooks EKin::sHooks;
 EKin*       EKin::sRebuildOwner = nullptr;
-u32         EKin::sSharedHeld = 0;
 
 namespace {
 
@@ -124,7 +123,6 @@ EKin::EKin(Person* person)
     kinOwner = person;
     mBody = new KinBody();
     mFaceCamera = new KinFaceCamera(this);
-    mFaceCamera->SetPerson(person);
     flags |= kUpdatedFlag;
     flags &= ~kModelFlag;
     animPlayer.globalScale = kPoseScale;
@@ -392,30 +390,6 @@ void EKin::FreeCachedBodies()
     }
 }
 
-void EKin::LoadSharedResources()
-{
-    if (!gShaderSet.IsInitialised())
-        return;
-    for (u32 i = 0; i < 2; ++i) {
-        if (sSharedHeld & (1u << i))
-            continue;
-        // Answered or queued, the reference is ours until ReleaseSharedResources.
-        gShaderSet.GetAsync(kSharedShaders[i], nullptr, 0);
-        sSharedHeld |= 1u << i;
-    }
-}
-
-void EKin::ReleaseSharedResources()
-{
-    for (u32 i = 0; i < 2; ++i) {
-        if (!(sSharedHeld & (1u << i)))
-            continue;
-        sSharedHeld &= ~(1u << i);
-        if (gShaderSet.IsInitialised())
-            gShaderSet.ReleaseById(kSharedShaders[i]);
-    }
-}
-
 KinBody* EKin::GetCachedBody(u32 slot)
 {
     EScopedLock<EMutex> lock(CharacterLock());
@@ -498,10 +472,10 @@ void EKin::MakeCapturePortraits()
     maker.MakeCapturePortraits();
 }
 
-void EKin::DrawHead(ERenderDevice* device, const void* drawArgument)
+void EKin::DrawHead(ERenderDevice* device)
 {
     if (mFaceCamera)
-        mFaceCamera->Draw(device, drawArgument);
+        mFaceCamera->Draw(device);
 }
 
 // ---- Per frame ----------------------------------------------------------------------------------------

@@ -145,19 +145,13 @@ public:
     void GetCentre(f32* out) const override;   // the centre of the person's box about its body centre
     void MakePortrait();                   // the type's thumbnail from the built body
     void MakeCapturePortraits();           // the camera-capture pictures of the model-made parts
-    // The person's head through the face camera, into the box a UI callback shape hands its callback
-    // (`drawArgument`, the shape's corners and colour); the mode panel's head shape calls it.
-    void DrawHead(ERenderDevice* device, const void* drawArgument);
+    // The person's face through its face camera, in the face viewport of the person's player (the HUD's
+    // once-a-frame draw of the selections' faces calls it).
+    void DrawHead(ERenderDevice* device);
     s32  NotifyPerson();
     void ApplySkin();
 
     static void FreeCachedBodies();
-    // The shared state of every instance: the face shader and the box shader, taken from the "shaders" set
-    // when not held (at game start) and given back (at shutdown). Loading twice takes nothing more.
-    static constexpr u32 kSharedShaders[2] = {0x1A18CA65, 0x1239C594};
-    static void LoadSharedResources();
-    static void ReleaseSharedResources();
-    static bool HoldsSharedResources() { return sSharedHeld != 0; }
     static KinBody* GetCachedBody(u32 slot);   // 1 or 2; null when empty
     static EKin*    GetRebuildOwner() { return sRebuildOwner; }
 
@@ -252,5 +246,4 @@ private:
 
     static Hooks  sHooks;
     static EKin*  sRebuildOwner;
-    static u32    sSharedHeld;   // bit i: a reference on kSharedShaders[i] is held
 };

@@ -22,7 +22,7 @@
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/world/lotlevelhooks.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/lot_rain_stub.h"
+#include "lot/lotrainshower.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -35,7 +35,7 @@ constexpr f32 kRainFadeDelay = 5.0f;      // minutes before the intensity starts
 constexpr f32 kRainFadeIn = 20.0f;
 constexpr f32 kRainFadeOut = 30.0f;
 constexpr f32 kRainWindowTail = 30.0f + 5.0f;   // minutes the window runs on past its end
-constexpr f32 kRainEffectSize = 10.0f;
+constexpr f32 kRainFadeMinutes = 10.0f;   // the shower's own fade-in and fade-out
 constexpr u32 kForcedRainKind = 2;
 constexpr f32 kForcedRainMinutes = 20.0f;
 constexpr u32 kPurgeButton = 0x200;
@@ -227,7 +227,6 @@ void LotLevel::LoadContents()
     mWalls->Build();
     if (mEmptyLot) {
         mReady = 1;
-        gRaining = 0;
         return;
     }
     const s32 count = CountRooms();
@@ -237,7 +236,6 @@ void LotLevel::LoadContents()
     CreateRoomLights();
     EIFloor::CreateFloors(this);
     mReady = 1;
-    gRaining = 0;
 }
 
 s32 LotLevel::CountRooms() const
@@ -372,7 +370,8 @@ void LotLevel::UpdateRain()
     const bool inWindow = IsMinuteInWindow(now, s32(window.start), s32(window.end + kRainWindowTail));
     const s32 option = gServices.forceRain ? gServices.forceRain() : 0;
     const bool wanted = (inWindow && option == 0) || option == 1;
-    if (wanted && !mRainEffect) {
+    if (wanted && !mShowerStarted) {
+        mShowerStarted = 1;
         f32 duration = window.start > window.end ? (f32(kMinutesPerDay) - window.start) + window.end
                                                  : window.end - window.start;
         s32 kind = s32(window.kind);
@@ -380,9 +379,10 @@ void LotLevel::UpdateRain()
             kind = kForcedRainKind;
             duration = kForcedRainMinutes;
         }
-        mRainEffect = new (std::nothrow) RainEffect(kind, kRainEffectSize, duration, kRainEffectSize);
+        mRainEffect = LotRainShower::Make(kind, kRainFadeMinutes, duration, kRainFadeMinutes);
         StartRain();
-    } else if (!wanted && mRainEffect) {
+    } else if (!wanted && mShowerStarted) {
+        mShowerStarted = 0;
         delete mRainEffect;
         mRainEffect = nullptr;
         StopRain();
@@ -407,7 +407,6 @@ void LotLevel::StartRain()
     if (mRaining)
         return;
     mRaining = 1;
-    gRaining = 1;
     MarkRainChange();
 }
 
@@ -416,7 +415,6 @@ void LotLevel::StopRain()
     if (!mRaining)
         return;
     mRaining = 0;
-    gRaining = 0;
     MarkRainChange();
 }
 
@@ -470,6 +468,7 @@ void LotLevel::UnloadContents()
     mReady = 0;
     delete mRainEffect;
     mRainEffect = nullptr;
+    mShowerStarted = 0;
 }
 
 void LotLevel::DestroyWalls()

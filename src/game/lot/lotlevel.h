@@ -17,7 +17,9 @@
 //
 // Rain: the house's window (minutes of the day, extended by 35 minutes at its end) or the "force_rain" option
 // (0 follows the window, 1 forces rain of kind 2 for 20 minutes, any other value forbids rain) switch the
-// rain effect; the behaviour primitive can switch it too. The intensity handed on fades in from 5 to 25
+// rain effect: a shower (lot/lotrainshower.h) of the rain's kind, fading in over 10 minutes, holding for the
+// rain's duration and fading out over 10, advanced by the minutes each frame passes (by half of them in each
+// view of a two-player game); the behaviour primitive can switch the rain too. The intensity handed on fades in from 5 to 25
 // minutes after rain starts and out from 5 to 35 minutes after it stops.
 //
 // The world axes are swapped against the tile axes: the centre of tile (x, y) lies at world
@@ -35,7 +37,7 @@ class EIAmbLight;
 class EILight;
 class ERLevel;
 class ERModel;
-class RainEffect;
+class LotRainShower;
 class TileLocation;
 class TileWalls;
 class WallSet;
@@ -132,7 +134,7 @@ public:
     u32               GetWallMode() const { return mWallMode; }
     bool              IsRaining() const { return mRaining != 0; }
     f32               GetRainIntensity() const { return mRainIntensity; }
-    RainEffect*       GetRainEffect() const { return mRainEffect; }
+    LotRainShower*    GetRainEffect() const { return mRainEffect; }
     f32               GetOriginX() const { return mOriginX; }
     f32               GetOriginY() const { return mOriginY; }
     s32               GetHouseNumber() const { return mHouse; }
@@ -179,7 +181,8 @@ private:
     f32               mOriginY;
     s32               mHouse;
     EInstance         mAnchor;
-    RainEffect*       mRainEffect = nullptr;
+    LotRainShower*    mRainEffect = nullptr;
+    u32               mShowerStarted = 0;   // the schedule's rain is on (with or without a shower made)
     std::vector<EInstance*> mCharacters;
     ELightingDescription mLighting = {};
     f32               mSceneColours[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};

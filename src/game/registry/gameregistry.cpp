@@ -37,6 +37,9 @@
 #include "characters/kinanimcontrollerbase.h"
 #include "kin/kin.h"
 #include "kin/kinanimcontroller.h"
+#include "kin/kinfacecamera.h"
+#include "lot/lotrainshower.h"
+#include "weather/kinrain.h"
 #include "simulator/primitives/cameracontrol.h"
 #include "simulator/primitives/householdrequests.h"
 #include "marker/beacon.h"
@@ -574,7 +577,8 @@ void GameRegistry::Start()
         mControllerSlots->SetUpPlayer(s32(player));
 
     mFlowPair[0] = mFlowPair[1] = 0;
-    EKin::LoadSharedResources();
+    KinFaceCamera::LoadShaders();
+    LotRainShower::SetMaker(&KinRain::Make);
     StartSimulator();
     gGameRegistry = this;
     // The people's view heading is the shared camera yaw (camera 0's target yaw).
@@ -649,7 +653,8 @@ void GameRegistry::Shutdown()
     Delete(mWantsAndFears);
     KinAnimController::SetCostumeTable(nullptr);
     Delete(mCostumes);
-    EKin::ReleaseSharedResources();
+    KinFaceCamera::ReleaseShaders();
+    LotRainShower::SetMaker(nullptr);
     mFlowPair[0] = mFlowPair[1] = 0;
     ShutdownUI();
 }

@@ -1,6 +1,7 @@
 // Particle emission: the rate with its carried fraction, the particle cap, the emission duration and stop
-// time, and the birth state of a particle on each shape.
+// time, the owner's emission parameters and spawn hook, and the birth state of a particle on each shape.
 #include <cmath>
+#include <utility>
 
 #include "particle_test_support.h"
 
@@ -84,6 +85,46 @@ TEST_F(ParticleEmission, TheUpdateThatPassesTheDurationFinishesAndEmitsNothing)
     EXPECT_EQ(e->flags & (ELocalEmitter::kFinished | ELocalEmitter::kEmissionStopped),
               ELocalEmitter::kFinished | ELocalEmitter::kEmissionStopped);
     EXPECT_EQ(e->GetParticleCount(), 2);
+}
+
+std::vector<std::pair<uintptr_t, s32>> gSpawnCalls;   // the word and the particles alive at the call
+ELocalEmitter* gSpawning = nullptr;
+void RecordSpawn(uintptr_t word) { gSpawnCalls.push_back({word, gSpawning ? gSpawning->GetParticleCount() : -1}); }
+
+TEST_F(ParticleEmission, TheOwnersEmissionParametersReplaceTheDescriptionsAndItsHookRunsBeforeEachSpawn)
+{
+    SetWord(kFlags, ELocalEmitter::kEmitDuration);
+    Set(kEmitDuration, 1.0f);
+    Set(kEmitRate, 2.0f);
+    Set(kMaxParticles, 50.0f);
+    ELocalEmitter* e = Emitter();
+    EXPECT_EQ(e->emitRate, 2.0f) << "taken from the description";
+    EXPECT_EQ(e->maxParticles, 50.0f);
+    EXPECT_EQ(e->emitDuration, 1.0f);
+
+    e->emitRate = 10.0f;
+    e->maxParticles = 12.0f;
+    e->emitDuration = -1.0f;   // emits for as long as it lives
+    e->onBeforeSpawn = &RecordSpawn;
+    e->spawnWord = 77;
+    gSpawning = e;
+    gSpawnCalls.clear();
+    EParticleSystem::UpdateEmitter(e, 1.0f);
+    EXPECT_EQ(e->GetParticleCount(), 10);
+    EParticleSystem::UpdateEmitter(e, 1.0f);
+    EXPECT_EQ(e->GetParticleCount(), 12) << "held to the owner's cap";
+    EXPECT_EQ(e->flags & ELocalEmitter::kFinished, 0u) << "past the description's duration, not finished";
+    ASSERT_EQ(gSpawnCalls.size(), 2u);
+    EXPECT_EQ(gSpawnCalls[0], (std::pair<uintptr_t, s32>{77, 0})) << "before the first spawn";
+    EXPECT_EQ(gSpawnCalls[1], (std::pair<uintptr_t, s32>{77, 10}));
+
+    e->emitDuration = 2.5f;
+    EParticleSystem::UpdateEmitter(e, 1.0f);
+    EXPECT_NE(e->flags & ELocalEmitter::kEmissionStopped, 0u) << "age 3 passes the owner's duration";
+    EParticleSystem::UpdateEmitter(e, 1.0f);
+    EXPECT_EQ(gSpawnCalls.size(), 2u) << "no hook while emission is stopped";
+    gSpawning = nullptr;
+    EParticleSystem::DestroyEmitter(&e);
 }
 
 std::vector<uintptr_t> gStopped;

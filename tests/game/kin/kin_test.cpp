@@ -27,13 +27,13 @@
 #include "effects/e_reffectsattachment.h"
 #include "kin/kin.h"
 #include "kin/kinanimcontroller.h"
+#include "kin/kinfacecamera.h"
 #include "kin/kinshadowmodel.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "scene/e_level.h"
 #include "material/e_rshader.h"
 #include "simulator/objectdata/objecttype.h"
-#include "stubs/kin_doubles_stub.h"
 #include "stubs/prims_eyecapture_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "characters/kinanimcontrollerbase.h"
@@ -222,49 +222,6 @@ protected:
 
 // The face and box shaders every instance shares: one reference each taken at game start (a second start
 // takes none) and given back at shutdown (a second shutdown gives none).
-TEST_F(KinTest, TheSharedShadersAreTakenOnceAndGivenBackOnce)
-{
-    ASSERT_FALSE(EKin::HoldsSharedResources());
-    gShaderSet.Init("shaders");
-    for (u32 id : EKin::kSharedShaders)
-        mattest::AddFlatShader(id);
-    EResource* shaders[2] = {gShaderSet.FindById(EKin::kSharedShaders[0]), gShaderSet.FindById(EKin::kSharedShaders[1])};
-    ASSERT_TRUE(shaders[0] && shaders[1]);
-    const u16 before[2] = {shaders[0]->GetRefCount(), shaders[1]->GetRefCount()};
-
-    for (u32 round = 0; round < 2; ++round) {
-        EKin::LoadSharedResources();
-        EXPECT_TRUE(EKin::HoldsSharedResources());
-        for (u32 i = 0; i < 2; ++i)
-            EXPECT_EQ(shaders[i]->GetRefCount(), before[i] + 1) << "shader " << i << ", start " << round;
-    }
-    for (u32 round = 0; round < 2; ++round) {
-        EKin::ReleaseSharedResources();
-        EXPECT_FALSE(EKin::HoldsSharedResources());
-        for (u32 i = 0; i < 2; ++i)
-            EXPECT_EQ(shaders[i]->GetRefCount(), before[i]) << "shader " << i << ", shutdown " << round;
-    }
-    EXPECT_TRUE(AskedOf("shaders").empty()) << "both were on the disc";
-    DestroyTableResources(gShaderSet);
-    gShaderSet.Shutdown();
-
-    EKin::LoadSharedResources();   // without the shaders set (a program that never made it): nothing held
-    EXPECT_FALSE(EKin::HoldsSharedResources());
-}
-
-TEST_F(KinTest, TheHeadIsDrawnThroughTheFaceCameraWithTheCallbacksArgument)
-{
-    Person* person = ReadyPerson();
-    ASSERT_NE(person, nullptr);
-    EKin* kin = Make(person);
-    gKinDataSet.WaitForJobs();
-    const int box = 0;   // what a UI callback shape hands its callback
-    kin->DrawHead(nullptr, &box);
-    kin->DrawHead(nullptr, &box);
-    EXPECT_EQ(kin->GetFaceCamera()->draws, 2u);
-    EXPECT_EQ(kin->GetFaceCamera()->lastDrawArgument, &box);
-}
-
 TEST_F(KinTest, ConstructionSetsItsFlagsAndPoseScaleAndQueuesTheInitialisationJob)
 {
     Person* person = ReadyPerson();
@@ -859,12 +816,10 @@ TEST_F(KinTest, DestructionFlushesTheLoaderAndTakesTheShadowOutOfItsLevel)
     EKin* kin = Make(person);
     ASSERT_TRUE(level.AddInstance(kin->GetShadow()));
     ASSERT_TRUE(level.Contains(kin->GetShadow()));
-    const s32 cameras = KinFaceCamera::sAlive;
     const EInstance* shadow = kin->GetShadow();
     EXPECT_TRUE(kin->IsBusy());
     Destroy(kin);
     EXPECT_EQ(gKinDataSet.GetOutstanding(), 0) << "the queued job ran before the instance went";
-    EXPECT_EQ(KinFaceCamera::sAlive, cameras - 1);
     EXPECT_FALSE(level.Contains(shadow)) << "the shadow left its level before it was deleted";
     EXPECT_EQ(level.shadowCasters.Find(uintptr_t(shadow)), nullptr);
     RunAt(kApplication);

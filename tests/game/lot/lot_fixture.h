@@ -14,11 +14,31 @@
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/world/lotlevelhooks.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/lot_rain_stub.h"
+#include "lot/lotrainshower.h"
 #include "lot/walls.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace lottest {
+
+// A shower that keeps what it was made with and the time it was advanced by; `sLive` counts those in existence.
+class RecordedShower : public LotRainShower {
+public:
+    RecordedShower(s32 kind, f32 fadeIn, f32 hold, f32 fadeOut) : kind(kind), fadeIn(fadeIn), hold(hold), fadeOut(fadeOut)
+    {
+        ++sLive;
+    }
+    ~RecordedShower() override { --sLive; }
+    void Update(f32 timeStep) override { advanced += timeStep; }
+    static LotRainShower* Make(s32 kind, f32 fadeIn, f32 hold, f32 fadeOut)
+    {
+        return new RecordedShower(kind, fadeIn, hold, fadeOut);
+    }
+    s32 kind;
+    f32 fadeIn, hold, fadeOut;
+    f32 advanced = 0.0f;
+    static inline s32 sLive = 0;
+};
+inline RecordedShower* ShowerOf(const LotLevel* l) { return static_cast<RecordedShower*>(l->GetRainEffect()); }
 
 // An object manager that records what the lot level asks of it.
 class RecordingObjects : public LotObjectManager {
@@ -41,7 +61,7 @@ protected:
         heaptest::GiveMainHeap();
         globals.Init();
         gWorldGlobals = &globals;
-        gRaining = 0;
+        LotRainShower::SetMaker(&RecordedShower::Make);
         gGameFlowFlags = GameFlowFlags();
         sForceRain = 0;
         LotLevel::SetForceRainSource([] { return sForceRain; });
@@ -57,7 +77,7 @@ protected:
         LotLevel::SetForceRainSource(nullptr);
         gWorldGlobals = nullptr;
         gGameFlowFlags = GameFlowFlags();
-        gRaining = 0;
+        LotRainShower::SetMaker(nullptr);
         EIStaticModel::sWallMode = 1;
     }
 

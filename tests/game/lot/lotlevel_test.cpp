@@ -79,7 +79,6 @@ TEST_F(LotTest, LoadingBuildsTheObjectModelsWallsRoomLightsAndFloors)
     AddRoom(6, false);
     LotLevel* l = Make(2);
     RecordingObjects* objects = Objects(l);
-    gRaining = 1;
     l->Load();
     EXPECT_TRUE(l->IsLoaded());
     EXPECT_TRUE(l->IsReady());
@@ -87,7 +86,6 @@ TEST_F(LotTest, LoadingBuildsTheObjectModelsWallsRoomLightsAndFloors)
     EXPECT_EQ(objects->modelRefreshes, 1u);
     ASSERT_NE(l->GetWalls(), nullptr) << "the walls were built (their runs: walls_test.cpp)";
     EXPECT_TRUE(EIFloor::IsPoolCreated()) << "the floors were built";
-    EXPECT_EQ(gRaining, 0u);
 
     EXPECT_EQ(l->GetRoomIdCount(), 6) << "the highest indoor room is 5; the outdoor room 6 does not count";
     EXPECT_EQ(level->GetRoomCount(), 6);
@@ -109,14 +107,12 @@ TEST_F(LotTest, AnEmptyLotBuildsWallsOnly)
 {
     AddRoom(1, true);
     LotLevel* l = Make(2, 1);
-    gRaining = 1;
     EIFloor::DestroyFloors();
     l->Load();
     EXPECT_TRUE(l->IsReady());
     ASSERT_NE(l->GetWalls(), nullptr);
     EXPECT_FALSE(EIFloor::IsPoolCreated()) << "no floors";
     EXPECT_EQ(l->GetRoomLight(1), nullptr);
-    EXPECT_EQ(gRaining, 0u);
 }
 
 TEST_F(LotTest, RebuildsReplaceWallsLightsAndFloorsWithoutLeavingLightsBehind)
@@ -213,24 +209,22 @@ TEST_F(LotTest, TheHousesRainWindowRunsOnThirtyFiveMinutesWithoutWrapping)
         {6, 0, true},     {6, 120, true},  {6, 155, true},  {6, 156, false}, {8, 720, false},
     };
     for (const Case& c : cases) {
-        gRaining = 0;   // a lot's load clears it; these lots are not loaded
         Make(c.house);
         SetMinute(c.minute);
         lot->Update();
         EXPECT_EQ(lot->IsRaining(), c.raining) << "house " << c.house << " minute " << c.minute;
         EXPECT_EQ(lot->GetRainEffect() != nullptr, c.raining) << "house " << c.house << " minute " << c.minute;
-        EXPECT_EQ(gRaining != 0, c.raining);
         if (c.raining) {
-            EXPECT_EQ(lot->GetRainEffect()->kind, 2);
-            EXPECT_EQ(lot->GetRainEffect()->first, 10.0f);
-            EXPECT_EQ(lot->GetRainEffect()->second, 10.0f);
+            EXPECT_EQ(ShowerOf(lot.get())->kind, 2);
+            EXPECT_EQ(ShowerOf(lot.get())->fadeIn, 10.0f);
+            EXPECT_EQ(ShowerOf(lot.get())->fadeOut, 10.0f);
         }
         lot.reset();
     }
     Make(6);
     SetMinute(30);
     lot->Update();
-    EXPECT_EQ(lot->GetRainEffect()->duration, 120.0f);
+    EXPECT_EQ(ShowerOf(lot.get())->hold, 120.0f);
     SetMinute(200);
     lot->Update();
     EXPECT_EQ(lot->GetRainEffect(), nullptr) << "the window is over: the effect goes";
@@ -244,8 +238,8 @@ TEST_F(LotTest, TheForceRainOptionForcesShortRainOrForbidsIt)
     SetMinute(720);
     lot->Update();
     ASSERT_NE(lot->GetRainEffect(), nullptr);
-    EXPECT_EQ(lot->GetRainEffect()->kind, 2);
-    EXPECT_EQ(lot->GetRainEffect()->duration, 20.0f);
+    EXPECT_EQ(ShowerOf(lot.get())->kind, 2);
+    EXPECT_EQ(ShowerOf(lot.get())->hold, 20.0f);
     lot.reset();
 
     Make(6);
@@ -254,6 +248,33 @@ TEST_F(LotTest, TheForceRainOptionForcesShortRainOrForbidsIt)
     lot->Update();
     EXPECT_FALSE(lot->IsRaining()) << "in the window, but the option forbids rain";
     EXPECT_EQ(lot->GetRainEffect(), nullptr);
+}
+
+TEST_F(LotTest, TheScheduleRainsWithoutAShowerMakerAndTheUnloadDeletesTheShower)
+{
+    LotRainShower::SetMaker(nullptr);
+    Make(6);
+    SetMinute(60);
+    lot->Update();
+    EXPECT_TRUE(lot->IsRaining());
+    EXPECT_EQ(lot->GetRainEffect(), nullptr) << "nothing makes showers";
+    SetMinute(200);
+    lot->Update();
+    EXPECT_FALSE(lot->IsRaining()) << "the window's end still stops the rain";
+    lot.reset();
+
+    LotRainShower::SetMaker(&RecordedShower::Make);
+    const s32 live = RecordedShower::sLive;
+    AddRoom(1, true);
+    LotLevel* l = Make(6);
+    l->Load();
+    SetMinute(60);
+    l->Update();
+    ASSERT_NE(l->GetRainEffect(), nullptr);
+    EXPECT_EQ(RecordedShower::sLive, live + 1);
+    l->UnloadContents();
+    EXPECT_EQ(l->GetRainEffect(), nullptr);
+    EXPECT_EQ(RecordedShower::sLive, live) << "the unload deleted it";
 }
 
 TEST_F(LotTest, RainIntensityFadesInAndOutAfterItsDelays)
@@ -302,9 +323,9 @@ TEST_F(LotTest, InATwoPlayerGameEachViewAdvancesTheRainByHalf)
         lot->Update();
         ASSERT_NE(lot->GetRainEffect(), nullptr);
         lot->Draw(nullptr);
-        EXPECT_FLOAT_EQ(lot->GetRainEffect()->advanced, twoPlayer ? 5.0f : 10.0f);
+        EXPECT_FLOAT_EQ(ShowerOf(lot.get())->advanced, twoPlayer ? 5.0f : 10.0f);
         lot->Draw(nullptr);
-        EXPECT_FLOAT_EQ(lot->GetRainEffect()->advanced, twoPlayer ? 10.0f : 20.0f);
+        EXPECT_FLOAT_EQ(ShowerOf(lot.get())->advanced, twoPlayer ? 10.0f : 20.0f);
         lot.reset();
     }
 }
@@ -315,12 +336,10 @@ TEST_F(LotTest, TheRoomEffectPrimitivesCallsReachTheLotLevel)
     SetMinute(300);
     gLotLevelHooks.startRain();
     EXPECT_TRUE(lot->IsRaining());
-    EXPECT_EQ(gRaining, 1u);
     gLotLevelHooks.roomEffect();
     EXPECT_TRUE(lot->IsRaining());
     gLotLevelHooks.stopRain();
     EXPECT_FALSE(lot->IsRaining());
-    EXPECT_EQ(gRaining, 0u);
 }
 
 TEST_F(LotTest, RoomLightsTakeTheKeyedRoomLightAndTheRoomsBrightness)

@@ -43,6 +43,10 @@
 #include "simulator/actiontest.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "kin/kin.h"
+#include "flat_shader.h"
+#include "kin/kinfacecamera.h"
+#include "lot/lotrainshower.h"
+#include "weather/kinrain.h"
 #include "kin/kindataset.h"
 #include "graphics/e_renderdevice.h"
 #include "kin/kinanimcontroller.h"
@@ -53,7 +57,6 @@
 #include "graphics/e_texture.h"
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
-#include "stubs/kin_doubles_stub.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/characterslot.h"
 #include "simulator/objects/placement.h"
@@ -823,6 +826,31 @@ TEST_F(GameRegistryTest, CameraOffsetsAreClampedStoredAndHandedToTheCamera)
         EXPECT_EQ(gRenderer->GetCameraOffset(1), c.outY);
     }
     r.Shutdown();
+}
+
+// The game's start (Start) takes the face camera's two shaders and installs the rain shower's maker; the shutdown gives
+// both back.
+TEST_F(GameRegistryTest, StartAndShutdownTakeAndGiveBackTheFaceCameraShadersAndTheShowerMaker)
+{
+    PutDisc();
+    const bool shadersOpen = gShaderSet.IsInitialised();
+    if (!shadersOpen)
+        gShaderSet.Init("shaders");
+    for (u32 id : KinFaceCamera::kShaders)
+        mattest::AddFlatShader(id);
+    ASSERT_FALSE(KinFaceCamera::HoldsShaders());
+    ASSERT_EQ(LotRainShower::GetMaker(), nullptr);
+    GameRegistry r;
+    r.Init();
+    r.Start();
+    EXPECT_TRUE(KinFaceCamera::HoldsShaders());
+    EXPECT_EQ(LotRainShower::GetMaker(), &KinRain::Make);
+    r.Shutdown();
+    EXPECT_FALSE(KinFaceCamera::HoldsShaders());
+    EXPECT_EQ(LotRainShower::GetMaker(), nullptr);
+    DestroyTableResources(gShaderSet);
+    if (!shadersOpen)
+        gShaderSet.Shutdown();
 }
 
 TEST_F(GameRegistryTest, TheFireCodeUsageReadsAs097PastTheLimitWhenBuildingPastItIsAllowed)

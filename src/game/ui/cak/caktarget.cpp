@@ -7,6 +7,7 @@
 
 #include "graphics/e_renderer.h"
 #include "kin/kin.h"
+#include "description/grandparenttable.h"
 #include "memory/e_heap.h"
 #include "registry/gameregistry.h"
 #include "simulator/core/nghresfile.h"
@@ -210,6 +211,30 @@ void CAKTarget::RegisterListeners()
                                                                    personal.get(), tattoo.get(), roommate.get()})
         dispatcher.AddListener(screen);
     dispatcher.AddListener(keyboard.get());
+    StartDescriptionEditor();
+}
+
+void CAKTarget::StartDescriptionEditor()
+{
+    const GameOptions& options = gTheGameRegistry.GetOptions();
+    const s32 mode = CakDevEditor::ModeForOptions(options.enable_npc_editing, options.enable_grandparent_editing,
+                                                  options.enable_costumes_editing);
+    if (mode == CakDevEditor::kOff || descriptionEditor)
+        return;
+    CakDevServices services;
+    services.grandparents = [] {
+        static GrandparentTable table;   // the editor's own copy, read when the mode starts
+        return &table;
+    };
+    services.costumes = [] { return gTheGameRegistry.GetCostumeTable(); };
+    services.playSound = [](u32 soundId) {
+        if (UISoundRegistry* sounds = UISoundRegistry::Get())
+            sounds->Play(soundId);
+    };
+    CakDevEditor::SetServices(services);
+    descriptionEditor = std::make_unique<CakDevEditor>();
+    dispatcher.AddListener(descriptionEditor.get());
+    descriptionEditor->SetMode(mode);
 }
 
 void CAKTarget::UnregisterListeners()
@@ -437,6 +462,8 @@ void CAKTarget::Update()
     }
     if (genderCountdown > 0)
         --genderCountdown;
+    if (descriptionEditor)
+        descriptionEditor->Update(sFrameTime);
 }
 
 void CAKTarget::Render(ERenderDevice* renderer)
@@ -458,6 +485,8 @@ void CAKTarget::Render(ERenderDevice* renderer)
         previews[currentSlot].DrawEditorOverlay(renderer);
     if (genetics && IsGeneticsFocus())
         genetics->Render(renderer);
+    if (descriptionEditor)
+        descriptionEditor->Draw(renderer);
 }
 
 bool CAKTarget::IsWideFocus() const

@@ -20,6 +20,7 @@
 
 #include "base/e_types.h"
 #include "cak/cakdispatcher.h"
+#include "cak/cakdeveditor.h"
 #include "cak/cakeditcontroller.h"
 #include "cak/cakevents.h"
 #include "cak/cakmode.h"
@@ -135,7 +136,8 @@ public:
     s32  currentSlot = 0;
     std::unique_ptr<CakLightRigDefault> lightRig;             // started at the first frame
     u32  lightRigStarted = 0;
-    std::unique_ptr<CakListener>        descriptionEditor;   // the developer editor's place (not built)
+    // The developer description editor, made when a developer option asks for it (cak/cakdeveditor.h).
+    std::unique_ptr<CakDevEditor>       descriptionEditor;
     u32  buttonFilter[2] = {0, 0};
     s32  playerNumber = 0;
     s32  genderCountdown = 0;
@@ -160,6 +162,7 @@ private:
     void CreateSubScreens(u32 developmentEntry);
     void RegisterListeners();
     void UnregisterListeners();
+    void StartDescriptionEditor();   // when a developer option asks for the editor
     void DeleteSubScreens();
     void OnGender();
     void OnLoadingScreen(const char* value);

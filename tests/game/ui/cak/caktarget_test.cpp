@@ -335,3 +335,35 @@ TEST_F(CakTest, RenderDrawsTheLightRigThenTheCurrentPreviewOrTheWholeHousehold)
 }
 
 } // namespace caktest
+
+namespace caktest {
+
+// The first developer option on makes the developer description editor, which hears the screen's events and
+// starts in that option's mode; without one the screen has none.
+TEST_F(CakTest, TheDeveloperOptionsMakeTheDescriptionEditorInTheirMode)
+{
+    GameOptions& options = gTheGameRegistry.GetOptions();
+    const GameOptions saved = options;
+    struct Case {
+        u32 npc, grandparent, costume;
+        s32 mode;
+    };
+    const Case cases[] = {{0, 0, 0, CakDevEditor::kOff}, {0, 0, 1, CakDevEditor::kCostume},
+                          {0, 1, 1, CakDevEditor::kGrandparent}};
+    for (const Case& c : cases) {
+        options.enable_npc_editing = c.npc;
+        options.enable_grandparent_editing = c.grandparent;
+        options.enable_costumes_editing = c.costume;
+        CAKTarget& cak = Make(0);
+        EXPECT_EQ(cak.HasDescriptionEditor(), c.mode != CakDevEditor::kOff);
+        if (cak.descriptionEditor) {
+            EXPECT_EQ(cak.descriptionEditor->GetMode(), c.mode);
+            EXPECT_TRUE(cak.dispatcher.IsListening(cak.descriptionEditor.get()));
+        }
+        screen.reset();
+    }
+    options = saved;
+    CakDevEditor::SetServices({});
+}
+
+} // namespace caktest

@@ -1,0 +1,117 @@
+// The developer description editor: a tool inside the create-a-character editor for authoring the stored
+// descriptions the game ships, the neighbourhood's non-player characters (NPCs), the grandparents and the
+// costumes.
+//
+// The editor screen makes one when a developer option asks for it ("enable_npc_editing",
+// "enable_grandparent_editing", "enable_costumes_editing", the first that is on: `ModeForOptions`), registers
+// it with the dispatcher and sets its mode (1 NPC, 2 grandparent, 3 costume). Each frame (`Update`, port 0):
+// R loads the next entry (wrapping round) and starts a 3-second countdown, at whose end the entry goes to the
+// editor (`LoadCurrent`: `CakEventInitKin` with a copy of its description, then a 32 x 32 portrait on the
+// preview) with the success or failure sound; Z saves the shown entry (`Save`), with L held every entry of
+// the mode. Z does nothing while the countdown runs. A text page (`Draw`, `PageLines`) tells the state.
+//
+// Saving a grandparent stores the edited description (its baked pages cleared, the editor's names in it) in
+// the grandparent table, writes an empty text file and the 64 x 64 portrait ("Mitchell" filter) under the
+// entry's portrait name and then the table's file; saving a costume stores it in the costume table and writes
+// that file. Files go through the engine's file system: text files "<dir><name>.txt", images through the
+// texture writer (which keeps them in its export folder, their names cut to letters, digits, '_' and '-').
+//
+// What the tool takes from the game above it comes through `Services`: the screen's grandparent table, the
+// registry's costume table, the UI sound player and the neighbourhood's NPC records (their count and each
+// record's GUID and description). Application thread only.
+#pragma once
+
+#include "base/e_types.h"
+#include "cak/cakevents.h"
+#include "description/kindescription.h"
+
+class CostumeTable;
+class ERenderDevice;
+class ETexture;
+class GrandparentTable;
+struct ETdfOptions;
+
+// What the developer editor takes from the game above it (see CakDevEditor::SetServices).
+struct CakDevServices {
+    GrandparentTable* (*grandparents)() = nullptr;   // the screen's table
+    CostumeTable*     (*costumes)() = nullptr;       // the registry's
+    void              (*playSound)(u32 soundId) = nullptr;
+    u32               (*npcCount)() = nullptr;       // the 'User' records of the neighbourhood file
+    bool              (*readNpc)(u32 index, u32* guid, KinDescription* out) = nullptr;   // index from 1
+};
+
+class CakDevEditor : public CakListener {
+public:
+    enum Mode : s32 { kOff = 0, kNpc = 1, kGrandparent = 2, kCostume = 3 };
+    static constexpr u32 kGrandparents = 52;           // 0..25 grandfathers, 26..51 grandmothers
+    static constexpr u32 kGrandparentsAGender = 26;
+    static constexpr u32 kCostumes = 162;              // 0..80 male, 81..161 female
+    static constexpr u32 kCostumesAGender = 81;
+    static constexpr f32 kCountdown = 3.0f;            // seconds before a loaded entry is shown
+    static constexpr u32 kSoundSuccess = 0xB2AD3ECD;
+    static constexpr u32 kSoundFailure = 0xC8CEDA2F;
+    static constexpr u32 kNameBytes = 32;
+    static constexpr u32 kLineBytes = 64;              // a page line: 63 characters and the terminator
+    static constexpr u32 kPortraitSize = 64;
+    static constexpr u32 kShownPortraitSize = 32;
+    // The buttons of port 0: load next, save, and held with save, save all.
+    static constexpr u32 kLoadNextButton = 0x8;        // R
+    static constexpr u32 kSaveButton = 0x2;            // Z
+    static constexpr u32 kSaveAllButton = 0x4;         // L
+
+    using Services = CakDevServices;
+    static void            SetServices(const Services& services) { sServices = services; }
+    static const Services& GetServices() { return sServices; }
+
+    // The mode the developer options ask for: the first of NPC, grandparent and costume editing that is on.
+    static s32 ModeForOptions(u32 npcEditing, u32 grandparentEditing, u32 costumeEditing);
+
+    CakDevEditor() = default;
+    ~CakDevEditor() override = default;
+
+    void SetMode(s32 mode);
+    void Update(f32 frameTime);
+    void Draw(ERenderDevice* device);
+    bool LoadCurrent();
+    bool Save();
+    bool SaveAllGrandparents();
+    // The page's lines as `Draw` shows them; the count (at most 3).
+    u32  PageLines(char (*lines)[kLineBytes]) const;
+
+    // The NPC record of an index (from 1): its GUID and its description, repaired; false when there is none.
+    bool ReadNpcRecord(u32 index, u32* guid, KinDescription* out) const;
+    u32  NpcCount() const { return sServices.npcCount ? sServices.npcCount() : 0; }
+
+    s32         GetMode() const { return mMode; }
+    u32         GetIndex() const { return mIndex; }
+    u32         GetGuid() const { return mGuid; }
+    f32         GetCountdown() const { return mCountdown; }
+    const char* GetFirstName() const { return mFirstName; }
+    const char* GetLastName() const { return mLastName; }
+    void        SetDirectories(const char* text, const char* thumbnails, const char* pages);
+
+private:
+    bool LoadNext();                                   // false: no such entry (nothing changes)
+    const KinDescription* TableEntry(u32 index) const; // the grandparent or costume at an index
+    bool SaveGrandparent(u32 index, KinDescription& description, bool writeTable);
+    bool SaveCostume();
+    bool WriteText(const char* name, const char* text) const;
+    bool WritePortrait(const char* name, const ETdfOptions& options, bool withShader) const;
+    void Play(bool success) const;
+    void TakeNames(const KinDescription& description);
+    void PutNames(KinDescription& description) const;
+    GrandparentTable* Grandparents();
+
+    s32               mMode = kOff;
+    u32               mGuid = 0;
+    u32               mIndex = 0;
+    f32               mCountdown = 0.0f;
+    char              mFirstName[kNameBytes] = {};
+    char              mLastName[kNameBytes] = {};
+    GrandparentTable* mGrandparents = nullptr;
+    char              mTextDir[kNameBytes] = {};
+    char              mThumbnailDir[kNameBytes] = {};
+    char              mPageDir[kNameBytes] = {};
+
+    static inline Services sServices{};
+};

@@ -1,0 +1,292 @@
+// The developer description editor: its mode from the developer options, the next entry of each mode with
+// its wrap and countdown, the load at the countdown's end, saving a costume and a grandparent into their
+// tables and files, and the page's lines.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "byte_builders.h"
+#include "cak/cakdeveditor.h"
+#include "cak_fixture.h"
+#include "description/costumetable.h"
+#include "description/descriptiontable.h"
+#include "description/grandparenttable.h"
+#include "io/e_filesystem.h"
+
+namespace cakdeveditor_test {
+
+using caktest::CakFixture;
+using caktest::CakPad;
+using caktest::RecordingListener;
+
+// The files the editor wrote, by path, as they were closed.
+std::map<std::string, std::string> gFiles;
+
+class WrittenFile : public streamtest::ByteStream {
+public:
+    explicit WrittenFile(std::string path) : mPath(std::move(path)) {}
+    void Close() override
+    {
+        gFiles[mPath] = std::string(Data().begin(), Data().end());
+        ByteStream::Close();
+    }
+
+private:
+    std::string mPath;
+};
+
+EStream* OpenWrittenFile(u32, const char* path, const char* mode, u32, u32, u32)
+{
+    return std::strchr(mode, 'w') ? new WrittenFile(path) : nullptr;
+}
+
+std::vector<u32> gSounds;
+GrandparentTable* gGrandparents = nullptr;
+CostumeTable*     gCostumes = nullptr;
+KinDescription    gNpc{};
+
+std::string Narrow(const char16_t* name)
+{
+    std::string out;
+    for (; *name; ++name)
+        out.push_back(char(*name));
+    return out;
+}
+
+void SetName(char16_t* out, const char* name)
+{
+    u32 i = 0;
+    for (; name[i] && i + 1 < KinDescription::kNameUnits; ++i)
+        out[i] = char16_t(name[i]);
+    out[i] = 0;
+}
+
+class CakDevEditorTest : public CakFixture {
+protected:
+    void SetUp() override
+    {
+        CakFixture::SetUp();
+        gFiles.clear();
+        gSounds.clear();
+        grandparents.BuildDefaults();
+        costumes.BuildDefaults();
+        gGrandparents = &grandparents;
+        gCostumes = &costumes;
+        gNpc = KinDescription::Create();
+        SetName(gNpc.firstName, "Ann");
+        SetName(gNpc.lastName, "Lee");
+        CakDevServices services;
+        services.grandparents = [] { return gGrandparents; };
+        services.costumes = [] { return gCostumes; };
+        services.playSound = [](u32 id) { gSounds.push_back(id); };
+        services.npcCount = [] { return 12u; };
+        services.readNpc = [](u32 index, u32* guid, KinDescription* out) {
+            if (index == 5)
+                return false;   // a record that does not read
+            *guid = 42;
+            *out = gNpc;
+            return true;
+        };
+        CakDevEditor::SetServices(services);
+        gFileSystem.Init(kStreamKeyUnset);
+        for (u32 i = 0; i < gFileSystem.GetOpenerCount(); ++i)
+            kept.push_back(gFileSystem.GetOpener(i));
+        for (const char* extension : {"txt", "bin", "tga", "tdf", "sdf"})
+            gFileSystem.RegisterOpener(&OpenWrittenFile, kStreamKeyUnset, 2, kStreamKeyUnset, extension);
+        pad.Connect();
+        controller.GetWorking() = KinDescription::Create();
+        dispatcher.SetEditRecord(&controller);
+        dispatcher.AddListener(&heard);
+        dispatcher.AddListener(&editor);
+    }
+    void TearDown() override
+    {
+        dispatcher.RemoveAllListeners();
+        pad.Release();
+        gFileSystem.Shutdown();
+        for (const EStreamOpener& o : kept)
+            gFileSystem.RegisterOpener(o.factory, o.device, o.access, o.variant, o.extension);
+        CakDevEditor::SetServices({});
+        gGrandparents = nullptr;
+        gCostumes = nullptr;
+        CakFixture::TearDown();
+    }
+    // A frame of the editor with these buttons of port 0 down (a button down this frame and not the last is
+    // pressed).
+    void Frame(u32 buttons, f32 dt = 0.1f)
+    {
+        pad.Frame(buttons, 0.0f, 0.0f);
+        editor.Update(dt);
+    }
+    void Press(u32 buttons)
+    {
+        Frame(buttons);
+        Frame(0);
+    }
+    std::vector<std::string> Page() const
+    {
+        char lines[3][CakDevEditor::kLineBytes];
+        const u32 n = editor.PageLines(lines);
+        return std::vector<std::string>(lines, lines + n);
+    }
+
+    GrandparentTable             grandparents;
+    CostumeTable                 costumes;
+    CakPad                       pad;
+    CakEventDispatcher           dispatcher;
+    CakEditController            controller;
+    RecordingListener            heard;
+    CakDevEditor                 editor;
+    std::vector<EStreamOpener>   kept;
+};
+
+TEST_F(CakDevEditorTest, TheFirstDeveloperOptionOnPicksTheModeAndSetModeTakesOnlyTheFour)
+{
+    EXPECT_EQ(CakDevEditor::ModeForOptions(1, 1, 1), CakDevEditor::kNpc);
+    EXPECT_EQ(CakDevEditor::ModeForOptions(0, 1, 1), CakDevEditor::kGrandparent);
+    EXPECT_EQ(CakDevEditor::ModeForOptions(0, 0, 1), CakDevEditor::kCostume);
+    EXPECT_EQ(CakDevEditor::ModeForOptions(0, 0, 0), CakDevEditor::kOff);
+    editor.SetMode(2);
+    EXPECT_EQ(editor.GetIndex(), 52u);
+    editor.SetMode(3);
+    EXPECT_EQ(editor.GetIndex(), 162u);
+    editor.SetMode(5);
+    EXPECT_EQ(editor.GetMode(), CakDevEditor::kOff);
+    Press(CakDevEditor::kLoadNextButton);
+    EXPECT_EQ(editor.GetCountdown(), 0.0f) << "off: nothing";
+}
+
+TEST_F(CakDevEditorTest, TheNextEntryWrapsRoundInEachMode)
+{
+    struct Case {
+        s32 mode;
+        std::vector<u32> indexes;   // after each press
+    };
+    const Case cases[] = {
+        {CakDevEditor::kGrandparent, {0, 1}},
+        {CakDevEditor::kCostume, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        editor.SetMode(c.mode);
+        for (u32 expected : c.indexes) {
+            Press(CakDevEditor::kLoadNextButton);
+            EXPECT_EQ(editor.GetIndex(), expected) << "mode " << c.mode;
+        }
+    }
+    // From the last entry of each mode.
+    editor.SetMode(CakDevEditor::kGrandparent);
+    for (u32 i = 0; i < 52; ++i)
+        Press(CakDevEditor::kLoadNextButton);
+    EXPECT_EQ(editor.GetIndex(), 51u);
+    Press(CakDevEditor::kLoadNextButton);
+    EXPECT_EQ(editor.GetIndex(), 0u) << "from grandparent 51 to 0";
+    EXPECT_EQ(std::string(editor.GetFirstName()), "grandpa");
+    editor.SetMode(CakDevEditor::kCostume);
+    for (u32 i = 0; i < 163; ++i)
+        Press(CakDevEditor::kLoadNextButton);
+    EXPECT_EQ(editor.GetIndex(), 0u) << "from costume 161 to 0";
+    editor.SetMode(CakDevEditor::kNpc);
+    for (u32 i = 0; i < 4; ++i)
+        Press(CakDevEditor::kLoadNextButton);
+    EXPECT_EQ(editor.GetIndex(), 4u);
+    EXPECT_TRUE(gSounds.empty());
+    Press(CakDevEditor::kLoadNextButton);
+    EXPECT_EQ(editor.GetIndex(), 4u) << "record 5 does not read: nothing changes";
+    EXPECT_EQ(gSounds, std::vector<u32>{CakDevEditor::kSoundFailure});
+}
+
+TEST_F(CakDevEditorTest, TheCountdownRestartsForTheNextEntryIgnoresSavesAndLoadsAtItsEnd)
+{
+    editor.SetMode(CakDevEditor::kNpc);
+    EXPECT_EQ(Page(), (std::vector<std::string>{"No NPC loaded", "R1=Load Next, R2=Save", "L2 + R2: Saves All NPCs"}));
+    Press(CakDevEditor::kLoadNextButton);
+    EXPECT_EQ(editor.GetIndex(), 1u);
+    EXPECT_NEAR(editor.GetCountdown(), 3.0f - 0.1f, 1e-5f) << "3 s, less the frame after the press";
+    Press(CakDevEditor::kLoadNextButton);
+    Press(CakDevEditor::kLoadNextButton);
+    EXPECT_EQ(editor.GetIndex(), 3u);
+    EXPECT_NEAR(editor.GetCountdown(), 2.9f, 1e-5f) << "started again";
+    Press(CakDevEditor::kSaveButton);
+    EXPECT_TRUE(gSounds.empty()) << "no save while counting down";
+    EXPECT_EQ(Page(), (std::vector<std::string>{"Loading in 2.70 seconds:", "NPC Ann Lee (3 of 12)", "guid: 42 (0x2A)"}));
+    heard.heard.clear();
+    for (int i = 0; i < 40 && editor.GetCountdown() > 0.0f; ++i)
+        Frame(0);
+    EXPECT_EQ(editor.GetCountdown(), 0.0f);
+    ASSERT_EQ(heard.heard.size(), 1u);
+    EXPECT_EQ(heard.heard[0].type, kCakEventInitKin);
+    EXPECT_EQ(gSounds, std::vector<u32>{CakDevEditor::kSoundSuccess});
+    EXPECT_EQ(Page()[0], "Press R2 to save:");
+
+    // A record that no longer reads at the countdown's end: the failure sound.
+    CakDevServices services = CakDevEditor::GetServices();
+    services.readNpc = [](u32, u32*, KinDescription*) { return false; };
+    CakDevEditor::SetServices(services);
+    EXPECT_FALSE(editor.LoadCurrent());
+}
+
+TEST_F(CakDevEditorTest, SavingACostumeStoresItAndWritesTheTable)
+{
+    editor.SetMode(CakDevEditor::kCostume);
+    for (u32 i = 0; i <= 100; ++i)
+        Press(CakDevEditor::kLoadNextButton);
+    ASSERT_EQ(editor.GetIndex(), 100u);
+    for (int i = 0; i < 31; ++i)
+        Frame(0);
+    controller.GetWorking().hat = 3;
+    gSounds.clear();
+    Press(CakDevEditor::kSaveButton);
+    EXPECT_EQ(gSounds, std::vector<u32>{CakDevEditor::kSoundSuccess});
+    EXPECT_EQ(costumes.Get(0, 19)->hat, 3) << "female entry 19";
+    ASSERT_EQ(gFiles.count("costumes.bin"), 1u);
+    CostumeTable reread;
+    const std::string& bytes = gFiles["costumes.bin"];
+    ASSERT_TRUE(reread.ReadBlob(reinterpret_cast<const u8*>(bytes.data()), u32(bytes.size())));
+    EXPECT_EQ(reread.Get(0, 19)->hat, 3);
+
+    gSounds.clear();
+    Frame(CakDevEditor::kSaveAllButton);
+    Frame(CakDevEditor::kSaveAllButton | CakDevEditor::kSaveButton);
+    EXPECT_EQ(gSounds, std::vector<u32>{CakDevEditor::kSoundFailure}) << "no batch save of costumes";
+}
+
+TEST_F(CakDevEditorTest, SavingAGrandparentClearsItsPagesTakesTheNamesAndWritesTheTable)
+{
+    editor.SetMode(CakDevEditor::kGrandparent);
+    for (u32 i = 0; i <= 29; ++i)
+        Press(CakDevEditor::kLoadNextButton);
+    ASSERT_EQ(editor.GetIndex(), 29u);
+    EXPECT_EQ(std::string(editor.GetFirstName()), "grandma");
+    EXPECT_EQ(Page()[1], "grandma 3 (of 26)");
+    for (int i = 0; i < 31; ++i)
+        Frame(0);
+    KinDescription& working = controller.GetWorking();
+    working.bakedPages = 0xF;
+    working.hat = 4;
+    EXPECT_FALSE(editor.Save()) << "without a preview there is no portrait";
+    const KinDescription& stored = *grandparents.Get(0, 3)->description;
+    EXPECT_EQ(stored.hat, 4) << "grandmother 3";
+    EXPECT_EQ(stored.bakedPages, 0u);
+    EXPECT_EQ(Narrow(stored.firstName), "grandma");
+    EXPECT_EQ(Narrow(stored.lastName), "3");
+    EXPECT_EQ(gFiles.count("grandparents.bin"), 1u) << "the table is written all the same";
+}
+
+TEST_F(CakDevEditorTest, ThePageSaysWhatIsLoadedInEachMode)
+{
+    editor.SetMode(CakDevEditor::kGrandparent);
+    EXPECT_EQ(Page(), (std::vector<std::string>{"No Grandparent loaded", "R1=Load Next, R2=Save",
+                                                "L2 + R2: Saves All Grandparents"}));
+    editor.SetMode(CakDevEditor::kCostume);
+    EXPECT_EQ(Page(), (std::vector<std::string>{"No costume loaded", "R1=Load Next, R2=Save",
+                                                "L2 + R2: Saves All Costumes"}));
+    Press(CakDevEditor::kLoadNextButton);
+    EXPECT_EQ(Page()[1].substr(Page()[1].size() - 10), "(0 of 162)");
+    dispatcher.SetEditRecord(nullptr);
+    EXPECT_EQ(Page(), std::vector<std::string>{"No Kin description"});
+}
+
+} // namespace cakdeveditor_test
