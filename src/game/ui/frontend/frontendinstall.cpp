@@ -2,11 +2,13 @@
 #include "ui/frontend/frontendinstall.h"
 
 #include "modes/pausescreens.h"
+#include "ui/frontend/o2ttarget.h"
 #include "ui/frontend/uipausetarget.h"
 
 void InstallFrontEndScreens()
 {
     PauseScreenMakers makers;
     makers.pauseMenu = &PAZTarget::Make;
+    makers.options = &O2TTarget::Make;
     SetPauseScreenMakers(makers);
 }
