@@ -15,6 +15,7 @@
 #include "bare_renderer.h"
 #include "graphics/e_renderer.h"
 #include "modes/pausescreens.h"
+#include "data/e_quickdata.h"
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
 #include "input/e_controller.h"
@@ -61,6 +62,7 @@ protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
+        gQuickDataSet.Shutdown();   // texts an earlier case left resident are read afresh
         gGameRegistry = &WithUIText({Strings("NewUIStrings", {{"yes", u"Yes"},
                                                               {"no", u"No"},
                                                               {"ok", u"OK"},
@@ -94,6 +96,7 @@ protected:
         UIDB::Destroy();
         uiflow::StopWithPads(flow);
         RegistryFixture::TearDown();
+        gQuickDataSet.Shutdown();   // and the next case's
     }
 
     void Make(s32 player = 0)

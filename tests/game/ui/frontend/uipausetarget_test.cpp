@@ -14,6 +14,7 @@
 #include "../../support/recording_object.h"
 #include "hud/h2dtarget.h"
 #include "modes/pausescreens.h"
+#include "data/e_quickdata.h"
 #include "registry/gameregistry.h"
 #include "sdk_test.h"
 #include "stubs/modes_gameflow_stub.h"
@@ -45,6 +46,7 @@ protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
+        gQuickDataSet.Shutdown();   // texts an earlier case left resident are read afresh
         gGameRegistry = &WithUIText({Strings("PDAStrings", {{"main_catalog_build", u"Build"},
                                                             {"main_wants_fears", u"Wants and fears"},
                                                             {"main_relationships", u"Relationships"}})});
@@ -68,6 +70,7 @@ protected:
         UIDB::Destroy();
         uiflow::StopWithPads(flow);
         RegistryFixture::TearDown();
+        gQuickDataSet.Shutdown();   // and the next case's
     }
 
     void Make(s32 player = 0)
