@@ -1,7 +1,9 @@
 // The front end's screen makers (see ui/frontend/frontendinstall.h).
 #include "ui/frontend/frontendinstall.h"
 
+#include "flow/gameflow.h"
 #include "modes/pausescreens.h"
+#include "ui/frontend/famtarget.h"
 #include "ui/frontend/o2ttarget.h"
 #include "ui/frontend/uipausetarget.h"
 
@@ -11,4 +13,5 @@ void InstallFrontEndScreens()
     makers.pauseMenu = &PAZTarget::Make;
     makers.options = &O2TTarget::Make;
     SetPauseScreenMakers(makers);
+    GameFlow::SetFreePlayMaker(&FAMTarget::Make);
 }
