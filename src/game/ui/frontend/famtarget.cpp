@@ -73,11 +73,7 @@ constexpr const char* kFamSetNames[] = {"FAM_Set_Menu_State", "FAM_Set_Current_C
                                         "FAM_CANCEL_BUTTON",  "FAM_DPAD_UP",            "FAM_DPAD_DOWN",
                                         "FAM_DPAD_LEFT",      "FAM_DPAD_RIGHT",         "FAM_Close_Screen"};
 // Texts that are a string-table key each.
-struct FamText {
-    const char* name;
-    const char* key;
-};
-constexpr FamText kFamKeyTexts[] = {{"FAM_Menu_Title_Text", "free_select_lot"},
+constexpr uinames::TextKey kFamKeyTexts[] = {{"FAM_Menu_Title_Text", "free_select_lot"},
                                     {"FAM_Manage_Title_Text", "free_family_management"},
                                     {"FAM_Select_Family_Title_Text", "free_select_family"},
                                     {"FAM_Move_In_Text", "free_move_in"},
@@ -107,8 +103,6 @@ constexpr const char* kYesNo[] = {"yes", "no", "cancel"};
 constexpr const char* kNoYes[] = {"no", "yes", "cancel"};
 constexpr const char* kOk[] = {"ok"};
 
-bool FamIs(const char* name, const char* known) { return std::strcmp(name, known) == 0; }
-
 s32 FamNumber(const char* value) { return value ? s32(std::strtol(value, nullptr, 10)) : 0; }
 
 GameRegistry& FamRegistry() { return gGameRegistry ? *gGameRegistry : gTheGameRegistry; }
@@ -120,12 +114,6 @@ template <size_t N> s32 FamIndexOf(const char* name, const char* const (&table)[
         if (std::strcmp(name, table[i]) == 0)
             return s32(i);
     return -1;
-}
-
-char16_t* FamUIText(const char* key)
-{
-    RefWString text;
-    return uinames::AnswerWide(CurrentGameRegistry().GetUIString(text, key).CStr());
 }
 
 // The house's name: the "HouseData" text of its level name.
@@ -176,7 +164,7 @@ FAMTarget::FAMTarget() : UITarget(kName)
         RegisterGet(variable);
     for (const char* variable : kFamSetNames)
         RegisterSet(variable);
-    for (const FamText& text : kFamKeyTexts)
+    for (const uinames::TextKey& text : kFamKeyTexts)
         RegisterLocalizable(text.name);
     for (const char* text : kFamLotTexts)
         RegisterLocalizable(text);
@@ -272,12 +260,12 @@ char* FAMTarget::GetVariable(const char* name)
     if (!name)
         return nullptr;
     const char* n = uinames::SkipPlayerDigit(name);
-    if (FamIs(n, "FAM_exists")) {
+    if (uinames::Is(n, "FAM_exists")) {
         mLoaded = true;
         return uinames::AnswerText("loaded");
     }
     char number[16] = "";
-    if (FamIs(n, "FAM_GETVAR_CURRENT_STATE")) {
+    if (uinames::Is(n, "FAM_GETVAR_CURRENT_STATE")) {
         std::snprintf(number, sizeof number, "%d", mState);
     } else if (const s32 slot = FamIndexOf(n, kHasHouseNames); slot >= 0) {
         const Family* family = Slot(slot);
@@ -291,14 +279,13 @@ char16_t* FAMTarget::GetLocalizable(const char* name)
     if (!name)
         return nullptr;
     const char* n = uinames::SkipPlayerDigit(name);
-    for (const FamText& text : kFamKeyTexts)
-        if (FamIs(n, text.name))
-            return FamUIText(text.key);
+    if (const char* key = uinames::KeyOf(n, kFamKeyTexts))
+        return uinames::AnswerUIString(key);
     const s32 house = ChosenHouse();
-    if (FamIs(n, "FAM_Occupied_Title_Text") || FamIs(n, "FAM_Unoccupied_Title_Text"))
+    if (uinames::Is(n, "FAM_Occupied_Title_Text") || uinames::Is(n, "FAM_Unoccupied_Title_Text"))
         return FamHouseName(house);
-    if (FamIs(n, "FAM_Lot_Description_Text") || FamIs(n, "FAM_Occupied_Description_Text") ||
-        FamIs(n, "FAM_Unoccupied_Description_Text")) {
+    if (uinames::Is(n, "FAM_Lot_Description_Text") || uinames::Is(n, "FAM_Occupied_Description_Text") ||
+        uinames::Is(n, "FAM_Unoccupied_Description_Text")) {
         RefWString text;
         return uinames::AnswerWide(
             CurrentGameRegistry().GetHouseDataSecondText(text, LotLevel::GetHouseLevelName(house)).CStr());
@@ -306,19 +293,19 @@ char16_t* FAMTarget::GetLocalizable(const char* name)
     if (const s32 lot = FamIndexOf(n, kLotNameTexts); lot >= 0)
         return FamHouseName(lot + kFirstHouse);
     Family* living = LotFamily();
-    if (FamIs(n, "FAM_Selected_Family_Name_Text"))
-        return living ? FamFamilyName(living) : FamUIText("free_unoccupied");
-    if (FamIs(n, "FAM_Selected_Family_Money_Text"))
+    if (uinames::Is(n, "FAM_Selected_Family_Name_Text"))
+        return living ? FamFamilyName(living) : uinames::AnswerUIString("free_unoccupied");
+    if (uinames::Is(n, "FAM_Selected_Family_Money_Text"))
         return FamMoney(living ? living->GetMoney() : FamLotPrice(house));
-    if (FamIs(n, "FAM_Unoccupied_Start_Money_Text"))
+    if (uinames::Is(n, "FAM_Unoccupied_Start_Money_Text"))
         return FamMoney(FamLotPrice(house));
-    if (FamIs(n, "FAM_Occupied_Family_Name_Text"))
+    if (uinames::Is(n, "FAM_Occupied_Family_Name_Text"))
         return FamFamilyName(mChosenFamily);
-    if (FamIs(n, "FAM_Occupied_Family_Money_Text"))
+    if (uinames::Is(n, "FAM_Occupied_Family_Money_Text"))
         return living ? FamMoney(living->GetMoney()) : uinames::AnswerWide(u"");
     if (const s32 slot = FamIndexOf(n, kFamilyTexts); slot >= 0) {
         Family* family = Slot(slot);
-        return family ? FamFamilyName(family) : FamUIText("free_create");
+        return family ? FamFamilyName(family) : uinames::AnswerUIString("free_create");
     }
     if (const s32 slot = FamIndexOf(n, kMoneyTexts); slot >= 0) {
         Family* family = Slot(slot);
@@ -339,18 +326,18 @@ void FAMTarget::SetVariable(const char* name, const char* value)
     if (!name)
         return;
     const char* n = uinames::SkipPlayerDigit(name);
-    if (FamIs(n, "FAM_Set_Menu_State")) {
+    if (uinames::Is(n, "FAM_Set_Menu_State")) {
         const s32 state = FamNumber(value);
         if (FamInRange(state, kSelectFamily + 1))
             SetMenuState(state);
-    } else if (FamIs(n, "FAM_Set_Current_Choice")) {
+    } else if (uinames::Is(n, "FAM_Set_Current_Choice")) {
         SetCurrentChoice(FamNumber(value));
-    } else if (FamIs(n, "FAM_X_BUTTON")) {
+    } else if (uinames::Is(n, "FAM_X_BUTTON")) {
         OnSelect();
-    } else if (FamIs(n, "FAM_CANCEL_BUTTON")) {
+    } else if (uinames::Is(n, "FAM_CANCEL_BUTTON")) {
         OnCancel();
-    } else if (FamIs(n, "FAM_DPAD_UP") || FamIs(n, "FAM_DPAD_DOWN")) {
-        MoveChoice(FamIs(n, "FAM_DPAD_UP") ? -1 : 1);
+    } else if (uinames::Is(n, "FAM_DPAD_UP") || uinames::Is(n, "FAM_DPAD_DOWN")) {
+        MoveChoice(uinames::Is(n, "FAM_DPAD_UP") ? -1 : 1);
         Redraw();
     }
     // "FAM_DPAD_LEFT", "FAM_DPAD_RIGHT" and "FAM_Close_Screen" do nothing.

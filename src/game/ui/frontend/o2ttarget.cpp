@@ -38,11 +38,7 @@ constexpr const char* kOptionSetNames[] = {
     "O2T_Close_Screen",  "O2T_CANCEL_BUTTON"};
 
 // The localizable texts and their "NewUIStrings" keys (the tab name and the save entry are read elsewhere).
-struct TextKey {
-    const char* name;
-    const char* key;
-};
-constexpr TextKey kTexts[] = {{"O2T_Quit_Game_Text", "pause_quit"},
+constexpr uinames::TextKey kTexts[] = {{"O2T_Quit_Game_Text", "pause_quit"},
                               {"O2T_Ambience_Vol_Text", "option_ambient_volume"},
                               {"O2T_Voice_Vol_Text", "option_voice_volume"},
                               {"O2T_Sfx_Vol_Text", "option_sfx_volume"},
@@ -88,8 +84,6 @@ constexpr OptionSound kSounds[] = {{"O2T_UI_BROWSE_KBD_SAMPLE", 0xCB2FA7CDu}, {"
                                  {"O2T_UI_BACK_SAMPLE", 0x048AE94Fu},       {"O2T_SndTabChanged", 0x374BDCEAu},
                                  {"O2T_SndError", 0x2AAFF358u}};
 
-bool Named(const char* name, const char* known) { return std::strcmp(name, known) == 0; }
-
 f64 Value(const char* value) { return value ? std::strtod(value, nullptr) : 0.0; }
 
 // A tab, choice or direction from the movie: a whole number (0 for anything unreadable).
@@ -107,12 +101,6 @@ char* Fraction(f64 value)
 }
 
 char* Flag(u32 value) { return uinames::AnswerText(value ? "1" : "0"); }
-
-char16_t* OptionText(const char* key)
-{
-    RefWString text;
-    return uinames::AnswerWide(CurrentGameRegistry().GetUIString(text, key).CStr());
-}
 
 u8 Level(s32 level) { return u8(std::clamp(level, 0, O2TTarget::kVolumeTop)); }
 
@@ -154,7 +142,7 @@ O2TTarget::O2TTarget(s32 player) : UITarget(kName), mPlayer(player == 1 ? 1 : 0)
         RegisterSet(variable);
     RegisterLocalizable("O2T_TabName");
     RegisterLocalizable("O2T_Save_Game_Text");
-    for (const TextKey& text : kTexts)
+    for (const uinames::TextKey& text : kTexts)
         RegisterLocalizable(text.name);
     if (registered && shaderRegistry) {
         shaderRegistry->RegisterById("O2T_Save_Game_Background", kBackgroundShader, kName, 0);
@@ -232,34 +220,34 @@ char* O2TTarget::GetVariable(const char* name)
     if (!name)
         return nullptr;
     const char* n = uinames::SkipPlayerDigit(name);
-    if (Named(n, "O2T_exists")) {
+    if (uinames::Is(n, "O2T_exists")) {
         mLoaded = true;
         return uinames::AnswerText("loaded");
     }
-    if (Named(n, "O2T_CancelEnabled"))
+    if (uinames::Is(n, "O2T_CancelEnabled"))
         return Flag(!mSaving && !HelpOpen());
     if (std::strstr(n, "_step"))
         return Fraction(std::strncmp(n, "O2T_screen_", 11) == 0 ? 0.02 : 0.1);
     const SettingsBlock* settings = Settings();
     if (!settings)
         return uinames::AnswerText("0");
-    if (Named(n, "O2T_sfx_vol"))
+    if (uinames::Is(n, "O2T_sfx_vol"))
         return Fraction(settings->GetEffectsVolume() / 10.0);
-    if (Named(n, "O2T_music_vol"))
+    if (uinames::Is(n, "O2T_music_vol"))
         return Fraction(settings->GetMusicVolume() / 10.0);
-    if (Named(n, "O2T_voice_vol"))
+    if (uinames::Is(n, "O2T_voice_vol"))
         return Fraction(settings->GetVoiceVolume() / 10.0);
-    if (Named(n, "O2T_ambience_vol"))
+    if (uinames::Is(n, "O2T_ambience_vol"))
         return Fraction(settings->GetAmbienceVolume() / 10.0);
-    if (Named(n, "O2T_screen_x") || Named(n, "O2T_screen_y"))
-        return Fraction(OffsetToSlider(settings->GetCameraOffset(Named(n, "O2T_screen_x") ? 0 : 1)));
-    if (Named(n, "O2T_Vibrate"))
+    if (uinames::Is(n, "O2T_screen_x") || uinames::Is(n, "O2T_screen_y"))
+        return Fraction(OffsetToSlider(settings->GetCameraOffset(uinames::Is(n, "O2T_screen_x") ? 0 : 1)));
+    if (uinames::Is(n, "O2T_Vibrate"))
         return Flag(settings->GetRumble());
-    if (Named(n, "O2T_Free_Will"))
+    if (uinames::Is(n, "O2T_Free_Will"))
         return Flag(settings->GetFreeWill());
-    if (Named(n, "O2T_Invert_CC_Cam") || Named(n, "O2T_invert_cam_rot"))
+    if (uinames::Is(n, "O2T_Invert_CC_Cam") || uinames::Is(n, "O2T_invert_cam_rot"))
         return Flag(settings->GetInvertCameraRotation());
-    if (Named(n, "O2T_Invert_DC_Cam") || Named(n, "O2T_Get_Cam_Rot_DC"))
+    if (uinames::Is(n, "O2T_Invert_DC_Cam") || uinames::Is(n, "O2T_Get_Cam_Rot_DC"))
         return Flag(settings->GetInvertSecondCamera());
     return uinames::AnswerText("");
 }
@@ -271,14 +259,13 @@ char16_t* O2TTarget::GetLocalizable(const char* name)
     const char* n = uinames::SkipPlayerDigit(name);
     const GameRegistry& registry = CurrentGameRegistry();
     RefWString text;
-    if (Named(n, "O2T_TabName"))
+    if (uinames::Is(n, "O2T_TabName"))
         return uinames::AnswerWide(
             registry.GetPDAString(text, kTabNameKeys[mTab >= 0 && mTab < kTabCount ? mTab : 0]).CStr());
-    if (Named(n, "O2T_Save_Game_Text"))
+    if (uinames::Is(n, "O2T_Save_Game_Text"))
         return uinames::AnswerWide(registry.GetMemCardString(text, "ngc_save").CStr());
-    for (const TextKey& entry : kTexts)
-        if (Named(n, entry.name))
-            return OptionText(entry.key);
+    if (const char* key = uinames::KeyOf(n, kTexts))
+        return uinames::AnswerUIString(key);
     return nullptr;
 }
 
@@ -290,30 +277,30 @@ void O2TTarget::SetVariable(const char* name, const char* value)
         return;
     const char* n = uinames::SkipPlayerDigit(name);
     SettingsBlock* settings = Settings();
-    if (Named(n, "O2T_sfx_vol") || Named(n, "O2T_music_vol") || Named(n, "O2T_voice_vol") || Named(n, "O2T_ambience_vol")) {
+    if (uinames::Is(n, "O2T_sfx_vol") || uinames::Is(n, "O2T_music_vol") || uinames::Is(n, "O2T_voice_vol") || uinames::Is(n, "O2T_ambience_vol")) {
         SetVolume(n, f32(Value(value)));
-    } else if (Named(n, "O2T_screen_x") || Named(n, "O2T_screen_y")) {
+    } else if (uinames::Is(n, "O2T_screen_x") || uinames::Is(n, "O2T_screen_y")) {
         if (settings) {
-            settings->SetCameraOffset(Named(n, "O2T_screen_x") ? 0 : 1, SliderToOffset(f32(Value(value))));
+            settings->SetCameraOffset(uinames::Is(n, "O2T_screen_x") ? 0 : 1, SliderToOffset(f32(Value(value))));
             ApplyScreenPosition();
         }
-    } else if (Named(n, "O2T_Vibrate")) {
+    } else if (uinames::Is(n, "O2T_Vibrate")) {
         const u32 on = Value(value) != 0.0 ? 1 : 0;
         if (settings)
             settings->SetRumble(on);
         if (on)
             EControllerManager::Rumble(EPlayerPorts::GetPort(mPlayer), kRumbleStrength, kRumbleStrength, kRumbleSeconds,
                                        kRumbleSeconds);
-    } else if (Named(n, "O2T_Free_Will")) {
+    } else if (uinames::Is(n, "O2T_Free_Will")) {
         if (settings)
             settings->SetFreeWill(Value(value) != 0.0 ? 1 : 0);
-    } else if (Named(n, "O2T_Invert_CC_Cam")) {
+    } else if (uinames::Is(n, "O2T_Invert_CC_Cam")) {
         if (settings)
             settings->SetInvertCameraRotation(Value(value) != 0.0 ? 1 : 0);
-    } else if (Named(n, "O2T_Invert_DC_Cam")) {
+    } else if (uinames::Is(n, "O2T_Invert_DC_Cam")) {
         if (settings)
             settings->SetInvertSecondCamera(Value(value) != 0.0 ? 1 : 0);
-    } else if (Named(n, "O2T_CurrTab")) {
+    } else if (uinames::Is(n, "O2T_CurrTab")) {
         const s32 tab = Whole(value);
         if (tab >= 0 && tab < kTabCount) {   // other tabs from the movie are ignored
             mPreviousTab = mTab;
@@ -321,53 +308,53 @@ void O2TTarget::SetVariable(const char* name, const char* value)
             TakeSnapshot(tab == kAudioTab, tab == kOtherTab);
         }
         SetTabIcons(tab);
-    } else if (Named(n, "O2T_TabsReady")) {
+    } else if (uinames::Is(n, "O2T_TabsReady")) {
         SetTabIcons(Whole(value));
-    } else if (Named(n, "O2T_Change_Main_State")) {
+    } else if (uinames::Is(n, "O2T_Change_Main_State")) {
         const s32 tab = Whole(value);
         if (tab >= 0 && tab < kTabCount) {
             mPreviousTab = mTab;
             mTab = tab;
             ShowContainers();
         }
-    } else if (Named(n, "O2T_CIRCLE_BUTTON")) {
+    } else if (uinames::Is(n, "O2T_CIRCLE_BUTTON")) {
         char next[8];
         std::snprintf(next, sizeof next, "%d", (mTab + 1) % kTabCount);
         SetVariable("0O2T_Change_Main_State", next);
-    } else if (Named(n, "O2T_DPAD_UP") || Named(n, "O2T_DPAD_DOWN")) {
-        StepList(Named(n, "O2T_DPAD_UP") ? -1 : 1);
-    } else if (Named(n, "O2T_DPAD_LEFT") || Named(n, "O2T_DPAD_RIGHT")) {
-        StepLevel(Named(n, "O2T_DPAD_LEFT") ? -1 : 1);
-    } else if (Named(n, "O2T_X_BUTTON")) {
+    } else if (uinames::Is(n, "O2T_DPAD_UP") || uinames::Is(n, "O2T_DPAD_DOWN")) {
+        StepList(uinames::Is(n, "O2T_DPAD_UP") ? -1 : 1);
+    } else if (uinames::Is(n, "O2T_DPAD_LEFT") || uinames::Is(n, "O2T_DPAD_RIGHT")) {
+        StepLevel(uinames::Is(n, "O2T_DPAD_LEFT") ? -1 : 1);
+    } else if (uinames::Is(n, "O2T_X_BUTTON")) {
         if (mTab == kSaveTab) {
             UIDB::SetInt("MEM_source", mSaveTabChoice == kSaveGame ? kMemSourceSave : kMemSourceQuit);
             UIRequestFlowChange("PAUSE_SAVE");
         }
-    } else if (Named(n, "O2T_Save_Game")) {
+    } else if (uinames::Is(n, "O2T_Save_Game")) {
         RequestSave();
-    } else if (Named(n, "O2T_Quit_Game")) {
+    } else if (uinames::Is(n, "O2T_Quit_Game")) {
         if (!HelpOpen() && !mClosing)
             StartSaveOrQuit(kMemSourceQuit);
-    } else if (Named(n, "O2T_SettingsSave")) {
+    } else if (uinames::Is(n, "O2T_SettingsSave")) {
         AskKeepSettings();
-    } else if (Named(n, "O2T_ShowHelp")) {
+    } else if (uinames::Is(n, "O2T_ShowHelp")) {
         const UIScreenManager* screens = UIScreenManager::Get();
         if (!mClosing && !mSaving && !HelpOpen() && !(screens && screens->IsScreenOpen(kDialogScreen)))
             mHelp.ShowByKey(mPlayer, "option_help", nullptr, 1, nullptr);
-    } else if (Named(n, "O2T_ScreenWizard")) {
+    } else if (uinames::Is(n, "O2T_ScreenWizard")) {
         if (registered && shaderRegistry)
             shaderRegistry->RegisterById("O2T_ScreenWizard", Whole(value) == 1 ? kWizardShader : kWizardShader2,
                                          kName, 0);
-    } else if (Named(n, "O2T_ScreenWizardExit")) {
+    } else if (uinames::Is(n, "O2T_ScreenWizardExit")) {
         if (registered && shaderRegistry)
             shaderRegistry->RegisterById("O2T_ScreenWizard", kPlaceholderShader, kName, 0);
-    } else if (Named(n, "O2T_Close_Screen")) {
+    } else if (uinames::Is(n, "O2T_Close_Screen")) {
         mPromptPending = true;
         if (!mSaving && !HelpOpen()) {
             mClosing = true;
             UIRequestFlowChange("Pause");
         }
-    } else if (Named(n, "O2T_CANCEL_BUTTON")) {
+    } else if (uinames::Is(n, "O2T_CANCEL_BUTTON")) {
         UIRequestFlowChange("Pause");
     }
 }
@@ -378,15 +365,15 @@ void O2TTarget::SetVolume(const char* name, f32 slider)
     if (!settings)
         return;
     const u8 level = Level(SliderToLevel(slider));
-    if (Named(name, "O2T_sfx_vol")) {
+    if (uinames::Is(name, "O2T_sfx_vol")) {
         settings->SetEffectsVolume(level);
         if (gSoundController)
             gSoundController->SetSfxVolume(level);
-    } else if (Named(name, "O2T_music_vol")) {
+    } else if (uinames::Is(name, "O2T_music_vol")) {
         settings->SetMusicVolume(level);
         if (gSoundController)
             gSoundController->SetMusicVolume(level);
-    } else if (Named(name, "O2T_voice_vol")) {
+    } else if (uinames::Is(name, "O2T_voice_vol")) {
         settings->SetVoiceVolume(level);
         if (gSoundController)
             gSoundController->SetVoiceVolume(level);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "registry/gameregistry.h"
 #include "ui/framework/dispatch/uiqdtarget.h"
 #include "ui/framework/host/jotviewer.h"
 
@@ -37,6 +38,12 @@ char16_t* AnswerWide(const char16_t* text)
     if (out)
         std::memcpy(out, scratch, (length + 1) * sizeof(char16_t));
     return out;
+}
+
+char16_t* AnswerUIString(const char* key)
+{
+    RefWString text;
+    return AnswerWide(CurrentGameRegistry().GetUIString(text, key).CStr());
 }
 
 } // namespace uinames

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../../registry/registry_fixture.h"
 #include "../../support/recording_dialog_screen.h"
 #include "data/e_quickdata.h"
 #include "flow/gameflow.h"
@@ -25,6 +24,7 @@
 #include "ui/framework/targets/uisoundregistry.h"
 #include "ui/frontend/famtarget.h"
 #include "ui/frontend/frontendinstall.h"
+#include "screen_fixture.h"
 #include "ui_flow_harness.h"
 
 namespace famtarget_test {
@@ -35,13 +35,12 @@ EControllerAction gActions[] = {{8, kButtonA}, {7, kButtonB}};
 
 s32 gLot = 0;
 
-class FamilyScreenTest : public registrytest::RegistryFixture {
+class FamilyScreenTest : public frontendtest::ScreenTest {
 protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
-        gQuickDataSet.Shutdown();   // texts an earlier case left resident are read afresh
-        gGameRegistry = &WithUIText({Strings("NewUIStrings", {{"yes", u"Yes"},
+        StartScreens({Strings("NewUIStrings", {{"yes", u"Yes"},
                                                               {"no", u"No"},
                                                               {"ok", u"OK"},
                                                               {"cancel", u"Cancel"},
@@ -55,12 +54,8 @@ protected:
                                                               {"free_not_enough_money", u"Too poor"},
                                                               {"money_less_than_1000", u"$<100s>"},
                                                               {"money_greater_than_999", u"$<1000s>,<100s>"}}),
-                                     Strings("HouseData", {{"house 15", u"Lake house"}})});
-        std::string problem;
-        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, 2, &problem)) << problem;
-        flow.UseDouble("FAM");
-        UIDB::Create();
-        screens = std::make_unique<UIScreenManager>();
+                                     Strings("HouseData", {{"house 15", u"Lake house"}})},
+                     "FAM", gActions, 2);
         gNeighborhood = &neighborhood;
         gGameFlowFlags.twoPlayer = 0;
         GameFlow::Get().Reset();
@@ -81,15 +76,11 @@ protected:
     void TearDown() override
     {
         screen.reset();
-        screens.reset();
         gNeighborhood = nullptr;
         gGameFlowFlags.twoPlayer = 0;
         GameFlow::Get().SetStartSettings(FlowStartSettings());
         GameFlow::Get().Reset();
-        UIDB::Destroy();
-        uiflow::StopWithPads(flow);
-        RegistryFixture::TearDown();
-        gQuickDataSet.Shutdown();   // and the next case's
+        StopScreens();
     }
 
     void Make()
@@ -98,30 +89,7 @@ protected:
         flow.Frames(1);
         flow.TakeCalls();
     }
-    void Write(const char* name, const char* value = "0") { flow.Host()->OnSetMember(name, value); }
     void Choose(s32 choice) { Write("FAM_Set_Current_Choice", std::to_string(choice).c_str()); }
-    std::string Read(const char* name)
-    {
-        char* answer = flow.Root()->GetVariable(name);
-        std::string text = answer ? answer : "<null>";
-        JotViewer::Free(answer);
-        return text;
-    }
-    std::u16string Text(const char* name)
-    {
-        char16_t* answer = UIGetLocalizableHandlers()->DispatchLocalizable(name, name);
-        std::u16string text = answer ? std::u16string(answer) : u"<null>";
-        JotViewer::Free(answer);
-        return text;
-    }
-    std::vector<s32> Flows()
-    {
-        flow.Frames(1);
-        std::vector<s32> codes;
-        for (const uiflow::FlowRequest& r : flow.TakeFlowRequests())
-            codes.push_back(r.code);
-        return codes;
-    }
     u32 Updates()
     {
         u32 count = 0;
@@ -139,8 +107,6 @@ protected:
         ASSERT_EQ(screen->GetState(), FAMTarget::kOccupiedLot);
     }
 
-    uiflow::Harness                  flow;
-    std::unique_ptr<UIScreenManager> screens;
     std::unique_ptr<FAMTarget>       screen;
     RecordingDialogScreen            dialogs;
     Neighborhood                     neighborhood;

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../../registry/registry_fixture.h"
 #include "../../support/recording_dialog_screen.h"
 #include "../../support/recording_object.h"
 #include "bare_renderer.h"
@@ -31,6 +30,7 @@
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui/frontend/frontendinstall.h"
 #include "ui/frontend/o2ttarget.h"
+#include "screen_fixture.h"
 #include "ui_flow_harness.h"
 
 namespace o2ttarget_test {
@@ -57,13 +57,12 @@ public:
 WorldObjectImpl* gBusy = nullptr;
 bool BusyWhenItIsTheOne(WorldObjectImpl* person) { return person == gBusy; }
 
-class OptionsTest : public registrytest::RegistryFixture {
+class OptionsTest : public frontendtest::ScreenTest {
 protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
-        gQuickDataSet.Shutdown();   // texts an earlier case left resident are read afresh
-        gGameRegistry = &WithUIText({Strings("NewUIStrings", {{"yes", u"Yes"},
+        StartScreens({Strings("NewUIStrings", {{"yes", u"Yes"},
                                                               {"no", u"No"},
                                                               {"ok", u"OK"},
                                                               {"pause_quit", u"Quit"},
@@ -73,12 +72,8 @@ protected:
                                                               {"option_generic_no_save", u"No save now"},
                                                               {"option_help", u"Help"}}),
                                      Strings("PDAStrings", {{"header_options_audio", u"Audio"}}),
-                                     Strings("MemCardStrings", {{"ngc_save", u"Save"}})});
-        std::string problem;
-        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof gActions / sizeof gActions[0], &problem)) << problem;
-        flow.UseDouble("O2T");
-        UIDB::Create();
-        screens = std::make_unique<UIScreenManager>();
+                                     Strings("MemCardStrings", {{"ngc_save", u"Save"}})},
+                     "O2T", gActions, sizeof gActions / sizeof gActions[0]);
         gSoundController = &sound;
         gWorldGlobals = &globals;
         gGameFlowFlags.twoPlayer = 0;
@@ -88,15 +83,11 @@ protected:
     void TearDown() override
     {
         options.reset();
-        screens.reset();
         gSoundController = nullptr;
         gWorldGlobals = nullptr;
         GameRegistry::SetSocialBusyTest(nullptr);
         gGameFlowFlags.twoPlayer = 0;
-        UIDB::Destroy();
-        uiflow::StopWithPads(flow);
-        RegistryFixture::TearDown();
-        gQuickDataSet.Shutdown();   // and the next case's
+        StopScreens();
     }
 
     void Make(s32 player = 0)
@@ -105,29 +96,6 @@ protected:
         flow.Frames(1);
         flow.TakeCalls();
         sound.log.clear();
-    }
-    void Write(const char* name, const char* value = "0") { flow.Host()->OnSetMember(name, value); }
-    std::string Read(const char* name)
-    {
-        char* answer = flow.Root()->GetVariable(name);
-        std::string text = answer ? answer : "<null>";
-        JotViewer::Free(answer);
-        return text;
-    }
-    std::u16string Text(const char* name)
-    {
-        char16_t* answer = UIGetLocalizableHandlers()->DispatchLocalizable(name, name);
-        std::u16string text = answer ? std::u16string(answer) : u"<null>";
-        JotViewer::Free(answer);
-        return text;
-    }
-    std::vector<s32> Flows()
-    {
-        flow.Frames(1);
-        std::vector<s32> codes;
-        for (const uiflow::FlowRequest& r : flow.TakeFlowRequests())
-            codes.push_back(r.code);
-        return codes;
     }
     // The names of the root functions called since the last take, "cmdProc" left out.
     std::vector<std::string> Functions()
@@ -149,8 +117,6 @@ protected:
         return text;
     }
 
-    uiflow::Harness                  flow;
-    std::unique_ptr<UIScreenManager> screens;
     std::unique_ptr<O2TTarget>       options;
     RecordingDialogScreen            dialogs;
     VolumeLog                        sound;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "../../registry/registry_fixture.h"
 #include "../../support/recording_object.h"
 #include "hud/h2dtarget.h"
 #include "modes/pausescreens.h"
@@ -28,6 +27,7 @@
 #include "ui/framework/targets/uisoundregistry.h"
 #include "ui/frontend/frontendinstall.h"
 #include "ui/frontend/uipausetarget.h"
+#include "screen_fixture.h"
 #include "ui_flow_harness.h"
 
 namespace uipausetarget_test {
@@ -41,20 +41,15 @@ EControllerAction gActions[] = {
 WorldObjectImpl* gRefusing = nullptr;
 bool RefusesWhenItIsTheOne(WorldObjectImpl* person) { return person == gRefusing; }
 
-class PauseMenuTest : public registrytest::RegistryFixture {
+class PauseMenuTest : public frontendtest::ScreenTest {
 protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
-        gQuickDataSet.Shutdown();   // texts an earlier case left resident are read afresh
-        gGameRegistry = &WithUIText({Strings("PDAStrings", {{"main_catalog_build", u"Build"},
-                                                            {"main_wants_fears", u"Wants and fears"},
-                                                            {"main_relationships", u"Relationships"}})});
-        std::string problem;
-        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof gActions / sizeof gActions[0], &problem)) << problem;
-        flow.UseDouble("PAZ");
-        UIDB::Create();
-        screens = std::make_unique<UIScreenManager>();
+        StartScreens({Strings("PDAStrings", {{"main_catalog_build", u"Build"},
+                                             {"main_wants_fears", u"Wants and fears"},
+                                             {"main_relationships", u"Relationships"}})},
+                     "PAZ", gActions, sizeof gActions / sizeof gActions[0]);
         PAZTarget::SetRememberedTab(0);
         gGameFlow.freePlay = 0;
         gGameFlowFlags.twoPlayer = 0;
@@ -62,15 +57,11 @@ protected:
     void TearDown() override
     {
         menu.reset();
-        screens.reset();
         GameRegistry::SetSelectionBlockingTest(nullptr);
         gGameFlow.freePlay = 0;
         gGameFlowFlags.twoPlayer = 0;
         PAZTarget::SetRememberedTab(0);
-        UIDB::Destroy();
-        uiflow::StopWithPads(flow);
-        RegistryFixture::TearDown();
-        gQuickDataSet.Shutdown();   // and the next case's
+        StopScreens();
     }
 
     void Make(s32 player = 0)
@@ -83,29 +74,6 @@ protected:
         Make(player);
         Write("PAZ_tween_in", "1");
     }
-    void Write(const char* name, const char* value = "0") { flow.Host()->OnSetMember(name, value); }
-    std::string Read(const char* name)
-    {
-        char* answer = flow.Root()->GetVariable(name);
-        std::string text = answer ? answer : "<null>";
-        JotViewer::Free(answer);
-        return text;
-    }
-    std::u16string Text(const char* name)
-    {
-        char16_t* answer = UIGetLocalizableHandlers()->DispatchLocalizable(name, name);
-        std::u16string text = answer ? std::u16string(answer) : u"<null>";
-        JotViewer::Free(answer);
-        return text;
-    }
-    std::vector<s32> Flows()
-    {
-        flow.Frames(1);
-        std::vector<s32> codes;
-        for (const uiflow::FlowRequest& r : flow.TakeFlowRequests())
-            codes.push_back(r.code);
-        return codes;
-    }
     static void Wait(u32 milliseconds) { SubAdvanceTime(OSMillisecondsToTicks(milliseconds)); }
     // Browses right (or left) as player one and answers the tab the menu is on.
     s32 Step(const char* direction = "PAZ_DPAD_RIGHT")
@@ -114,9 +82,7 @@ protected:
         return menu->GetCurrentTab();
     }
 
-    uiflow::Harness                  flow;
-    std::unique_ptr<UIScreenManager> screens;
-    std::unique_ptr<PAZTarget>       menu;
+    std::unique_ptr<PAZTarget> menu;
 };
 
 TEST_F(PauseMenuTest, ConstructionOpensScreen44WithItsIconsFiltersAndSounds)
