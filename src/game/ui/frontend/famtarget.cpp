@@ -198,15 +198,7 @@ FAMTarget::FAMTarget() : UITarget(kName)
 
 FAMTarget::~FAMTarget()
 {
-    if (UIScreenManager* screens = UIScreenManager::Get())
-        screens->UnloadScreen(kScreen);
-    if (registered) {
-        if (shaderRegistry)
-            shaderRegistry->UnregisterGroup(kName);
-        if (soundRegistry)
-            soundRegistry->UnregisterGroup(kName);
-    }
-    UnregisterAll();
+    uinames::CloseScreenTarget(*this, kScreen);
     if (UIDialogScreen* screen = UIDialogScreen::Get())
         screen->Forget(&mDialog);
 }

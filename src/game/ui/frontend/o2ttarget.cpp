@@ -172,15 +172,7 @@ O2TTarget::~O2TTarget()
     for (u32 player = 0; player < 2; ++player)
         if (mFilters[player])
             UIButtonFilter::Pop(player, mFilters[player]);
-    if (UIScreenManager* screens = UIScreenManager::Get())
-        screens->UnloadScreen(kScreen);
-    if (registered) {
-        if (shaderRegistry)
-            shaderRegistry->UnregisterGroup(kName);
-        if (soundRegistry)
-            soundRegistry->UnregisterGroup(kName);
-    }
-    UnregisterAll();
+    uinames::CloseScreenTarget(*this, kScreen);
     // A question or notice still up lets go of its record before the record goes.
     if (UIDialogScreen* screen = UIDialogScreen::Get()) {
         screen->Forget(&mKeepDialog);

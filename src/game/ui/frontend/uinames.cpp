@@ -6,6 +6,10 @@
 
 #include "registry/gameregistry.h"
 #include "ui/framework/dispatch/uiqdtarget.h"
+#include "ui/framework/registries/uiscreenmanager.h"
+#include "ui/framework/targets/uishaderregistry.h"
+#include "ui/framework/targets/uisoundregistry.h"
+#include "ui/framework/targets/uitarget.h"
 #include "ui/framework/host/jotviewer.h"
 
 namespace uinames {
@@ -44,6 +48,19 @@ char16_t* AnswerUIString(const char* key)
 {
     RefWString text;
     return AnswerWide(CurrentGameRegistry().GetUIString(text, key).CStr());
+}
+
+void CloseScreenTarget(UITarget& target, s32 screen)
+{
+    if (UIScreenManager* screens = UIScreenManager::Get(); screens && screen >= 0)
+        screens->UnloadScreen(screen);
+    if (target.registered) {
+        if (target.shaderRegistry)
+            target.shaderRegistry->UnregisterGroup(target.name);
+        if (target.soundRegistry)
+            target.soundRegistry->UnregisterGroup(target.name);
+    }
+    target.UnregisterAll();
 }
 
 } // namespace uinames

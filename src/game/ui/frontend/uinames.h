@@ -6,6 +6,8 @@
 
 #include "base/e_types.h"
 
+class UITarget;
+
 namespace uinames {
 
 constexpr u32 kAnswerBytes = 32;   // an 8-bit answer of a screen: at most 31 characters
@@ -39,5 +41,9 @@ char* AnswerText(const char* text);
 char16_t* AnswerWide(const char16_t* text);
 // The "NewUIStrings" text of the key, its tokens substituted, as a newly allocated UTF-16 answer.
 char16_t* AnswerUIString(const char* key);
+
+// A screen target's end: its screen unloaded, the pictures and sounds it registered under its name dropped
+// and every name it serves withdrawn.
+void CloseScreenTarget(UITarget& target, s32 screen);
 
 } // namespace uinames

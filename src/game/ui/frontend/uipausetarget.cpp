@@ -89,15 +89,7 @@ UIPauseTarget::UIPauseTarget(const char* name, s32 player) : UITarget(name), mPl
 
 UIPauseTarget::~UIPauseTarget()
 {
-    if (UIScreenManager* screens = UIScreenManager::Get(); screens && mScreen >= 0)
-        screens->UnloadScreen(mScreen);
-    if (registered) {
-        if (shaderRegistry)
-            shaderRegistry->UnregisterGroup(name);
-        if (soundRegistry)
-            soundRegistry->UnregisterGroup(name);
-    }
-    UnregisterAll();
+    uinames::CloseScreenTarget(*this, mScreen);
     if (mFilters[0])
         UIButtonFilter::Pop(0, mFilters[0]);
     if (gGameFlowFlags.twoPlayer && mFilters[1])

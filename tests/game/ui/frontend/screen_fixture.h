@@ -22,7 +22,8 @@ class ScreenTest : public registrytest::RegistryFixture {
 protected:
     // The registry with the string tables, the harness with the double of `screen` ("PAZ", ...) and the pads'
     // actions, the UI variables and the screen manager.
-    void StartScreens(const std::vector<registrytest::Element>& strings, const char* screen, EControllerAction* actions, u32 count)
+    void StartScreens(const std::vector<registrytest::Element>& strings, const char* screen,
+                      EControllerAction* actions, u32 count)
     {
         gQuickDataSet.Shutdown();   // texts an earlier case left resident are read afresh
         gGameRegistry = &WithUIText(strings);
