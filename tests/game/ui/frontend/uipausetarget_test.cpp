@@ -291,4 +291,53 @@ TEST_F(PauseMenuTest, TheInstalledMakerGivesTheInGameStateTheRealMenu)
     EXPECT_EQ(MakePauseMenu(0), nullptr);
 }
 
+// The pause menu with the sample disc's movie (tools/sample_disc/movies/q7x_paz.txt, loaded by the root movie
+// on "_level6" when screen 44 opens) driven by recorded pad presses of a 60 Hz run.
+class PauseMenuMovieTest : public PauseMenuTest {
+protected:
+    void SetUp() override
+    {
+        PauseMenuTest::SetUp();
+        flow.UseDouble("");
+        std::string problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_paz", &problem, "PAZ")) << problem;
+        uiflow::AllowDirections();
+    }
+    // Frames until the movie has said its opening tween is over (at most 60).
+    void OpenWithTheMovie()
+    {
+        Make();
+        for (int i = 0; i < 60 && !menu->IsInputEnabled(); ++i)
+            flow.Frames(1);
+        ASSERT_EQ(menu->IsInputEnabled(), 1u) << "the movie's \"PAZ_tween_in\"";
+    }
+};
+
+TEST_F(PauseMenuMovieTest, RightPressesAtFrames1_12And25MoveTwoTabsAndAPickRequestsTheTabsFlow)
+{
+    PAZTarget::SetRememberedTab(7);
+    OpenWithTheMovie();
+    Flows();
+    const u32 b = flow.Frame();
+    constexpr f32 k60Hz = 1.0f / 60.0f;
+    const u16 right = PAD_BUTTON_RIGHT;
+    // Frame 12 comes 183 ms after frame 1, too soon; frame 25 comes 400 ms after it.
+    flow.Run({{b + 1, 0, right}, {b + 2, 0, 0}, {b + 12, 0, right}, {b + 13, 0, 0}}, 13, k60Hz);
+    EXPECT_EQ(menu->GetCurrentTab(), 0) << "one step, from tab 7 round to tab 0";
+    flow.Run({{b + 25, 0, right}, {b + 26, 0, 0}}, 13, k60Hz);
+    EXPECT_EQ(menu->GetCurrentTab(), 1);
+    flow.Run({{b + 30, 0, PAD_BUTTON_A}, {b + 31, 0, 0}}, 8, k60Hz);
+    EXPECT_EQ(menu->GetLeaveState(), 2);
+    EXPECT_EQ(Flows(), std::vector<s32>{FlowGotoTarget::CodeOf("PAUSE_PROGRESS")}) << "at the closing tween's end";
+}
+
+TEST_F(PauseMenuMovieTest, CancelOnThePadGoesBackToTheGame)
+{
+    OpenWithTheMovie();
+    Flows();
+    flow.Run({{flow.Frame() + 1, 0, PAD_BUTTON_B}, {flow.Frame() + 2, 0, 0}}, 3);
+    EXPECT_EQ(menu->IsCancelChosen(), 1u);
+    EXPECT_EQ(Flows(), std::vector<s32>{FlowGotoTarget::kInGame});
+}
+
 } // namespace uipausetarget_test
