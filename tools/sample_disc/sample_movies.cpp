@@ -26,7 +26,7 @@ const ScreenMovie kCakMovies[] = {
     {"CMH", "cak_options"}, {"CTA", "cak_options"}, {"CFA", "cak_options"}, {"CHS", "cak_options"},
     {"CTO", "cak_options"}, {"CHA", "cak_options"}, {"CBS", "cak_options"}, {"CSL", "cak_options"},
     {"CFC", "cak_options"}, {"CAP", "cak_options"}, {"CPR", "cak_options"}, {"K2Y", "k2y"},
-    {"CAR", "cak_options"}, {"PAZ", "q7x_paz"},
+    {"CAR", "cak_options"}, {"PAZ", "q7x_paz"},     {"FAM", "q7x_fam"},
 };
 const size_t kCakMovieCount = sizeof kCakMovies / sizeof kCakMovies[0];
 

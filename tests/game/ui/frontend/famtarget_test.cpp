@@ -22,6 +22,7 @@
 #include "ui/framework/targets/uilists.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui/framework/targets/uisoundregistry.h"
+#include "ui/framework/dialogs/g2dtarget.h"
 #include "ui/frontend/famtarget.h"
 #include "ui/frontend/frontendinstall.h"
 #include "screen_fixture.h"
@@ -31,7 +32,9 @@ namespace famtarget_test {
 
 using registrytest::Strings;
 
-EControllerAction gActions[] = {{8, kButtonA}, {7, kButtonB}};
+EControllerAction gActions[] = {
+    {8, kButtonA}, {7, kButtonB}, {1, kButtonPadUp}, {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight},
+};
 
 s32 gLot = 0;
 
@@ -51,11 +54,11 @@ protected:
                                                               {"free_family_delete_prompt", u"Delete?"},
                                                               {"cak_confirm_cancel", u"Leave?"},
                                                               {"twoplayer_need_two_kins", u"Two needed"},
-                                                              {"free_not_enough_money", u"Too poor"},
+                                                              {"free_not_enough_money", u"Costs <money>, has <money2>"},
                                                               {"money_less_than_1000", u"$<100s>"},
                                                               {"money_greater_than_999", u"$<1000s>,<100s>"}}),
                                      Strings("HouseData", {{"house 15", u"Lake house"}})},
-                     "FAM", gActions, 2);
+                     "FAM", gActions, sizeof gActions / sizeof gActions[0]);
         gNeighborhood = &neighborhood;
         gGameFlowFlags.twoPlayer = 0;
         GameFlow::Get().Reset();
@@ -266,7 +269,7 @@ TEST_F(FamilyScreenTest, AFamilyThatCannotPayIsToldThePriceAndItsFunds)
     Choose(2);   // move in
     Write("FAM_X_BUTTON");
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].bodyText, u"Too poor");
+    EXPECT_EQ(dialogs.shown[0].bodyText, u"Costs $0, has $50") << "the price and the funds filled in";
     EXPECT_EQ(dialogs.shown[0].selectionText[0], u"OK");
     ASSERT_NE(UIDB::GetString("dovrelinsP2"), nullptr);
     EXPECT_EQ(std::u16string(UIDB::GetString("dovrelinsP2")), u"$50") << "the funds";
@@ -362,6 +365,69 @@ TEST_F(FamilyScreenTest, TheInstalledMakerGivesThePlayerNameStateTheRealScreen)
     ASSERT_NE(dynamic_cast<FAMTarget*>(made.get()), nullptr);
     made.reset();
     GameFlow::SetFreePlayMaker(nullptr);
+}
+
+// The free-play screen with the sample disc's movies: the root movie loads the screen's (q7x_fam.txt) on
+// "_level6" when screen 68 opens and the dialog box's (q7x_g2d.txt) for the question; the pad's presses reach
+// the screen and the box only through them.
+class FamilyScreenMovieTest : public FamilyScreenTest {
+protected:
+    void SetUp() override
+    {
+        FamilyScreenTest::SetUp();
+        flow.UseDouble("");
+        std::string problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_fam", &problem, "FAM")) << problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_g2d", &problem)) << problem;
+        uiflow::AllowDirections();
+        box = std::make_unique<G2DTarget>();
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        box.reset();
+        FamilyScreenTest::TearDown();
+    }
+    void PressAndWait(u16 button, u32 frames = 4)
+    {
+        flow.Run({{flow.Frame() + 1, 0, button}, {flow.Frame() + 2, 0, 0}}, 2);
+        flow.Frames(frames);
+    }
+    void RunUntilBox(s32 state)
+    {
+        for (int i = 0; i < 300 && box->GetState() != state; ++i)
+            flow.Frames(1);
+        ASSERT_EQ(box->GetState(), state);
+    }
+    std::unique_ptr<G2DTarget> box;
+};
+
+TEST_F(FamilyScreenMovieTest, TheLotChoiceCancelAndTheLeavingQuestionThroughTheMovies)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    screen = std::make_unique<FAMTarget>();
+    for (int i = 0; i < 60 && !screen->IsLoaded(); ++i)
+        flow.Frames(1);
+    ASSERT_TRUE(screen->IsLoaded()) << "the screen's movie did not load";
+    PressAndWait(PAD_BUTTON_DOWN);
+    PressAndWait(PAD_BUTTON_DOWN);
+    EXPECT_EQ(screen->GetLotChoice(), 2) << "the movie's choice";
+    PressAndWait(PAD_BUTTON_A);
+    EXPECT_EQ(screen->GetState(), FAMTarget::kOccupiedLot) << "house 15: family 22";
+    PressAndWait(PAD_BUTTON_B);
+    EXPECT_EQ(screen->GetState(), FAMTarget::kPickLot) << "cancel goes back";
+    Flows();
+    PressAndWait(PAD_BUTTON_B);
+    EXPECT_EQ(box->IsDialogUp(), 1u) << "the leaving question";
+    RunUntilBox(G2DTarget::kShown);
+    EXPECT_EQ(Text("0G2D_body_text"), u"Leave?");
+    PressAndWait(PAD_BUTTON_DOWN);   // the box's, not the screen's
+    EXPECT_EQ(box->GetSelection(), 1);
+    EXPECT_EQ(screen->GetState(), FAMTarget::kPickLot);
+    PressAndWait(PAD_BUTTON_A);   // "yes"
+    RunUntilBox(G2DTarget::kIdle);
+    EXPECT_EQ(Flows(), std::vector<s32>{FlowGotoTarget::kCAKBackoutP1});
 }
 
 } // namespace famtarget_test

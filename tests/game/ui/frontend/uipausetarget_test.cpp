@@ -315,6 +315,8 @@ protected:
 
 TEST_F(PauseMenuMovieTest, RightPressesAtFrames1_12And25MoveTwoTabsAndAPickRequestsTheTabsFlow)
 {
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
     PAZTarget::SetRememberedTab(7);
     OpenWithTheMovie();
     Flows();
@@ -333,6 +335,8 @@ TEST_F(PauseMenuMovieTest, RightPressesAtFrames1_12And25MoveTwoTabsAndAPickReque
 
 TEST_F(PauseMenuMovieTest, CancelOnThePadGoesBackToTheGame)
 {
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
     OpenWithTheMovie();
     Flows();
     flow.Run({{flow.Frame() + 1, 0, PAD_BUTTON_B}, {flow.Frame() + 2, 0, 0}}, 3);
