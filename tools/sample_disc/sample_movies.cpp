@@ -27,6 +27,7 @@ const ScreenMovie kCakMovies[] = {
     {"CTO", "cak_options"}, {"CHA", "cak_options"}, {"CBS", "cak_options"}, {"CSL", "cak_options"},
     {"CFC", "cak_options"}, {"CAP", "cak_options"}, {"CPR", "cak_options"}, {"K2Y", "k2y"},
     {"CAR", "cak_options"}, {"PAZ", "q7x_paz"},     {"FAM", "q7x_fam"},
+    {"O2T", "q7x_o2t"},
 };
 const size_t kCakMovieCount = sizeof kCakMovies / sizeof kCakMovies[0];
 

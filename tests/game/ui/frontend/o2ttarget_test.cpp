@@ -37,7 +37,12 @@ namespace o2ttarget_test {
 
 using registrytest::Strings;
 
-EControllerAction gActions[] = {{8, kButtonA}, {7, kButtonB}};
+// The game's own buttons for the movies' keys (actions 5, 6 and 10: the movie's keys 120, 116 and 111) and the
+// pad's directions.
+EControllerAction gActions[] = {
+    {5, kButtonA}, {6, kButtonB}, {10, kButtonY}, {1, kButtonPadUp}, {2, kButtonPadDown}, {3, kButtonPadLeft},
+    {4, kButtonPadRight},
+};
 
 class VolumeLog : public SoundController {
 public:
@@ -442,6 +447,58 @@ TEST_F(OptionsTest, TheInstalledMakerGivesTheInGameStateTheRealScreen)
     EXPECT_EQ(screen->GetPlayer(), 1);
     made.reset();
     SetPauseScreenMakers(PauseScreenMakers());
+}
+
+// The options screen with the sample disc's movie (tools/sample_disc/movies/q7x_o2t.txt, loaded by the root
+// movie on "_level6" when screen 37 opens): its tab key moves through the tabs after the keep-or-undo step, the
+// pad's right raises the music level on tab 2, select on tab 0 saves, and cancel closes.
+class OptionsMovieTest : public OptionsTest {
+protected:
+    void SetUp() override
+    {
+        OptionsTest::SetUp();
+        flow.UseDouble("");
+        std::string problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_o2t", &problem, "O2T")) << problem;
+        uiflow::AllowDirections();
+    }
+    void PressAndWait(u16 button, u32 frames = 4)
+    {
+        flow.Run({{flow.Frame() + 1, 0, button}, {flow.Frame() + 2, 0, 0}}, 2);
+        flow.Frames(frames);
+    }
+};
+
+TEST_F(OptionsMovieTest, TheMoviesKeysMoveThroughTheTabsChangeTheMusicAndSave)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    options = std::make_unique<O2TTarget>(0);
+    for (int i = 0; i < 60 && UIShaderRegistry::Get()->GetShaderId("O2T_TabIcon0") == 0; ++i)
+        flow.Frames(1);
+    ASSERT_EQ(UIShaderRegistry::Get()->GetShaderId("O2T_TabIcon0"), 0x813F6E00u) << "the movie's \"O2T_TabsReady\"";
+    settings->SetMusicVolume(5);
+    PressAndWait(PAD_BUTTON_Y);   // tab 1, its snapshot taken
+    EXPECT_EQ(options->GetTab(), 1);
+    EXPECT_EQ(options->GetSnapshot().music, 5);
+    PressAndWait(PAD_BUTTON_Y);
+    EXPECT_EQ(options->GetTab(), 2);
+    for (s32 i = 0; i < 3; ++i)
+        PressAndWait(PAD_BUTTON_DOWN);
+    EXPECT_EQ(options->GetOptionsChoice(), 3) << "music";
+    PressAndWait(PAD_BUTTON_RIGHT);
+    EXPECT_EQ(settings->GetMusicVolume(), 6);
+    PressAndWait(PAD_BUTTON_Y);
+    EXPECT_EQ(options->GetTab(), 0) << "round to the save tab";
+    Flows();
+    PressAndWait(PAD_BUTTON_A);   // save
+    EXPECT_TRUE(options->IsSaving());
+    EXPECT_EQ(UIDB::GetInt("MEM_source"), 4);
+    EXPECT_EQ(Flows(), std::vector<s32>{41}) << "PAUSE_SAVE";
+    options->SaveDone(1);
+    PressAndWait(PAD_BUTTON_B);
+    EXPECT_TRUE(options->IsClosing());
+    EXPECT_EQ(Flows(), std::vector<s32>{FlowGotoTarget::kPause});
 }
 
 } // namespace o2ttarget_test
