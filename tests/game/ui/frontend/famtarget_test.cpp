@@ -168,6 +168,27 @@ TEST_F(FamilyScreenTest, Lot2IsHouse15AndEnteringItPlaysTheChosenFamily)
     EXPECT_EQ(Flows(), std::vector<s32>{FlowGotoTarget::kInLevel});
 }
 
+TEST_F(FamilyScreenTest, TheLotsMoneyLineIsTheFamilysFundsOrTheLotsPrice)
+{
+    housed->SetMoney(1234);
+    Make();
+    Choose(2);
+    EXPECT_EQ(Text("FAM_Selected_Family_Money_Text"), u"$1,234") << "occupied: the family's funds";
+    Choose(1);
+    EXPECT_EQ(Text("FAM_Selected_Family_Money_Text"), u"$0") << "empty: the lot's price (no house file here)";
+    EXPECT_EQ(Text("FAM_Selected_Family_Name_Text"), u"Nobody");
+}
+
+TEST_F(FamilyScreenTest, AnOccupiedLotWhoseFamilyHasNoMembersCountsAsUnoccupied)
+{
+    for (u32 person : {101u, 102u, 103u})
+        housed->RemoveMember(person);
+    Make();
+    Choose(2);
+    Write("FAM_X_BUTTON");
+    EXPECT_EQ(screen->GetState(), FAMTarget::kUnoccupiedLot);
+}
+
 TEST_F(FamilyScreenTest, ATwoPlayerGameNeedsTwoMembersToPlay)
 {
     housed->RemoveMember(102);

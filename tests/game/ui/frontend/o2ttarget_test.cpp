@@ -437,6 +437,42 @@ TEST_F(OptionsTest, HelpIsRefusedWhileTheDialogScreenIsOpen)
     EXPECT_TRUE(options->IsPromptPending());
 }
 
+TEST_F(OptionsTest, TheScreenWizardShowsItsTwoPicturesAndLeavesThePlaceholder)
+{
+    Make();
+    UIShaderRegistry* shaders = UIShaderRegistry::Get();
+    ASSERT_NE(shaders, nullptr);
+    struct Case {
+        const char* name;
+        const char* value;
+        u32         shader;
+    } cases[] = {{"O2T_ScreenWizard", "1", 0x42530380u},
+                 {"O2T_ScreenWizard", "0", 0xB7E82126u},
+                 {"O2T_ScreenWizardExit", "0", 0x9F93FF74u}};
+    for (const Case& c : cases) {
+        Write(c.name, c.value);
+        EXPECT_EQ(shaders->GetShaderId("O2T_ScreenWizard"), c.shader) << c.name << " " << c.value;
+    }
+}
+
+TEST_F(OptionsTest, HelpIsRefusedWhileSavingAndSavingWhileClosing)
+{
+    Make();
+    Write("O2T_Save_Game");
+    ASSERT_TRUE(options->IsSaving());
+    Write("O2T_ShowHelp");
+    EXPECT_TRUE(dialogs.shown.empty()) << "no help while a save runs";
+    options->SaveDone(1);
+    Write("O2T_Close_Screen");
+    ASSERT_TRUE(options->IsClosing());
+    Flows();
+    Write("O2T_Quit_Game");
+    EXPECT_FALSE(options->IsSaving()) << "no quitting once closing";
+    EXPECT_TRUE(Flows().empty());
+    Write("O2T_ShowHelp");
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
 TEST_F(OptionsTest, TheInstalledMakerGivesTheInGameStateTheRealScreen)
 {
     InstallFrontEndScreens();
