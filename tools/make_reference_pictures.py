@@ -425,7 +425,9 @@ import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (to
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
 import reference_household_marker   # scene "household-marker" (tools/reference_household_marker.py)
 import reference_hud_panels   # scene "hud-two-players" (tools/reference_hud_panels.py)
-import reference_menu   # scenes "menu-dev-hint", "sample-main-menu", "sample-main-menu-hint" and "sample-dialog-box" (tools/reference_menu.py)
+# scenes "menu-dev-hint", "options-screen-offset", "sample-main-menu", "sample-main-menu-hint" and
+# "sample-dialog-box" (tools/reference_menu.py)
+import reference_menu
 import reference_panels   # scenes "panel-label" and "sample-logo" (tools/reference_panels.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
@@ -2835,6 +2837,7 @@ SCENES["ui-3d-view"] = (lambda: reference_shapes.ui_3d_view(Picture, (0x20, 0x30
 SCENES["hud-two-players"] = (lambda: reference_hud_panels.two_players(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie,
                                                                      reference_shapes.drawer_fill), None)
 SCENES["menu-dev-hint"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES), None)
+SCENES["options-screen-offset"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES, (19, 0)), None)
 
 
 def sample_main_menu(box):

@@ -5,6 +5,10 @@ draws it while the debug option "enable_development_menu" is set, "Press O Key f
 sample disc's UI font (the default font's copy on the disc, tools/reference_text.py), white, size 15, its
 top-left corner at (0.02, 0.02) of the screen: the anchor (12.8, 10.24) rounded to whole pixels (halves up).
 
+Scene "options-screen-offset", the same frame with the player's screen position moved right by 19 pixels (the
+options screen's slider at 0.875): every viewport and scissor of the frame moves with the display offset, so
+the hint is drawn 19 pixels further right and the rest stays black.
+
 Scene "sample-main-menu", the menu's part of a frame of `make run` in the main menu's gameplay state, before
 any press reaches the menu (tests/gamehost/menuframe_test.cpp): the frame's pixels x 160 to 479, y 192 to 351,
 which hold the main menu's movie (tools/sample_disc/movies/q7x_mmu.txt, loaded by the root movie on "_level2")
@@ -46,14 +50,15 @@ DIALOG_TEXTS = {"getloc:0G2D_title_text": "New Game", "getloc:0G2D_body_text": "
                 "getloc:0G2D_sel0": "No", "getloc:0G2D_sel1": "Yes"}
 
 
-def draw_hint(picture, sources):
+def draw_hint(picture, sources, offset=(0, 0)):
     reference_text.draw_text(picture, reference_text.page_alpha(sources), HINT, HINT_SIZE,
-                             (HINT_AT[0] * 640, HINT_AT[1] * 512), (1.0, 1.0, 1.0, 1.0), (640, 512), centred=False)
+                             (HINT_AT[0] * 640 + offset[0], HINT_AT[1] * 512 + offset[1]), (1.0, 1.0, 1.0, 1.0),
+                             (640, 512), centred=False)
 
 
-def dev_hint(Picture, sources):
+def dev_hint(Picture, sources, offset=(0, 0)):
     p = Picture(640, 512)
-    draw_hint(p, sources)
+    draw_hint(p, sources, offset)
     return p
 
 

@@ -26,7 +26,8 @@ const ScreenMovie kCakMovies[] = {
     {"CMH", "cak_options"}, {"CTA", "cak_options"}, {"CFA", "cak_options"}, {"CHS", "cak_options"},
     {"CTO", "cak_options"}, {"CHA", "cak_options"}, {"CBS", "cak_options"}, {"CSL", "cak_grid"},
     {"CFC", "cak_options"}, {"CAP", "cak_options"}, {"CPR", "cak_options"}, {"K2Y", "k2y"},
-    {"CAR", "cak_options"},
+    {"CAR", "cak_options"}, {"PAZ", "q7x_paz"},     {"FAM", "q7x_fam"},
+    {"O2T", "q7x_o2t"},
 };
 const size_t kCakMovieCount = sizeof kCakMovies / sizeof kCakMovies[0];
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/e_endian.h"
+#include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
 #include "graphics/e_gxtexture.h"
 #include "sdk_memory.h"
@@ -42,6 +43,10 @@ void ToGx(const f32* m, GXMtx34 out)
             out[r][c] = m[4 * c + r];
 }
 
+// The display offset the player chose for the screen's position (the renderer's camera offsets, -25..25
+// pixels on each axis): the whole picture moves with it, every viewport and scissor by the same pixels.
+f32 DisplayOffset(int axis) { return gRenderer ? f32(gRenderer->GetCameraOffset(axis)) : 0.0f; }
+
 // Truncation to an integer, values of 2^31 and above wrapping as unsigned.
 u32 Truncate(f32 v) { return v >= 2147483648.0f ? u32(s64(v)) : u32(s32(v)); }
 
@@ -65,7 +70,7 @@ void EGXDevice::SetViewport(const u8* cmd)
     if (!s)
         return;
     const f32 sx = BlockFloat(s, 0), sy = BlockFloat(s, 1), ox = BlockFloat(s, 4), oy = BlockFloat(s, 5);
-    const f32 v[6] = {ox - sx, oy + sy, 2.0f * sx, -2.0f * sy, 0.0f, 1.0f};
+    const f32 v[6] = {ox - sx + DisplayOffset(0), oy + sy + DisplayOffset(1), 2.0f * sx, -2.0f * sy, 0.0f, 1.0f};
     std::memcpy(mState->Viewport, v, sizeof v);
     mState->Mark(EGXStateBlock::kViewport);
 }
@@ -75,8 +80,19 @@ void EGXDevice::SetScissor(const u8* cmd)
     const void* s = Block(cmd);
     if (!s)
         return;
-    const f32 left = BlockFloat(s, 0), top = BlockFloat(s, 1);
-    const f32 w = BlockFloat(s, 2) - left + 2.0f, h = BlockFloat(s, 3) - top + 2.0f;
+    f32 left = BlockFloat(s, 0), top = BlockFloat(s, 1);
+    f32 w = BlockFloat(s, 2) - left + 2.0f, h = BlockFloat(s, 3) - top + 2.0f;
+    // Moved with the display offset; a part pushed past the frame's top or left edge is cut off.
+    left += DisplayOffset(0);
+    top += DisplayOffset(1);
+    if (left < 0.0f) {
+        w += left;
+        left = 0.0f;
+    }
+    if (top < 0.0f) {
+        h += top;
+        top = 0.0f;
+    }
     u32* out = mState->Scissor;
     out[0] = Truncate(left);
     out[1] = Truncate(top);

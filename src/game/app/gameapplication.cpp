@@ -45,6 +45,7 @@
 #include "ui/framework/text/uitextprovider.h"
 #include "ui/framework/text/uitextrender.h"
 #include "ui/framework/drawing/uishapedrawing.h"
+#include "ui/frontend/frontendinstall.h"
 #include "ui/frontend/mmutarget.h"
 #include "registry/savegame.h"
 #include "resource/e_resourceset.h"
@@ -267,6 +268,7 @@ int GameApplication::GameInit()
     };
     GameFlow::Get().SetStartSettings(start);
     GameFlow::SetMainMenuMaker(&MMUTarget::Make);
+    InstallFrontEndScreens();
     GameFlow::InstallLoadJobs();
     GameFlow::InstallMemCardFlow();
     GameFlow::InstallCakScreen();

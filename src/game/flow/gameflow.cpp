@@ -69,6 +69,7 @@ void GameFlow::Reset()
     newCharacters = 0;
     gameStarting = 0;
     newGame = 0;
+    chosenFamily = 0;
     cardGaveUpSlot = 0;
     cardGaveUpBits = 0;
     gUIUpdateSwitch = true;

@@ -86,6 +86,16 @@ public:
     virtual s32  GetMainMenuChoice() const = 0;
 };
 
+// The free-play screen as the player-name state sees it: made by the front end (`GameFlow::SetFreePlayMaker`)
+// when free play starts, its screen closed while create-a-character runs over it and opened again when
+// create-a-character comes back (`dropUnfinished`: it came back without saving, so a family made for it and
+// still empty goes again).
+class FlowFreePlayScreen : public FlowScreen {
+public:
+    virtual void CloseScreen() = 0;
+    virtual void Resume(bool dropUnfinished) = 0;
+};
+
 // The 3-D overlay object the application draws over the world while the frame's draw flag is set. Before
 // live play is entered directly the overlay gets a preparation pass and is deleted once that is done; an
 // overlay with nothing to prepare is ready at once.
@@ -213,6 +223,7 @@ public:
     s32  newCharacters = 0;                  // 1 while a new game's characters are still to be made
     u32  gameStarting = 0;                   // the front end started a game (1)
     u32  newGame = 0;                        // the game started is a new one (1), not a loaded one
+    s32  chosenFamily = 0;                   // the family number free play chose for the players (0: none)
 
     // The active player, the one whose catalogue is open (the catalogue player below): -1, 0 or 1; anything
     // else stores -1. Answers the previous value.
@@ -224,6 +235,10 @@ public:
     using MainMenuMaker = std::unique_ptr<FlowMainMenu> (*)();
     static void SetMainMenuMaker(MainMenuMaker maker);
     static std::unique_ptr<FlowMainMenu> MakeMainMenu();   // null without a maker
+    // The same for the free-play screen.
+    using FreePlayMaker = std::unique_ptr<FlowFreePlayScreen> (*)();
+    static void SetFreePlayMaker(FreePlayMaker maker);
+    static std::unique_ptr<FlowFreePlayScreen> MakeFreePlayScreen();   // null without a maker
 
     std::unique_ptr<FlowOverlay> overlay;
     std::unique_ptr<FlowMainMenu> mainMenuScreen;

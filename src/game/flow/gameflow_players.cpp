@@ -106,6 +106,7 @@ void GameFlow::SetControllerRequired(s32 player, bool required) const
 
 namespace {
 GameFlow::MainMenuMaker sMainMenuMaker = nullptr;
+GameFlow::FreePlayMaker sFreePlayMaker = nullptr;
 }
 
 void GameFlow::SetMainMenuMaker(MainMenuMaker maker) { sMainMenuMaker = maker; }
@@ -113,6 +114,13 @@ void GameFlow::SetMainMenuMaker(MainMenuMaker maker) { sMainMenuMaker = maker; }
 std::unique_ptr<FlowMainMenu> GameFlow::MakeMainMenu()
 {
     return sMainMenuMaker ? sMainMenuMaker() : nullptr;
+}
+
+void GameFlow::SetFreePlayMaker(FreePlayMaker maker) { sFreePlayMaker = maker; }
+
+std::unique_ptr<FlowFreePlayScreen> GameFlow::MakeFreePlayScreen()
+{
+    return sFreePlayMaker ? sFreePlayMaker() : nullptr;
 }
 
 void GameFlow::InstallLoadJobs()

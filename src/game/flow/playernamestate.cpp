@@ -7,7 +7,6 @@
 #include "loading/loadingscreen.h"
 #include "modes/uiswitches.h"
 #include "registry/gameregistry.h"
-#include "stubs/flow_playername_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui/base/uidb.h"
 
@@ -43,7 +42,7 @@ void PlayerNameState::Startup()
 {
     SetDefaultPlayerNames();
     UIDB::SetInt("CAK_mode", kCakModeNames);
-    mScreen = std::make_unique<PlayerNameTarget>();
+    mScreen = GameFlow::MakeFreePlayScreen();
 }
 
 void PlayerNameState::Shutdown() { mScreen.reset(); }
@@ -67,7 +66,7 @@ void PlayerNameState::Update(f32)
         ClearPoppedValue();
         LoadingScreen::Hide();
         if (mScreen)
-            mScreen->CakReturned(popped == 1);
+            mScreen->Resume(popped == 1);
     }
     if (!HasMenuResult())
         return;
@@ -86,7 +85,7 @@ void PlayerNameState::Update(f32)
             return;
         AckMenuResult();
         if (mScreen)
-            mScreen->Prepare();
+            mScreen->CloseScreen();
         PushState(MainGameStateMachine::kPlayerNameCreateCharacter);
         break;
     case kResultBackOut:

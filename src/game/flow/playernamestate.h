@@ -1,18 +1,19 @@
 // The player-name state: state 9 of the main game machine (free play, changed to from the pre-game state).
 //
-// It runs the player-name screen with the players' default names, and acts on the screen's menu results:
-// entering live play ("INLEVEL": loading screen kind 4, then state 13), opening create-a-character for the
-// household ("CAF_" flows: loading screen kind 3, then a push of 12) or backing out to the main menu
-// ("CAKBackoutP1": loading screen kind 0, then a pop of 1). Each waits, unacknowledged, until its loading
-// screen is fully shown. When create-a-character pops back, the loading screen goes and the screen learns
-// whether the characters were left unsaved (a pop of 1). Application thread only.
+// It runs the free-play screen (family and lot selection, made through the front end's maker) with the
+// players' default names, and acts on the screen's menu results: entering live play ("INLEVEL": loading
+// screen kind 4, then state 13), opening create-a-character for the household ("CAF_" flows: loading screen
+// kind 3, then a push of 12, the screen closed meanwhile) or backing out to the main menu ("CAKBackoutP1":
+// loading screen kind 0, then a pop of 1). Each waits, unacknowledged, until its loading screen is fully
+// shown. When create-a-character pops back, the loading screen goes and the screen opens again, told whether
+// the characters were left unsaved (a pop of 1). Application thread only.
 #pragma once
 
 #include <memory>
 
 #include "states/gamestate.h"
 
-class PlayerNameTarget;
+class FlowFreePlayScreen;
 
 // The name variables of both players ("Player1FirstName", "Player1LastName", "Player2FirstName",
 // "Player2LastName") set to the UI strings of their defaults.
@@ -37,11 +38,11 @@ public:
     void Reset() override;
     void Update(f32 dt) override;
 
-    PlayerNameTarget* GetScreen() const { return mScreen.get(); }
+    FlowFreePlayScreen* GetScreen() const { return mScreen.get(); }
 
 private:
     // Requests a loading screen of the kind while none is up; true once one is fully shown.
     static bool LoadingScreenShown(s32 kind);
 
-    std::unique_ptr<PlayerNameTarget> mScreen;
+    std::unique_ptr<FlowFreePlayScreen> mScreen;
 };

@@ -8,6 +8,7 @@
 #include "modes/gamemode.h"
 #include "modes/ingamemode.h"
 #include "modes/ingameshared.h"
+#include "modes/pausescreens.h"
 #include "modes/uiswitches.h"
 #include "registry/gameregistry.h"
 #include "simulator/core/nghresfile.h"
@@ -40,9 +41,8 @@ void ResetTools()
             tool->ResetAxes();
 }
 
-// The pause menu's dialog data for a sub-screen, and the pause menu deleted; none without a pause menu.
-// The pause menu's dialog data, and the menu with it; the menu's player into `player` when asked for (0
-// without a menu).
+// The pause's dialog data for a sub-screen (the 2D HUD's record while a pause menu is open, none without a
+// menu), and the pause menu deleted; the menu's player into `player` when asked for (0 without a menu).
 UIDialogData* TakePauseData(s32* player = nullptr)
 {
     InGameScreens& screens = Screens();
@@ -50,9 +50,8 @@ UIDialogData* TakePauseData(s32* player = nullptr)
         *player = screens.pauseMenu ? screens.pauseMenu->GetPlayer() : 0;
     if (!screens.pauseMenu)
         return nullptr;
-    UIDialogData* data = screens.pauseMenu->GetDialogData();
     screens.pauseMenu.reset();
-    return data;
+    return gH2DTarget ? gH2DTarget->GetDialogData() : nullptr;
 }
 
 // A pause sub-screen for the pause menu's player, with the menu's dialog data.
@@ -207,8 +206,7 @@ void InGameState::OpenPause()
     screens.pauseOptions.reset();
     screens.infoPanel.reset();
     // The menu is for the player whose press paused the game.
-    screens.pauseMenu = gH2DTarget ? std::make_unique<PAZTarget>(gH2DTarget->GetDialogData(), gH2DTarget->GetPausePlayer())
-                                   : std::make_unique<PAZTarget>(nullptr);
+    screens.pauseMenu = MakePauseMenu(gH2DTarget ? gH2DTarget->GetPausePlayer() : 0);
     EnterPause(1);
     SetAnalogNavigation(0);
 }
@@ -223,8 +221,9 @@ void InGameState::OpenCatalog(s32 result)
     screens.infoPanel.reset();
     screens.pauseMenu.reset();
     const s32 flag = result == kCatalogSecond ? 1 : 0;
-    // The catalog runs paused but without the pause menu or its music.
-    screens.pauseMenu = std::make_unique<PAZTarget>(flag);
+    // The catalog runs paused but without the pause menu or its music: the menu of the catalog's player is
+    // made and deleted again at once.
+    screens.pauseMenu = MakePauseMenu(flag);
     EnterPause(0);
     screens.pauseMenu.reset();
     screens.infoPanel = PCTTarget::ForCatalog(flag);
@@ -246,11 +245,12 @@ void InGameState::ReportSaveOrOpen(s32 result)
     }
     screens.infoPanel.reset();
     AckMenuResult();
-    UIDialogData* data = TakePauseData();
+    s32 player = 0;
+    TakePauseData(&player);
     if (!screens.pauseOptions) {
-        screens.pauseOptions = std::make_unique<O2TTarget>(kPauseOptions, data);
+        screens.pauseOptions = MakePauseOptions(player);
     } else {
-        screens.pauseOptions->SetGameSaveDone(SaveOutcome());
+        screens.pauseOptions->SaveDone(SaveOutcome());
         screens.memCardSelect.reset();
     }
 }

@@ -204,6 +204,12 @@ public:
     using SelectionBlockingTest = bool (*)(WorldObjectImpl* person);
     bool        IsPlayerSelectionBlocking(s32 player) const;
     static void SetSelectionBlockingTest(SelectionBlockingTest test);
+    // True when the player's (0 or 1) selected person is busy in a way that forbids saving (in the middle of
+    // a social exchange): the person's own test, installed like the one above (`SetSocialBusyTest`). False
+    // without a selected person, for another player number, or while no test is installed.
+    bool        IsPlayerBusySocially(s32 player) const;
+    static void SetSocialBusyTest(SelectionBlockingTest test);
+    bool        AskSelectedPerson(s32 player, SelectionBlockingTest test) const;   // false: none, or no test
     PlayerInputSlots* GetControllerSlots() const { return mControllerSlots; }
     void        SetActivePlayerControl(void* control) { mActivePlayerControl = control; }
     void*       GetActivePlayerControl() const { return mActivePlayerControl; }

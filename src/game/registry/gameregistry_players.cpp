@@ -193,17 +193,27 @@ bool GameRegistry::TestPlayerControlStates() const
 
 namespace {
 GameRegistry::SelectionBlockingTest sSelectionBlockingTest = nullptr;
+GameRegistry::SelectionBlockingTest sSocialBusyTest = nullptr;
 } // namespace
 
 void GameRegistry::SetSelectionBlockingTest(SelectionBlockingTest test) { sSelectionBlockingTest = test; }
 
-bool GameRegistry::IsPlayerSelectionBlocking(s32 player) const
+void GameRegistry::SetSocialBusyTest(SelectionBlockingTest test) { sSocialBusyTest = test; }
+
+bool GameRegistry::AskSelectedPerson(s32 player, SelectionBlockingTest test) const
 {
     if (player < 0 || player > 1)
         return false;
     WorldObjectImpl* person = mSelections[player];
-    return person && sSelectionBlockingTest && sSelectionBlockingTest(person);
+    return person && test && test(person);
 }
+
+bool GameRegistry::IsPlayerSelectionBlocking(s32 player) const
+{
+    return AskSelectedPerson(player, sSelectionBlockingTest);
+}
+
+bool GameRegistry::IsPlayerBusySocially(s32 player) const { return AskSelectedPerson(player, sSocialBusyTest); }
 
 void GameRegistry::SetUpPlayerLotViews()
 {

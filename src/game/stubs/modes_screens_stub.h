@@ -1,18 +1,18 @@
-// Stand-in for the in-game screens the in-game state opens and closes: the pause menu with its options
-// screen, the memory-card select dialog, the camera-capture screen, the wants-and-fears, progress and
-// ingredients screens, the three information panels that share one slot, the handheld (PDA) shell with its
-// options screen.
+// Stand-in for the in-game screens the in-game state opens and closes: the memory-card select dialog, the
+// camera-capture screen, the wants-and-fears, progress and ingredients screens, the three information panels
+// that share one slot, the handheld (PDA) shell with its options screen.
 //
-// The real screens come with the in-game HUD, the PDA screens and the front-end screens; until then each
-// keeps what it was made with and what it was told, and counts itself while it lives (`sLive`), so that a
-// test sees every screen deleted. The slots that own them are the game flow's (`InGameScreens`).
-// Application thread only.
+// The real screens come with the in-game HUD and the PDA screens (the pause menu and its options screen are
+// the front end's, made through modes/pausescreens.h); until then each keeps what it was made with and what
+// it was told, and counts itself while it lives (`sLive`), so that a test sees every screen deleted. The
+// slots that own them are the game flow's (`InGameScreens`). Application thread only.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "base/e_types.h"
+#include "modes/pausescreens.h"
 
 class UIDialogData;
 
@@ -26,7 +26,7 @@ public:
     static inline s32 sLive = 0;   // stand-in: screens in existence
 };
 
-// A screen made with the pause menu's dialog data (null: none), told at most once how a save ended; the pause
+// A screen made with the pause's dialog data (the 2D HUD's record while a pause menu was open; null: none), told at most once how a save ended; the pause
 // sub-screens are for the pause menu's player.
 class PausedScreen : public InGameScreen {
 public:
@@ -35,30 +35,6 @@ public:
     UIDialogData*    dialogData;
     std::vector<s32> saveResults;
     s32              player = 0;
-};
-
-// The pause menu and the base of the pause screens: the dialog data it was made with and the player (0 or 1)
-// whose pause it is.
-class UIPauseTarget : public InGameScreen {
-public:
-    UIPauseTarget(UIDialogData* data, s32 player) : dialogData(data), player(player != 0 ? 1 : 0) {}
-    UIDialogData* GetDialogData() const { return dialogData; }
-    s32           GetPlayer() const { return player; }
-    UIDialogData* dialogData;
-    s32           player;
-};
-
-class PAZTarget : public UIPauseTarget {
-public:
-    explicit PAZTarget(UIDialogData* data, s32 player = 0) : UIPauseTarget(data, player) {}
-    explicit PAZTarget(s32 catalog) : UIPauseTarget(nullptr, 0), catalogFlag(catalog) {}   // the catalog's pause
-    s32 catalogFlag = -1;
-};
-
-class O2TTarget : public PausedScreen {     // the pause menu's options
-public:
-    O2TTarget(s32 result, UIDialogData* data) : PausedScreen(data), result(result) {}
-    s32 result;
 };
 
 class E2ETarget : public PausedScreen {     // camera capture
@@ -131,9 +107,9 @@ struct InGameScreens {
     std::unique_ptr<E2ETarget>     cameraCapture;
     std::unique_ptr<WXFTarget>     wantsAndFears;
     std::unique_ptr<PRGTarget>     progress;
-    std::unique_ptr<O2TTarget>     pauseOptions;
+    std::unique_ptr<PauseOptionsScreen> pauseOptions;   // the front end's options screen
     std::unique_ptr<INGTarget>     ingredients;
-    std::unique_ptr<PAZTarget>     pauseMenu;
+    std::unique_ptr<PauseMenuScreen> pauseMenu;         // the front end's pause menu
     std::unique_ptr<PausedScreen>  infoPanel;     // CSPTarget, R2LTarget or PCTTarget
     std::unique_ptr<InGameScreen>  further;       // never filled so far; deleted with the others
 };

@@ -2,6 +2,7 @@
 // GX trace.
 #include "gx_test_support.h"
 
+#include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
 #include "graphics/e_texture.h"
 #include "gx_texture_probe.h"
@@ -70,6 +71,33 @@ TEST_F(GxState, SetScissorAddsTwoAndEmptiesAnInvertedRectangle)
         for (u32 i = 0; i < 4; ++i)
             EXPECT_EQ(SubGxRegisters().scissor[i], c.expected[i]) << i;
     }
+}
+
+TEST_F(GxState, TheDisplayOffsetMovesEveryViewportAndScissor)
+{
+    ASSERT_NE(gRenderer, nullptr);
+    gRenderer->SetCameraOffsets(19, -6);
+    const f32 v[8] = {320, -240, 0, 0, 320, 240, 0, 0};
+    device.SetViewport(Block(v).data());
+    struct Case {
+        f32 l, t, r, b;
+        u32 expected[4];
+    };
+    const Case cases[] = {
+        {10, 20, 108, 48, {29, 14, 100, 30}},
+        {0, 2, 98, 28, {19, 0, 100, 24}},   // pushed past the top: the part above the frame is cut off
+    };
+    for (const Case& c : cases) {
+        const f32 s[4] = {c.l, c.t, c.r, c.b};
+        device.SetScissor(Block(s).data());
+        Draw();
+        for (u32 i = 0; i < 4; ++i)
+            EXPECT_EQ(SubGxRegisters().scissor[i], c.expected[i]) << i;
+    }
+    const f32 expected[6] = {19, -6, 640, 480, 0, 1};
+    for (u32 i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(SubGxRegisters().viewport[i], expected[i]) << i;
+    gRenderer->SetCameraOffsets(0, 0);
 }
 
 TEST_F(GxState, AScissorPastTheRightEdgeIsCutForTheHardwareOnly)

@@ -20,7 +20,6 @@
 #include "simulator/core/resourceblob.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "stubs/flow_playername_stub.h"
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
 #include "ui/framework/dispatch/flowgototarget.h"

@@ -12,12 +12,30 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/flow_playername_stub.h"
 #include "ui/base/uidb.h"
 
 namespace pregamestate_test {
 
 using flowtest::PregameTest;
+
+// The free-play screen as the player-name state sees it: it keeps what it was told and counts itself.
+class RecordingFreePlayScreen : public FlowFreePlayScreen {
+public:
+    RecordingFreePlayScreen() { ++sLive; }
+    ~RecordingFreePlayScreen() override { --sLive; }
+    void CloseScreen() override { ++closes; }
+    void Resume(bool dropUnfinished) override
+    {
+        ++resumes;
+        lastDropUnfinished = dropUnfinished;
+    }
+    static std::unique_ptr<FlowFreePlayScreen> Make() { return std::make_unique<RecordingFreePlayScreen>(); }
+
+    u32  closes = 0;
+    u32  resumes = 0;
+    bool lastDropUnfinished = false;
+    static inline s32 sLive = 0;
+};
 
 class PreGameTest : public PregameTest {
 protected:
@@ -32,10 +50,12 @@ protected:
                                  &cakPlayer1, &cakPlayer2, &cakHousehold, &inGame})
             machine.AddState(state);
         Register(below);
+        GameFlow::SetFreePlayMaker(&RecordingFreePlayScreen::Make);
     }
     void TearDown() override
     {
         machine.Shutdown();
+        GameFlow::SetFreePlayMaker(nullptr);
         gNeighborhood = nullptr;
         GameFlow::Get().loadChoice = 0;
         PregameTest::TearDown();
@@ -173,10 +193,10 @@ TEST_F(PreGameTest, FreePlayChangesToThePlayerNameScreenAndItsBackOutPopsOne)
     ASSERT_TRUE(RunUntil(below.id));
     EXPECT_EQ(below.lastPopped, 1);
     EXPECT_FALSE(machine.HasMenuResult());
-    EXPECT_EQ(PlayerNameTarget::sLive, 0) << "the screen goes with the state";
+    EXPECT_EQ(RecordingFreePlayScreen::sLive, 0) << "the screen goes with the state";
 }
 
-TEST_F(PreGameTest, ThePlayerNameScreenLearnsWhetherCreateACharacterSaved)
+TEST_F(PreGameTest, TheFreePlayScreenClosesForCreateACharacterAndLearnsWhetherItSaved)
 {
     gGameFlow.freePlay = 1;
     StartPreGame();
@@ -184,7 +204,8 @@ TEST_F(PreGameTest, ThePlayerNameScreenLearnsWhetherCreateACharacterSaved)
     machine.target.PostCode(PlayerNameState::kResultCreateFamily);
     ASSERT_TRUE(RunUntil(12));
     EXPECT_EQ(LoadingKind(), 3);
-    EXPECT_EQ(playerName.GetScreen()->preparations, 1u);
+    auto* screen = static_cast<RecordingFreePlayScreen*>(playerName.GetScreen());
+    EXPECT_EQ(screen->closes, 1u) << "closed while create-a-character runs";
     struct Case {
         s32  popped;
         bool unsaved;
@@ -196,7 +217,7 @@ TEST_F(PreGameTest, ThePlayerNameScreenLearnsWhetherCreateACharacterSaved)
         }
         PopWith(c.popped);
         EXPECT_EQ(machine.CurrentStateId(), PlayerNameState::kId);
-        EXPECT_EQ(playerName.GetScreen()->lastReturnUnsaved, c.unsaved) << c.popped;
+        EXPECT_EQ(screen->lastDropUnfinished, c.unsaved) << c.popped;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "hud/h2dtarget.h"
 #include "hud/hudtarget.h"
 #include "modes/ingamestate.h"
+#include "modes/pausescreens.h"
 #include "modes/uiswitches.h"
 #include "states/gamestatemachine.h"
 #include "stubs/menu_hud_stub.h"
@@ -42,6 +43,34 @@ public:
     s32  acknowledged = 0;
 };
 
+// The front end's pause menu and options screen as the in-game state sees them: each keeps its player and
+// the save results it was told, and counts itself while it lives.
+class RecordingPauseMenu : public PauseMenuScreen {
+public:
+    explicit RecordingPauseMenu(s32 player) : player(player) { ++sLive; }
+    ~RecordingPauseMenu() override { --sLive; }
+    s32 GetPlayer() const override { return player; }
+    static std::unique_ptr<PauseMenuScreen> Make(s32 player)
+    {
+        sMadeFor.push_back(player);
+        return std::make_unique<RecordingPauseMenu>(player);
+    }
+    s32 player;
+    static inline s32 sLive = 0;
+    static inline std::vector<s32> sMadeFor;
+};
+
+class RecordingOptions : public PauseOptionsScreen {
+public:
+    explicit RecordingOptions(s32 player) : player(player) { ++sLive; }
+    ~RecordingOptions() override { --sLive; }
+    void SaveDone(s32 result) override { saveResults.push_back(result); }
+    static std::unique_ptr<PauseOptionsScreen> Make(s32 player) { return std::make_unique<RecordingOptions>(player); }
+    s32 player;
+    std::vector<s32> saveResults;
+    static inline s32 sLive = 0;
+};
+
 class InGameStateTest : public ModesTest {
 protected:
     void SetUp() override
@@ -59,6 +88,11 @@ protected:
         dialogs.busy = 0;
         PDATarget::sRefuse = false;
         InGameState::sLeaveStep[0] = InGameState::sLeaveStep[1] = 0;
+        PauseScreenMakers makers;
+        makers.pauseMenu = &RecordingPauseMenu::Make;
+        makers.options = &RecordingOptions::Make;
+        SetPauseScreenMakers(makers);
+        RecordingPauseMenu::sMadeFor.clear();
     }
     void TearDown() override
     {
@@ -68,7 +102,10 @@ protected:
         dialogs.busy = 0;
         gTheGameRegistry.Live() = GameRegistry::LiveWords();
         ModesTest::TearDown();
+        SetPauseScreenMakers(PauseScreenMakers());
         EXPECT_EQ(InGameScreen::sLive, 0) << "every screen deleted";
+        EXPECT_EQ(RecordingPauseMenu::sLive, 0);
+        EXPECT_EQ(RecordingOptions::sLive, 0);
     }
 
     // Posts the result and runs one frame of the main machine.
@@ -129,9 +166,12 @@ TEST_F(InGameStateTest, TheCatalogRunsPausedWithoutAPauseMenuOrPauseMusic)
         state.gamePausePushed = 0;
         gGameFlow.DeleteHUD();
         ASSERT_NE(gGameFlow.CreateHUD(), nullptr);
-        Screens().pauseMenu = std::make_unique<PAZTarget>(nullptr);
+        Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(0);
         Screens().memCardSelect = std::make_unique<M2MTarget>();
+        RecordingPauseMenu::sMadeFor.clear();
         Run(result);
+        EXPECT_EQ(RecordingPauseMenu::sMadeFor, std::vector<s32>{result == InGameState::kCatalogSecond ? 1 : 0})
+            << "the catalog player's menu made and deleted again";
         EXPECT_TRUE(Acknowledged());
         EXPECT_EQ(Screens().pauseMenu, nullptr) << result;
         EXPECT_EQ(Screens().memCardSelect, nullptr);
@@ -154,38 +194,40 @@ TEST_F(InGameStateTest, ASaveResultWithItsScreenOpenReportsTheOutcomeInsteadOfAS
     };
     for (const Case& c : {Case{38, 1, 1}, Case{38, 2, 0}, Case{39, 1, 1}, Case{39, 0, 0}}) {
         UIDB::SetInt("MEM_result", c.memResult);
-        PausedScreen* screen = nullptr;
+        const void* screen = nullptr;
         if (c.result == InGameState::kCameraCapture) {
             Screens().cameraCapture = std::make_unique<E2ETarget>(nullptr);
             screen = Screens().cameraCapture.get();
         } else {
-            Screens().pauseOptions = std::make_unique<O2TTarget>(39, nullptr);
+            Screens().pauseOptions = std::make_unique<RecordingOptions>(0);
             screen = Screens().pauseOptions.get();
         }
         Screens().memCardSelect = std::make_unique<M2MTarget>();
         Run(c.result);
         EXPECT_TRUE(Acknowledged());
-        EXPECT_EQ(c.result == 38 ? static_cast<PausedScreen*>(Screens().cameraCapture.get())
-                                 : static_cast<PausedScreen*>(Screens().pauseOptions.get()),
-                  screen)
-            << "the same screen";
-        EXPECT_EQ(screen->saveResults, (std::vector<s32>{c.reported})) << c.result;
+        if (c.result == InGameState::kCameraCapture) {
+            EXPECT_EQ(Screens().cameraCapture.get(), screen) << "the same screen";
+            EXPECT_EQ(Screens().cameraCapture->saveResults, (std::vector<s32>{c.reported}));
+        } else {
+            EXPECT_EQ(Screens().pauseOptions.get(), screen) << "the same screen";
+            EXPECT_EQ(static_cast<RecordingOptions*>(Screens().pauseOptions.get())->saveResults,
+                      (std::vector<s32>{c.reported}));
+        }
         EXPECT_EQ(Screens().memCardSelect, nullptr);
         Screens() = InGameScreens();
         machine.acknowledged = machine.result = 0;
     }
 }
 
-TEST_F(InGameStateTest, ASaveResultWithoutItsScreenOpensItWithThePauseMenusData)
+TEST_F(InGameStateTest, ASaveResultWithoutItsScreenOpensTheOptionsForThePauseMenusPlayer)
 {
-    UIDialogData pauseData;
-    Screens().pauseMenu = std::make_unique<PAZTarget>(&pauseData);
+    Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(1);
     Run(InGameState::kPauseOptions);
     ASSERT_NE(Screens().pauseOptions, nullptr);
-    EXPECT_EQ(Screens().pauseOptions->dialogData, &pauseData);
-    EXPECT_EQ(Screens().pauseOptions->result, 39);
-    EXPECT_EQ(Screens().pauseMenu, nullptr) << "the pause data is taken with the menu";
-    EXPECT_TRUE(Screens().pauseOptions->saveResults.empty());
+    auto* options = static_cast<RecordingOptions*>(Screens().pauseOptions.get());
+    EXPECT_EQ(options->player, 1);
+    EXPECT_EQ(Screens().pauseMenu, nullptr) << "the pause menu goes";
+    EXPECT_TRUE(options->saveResults.empty());
 }
 
 TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)
@@ -208,21 +250,20 @@ TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)
     EXPECT_TRUE(Acknowledged());
     ASSERT_NE(Screens().pauseMenu, nullptr);
     ASSERT_NE(gH2DTarget, nullptr);
-    ASSERT_NE(gH2DTarget->GetDialogData(), nullptr);
-    EXPECT_EQ(Screens().pauseMenu->GetDialogData(), gH2DTarget->GetDialogData()) << "the 2D HUD's dialog record";
+    EXPECT_EQ(Screens().pauseMenu->GetPlayer(), gH2DTarget->GetPausePlayer()) << "the player who paused";
     EXPECT_EQ(Screens().progress, nullptr);
     EXPECT_EQ(state.pauseOpen, 1);
     EXPECT_EQ(H2DTarget::GetPauseCount(), 1) << "the game pause pushed once";
     EXPECT_EQ(UIDB::GetInt(InGameState::kAnalogNavigation), 0);
 }
 
-TEST_F(InGameStateTest, WithoutAHUDThePauseMenuHasNoDialogRecord)
+TEST_F(InGameStateTest, WithoutAHUDThePauseMenuIsPlayerOnes)
 {
     ASSERT_EQ(gH2DTarget, nullptr);
     Run(InGameState::kPause);
     EXPECT_TRUE(Acknowledged());
     ASSERT_NE(Screens().pauseMenu, nullptr);
-    EXPECT_EQ(Screens().pauseMenu->GetDialogData(), nullptr);
+    EXPECT_EQ(Screens().pauseMenu->GetPlayer(), 0);
     EXPECT_EQ(state.pauseOpen, 1);
 }
 
@@ -237,7 +278,7 @@ TEST_F(InGameStateTest, ResumingInAOnePlayerGameTouchesOnlyPlayerOnesTool)
     ASSERT_NE(hud, nullptr);
     ASSERT_NE(hud->GetHost(), nullptr);
     H2DTarget::PushGamePause(1);                        // the pause the state pushed
-    Screens().pauseMenu = std::make_unique<PAZTarget>(nullptr);
+    Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(0);
     Screens().pda = PDATarget::Create();
     hud->GetHost()->firePending = 1;
     const u32 placed = gPendingObjectPlacements;
@@ -300,8 +341,8 @@ TEST_F(InGameStateTest, AResultNotInTheTableStaysInTheMailbox)
 TEST_F(InGameStateTest, QuittingClosesTheScreensAndRequestsTheQuit)
 {
     gGameFlow.CreateHUD();
-    Screens().pauseMenu = std::make_unique<PAZTarget>(nullptr);
-    Screens().pauseOptions = std::make_unique<O2TTarget>(39, nullptr);
+    Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(0);
+    Screens().pauseOptions = std::make_unique<RecordingOptions>(0);
     Screens().further = std::make_unique<M2MTarget>();
     Run(InGameState::kQuit);
     EXPECT_TRUE(Acknowledged());
@@ -312,14 +353,16 @@ TEST_F(InGameStateTest, QuittingClosesTheScreensAndRequestsTheQuit)
     EXPECT_EQ(Screens().further, nullptr);
 }
 
-TEST_F(InGameStateTest, SubScreensTakeThePauseMenusDialogDataAndPlayer)
+TEST_F(InGameStateTest, SubScreensTakeThePausesDialogDataAndThePauseMenusPlayer)
 {
-    UIDialogData pauseData;
-    Screens().pauseMenu = std::make_unique<PAZTarget>(&pauseData, 1);
-    EXPECT_EQ(Screens().pauseMenu->GetPlayer(), 1);
+    ASSERT_NE(gGameFlow.CreateHUD(), nullptr);
+    ASSERT_NE(gH2DTarget, nullptr);
+    UIDialogData* pauseData = gH2DTarget->GetDialogData();
+    ASSERT_NE(pauseData, nullptr);
+    Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(1);
     Run(InGameState::kWantsAndFears);
     ASSERT_NE(Screens().wantsAndFears, nullptr);
-    EXPECT_EQ(Screens().wantsAndFears->dialogData, &pauseData);
+    EXPECT_EQ(Screens().wantsAndFears->dialogData, pauseData) << "the 2D HUD's dialog record";
     EXPECT_EQ(Screens().wantsAndFears->player, 1);
     Run(InGameState::kRelationships);
     ASSERT_NE(Screens().infoPanel, nullptr);
@@ -338,11 +381,11 @@ TEST_F(InGameStateTest, SubScreensTakeThePauseMenusDialogDataAndPlayer)
         {InGameState::kWantsAndFears, [] { return static_cast<PausedScreen*>(gGameFlow.screens.wantsAndFears.get()); }},
     };
     for (const Case& c : cases) {
-        Screens().pauseMenu = std::make_unique<PAZTarget>(&pauseData, 1);
+        Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(1);
         Run(c.flow);
         ASSERT_NE(c.screen(), nullptr) << c.flow;
         EXPECT_EQ(c.screen()->player, 1) << c.flow;
-        EXPECT_EQ(c.screen()->dialogData, &pauseData) << c.flow;
+        EXPECT_EQ(c.screen()->dialogData, pauseData) << c.flow;
     }
 }
 

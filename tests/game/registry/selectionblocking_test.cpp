@@ -36,4 +36,25 @@ TEST(SelectionBlockingTest, OnlyASelectedPersonWhoseOwnTestSaysSoBlocks)
     registry.SetPlayerSelection(1, nullptr);
 }
 
+TEST(SelectionBlockingTest, TheSocialTestIsAskedOfTheSelectedPersonOnly)
+{
+    GameRegistry registry;
+    RecordingObject busy, idle;
+    gRefusing = &busy;
+    gAsked = 0;
+    GameRegistry::SetSocialBusyTest(&RefusesWhenItIsTheOne);
+    EXPECT_FALSE(registry.IsPlayerBusySocially(1)) << "nobody selected";
+    EXPECT_EQ(gAsked, 0u);
+    registry.SetPlayerSelection(0, &idle);
+    registry.SetPlayerSelection(1, &busy);
+    EXPECT_FALSE(registry.IsPlayerBusySocially(0));
+    EXPECT_TRUE(registry.IsPlayerBusySocially(1));
+    EXPECT_FALSE(registry.IsPlayerSelectionBlocking(1)) << "the other test is not asked";
+    EXPECT_FALSE(registry.IsPlayerBusySocially(2)) << "not a player";
+    GameRegistry::SetSocialBusyTest(nullptr);
+    EXPECT_FALSE(registry.IsPlayerBusySocially(1));
+    registry.SetPlayerSelection(0, nullptr);
+    registry.SetPlayerSelection(1, nullptr);
+}
+
 } // namespace selectionblocking_test

@@ -213,6 +213,9 @@ public:
     s32              LoadNeighbors(ResFile& file);                // the 'NBRS' chunk
     s32              SaveNeighbors(ResFile& file, u32 version);
 
+    // A new empty family with the number given; null when the number is taken or outside 1..the highest.
+    Family*          CreateNumberedFamily(s32 number);
+
     // Plain state.
     void             SetName(const char16_t* name) { mName.Assign(name); }
     void             SetCurrentLot(s32 lot) { mCurrentLot = lot; }

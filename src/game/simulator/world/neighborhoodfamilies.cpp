@@ -113,6 +113,15 @@ Family* Neighborhood::CreateFamily()
     return AddNewFamily(family);
 }
 
+Family* Neighborhood::CreateNumberedFamily(s32 number)
+{
+    if (number < 1 || number > kFamilyNumberMax || GetFamilyByNumber(number))
+        return nullptr;
+    Family* family = new Family();
+    family->SetNumber(number);
+    return AddNewFamily(family);
+}
+
 Family* Neighborhood::CreateProgressFamily(s32 number)
 {
     if (GetFamilyByNumber(number))

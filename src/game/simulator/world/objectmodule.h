@@ -237,6 +237,10 @@ public:
     void             RemoveObject(s32 id, u32 groupMember);
     void             UnlinkObject(WorldObjectImpl* object);
     void             ProcessKillQueue();
+    // Busy while the objects queued for deletion run 4 or more ahead of those deleted (the kill queue holds 4
+    // or more): the pause menu does not offer build and buy then.
+    bool             IsBusy() const { return mKillQueue.size() >= kBusyKills; }
+    static constexpr size_t kBusyKills = 4;
     // Empties the module's lists of the lot's objects once a lot is left, so the next lot starts from none:
     // objects still on the object list are killed as KillAllObjects does (emptying the list alone would lose
     // them), then the registered objects (announced as they turn empty), the kill queue, the focus and the

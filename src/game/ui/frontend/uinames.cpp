@@ -4,7 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "registry/gameregistry.h"
 #include "ui/framework/dispatch/uiqdtarget.h"
+#include "ui/framework/registries/uiscreenmanager.h"
+#include "ui/framework/targets/uishaderregistry.h"
+#include "ui/framework/targets/uisoundregistry.h"
+#include "ui/framework/targets/uitarget.h"
 #include "ui/framework/host/jotviewer.h"
 
 namespace uinames {
@@ -37,6 +42,25 @@ char16_t* AnswerWide(const char16_t* text)
     if (out)
         std::memcpy(out, scratch, (length + 1) * sizeof(char16_t));
     return out;
+}
+
+char16_t* AnswerUIString(const char* key)
+{
+    RefWString text;
+    return AnswerWide(CurrentGameRegistry().GetUIString(text, key).CStr());
+}
+
+void CloseScreenTarget(UITarget& target, s32 screen)
+{
+    if (UIScreenManager* screens = UIScreenManager::Get(); screens && screen >= 0)
+        screens->UnloadScreen(screen);
+    if (target.registered) {
+        if (target.shaderRegistry)
+            target.shaderRegistry->UnregisterGroup(target.name);
+        if (target.soundRegistry)
+            target.soundRegistry->UnregisterGroup(target.name);
+    }
+    target.UnregisterAll();
 }
 
 } // namespace uinames

@@ -39,6 +39,19 @@ TEST_F(FamilyOperationsTest, NewFamiliesTakeTheSmallestFreeNumberAndTheNextOrder
     EXPECT_EQ(progress->GetCreationOrder(), 8);
 }
 
+TEST_F(FamilyOperationsTest, ANumberedFamilyTakesItsNumberOnlyWhileItIsFree)
+{
+    Family* made = neighborhood.CreateNumberedFamily(25);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetNumber(), 25);
+    EXPECT_EQ(made->GetMemberCount(), 0);
+    EXPECT_EQ(neighborhood.GetFamilyByNumber(25), made);
+    EXPECT_EQ(neighborhood.CreateNumberedFamily(25), nullptr) << "taken";
+    EXPECT_EQ(neighborhood.CreateNumberedFamily(0), nullptr);
+    EXPECT_EQ(neighborhood.CreateNumberedFamily(-3), nullptr);
+    EXPECT_EQ(neighborhood.GetFamilyCount(), 1);
+}
+
 TEST_F(FamilyOperationsTest, FamiliesSortByCreationOrderThenNumberBothDescending)
 {
     AddFamily(3, 1);

@@ -132,6 +132,19 @@ TEST_F(ServicesTest, TickOneLeavesTheKillQueueAndTickZeroWorksItOff)
     EXPECT_EQ(module.GetObjectById(1), nullptr);
 }
 
+TEST_F(ServicesTest, TheModuleIsBusyWhileFourOrMoreKillsWait)
+{
+    for (s32 id = 1; id <= 4; ++id)
+        ASSERT_TRUE(PlaceGeneric(id));
+    for (s32 id = 1; id <= 3; ++id)
+        module.QueueKill(id, 0);
+    EXPECT_FALSE(module.IsBusy()) << "three waiting";
+    module.QueueKill(4, 0);
+    EXPECT_TRUE(module.IsBusy()) << "four waiting";
+    module.Tick(0);
+    EXPECT_FALSE(module.IsBusy()) << "the tick worked them off";
+}
+
 TEST_F(ServicesTest, TheTickSelectsAPersonForPlayerZeroWhenNoneIsSelected)
 {
     LetPlayerMasksDecide();

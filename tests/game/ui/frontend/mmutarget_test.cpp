@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "../../registry/registry_fixture.h"
 #include "flow/gameflow.h"
 #include "hud/h2dtarget.h"
 #include "input/e_controller.h"
@@ -28,6 +27,7 @@
 #include "ui/framework/targets/uilists.h"
 #include "ui/framework/targets/uisoundregistry.h"
 #include "recording_render_device.h"
+#include "screen_fixture.h"
 #include "ui_flow_harness.h"
 #include "ui_test_font.h"
 
@@ -56,12 +56,12 @@ public:
     int  resumed = 0;
 };
 
-class MMUTest : public registrytest::RegistryFixture {
+class MMUTest : public frontendtest::ScreenTest {
 protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
-        gGameRegistry = &WithUIText(
+        StartScreens(
             {Strings("NewUIStrings", {{"no", u"No"},
                                       {"yes", u"Yes"},
                                       {"front_story", u"Story"},
@@ -78,13 +78,9 @@ protected:
                                       {"default_player2_last_name", u"Bell"},
                                       {"creditsblock0", u"Credits\nFirst line\nSecond line\n"}}),
              Strings("MemCardStrings", {{"ngc_newgame_body", u"Start a new game?"}}),
-             Strings("HouseData", {{"house 05", u"Fifth house"}})});
-        std::string problem;
-        ASSERT_TRUE(uiflow::StartWithPads(flow, actions, actionCount, &problem)) << problem;
+             Strings("HouseData", {{"house 05", u"Fifth house"}})},
+            "G2D", actions, actionCount);
         uiflow::AllowDirections();
-        flow.UseDouble("G2D");
-        UIDB::Create();
-        screens = std::make_unique<UIScreenManager>();
         dialog = std::make_unique<G2DTarget>();
         gSoundController = &sound;
         GameFlow& gameFlow = GameFlow::Get();
@@ -103,16 +99,13 @@ protected:
     {
         menu.reset();
         dialog.reset();
-        screens.reset();
         while (H2DTarget::GetPauseCount() > 0)
             H2DTarget::PopGamePause(0);
         gSoundController = nullptr;
         gTheGameRegistry.GetOptions() = options;
         GameFlow::Get().Reset();
         gGameFlow.freePlay = 0;
-        UIDB::Destroy();
-        uiflow::StopWithPads(flow);
-        RegistryFixture::TearDown();
+        StopScreens();
     }
 
     // Ports 0 .. count-1 answer (connected, idle); the others do not.
@@ -130,22 +123,6 @@ protected:
         menu = std::make_unique<MMUTarget>();
         flow.Frames(1);
     }
-    // A write of the movie, as its scripts write the root's members.
-    void Write(const char* name, const char* value = "0") { flow.Host()->OnSetMember(name, value); }
-    std::string Read(const char* name)
-    {
-        char* answer = flow.Root()->GetVariable(name);
-        std::string text = answer ? answer : "<null>";
-        JotViewer::Free(answer);
-        return text;
-    }
-    std::u16string Text(const char* name)
-    {
-        char16_t* answer = UIGetLocalizableHandlers()->DispatchLocalizable(name, name);
-        std::u16string text = answer ? std::u16string(answer) : u"<null>";
-        JotViewer::Free(answer);
-        return text;
-    }
     // The arguments of the root function's calls since the last take.
     std::vector<Texts> CallsOf(const std::string& function)
     {
@@ -155,6 +132,7 @@ protected:
                 found.push_back(call.args);
         return found;
     }
+    // The flow requests made so far (no further frame).
     std::vector<s32> Flows()
     {
         std::vector<s32> codes;
@@ -177,8 +155,6 @@ protected:
 
     EControllerAction*                actions = gActions;
     u32                               actionCount = sizeof gActions / sizeof gActions[0];
-    uiflow::Harness                   flow;
-    std::unique_ptr<UIScreenManager>  screens;
     std::unique_ptr<G2DTarget>        dialog;
     std::unique_ptr<MMUTarget>        menu;
     SoundLog                          sound;
