@@ -17,7 +17,7 @@
 #include "math/e_matrix.h"
 #include "math/e_vector.h"
 #include "sdk_mtx.h"
-#include "stubs/prims_eyecapture_stub.h"
+#include "capture/eyecapture.h"
 
 namespace {
 
@@ -340,17 +340,15 @@ bool KinImageMaker::ReadPicture16(ETexture* picture, u32* out, u32 capacity)
 void KinImageMaker::MakeCapturePortraits()
 {
     SetImageSize(kCaptureSize, kCaptureSize, kCaptureDepth);
-    std::vector<u32> words(size_t(kCaptureSize) * kCaptureSize);
     for (u32 slot = 0; slot < kCaptureSlots && s32(slot) < EyeCapture::GetSlotCount(); ++slot) {
-        if (!EyeCapture::WantsPicture(s32(slot)))
+        if (!EyeCapture::SlotLacksCameraPicture(s32(slot)))
             continue;
         const CaptureCamera& c = kCaptureCameras[slot];
         SetCamera(c.pose, c.eye, c.target, kUp, c.fieldOfView);
         ETexture* picture = MakeImage();
         if (!picture)
             continue;
-        if (ReadPicture16(picture, words.data(), u32(words.size())))
-            EyeCapture::DeliverPicture(s32(slot), words.data(), s32(kCaptureSize), s32(kCaptureSize));
+        EyeCapture::SetSlotPortrait(s32(slot), picture);
         HandBack(picture);
     }
 }
