@@ -1,7 +1,7 @@
 // Stand-in for the in-game screens the in-game state opens and closes: the pause menu with its options
 // screen, the memory-card select dialog, the camera-capture screen, the wants-and-fears, progress and
-// ingredients screens, the three information panels that share one slot, the handheld (PDA) shell with its
-// options screen.
+// ingredients screens, the three information panels that share one slot, the handheld's options screen. The
+// handheld's shell is the real one (pda/shell/pdatarget.h).
 //
 // The real screens come with the in-game HUD, the PDA screens and the front-end screens; until then each
 // keeps what it was made with and what it was told, and counts itself while it lives (`sLive`), so that a
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "pda/shell/pdatarget.h"
 
 class UIDialogData;
 
@@ -108,20 +109,6 @@ class M2MStandIn : public InGameScreen {};
 using M2MTarget = M2MStandIn;
 class OPTTarget : public InGameScreen {};   // the handheld's options
 class INGTarget : public InGameScreen {};   // ingredients
-
-// The handheld shell: opens the application of a menu result (11..20). Making one may fail (null); the
-// stand-in fails while `sRefuse` is set.
-class PDATarget : public InGameScreen {
-public:
-    static std::unique_ptr<PDATarget> Create() { return sRefuse ? nullptr : std::make_unique<PDATarget>(); }
-    void OpenApplication(s32 result) { opened.push_back(result); }
-    std::vector<s32> opened;
-    static inline bool sRefuse = false;
-};
-
-// Places the handheld object that waits for the pause screens to close. Stand-in: counted.
-void PDAPlacePendingObject();
-extern u32 gPendingObjectPlacements;
 
 // The game flow's in-game screen slots; each owns its screen or is empty.
 struct InGameScreens {
