@@ -437,7 +437,7 @@ void PDATarget::UpdateFundsVariables()
 {
     if (!gWorldGlobals)
         return;
-    const s32 funds = gWorldGlobals->GetFunds() + gWorldGlobals->GetPendingFunds();
+    const s32 funds = gWorldGlobals->GetTotalFunds();
     for (s32 player = 0; player < PlayerCount(); ++player) {
         char16_t buffer[256] = {};
         FixedWString text(buffer, 256);
