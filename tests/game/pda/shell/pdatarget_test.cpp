@@ -13,6 +13,7 @@
 #include "pda/shell/pdaapplications.h"
 #include "registry/consoletext.h"
 #include "simulator/world/worldglobals.h"
+#include "text/e_crc.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/host/jotviewer.h"
@@ -219,8 +220,16 @@ TEST_F(ShellTest, SkinsBindTheirSixTexturesAndOutOfRangeSkinsChangeNothing)
     shell->SetSkin(0, -1);
     EXPECT_EQ(UIDB::GetInt("PDA_skin"), 4);
     EXPECT_EQ(PDATarget::GetSkinTexture(19, 1), 0u);
-    for (s32 skin = 1; skin < PDATarget::kSkins; ++skin)
-        EXPECT_NE(PDATarget::GetSkinTexture(skin, 1), PDATarget::GetSkinTexture(skin - 1, 1)) << skin;
+    // Skins 1..18: the name ids of the project's texture names.
+    for (s32 skin = 1; skin < PDATarget::kSkins; ++skin) {
+        const std::string base = "pda_skin_" + std::to_string(skin) + "_";
+        EXPECT_EQ(PDATarget::GetSkinTexture(skin, 0), ECrc32::OfIdentifier((base + "thumb").c_str())) << skin;
+        for (s32 part = 0; part < 6; ++part)
+            EXPECT_EQ(PDATarget::GetSkinTexture(skin, 1 + part),
+                      ECrc32::OfIdentifier((base + std::to_string(part)).c_str()))
+                << skin << " " << part;
+        EXPECT_EQ(PDATarget::GetSkinTexture(skin, 7), 0u);
+    }
     EXPECT_GE(UISoundRegistry::Get()->UnregisterGroup("PDATarget"), 10u) << "the ten sounds";
 }
 
