@@ -322,21 +322,6 @@ ETexture* KinImageMaker::ComposeFinalImage(ETexture* rendered) const
 
 // ---- Camera capture ---------------------------------------------------------------------------------
 
-bool KinImageMaker::ReadPicture16(ETexture* picture, u32* out, u32 capacity)
-{
-    ETexturePixels pixels;
-    if (!out || !pixels.Begin(picture, ETexture::kAccessRead) || picture->GetDesc().bitsPerTexel != 16 ||
-        u64(pixels.Width()) * pixels.Height() > capacity)
-        return false;
-    for (u32 y = 0; y < pixels.Height(); ++y)
-        for (u32 x = 0; x < pixels.Width(); ++x) {
-            const u16 p = EBE::Read16(pixels.Row(y) + x * 2);
-            const u32 red = u32((p >> 10) & 0x1F) << 3, green = u32((p >> 5) & 0x1F) << 3, blue = u32(p & 0x1F) << 3;
-            out[y * pixels.Width() + x] = red << 24 | green << 16 | blue << 8 | ((p & 0x8000) ? 0xFFu : 0u);
-        }
-    return true;
-}
-
 void KinImageMaker::MakeCapturePortraits()
 {
     SetImageSize(kCaptureSize, kCaptureSize, kCaptureDepth);

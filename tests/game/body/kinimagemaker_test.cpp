@@ -309,9 +309,7 @@ TEST_F(KinImageMakerPictures, CapturePicturesGoToTheSlotsThatAskAt128By128)
 // view, across its whole width. Seen from the default camera it fills the upper half of the picture.
 TEST_F(KinImageMakerPictures, ADrawnPartShowsUprightOverTheTransparentBackground)
 {
-    ERShader::InstallReader();
-    gShaderSet.Init("shaders");
-    ERModel::InstallReader();
+    ERModel::InstallReader();   // the shaders set is the fixture's
     gModelSet.Init("models");
     constexpr u32 kShader = 0x6100, kModel = 0x7100;
     mattest::RecordSpec pass;
@@ -356,7 +354,7 @@ TEST_F(KinImageMakerPictures, ADrawnPartShowsUprightOverTheTransparentBackground
             }
         }
     }
-    modeltest::ShutDownSets({&gModelSet, &gShaderSet});
+    modeltest::ShutDownSets({&gModelSet});
 }
 
 } // namespace kinimagemaker_test
