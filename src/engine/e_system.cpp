@@ -18,6 +18,7 @@
 #include "e_application.h"
 #include "effects/e_particles.h"
 #include "graphics/e_renderer.h"
+#include "input/e_cameradevice.h"
 #include "input/e_controllermanager.h"
 #include "font/e_rfont.h"
 #include "io/e_filesystem.h"
@@ -26,7 +27,6 @@
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
 #include "memory/e_arena.h"
-#include "memory/e_handletable.h"
 #include "memory/e_heap.h"
 #include "model/e_rmodel.h"
 #include "resource/e_archivecopier.h"
@@ -169,7 +169,8 @@ int ESystem::SetupHeaps()
         gAudioDevice->Init();
     EParticleSystem::InitSystems();
     ConsolidateHeapsAndAdvanceEpoch();
-    EHandleTable::Start(kVideo50Hz ? 50 : 60, 1);
+    // No camera driver on this console: the answer (0) changes nothing here.
+    CameraDevice::Init(kVideo50Hz ? 50 : 60, 1, 0);
     return 1;
 }
 
@@ -222,7 +223,7 @@ int ESystem::RegisterResourceSets()
 
 void ESystem::ShutdownResourceSets()
 {
-    EHandleTable::Stop();
+    CameraDevice::Shutdown();
     gResourcePrefetcher->Stop();
     for (EResourceSet* set : kSetsShutdownFirst)
         set->Shutdown();
@@ -249,14 +250,14 @@ void ESystem::Shutdown(int full)
 
 void ESystem::BeginMovie()
 {
-    EHandleTable::SetMovieMode();
+    CameraDevice::Suspend();
     gResourceLoader->Pause();
 }
 
 void ESystem::EndMovie()
 {
     gResourceLoader->Resume();
-    EHandleTable::ClearMovieMode();
+    CameraDevice::Resume();
 }
 
 void ESystem::FrameBegin()
@@ -305,7 +306,7 @@ void ESystem::FrameBegin()
     gFrameArenas.Flip();
     if (gControllerManager)
         gControllerManager->Update();
-    EHandleTable::Tick(dt);
+    CameraDevice::Tick(nominal);
     if (gRenderer)
         gRenderer->BeginFrame();
     gTweakables.Poll();

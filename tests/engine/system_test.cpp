@@ -16,10 +16,11 @@
 #include "graphics/e_linkedlist.h"
 #include "graphics/e_renderer.h"
 #include "heap_test_support.h"
+#include "fake_camera_driver.h"
+#include "input/e_cameradevice.h"
 #include "input/e_controllermanager.h"
 #include "io/e_discstream.h"
 #include "io/e_filesystem.h"
-#include "memory/e_handletable.h"
 #include "memory/e_heap.h"
 #include "resource/e_archivecopier.h"
 #include "resource/e_resourceloader.h"
@@ -282,9 +283,34 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     EXPECT_EQ(RegisteredSets(), withSamples);
     EXPECT_NE(gAnimationSet.GetReader(), nullptr) << "the animation kind installs its reader";
     EXPECT_EQ(EHeap::GetEpoch(), epoch + 2) << "consolidated and advanced before and after the services";
-    EXPECT_EQ(EHandleTable::GetRate(), 50);
-    EXPECT_EQ(EHandleTable::GetFlag(), 1u);
-    EXPECT_FALSE(EHandleTable::IsStarted());
+    EXPECT_EQ(CameraDevice::GetFrameRate(), 50u) << "the camera device gets the video rate";
+    EXPECT_EQ(CameraDevice::GetCapacity(), 1u);
+    EXPECT_FALSE(CameraDevice::IsInitialised()) << "this console has no camera driver";
+}
+
+// With a driver installed the System starts the camera device, ticks it with the nominal frame time
+// whatever the frame measured, suspends it around a full-motion movie and stops it at shutdown.
+TEST_F(StartupTrace, TheSystemDrivesTheCameraDevice)
+{
+    FakeCameraDriver driver;
+    CameraDevice::Shutdown();
+    CameraDevice::InstallDriver(&driver);
+    ASSERT_EQ(gSystem->InitSystem(), 1);
+    ASSERT_TRUE(CameraDevice::IsInitialised());
+    EXPECT_EQ(driver.calls.front(), "Start 50 1");
+    ASSERT_EQ(CameraDevice::Open(0, nullptr, 1, 0, nullptr), 0);
+    SubAdvanceTime(OSMillisecondsToTicks(45));
+    gSystem->FrameBegin();
+    ASSERT_EQ(driver.ticks.size(), 1u);
+    EXPECT_FLOAT_EQ(driver.ticks[0], ESystem::sNominalFrameTime);
+    gSystem->BeginMovie();
+    EXPECT_TRUE(CameraDevice::IsSuspended());
+    gSystem->EndMovie();
+    EXPECT_FALSE(CameraDevice::IsSuspended());
+    gSystem->Shutdown(1);
+    EXPECT_FALSE(CameraDevice::IsInitialised());
+    EXPECT_EQ(driver.calls.back(), "Stop");
+    CameraDevice::InstallDriver(nullptr);
 }
 
 TEST_F(StartupTrace, TheAudioSystemsSampleSetFollowsTheModels)

@@ -816,6 +816,34 @@ TEST_F(Game, TheRecordedHudSpeedInputEndsTheRunLaterInTheGameDay)
     EXPECT_GT(fastClock, plainClock + 5) << LastLine(plain.out) << "\n" << LastLine(fast.out);
 }
 
+// `make run INPUT=pda` (tools/sample_disc/pda_input.txt): in live play X, which the HUD's movie turns into the
+// flow "PDA_Main", opens the handheld (its shell made, its movie loaded by the HUD's), and B, which the shell's
+// movie turns into the flow "ingame", closes it. The simulation stands still while it is open: the run ends
+// earlier in the game day than the same run on the road of make run.
+TEST_F(Game, TheRecordedPdaInputOpensAndClosesTheHandheldAndTheClockStandsStillBetween)
+{
+    constexpr int kFrames = 720;
+    const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::ToTheLot());
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda"));
+    ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::smatch made, gone;
+    ASSERT_TRUE(std::regex_search(run.out, made, std::regex("game: screen PDATarget made at frame ([0-9]+)\n")))
+        << run.out;
+    ASSERT_TRUE(std::regex_search(run.out, gone, std::regex("game: screen PDATarget destroyed at frame ([0-9]+)\n")))
+        << run.out;
+    EXPECT_EQ(std::stoi(made[1]), 580) << "the recorded X";
+    EXPECT_EQ(std::stoi(gone[1]), 700) << "the recorded B";
+    ExpectInOrder(run.out, {"JotTrace: HUD shown at ", "JotTrace: HUD: the handheld asked for\n",
+                            "game: screen PDATarget made at frame", "JotTrace: PDA movie loaded\n",
+                            "JotTrace: PDA: back to the HUD\n", "game: screen PDATarget destroyed at frame"});
+    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+    const int plainClock = SummaryClockMinutes(LastLine(plain.out));
+    const int clock = SummaryClockMinutes(LastLine(run.out));
+    ASSERT_GE(clock, 0) << LastLine(run.out);
+    EXPECT_LT(clock, plainClock) << LastLine(plain.out) << "\n" << LastLine(run.out);
+}
+
 TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMainMenuAndRecordsAsItRan)
 {
     // More reads than the run makes, so that the replay never runs dry and hands the pads back mid-run.

@@ -38,6 +38,8 @@
 #include "sample_camera.h"
 #include "sample_font.h"
 #include "sample_hud.h"
+#include "sample_pda.h"
+#include "pda/shell/pdatarget.h"
 #include "sample_loading.h"
 #include "sample_weather.h"
 #include "sample_lot.h"
@@ -664,6 +666,16 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         "\"RepTitleTable\", hud_tables.txt)");
     for (const HudPictureSource& picture : hudTables.pictures)
         add("shaders", picture.id, FlatShader(picture.colour), "a picture the HUD binds (hud_tables.txt)");
+    std::vector<PdaSkinSource> skins;
+    if (!ReadPdaSkins(sources, &skins, problem))
+        return {};
+    for (const PdaSkinSource& skin : skins)
+        for (s32 word = 0; word <= PDATarget::kSkinShaders; ++word) {
+            u8 colour[3];
+            PdaSkinPictureColour(skin.colour, word, colour);
+            add("shaders", PDATarget::GetSkinTexture(skin.skin, word), FlatShader(colour),
+                "a picture of a handheld skin (pda_skins.txt)");
+        }
     // What the simulator's start-up asks for when the main menu is entered the first time.
     for (Resource& resource : LotTables(lot))   // the build sets and the floors' data set (lot.txt)
         all.push_back(std::move(resource));

@@ -52,7 +52,7 @@
 #include "resource/e_resourcesets.h"
 #include "simulator/core/nghresfile.h"
 #include "states/rootstatemachinelist.h"
-#include "stubs/prims_eyecapture_stub.h"
+#include "capture/eyecapture.h"
 #include "lot/arrayhooks.h"
 #include "text/e_log.h"
 
@@ -248,7 +248,7 @@ int GameApplication::GameInit()
     CreateNeighborhoodFile();
 
     ConsolidateAllHeaps();
-    EyeCapture::Start();
+    EyeCapture::Init();
     ConsolidateAllHeaps();
 
     mModes = std::make_unique<GameModeManager>();

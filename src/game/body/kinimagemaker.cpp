@@ -17,7 +17,7 @@
 #include "math/e_matrix.h"
 #include "math/e_vector.h"
 #include "sdk_mtx.h"
-#include "stubs/prims_eyecapture_stub.h"
+#include "capture/eyecapture.h"
 
 namespace {
 
@@ -322,35 +322,18 @@ ETexture* KinImageMaker::ComposeFinalImage(ETexture* rendered) const
 
 // ---- Camera capture ---------------------------------------------------------------------------------
 
-bool KinImageMaker::ReadPicture16(ETexture* picture, u32* out, u32 capacity)
-{
-    ETexturePixels pixels;
-    if (!out || !pixels.Begin(picture, ETexture::kAccessRead) || picture->GetDesc().bitsPerTexel != 16 ||
-        u64(pixels.Width()) * pixels.Height() > capacity)
-        return false;
-    for (u32 y = 0; y < pixels.Height(); ++y)
-        for (u32 x = 0; x < pixels.Width(); ++x) {
-            const u16 p = EBE::Read16(pixels.Row(y) + x * 2);
-            const u32 red = u32((p >> 10) & 0x1F) << 3, green = u32((p >> 5) & 0x1F) << 3, blue = u32(p & 0x1F) << 3;
-            out[y * pixels.Width() + x] = red << 24 | green << 16 | blue << 8 | ((p & 0x8000) ? 0xFFu : 0u);
-        }
-    return true;
-}
-
 void KinImageMaker::MakeCapturePortraits()
 {
     SetImageSize(kCaptureSize, kCaptureSize, kCaptureDepth);
-    std::vector<u32> words(size_t(kCaptureSize) * kCaptureSize);
     for (u32 slot = 0; slot < kCaptureSlots && s32(slot) < EyeCapture::GetSlotCount(); ++slot) {
-        if (!EyeCapture::WantsPicture(s32(slot)))
+        if (!EyeCapture::SlotLacksCameraPicture(s32(slot)))
             continue;
         const CaptureCamera& c = kCaptureCameras[slot];
         SetCamera(c.pose, c.eye, c.target, kUp, c.fieldOfView);
         ETexture* picture = MakeImage();
         if (!picture)
             continue;
-        if (ReadPicture16(picture, words.data(), u32(words.size())))
-            EyeCapture::DeliverPicture(s32(slot), words.data(), s32(kCaptureSize), s32(kCaptureSize));
+        EyeCapture::SetSlotPortrait(s32(slot), picture);
         HandBack(picture);
     }
 }

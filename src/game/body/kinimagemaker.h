@@ -82,10 +82,6 @@ public:
     // Renders a 128 x 128 x 16 picture for each camera-capture slot that asks for one and hands it over.
     void      MakeCapturePortraits();
 
-    // The picture as the camera-capture slots take it: 0xRRGGBBAA words of a 16-bit result (each channel
-    // widened by a shift of 3, alpha 0xFF for a set top bit, else 0). False when it cannot be read.
-    static bool ReadPicture16(ETexture* picture, u32* out, u32 capacity);
-
     static bool IsKeyColour32(u32 rgba);                   // 0xRRGGBBAA
     static bool IsKeyColour16(u16 pixel);                  // top bit, then five bits of red, green, blue
     // The final texture of the set size and depth from a rendered one of that size (32-bit, or 16-bit at

@@ -170,7 +170,7 @@ void InGameState::Resume()
     SetAnalogNavigation(1);
     if (gH2DTarget && gH2DTarget->firePending) {
         gH2DTarget->firePending = 0;
-        PDAPlacePendingObject();
+        StartFireOnRandomObject();
     }
 }
 

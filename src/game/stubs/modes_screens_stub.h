@@ -1,6 +1,7 @@
 // Stand-in for the in-game screens the in-game state opens and closes: the memory-card select dialog, the
 // camera-capture screen, the wants-and-fears, progress and ingredients screens, the three information panels
-// that share one slot, the handheld (PDA) shell with its options screen.
+// that share one slot, the handheld's options screen. The handheld's shell is the real one
+// (pda/shell/pdatarget.h).
 //
 // The real screens come with the in-game HUD and the PDA screens (the pause menu and its options screen are
 // the front end's, made through modes/pausescreens.h); until then each keeps what it was made with and what
@@ -13,6 +14,7 @@
 
 #include "base/e_types.h"
 #include "modes/pausescreens.h"
+#include "pda/shell/pdatarget.h"
 
 class UIDialogData;
 
@@ -84,20 +86,6 @@ class M2MStandIn : public InGameScreen {};
 using M2MTarget = M2MStandIn;
 class OPTTarget : public InGameScreen {};   // the handheld's options
 class INGTarget : public InGameScreen {};   // ingredients
-
-// The handheld shell: opens the application of a menu result (11..20). Making one may fail (null); the
-// stand-in fails while `sRefuse` is set.
-class PDATarget : public InGameScreen {
-public:
-    static std::unique_ptr<PDATarget> Create() { return sRefuse ? nullptr : std::make_unique<PDATarget>(); }
-    void OpenApplication(s32 result) { opened.push_back(result); }
-    std::vector<s32> opened;
-    static inline bool sRefuse = false;
-};
-
-// Places the handheld object that waits for the pause screens to close. Stand-in: counted.
-void PDAPlacePendingObject();
-extern u32 gPendingObjectPlacements;
 
 // The game flow's in-game screen slots; each owns its screen or is empty.
 struct InGameScreens {

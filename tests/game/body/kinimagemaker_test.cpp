@@ -20,7 +20,9 @@
 #include "heap_test_support.h"
 #include "ngc/e_gxdevice.h"
 #include "sdk_raster.h"
-#include "stubs/prims_eyecapture_stub.h"
+#include "eyecapture_slots.h"
+#include "material/e_rtexture.h"
+#include "resource/e_resourcesets.h"
 
 namespace kinimagemaker_test {
 
@@ -142,17 +144,23 @@ protected:
         ASSERT_TRUE(gGXDevice->Init(&w, &h));
         SubRasterEnable(true);
         KinImageMaker::SetModelShader(&ApplyUnlit);
-        EyeCapture::ResetSlots();
         textures = gRenderer->GetTextureCount();
+        ERShader::InstallReader();
+        gShaderSet.Init("shaders");
+        eyetest::StartWithSlotShaders();
+        eyetest::ClearSlotModes();
         targets = gRenderer->GetRenderTargetCount();
     }
     void TearDown() override
     {
         for (ETexture* t : made)
             gRenderer->DestroyTexture(t);
+        eyetest::ClearSlotModes();
+        EyeCapture::Shutdown();
+        gShaderSet.PurgeAll();
+        gShaderSet.Shutdown();
         EXPECT_EQ(gRenderer->GetTextureCount(), textures) << "every texture was handed back";
         EXPECT_EQ(gRenderer->GetRenderTargetCount(), targets);
-        EyeCapture::ResetSlots();
         KinImageMaker::SetModelShader(nullptr);
         SubRasterEnable(false);
     }
@@ -277,18 +285,20 @@ TEST_F(KinImageMakerPictures, ASmallPictureIsRenderedTwiceAsLargeHalvedAndPalett
 
 TEST_F(KinImageMakerPictures, CapturePicturesGoToTheSlotsThatAskAt128By128)
 {
-    EyeCapture::SetSlotMode(1, EyeCapture::kModeIdle);
-    EyeCapture::SetSlotMode(3, EyeCapture::kModeIdle);
+    EyeCapture::SetSlotMode(1, EyeCapture::kSlotCamera);
+    EyeCapture::SetSlotMode(3, EyeCapture::kSlotCamera);
+    const std::vector<u16> cameraPicture = eyetest::SlotPixels(1);
     KinImageMaker maker;
     maker.MakeCapturePortraits();
     EXPECT_EQ(maker.GetWidth(), 128u);
     EXPECT_EQ(maker.GetDepth(), 16u);
     for (s32 slot = 0; slot < 5; ++slot) {
         const bool asked = slot != 1 && slot != 3;
-        EXPECT_EQ(EyeCapture::GetSlotMode(slot), asked ? EyeCapture::kModeDelivered : EyeCapture::kModeIdle) << slot;
-        EXPECT_EQ(EyeCapture::GetSlotPixels(slot).size(), asked ? 128u * 128u : 0u) << slot;
+        EXPECT_EQ(EyeCapture::GetSlotMode(slot), asked ? EyeCapture::kSlotPortrait : EyeCapture::kSlotCamera) << slot;
+        EXPECT_EQ(eyetest::SlotPixels(slot).size(), 128u * 128u) << slot;
     }
-    EXPECT_EQ(EyeCapture::GetSlotPixels(4), std::vector<u32>(128 * 128, 0u)) << "no parts: transparent";
+    EXPECT_EQ(eyetest::SlotPixels(1), cameraPicture) << "a camera picture stays";
+    EXPECT_EQ(eyetest::SlotPixels(4), std::vector<u16>(128 * 128, 0x8000)) << "no parts: the key colour, made opaque";
     // The last slot's camera is the one left set.
     EXPECT_EQ(maker.GetPose(), 0xF13B7FA6u);
     EXPECT_FLOAT_EQ(maker.GetFieldOfView(), 43.807f);
@@ -299,9 +309,7 @@ TEST_F(KinImageMakerPictures, CapturePicturesGoToTheSlotsThatAskAt128By128)
 // view, across its whole width. Seen from the default camera it fills the upper half of the picture.
 TEST_F(KinImageMakerPictures, ADrawnPartShowsUprightOverTheTransparentBackground)
 {
-    ERShader::InstallReader();
-    gShaderSet.Init("shaders");
-    ERModel::InstallReader();
+    ERModel::InstallReader();   // the shaders set is the fixture's
     gModelSet.Init("models");
     constexpr u32 kShader = 0x6100, kModel = 0x7100;
     mattest::RecordSpec pass;
@@ -346,7 +354,7 @@ TEST_F(KinImageMakerPictures, ADrawnPartShowsUprightOverTheTransparentBackground
             }
         }
     }
-    modeltest::ShutDownSets({&gModelSet, &gShaderSet});
+    modeltest::ShutDownSets({&gModelSet});
 }
 
 } // namespace kinimagemaker_test

@@ -34,7 +34,7 @@
 #include "scene/e_level.h"
 #include "material/e_rshader.h"
 #include "simulator/objectdata/objecttype.h"
-#include "stubs/prims_eyecapture_stub.h"
+#include "eyecapture_slots.h"
 #include "stubs/objm_registry_stub.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
@@ -126,7 +126,7 @@ protected:
         gModeFlag = true;
         EKin::SetHooks({.modeFlag = [] { return gModeFlag; },
                         .rememberedPersonId = [](s32 player) { return gRemembered[player]; }});
-        EyeCapture::ResetSlots();
+        eyetest::ClearSlotModes();
         ESystem::sFrameTime = 1.0f / 60.0f;
         // The game's sets over a disc that holds only the display-effects attachment: every other request
         // is told to the missing-resource hook.
@@ -795,11 +795,11 @@ TEST_F(KinTest, PortraitsTakeTheRigAndTheBodysParts)
     kin->MakePortrait();
     ASSERT_NE(person->GetObjectType()->PeekThumbnail(), nullptr) << "the portrait became the type's thumbnail";
     EXPECT_NE(person->GetObjectType()->PeekThumbnail()->GetStageTexture(0), nullptr);
-    EyeCapture::SetSlotMode(2, EyeCapture::kModeIdle);
+    EyeCapture::SetSlotMode(2, EyeCapture::kSlotCamera);
     kin->MakeCapturePortraits();
-    EXPECT_EQ(EyeCapture::GetSlotMode(0), EyeCapture::kModeDelivered);
-    EXPECT_EQ(EyeCapture::GetSlotMode(2), EyeCapture::kModeIdle) << "a slot that asks for nothing gets nothing";
-    EyeCapture::ResetSlots();
+    EXPECT_EQ(EyeCapture::GetSlotMode(0), EyeCapture::kSlotPortrait);
+    EXPECT_EQ(EyeCapture::GetSlotMode(2), EyeCapture::kSlotCamera) << "a slot that asks for nothing gets nothing";
+    eyetest::ClearSlotModes();
     EXPECT_EQ(kin->NotifyPerson(), 1);
     EXPECT_EQ(kin->GetPlayerIndex(), -1);
     RegistrySelection::SetPlayerSelection(1, person);

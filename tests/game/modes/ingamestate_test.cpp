@@ -86,7 +86,6 @@ protected:
         UIDB::Destroy();
         UIDB::Create();
         dialogs.busy = 0;
-        PDATarget::sRefuse = false;
         InGameState::sLeaveStep[0] = InGameState::sLeaveStep[1] = 0;
         PauseScreenMakers makers;
         makers.pauseMenu = &RecordingPauseMenu::Make;
@@ -280,8 +279,8 @@ TEST_F(InGameStateTest, ResumingInAOnePlayerGameTouchesOnlyPlayerOnesTool)
     H2DTarget::PushGamePause(1);                        // the pause the state pushed
     Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(0);
     Screens().pda = PDATarget::Create();
+    InteractorManager::Instance()->Update(0.0f);        // the shell has parked the player's tool
     hud->GetHost()->firePending = 1;
-    const u32 placed = gPendingObjectPlacements;
 
     Run(InGameState::kResume);
     EXPECT_TRUE(Acknowledged());
@@ -295,8 +294,7 @@ TEST_F(InGameStateTest, ResumingInAOnePlayerGameTouchesOnlyPlayerOnesTool)
     EXPECT_EQ(Screens().pda, nullptr);
     EXPECT_EQ(gGameFlow.hud, hud);
     EXPECT_EQ(UIDB::GetInt(InGameState::kAnalogNavigation), 1);
-    EXPECT_EQ(hud->GetHost()->firePending, 0);
-    EXPECT_EQ(gPendingObjectPlacements, placed + 1);
+    EXPECT_EQ(hud->GetHost()->firePending, 0) << "cleared; the fire it starts needs a lot (the shell's tests)";
     interactor_tools::Deactivate(1);
 }
 
@@ -322,13 +320,14 @@ TEST_F(InGameStateTest, TheHandheldOpensItsApplicationOrClosesTheCardDialogFirst
 
     Run(15);
     ASSERT_NE(Screens().pda, nullptr);
-    EXPECT_EQ(Screens().pda->opened, (std::vector<s32>{15}));
-
-    Screens().pda.reset();
-    PDATarget::sRefuse = true;
+    EXPECT_NE(Screens().pda->GetApplication(0, PDATarget::kSkinsSlot), nullptr) << "the skins application";
+    PDATarget* shell = Screens().pda.get();
     Run(16);
-    EXPECT_TRUE(Acknowledged()) << "acknowledged though nothing opens";
-    EXPECT_EQ(Screens().pda, nullptr);
+    EXPECT_TRUE(Acknowledged());
+    EXPECT_EQ(Screens().pda.get(), shell) << "one shell";
+    EXPECT_EQ(shell->GetApplication(0, PDATarget::kSkinsSlot), nullptr);
+    EXPECT_NE(shell->GetApplication(0, PDATarget::kRingtones), nullptr);
+    Screens().pda.reset();
 }
 
 TEST_F(InGameStateTest, AResultNotInTheTableStaysInTheMailbox)

@@ -21,7 +21,7 @@
 #include "../support/recording_sound_controller.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/prims_eyecapture_stub.h"
+#include "eyecapture_slots.h"
 #include "stubs/registry_lot_stub.h"
 
 namespace livemodeinit_test {
@@ -295,8 +295,8 @@ TEST_F(LiveModeInitTest, ThePlayersCharacterIsAskedToRebuildAndMakesItsCapturePi
     WorldObjectImpl person(nullptr, nullptr);
     EKin kin;   // the class registry's: no person and no job, so never busy
     ASSERT_EQ(kin.GetRebuildState(), EKin::kRebuildIdle);
-    EyeCapture::ResetSlots();
-    EyeCapture::SetSlotMode(1, EyeCapture::kModeIdle);
+    eyetest::ClearSlotModes();
+    EyeCapture::SetSlotMode(1, EyeCapture::kSlotCamera);
     LiveModeInitState::RefreshPlayerCharacter(&person);
     EXPECT_EQ(EyeCapture::GetSlotMode(0), 0) << "no character: nothing asked";
     person.SetCharacterInstance(&kin);
@@ -305,11 +305,10 @@ TEST_F(LiveModeInitTest, ThePlayersCharacterIsAskedToRebuildAndMakesItsCapturePi
     EXPECT_TRUE(kin.IsRebuildPending());
     for (s32 slot = 0; slot < EyeCapture::kSlotCount; ++slot) {
         const bool asks = slot != 1;
-        EXPECT_EQ(EyeCapture::GetSlotMode(slot), asks ? EyeCapture::kModeDelivered : EyeCapture::kModeIdle) << slot;
-        EXPECT_EQ(EyeCapture::GetSlotPixels(slot).size(), asks ? 128u * 128u : 0u) << slot;
+        EXPECT_EQ(EyeCapture::GetSlotMode(slot), asks ? EyeCapture::kSlotPortrait : EyeCapture::kSlotCamera) << slot;
     }
     person.SetCharacterInstance(nullptr);
-    EyeCapture::ResetSlots();
+    eyetest::ClearSlotModes();
 }
 
 } // namespace livemodeinit_test

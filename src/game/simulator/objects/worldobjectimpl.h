@@ -395,6 +395,10 @@ public:
     // fire is already on the tile or when the fire cannot be placed there (it is deleted again).
     static bool      SpawnFireAt(WorldObjectImpl* object, ObjectType* fireType);
     static constexpr u32 kFireTypeId = 0x24C95F99;
+    // Whether the object can burn: it is flammable (data field 40 flag 0x20), as the fire primitive reads it.
+    virtual bool     CanBurn() const { return IsDataField40Bit5Set(); }
+    // A fire of the type at the object (SpawnFireAt): no second fire where one burns; true when one was placed.
+    bool             SetOnFire(ObjectType* fireType) { return SpawnFireAt(this, fireType); }
 
     // ==== Location search (primitives/locationsearch.cpp) ===============================================
     // kFindGoodLocation: puts the stack object (the target) somewhere on the lot or takes it out. Word 0 high

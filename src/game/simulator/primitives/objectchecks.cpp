@@ -14,7 +14,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/players.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/prims_eyecapture_stub.h"
+#include "capture/eyecapture.h"
 #include "interactors/directcontroltool.h"
 #include "stubs/wm_gameflow_stub.h"
 

@@ -20,6 +20,12 @@ ObjectModuleImpl* gObjectModule = nullptr;
 
 ObjectModule::~ObjectModule() = default;
 
+s16 ObjectModule::GetObjectAtTile(s32 x, s32 y, s32 level) const
+{
+    const WorldObjectImpl* standing = GetObjectById(GetTileObjectId(TileLocation(x, y, level)));
+    return standing ? standing->GetObjectId() : 0;
+}
+
 ObjectModuleImpl::ObjectModuleImpl() = default;
 
 // The objects themselves went with Shutdown; the routing slots are the module's own.

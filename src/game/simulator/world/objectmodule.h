@@ -129,6 +129,9 @@ public:
     virtual void             RebuildFootprints() = 0;
     virtual void             ClearKillQueue() = 0;
     virtual WorldObjectImpl* NextPerson(s32 id) const = 0;
+
+    // The id of the object standing on the tile (x, y, level), 0 when none.
+    s16 GetObjectAtTile(s32 x, s32 y, s32 level) const;
 };
 
 class ObjectModuleImpl : public ObjectModule, public MessageListener {

@@ -6,7 +6,6 @@
 #include "../../simulator/objects/placement_fixture.h"
 #include "registry/gameregistry.h"
 #include "stubs/intr_panels_stub.h"
-#include "stubs/prims_eyecapture_stub.h"
 
 namespace tooldoubles_test {
 
@@ -92,31 +91,6 @@ TEST(SellPriceDouble, AHiddenPriceReadsZero)
     hud.ShowSellPrice(false, 240);
     EXPECT_FALSE(hud.shown);
     EXPECT_EQ(hud.value, 0);
-}
-
-TEST(PictureSlotsDouble, FiveSlotsWantPicturesUntilIdleAndKeepTheCopyDelivered)
-{
-    EyeCapture::ResetSlots();
-    EXPECT_EQ(EyeCapture::GetSlotCount(), 5);
-    for (s32 slot = 0; slot < 5; ++slot)
-        EXPECT_TRUE(EyeCapture::WantsPicture(slot)) << slot;
-    EXPECT_FALSE(EyeCapture::WantsPicture(5));
-    EXPECT_FALSE(EyeCapture::WantsPicture(-1));
-    EyeCapture::SetSlotMode(3, EyeCapture::kModeIdle);
-    EXPECT_FALSE(EyeCapture::WantsPicture(3));
-
-    u32 picture[6] = {1, 2, 3, 4, 5, 6};
-    EXPECT_TRUE(EyeCapture::DeliverPicture(2, picture, 3, 2));
-    picture[0] = 99;
-    EXPECT_EQ(EyeCapture::GetSlotMode(2), EyeCapture::kModeDelivered);
-    ASSERT_EQ(EyeCapture::GetSlotPixels(2).size(), 6u);
-    EXPECT_EQ(EyeCapture::GetSlotPixels(2)[0], 1u) << "a copy";
-    EXPECT_EQ(EyeCapture::GetSlotPixels(2)[5], 6u);
-    EXPECT_FALSE(EyeCapture::DeliverPicture(5, picture, 3, 2));
-    EXPECT_FALSE(EyeCapture::DeliverPicture(1, nullptr, 3, 2));
-    EXPECT_FALSE(EyeCapture::DeliverPicture(1, picture, 0, 2));
-    EXPECT_EQ(EyeCapture::GetSlotMode(1), 0) << "refused deliveries change nothing";
-    EyeCapture::ResetSlots();
 }
 
 }  // namespace tooldoubles_test

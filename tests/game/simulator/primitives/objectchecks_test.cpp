@@ -8,7 +8,7 @@
 #include "simulator/world/neighbor.h"
 #include "stubs/nbr_tuning_stub.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/prims_eyecapture_stub.h"
+#include "fake_camera_driver.h"
 #include "interactor_tools.h"
 #include "stubs/wm_gameflow_stub.h"
 
@@ -49,7 +49,6 @@ protected:
         }
         interactor_tools::ShutdownTools();
         gGameFlowFlags = GameFlowFlags{};
-        EyeCapture::sCameraConnected = false;
         OperandFixture::TearDown();
     }
 
@@ -337,7 +336,9 @@ TEST_F(ObjectChecksTest, AccessoryQueryIsTrueOnlyInAOnePlayerGameWithTheCameraCo
     } cases[] = {{0, true, 1}, {0, false, 0}, {1, true, 0}, {1, false, 0}, {2, true, 0}};
     for (const Case& c : cases) {
         gGameFlowFlags.twoPlayer = c.twoPlayer;
-        EyeCapture::sCameraConnected = c.connected;
+        FakeCameraDriver driver;
+        driver.devices = c.connected ? 1 : 0;
+        FakeCameraDriver::Installed installed(driver);
         EXPECT_EQ(Run(kAccessoryQuery, 1, 1, 1, 1), c.result) << c.twoPlayer << ", " << c.connected;
     }
 }

@@ -10,7 +10,7 @@
 #include "resource/e_resourcesets.h"
 #include "graphics/e_camera.h"
 #include "simulator/core/nghresfile.h"
-#include "stubs/prims_eyecapture_stub.h"
+#include "eyecapture_slots.h"
 #include "ui/cak/caksubscreens.h"
 
 namespace caktest {
@@ -215,12 +215,11 @@ TEST_F(CakTest, AnEditedPersonIsAppliedToTheExistingPersonAndThePortraitsMade)
     gGameFlowFlags.twoPlayer = 1;
     CAKTarget& cak = Make(1, 1);
     shell.calls.clear();
-    EyeCapture::ResetSlots();
+    eyetest::ClearSlotModes();
     EyeCapture::SetSlotMode(2, 0);   // one camera-capture slot asks for a picture of the player's person
     EXPECT_TRUE(cak.CommitHousehold());
-    EXPECT_EQ(EyeCapture::GetSlotMode(2), EyeCapture::kModeDelivered) << "the player's capture portraits";
-    EXPECT_EQ(EyeCapture::GetSlotPixels(2).size(), 128u * 128u);
-    EyeCapture::ResetSlots();
+    EXPECT_EQ(EyeCapture::GetSlotMode(2), EyeCapture::kSlotPortrait) << "the player's capture portraits";
+    eyetest::ClearSlotModes();
     EXPECT_EQ(shell.calls, (std::vector<std::string>{"person 41 1 0 1", "save"}))
         << "slot 0 counts as player 2 for the second player of two";
 }
