@@ -5,7 +5,7 @@
 #include "e_application.h"
 #include "e_system.h"
 #include "ngc/e_display.h"
-#include "ngc/e_gameservices.h"
+#include "ngc/e_cardwork.h"
 #include "ngc/e_ngcmemorycard.h"
 #include "ngc/e_ngcsystem.h"
 #include "sdk_dvd.h"
@@ -107,6 +107,8 @@ void ShowErrorScreen(s32 status)
 
 } // namespace
 
+std::atomic<u32> gBackgroundCardWork{0};
+
 void* ENgcMonitor::MonitorThread(void*)
 {
     gRunningMonitor = OSGetCurrentThread();
@@ -186,7 +188,7 @@ void ENgcMonitor::CheckReset()
 
     BOOL level = OSDisableInterrupts();
     bool allowed = (!gSystem || gSystem->GetResetAllowed() == 1) && !gNgcMemoryCard.IsBusy()
-                && SaveGameTarget::sSaveInProgress == 0;
+                && !IsBackgroundCardWork();
     if (!allowed) {
         OSRestoreInterrupts(level);
         gResetPending = 1;   // tried again on every later round
