@@ -84,6 +84,7 @@ void InGameState::Reset()
     pauseOpen = 0;
     gamePausePushed = 0;
     gGameFlow.inGameStateActive = 1;
+    gGameFlow.lotView = 0;
 }
 
 void InGameState::Shutdown()
