@@ -7,7 +7,7 @@
 #include "camera/lotcamera.h"
 #include "e_application.h"
 #include "modes/liveviewstate.h"
-#include "ngc/e_cardwork.h"
+#include "io/e_cardwork.h"
 #include "registry/gameregistry.h"
 #include "simulator/world/musicqueries.h"
 #include "simulator/world/worldglobals.h"

@@ -382,7 +382,7 @@ void InGameState::Update(f32 dt)
     case kMemCardSelect:
         AckMenuResult();
         if (!screens.memCardSelect)
-            screens.memCardSelect = std::make_unique<M2MTarget>();
+            screens.memCardSelect = MakeCardSelector();
         return;
     case kIngredients:
         AckMenuResult();

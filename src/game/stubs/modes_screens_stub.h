@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "memcard/cardselector.h"
 
 class UIDialogData;
 
@@ -102,10 +103,6 @@ public:
     s32 catalogFlag = -1;
 };
 
-// The memory-card select dialog. The real selector (ui/memcard/m2mtarget.h) bears the name `M2MTarget`; the
-// stand-in has a name of its own, so that a program holding both never mixes the two classes up.
-class M2MStandIn : public InGameScreen {};
-using M2MTarget = M2MStandIn;
 class OPTTarget : public InGameScreen {};   // the handheld's options
 class INGTarget : public InGameScreen {};   // ingredients
 
@@ -127,7 +124,7 @@ extern u32 gPendingObjectPlacements;
 struct InGameScreens {
     std::unique_ptr<PDATarget>     pda;
     std::unique_ptr<OPTTarget>     pdaOptions;
-    std::unique_ptr<M2MTarget>     memCardSelect;
+    std::unique_ptr<CardSelectorScreen> memCardSelect;   // the card selector (memcard/cardselector.h)
     std::unique_ptr<E2ETarget>     cameraCapture;
     std::unique_ptr<WXFTarget>     wantsAndFears;
     std::unique_ptr<PRGTarget>     progress;

@@ -13,7 +13,7 @@
 #include "ngc/e_display.h"
 #include "ngc/e_gxdevice.h"
 #include "e_application.h"
-#include "ngc/e_cardwork.h"
+#include "io/e_cardwork.h"
 #include "ngc/e_ngcmemorycard.h"
 #include "ngc/e_ngcsystem.h"
 #include "ngc_fixture.h"

@@ -9,7 +9,7 @@
 #include "camera/lotcamera.h"
 #include "heap_test_support.h"
 #include "modes/liveviewstate.h"
-#include "ngc/e_cardwork.h"
+#include "io/e_cardwork.h"
 #include "simulator/world/musicqueries.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/wm_gameflow_stub.h"

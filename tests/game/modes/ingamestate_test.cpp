@@ -130,7 +130,7 @@ TEST_F(InGameStateTest, TheCatalogRunsPausedWithoutAPauseMenuOrPauseMusic)
         gGameFlow.DeleteHUD();
         ASSERT_NE(gGameFlow.CreateHUD(), nullptr);
         Screens().pauseMenu = std::make_unique<PAZTarget>(nullptr);
-        Screens().memCardSelect = std::make_unique<M2MTarget>();
+        Screens().memCardSelect = std::make_unique<CardSelectorScreen>();
         Run(result);
         EXPECT_TRUE(Acknowledged());
         EXPECT_EQ(Screens().pauseMenu, nullptr) << result;
@@ -162,7 +162,7 @@ TEST_F(InGameStateTest, ASaveResultWithItsScreenOpenReportsTheOutcomeInsteadOfAS
             Screens().pauseOptions = std::make_unique<O2TTarget>(39, nullptr);
             screen = Screens().pauseOptions.get();
         }
-        Screens().memCardSelect = std::make_unique<M2MTarget>();
+        Screens().memCardSelect = std::make_unique<CardSelectorScreen>();
         Run(c.result);
         EXPECT_TRUE(Acknowledged());
         EXPECT_EQ(c.result == 38 ? static_cast<PausedScreen*>(Screens().cameraCapture.get())
@@ -273,7 +273,7 @@ TEST_F(InGameStateTest, ResumingLeavesAPlayersToolInPlaceAndSwitchesBothInATwoPl
 
 TEST_F(InGameStateTest, TheHandheldOpensItsApplicationOrClosesTheCardDialogFirst)
 {
-    Screens().memCardSelect = std::make_unique<M2MTarget>();
+    Screens().memCardSelect = std::make_unique<CardSelectorScreen>();
     Run(14);
     EXPECT_TRUE(Acknowledged());
     EXPECT_EQ(Screens().memCardSelect, nullptr);
@@ -302,7 +302,7 @@ TEST_F(InGameStateTest, QuittingClosesTheScreensAndRequestsTheQuit)
     gGameFlow.CreateHUD();
     Screens().pauseMenu = std::make_unique<PAZTarget>(nullptr);
     Screens().pauseOptions = std::make_unique<O2TTarget>(39, nullptr);
-    Screens().further = std::make_unique<M2MTarget>();
+    Screens().further = std::make_unique<INGTarget>();
     Run(InGameState::kQuit);
     EXPECT_TRUE(Acknowledged());
     EXPECT_EQ(gGameFlow.quitRequest, 1u);
