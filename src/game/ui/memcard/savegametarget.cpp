@@ -31,7 +31,7 @@ constexpr Dialog kSaveDialogs[] = {
     {SaveGameTarget::kDamaged, "ngc_ok_damaged_body", {"retry", "ngc_continue", nullptr}, 2, 0, false, false},
     {SaveGameTarget::kCorrupt, "ngc_ok_corrupt_body", {"retry", "ngc_continue", "ngc_format"}, 3, 0, false, false},
     {SaveGameTarget::kAskOverwrite, "ngc_yesno_overwrite_body", {"yes", "no", nullptr}, 2, 1, false, false},
-    {SaveGameTarget::kNoSpace, "ngc_ok_nospace_body", {"retry", "ngc_continue", nullptr}, 2, 0, false, false},
+    {SaveGameTarget::kCardFull, "ngc_ok_nospace_body", {"retry", "ngc_continue", nullptr}, 2, 0, false, false},
     {SaveGameTarget::kAskFormat, "ngc_yesno_format_body", {"yes", "no", nullptr}, 2, 1, false, false},
     {SaveGameTarget::kAskFormatErase, "ngc_yesno_formaterase_body", {"yes", "no", nullptr}, 2, 1, false, true},
     {SaveGameTarget::kAskCancelFormat, "ngc_yesno_cancelformat_body", {"yes", "no", nullptr}, 2, 0, false, true},
@@ -43,7 +43,7 @@ constexpr Dialog kSaveDialogs[] = {
     {SaveGameTarget::kCardRemoved, "ngc_ok_savegame_memcardremoved_body", {"retry", "cancel", nullptr}, 2, 0, true, false},
 };
 constexpr Dialog kBootDamaged = {SaveGameTarget::kDamaged, "ngc_ok_damaged_bootup_body", {"retry", "ngc_continue", nullptr}, 2, 0, false, false};
-constexpr Dialog kNoSpaceManage = {SaveGameTarget::kNoSpace, "ngc_ok_nospace_body", {"retry", "ngc_continue", "ngc_manage_memcard"}, 3, 0, false, false};
+constexpr Dialog kNoSpaceManage = {SaveGameTarget::kCardFull, "ngc_ok_nospace_body", {"retry", "ngc_continue", "ngc_manage_memcard"}, 3, 0, false, false};
 
 bool IsWatchedStep(s32 step)
 {
@@ -86,7 +86,7 @@ void SaveGameTarget::RaiseStep(s32 step)
     const Dialog* shown = nullptr;
     if (step == kDamaged && (mFlags & kBootDamagedBody))
         shown = &kBootDamaged;
-    else if (step == kNoSpace && (mFlags & kOfferManage))
+    else if (step == kCardFull && (mFlags & kOfferManage))
         shown = &kNoSpaceManage;
     else
         for (const Dialog& dialog : kSaveDialogs)
@@ -216,11 +216,11 @@ bool SaveGameTarget::RunChecks()
         return true;
     if (mFlags & kNoSpaceEnds) {
         UIDialogData::CloseDialog();
-        mStatus = kNoSpace;
+        mStatus = CardFlow::kNoSpace;
         mStep = kEnd;
         return false;
     }
-    return problem(kNoSpace);
+    return problem(kCardFull);
 }
 
 void SaveGameTarget::Format()
@@ -345,7 +345,7 @@ void SaveGameTarget::SaveStep()
             mAdvance = 1;
         } else {
             // A full card is explained as such; any other failure is the damaged-card dialog.
-            EnterStep(mSaveResult == kNoSpaceResult ? kNoSpace : kDamaged);
+            EnterStep(mSaveResult == kNoSpaceResult ? kCardFull : kDamaged);
         }
         return;
     }
@@ -390,7 +390,7 @@ void SaveGameTarget::OnSelection(s32 selection)
     switch (mStep) {
     case kWrongDevice:
     case kDamaged:
-    case kNoSpace:
+    case kCardFull:
     case kCorrupt:
     case kFormatFailed:
         if (selection == 0)
@@ -401,7 +401,7 @@ void SaveGameTarget::OnSelection(s32 selection)
             Cancel();
         else if (mStep == kCorrupt)
             mStep = kAskFormat;
-        else if (mStep == kNoSpace && (mFlags & kOfferManage))
+        else if (mStep == kCardFull && (mFlags & kOfferManage))
             ManageCard();
         break;
     case kAskOverwrite:

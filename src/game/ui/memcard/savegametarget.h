@@ -37,7 +37,7 @@ public:
         kDamaged = 3,
         kCorrupt = 4,
         kAskOverwrite = 7,
-        kNoSpace = 8,
+        kCardFull = 8,
         kAskFormat = 9,
         kAskFormatErase = 10,
         kAskCancelFormat = 11,

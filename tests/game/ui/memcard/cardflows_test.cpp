@@ -1,0 +1,391 @@
+// The two card flows through the flow-test harness, on the card substitute's slots and the real save-game
+// layer: loading's checks and their dialogs (wrong device, damaged or corrupt card, formatting, no save, a card
+// pulled and the other slot, a disc error), the silent and full card checks before a new game, saving's
+// dialogs (another encoding, a full card, the overwrite question) and the background save with what it holds
+// and gives back, its least time on screen, and managing the card by resetting into the console menu.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "card_screen_fixture.h"
+#include "e_application.h"
+#include "e_system.h"
+#include "io/e_cardwork.h"
+#include "jobs/loadjobs.h"
+#include "resource/e_resourceloader.h"
+#include "stubs/modes_gameflow_stub.h"
+#include "threads/e_backgroundworker.h"
+#include "sdk_vi.h"
+#include "threads/e_frameclock.h"
+#include "ui/memcard/loadgametarget.h"
+#include "ui/memcard/savegametarget.h"
+
+namespace cardflows_test {
+
+using namespace memcardtest;
+using Options = std::vector<std::u16string>;
+
+constexpr f32 kFrameSeconds = 1.0f / 30.0f;
+
+class CardFlowTest : public CardScreenFixture {
+protected:
+    void SetUp() override
+    {
+        CardScreenFixture::SetUp();
+        if (!gBackgroundWorker || !gBackgroundWorker->IsRunning()) {
+            mWorker = std::make_unique<EBackgroundWorker>();
+            ASSERT_EQ(mWorker->Start(), 1);
+        }
+        LoadJobDone.store(true);
+        SetBackgroundCardWork(0);
+        EFrameClock::sTotalTime = 0.0;
+        FreshCards();
+        UIDB::SetInt("MEM_source", 99);   // a selector without a first action owns the flows here
+        selector = std::make_unique<M2MTarget>();
+    }
+    void TearDown() override
+    {
+        cardFlow.reset();
+        selector.reset();
+        FreshCards();
+        if (mWorker) {
+            mWorker->Stop();
+            mWorker.reset();
+        }
+        if (gSystem)
+            gSystem->SetResetAllowed(1);
+        CardScreenFixture::TearDown();
+    }
+
+    // Both slots hold a blank formatted card of `sectors` sectors (the images of earlier tests are gone).
+    static void FreshCards(u32 sectors = 256)
+    {
+        for (s32 slot : {0, 1}) {
+            SubCardSetBusy(slot, 0);
+            SubCardSetBroken(slot, false);
+            SubCardSetDevice(slot, SubCardDevice::None);
+            std::remove(SubCardImagePath(slot).c_str());
+            SubCardSetBlankSectors(slot, sectors);
+            SubCardSetDevice(slot, SubCardDevice::MemoryCard);
+        }
+    }
+    // Takes the highlighted "no" of a yes-no question back to "yes".
+    void AnswerYes()
+    {
+        RunUntilDialog(G2DTarget::kShown);
+        Write("0G2D_DPAD_UP");
+        Write("0G2D_X_BUTTON");
+    }
+
+    LoadGameTarget& Load(s32 slot, u32 flags = M2MTarget::kLoadFlags)
+    {
+        selector->SetSelectedCard(slot);
+        auto flow = std::make_unique<LoadGameTarget>(*selector, slot, flags);
+        LoadGameTarget& made = *flow;
+        cardFlow = std::move(flow);
+        return made;
+    }
+    SaveGameTarget& Save(s32 slot, u32 flags)
+    {
+        selector->SetSelectedCard(slot);
+        auto flow = std::make_unique<SaveGameTarget>(*selector, slot, flags);
+        SaveGameTarget& made = *flow;
+        cardFlow = std::move(flow);
+        return made;
+    }
+    // One frame of the game: the engine clock moves on as the System's frame begin would move it.
+    void Frame()
+    {
+        EFrameClock::sTotalTime += kFrameSeconds;
+        flow.Frames(1);
+    }
+    s32 Status() { return cardFlow->GetStatus(); }
+    // Frames until the flow's dialog with options is on screen (its body answered), or the flow has ended
+    // (an empty text).
+    std::u16string Ask()
+    {
+        for (int i = 0; i < 600 && Status() == 0; ++i) {
+            Frame();
+            if (dialog->GetState() == G2DTarget::kShown && dynamic_cast<UIDialogData*>(cardFlow.get())->number_of_selections > 0)
+                return Text("0G2D_body_text");
+        }
+        return u"";
+    }
+    Options ShownOptions()
+    {
+        Options options;
+        const s32 count = dynamic_cast<UIDialogData*>(cardFlow.get())->number_of_selections;
+        for (const char* name : {"0G2D_sel0", "0G2D_sel1", "0G2D_sel2"})
+            if (s32(options.size()) < count)
+                options.push_back(Text(name));
+        return options;
+    }
+    s32 RunToEnd()
+    {
+        for (int i = 0; i < 600 && Status() == 0; ++i)
+            Frame();
+        return Status();
+    }
+    // Frames until the information box with this body is on screen.
+    bool RunUntilInfo(const char16_t* body)
+    {
+        for (int i = 0; i < 300 && Status() == 0; ++i) {
+            Frame();
+            const s32 state = dialog->GetState();
+            if (state >= G2DTarget::kLoading && state <= G2DTarget::kShown && Text("0G2D_body_text") == body)
+                return true;
+        }
+        return false;
+    }
+
+    std::unique_ptr<CardFlow>          cardFlow;
+    std::unique_ptr<EBackgroundWorker> mWorker;
+};
+
+// ---- Loading -----------------------------------------------------------------------------------------------
+
+TEST_F(CardFlowTest, LoadingFromAnotherDeviceExplainsItAndCancelEndsWithStatusSix)
+{
+    Cards(SubCardDevice::OtherDevice, SubCardDevice::MemoryCard);
+    Load(0);
+    EXPECT_EQ(Ask(), u"ngc_ok_wrongdevice_body");
+    EXPECT_EQ(ShownOptions(), (Options{u"Retry", u"Cancel"}));
+    Answer(1);
+    EXPECT_EQ(RunToEnd(), CardFlow::kCancelled);
+}
+
+TEST_F(CardFlowTest, LoadingACardWithoutASaveSaysSoAndOkEndsWithStatusSix)
+{
+    LoadGameTarget& load = Load(1);
+    EXPECT_EQ(UIDB::GetInt("SelectedMemoryCard"), 1);
+    EXPECT_TRUE(RunUntilInfo(u"ngc_info_checkingdata_body")) << "the checks run under the checking message";
+    EXPECT_EQ(Ask(), u"ngc_ok_nosavedgame_body");
+    EXPECT_EQ(ShownOptions(), (Options{u"ok"}));
+    EXPECT_EQ(load.GetStep(), LoadGameTarget::kNoSave);
+    Answer(0);
+    EXPECT_EQ(RunToEnd(), CardFlow::kCancelled);
+}
+
+TEST_F(CardFlowTest, ABrokenCardIsFormattedAfterTwoYesesWithResetsHeldOffMeanwhile)
+{
+    ASSERT_NE(gSystem, nullptr);
+    SubCardSetBroken(0, true);
+    Load(0);
+    EXPECT_EQ(Ask(), u"ngc_ok_corrupt_body");
+    EXPECT_EQ(ShownOptions(), (Options{u"Retry", u"ngc_format", u"Cancel"}));
+    Answer(1);
+    EXPECT_EQ(Ask(), u"ngc_yesno_format_body");
+    EXPECT_EQ(dialog->GetPreselection(), 1) << "\"no\" highlighted";
+    AnswerYes();
+    EXPECT_EQ(Ask(), u"ngc_yesno_formaterase_body");
+    AnswerYes();
+    ASSERT_TRUE(RunUntilInfo(u"ngc_info_formatting_body"));
+    EXPECT_EQ(gSystem->GetResetAllowed(), 0u) << "no reset while the card is formatted";
+    EXPECT_EQ(Ask(), u"ngc_ok_goodformat_body");
+    EXPECT_EQ(gSystem->GetResetAllowed(), 1u);
+    Answer(0);
+    EXPECT_EQ(Ask(), u"ngc_ok_nosavedgame_body") << "\"ok\" checks the formatted card again";
+}
+
+TEST_F(CardFlowTest, ACardPulledDuringADialogIsExplainedAndRetryGoesOnInTheOtherSlot)
+{
+    LoadGameTarget& load = Load(0);
+    EXPECT_EQ(Ask(), u"ngc_ok_nosavedgame_body");
+    Cards(SubCardDevice::None, SubCardDevice::MemoryCard);
+    EXPECT_EQ(Ask(), u"ngc_ok_loadgame_memcardremoved_body");
+    EXPECT_EQ(ShownOptions(), (Options{u"Retry", u"Cancel"}));
+    Answer(0);
+    EXPECT_EQ(Ask(), u"ngc_ok_nosavedgame_body") << "checked in slot 1";
+    EXPECT_EQ(load.GetSlot(), 1);
+    EXPECT_EQ(selector->GetSelectedCard(), 1);
+    EXPECT_EQ(UIDB::GetInt("SelectedMemoryCard"), 1);
+}
+
+TEST_F(CardFlowTest, RetryAfterRemovalWithNoCardAnywhereEndsWithStatusEight)
+{
+    Load(0);
+    EXPECT_EQ(Ask(), u"ngc_ok_nosavedgame_body");
+    Cards(SubCardDevice::None, SubCardDevice::None);
+    EXPECT_EQ(Ask(), u"ngc_ok_loadgame_memcardremoved_body");
+    Answer(0);
+    EXPECT_EQ(RunToEnd(), CardFlow::kCardLostTwice);
+}
+
+TEST_F(CardFlowTest, ADiscErrorDuringADialogChecksEverythingAgain)
+{
+    LoadGameTarget& load = Load(0);
+    EXPECT_EQ(Ask(), u"ngc_ok_nosavedgame_body");
+    EApplication::sDiscErrorScreens.fetch_add(1);
+    EXPECT_TRUE(RunUntilInfo(u"ngc_info_checkingdata_body"));
+    EXPECT_EQ(Ask(), u"ngc_ok_nosavedgame_body");
+    EXPECT_EQ(load.GetStatus(), CardFlow::kRunning);
+}
+
+TEST_F(CardFlowTest, TheRecordSizeWordFollowsTheSelectedSlot)
+{
+    Save(1, 0);
+    EXPECT_EQ(UIDB::GetInt("MemoryCardRecordSize"), 2);
+    cardFlow.reset();
+    selector->SetSelectedCard(-1);
+    cardFlow = std::make_unique<SaveGameTarget>(*selector, 1, 0);
+    EXPECT_EQ(UIDB::GetInt("MemoryCardRecordSize"), -1);
+    cardFlow.reset();
+    UIDB::SetInt("MemoryCardRecordSize", 7);
+    cardFlow = std::make_unique<LoadGameTarget>(*selector, 1, 19);
+    EXPECT_EQ(UIDB::GetInt("MemoryCardRecordSize"), -1);
+}
+
+// ---- Checking a card before a new game ------------------------------------------------------------------
+
+TEST_F(CardFlowTest, TheSilentAndFullChecksEndWithoutAQuestion)
+{
+    struct Case {
+        const char*   name;
+        SubCardDevice device;
+        u32           flags;
+        s32           status;
+    };
+    for (const Case& c : {Case{"empty slot, silent", SubCardDevice::None, 250, CardFlow::kNoCardAtStart},
+                          Case{"another device, silent", SubCardDevice::OtherDevice, 250, CardFlow::kEndedWithoutResult},
+                          Case{"blank card, silent", SubCardDevice::MemoryCard, 250, CardFlow::kDone},
+                          Case{"blank card, full check", SubCardDevice::MemoryCard, 406, CardFlow::kDone}}) {
+        Cards(c.device, SubCardDevice::MemoryCard);
+        SubCardClearCallLog();
+        Save(0, c.flags);
+        EXPECT_EQ(Ask(), u"") << c.name << ": no question";
+        EXPECT_EQ(Status(), c.status) << c.name;
+        for (const SubCardCall& call : SubCardCallLog())
+            EXPECT_TRUE(call.function != "CARDWrite" && call.function != "CARDCreate") << c.name << ": nothing written";
+        cardFlow.reset();
+        flow.Frames(10);
+    }
+}
+
+TEST_F(CardFlowTest, AFullCardEndsTheSilentCheckAndOffersManagingInTheFullOne)
+{
+    FreshCards(64);   // cards too small for the save
+    Save(0, 250);
+    EXPECT_EQ(Ask(), u"");
+    EXPECT_EQ(Status(), CardFlow::kNoSpace);
+    cardFlow.reset();
+    flow.Frames(10);
+
+    Save(0, 406);
+    EXPECT_EQ(Ask(), u"ngc_ok_nospace_body");
+    EXPECT_EQ(ShownOptions(), (Options{u"Retry", u"Continue", u"ngc_manage_memcard"}));
+}
+
+// ---- Saving ----------------------------------------------------------------------------------------------------
+
+TEST_F(CardFlowTest, SavingOntoAFullCardOffersRetryAndGoingOnWithoutSaving)
+{
+    FreshCards(64);
+    Save(1, 0);
+    EXPECT_EQ(Ask(), u"ngc_ok_nospace_body");
+    EXPECT_EQ(ShownOptions(), (Options{u"Retry", u"Continue"}));
+    Answer(1);
+    EXPECT_EQ(RunToEnd(), CardFlow::kGoOnWithoutSaving);
+}
+
+TEST_F(CardFlowTest, SavingOntoACardOfAnotherEncodingOffersFormatting)
+{
+    Cards(SubCardDevice::None, SubCardDevice::MemoryCard);
+    ASSERT_TRUE(SubCardSetEncoding(0, 1));
+    Cards(SubCardDevice::MemoryCard, SubCardDevice::MemoryCard);
+    Save(0, 0);
+    EXPECT_EQ(Ask(), u"ngc_ok_corrupt_body");
+    EXPECT_EQ(ShownOptions(), (Options{u"Retry", u"Continue", u"ngc_format"}));
+    Answer(2);
+    EXPECT_EQ(Ask(), u"ngc_yesno_format_body");
+}
+
+TEST_F(CardFlowTest, SavingFromAnotherDeviceAsksAndASilentCheckDoesNot)
+{
+    Cards(SubCardDevice::MemoryCard, SubCardDevice::OtherDevice);
+    Save(1, 0);
+    EXPECT_EQ(Ask(), u"ngc_ok_wrongdevice_body");
+    EXPECT_EQ(ShownOptions(), (Options{u"Retry", u"Continue"}));
+    Answer(0, true);
+    EXPECT_EQ(RunToEnd(), CardFlow::kEndedWithoutResult);
+}
+
+TEST_F(CardFlowTest, RetryAfterRemovalWithFlag128EndsWithStatusEight)
+{
+    Save(0, 406 & ~2u);   // a full check that goes on to the saving message
+    ASSERT_TRUE(RunUntilInfo(u"ngc_info_checkingdata_body"));
+    Cards(SubCardDevice::None, SubCardDevice::MemoryCard);
+    EXPECT_EQ(Ask(), u"ngc_ok_savegame_memcardremoved_body");
+    Answer(0);
+    EXPECT_EQ(RunToEnd(), CardFlow::kCardLostTwice);
+}
+
+// A save whose write fails (no neighbourhood to write): the background steps hold the game and give it back,
+// the message stays 3 s, and the failure is the damaged-card dialog.
+TEST_F(CardFlowTest, TheBackgroundSaveHoldsTheGameWhileItRunsAndGivesItBack)
+{
+    ASSERT_NE(gResourceLoader, nullptr);
+    gResourceLoader->SetClientWord(5);
+    gGameFlow.lotView = 3;
+    EController* controller = EPlayerPorts::GetController(0);
+    ASSERT_NE(controller, nullptr);
+    const s32 layers = controller->GetFocusStack().top;
+    SaveGameTarget& save = Save(0, 0);
+    ASSERT_TRUE(RunUntilInfo(u"ngc_info_savingdata_body"));
+    bool sawWork = false, sawGrab = false;
+    f64 workEnded = -1.0;
+    for (int i = 0; i < 400 && Status() == 0 &&
+                    (save.GetStep() == SaveGameTarget::kAboutToSave || save.GetStep() == SaveGameTarget::kSaving);
+         ++i) {
+        if (save.GetSaveStep() >= 3 && save.GetSaveStep() < 10) {
+            EXPECT_EQ(gGameFlow.lotView, 0u);
+        }
+        if (save.GetSaveStep() >= 4 && save.GetSaveStep() <= 9) {
+            sawGrab = true;
+            EXPECT_EQ(gResourceLoader->GetClientWord(), 0u);
+            const EFocusStack& focus = controller->GetFocusStack();
+            EXPECT_EQ(focus.top, layers + 1);
+            EXPECT_EQ(focus.layers[focus.top].priority, 100u) << "the grab is the top layer";
+        }
+        if (IsBackgroundCardWork())
+            sawWork = true;
+        else if (sawWork && workEnded < 0.0)
+            workEnded = EFrameClock::sTotalTime;
+        Frame();
+    }
+    EXPECT_TRUE(sawGrab);
+    EXPECT_FALSE(IsBackgroundCardWork());
+    EXPECT_GE(EFrameClock::sTotalTime, SaveGameTarget::kLeastSavingSeconds) << "the message stayed 3 s";
+    EXPECT_EQ(Ask(), u"ngc_ok_damaged_body") << "a write that failed with the card present";
+    EXPECT_EQ(gGameFlow.lotView, 3u);
+    EXPECT_EQ(gResourceLoader->GetClientWord(), 5u);
+    EXPECT_EQ(controller->GetFocusStack().top, layers);
+    EXPECT_EQ(save.GetInputGrab(), 0u);
+    gGameFlow.lotView = 0;
+    gResourceLoader->SetClientWord(0);
+}
+
+using CardFlowDeathTest = CardFlowTest;
+
+TEST_F(CardFlowDeathTest, ManagingTheCardResetsIntoTheConsoleMenu)
+{
+    FreshCards(64);
+    Save(0, 406);
+    ASSERT_EQ(Ask(), u"ngc_ok_nospace_body");
+    RunUntilDialog(G2DTarget::kShown);
+    Write("0G2D_DPAD_DOWN");
+    Write("0G2D_DPAD_DOWN");
+    EXPECT_EXIT(
+        {
+            VIInit();
+            Write("0G2D_X_BUTTON");
+            for (int i = 0; i < 100; ++i)
+                Frame();
+            std::exit(3);
+        },
+        testing::ExitedWithCode(0), "OSResetSystem: hot reset \\(kind 1\\), code 0, to the console menu");
+}
+
+} // namespace cardflows_test
