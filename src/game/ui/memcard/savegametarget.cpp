@@ -278,9 +278,10 @@ void SaveGameTarget::SaveStep()
         EPlayerRumble& rumble = PlayRegistry().GetRumble();
         if (rumble.IsInitialised())
             rumble.StopAll();
-        if (!(mFlags & kFromCak)) {
-            if (gWorldManager)
-                gWorldManager->PrepareForSave();
+        // The current house is stored only with a world to store: without one the neighbourhood would
+        // empty the house in memory and write nothing in its place.
+        if (!(mFlags & kFromCak) && gWorldManager) {
+            gWorldManager->PrepareForSave();
             if (gWorldGlobals)
                 gWorldGlobals->ApplyPendingFunds();
             if (gNeighborhood && gNghResFile)

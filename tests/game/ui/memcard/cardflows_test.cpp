@@ -10,11 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "../../support/ngh_test_support.h"
 #include "card_screen_fixture.h"
 #include "e_application.h"
 #include "e_system.h"
 #include "io/e_cardwork.h"
+#include "heap_test_support.h"
 #include "jobs/loadjobs.h"
+#include "registry/savegame.h"
+#include "registry/settingsblock.h"
+#include "simulator/core/nghresfile.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/world/neighborhood.h"
 #include "resource/e_resourceloader.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "threads/e_backgroundworker.h"
@@ -386,6 +393,137 @@ TEST_F(CardFlowDeathTest, ManagingTheCardResetsIntoTheConsoleMenu)
             std::exit(3);
         },
         testing::ExitedWithCode(0), "OSResetSystem: hot reset \\(kind 1\\), code 0, to the console menu");
+}
+
+
+// ---- Saving and loading a game ----------------------------------------------------------------------------
+
+// A game in memory: the neighbourhood file object with its save cache, a neighbourhood with a family, and the
+// current settings, as the save-game layer finds them in a running game.
+class CardGameTest : public CardFlowTest {
+protected:
+    void SetUp() override
+    {
+        CardFlowTest::SetUp();
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 10u << 20);
+        NghResFile::ResetPart1Checksums();
+        gNghResFile = &file;
+        gNeighborhood = &neighborhood;
+        SettingsBlock::SetCurrent(&settings);
+        ASSERT_EQ(SaveGame::InstallUserDataHandlers(file), 1);
+        neighborhood.SetName(u"Saved town");
+        // What part 0 of every save holds: the type attributes and each house's globals and house record.
+        database = ObjectDatabase::Create();
+        gObjectDatabase = database;
+        for (u32 h = 1; h <= 16; ++h) {
+            file.SetCurrentHouse(h);
+            nghtest::AddChunks(file, {{nghtest::Tag("SIMI"), 1, nghtest::Pattern(64, u8(h))},
+                                      {nghtest::Tag("HOUS"), 1, nghtest::Pattern(32, u8(h))},
+                                      {nghtest::Tag("Arry"), 11, nghtest::Pattern(40, u8(h))},
+                                      {nghtest::Tag("objt"), 0, nghtest::Pattern(16, u8(h))},
+                                      {nghtest::Tag("ObjM"), 1, nghtest::Pattern(60, u8(h))},
+                                      {nghtest::Tag("DUMP"), 1, nghtest::Pattern(8, u8(h))}});
+        }
+        file.SetCurrentHouse(1);
+    }
+    void TearDown() override
+    {
+        cardFlow.reset();
+        SettingsBlock::SetCurrent(nullptr);
+        gNeighborhood = nullptr;
+        gNghResFile = nullptr;
+        gObjectDatabase = nullptr;
+        ObjectDatabase::Destroy(database);
+        CardFlowTest::TearDown();
+    }
+    // Runs the save flow on the slot to its end, answering "yes" to an overwrite question.
+    s32 SaveTo(s32 slot)
+    {
+        Save(slot, 0);
+        for (int i = 0; i < 600 && Status() == 0; ++i) {
+            Frame();
+            if (dialog->GetState() == G2DTarget::kShown && Text("0G2D_body_text") == u"ngc_yesno_overwrite_body")
+                AnswerYes();
+        }
+        return Status();
+    }
+
+    ObjectDatabase* database = nullptr;
+    NghResFile      file;
+    Neighborhood    neighborhood;
+    SettingsBlock   settings;
+};
+
+TEST_F(CardGameTest, AGameSavedToTheCardIsLoadedBackWithTheInputGrabbedWhileTheJobRuns)
+{
+    settings.SetEffectsVolume(2);
+    UIDB::SetInt("SelectedMemoryCard", 0);
+    ASSERT_EQ(SaveTo(1), CardFlow::kDone);
+    EXPECT_EQ(UIDB::GetInt("SelectedMemoryCard"), 1) << "the slot saved to";
+    EXPECT_FALSE(IsBackgroundCardWork());
+    u32 exists = 0;
+    EXPECT_EQ(SaveGame::SaveFileExists(1, &exists), 1);
+    EXPECT_EQ(exists, 1u);
+
+    settings.SetEffectsVolume(7);
+    gResourceLoader->SetClientWord(5);
+    EController* controller = EPlayerPorts::GetController(0);
+    ASSERT_NE(controller, nullptr);
+    const s32 layers = controller->GetFocusStack().top;
+    LoadGameTarget& load = Load(1);
+    EXPECT_EQ(Ask(), u"ngc_yesno_loadgame_confirm_memcard_body");
+    EXPECT_EQ(ShownOptions(), (Options{u"Yes", u"No"}));
+    Write("0G2D_X_BUTTON");
+    bool sawJob = false;
+    for (int i = 0; i < 600 && Status() == 0; ++i) {
+        if (load.GetStep() == LoadGameTarget::kLoading && load.GetBackgroundStep() == 1) {
+            sawJob = true;
+            EXPECT_EQ(gResourceLoader->GetClientWord(), 0u);
+            const EFocusStack& focus = controller->GetFocusStack();
+            EXPECT_EQ(focus.top, layers + 1);
+            EXPECT_EQ(focus.layers[focus.top].priority, 100u);
+        }
+        Frame();
+    }
+    EXPECT_TRUE(sawJob);
+    EXPECT_EQ(Status(), CardFlow::kDone);
+    EXPECT_FALSE(IsBackgroundCardWork());
+    EXPECT_EQ(controller->GetFocusStack().top, layers) << "the grab popped";
+    EXPECT_EQ(gResourceLoader->GetClientWord(), 5u) << "the prefetch word restored";
+    EXPECT_EQ(settings.GetEffectsVolume(), 2) << "the card's settings";
+    gResourceLoader->SetClientWord(0);
+}
+
+TEST_F(CardGameTest, OverwritingAsksWithNoHighlightedAndNoEndsWithoutSaving)
+{
+    ASSERT_EQ(SaveGame::CheckCard(0), 1);
+    ASSERT_EQ(SaveGame::SaveAll(0, 1, 0), 1);
+    SubCardClearCallLog();
+    Save(0, 0);
+    EXPECT_EQ(Ask(), u"ngc_yesno_overwrite_body");
+    EXPECT_EQ(ShownOptions(), (Options{u"Yes", u"No"}));
+    EXPECT_EQ(dialog->GetPreselection(), 1);
+    Answer(0);
+    EXPECT_EQ(RunToEnd(), CardFlow::kEndedWithoutResult);
+    for (const SubCardCall& call : SubCardCallLog())
+        EXPECT_NE(call.function, "CARDWrite") << "nothing written";
+}
+
+TEST_F(CardGameTest, ACardPulledAsTheSaveStartsEndsInTheSaveFailedDialogAfterThreeSeconds)
+{
+    gGameFlow.lotView = 4;
+    SaveGameTarget& save = Save(0, 0);
+    for (int i = 0; i < 600 && save.GetSaveStep() != 5; ++i)
+        Frame();
+    ASSERT_EQ(save.GetSaveStep(), 5);
+    Cards(SubCardDevice::None, SubCardDevice::MemoryCard);
+    EXPECT_EQ(Ask(), u"ngc_ok_savefailed_body");
+    EXPECT_GE(EFrameClock::sTotalTime, SaveGameTarget::kLeastSavingSeconds);
+    EXPECT_EQ(ShownOptions(), (Options{u"ok"}));
+    EXPECT_EQ(gGameFlow.lotView, 4u) << "given back before the message";
+    Answer(0);
+    EXPECT_EQ(RunToEnd(), CardFlow::kEndedWithoutResult);
+    gGameFlow.lotView = 0;
 }
 
 } // namespace cardflows_test
