@@ -526,4 +526,84 @@ TEST_F(CardGameTest, ACardPulledAsTheSaveStartsEndsInTheSaveFailedDialogAfterThr
     gGameFlow.lotView = 0;
 }
 
+// The sample disc's card-selector and dialog movies in the harness, with the game's own buttons (A and B are
+// the game's actions 5 and 6, the movies' select and cancel keys): the player saves from the save list over
+// the save already on the card, and the selector hands back once the save flow is done.
+EControllerAction gGameActions[] = {
+    {5, kButtonA}, {6, kButtonB}, {1, kButtonPadUp}, {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight},
+};
+
+class CardMovieTest : public CardGameTest {
+protected:
+    void SetUp() override
+    {
+        actions = gGameActions;
+        actionCount = sizeof gGameActions / sizeof gGameActions[0];
+        CardGameTest::SetUp();
+        selector.reset();   // the test opens the selector with the sample disc's movies
+        flow.Frames(4);
+        flow.UseDouble("");
+        std::string problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_g2d", &problem)) << problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_m2m", &problem)) << problem;
+    }
+    // One press of the pad, then frames, noting every step and save step the selector's save flow takes.
+    void PressAndWait(u16 button, u32 frames = 4)
+    {
+        uiflow::Harness::Pad(0, button);
+        Frames(1);
+        uiflow::Harness::Pad(0, 0);
+        Frames(frames + 1);
+    }
+    void Frames(u32 count)
+    {
+        for (u32 i = 0; i < count; ++i) {
+            Frame();
+            auto* save = dynamic_cast<SaveGameTarget*>(selector ? selector->GetFlow() : nullptr);
+            if (save && save->GetStatus() == CardFlow::kRunning) {
+                if (steps.empty() || steps.back() != save->GetStep())
+                    steps.push_back(save->GetStep());
+                if (save->GetStep() == SaveGameTarget::kSaving &&
+                    (saveSteps.empty() || saveSteps.back() != save->GetSaveStep()))
+                    saveSteps.push_back(save->GetSaveStep());
+            }
+        }
+    }
+    std::vector<s32> steps, saveSteps;
+};
+
+TEST_F(CardMovieTest, TheSaveListIsSavedFromWithThePadOverTheSaveOnTheCard)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    ASSERT_EQ(SaveGame::CheckCard(0), 1);
+    ASSERT_EQ(SaveGame::SaveAll(0, 1, 0), 1);
+    Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
+    UIDB::SetInt("MEM_source", M2MTarget::kFromOptions);
+    selector = std::make_unique<M2MTarget>();
+    for (int i = 0; i < 90 && !(selector->IsLoaded() && selector->IsListReady()); ++i)
+        Frames(1);
+    ASSERT_TRUE(selector->IsListReady()) << "the selector's movie did not load";
+    Frames(4);
+    Flows();
+    PressAndWait(PAD_BUTTON_A);
+    ASSERT_NE(dynamic_cast<const SaveGameTarget*>(selector->GetFlow()), nullptr) << "the save flow on slot 0 " << selector->GetSelectedCard() << " mode " << selector->GetMode() << " step " << selector->GetStep() << " cursor " << selector->GetCursor();
+    for (int i = 0; i < 200 && !(dialog->GetState() == G2DTarget::kShown &&
+                                 Text("0G2D_body_text") == u"ngc_yesno_overwrite_body");
+         ++i)
+        Frames(1);
+    ASSERT_EQ(Text("0G2D_body_text"), u"ngc_yesno_overwrite_body");
+    PressAndWait(PAD_BUTTON_UP);
+    PressAndWait(PAD_BUTTON_A);
+    for (int i = 0; i < 400 && selector->GetMode() != M2MTarget::kWaitForClose; ++i)
+        Frames(1);
+    EXPECT_EQ(steps, (std::vector<s32>{0, 1, 7, 18, 19}));
+    EXPECT_EQ(saveSteps, (std::vector<s32>{0, 3, 4, 5, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(selector->GetFlow(), nullptr) << "the selector deleted the finished flow";
+    EXPECT_EQ(Flows(), std::vector<s32>{39}) << "PAUSE_SUBMENU_GAME";
+    EXPECT_EQ(UIDB::GetInt("MEM_result"), 1);
+    EXPECT_EQ(UIDB::GetInt("MEM_destination"), M2MTarget::kToPauseSubmenu);
+    EXPECT_EQ(UIDB::GetInt("SelectedMemoryCard"), 0);
+}
+
 } // namespace cardflows_test
