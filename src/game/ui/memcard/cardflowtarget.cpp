@@ -41,6 +41,22 @@ CardFlowTarget::~CardFlowTarget()
         screen->Forget(this);
 }
 
+void CardFlowTarget::EnterStep(s32 step)
+{
+    mStep = step;
+    RaiseStep(step);
+}
+
+void CardFlowTarget::Cancel(s32 endStep)
+{
+    if (mFlags & kCancelEnds) {
+        mAdvance = 0;
+        mStatus = CardFlow::kCancelled;
+    } else {
+        mStep = endStep;
+    }
+}
+
 bool CardFlowTarget::DialogScreenBusy()
 {
     const G2DTarget* box = G2DTarget::Get();

@@ -26,6 +26,8 @@ class M2MTarget;
 
 class CardFlowTarget : public UITarget, public UIDialogData, public CardFlow {
 public:
+    static constexpr u32 kCancelEnds = 16;   // creation flag of both flows: every cancel ends with status 6
+
     s32 GetStatus() override { return mStatus; }
     s32 GetStep() const { return mStep; }
     s32 GetSlot() const { return mSlot; }
@@ -50,6 +52,12 @@ protected:
 
     CardFlowTarget(const char* name, M2MTarget& selector, s32 slot, u32 flags);
     ~CardFlowTarget() override;
+
+    virtual void RaiseStep(s32 step) = 0;   // the step's dialog
+    void EnterStep(s32 step);               // step := step and its dialog
+    // Cancelling: with flag 16 the flow ends with status 6 (nothing more acted on), else it goes to its end
+    // step.
+    void Cancel(s32 endStep);
 
     // Nothing may happen while the generic dialog screen is between its idle and shown states.
     static bool DialogScreenBusy();

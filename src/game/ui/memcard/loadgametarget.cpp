@@ -90,12 +90,6 @@ void LoadGameTarget::RaiseStep(s32 step)
         AllowReset(0);
 }
 
-void LoadGameTarget::EnterStep(s32 step)
-{
-    mStep = step;
-    RaiseStep(step);
-}
-
 void LoadGameTarget::CardGone()
 {
     UIDialogData::CloseDialog();
@@ -274,16 +268,6 @@ void LoadGameTarget::LoadJob(uintptr_t argument)
     LoadJobs::FinishJob();
 }
 
-void LoadGameTarget::Cancel()
-{
-    if (mFlags & kCancelEnds) {
-        mAdvance = 0;
-        mStatus = CardFlow::kCancelled;
-    } else {
-        mStep = kEnd;
-    }
-}
-
 void LoadGameTarget::OnSelection(s32 selection)
 {
     mAdvance = 1;
@@ -307,7 +291,7 @@ void LoadGameTarget::OnSelection(s32 selection)
         else if (selection == (twoChoices ? 1 : 2))
             EnterStep(kDeleting);
         else if (twoChoices)
-            Cancel();
+            Cancel(kEnd);
         else
             mStatus = kGoOnWithoutLoading;
         break;
@@ -321,7 +305,7 @@ void LoadGameTarget::OnSelection(s32 selection)
         else if (!twoChoices && selection == 1)
             mStatus = kGoOnWithoutLoading;
         else
-            Cancel();
+            Cancel(kEnd);
         break;
     case kCorrupt:
         if (selection == 0)
@@ -329,7 +313,7 @@ void LoadGameTarget::OnSelection(s32 selection)
         else if (cancelled)
             mStep = kEnd;
         else if (twoChoices && selection == 2)
-            Cancel();
+            Cancel(kEnd);
         else if (!twoChoices && selection == 1)
             mStatus = kGoOnWithoutLoading;
         // else: "format", acted on by the next update
@@ -341,7 +325,7 @@ void LoadGameTarget::OnSelection(s32 selection)
         break;
     case kAskCancelFormat:
         if (selection == 0)
-            Cancel();
+            Cancel(kEnd);
         else
             mStep = kCorrupt;
         break;

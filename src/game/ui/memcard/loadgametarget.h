@@ -20,7 +20,6 @@ public:
     static constexpr u32 kSecondRead = 2;           // no neighbourhood in memory after the load: read it again
     static constexpr u32 kSkipCardRead = 4;
     static constexpr u32 kCheckSettings = 8;        // the checks also load the settings file
-    static constexpr u32 kCancelEnds = 16;          // "cancel" ends with status 6
 
     enum Step : s32 {
         kRestart = -1,
@@ -59,12 +58,10 @@ public:
 
 private:
     static void LoadJob(uintptr_t self);
-    void RaiseStep(s32 step);
-    void EnterStep(s32 step);     // step := step and its dialog
+    void RaiseStep(s32 step) override;
     void RunChecks();
     void Format();
     void BackgroundStep();
-    void Cancel();
     void CardGone();              // a query found no card: the dialog closed, step 6
 
     u32 mDiscErrors = 0;

@@ -99,12 +99,6 @@ void SaveGameTarget::RaiseStep(s32 step)
         AllowReset(0);
 }
 
-void SaveGameTarget::EnterStep(s32 step)
-{
-    mStep = step;
-    RaiseStep(step);
-}
-
 void SaveGameTarget::Update()
 {
     if (mStatus != kRunning || DialogScreenBusy())
@@ -360,16 +354,6 @@ void SaveGameTarget::SaveJob(uintptr_t argument)
     LoadJobs::FinishJob();
 }
 
-void SaveGameTarget::Cancel()
-{
-    if (mFlags & kCancelEnds) {
-        mAdvance = 0;
-        mStatus = CardFlow::kCancelled;
-    } else {
-        mStep = kEnd;
-    }
-}
-
 void SaveGameTarget::ManageCard()
 {
     // The console's own card manager: the game resets into the console menu.
@@ -399,7 +383,7 @@ void SaveGameTarget::OnSelection(s32 selection)
         else if (selection == 1)
             mStatus = kGoOnWithoutSaving;
         else if (cancelled)
-            Cancel();
+            Cancel(kEnd);
         else if (mStep == kCorrupt)
             mStep = kAskFormat;
         else if (mStep == kCardFull && (mFlags & kOfferManage))
@@ -409,20 +393,20 @@ void SaveGameTarget::OnSelection(s32 selection)
         if (selection == 0)
             mStep = kAboutToSave;
         else
-            Cancel();
+            Cancel(kEnd);
         break;
     case kAskFormat: mStep = selection == 0 ? kAskFormatErase : kAskCancelFormat; break;
     case kAskFormatErase: mStep = selection == 0 ? kFormatting : kAskCancelFormat; break;
     case kAskCancelFormat:
         if (selection == 0)
-            Cancel();
+            Cancel(kEnd);
         else
             mStep = kAskFormat;
         break;
     case kFormatDone: mStep = kChecking; break;
     case kCardRemoved:
         if (selection != 0) {
-            Cancel();
+            Cancel(kEnd);
         } else if (mFlags & kRetryAfterRemovalEnds) {
             mAdvance = 0;
             mStatus = kCardLostTwice;

@@ -21,7 +21,6 @@ public:
     static constexpr u32 kCheckOnly = 2;            // reaching the save ends with status 1
     static constexpr u32 kOfferManage = 4;          // the no-space dialog offers managing the card
     static constexpr u32 kCardRequired = 8;         // no card at the start: status 5
-    static constexpr u32 kCancelEnds = 16;          // every cancel ends with status 6
     static constexpr u32 kNoSpaceEnds = 32;         // no space: status 7
     static constexpr u32 kSilent = 64;              // problems end without a dialog (status 2)
     static constexpr u32 kRetryAfterRemovalEnds = 128;
@@ -65,8 +64,7 @@ public:
 
 private:
     static void SaveJob(uintptr_t self);
-    void RaiseStep(s32 step);
-    void EnterStep(s32 step);
+    void RaiseStep(s32 step) override;
     bool RunChecks();             // true when they pass
     void SilentEnd();
     void CardGone();
@@ -74,7 +72,6 @@ private:
     void SaveStep();
     void RestoreGame();           // the simulation, the lot-view word and the clear colour as before the save
     void SetClearSwitch(u32 on);
-    void Cancel();
     [[noreturn]] void ManageCard();
 
     s32  mSaveStep = 0;

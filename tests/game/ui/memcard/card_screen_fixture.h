@@ -41,6 +41,12 @@ inline EControllerAction gActions[] = {
     {5, kButtonA}, {6, kButtonB},
 };
 
+// The game's own buttons for the movies' keys: A and B as the game's action table has them (actions 5 and 6:
+// the movie's keys 120 and 116, which the movies read as select and cancel), and the pad's directions.
+inline EControllerAction gGameActions[] = {
+    {5, kButtonA}, {6, kButtonB}, {1, kButtonPadUp}, {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight},
+};
+
 // Every key of the card screens' table: the selector's with the texts its tests read, the card flows' as
 // themselves.
 inline std::vector<std::pair<std::string, std::u16string>> MemCardTexts()

@@ -529,9 +529,6 @@ TEST_F(CardGameTest, ACardPulledAsTheSaveStartsEndsInTheSaveFailedDialogAfterThr
 // The sample disc's card-selector and dialog movies in the harness, with the game's own buttons (A and B are
 // the game's actions 5 and 6, the movies' select and cancel keys): the player saves from the save list over
 // the save already on the card, and the selector hands back once the save flow is done.
-EControllerAction gGameActions[] = {
-    {5, kButtonA}, {6, kButtonB}, {1, kButtonPadUp}, {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight},
-};
 
 class CardMovieTest : public CardGameTest {
 protected:

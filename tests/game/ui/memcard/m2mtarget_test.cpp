@@ -457,12 +457,6 @@ TEST_F(M2MTest, DeletingTheSelectorWithItsQuestionUpLeavesTheBoxNothingOfIt)
 
 namespace m2mtarget_test {
 
-// The game's own buttons for the movies' keys: A and B as the game's action table has them (actions 5 and 6:
-// the movie's keys 120 and 116, which the movies read as select and cancel), and the pad's directions.
-EControllerAction gGameActions[] = {
-    {5, kButtonA}, {6, kButtonB}, {1, kButtonPadUp}, {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight},
-};
-
 // The sample disc's own movies in the harness: the root movie loads the card selector's movie (q7x_m2m.txt)
 // when the selector opens screen 48, and the pad's presses reach the selector only through its key writes.
 class M2MMovieTest : public M2MTest {
