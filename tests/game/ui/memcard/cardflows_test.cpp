@@ -15,17 +15,22 @@
 #include "e_application.h"
 #include "e_system.h"
 #include "io/e_cardwork.h"
+#include "io/e_memorycard.h"
 #include "heap_test_support.h"
 #include "jobs/loadjobs.h"
 #include "registry/savegame.h"
 #include "registry/settingsblock.h"
+#include "simulator/core/nghlayout.h"
 #include "simulator/core/nghresfile.h"
+#include "simulator/core/nghsavecache.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/world/neighborhood.h"
 #include "resource/e_resourceloader.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "threads/e_backgroundworker.h"
+#include "scratch_folder.h"
 #include "sdk_vi.h"
+#include "sub_host.h"
 #include "threads/e_frameclock.h"
 #include "ui/memcard/loadgametarget.h"
 #include "ui/memcard/savegametarget.h"
@@ -49,6 +54,9 @@ protected:
         LoadJobDone.store(true);
         SetBackgroundCardWork(0);
         EFrameClock::sTotalTime = 0.0;
+        // The card images of this case alone: cases of this program may run side by side.
+        mCardsDir = SubConfig().cardsDir;
+        SubConfig().cardsDir = scratchdir::Make("cards");
         FreshCards();
         UIDB::SetInt("MEM_source", 99);   // a selector without a first action owns the flows here
         selector = std::make_unique<M2MTarget>();
@@ -58,6 +66,7 @@ protected:
         cardFlow.reset();
         selector.reset();
         FreshCards();
+        SubConfig().cardsDir = mCardsDir;
         if (mWorker) {
             mWorker->Stop();
             mWorker.reset();
@@ -150,6 +159,7 @@ protected:
 
     std::unique_ptr<CardFlow>          cardFlow;
     std::unique_ptr<EBackgroundWorker> mWorker;
+    std::string                        mCardsDir;
 };
 
 // ---- Loading -----------------------------------------------------------------------------------------------
@@ -524,6 +534,43 @@ TEST_F(CardGameTest, ACardPulledAsTheSaveStartsEndsInTheSaveFailedDialogAfterThr
     Answer(0);
     EXPECT_EQ(RunToEnd(), CardFlow::kEndedWithoutResult);
     gGameFlow.lotView = 0;
+}
+
+// A save whose bytes on the card were changed after it was written: the save-complete marker cleared (an
+// interrupted write), or the settings file overwritten.
+TEST_F(CardGameTest, AnUnusableSaveIsExplainedAndDeletingItChecksTheCardAgain)
+{
+    ASSERT_EQ(SaveGame::CheckCard(0), 1);
+    ASSERT_EQ(SaveGame::SaveAll(0, 1, 0), 1);
+    const u8 cleared[4] = {0, 0, 0, 0};
+    ASSERT_EQ(gMemoryCard->WriteFile(kNghCardFileName, 0, 4, kNghMarkerOffset, cleared), 1);
+    Load(0);
+    EXPECT_EQ(Ask(), u"ngc_ok_wrongsavedgame_body");
+    EXPECT_EQ(ShownOptions(), (Options{u"Retry", u"ngc_deletefile", u"Cancel"}));
+    Write("0G2D_DPAD_DOWN");
+    Write("0G2D_X_BUTTON");
+    EXPECT_TRUE(RunUntilInfo(u"ngc_info_checkingdata_body"));
+    EXPECT_EQ(Ask(), u"ngc_ok_nosavedgame_body") << "the file deleted and the card checked again";
+    u32 exists = 1;
+    SaveGame::SaveFileExists(0, &exists);
+    EXPECT_EQ(exists, 0u);
+}
+
+TEST_F(CardGameTest, ALoadThatFailsOffersRetryDeletingAndCancel)
+{
+    ASSERT_EQ(SaveGame::CheckCard(0), 1);
+    ASSERT_EQ(SaveGame::SaveAll(0, 1, 0), 1);
+    std::vector<u8> garbage(64, 0xAB);
+    ASSERT_EQ(gMemoryCard->WriteFile(kNghCardFileName, 0, u32(garbage.size()), kNghSettingsOffset, garbage.data()), 1);
+    LoadGameTarget& load = Load(0);
+    EXPECT_EQ(Ask(), u"ngc_yesno_loadgame_confirm_memcard_body");
+    Answer(0);
+    EXPECT_EQ(Ask(), u"ngc_ok_loadfailed_body");
+    EXPECT_EQ(ShownOptions(), (Options{u"Retry", u"ngc_deletefile", u"Cancel"}));
+    EXPECT_EQ(load.GetStep(), LoadGameTarget::kLoadFailed);
+    EXPECT_FALSE(IsBackgroundCardWork()) << "cleared on the failing way out too";
+    Answer(2);
+    EXPECT_EQ(RunToEnd(), CardFlow::kCancelled);
 }
 
 // The sample disc's card-selector and dialog movies in the harness, with the game's own buttons (A and B are
