@@ -98,6 +98,13 @@ TEST_F(InGameStateTest, BecomingCurrentMarksTheGameFlowInGameAndShuttingDownDele
     EXPECT_EQ(gGameFlow.memCardDialogWords[1], 1);
 }
 
+TEST_F(InGameStateTest, BecomingCurrentClearsTheLotViewWord)
+{
+    gGameFlow.lotView = 1;
+    state.Reset();
+    EXPECT_EQ(gGameFlow.lotView, 0u);
+}
+
 // The live-mode flag (which the walls' cutaway update waits for) follows the in-game mode: clear while the
 // mode is not current or its start has not finished, set once live play runs, clear again when the mode
 // gives way to the front end and when the state shuts down.

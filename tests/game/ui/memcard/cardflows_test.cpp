@@ -476,6 +476,7 @@ TEST_F(CardGameTest, AGameSavedToTheCardIsLoadedBackWithTheInputGrabbedWhileTheJ
     EXPECT_EQ(exists, 1u);
 
     settings.SetEffectsVolume(7);
+    neighborhood.SetName(u"Renamed since");
     gResourceLoader->SetClientWord(5);
     EController* controller = EPlayerPorts::GetController(0);
     ASSERT_NE(controller, nullptr);
@@ -501,6 +502,7 @@ TEST_F(CardGameTest, AGameSavedToTheCardIsLoadedBackWithTheInputGrabbedWhileTheJ
     EXPECT_EQ(controller->GetFocusStack().top, layers) << "the grab popped";
     EXPECT_EQ(gResourceLoader->GetClientWord(), 5u) << "the prefetch word restored";
     EXPECT_EQ(settings.GetEffectsVolume(), 2) << "the card's settings";
+    EXPECT_EQ(std::u16string(neighborhood.GetName().CStr()), u"Saved town") << "the card's neighbourhood";
     gResourceLoader->SetClientWord(0);
 }
 
