@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,6 +163,22 @@ protected:
     std::unique_ptr<EBackgroundWorker> mWorker;
     std::string                        mCardsDir;
 };
+
+// ---- The sample disc's texts -------------------------------------------------------------------------------
+
+TEST(CardScreenTexts, TheSampleDiscHoldsATextForEveryKeyTheCardScreensShow)
+{
+    std::ifstream in(std::string(SAMPLE_DISC_SOURCES) + "/memcard_strings.txt");
+    ASSERT_TRUE(in.good());
+    std::map<std::string, std::string> texts;
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find('\t');
+        if (!line.empty() && line[0] != '#' && tab != std::string::npos)
+            texts[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    for (const auto& [key, text] : MemCardTexts())
+        EXPECT_FALSE(texts[key].empty()) << key;
+}
 
 // ---- Loading -----------------------------------------------------------------------------------------------
 
