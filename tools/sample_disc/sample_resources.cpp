@@ -598,6 +598,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("textures", BackdropTextureId(), BackdropTexture(loading), "the backdrop's gradient (loading_screen.txt)");
     add("shaders", 0x41A71754, WhiteShader(), "localised shader package (title), English");
     add("shaders", 0x1A18CA65, WhiteShader(), "default shader");
+    add("shaders", EResourceNameToId("mirror"), WhiteShader(), "create-a-character's mirror");
     add("shaders", 0x1239C594, WhiteShader(), "the characters' box shader, held from game start");
     add("shaders", 0xA4FC41E7, WhiteShader(), "the registry's start-up shader");
     add("models", 0x6D1F0956, EmptyModel(), "start-up model");
@@ -622,6 +623,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("datasets", 0x9086C32F, EmptyDataset(), "data set \"mainmenu\"");
     add("datasets", 0x5012E600, EmptyDataset(), "main menu's data set waited for before the simulator starts");
     add("datasets", 0x991D6477, EmptyDataset(), "data set \"createakin_dev\"");
+    add("datasets", EResourceNameToId("createakin"), EmptyDataset(), "data set \"createakin\" (a new game's create-a-character)");
     FontSource font;
     if (!ReadFontSource(sources, &font, problem))
         return {};
