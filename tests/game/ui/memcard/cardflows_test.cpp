@@ -364,6 +364,9 @@ TEST_F(CardFlowTest, TheBackgroundSaveHoldsTheGameWhileItRunsAndGivesItBack)
     ASSERT_NE(gResourceLoader, nullptr);
     gResourceLoader->SetClientWord(5);
     gGameFlow.lotView = 3;
+    WorldGlobals globals;
+    globals.Pause();   // paused before the save: it stays paused after
+    gWorldGlobals = &globals;
     EController* controller = EPlayerPorts::GetController(0);
     ASSERT_NE(controller, nullptr);
     const s32 layers = controller->GetFocusStack().top;
@@ -398,6 +401,7 @@ TEST_F(CardFlowTest, TheBackgroundSaveHoldsTheGameWhileItRunsAndGivesItBack)
     EXPECT_EQ(gResourceLoader->GetClientWord(), 5u);
     EXPECT_EQ(controller->GetFocusStack().top, layers);
     EXPECT_EQ(save.GetInputGrab(), 0u);
+    EXPECT_NE(globals.IsPaused(), 0u) << "not unpaused by a save that did not pause it";
     gGameFlow.lotView = 0;
     gResourceLoader->SetClientWord(0);
 }
@@ -542,15 +546,20 @@ TEST_F(CardGameTest, OverwritingAsksWithNoHighlightedAndNoEndsWithoutSaving)
 TEST_F(CardGameTest, ACardPulledAsTheSaveStartsEndsInTheSaveFailedDialogAfterThreeSeconds)
 {
     gGameFlow.lotView = 4;
+    WorldGlobals globals;   // the simulation runs
+    gWorldGlobals = &globals;
+    ASSERT_EQ(globals.IsPaused(), 0u);
     SaveGameTarget& save = Save(0, 0);
     for (int i = 0; i < 600 && save.GetSaveStep() != 5; ++i)
         Frame();
     ASSERT_EQ(save.GetSaveStep(), 5);
+    EXPECT_NE(globals.IsPaused(), 0u) << "paused while the save runs";
     Cards(SubCardDevice::None, SubCardDevice::MemoryCard);
     EXPECT_EQ(Ask(), u"ngc_ok_savefailed_body");
     EXPECT_GE(EFrameClock::sTotalTime, SaveGameTarget::kLeastSavingSeconds);
     EXPECT_EQ(ShownOptions(), (Options{u"ok"}));
     EXPECT_EQ(gGameFlow.lotView, 4u) << "given back before the message";
+    EXPECT_EQ(globals.IsPaused(), 0u) << "the simulation runs again";
     Answer(0);
     EXPECT_EQ(RunToEnd(), CardFlow::kEndedWithoutResult);
     gGameFlow.lotView = 0;
