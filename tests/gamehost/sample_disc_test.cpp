@@ -199,11 +199,14 @@ TEST_F(SampleDisc, TheUIStringsReadBackThroughTheGamesStringTables)
     ASSERT_NE(text, nullptr);
     const StringTables tables(text, nullptr);
 
-    // Each source's texts read back from its element: the UI strings and the HUD's.
-    for (const char* element : {"NewUIStrings", "HUDStrings"}) {
+    // Each source's texts read back from its element: the UI strings, the HUD's and the handheld's.
+    for (const char* element : {"NewUIStrings", "HUDStrings", "PDAStrings"}) {
         SCOPED_TRACE(element);
-        const bool hud = std::string(element) == "HUDStrings";
-        std::ifstream source(std::string(SAMPLE_DISC_SOURCES) + (hud ? "/hud_strings.txt" : "/ui_strings.txt"));
+        const bool keyed = std::string(element) != "NewUIStrings";
+        const char* file = std::string(element) == "HUDStrings" ? "/hud_strings.txt"
+                           : keyed                                ? "/pda_strings.txt"
+                                                                : "/ui_strings.txt";
+        std::ifstream source(std::string(SAMPLE_DISC_SOURCES) + file);
         std::string line;
         int checked = 0;
         while (std::getline(source, line)) {
@@ -212,7 +215,7 @@ TEST_F(SampleDisc, TheUIStringsReadBackThroughTheGamesStringTables)
             const size_t tab = line.find('\t');
             ASSERT_NE(tab, std::string::npos) << line;
             RefWString read;
-            if (hud)
+            if (keyed)
                 EXPECT_TRUE(tables.GetString(element, line.substr(0, tab).c_str(), read)) << line.substr(0, tab);
             else
                 tables.GetUIString(line.substr(0, tab).c_str(), read);
@@ -276,6 +279,8 @@ TEST_F(SampleDisc, EveryCreateACharacterScreenHasItsMovieWithTheNamesItUses)
     const std::vector<std::string> keyboard = {"K2Y_exists", "K2Y_mode", "K2Y_kb0_row0", "K2Y_kb0_row3",
                                                "K2Y_add", "K2Y_back", "K2Y_space", "K2Y_enter", "K2Y_exit",
                                                "getloc:K2Y_title", "getloc:k2y_0000", "CAK_nav", "next"};
+    const std::vector<std::string> grid = {"CAK_csl_hiliteMove", "CAK_csl_updateScroll", "CAK_csl_select",
+                                           "CAK_exists", "getloc:CAK_csl_pageNumStr", "CAK_nav", "prev"};
     u32 movies = 0;
     for (const char* screen : {"CGE", "CBA", "CBO", "CMB", "CMH", "CTA", "CFA", "CHS", "CTO", "CHA", "CBS", "CSL",
                                "CFC", "CAP", "CPR", "K2Y", "CAR"}) {
@@ -286,7 +291,11 @@ TEST_F(SampleDisc, EveryCreateACharacterScreenHasItsMovieWithTheNamesItUses)
         const std::string package(archive.begin() + offset, archive.begin() + offset + size);
         EXPECT_NE(package.find(std::string(screen) + ".jot"), std::string::npos) << "written under its own name";
         // Script names stand alone in the image; a field's initial text is a record's tail.
-        for (const std::string& name : std::string(screen) == "K2Y" ? keyboard : options) {
+        const std::string named = screen;
+        std::vector<std::string> names = named == "K2Y" ? keyboard : named == "CSL" ? grid : options;
+        if (named == "CGE")
+            names.insert(names.end(), {"CGE_exists", "CGE_Init"});
+        for (const std::string& name : names) {
             const bool field = name.rfind("getloc:", 0) == 0;
             const std::string text = field ? name : std::string(1, '\0') + name + std::string(1, '\0');
             EXPECT_NE(package.find(text), std::string::npos) << name;

@@ -33,6 +33,7 @@
 
 #include "Jot.h"
 #include "JotActionInterpreter.h"
+#include "JotNativeHash.h"
 #include "data/e_rflash.h"
 #include "data_bytes.h"
 #include "heap_test_support.h"
@@ -442,6 +443,19 @@ inline void StopWithPads(Harness& flow)
     for (s32 port = 0; port < kControllerPorts; ++port)
         Harness::Pad(port, 0);
     gControllerManager->Update();
+}
+
+// A variable of the root movie (level 0) as text ("" when it has none).
+inline std::string RootVariable(const char* name)
+{
+    JotValue* root = JotGetLevel(0);
+    JotNativeHash* hash = root ? root->GetNativeHash() : nullptr;
+    JotValue* value = hash ? hash->Lookup(JotNativeString(name)) : nullptr;
+    if (!value)
+        return "";
+    JotNativeString text;
+    value->toString(text);
+    return text.c_str();
 }
 
 } // namespace uiflow

@@ -22,9 +22,9 @@ const char* const kCardSelectorMovie = "q7x_m2m";
 const size_t      kSampleMovieCount = sizeof kSampleMovies / sizeof kSampleMovies[0];
 
 const ScreenMovie kCakMovies[] = {
-    {"CGE", "cak_options"}, {"CBA", "cak_main"},    {"CBO", "cak_options"}, {"CMB", "cak_options"},
+    {"CGE", "cak_genetics"}, {"CBA", "cak_main"},    {"CBO", "cak_options"}, {"CMB", "cak_options"},
     {"CMH", "cak_options"}, {"CTA", "cak_options"}, {"CFA", "cak_options"}, {"CHS", "cak_options"},
-    {"CTO", "cak_options"}, {"CHA", "cak_options"}, {"CBS", "cak_options"}, {"CSL", "cak_options"},
+    {"CTO", "cak_options"}, {"CHA", "cak_options"}, {"CBS", "cak_options"}, {"CSL", "cak_grid"},
     {"CFC", "cak_options"}, {"CAP", "cak_options"}, {"CPR", "cak_options"}, {"K2Y", "k2y"},
     {"CAR", "cak_options"},
 };

@@ -483,13 +483,14 @@ Bytes Utf16(const std::string& text)
     return out.u16v(0).bytes;
 }
 
-// The UI text quick data, its elements in ascending order of name: "HUDStrings", "MemCardStrings" and
-// "NewUIStrings", one 4-byte
+// The UI text quick data, its elements in ascending order of name: "HUDStrings", "MemCardStrings",
+// "NewUIStrings" and "PDAStrings", one 4-byte
 // record a key (keys in ascending order), each naming a string representation whose first word names the
 // text, "HouseData" (one 44-byte row a house, keyed by the house's level name, in ascending order) and
 // "RepTitleTable" (one 28-byte row a title, ascending thresholds, no keys).
 Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<std::string, std::string>& hud,
-             const std::map<std::string, std::string>& memCard, std::vector<HouseDataRow> houses,
+             const std::map<std::string, std::string>& memCard, const std::map<std::string, std::string>& pda,
+             std::vector<HouseDataRow> houses,
              const std::vector<RepTitleSource>& titles)
 {
     constexpr u32 kHouseRowBytes = 4 * StringTables::kHouseDataWords;
@@ -507,9 +508,12 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
     KeyedElement memCardTexts{"MemCardStrings", 4, {}};
     for (const auto& entry : memCard)
         memCardTexts.keys.push_back(entry.first);
+    KeyedElement pdaTexts{"PDAStrings", 4, {}};
+    for (const auto& entry : pda)
+        pdaTexts.keys.push_back(entry.first);
     KeyedElement repTitles{"RepTitleTable", StringTables::kRepTitleBytes, {}, u32(titles.size())};
     std::vector<u32> records;
-    quicktest::Area image = KeyedImage({hudTexts, houseData, memCardTexts, texts, repTitles}, &records);
+    quicktest::Area image = KeyedImage({hudTexts, houseData, memCardTexts, texts, pdaTexts, repTitles}, &records);
     // A text word names a string representation whose first word names the UTF-16 text.
     auto text = [&image](u32 word, const std::string& value) {
         const u32 units = image.Append(Utf16(value));
@@ -527,7 +531,7 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
             text(row + 4 * StringTables::kHouseSecondText, houses[i].second);
     }
     for (u32 i = 0; i < titles.size(); ++i) {
-        const u32 row = records[4] + StringTables::kRepTitleBytes * i;
+        const u32 row = records[5] + StringTables::kRepTitleBytes * i;
         const RepTitleSource& title = titles[i];
         quicktest::WriteBE32(image.bytes, row, title.threshold);
         text(row + 4, title.level);
@@ -545,6 +549,7 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
     writeTexts(hud, records[0]);
     writeTexts(memCard, records[2]);
     writeTexts(strings, records[3]);
+    writeTexts(pda, records[4]);
     return quicktest::Resource(image);
 }
 
@@ -552,11 +557,12 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
 
 std::vector<Resource> Resources(const std::string& sources, std::string* problem)
 {
-    std::map<std::string, std::string> strings, hudStrings, memCardStrings;
+    std::map<std::string, std::string> strings, hudStrings, memCardStrings, pdaStrings;
     if (!ReadStrings(sources + "/ui_strings.txt", &strings, problem) ||
         !ReadCreditBlocks(sources + "/credits.txt", &strings, problem) ||
         !ReadStrings(sources + "/hud_strings.txt", &hudStrings, problem) ||
-        !ReadStrings(sources + "/memcard_strings.txt", &memCardStrings, problem))
+        !ReadStrings(sources + "/memcard_strings.txt", &memCardStrings, problem) ||
+        !ReadStrings(sources + "/pda_strings.txt", &pdaStrings, problem))
         return {};
     NeighborhoodSource neighborhood;
     if (!ReadNeighborhoodSource(sources, &neighborhood, problem))
@@ -647,8 +653,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         row.name = house.name;
         row.second = house.second;
     }
-    add("quickdatas", 0x61621C5C, UIText(strings, hudStrings, memCardStrings, houses, hudTables.titles),
-        "UI text \"lopaui\" (ui_strings.txt, credits.txt, hud_strings.txt, memcard_strings.txt; \"HouseData\" rows, lot.txt and hud_tables.txt; "
+    add("quickdatas", 0x61621C5C, UIText(strings, hudStrings, memCardStrings, pdaStrings, houses, hudTables.titles),
+        "UI text \"lopaui\" (ui_strings.txt, credits.txt, hud_strings.txt, memcard_strings.txt, pda_strings.txt; \"HouseData\" rows, lot.txt and hud_tables.txt; "
         "\"RepTitleTable\", hud_tables.txt)");
     for (const HudPictureSource& picture : hudTables.pictures)
         add("shaders", picture.id, FlatShader(picture.colour), "a picture the HUD binds (hud_tables.txt)");

@@ -12,6 +12,7 @@
 #include "audio/gamesoundcontroller.h"
 #include "base/e_endian.h"
 #include "buildtools/buildtools.h"
+#include "objecttools/grabplaceinteractor.h"
 #include "data/e_quickdata.h"
 #include "e_system.h"
 #include "flow/consolidateheaps.h"
@@ -57,10 +58,13 @@
 
 namespace {
 
-// The tool of a kind the game has built: a build tool, else a live tool (null: the kind's stand-in).
+// The tool of a kind the game has built: a build tool, an object tool, else a live tool (null: the kind's
+// stand-in).
 Interactor* MakeGameTool(s32 kind)
 {
     Interactor* tool = MakeBuildTool(kind);
+    if (!tool)
+        tool = MakeObjectTool(kind);
     return tool ? tool : MakeLiveTool(kind);
 }
 

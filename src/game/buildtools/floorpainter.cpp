@@ -70,11 +70,8 @@ void FloorPainter::Enter(const InteractorEnterParams& params)
                      "FloorPainter");
         InteractorUtil::AttachCameraInput(s32(player), inputs);
     }
-    EVector3 point{0.0f, 0.0f, 0.0f};
-    if (const LotCamera* playerCamera = InteractorUtil::GetPlayerCamera(s32(player))) {
-        EVector3 eye, up;
-        playerCamera->GetFrame(&eye, &point, &up);
-    }
+    EVector3 point;
+    InteractorUtil::GetCameraFocus(s32(player), &point);
     InteractorUtil::ClampToLot(&point);
     point.z = 0.0f;
     position[0] = point.x, position[1] = point.y, position[2] = point.z;
@@ -88,16 +85,7 @@ void FloorPainter::Enter(const InteractorEnterParams& params)
     flags = 0;
 }
 
-void FloorPainter::Exit()
-{
-    InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet();
-    if (!inputs)
-        return;
-    InteractorUtil::DetachCameraInput(s32(player), inputs);
-    if (InteractorInputManager* bound = inputs->Get(player))
-        if (bound->GetTarget() == this)
-            bound->Teardown();
-}
+void FloorPainter::Exit() { InteractorUtil::ReleaseToolInput(this, s32(player), InteractorManager::Instance()->GetInputSet()); }
 
 void FloorPainter::Update(f32)
 {

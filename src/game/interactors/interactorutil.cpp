@@ -302,4 +302,23 @@ bool DetachCameraInput(s32 player, InteractorInputSet* inputs)
     return true;
 }
 
+void GetCameraFocus(s32 player, EVector3* out)
+{
+    *out = EVector3{0.0f, 0.0f, 0.0f};
+    if (const LotCamera* camera = GetPlayerCamera(player)) {
+        EVector3 eye, up;
+        camera->GetFrame(&eye, out, &up);
+    }
+}
+
+void ReleaseToolInput(const Interactor* tool, s32 player, InteractorInputSet* inputs)
+{
+    if (!inputs)
+        return;
+    DetachCameraInput(player, inputs);
+    if (InteractorInputManager* bound = player >= 0 ? inputs->Get(u32(player)) : nullptr)
+        if (bound->GetTarget() == tool)
+            bound->Teardown();
+}
+
 }  // namespace InteractorUtil

@@ -13,6 +13,7 @@
 #include "base/e_types.h"
 #include "math/e_vector.h"
 
+class Interactor;
 class InteractorInputSet;
 class LotCamera;
 class TileLocation;
@@ -76,6 +77,10 @@ LotCamera* GetPlayerCamera(s32 player);
 // has no entry in the set or no camera.
 bool     AttachCameraInput(s32 player, InteractorInputSet* inputs);
 bool     DetachCameraInput(s32 player, InteractorInputSet* inputs);
+// The point the player's lot camera looks at; the origin without a camera.
+void     GetCameraFocus(s32 player, EVector3* out);
+// A tool that leaves: the camera takes its sticks back and the player's binding goes when it is the tool's.
+void     ReleaseToolInput(const Interactor* tool, s32 player, InteractorInputSet* inputs);
 
 }  // namespace InteractorUtil
 

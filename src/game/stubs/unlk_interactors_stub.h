@@ -11,7 +11,8 @@
 // writes the player's live-tool preference 0, so the next live start gives the player back the tool last
 // used. It places no cursor of its own: its cursor record stands at the player's camera focus, a tile wide
 // and as high as the camera's focus height. The character cursor (kind 1) is built (livetools/): the game
-// makes the real one, and the stand-in of kind 1 serves the tests that only need a tool of that kind.
+// makes the real one, and the stand-in of kind 1 serves the tests that only need a tool of that kind; so do
+// the grab and place tools (kinds 2 and 6, objecttools/).
 //
 // One kind has more: the direct control (`DirectInteractor`, kind 0) keeps whether its player's selected
 // person chooses on its own (the autonomy field) and a menu-closed flag, and takes a call when its player's
@@ -156,5 +157,5 @@ public:
 DirectInteractor*     ActiveDirectInteractor(s32 player);
 
 // While not 0 the room manager writes no walls: the object grab and place tools set it to 1 around placing
-// an object and back to 0 afterwards. Stand-in: the tools are not built, so only tests set it.
+// an object and back to 0 afterwards (`InteractorUtil::MovingByTool`).
 extern u32 gSuppressWallWrites;

@@ -35,19 +35,6 @@ s32 TileCentreFine(s32 fine) { return (fine & ~15) | 8; }
 
 bool HoldsInSlotZero(WorldObjectImpl* object) { return object->GetContainerSlotOccupant(0) != nullptr; }
 
-// While alive, the room manager writes no walls: the tool is moving an object. The flag is put back as it
-// was, so that a tool that holds it up around a longer move keeps it.
-class MovingByTool {
-public:
-    MovingByTool() : mWas(gSuppressWallWrites) { gSuppressWallWrites = 1; }
-    ~MovingByTool() { gSuppressWallWrites = mWas; }
-    MovingByTool(const MovingByTool&) = delete;
-    MovingByTool& operator=(const MovingByTool&) = delete;
-
-private:
-    u32 mWas;
-};
-
 bool AnyObjectOn(const TileLocation& tile)
 {
     ObjectIterator objects;
@@ -106,6 +93,10 @@ bool FindSlotOnTile(WorldObjectImpl* object, FinePoint* position, s32 level, Int
 }  // namespace
 
 namespace InteractorUtil {
+
+MovingByTool::MovingByTool() : mWas(gSuppressWallWrites) { gSuppressWallWrites = 1; }
+
+MovingByTool::~MovingByTool() { gSuppressWallWrites = mWas; }
 
 WorldObjectImpl* CreateObjectFromType(ObjectType* type)
 {

@@ -41,6 +41,19 @@ struct SlotPlacement {
     u32 turn = 0;
 };
 
+// While alive, the room manager writes no walls: a tool is lifting, moving, turning or deleting an object.
+// The flag is put back as it was, so that a tool that holds it up around a longer move keeps it.
+class MovingByTool {
+public:
+    MovingByTool();
+    ~MovingByTool();
+    MovingByTool(const MovingByTool&) = delete;
+    MovingByTool& operator=(const MovingByTool&) = delete;
+
+private:
+    u32 mWas;
+};
+
 // A new object of the catalogue type with that id, made by the object module; null when the type is unknown
 // or the module made none.
 WorldObjectImpl* CreateObjectOfType(u32 typeId);

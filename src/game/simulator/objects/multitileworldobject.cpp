@@ -149,6 +149,14 @@ void MultiTileWorldObject::InitAfterCreate()
     mBase[2] = GetDefinitionWord(kWordLevelOffset);
 }
 
+void MultiTileWorldObject::CopyOffsetsFrom(const MultiTileWorldObject& other)
+{
+    for (s32 i = 0; i < 3; ++i) {
+        mBase[i] = other.mBase[i];
+        mPlaced[i] = other.mPlaced[i];
+    }
+}
+
 void MultiTileWorldObject::UpdatePartOffsets()
 {
     MultiTileWorldObject* lead = GetLeadPart();

@@ -110,6 +110,9 @@ public:
     const s32* GetBaseOffsets() const { return mBase; }
     const s32* GetPlacedOffsets() const { return mPlaced; }
     bool     IsLead() const { return mLeadPart == nullptr; }
+    // Takes the base and placed offsets of another part (a footprint marker part copies the part of the
+    // object it outlines, so that the marker covers the object's tiles).
+    void     CopyOffsetsFrom(const MultiTileWorldObject& other);
 
 protected:
     // One part's own placement test at its point, without a container: the generic test.

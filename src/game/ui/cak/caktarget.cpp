@@ -7,7 +7,6 @@
 
 #include "graphics/e_renderer.h"
 #include "kin/kin.h"
-#include "marker/beaconmodel.h"
 #include "memory/e_heap.h"
 #include "registry/gameregistry.h"
 #include "simulator/core/nghresfile.h"
@@ -273,7 +272,6 @@ CAKTarget::~CAKTarget()
         if (UIDialogScreen* screen = UIDialogScreen::Get(); screen && screen->Holds(&prompt))
             screen->HideDialog();
     }
-    delete marker;
     EHeap::ConsolidateAll();
     EHeap::AdvanceEpoch();
 }
@@ -475,20 +473,6 @@ bool CAKTarget::IsGeneticsFocus() const
 }
 
 u32 CAKTarget::GetShownPreviews() const { return GetMode() == 3 ? 0xFu : 1u << (currentSlot & 3); }
-
-void CAKTarget::DrawMarker(ERenderDevice* device, const f32 position[3])
-{
-    // Made at its first draw, on the Application thread: the screen is constructed on the Background
-    // thread, where the models set is not asked.
-    if (!marker) {
-        marker = new BeaconModel();
-        marker->SetModel(kMarkerModel);
-        marker->spinEnabled = 1;
-    }
-    for (int i = 0; i < 3; ++i)
-        marker->position[i] = position[i];
-    marker->Draw(device);
-}
 
 // ---- Committing -----------------------------------------------------------------------------------------
 

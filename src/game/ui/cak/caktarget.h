@@ -28,7 +28,6 @@
 #include "ui/base/uidialogdata.h"
 #include "ui/framework/targets/uitarget.h"
 
-class BeaconModel;
 class CGETarget;
 class CAKMorphTarget;
 class CAKBodyTarget;
@@ -47,7 +46,6 @@ public:
     static constexpr s32 kSlots = 4;
     static constexpr s32 kHistoryCap = 64;               // option history entries kept, the oldest dropped
     static constexpr u32 kFamilyNameUnits = 256;
-    static constexpr u32 kMarkerModel = 0x6D1F0956;      // the marker the sub-screens show over a person
     static constexpr s32 kPortraitSize = 32;
     static constexpr s32 kPortraitBits = 8;
 
@@ -106,6 +104,8 @@ public:
     void RebuildSlotBody();
     void ResetUsedPreviewFades();
     void ApplyPlayerNames();                // the typed names into the current editor
+    // The customise screen's option mask for the saved focus into "CAK_cfcModListStr".
+    void BuildModifierList();
     void RestorePlayerNames();
 
     // ---- What the sub-screens and the editor's stage read ------------------------------------------------
@@ -116,10 +116,6 @@ public:
     bool IsMirrorShown() const override { return IsWideFocus(); }
     bool IsGeneticsShown() const override { return IsGeneticsFocus(); }
     bool HasDescriptionEditor() const override { return descriptionEditor != nullptr; }
-    // The sub-screens' marker over a person, placed at `position` and drawn (it spins as it draws); made at
-    // its first draw, on the Application thread.
-    void         DrawMarker(ERenderDevice* device, const f32 position[3]);
-    BeaconModel* GetMarker() const { return marker; }
     s32  PopOptionHistory();                // -2 when empty
     u32  HistorySize() const { return u32(optionHistory.size()); }
 
@@ -177,6 +173,4 @@ private:
     bool PersonalityBudget(bool* notice);
     KinDescription* Current() { return &editors[currentSlot].GetWorking(); }
     const CakSubScreen* LabelOwner(s32 screen) const;
-
-    BeaconModel* marker = nullptr;
 };

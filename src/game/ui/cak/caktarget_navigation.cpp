@@ -10,6 +10,7 @@
 #include "simulator/world/soundcontroller.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
+#include "ui/base/uiutf.h"
 #include "ui/cak/cakanswers.h"
 #include "ui/cak/cakshell.h"
 #include "ui/cak/caksubscreens.h"
@@ -369,7 +370,7 @@ bool CAKTarget::RunActionWork(s32 action, bool* prompted, bool* ended)
         return true;
     case 263: return ask("cak_genetics_exit_prompt");
     case 264:
-        if (genetics && genetics->returned)
+        if (genetics && (genetics->flags & CGETarget::kReturned))
             return ask("cak_genetics_gen2_warning");
         return true;
     case 265:
@@ -378,12 +379,12 @@ bool CAKTarget::RunActionWork(s32 action, bool* prompted, bool* ended)
         return false;
     case 266:
         if (genetics)
-            genetics->mayRegenerate = 0;
+            genetics->flags &= ~CGETarget::kMayRegenerate;
         ResetUsedPreviewFades();
         return true;
     case 267:
         if (genetics)
-            genetics->returned = 1;
+            genetics->flags |= CGETarget::kReturned;
         ResetUsedPreviewFades();
         return true;
     case 268:
@@ -457,10 +458,7 @@ bool CAKTarget::RunActionWork(s32 action, bool* prompted, bool* ended)
         return true;
     case 287: return mode != 1 && mode != 5;
     case 288: return mode == 1;
-    case 295:
-        // The fashion-customise modifier list comes with the catalogue screens; until then it is empty.
-        UIDB::SetString("CAK_cfcModListStr", u"");
-        return true;
+    case 295: BuildModifierList(); return true;
     case 296:
         dispatcher.Post(CakEventResetKin(s32(Current()->isMale)));
         return true;
@@ -487,13 +485,13 @@ bool CAKTarget::RunActionWork(s32 action, bool* prompted, bool* ended)
     case 304: return AddHouseholdMember();
     case 305:
         dispatcher.SetMode(5);
-        SelectSlot(roommate ? roommate->selectedMember : 0);
+        SelectSlot(roommate ? roommate->selectedSlot : 0);
         UIDB::SetInt("CAK_gender", Current()->isMale != 0 ? 1 : 0);
         ResetUsedPreviewFades();
         return true;
     case 306: return ask("car_delete_kin_prompt");
     case 307: {
-        const s32 member = roommate ? roommate->selectedMember : 0;
+        const s32 member = roommate ? roommate->selectedSlot : 0;
         if (member >= 0 && member < kSlots)
             flags &= ~(1u << member);
         if (roommate)
@@ -505,12 +503,29 @@ bool CAKTarget::RunActionWork(s32 action, bool* prompted, bool* ended)
     }
 }
 
+void CAKTarget::BuildModifierList()
+{
+    char list[9];
+    CakModifierList(
+        savedFocus,
+        [](s32 field, const void* editor) { return static_cast<const CakEditController*>(editor)->HasChoices(field); },
+        &editors[currentSlot], list);
+    char16_t wide[9];
+    Utf8ToUtf16(list, wide, 9);
+    UIDB::SetString("CAK_cfcModListStr", wide);
+}
+
 bool CAKTarget::PersonalityBudget(bool* notice)
 {
+    constexpr s32 kMostPoints = 10;
     s32 values[CAKPersonalTarget::kTraits] = {};
     s32 sum = 0;
     for (s32 trait = 0; trait < CAKPersonalTarget::kTraits; ++trait) {
         values[trait] = personal ? personal->GetTrait(trait) : 0;
+        // The values come from the movie as sent: one outside a trait's range never reaches the person,
+        // whatever the sum.
+        if (values[trait] < 0 || values[trait] > kMostPoints)
+            return false;
         sum += values[trait];
     }
     if (sum == kPersonalityBudget) {
@@ -539,7 +554,7 @@ bool CAKTarget::AddHouseholdMember()
     editors[slot].SetNames(first.Length() ? first.CStr() : u"", familyName[0] ? familyName
                                                             : (last.Length() ? last.CStr() : u""));
     if (genetics)
-        genetics->mayRegenerate = 1;
+        genetics->flags |= CGETarget::kMayRegenerate;
     UIDB::SetInt("CAK_gender", 0);
     return true;
 }

@@ -6,11 +6,8 @@
 
 #include "../../simulator/objects/placement_fixture.h"
 #include "kin/kinanimcontroller.h"
-#include "lot/lotlevel.h"
-#include "lot/lotobjectmanager.h"
-#include "scene/e_level.h"
+#include "rebuild_counting_lot.h"
 #include "simulator/objects/multitileworldobject.h"
-#include "simulator/navigation/roomscorer.h"
 #include "interactors/world/interactorobjects.h"
 #include "interactors/world/interactorworld.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -23,36 +20,14 @@ using placementtest::Tile;
 
 class InteractorObjectsTest : public PlacementTest {
 protected:
-    // A loaded lot level over a level of its own whose object manager counts the rebuilds (each tells it
-    // that every object moved).
-    class CountingObjects : public LotObjectManager {
-    public:
-        void Init() override {}
-        void RefreshModels() override {}
-        void RemoveAllFromLevel(ERLevel*) override {}
-        void NotifyAllMoved() override { ++rebuilds; }
-        void DropStaleEntries() override {}
-        u32 rebuilds = 0;
-    };
-    CountingObjects* LoadedLot()
-    {
-        LotObjectManager::SetMaker([](LotLevel*) -> LotObjectManager* { return new CountingObjects; });
-        scorer = std::make_unique<RoomScorer>();
-        ERLevel* level = new ERLevel;
-        lot = std::make_unique<LotLevel>(0.5f, 0.5f, 2, level, 1, 1, 1, 0);
-        level->Release();
-        lot->Load();
-        LotObjectManager::SetMaker(nullptr);
-        return static_cast<CountingObjects*>(lot->GetObjectManager());
-    }
+    using CountingObjects = interactortest::RebuildCountingLot::CountingObjects;
+    CountingObjects* LoadedLot() { return loaded.Load(); }
     void TearDown() override
     {
-        lot.reset();
-        scorer.reset();
+        loaded.Reset();
         PlacementTest::TearDown();
     }
-    std::unique_ptr<RoomScorer> scorer;
-    std::unique_ptr<LotLevel> lot;
+    interactortest::RebuildCountingLot loaded;
 
     // A counter on tile (12, 12) with container slots 0 and 1, of kinds 5 and 1.
     RecordingObject* Counter(s32 id = 2)
@@ -395,7 +370,7 @@ TEST_F(InteractorObjectsTest, WallsAndFloorsAreRebuiltOnlyForStructuralObjects)
 {
     CountingObjects* objects = LoadedLot();
     ASSERT_NE(objects, nullptr);
-    ASSERT_TRUE(lot->IsReady());
+    ASSERT_TRUE(loaded.lot->IsReady());
     struct Case {
         const char* name;
         s16 field16;

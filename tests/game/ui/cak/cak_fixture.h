@@ -5,6 +5,7 @@
 // and the flow requests game code makes. `Make` builds the screen in a mode.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "../../registry/registry_fixture.h"
 #include "../../support/recording_dialog_screen.h"
 #include "audio/e_audiodevice.h"
+#include "recorded_movie_calls.h"
 #include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/uidb.h"
@@ -57,6 +59,21 @@ public:
             name += char(*unit);
         lines.push_back("init " + name);
     }
+    void OnChangeKin(const CakEventChangeKin& e) override
+    {
+        lines.push_back("change " + std::to_string(e.part) + " " + std::to_string(e.changeType) + " " +
+                        std::to_string(e.newIndex) + " " + std::to_string(e.oldIndex));
+    }
+    void OnMorphKin(const CakEventMorphKin& e) override
+    {
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", double(e.value));
+        lines.push_back("morph " + std::to_string(e.part) + " " + value);
+    }
+    void OnResetKinDraw(const CakEventResetKinDraw& e) override
+    {
+        lines.push_back("draw " + std::to_string(e.genderChanged));
+    }
     std::vector<std::string> lines;
 };
 
@@ -75,7 +92,7 @@ protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
-        gGameRegistry = &WithUIText({Strings("NewUIStrings", Texts())});
+        gGameRegistry = &WithUIText({Strings("NewUIStrings", Texts()), Strings("PDAStrings", PDATexts())});
         UIDB::Create();
         sounds = std::make_unique<uisoundtest::SoundBench>(
             std::vector<u32>{K2YTarget::kSoundSelect, K2YTarget::kSoundBack, K2YTarget::kSoundError});
@@ -148,12 +165,21 @@ protected:
                 {"car_exit_prompt", u"Leave the family?"},
                 {"cak_confirm_cancel", u"Throw the names away?"},
                 {"cak_personality_pts_prompt", u"Spend every point"},
+                {"cak_genetics_gen2_warning", u"Another family?"},
+                {"cak_asp_wealth_desc", u"Wants money"},
+                {"cak_asp_high", u"Best"},
                 {"k2y_enter_family_only_name", u"Family name"},
                 {"k2y_1300", u"A"}, {"k2y_1301", u"B"}, {"k2y_1302", u"C"}, {"k2y_1303", u"D"},
                 {"k2y_1304", u"E"}, {"k2y_1305", u"$"}, {"k2y_1306", u"F"}, {"k2y_1307", u"G"},
                 {"k2y_1308", u"H"}, {"k2y_1309", u"IJ"}, {"k2y_1310", u"K"}, {"k2y_1311", u"L"},
                 {"k2y_0101", u"h"},
                 {"k2y_0102", u"xy"}};
+    }
+
+    static std::vector<std::pair<std::string, std::u16string>> PDATexts()
+    {
+        return {{"zodiac_aries", u"Aries"}, {"zodiac_pisces", u"Pisces"}, {"personality_1neat", u"Neat"},
+                {"personality_5grouchy", u"Grouchy <money>"}};
     }
 
     // The screen built in `mode` for `player` (development entry 0).
@@ -216,6 +242,25 @@ protected:
     std::vector<std::string>                 flows;
     GameFlowFlags                            savedFlags;
     UIFramework                              savedFramework;
+};
+
+// The bench with a UI host whose movie-function calls are written down (`RootCalls`).
+class CakMovieTest : public CakTest {
+protected:
+    void SetUp() override
+    {
+        CakTest::SetUp();
+        movie = std::make_unique<RecordedMovieCalls>();   // the host takes the heaps the bench made
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        movie.reset();
+        CakTest::TearDown();
+    }
+    std::vector<std::string> RootCalls() { return std::exchange(RecordedMovieCalls::Calls(), {}); }
+
+    std::unique_ptr<RecordedMovieCalls> movie;
 };
 
 } // namespace caktest

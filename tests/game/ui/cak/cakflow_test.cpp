@@ -11,6 +11,7 @@
 #include "heap_test_support.h"
 #include "input/e_controller.h"
 #include "ui/base/uidb.h"
+#include "ui/cak/caksubscreens.h"
 #include "ui/cak/caktarget.h"
 #include "ui/cak/k2ytarget.h"
 #include "ui/framework/input/jotbuttonfilters.h"
@@ -107,6 +108,29 @@ TEST_F(CakFlow, TheSecondPlayersFilterIsPushedAndPoppedAndShutdownWaitsForTheLas
     EXPECT_FALSE(screen->ContinueShutdown());
     flow.Frames(2);
     EXPECT_TRUE(screen->ContinueShutdown());
+}
+
+// What the sub-screens call on the root movie, as the disc's root movie keeps it.
+TEST_F(CakFlow, TheSubScreensCallsReachTheRootMovie)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movie's scripts yet";
+    OpenMainScreen();
+    ASSERT_FALSE(HasFatalFailure());
+    const char* traits[][2] = {{"CAK_cpr_outgoingVal", "3"}, {"CAK_cpr_niceVal", "7"}, {"CAK_cpr_playfulVal", "3"},
+                               {"CAK_cpr_neatVal", "5"}, {"CAK_cpr_activeVal", "7"}};
+    for (const auto& trait : traits)
+        Write(trait[0], trait[1]);
+    Write("CAK_cpr_exportDone", "1");
+    EXPECT_EQ(uiflow::RootVariable("cakSign"), "12") << "the personality's sign";
+    screen->flags |= 0x3u;
+    screen->roommate->DeleteMember();
+    EXPECT_EQ(uiflow::RootVariable("cakEnables"), "1111");
+    screen->selection->RefreshIndicator();
+    EXPECT_EQ(uiflow::RootVariable("cakArrows"), "0") << "an empty grid has no arrows";
+    screen->genetics->Generate();
+    EXPECT_EQ(uiflow::RootVariable("cakGenerating"), "1");
+    screen->genetics->state = CGETarget::kIdle;
 }
 
 // The main menu's own movie (cak_main.txt) running as the root movie: the pad's presses become its keys, and
@@ -216,6 +240,93 @@ TEST_F(CakScreenMovies, TheRootMovieLoadsEachScreensMovieWhichThenDrivesTheScree
     Press(PAD_BUTTON_DOWN, 1);
     EXPECT_EQ(Navigation(), (std::vector<std::string>{"CAK_subnav 0100"})) << "the main menu's movie again, alone";
     EXPECT_EQ(MovieLoads(), (std::vector<std::string>{"CBA", "CPR", "CBA"}));
+}
+
+TEST_F(CakScreenMovies, TheGeneticsMovieReadiesTheGeneticsScreenAsItComesIn)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    std::string problem;
+    ASSERT_TRUE(flow.AddMovie("cak_genetics", &problem, "CGE")) << problem;
+    UIDB::SetInt("CAK_mode", 0);
+    screen = std::make_unique<CAKTarget>(0);
+    screen->genetics->childMale = 0;
+    EXPECT_EQ(screen->genetics->marker, nullptr);
+    screen->GoToStartScreen();
+    flow.Frames(4);
+    ASSERT_EQ(screen->currentScreen, 3);
+    EXPECT_NE(screen->genetics->marker, nullptr) << "\"CGE_Init\" came from the movie";
+    EXPECT_EQ(screen->genetics->childMale, 1u) << "no child yet: a male one to start with";
+    EXPECT_EQ(MovieLoads(), std::vector<std::string>{"CGE"});
+}
+
+// The catalogue grid's movie (cak_grid.txt as "CSL") and the customise screen's (as "CFC"), loaded by the
+// root movie as the disc writes them, over a catalogue of nine hair items.
+class CakGridMovies : public CakScreenMovies {
+protected:
+    class Catalogue : public CakPreviewScene {
+    public:
+        u32 ListParts(u32, u8* indexes, u8* flags) const override
+        {
+            for (u32 i = 0; i < 9; ++i)
+                indexes[i] = u8(20 + i), flags[i] = 0;
+            return 9;
+        }
+    };
+    void SetUp() override
+    {
+        CakScreenMovies::SetUp();
+        std::string problem;
+        for (const char* name : {"CBO", "CFC"})
+            ASSERT_TRUE(flow.AddMovie("cak_options", &problem, name)) << problem;
+        ASSERT_TRUE(flow.AddMovie("cak_grid", &problem, "CSL")) << problem;
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        CakScreenMovies::TearDown();
+    }
+    Catalogue catalogue;
+};
+
+TEST_F(CakGridMovies, RecordedPressesScrollTheGridAndSelectingOpensTheCustomiseScreen)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    UIDB::SetInt("CAK_mode", 0);
+    screen = std::make_unique<CAKTarget>(0);
+    screen->dispatcher.SetPreview(&catalogue);
+    screen->RunAction(5);
+    flow.Frames(2);
+    ASSERT_EQ(screen->currentScreen, 5);
+    Write("CAK_subnav", "0400");
+    Write("CAK_nav", "option4");   // the body menu's hair entry
+    flow.Frames(3);
+    ASSERT_EQ(screen->currentScreen, 16);
+    EXPECT_EQ(screen->selection->count, 9);
+    flow.TakeWrites();
+    std::vector<s32> positions = {screen->selection->position};
+    // Down twice to the bottom row (items 4 and 8), then once more: the grid scrolls a row.
+    Press(PAD_BUTTON_DOWN, 1, 2);
+    positions.push_back(screen->selection->position);
+    EXPECT_EQ(screen->selection->highlighted, 8) << "cell D1 at position 1";
+    Press(PAD_BUTTON_DOWN, 1);
+    positions.push_back(screen->selection->position);
+    EXPECT_EQ(positions, (std::vector<s32>{1, 1, 2}));
+    EXPECT_EQ(screen->selection->highlighted, -1) << "D1 at position 2 holds item 12 of 9";
+    // Up a row (C1: item 8) and A: the item is applied and the customise screen opens.
+    Press(PAD_BUTTON_UP, 1);
+    EXPECT_EQ(screen->selection->highlighted, 8);
+    Press(PAD_BUTTON_A, 3);
+    EXPECT_EQ(screen->currentScreen, 17);
+    std::vector<std::string> writes;
+    for (const uiflow::Write& write : flow.TakeWrites())
+        if (write.name.rfind("CAK_csl_", 0) == 0)
+            writes.push_back(write.name + " " + write.value);
+    EXPECT_EQ(writes, (std::vector<std::string>{"CAK_csl_hiliteMove C1", "CAK_csl_hiliteMove D1",
+                                                "CAK_csl_updateScroll 1", "CAK_csl_hiliteMove D1",
+                                                "CAK_csl_hiliteMove C1", "CAK_csl_select C1"}));
+    EXPECT_EQ(MovieLoads(), (std::vector<std::string>{"CBO", "CSL", "CFC"}));
 }
 
 // The keyboard's own movie (k2y.txt) running as the root movie: the cursor, typing, deleting and going on.

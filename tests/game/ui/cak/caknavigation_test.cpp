@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cak_fixture.h"
+#include "recorded_movie_calls.h"
 #include "ui/cak/caksubscreens.h"
 
 namespace caktest {
@@ -49,7 +50,7 @@ TEST_F(CakNavTest, TheCatalogueGridFromTheBodyScreenSavesTheBodyFocusAndShowsIts
     Nav("option4");
     EXPECT_EQ(cak.currentScreen, 16);
     EXPECT_EQ(cak.savedFocus, 19);
-    EXPECT_EQ(cak.selection->calls, std::vector<std::string>{"Open"});
+    EXPECT_EQ(cak.selection->focus, 19) << "the grid opened for the hair entry";
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{"focus 8 1 19 19"}) << "the grid's view is the saved focus's";
     EXPECT_EQ(cak.optionHistory, std::vector<s32>{4}) << "the grid keeps one level";
     Nav("prev");
@@ -166,13 +167,13 @@ TEST_F(CakNavTest, SubnavHighlightsAndHandsTheChangeToTheScreensSubScreen)
     cak.SetVariable("CAK_subnav", "02-1");
     EXPECT_EQ(cak.highlightedOption, 2);
     EXPECT_EQ(TakeEvents(), std::vector<std::string>{"focus 2 25 0 0"});
-    EXPECT_EQ(cak.morph->calls, std::vector<std::string>{"OnSubnav 6 2 -1"});
-    cak.SetVariable("CAK_subnav", "0201");
+    EXPECT_EQ(cak.morph->part, 0) << "a change is no plain highlight: the slider's part stays";
+    cak.SetVariable("CAK_subnav", "0200");
     EXPECT_TRUE(TakeEvents().empty()) << "the same option posts no focus change";
-    EXPECT_EQ(cak.morph->calls.back(), "OnSubnav 6 2 1");
-    for (const char* value : {"020", "", "x201", "02x1"})
+    EXPECT_EQ(cak.morph->part, 3) << "the third slider of the body shapes is the legs";
+    for (const char* value : {"010", "", "x100", "01x0"})
         cak.SetVariable("CAK_subnav", value);
-    EXPECT_EQ(cak.morph->calls.size(), 2u) << "a value under four characters, or not numbers, is ignored";
+    EXPECT_EQ(cak.morph->part, 3) << "a value under four characters, or not numbers, is ignored";
     EXPECT_EQ(cak.highlightedOption, 2);
 }
 
@@ -260,11 +261,17 @@ TEST_F(CakNavTest, ThePersonalityBudgetTakesExactlyTwentyFivePoints)
         s32  screenAfter;
         bool notice;
     };
-    const Case cases[] = {{{10, 10, 5, 0, 0}, 4, false}, {{10, 10, 4, 0, 0}, 21, true}, {{10, 10, 6, 0, 0}, 21, false}};
+    // Values arrive as the movie sends them: one outside 0..10 is refused even when the sum is 25.
+    const Case cases[] = {{{10, 10, 5, 0, 0}, 4, false}, {{10, 10, 4, 0, 0}, 21, true}, {{10, 10, 6, 0, 0}, 21, false},
+                          {{30, -5, 0, 0, 0}, 21, false}, {{11, 4, 5, 5, 0}, 21, false}};
     for (const Case& c : cases) {
         dialogs.Reset();
         CAKTarget& cak = On(0, 21);
-        std::copy(c.traits, c.traits + 5, cak.personal->traits);
+        for (s32 trait = 0; trait < 5; ++trait)
+            cak.personal->SetVariable(
+                std::vector<const char*>{"CAK_cpr_outgoingVal", "CAK_cpr_niceVal", "CAK_cpr_playfulVal",
+                                         "CAK_cpr_neatVal", "CAK_cpr_activeVal"}[size_t(trait)],
+                std::to_string(c.traits[trait]).c_str());
         Nav("option0");
         EXPECT_EQ(cak.currentScreen, c.screenAfter) << c.traits[2];
         EXPECT_EQ(dialogs.shown.size(), c.notice ? 1u : 0u) << c.traits[2];
@@ -272,7 +279,7 @@ TEST_F(CakNavTest, ThePersonalityBudgetTakesExactlyTwentyFivePoints)
         if (c.screenAfter == 4) {
             EXPECT_EQ(std::vector<u8>(bytes, bytes + 5), (std::vector<u8>{10, 10, 5, 0, 0}));
         } else {
-            EXPECT_NE(bytes[0], 10) << "nothing copied";
+            EXPECT_NE(bytes[0], u8(c.traits[0])) << "nothing copied";
         }
         if (c.notice) {
             EXPECT_EQ(dialogs.shown[0].bodyText, u"Spend every point");
@@ -304,7 +311,7 @@ TEST_F(CakNavTest, AddingAMemberTakesTheFirstFreeSlotWithTheFamilyName)
     EXPECT_EQ(Text(cak.editors[2].GetWorking().firstName), u"Pat");
     EXPECT_EQ(Text(cak.editors[2].GetWorking().lastName), u"Hill");
     EXPECT_EQ(UIDB::GetInt("CAK_gender"), 0);
-    EXPECT_EQ(cak.genetics->mayRegenerate, 1u);
+    EXPECT_NE(cak.genetics->flags & CGETarget::kMayRegenerate, 0u);
     EXPECT_EQ(cak.currentScreen, 3);
 
     cak.flags |= 0xF;
@@ -318,14 +325,16 @@ TEST_F(CakNavTest, DeletingAMemberAsksFirst)
     shell.record.slots[0].used = 1;
     shell.record.slots[2].used = 1;
     CAKTarget& cak = On(3, 24);
-    cak.roommate->selectedMember = 2;
+    RecordedMovieCalls movie;
+    cak.roommate->selectedSlot = 2;
     Nav("option2");
     dialogs.Answer(1);
     EXPECT_EQ(cak.flags & 0xF, 0x5u) << "no keeps the member";
     Nav("option2");
     dialogs.Answer(0);
     EXPECT_EQ(cak.flags & 0xF, 0x1u);
-    EXPECT_EQ(cak.roommate->calls.back(), "DeleteMember");
+    EXPECT_EQ(RecordedMovieCalls::Calls(), std::vector<std::string>{"carCheckEnables 1111"})
+        << "the movie hears the choices left";
     EXPECT_EQ(cak.currentScreen, 24);
 }
 
@@ -354,9 +363,14 @@ TEST_F(CakNavTest, TheBodyShapeScreenKeepsAndRestoresItsEdit)
     Nav("option_2");
     EXPECT_EQ(cak.currentScreen, 6);
     EXPECT_EQ(cak.optionHistory, (std::vector<s32>{2, -1}));
+    EXPECT_EQ(cak.morph->backupValid, 1u) << "the description is kept as the screen opens";
+    TakeEvents();
     Nav("prev");
     EXPECT_EQ(cak.currentScreen, 5);
-    EXPECT_EQ(cak.morph->calls, (std::vector<std::string>{"BeginEdit", "CancelEdit"}));
+    EXPECT_EQ(cak.morph->backupValid, 0u);
+    const std::vector<std::string> events = TakeEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().rfind("init", 0), 0u) << "the kept description goes back to the editor";
 }
 
 } // namespace caktest

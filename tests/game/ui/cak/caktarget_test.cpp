@@ -42,25 +42,6 @@ TEST_F(CakTest, ConstructionRegistersTheSoundsTitlesAndVariablesAndAnswersLoaded
     EXPECT_EQ(cak.dispatcher.GetPreview(), &cak.previews[0]);
 }
 
-TEST_F(CakTest, TheMarkerIsMadeAtItsFirstDrawSpinningAtThePlaceGiven)
-{
-    gModelSet.Init("models");
-    {
-        CAKTarget& cak = Make(3);
-        EXPECT_EQ(cak.GetMarker(), nullptr) << "nothing is asked of the models set at construction";
-        RecordingRenderDevice device;
-        const f32 place[3] = {1.0f, 2.0f, 3.0f};
-        cak.DrawMarker(&device, place);
-        ASSERT_NE(cak.GetMarker(), nullptr);
-        EXPECT_EQ(cak.GetMarker()->GetModelId(), CAKTarget::kMarkerModel);
-        EXPECT_EQ(cak.GetMarker()->spinEnabled, 1u);
-        EXPECT_EQ(cak.GetMarker()->position[2], 3.0f);
-        screen.reset();
-    }
-    gModelSet.PurgeAll();
-    gModelSet.Shutdown();
-}
-
 TEST_F(CakTest, TheLotIsNineInModeZeroAndTheCurrentHouseWhenNoLotIsGiven)
 {
     NghResFile file;
@@ -140,7 +121,8 @@ TEST_F(CakTest, TheGenderToggleIsPostedTwoUpdatesLaterWithTheLastValue)
     cak.Update();
     EXPECT_TRUE(TakeEvents().empty());
     cak.Update();
-    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"store", "reset 1"}));
+    // The editor redraws (the gender changed) while the reset is delivered, before the log hears the reset.
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"store", "draw 1", "reset 1"}));
     cak.Update();
     EXPECT_TRUE(TakeEvents().empty()) << "posted once";
 }
@@ -321,7 +303,14 @@ TEST_F(CakTest, RenderDrawsTheLightRigThenTheCurrentPreviewOrTheWholeHousehold)
         EXPECT_GT(cak.lightRig->GetViewCamera()->GetFieldOfView(), 0.0f) << "the stage's camera set up to draw";
         EXPECT_EQ(lightLoads(device), 2u) << "the stage and the current person";
     }
-    EXPECT_EQ(cak.genetics->calls.back(), "Render");
+    {
+        cak.genetics->Init();   // the marker made
+        cak.genetics->state = CGETarget::kFinishChild;
+        RecordingRenderDevice device;
+        cak.Render(&device);
+        EXPECT_EQ(lightLoads(device), 3u) << "and the genetics screen's marker over the child being finished";
+        cak.genetics->state = CGETarget::kIdle;
+    }
     EXPECT_EQ(cak.lightRig->GetScore(), nullptr) << "the stage starts at the first frame";
     cak.Update();
     ASSERT_NE(cak.lightRig->GetScore(), nullptr);
@@ -333,10 +322,16 @@ TEST_F(CakTest, RenderDrawsTheLightRigThenTheCurrentPreviewOrTheWholeHousehold)
     screen.reset();
 
     CAKTarget& household = Make(3);
+    {
+        RecordingRenderDevice device;
+        household.Render(&device);
+        EXPECT_EQ(lightLoads(device), 5u) << "the stage and all four people";
+    }
+    household.flags |= 1u;
+    household.roommate->BeginPick();
     RecordingRenderDevice device;
     household.Render(&device);
-    EXPECT_EQ(lightLoads(device), 5u) << "the stage and all four people";
-    EXPECT_EQ(household.roommate->calls.back(), "Render");
+    EXPECT_EQ(lightLoads(device), 6u) << "and the household's picking marker";
 }
 
 } // namespace caktest

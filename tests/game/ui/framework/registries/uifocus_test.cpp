@@ -39,18 +39,7 @@ protected:
         JotCIH* focus = JotGetPlayerObject() ? JotGetPlayerObject()->Focus() : nullptr;
         return focus ? focus->Name().c_str() : "";
     }
-    // A variable of the root movie as text ("" when it has none).
-    static std::string RootVariable(const char* name)
-    {
-        JotValue* root = JotGetLevel(0);
-        JotNativeHash* hash = root ? root->GetNativeHash() : nullptr;
-        JotValue* value = hash ? hash->Lookup(JotNativeString(name)) : nullptr;
-        if (!value)
-            return "";
-        JotNativeString text;
-        value->toString(text);
-        return text.c_str();
-    }
+    static std::string RootVariable(const char* name) { return uiflow::RootVariable(name); }
 
     uiflow::Harness flow;
 };

@@ -1,6 +1,8 @@
-// The create-a-character sub-screens' least forms (see ui/cak/caksubscreens.h).
-#include "ui/cak/caksubscreens.h"
+// The base of the create-a-character sub-screens (see ui/cak/caksubscreen.h).
+#include "ui/cak/caksubscreen.h"
 
+#include "cak/cakdispatcher.h"
+#include "marker/beaconmodel.h"
 #include "ui/base/uidb.h"
 #include "ui/cak/caktarget.h"
 
@@ -72,7 +74,36 @@ const char* CakSubScreen::OptionLabelKey(s32 screen, s32 option) const
     return nullptr;
 }
 
-void CakSubScreen::OnSubnav(s32 screen, s32 option, s32 change)
+void CakSubScreen::OnSubnav(s32, s32, s32) {}
+
+KinDescription* CakSubScreen::Current() const { return owner ? owner->GetDescription() : nullptr; }
+
+CakEditController* CakSubScreen::Editor() const { return owner ? owner->GetEditRecord() : nullptr; }
+
+void CakSubScreen::Post(const CakEvent& event) const
 {
-    Note("OnSubnav " + std::to_string(screen) + " " + std::to_string(option) + " " + std::to_string(change));
+    if (owner)
+        owner->Post(event);
+}
+
+std::unique_ptr<BeaconModel> CakMakeMarker()
+{
+    auto marker = std::make_unique<BeaconModel>();
+    marker->SetModel(CakSubScreen::kMarkerModel);
+    marker->spinEnabled = 1;
+    return marker;
+}
+
+KinLightSet CakMarkerLight(const f32 (*directions)[3], const f32* intensities, u32 count, f32 ambient)
+{
+    KinLightSet light;
+    for (f32& channel : light.ambient)
+        channel = ambient;
+    light.directionalCount = count < KinLightSet::kMaxLights ? count : KinLightSet::kMaxLights;
+    for (u32 n = 0; n < light.directionalCount; ++n)
+        for (u32 i = 0; i < 3; ++i) {
+            light.directional[n].direction[i] = directions[n][i];
+            light.directional[n].colour[i] = intensities[n];
+        }
+    return light;
 }
