@@ -17,6 +17,7 @@
 EApplication* gApplication;
 EThread       gMainThread;
 u32           EApplication::sDiscError;
+std::atomic<u32> EApplication::sDiscErrorScreens{0};
 
 EApplication::DiscErrorTextSource EApplication::sDiscErrorText;
 

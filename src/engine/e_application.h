@@ -10,6 +10,8 @@
 // effect at the next tick.
 #pragma once
 
+#include <atomic>
+
 #include "threads/e_thread.h"
 
 class EHeap;
@@ -58,6 +60,9 @@ public:
     u32         GetMovieState() const { return mMovieState; }
 
     static u32  sDiscError;                           // the tick's disc-error flag
+    // How many times the console layer's disc monitor has drawn its disc-error screen: a game step that
+    // sees it move knows the disc was away meanwhile (the card flows check again).
+    static std::atomic<u32> sDiscErrorScreens;
 
     // The game's zero-terminated 16-bit message for a disc drive status, which the console layer's disc
     // monitor shows while it holds the game; the game installs it at start-up (null: no text).

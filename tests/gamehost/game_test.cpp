@@ -910,6 +910,23 @@ TEST_F(Game, TheMainMenusCreditsChoiceRollsTheCreditsUntilTheirCancelAndTheMenuS
     EXPECT_NE(LastLine(run.out).find("; main machine state 7; no lot"), std::string::npos) << run.out;
 }
 
+// The recorded new game (tools/sample_disc/newgame_input.txt): story mode, "New Game", "Yes" and one player make
+// the card selector, whose silent check of slot 0 passes on the run's fresh card folder (a blank formatted card),
+// so the check is accepted without a question and the game goes on to the pre-game state and create-a-character,
+// entered at frame 549 (the run ends there: the genetics screen that follows needs pictures the sample disc does
+// not hold yet).
+TEST_F(Game, TheNewGameRoadChecksTheCardAndGoesOnToCreateACharacter)
+{
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 549, {}, gamelog::Replaying("newgame"));
+    ASSERT_TRUE(run.exited) << run.out;
+    EXPECT_EQ(run.code, 0) << run.out;
+    ExpectInOrder(run.out, {"game: screen 0M2MTarget made at frame 510\n", "game: screen SaveGameTarget made at frame 510\n",
+                            "game: screen SaveGameTarget destroyed at frame", "game: screen 0M2MTarget destroyed at frame",
+                            "game: main machine state 8 at frame", "game: main machine state 10 at frame 549\n"});
+    EXPECT_EQ(run.out.find("LoadGameTarget"), std::string::npos) << "no load on a new game";
+    EXPECT_NE(LastLine(run.out).find("; main machine state 10; no lot"), std::string::npos) << run.out;
+}
+
 u32 WavWord(const Bytes& b, size_t at) { return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24; }
 u32 WavHalf(const Bytes& b, size_t at) { return u32(b[at]) | u32(b[at + 1]) << 8; }
 

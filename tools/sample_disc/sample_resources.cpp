@@ -608,6 +608,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0x41A71754, WhiteShader(), "localised shader package (title), English");
     add("shaders", 0x1A18CA65, WhiteShader(), "default shader, also the face camera's face shader");
     add("shaders", 0x1239C594, WhiteShader(), "the face camera's box shader (its busy box), held from game start");
+    add("shaders", EResourceNameToId("mirror"), WhiteShader(), "create-a-character's mirror");
     add("shaders", 0xA4FC41E7, WhiteShader(), "the registry's start-up shader");
     add("models", 0x6D1F0956, EmptyModel(), "start-up model");
     add("models", 0x6FAC867F, EmptyModel(), "start-up model");
@@ -638,6 +639,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("datasets", 0x9086C32F, EmptyDataset(), "data set \"mainmenu\"");
     add("datasets", 0x5012E600, EmptyDataset(), "main menu's data set waited for before the simulator starts");
     add("datasets", 0x991D6477, EmptyDataset(), "data set \"createakin_dev\"");
+    add("datasets", EResourceNameToId("createakin"), EmptyDataset(), "data set \"createakin\" (a new game's create-a-character)");
     FontSource font;
     if (!ReadFontSource(sources, &font, problem))
         return {};

@@ -4,8 +4,8 @@
 #include "audio/e_audiodevice.h"
 #include "e_application.h"
 #include "e_system.h"
+#include "io/e_cardwork.h"
 #include "ngc/e_display.h"
-#include "ngc/e_gameservices.h"
 #include "ngc/e_ngcmemorycard.h"
 #include "ngc/e_ngcsystem.h"
 #include "sdk_dvd.h"
@@ -28,7 +28,6 @@ alignas(32) u8    gHoldStack[kHoldStackSize];
 alignas(32) u8    gIndexReadBuffer[kIndexReadSize];
 
 u32               gScreenShown;
-u32               gErrorCount;
 VIRetraceCallback gSavedPreRetrace;
 VIRetraceCallback gSavedPostRetrace;
 
@@ -102,7 +101,7 @@ void ShowErrorScreen(s32 status)
     }
     ENgcMonitor::FreeRomFont();
     gScreenShown = 1;
-    ++gErrorCount;
+    EApplication::sDiscErrorScreens.fetch_add(1, std::memory_order_release);
 }
 
 } // namespace
@@ -186,7 +185,7 @@ void ENgcMonitor::CheckReset()
 
     BOOL level = OSDisableInterrupts();
     bool allowed = (!gSystem || gSystem->GetResetAllowed() == 1) && !gNgcMemoryCard.IsBusy()
-                && SaveGameTarget::sSaveInProgress == 0;
+                && !IsBackgroundCardWork();
     if (!allowed) {
         OSRestoreInterrupts(level);
         gResetPending = 1;   // tried again on every later round
@@ -232,7 +231,7 @@ void ENgcMonitor::StopForTest()
     OSCancelThread(&gHoldThread);
     gRunningMonitor = nullptr;
     gScreenShown = 0;
-    gErrorCount = 0;
+    EApplication::sDiscErrorScreens.store(0, std::memory_order_relaxed);
     gResetLatch = 0;
     gResetPending = 0;
     gResetRequested = 0;
@@ -242,5 +241,5 @@ void ENgcMonitor::StopForTest()
 
 int  ENgcMonitor::IsResetting() { return gResetting; }
 void ENgcMonitor::RequestReset() { gResetRequested = 1; }
-u32  ENgcMonitor::GetDiscErrorCount() { return gErrorCount; }
+u32  ENgcMonitor::GetDiscErrorCount() { return EApplication::sDiscErrorScreens.load(std::memory_order_acquire); }
 int  ENgcMonitor::IsDiscErrorScreenShown() { return gScreenShown; }

@@ -37,6 +37,7 @@
 #include "pda/pdastaterecord.h"
 #include "registry/gameregistry.h"
 #include "ui/base/uiframework.h"
+#include "ui/memcard/m2mtarget.h"
 #include "ui/framework/dispatch/uidispatchinstall.h"
 #include "ui/framework/host/uihostinstall.h"
 #include "ui/framework/input/jotcontrollerkeys.h"
@@ -269,6 +270,7 @@ int GameApplication::GameInit()
     GameFlow::Get().SetStartSettings(start);
     GameFlow::SetMainMenuMaker(&MMUTarget::Make);
     InstallFrontEndScreens();
+    SetCardSelectorMaker(&M2MTarget::Make);
     GameFlow::InstallLoadJobs();
     GameFlow::InstallMemCardFlow();
     GameFlow::InstallCakScreen();

@@ -7,6 +7,7 @@
 #include "camera/lotcamera.h"
 #include "e_application.h"
 #include "modes/liveviewstate.h"
+#include "io/e_cardwork.h"
 #include "registry/gameregistry.h"
 #include "simulator/world/musicqueries.h"
 #include "simulator/world/worldglobals.h"
@@ -15,14 +16,12 @@
 namespace gamemusicworld_cpp {
 
 bool (*gGameFlowQuery)() = nullptr;
-bool (*gSaveQuery)() = nullptr;
 
 }   // namespace gamemusicworld_cpp
 
 using namespace gamemusicworld_cpp;
 
 void GameMusicWorld::SetGameFlowQuery(bool (*query)()) { gGameFlowQuery = query; }
-void GameMusicWorld::SetSaveQuery(bool (*query)()) { gSaveQuery = query; }
 
 bool GameMusicWorld::MoviePlayingNow() { return gApplication && gApplication->IsMoviePlaying(); }
 bool GameMusicWorld::MoviePlayedLastFrame() { return gApplication && gApplication->WasMoviePlaying(); }
@@ -70,7 +69,7 @@ bool GameMusicWorld::AlternativeView()
 }
 
 bool GameMusicWorld::GameFlowStarted() { return !gGameFlowQuery || gGameFlowQuery(); }
-bool GameMusicWorld::SaveInProgress() { return gSaveQuery && gSaveQuery(); }
+bool GameMusicWorld::SaveInProgress() { return IsBackgroundCardWork(); }
 // No lot record carries a score number of its own: a lot's ambient score is numbered as the lot.
 s32 GameMusicWorld::LotScoreNumber() { return CurrentGameRegistry().GetCurrentLot(); }
 

@@ -33,10 +33,9 @@ public:
     void CancelQueuedSounds() override;
     void RemoveQueuedOf(s32 owner) override;
 
-    // The application's queries: whether the main game machine has a current state, and whether a save is
-    // being written. Null: none.
+    // The application's query whether the main game machine has a current state (null: none). Whether a
+    // saved game is being loaded or written is the engine's background-card-work flag.
     static void SetGameFlowQuery(bool (*query)());
-    static void SetSaveQuery(bool (*query)());
 
 private:
     GameSoundController* mController;

@@ -35,7 +35,6 @@ f32 NowSeconds()
 
 using namespace gamesoundcontroller_cpp;
 
-void GameSoundController::SetSaveQuery(bool (*query)()) { GameMusicWorld::SetSaveQuery(query); }
 
 GameSoundController::~GameSoundController()
 {

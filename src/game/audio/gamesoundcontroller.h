@@ -52,8 +52,6 @@ public:
     void CancelQueued();              // drops every queued request
 
     static void OnDriveError(u32 inError);   // the device's drive-error hook
-    // Whether a memory-card save is being written (the music stops meanwhile); none: never.
-    static void SetSaveQuery(bool (*query)());
 
     bool           IsInitialised() const { return mInitialised; }
     bool           IsEnabled() const { return mEnabled; }

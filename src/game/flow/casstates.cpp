@@ -29,7 +29,7 @@ constexpr u8 kCakTextureSet = 1;     // shaders with several texture sets use th
 constexpr u8 kPlainTextureSet = 0;
 constexpr u32 kNormalEntry = 0;    // the screen's development entry flag
 
-std::unique_ptr<M2MTarget>& SelectDialog() { return gGameFlow.screens.memCardSelect; }
+std::unique_ptr<CardSelectorScreen>& SelectDialog() { return gGameFlow.screens.memCardSelect; }
 
 // Fills create-a-character record 0 from the player's person, when the player's reference resolves.
 void SetUpPlayerPerson(s32 player)
@@ -227,7 +227,7 @@ void CreateAKinBaseState::HandleMenuResult()
         AckMenuResult();
         if (!SelectDialog()) {
             UIDB::SetInt("MEM_source", kMemSourceCak);
-            SelectDialog() = std::make_unique<M2MTarget>();
+            SelectDialog() = MakeCardSelector();
         }
         break;
     default:

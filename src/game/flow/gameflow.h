@@ -190,6 +190,9 @@ public:
     // marks story mode or free play and clears the story lot, and saves it back into the cache.
     NeighborhoodLoadTimes LoadDefaultNeighborhood();
     bool ReloadNeighborhood();               // loaded again from the file; story mode marked again
+    // The neighbourhood file just loaded from a memory card is handed to the neighbourhood object (the
+    // card load's job, on the Background worker). False when there is no neighbourhood or it refused it.
+    static bool ApplyLoadedNeighborhood();
     // Fills create-a-character record `record` (0..3) from the person with that id or, for a negative id,
     // from the member at position `record` of the family chosen for the player in "PlayerNumber". False when
     // nothing was found (the record is emptied).

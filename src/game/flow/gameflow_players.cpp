@@ -199,6 +199,12 @@ bool GameFlow::ReloadNeighborhood()
     return true;
 }
 
+bool GameFlow::ApplyLoadedNeighborhood()
+{
+    Neighborhood* neighborhood = GetNeighborhood();
+    return neighborhood && gNghResFile && neighborhood->Load(*gNghResFile) == 0;
+}
+
 // ---- Create-a-character records ------------------------------------------------------------------------
 
 bool GameFlow::SetCakPerson(s32 personId, s32 record)

@@ -238,7 +238,7 @@ void MainMenuState::Update(f32 dt)
             flow.menuLeft = true;
             if (!gGameFlow.screens.memCardSelect) {
                 UIDB::SetInt("MEM_source", kMemSourceMainMenu);
-                gGameFlow.screens.memCardSelect = std::make_unique<M2MTarget>();
+                gGameFlow.screens.memCardSelect = MakeCardSelector();
             }
             sceneShown = false;
             break;

@@ -27,15 +27,20 @@ constexpr s32 kLiveMusicMode = 1;
 
 void Finish() { LoadJobDone.store(true, std::memory_order_release); }
 
+bool Refused(const char* name)
+{
+    // Nothing will run the job: a waiting state would wait for ever.
+    LoadJobDone.store(true, std::memory_order_release);
+    ELog("load job %s: the Background worker refused it; nothing was run\n", name);
+    return false;
+}
+
 bool Post(EBackgroundCall job, const char* name)
 {
     LoadJobDone.store(false, std::memory_order_release);
     if (gBackgroundWorker && gBackgroundWorker->PostCall(job) == 1)
         return true;
-    // Nothing will run the job: a waiting state would wait for ever.
-    LoadJobDone.store(true, std::memory_order_release);
-    ELog("load job %s: the Background worker refused it; nothing was run\n", name);
-    return false;
+    return Refused(name);
 }
 
 } // namespace
@@ -59,6 +64,16 @@ bool PostLoadHouse() { return Post(LoadHouseJob, "load house"); }
 bool PostBuildLot() { return Post(BuildLotJob, "build lot"); }
 bool PostFlushLoader() { return Post(FlushLoaderJob, "flush loader"); }
 bool PostCreateLotLevel() { return Post(CreateLotLevelJob, "create lot level"); }
+bool PostJob(void (*job)(uintptr_t), uintptr_t argument, const char* name)
+{
+    LoadJobDone.store(false, std::memory_order_release);
+    if (gBackgroundWorker && gBackgroundWorker->PostCall1(job, argument) == 1)
+        return true;
+    return Refused(name);
+}
+
+void FinishJob() { Finish(); }
+
 bool PostStartSimulator() { return Post(StartSimulatorJob, "start simulator"); }
 
 bool PostCreateCakScreen(u32 developmentEntry)

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "base/e_types.h"
 
@@ -50,6 +51,10 @@ bool PostCreateLotLevel();                // the live-mode start and the change 
 // variable "CAK_mode" first, which the screen reads.
 bool PostCreateCakScreen(u32 developmentEntry);
 bool PostStartSimulator();                // the main menu's entry, while the simulator does not run yet
+// A job of a caller's own with its argument (the memory-card flows' load and save); the job sets the flag
+// last (`FinishJob`).
+bool PostJob(void (*job)(uintptr_t argument), uintptr_t argument, const char* name);
+void FinishJob();                         // sets the flag with release: what the job wrote is seen with it
 
 // ---- The jobs themselves (Background thread); each sets the flag last -------------------------------------
 void LoadDefaultNeighborhoodJob();

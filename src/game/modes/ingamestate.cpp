@@ -83,6 +83,7 @@ void InGameState::Reset()
     pauseOpen = 0;
     gamePausePushed = 0;
     gGameFlow.inGameStateActive = 1;
+    gGameFlow.lotView = 0;
 }
 
 void InGameState::Shutdown()
@@ -381,7 +382,7 @@ void InGameState::Update(f32 dt)
     case kMemCardSelect:
         AckMenuResult();
         if (!screens.memCardSelect)
-            screens.memCardSelect = std::make_unique<M2MTarget>();
+            screens.memCardSelect = MakeCardSelector();
         return;
     case kIngredients:
         AckMenuResult();

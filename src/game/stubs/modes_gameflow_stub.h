@@ -28,6 +28,8 @@ struct GameFlowShared {
     s32  singleViewPlayer = -1;         // -1 both players' views are drawn, else only this player's
     s32  catalogPlayer = -1;            // the flow's active player, whose catalogue is open; -1 none
     u32  inGameStateActive = 0;         // the in-game state is current (set by its Reset)
+    u32  lotView = 0;                   // gates the lot view's per-frame work; the in-game states clear it,
+                                        // a save keeps it, holds it at 0 and restores it
     HUDTarget* hud = nullptr;           // owned: the HUD of live play, with its 2D host
     HUDStandIn* hudMenus = nullptr;     // owned: the ingredient screen's argument, made with the HUD
     InGameScreens screens;              // the in-game screens (owned)

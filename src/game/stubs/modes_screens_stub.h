@@ -1,7 +1,7 @@
-// Stand-in for the in-game screens the in-game state opens and closes: the memory-card select dialog, the
-// camera-capture screen, the wants-and-fears, progress and ingredients screens, the three information panels
-// that share one slot, the handheld's options screen. The handheld's shell is the real one
-// (pda/shell/pdatarget.h).
+// Stand-in for the in-game screens the in-game state opens and closes: the camera-capture screen, the
+// wants-and-fears, progress and ingredients screens, the three information panels that share one slot, the
+// handheld's options screen. The handheld's shell (pda/shell/pdatarget.h) and the card selector
+// (memcard/cardselector.h) are the real ones.
 //
 // The real screens come with the in-game HUD and the PDA screens (the pause menu and its options screen are
 // the front end's, made through modes/pausescreens.h); until then each keeps what it was made with and what
@@ -15,6 +15,7 @@
 #include "base/e_types.h"
 #include "modes/pausescreens.h"
 #include "pda/shell/pdatarget.h"
+#include "memcard/cardselector.h"
 
 class UIDialogData;
 
@@ -28,8 +29,8 @@ public:
     static inline s32 sLive = 0;   // stand-in: screens in existence
 };
 
-// A screen made with the pause's dialog data (the 2D HUD's record while a pause menu was open; null: none), told at most once how a save ended; the pause
-// sub-screens are for the pause menu's player.
+// A screen made with the pause's dialog data (the 2D HUD's record while a pause menu was open; null: none),
+// told at most once how a save ended; the pause sub-screens are for the pause menu's player.
 class PausedScreen : public InGameScreen {
 public:
     explicit PausedScreen(UIDialogData* data) : dialogData(data) {}
@@ -80,10 +81,6 @@ public:
     s32 catalogFlag = -1;
 };
 
-// The memory-card select dialog. The real selector (ui/memcard/m2mtarget.h) bears the name `M2MTarget`; the
-// stand-in has a name of its own, so that a program holding both never mixes the two classes up.
-class M2MStandIn : public InGameScreen {};
-using M2MTarget = M2MStandIn;
 class OPTTarget : public InGameScreen {};   // the handheld's options
 class INGTarget : public InGameScreen {};   // ingredients
 
@@ -91,7 +88,7 @@ class INGTarget : public InGameScreen {};   // ingredients
 struct InGameScreens {
     std::unique_ptr<PDATarget>     pda;
     std::unique_ptr<OPTTarget>     pdaOptions;
-    std::unique_ptr<M2MTarget>     memCardSelect;
+    std::unique_ptr<CardSelectorScreen> memCardSelect;   // the card selector (memcard/cardselector.h)
     std::unique_ptr<E2ETarget>     cameraCapture;
     std::unique_ptr<WXFTarget>     wantsAndFears;
     std::unique_ptr<PRGTarget>     progress;

@@ -13,7 +13,7 @@
 #include "ngc/e_display.h"
 #include "ngc/e_gxdevice.h"
 #include "e_application.h"
-#include "ngc/e_gameservices.h"
+#include "io/e_cardwork.h"
 #include "ngc/e_ngcmemorycard.h"
 #include "ngc/e_ngcsystem.h"
 #include "ngc_fixture.h"
@@ -332,7 +332,7 @@ TEST_F(MonitorDeathTest, AResetPressedDuringACardWriteHappensWhenTheWriteEnds)
         StartMonitorAndApp();
         gNgcMemoryCard.BeginBusy();
         gSystem->SetResetAllowed(0);
-        SaveGameTarget::sSaveInProgress = 1;
+        SetBackgroundCardWork(1);
         SubPressResetButton();
         Sleep(30);
         SubReleaseResetButton();
@@ -340,15 +340,15 @@ TEST_F(MonitorDeathTest, AResetPressedDuringACardWriteHappensWhenTheWriteEnds)
         std::fprintf(stderr, "held back by the write\n");
         gNgcMemoryCard.EndBusy();
         Sleep(50);
-        std::fprintf(stderr, "held back by the save screen\n");
-        SaveGameTarget::sSaveInProgress = 0;
+        std::fprintf(stderr, "held back by the card work\n");
+        SetBackgroundCardWork(0);
         gSystem->SetResetAllowed(1);
         Sleep(200);
         std::fprintf(stderr, "not reset\n");
         std::exit(3);
     };
     EXPECT_EXIT(scenario(), testing::ExitedWithCode(0),
-                "held back by the write\nheld back by the save screen\n.*OSResetSystem: restart \\(kind 0\\)");
+                "held back by the write\nheld back by the card work\n.*OSResetSystem: restart \\(kind 0\\)");
 }
 
 TEST_F(MonitorDeathTest, HoldingTheButtonDoesNothingUntilItIsReleased)

@@ -9,6 +9,7 @@
 #include "camera/lotcamera.h"
 #include "heap_test_support.h"
 #include "modes/liveviewstate.h"
+#include "io/e_cardwork.h"
 #include "simulator/world/musicqueries.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -137,7 +138,15 @@ TEST_F(GameMusicWorldTest, TheGameFlowHasStartedWhenTheApplicationsQuerySaysSo)
     EXPECT_FALSE(world.GameFlowStarted());
     gFlowRuns = true;
     EXPECT_TRUE(world.GameFlowStarted());
-    EXPECT_FALSE(world.SaveInProgress()) << "no save query: never";
+}
+
+TEST_F(GameMusicWorldTest, ASaveIsInProgressWhileTheCardWorkFlagIsSet)
+{
+    EXPECT_FALSE(world.SaveInProgress());
+    SetBackgroundCardWork(1);
+    EXPECT_TRUE(world.SaveInProgress());
+    SetBackgroundCardWork(0);
+    EXPECT_FALSE(world.SaveInProgress());
 }
 
 } // namespace gamemusicworld_test

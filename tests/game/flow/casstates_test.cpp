@@ -117,11 +117,12 @@ TEST_F(CasTest, ResultThreeWithAScreenIsOnlyAcknowledged)
 
 TEST_F(CasTest, ResultTwentyThreeOpensOneSelectDialog)
 {
+    SetCardSelectorMaker(+[] { return std::make_unique<CardSelectorScreen>(); });
     PreGameCreateCharacterState& state = ten;
     PushLoaded(state);
     Post(CreateAKinBaseState::kResultSlotSelect);
     Frame();
-    M2MTarget* dialog = gGameFlow.screens.memCardSelect.get();
+    CardSelectorScreen* dialog = gGameFlow.screens.memCardSelect.get();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(UIDB::GetInt("MEM_source"), 2);
     UIDB::SetInt("MEM_source", 0);
@@ -132,6 +133,7 @@ TEST_F(CasTest, ResultTwentyThreeOpensOneSelectDialog)
     EXPECT_FALSE(machine.HasMenuResult());
     EXPECT_EQ(gGameFlow.screens.memCardSelect.get(), dialog) << "no second dialog";
     EXPECT_EQ(UIDB::GetInt("MEM_source"), 0);
+    SetCardSelectorMaker(nullptr);
 }
 
 TEST_F(CasTest, TheMemoryCardOutcomeSavesOnlyOnceTheScreenHasClosed)
@@ -139,7 +141,7 @@ TEST_F(CasTest, TheMemoryCardOutcomeSavesOnlyOnceTheScreenHasClosed)
     PreGameCreateCharacterState& state = ten;
     PushLoaded(state);
     CAKTarget* screen = LoadJobs::CreateCakScreen(0);
-    gGameFlow.screens.memCardSelect = std::make_unique<M2MTarget>();
+    gGameFlow.screens.memCardSelect = std::make_unique<CardSelectorScreen>();
     UIDB::SetInt("MEM_result", 5);
     Post(CreateAKinBaseState::kResultMemCard);
     state.Update(kFrame);

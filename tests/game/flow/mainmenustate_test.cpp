@@ -237,6 +237,10 @@ TEST_F(MainMenuTest, TheLoadDialogsAnswerGoesToTheMenuScreenAndClosesTheDialog)
         Database() { UIDB::Create(); }
         ~Database() { UIDB::Destroy(); }
     } database;
+    struct Maker {
+        Maker() { SetCardSelectorMaker(+[] { return std::make_unique<CardSelectorScreen>(); }); }
+        ~Maker() { SetCardSelectorMaker(nullptr); }
+    } maker;
     Post(MainMenuState::kSlotSelect);
     Frame();
     ASSERT_NE(gGameFlow.screens.memCardSelect, nullptr) << "the dialog every state shares";

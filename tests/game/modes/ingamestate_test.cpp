@@ -134,6 +134,13 @@ TEST_F(InGameStateTest, BecomingCurrentMarksTheGameFlowInGameAndShuttingDownDele
     EXPECT_EQ(gGameFlow.memCardDialogWords[1], 1);
 }
 
+TEST_F(InGameStateTest, BecomingCurrentClearsTheLotViewWord)
+{
+    gGameFlow.lotView = 1;
+    state.Reset();
+    EXPECT_EQ(gGameFlow.lotView, 0u);
+}
+
 // The live-mode flag (which the walls' cutaway update waits for) follows the in-game mode: clear while the
 // mode is not current or its start has not finished, set once live play runs, clear again when the mode
 // gives way to the front end and when the state shuts down.
@@ -166,7 +173,7 @@ TEST_F(InGameStateTest, TheCatalogRunsPausedWithoutAPauseMenuOrPauseMusic)
         gGameFlow.DeleteHUD();
         ASSERT_NE(gGameFlow.CreateHUD(), nullptr);
         Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(0);
-        Screens().memCardSelect = std::make_unique<M2MTarget>();
+        Screens().memCardSelect = std::make_unique<CardSelectorScreen>();
         RecordingPauseMenu::sMadeFor.clear();
         Run(result);
         EXPECT_EQ(RecordingPauseMenu::sMadeFor, std::vector<s32>{result == InGameState::kCatalogSecond ? 1 : 0})
@@ -201,7 +208,7 @@ TEST_F(InGameStateTest, ASaveResultWithItsScreenOpenReportsTheOutcomeInsteadOfAS
             Screens().pauseOptions = std::make_unique<RecordingOptions>(0);
             screen = Screens().pauseOptions.get();
         }
-        Screens().memCardSelect = std::make_unique<M2MTarget>();
+        Screens().memCardSelect = std::make_unique<CardSelectorScreen>();
         Run(c.result);
         EXPECT_TRUE(Acknowledged());
         if (c.result == InGameState::kCameraCapture) {
@@ -312,7 +319,7 @@ TEST_F(InGameStateTest, ResumingLeavesAPlayersToolInPlaceAndSwitchesBothInATwoPl
 
 TEST_F(InGameStateTest, TheHandheldOpensItsApplicationOrClosesTheCardDialogFirst)
 {
-    Screens().memCardSelect = std::make_unique<M2MTarget>();
+    Screens().memCardSelect = std::make_unique<CardSelectorScreen>();
     Run(14);
     EXPECT_TRUE(Acknowledged());
     EXPECT_EQ(Screens().memCardSelect, nullptr);
@@ -342,7 +349,7 @@ TEST_F(InGameStateTest, QuittingClosesTheScreensAndRequestsTheQuit)
     gGameFlow.CreateHUD();
     Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(0);
     Screens().pauseOptions = std::make_unique<RecordingOptions>(0);
-    Screens().further = std::make_unique<M2MTarget>();
+    Screens().further = std::make_unique<INGTarget>();
     Run(InGameState::kQuit);
     EXPECT_TRUE(Acknowledged());
     EXPECT_EQ(gGameFlow.quitRequest, 1u);

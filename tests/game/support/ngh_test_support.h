@@ -17,6 +17,19 @@
 
 namespace nghtest {
 
+// Adds a copy of each chunk to the file (in the current house for house types).
+inline void AddChunks(NghResFile& file, const std::vector<Chunk>& chunks)
+{
+    char none[1];
+    FixedString name(none, 1);
+    for (const Chunk& c : chunks) {
+        ResourceBlob* blob = NewResourceBlob(u32(c.data.size()));
+        if (!c.data.empty())
+            std::memcpy(blob->data, c.data.data(), c.data.size());
+        file.AddResource(blob, c.type, s16(c.id), name, 0);
+    }
+}
+
 class NghFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -64,17 +77,7 @@ protected:
         return out;
     }
     // Adds a copy of each chunk to the file (in the current house for house types).
-    static void Add(NghResFile& file, const std::vector<Chunk>& chunks)
-    {
-        char none[1];
-        FixedString name(none, 1);
-        for (const Chunk& c : chunks) {
-            ResourceBlob* blob = NewResourceBlob(u32(c.data.size()));
-            if (!c.data.empty())
-                std::memcpy(blob->data, c.data.data(), c.data.size());
-            file.AddResource(blob, c.type, s16(c.id), name, 0);
-        }
-    }
+    static void Add(NghResFile& file, const std::vector<Chunk>& chunks) { AddChunks(file, chunks); }
     // Part 0 chunks by position: 'TATT' in the neighbourhood, each pair in its house.
     static void AddPart0(NghResFile& file, const std::vector<Chunk>& chunks)
     {

@@ -161,6 +161,13 @@ void WorldManager::RebuildRoomsAndWorth()
     UpdateHouseWorth();
 }
 
+void WorldManager::PrepareForSave()
+{
+    if (RoomScorer* scorer = RoomScorer::GetActive())
+        scorer->RescoreDirtyRooms();
+    UpdateHouseWorth();
+}
+
 u32 WorldManager::UpdateWorthUnlessMode1()
 {
     if (gWorldGlobals && gWorldGlobals->GetGlobal(kGlobalMode) == 1)

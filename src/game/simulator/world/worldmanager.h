@@ -76,6 +76,9 @@ public:
     // After the lot's contents moved: the rooms are built again between the room scorer's marking and its
     // rescore, then the objects' routing and the lot's worth are brought up to date.
     void    RebuildRoomsAndWorth();
+    // Before a save: the rooms marked dirty are scored again and the lot's worth brought up to date, so that
+    // the house stored holds what the player sees.
+    void    PrepareForSave();
 
     // The house: load it from a file (the 'SIMI' version through *version; a house whose grids are refused
     // changes nothing and answers their error, one without grids keeps the room manager's) and save it to

@@ -1,9 +1,9 @@
 // The two card flows (loading a game, saving a game) as the card selector sees them: an object it makes on
 // the chosen slot, asks for its status once a frame and deletes when the status says the flow has ended.
 //
-// The selector does not make the flows itself: the flows' library installs a maker (`SetCardFlowMaker`), so
-// that the selector sits below the flows that call back into it. Without a maker no flow is made and the
-// selector waits on the chosen slot. Application thread only.
+// The selector makes the real flows (`LoadGameTarget`, `SaveGameTarget`); a test of the selector's own routing
+// may install a maker in their place (`SetCardFlowMaker`), whose flows answer the statuses it scripts.
+// Application thread only.
 #pragma once
 
 #include <functional>
@@ -38,6 +38,7 @@ enum class CardFlowKind : s32 { kLoad = 0, kSave = 1 };
 class M2MTarget;
 
 // Makes the flow of the kind on the slot with the flags, for the selector that runs it (null: none made).
+// Without a maker the selector makes the real flows.
 using CardFlowMaker = std::function<std::unique_ptr<CardFlow>(CardFlowKind kind, s32 slot, u32 flags,
                                                               M2MTarget& selector)>;
 

@@ -25,6 +25,8 @@
 #include "ui/framework/targets/uisoundregistry.h"
 #include "ui/framework/text/jottextmarkup.h"
 #include "ui/frontend/uinames.h"
+#include "ui/memcard/loadgametarget.h"
+#include "ui/memcard/savegametarget.h"
 
 namespace {
 
@@ -111,6 +113,8 @@ const char* M2MTarget::DestinationFlow(s32 destination)
 }
 
 // ---- Construction and teardown ----------------------------------------------------------------------------
+
+std::unique_ptr<CardSelectorScreen> M2MTarget::Make() { return std::make_unique<M2MTarget>(); }
 
 M2MTarget::M2MTarget() : UITarget(kName)
 {
@@ -578,8 +582,10 @@ void M2MTarget::MakeFlow(CardFlowKind kind, s32 slot, u32 flags)
 {
     if (const CardFlowMaker& maker = GetCardFlowMaker())
         mFlow = maker(kind, slot, flags, *this);
+    else if (kind == CardFlowKind::kLoad)
+        mFlow = std::make_unique<LoadGameTarget>(*this, slot, flags);
     else
-        ELog("M2MTarget: no card flow to run on slot %d\n", slot);
+        mFlow = std::make_unique<SaveGameTarget>(*this, slot, flags);
 }
 
 void M2MTarget::ReadFlowStatus()

@@ -17,12 +17,13 @@
 
 #include "base/e_types.h"
 #include "foundation/refstring.h"
+#include "memcard/cardselector.h"
 #include "ui/base/uidialogdata.h"
 #include "ui/framework/commands/jotcommandbuilder.h"
 #include "ui/framework/targets/uitarget.h"
 #include "ui/memcard/cardflow.h"
 
-class M2MTarget : public UITarget, public UIDialogData {
+class M2MTarget : public UITarget, public UIDialogData, public CardSelectorScreen {
 public:
     static constexpr const char* kName = "0M2MTarget";   // also the group of its registrations
     static constexpr s32 kScreen = 48;
@@ -79,6 +80,7 @@ public:
 
     M2MTarget();
     ~M2MTarget() override;
+    static std::unique_ptr<CardSelectorScreen> Make();   // the maker the program installs for the states
 
     // ---- The movie ----
     char*     GetVariable(const char* name) override;

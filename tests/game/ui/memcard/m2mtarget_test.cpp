@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../registry/registry_fixture.h"
+#include "card_screen_fixture.h"
 #include "../framework/dialogs/dialog_flow_reads.h"
 #include "flow/gameflow.h"
 #include "hud/h2dtarget.h"
@@ -36,13 +36,7 @@
 
 namespace m2mtarget_test {
 
-using registrytest::Strings;
-using Texts = std::vector<std::string>;
-
-EControllerAction gActions[] = {
-    {8, kButtonA}, {7, kButtonB}, {1, kButtonPadUp}, {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight},
-    {5, kButtonA}, {6, kButtonB},
-};
+using namespace memcardtest;
 
 // Every card flow made, and the statuses the test scripts for them (by the order they were made).
 struct Made {
@@ -68,161 +62,24 @@ private:
     u32      mIndex;
 };
 
-class MenuDouble : public FlowMainMenu {
-public:
-    explicit MenuDouble(s32 choice) : choice(choice) {}
-    void ResetMenuState(bool) override {}
-    s32  GetMainMenuChoice() const override { return choice; }
-    s32  choice;
-};
-
-class M2MTest : public registrytest::RegistryFixture {
+class M2MTest : public CardScreenFixture {
 protected:
     void SetUp() override
     {
-        RegistryFixture::SetUp();
-        gGameRegistry = &WithUIText({Strings(
-            "MemCardStrings",
-            {{"yes", u"Yes"},
-             {"no", u"No"},
-             {"cancel", u"Cancel"},
-             {"retry", u"Retry"},
-             {"ngc_continue", u"Continue"},
-             {"ngc_savegame_cardselect_body", u"Save to which card?"},
-             {"ngc_loadgame_cardselect_body", u"Load from which card?"},
-             {"ngc_info_cardselect_memcard1", u"Slot A"},
-             {"ngc_info_cardselect_memcard2", u"Slot B"},
-             {"ngc_boot_nomemcard_body", u"No memory card."},
-             {"ngc_yesno_loadgame_continue_nomem_body", u"Go on without a card?"},
-             {"ngc_yesno_savebeforecasexit_body", u"Save your family?"},
-             {"ngc_yesno_savebeforequit_body", u"Save before quitting?"},
-             {"ngc_yesno_nosavebeforequit_body", u"Quit without saving?"}})});
-        std::string problem;
-        ASSERT_TRUE(uiflow::StartWithPads(flow, actions, actionCount, &problem)) << problem;
-        uiflow::AllowDirections();
-        flow.UseDouble("G2D");
-        UIDB::Create();
-        screens = std::make_unique<UIScreenManager>();
-        dialog = std::make_unique<G2DTarget>();
-        GameFlow::Get().Reset();
+        CardScreenFixture::SetUp();
         SetCardFlowMaker([this](CardFlowKind kind, s32 slot, u32 flags, M2MTarget&) {
             log.made.push_back({kind, slot, flags});
             return std::make_unique<FlowDouble>(&log, u32(log.made.size() - 1));
         });
-        Cards(SubCardDevice::None, SubCardDevice::None);
-        HUDPanel::sResets = 0;
-        MemCardFlow::ResetWords();
     }
     void TearDown() override
     {
         selector.reset();
-        dialog.reset();
-        screens.reset();
-        while (H2DTarget::GetPauseCount() > 0)
-            H2DTarget::PopGamePause(0);
         SetCardFlowMaker(nullptr);
-        gWorldGlobals = nullptr;
-        gGameFlowFlags.twoPlayer = 0;
-        GameFlow::Get().Reset();
-        gGameRegistry->GetPlayWords().Reset();
-        Cards(SubCardDevice::MemoryCard, SubCardDevice::MemoryCard);
-        UIDB::Destroy();
-        uiflow::StopWithPads(flow);
-        RegistryFixture::TearDown();
+        CardScreenFixture::TearDown();
     }
 
-    static void Cards(SubCardDevice slot0, SubCardDevice slot1)
-    {
-        SubCardSetDevice(0, slot0);
-        SubCardSetDevice(1, slot1);
-    }
-    void Menu(s32 choice) { GameFlow::Get().mainMenuScreen = std::make_unique<MenuDouble>(choice); }
-    void Make(s32 source, u32 frames = 1)
-    {
-        UIDB::SetInt("MEM_source", source);
-        selector = std::make_unique<M2MTarget>();
-        flow.Frames(frames);
-    }
-    void Write(const char* name, const char* value = "0") { flow.Host()->OnSetMember(name, value); }
-    std::string Read(const char* name) { return dialogflow::Read(flow, name); }
-    std::u16string Text(const char* name)
-    {
-        char16_t* answer = UIGetLocalizableHandlers()->DispatchLocalizable(name, name);
-        std::u16string text = answer ? std::u16string(answer) : u"<null>";
-        JotViewer::Free(answer);
-        return text;
-    }
-    Texts Reflows() { return dialogflow::Commands(flow, "Reflow"); }
-    std::vector<s32> Flows()
-    {
-        std::vector<s32> codes;
-        for (const uiflow::FlowRequest& r : flow.TakeFlowRequests())
-            codes.push_back(r.code);
-        return codes;
-    }
-    void RunUntilDialog(s32 state)
-    {
-        for (int i = 0; i < 300 && dialog->GetState() != state; ++i)
-            flow.Frames(1);
-        ASSERT_EQ(dialog->GetState(), state);
-    }
-    // The question on screen: its body, and then the answer given by moving down `downs` times and taking it
-    // (or cancelling), and the frames until the box has gone and the selector has acted.
-    std::u16string Question()
-    {
-        RunUntilDialog(G2DTarget::kShown);
-        return Text("0G2D_body_text");
-    }
-    void Answer(s32 downs, bool cancel = false)
-    {
-        RunUntilDialog(G2DTarget::kShown);
-        for (s32 i = 0; i < downs; ++i)
-            Write("0G2D_DPAD_DOWN");
-        Write(cancel ? "0G2D_CANCEL_BUTTON" : "0G2D_X_BUTTON");
-        RunUntilDialog(G2DTarget::kIdle);
-        flow.Frames(3);
-    }
-    // Frames until the list is on screen and takes buttons.
-    void RunUntilList()
-    {
-        for (int i = 0; i < 20 && !(selector->GetMode() == M2MTarget::kListShown && selector->IsListReady()); ++i)
-            flow.Frames(1);
-        ASSERT_EQ(selector->GetMode(), M2MTarget::kListShown);
-        ASSERT_TRUE(selector->IsListReady());
-    }
-    // The save list with a card in slot 0 only, on screen and taking buttons.
-    void OpenSaveList()
-    {
-        Cards(SubCardDevice::MemoryCard, SubCardDevice::None);
-        Make(M2MTarget::kFromOptions);
-        RunUntilList();
-    }
-    // The colour and alpha a reflow gave the item's text last.
-    static std::string ItemColour(const Texts& reflows, s32 item)
-    {
-        const std::string id = "<id>0M2M_item_text" + std::to_string(item) + "</id><clr>";
-        std::string found;
-        for (const std::string& text : reflows)
-            for (size_t at = text.find(id); at != std::string::npos; at = text.find(id, at + 1))
-                found = text.substr(at + id.size(), 8);
-        return found;
-    }
-    static bool Holds(const Texts& texts, const std::string& piece)
-    {
-        for (const std::string& text : texts)
-            if (text.find(piece) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    EControllerAction*               actions = gActions;
-    u32                              actionCount = sizeof gActions / sizeof gActions[0];
-    uiflow::Harness                  flow;
-    std::unique_ptr<UIScreenManager> screens;
-    std::unique_ptr<G2DTarget>       dialog;
-    std::unique_ptr<M2MTarget>       selector;
-    UITestFont                       font;
-    FlowLog                          log;
+    FlowLog log;
 };
 
 TEST_F(M2MTest, ConstructionOpensTheScreenRegistersItsNamesAndClaimsPlayerOnesButtons)
@@ -599,12 +456,6 @@ TEST_F(M2MTest, DeletingTheSelectorWithItsQuestionUpLeavesTheBoxNothingOfIt)
 } // namespace m2mtarget_test
 
 namespace m2mtarget_test {
-
-// The game's own buttons for the movies' keys: A and B as the game's action table has them (actions 5 and 6:
-// the movie's keys 120 and 116, which the movies read as select and cancel), and the pad's directions.
-EControllerAction gGameActions[] = {
-    {5, kButtonA}, {6, kButtonB}, {1, kButtonPadUp}, {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight},
-};
 
 // The sample disc's own movies in the harness: the root movie loads the card selector's movie (q7x_m2m.txt)
 // when the selector opens screen 48, and the pad's presses reach the selector only through its key writes.
