@@ -20,6 +20,7 @@ namespace {
 
 constexpr s16 kOpeningResourceId = 128;   // the lead's definition; the partner's is the next
 constexpr s16 kOpeningMainTree = 272;     // the global set's "object main": idles
+constexpr s16 kDoorMainTree = 274;        // the global set's "door main": lets people over, then idles
 constexpr u32 kDefinitionWord46 = 92;     // byte offsets of the definition's 16-bit words
 constexpr u32 kDefinitionWord81 = 162;
 constexpr s32 kFinePerTile = 16;
@@ -227,8 +228,9 @@ void AddOpeningKins(const std::vector<OpeningObject>& openings, const LotSource&
                 definition.graphicStates = {ObjectGraphicState(OpeningLook(opening, lot))};
             }
             source.definitions.push_back(definition);
-            // Its event table: the main tree (entry 1) and, for a door, the passage tree (entry 15).
-            std::vector<s16> events = {0, kOpeningMainTree};
+            // Its event table: the main tree (entry 1; a door's lets people walk over its parts) and, for a door, the
+            // passage tree (entry 15).
+            std::vector<s16> events = {0, opening.passage != 0 ? kDoorMainTree : kOpeningMainTree};
             if (opening.passage != 0) {
                 events.resize(kPassageEvent + 1, 0);
                 events[kPassageEvent] = opening.passage;
