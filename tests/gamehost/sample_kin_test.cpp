@@ -390,6 +390,30 @@ TEST(SampleAnimationSource, MarkerLinesGiveTheAnimationAboveThemItsEventsInAscen
 
 // animations.txt's entries lines: the people's animation table's entries that name the animation above them,
 // each entry named once at most, 1 to 511.
+// A "preload" line marks the animation above it for the lot's preload data sets, once, alone on its line.
+TEST(SampleAnimationSource, APreloadLineMarksTheAnimationAboveItOnce)
+{
+    const ScratchAnimations read;
+    const std::string walk = "animation\t8BBDF6F8\t32\t30\ta walk\n";
+    const std::string idle = "animation\t7E2A0C10\t31\t30\tan idle\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } refused[] = {
+        {"before any animation", "preload\n" + walk},
+        {"twice", walk + "preload\npreload\n"},
+        {"with a field", walk + "preload\tyes\n"},
+    };
+    for (const auto& k : refused)
+        EXPECT_NE(read.Refusal(k.text).find("animations.txt:"), std::string::npos) << k.what;
+    sampledisc::AnimationSource source;
+    std::string problem;
+    ASSERT_TRUE(read(walk + "preload\n" + idle, &source, &problem)) << problem;
+    ASSERT_EQ(source.animations.size(), 2u);
+    EXPECT_TRUE(source.animations[0].preload);
+    EXPECT_FALSE(source.animations[1].preload) << "only the animation above the line";
+}
+
 TEST(SampleAnimationSource, EntriesLinesNameTheAnimationAboveThemInThePeoplesTable)
 {
     const ScratchAnimations read;
