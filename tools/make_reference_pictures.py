@@ -320,18 +320,19 @@ x + 1. In order:
                  objects.txt) on its tile, each part a box in its colour, lit by its room, the faces that face
                  the eye; an object whose whole box the cutaway's cull volume holds (the volume from the eye
                  through the stand-in cursor, 1 wide and 1.25 high across the view at the focus) is not
-                 drawn: the bed; then each door's or window's lead part, one box filling its kind's hole
-                 ("opening" of lot.txt), its thickness across the edge's line, centred there (its model's
+                 drawn: the bed; then each door's or window's lead part, one box in its kind's hole
+                 ("opening" of lot.txt, 0.02 short of the hole's sides and top), its thickness across the edge's line, centred there (its model's
                  origin at its tile's centre), lit by its tile's room
   people         the second person, then the first, at the run's places, each as its body at game detail
                  (tools/reference_body.py: the parts of the body's draw order, each box of body_shapes.txt in
                  the colour its page shows, lit as a lit face below in white material colours by the person's
                  lights, then doubled with the page's colour: the person's room's lights with the ambient
                  lifted to the least luminance and the camera's grey key light, see kin_light_set): the box's
-                 six faces each a strip of its four corners, through the depth test; the person's matrix at the run's facing is the translation to its
-                 place alone, and the first animation (tools/sample_disc/animations.txt, posed by
-                 tools/reference_anim.py at the run's time of the frame) moves each bone from its rest place,
-                 so a body point stands at the place plus that point plus its bone's move
+                 six faces each a strip of its four corners, through the depth test; the person's matrix
+                 turns the body by the run's facing about z and moves it to the run's place, and the tracks
+                 posing it at the frame (tools/sample_disc/animations.txt, posed by tools/reference_anim.py at
+                 the run's times, blended by their weights: tools/reference_lot_people.py) move each bone from
+                 its rest place, so a body point stands at the place plus that point and its bone's move, turned
 A lit face is 255 x min(1, ambient register + light register x max(0, normal . -direction)) / 255, each
 register the halved light times the material colour, cut to a byte. Every draw is scissored to the whole frame
 (see "raster-scene").
@@ -422,6 +423,7 @@ import reference_grab_cursor   # scene "grab-cursor" (tools/reference_grab_curso
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
 import reference_view_item   # scene "view-item-static" (tools/reference_view_item.py)
 import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (tools/reference_kin_shadow.py)
+import reference_lot_people   # the people's places, facings and poses in "sample-lot" (tools/reference_lot_people.py)
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
 import reference_household_marker   # scene "household-marker" (tools/reference_household_marker.py)
 import reference_hud_panels   # scene "hud-two-players" (tools/reference_hud_panels.py)
@@ -1478,31 +1480,7 @@ SAMPLE_LOT_HUD_TEXTS = {
     SAMPLE_LOT_AFTERNOON_SECONDS_IN: {"clockHours": "12", "clockMins": "0", "clockMeridian": "pm", "rep": "0",
                                       "timeText": "12:00 pm", "moneyText": ""},
 }
-# The people where the run has them: the person main tree puts each with the location search's nearest-free
-# method (0) from the chair's tile (12, 11): a spiral from the start tile, (dx, dy) = (0, 0), (-1, 0),
-# (-1, 1), (0, 1), (1, 1), (1, 0), ..., taking the first tile of the start tile's room with no object on it.
-# The first person takes (11, 11); for the second, (11, 12), (12, 12) and (13, 12) lie in the bathroom, so it
-# takes (13, 11). The sample interactions do not move them, and that method turns no one: each keeps the
-# direction (data field 1) a person is made with, 0. By both compared frames each has begun an interaction,
-# whose animation (trees.txt) starts the main track and sets the animation controller's facing to the angle
-# of that direction, (0 - 2) x -pi/4 = pi/2: the controller's matrix for the person turns the body (facing -y
-# in its own axes) a quarter about z, then moves it to the tile's centre. In the order the level draws them,
-# with whether each is the second person.
-SAMPLE_LOT_PEOPLE = (((13, 11), 0, True), ((11, 11), 0, False))
-# The animation each person's body is posed by at the compared frames, with its time in the animation's frames,
-# by whether it is the second person: by then each person has run an interaction (animations.txt's "kin-"
-# animations, named by the action trees of trees.txt), which ends within two frames, and is back on its idle track
-# (the person main tree's node 15), where its animation controller plays the plain idle (entry 70 of the people's
-# animation table, "entries" lines of animations.txt) loop after loop, 1.2 of its frames a game frame (a game
-# frame is 0.04 s and the idle plays 30 a second). The times are the run's after the update of the game frame
-# numbered as the dumped one. At the afternoon frame the second person's gesture has played to its last key,
-# which holds the forearm at rest, and is fading out; the mood pose on the head leaves it where it is; so the idle
-# alone moves the body.
-SAMPLE_LOT_IDLE = 70
-SAMPLE_LOT_IDLE_TIMES = {
-    SAMPLE_LOT_SECONDS_IN: {False: 7.2, True: 8.4},
-    SAMPLE_LOT_AFTERNOON_SECONDS_IN: {False: 19.2, True: 20.4},
-}
+# The people where the run has them at those frames, their facings and poses: tools/reference_lot_people.py.
 
 
 def sample_lot_morning():
@@ -1894,11 +1872,14 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     ambient = [c * key["ambient"][3] for c in key["ambient"][:3]]
     sun = [c * key["sun_light"][3] for c in key["sun_light"][:3]]
     # A room's light: the room light's colour x intensity x the room's portal factor, as ambient alone. The
-    # portal factor is 1 + 0.25 x min(1, the room's tiles holding a door or window part / its area in tiles).
+    # portal factor is 1 + 0.25 x min(1, the room's tiles holding a door or window part / its area in tiles),
+    # a tile counting when the object the tile registers is that part: a person standing on a door's tile
+    # registers it instead (tools/reference_lot_people.py: the tile under each person's place).
     portal_tiles = set()
     for _, _, _, (tx, ty), edge in sample_openings():
         across = {1: (tx - 1, ty), 2: (tx, ty - 1), 4: (tx + 1, ty), 8: (tx, ty + 1)}[edge]
         portal_tiles |= {(tx, ty), across}
+    portal_tiles -= {(math.floor(y), math.floor(x)) for _, (x, y), _, _ in reference_lot_people.people(seconds_in)}
 
     def room_lights(k):
         x0, y0, x1, y1, _ = sample_house()[k - 1]
@@ -2058,12 +2039,10 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     # The people's shadows, each in the pass of the room the person stands in (every person here stands in a
     # room): the level's shadow quad under the body centre, darkening the floor it lies on before the walls
     # and anything that stands there are drawn (tools/reference_kin_shadow.py).
-    idle = reference_anim.person_table(SAMPLE_DISC_SOURCES)[SAMPLE_LOT_IDLE]
-    for (tx, ty), direction, second in SAMPLE_LOT_PEOPLE:
-        moved = reference_anim.bone_offsets(SAMPLE_DISC_SOURCES, idle, SAMPLE_LOT_IDLE_TIMES[seconds_in][second])
-        facing = (direction - 2) * -(math.pi / 4)
-        centre = reference_kin_shadow.shadow_centre(SAMPLE_DISC_SOURCES, moved, (ty + 0.5, tx + 0.5),
-                                                    math.cos(facing), math.sin(facing))
+    for _second, place, facing, layers in reference_lot_people.people(seconds_in):
+        moved = reference_lot_people.bone_offsets(SAMPLE_DISC_SOURCES, layers)
+        centre = reference_kin_shadow.shadow_centre(SAMPLE_DISC_SOURCES, moved, place, f32(math.cos(f32(facing))),
+                                                    f32(math.sin(f32(facing))))
         draw_triangles(strip_triangles(reference_kin_shadow.quad_corners(centre)), reference_kin_shadow.darken,
                        depth_test=False)
 
@@ -2186,6 +2165,9 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     # centred on the edge's line; lit by its tile's room.
     for kind, depth, colour, (tx, ty), edge in openings:
         width, bottom, top = kind_holes[kind]
+        # The box stands 0.02 tile inside its hole's sides and top (sample_openings.cpp), in 32-bit floats.
+        width = 2.0 * f32(f32(f32(width) / 2.0) - f32(OPENING_INSET))
+        top = f32(f32(top) - f32(OPENING_INSET))
         along_x = edge in (2, 8)
         cx = {1: -0.5, 4: 0.5}.get(edge, 0.0)
         cy = {2: -0.5, 8: 0.5}.get(edge, 0.0)
@@ -2195,25 +2177,28 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
         if inside_cutaway((x0, y0, bottom, x1, y1, top)):
             continue
         lights = room_set(room_at(edge_across((tx, ty), edge)))
-        for corners, normal in box_faces(x0, x1, y0, y1, bottom, top):
+        faces = box_faces(x0, x1, y0, y1, bottom, top)
+        for k in turned_model_face_order(OPENING_FACINGS[edge]):
+            corners, normal = faces[k]
             if faces_eye(corners, normal):
                 draw(corners, lit_shade(colour, lights, normal))
     # The people's bodies posed by the animation they play at the frame, each box's faces a strip through the
     # depth test, lit by the person's lights (kin_light_set: its room's, as the objects') in white material
     # colours, the page's colour doubled with the lit colour.
-    idle = reference_anim.person_table(SAMPLE_DISC_SOURCES)[SAMPLE_LOT_IDLE]
     key_direction = lot_camera_side(*SAMPLE_LOT_CAMERA)
-    for (tx, ty), direction, second in SAMPLE_LOT_PEOPLE:
-        moved = reference_anim.bone_offsets(SAMPLE_DISC_SOURCES, idle, SAMPLE_LOT_IDLE_TIMES[seconds_in][second])
+    for second, (x, y), facing, layers in reference_lot_people.people(seconds_in):
+        moved = reference_lot_people.bone_offsets(SAMPLE_DISC_SOURCES, layers)
         # The controller's matrix: a turn by the facing about z (row vectors: (x, y) to (x c - y s, x s + y c)),
-        # then the move to the tile's centre.
-        facing = (direction - 2) * -(math.pi / 4)
-        c, s = math.cos(facing), math.sin(facing)
-        place = (ty + 0.5, tx + 0.5, 0.0)
-        lights = kin_light_set(room_set(room_of(tx, ty)), key_direction)
+        # then the move to the person's place (engine x and y: tile y and tile x); its lights are those of the
+        # room of the tile it stands on. The facing, its cosine and sine are the controller's 32-bit floats (at a
+        # quarter turn the cosine is -4.37e-8, not 0: it decides the pixels on a box's edge).
+        c, s = f32(math.cos(f32(facing))), f32(math.sin(f32(facing)))
+        place = (x, y, 0.0)
+        lights = kin_light_set(room_set(room_of(math.floor(y), math.floor(x))), key_direction)
         for corners, colour, normal in reference_body.person_faces(SAMPLE_DISC_SOURCES, second, moved):
-            turned = [(float(x) * c - float(y) * s, float(x) * s + float(y) * c, float(z)) for x, y, z in corners]
-            world = [tuple(float(p + q) for p, q in zip(place, corner)) for corner in turned]
+            turned = [(f32(f32(f32(x) * c) - f32(f32(y) * s)), f32(f32(f32(x) * s) + f32(f32(y) * c)), f32(z))
+                      for x, y, z in corners]
+            world = [tuple(f32(f32(p) + q) for p, q in zip(place, corner)) for corner in turned]
             nx, ny, nz = normal
             turned_normal = (nx * c - ny * s, nx * s + ny * c, nz)
             shade = Shade(lambda at, normal=turned_normal: lit_vertex(WHITE, *lights, normal, at),
@@ -2347,6 +2332,24 @@ def model_box_faces(x0, x1, y0, y1, z0, z1):
     meet at the same depth the later one shows, as in the game."""
     faces = box_faces(x0, x1, y0, y1, z0, z1)
     return [faces[k] for k in (5, 4, 2, 3, 1, 0)]
+
+
+# The facing (in eighths of a turn) of a door's or window's lead part by the wall edge it stands in
+# (sample_openings.cpp): its model's +y points across the edge.
+OPENING_FACINGS = {1: 2, 2: 4, 4: 6, 8: 0}
+OPENING_INSET = 0.02
+
+
+def turned_model_face_order(facing):
+    """The order in which a box model of the sample disc turned by `facing` eighths draws its faces (toward model
+    -y, +y, +z, -z, +x, -x), as indices into box_faces' faces: the tile matrix takes model +x to world
+    (sin, cos) and model +y to world (cos, -sin) of the facing's angle."""
+    angle = facing * math.pi / 4
+    c, s = round(math.cos(angle)), round(math.sin(angle))
+    index = {(0, -1): 0, (0, 1): 1, (1, 0): 4, (-1, 0): 5}
+    model_x, model_y = (s, c), (c, -s)
+    return [index[(-model_y[0], -model_y[1])], index[model_y], 2, 3, index[model_x],
+            index[(-model_x[0], -model_x[1])]]
 
 
 def box_faces(x0, x1, y0, y1, z0, z1):

@@ -617,8 +617,9 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
                                              "[0-9]+ [0-9]{2}:[0-9]{2}" + person + person + "$")))
         << LastLine(run.out);
 
-    // Each person chose one of the house's objects on its own and ran its interaction, which raised a motive
-    // above where every motive starts (0), while the others ran down below it.
+    // Each person chose one of the house's objects on its own and went to run its interaction, while its
+    // motives ran down below where every motive starts (0). (Its interaction raises a motive once the person has
+    // walked there and the object is free: checked on the longer run below.)
     std::vector<sampledisc::ObjectSource> objects;
     std::string problem;
     ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
@@ -637,7 +638,6 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
                        std::string(entry[4]));
         EXPECT_GE(std::stoi(entry[3]), 1) << summary;
         EXPECT_EQ(interactions.count(entry[4]), 1u) << entry[4] << " is not an interaction of objects.txt";
-        EXPECT_GT(std::stod(entry[2]), 0.0) << summary;
         EXPECT_LT(std::stod(entry[1]), 0.0) << summary;
     }
     EXPECT_EQ(seen, 2) << summary;
@@ -696,6 +696,14 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
     ASSERT_GE(minutes(LastLine(run.out)), 0) << LastLine(run.out);
     EXPECT_GT(minutes(LastLine(longer.out)), minutes(LastLine(run.out)))
         << LastLine(run.out) << "\n" << LastLine(longer.out);
+    // By then each person has walked to an object and run its interaction, which raised a motive above 0.
+    const std::string later = LastLine(longer.out);
+    int raised = 0;
+    for (auto it = std::sregex_iterator(later.begin(), later.end(), people); it != std::sregex_iterator(); ++it) {
+        ++raised;
+        EXPECT_GT(std::stod((*it)[2]), 0.0) << later;
+    }
+    EXPECT_EQ(raised, 2) << later;
 }
 
 // A player's press of START on the first pad, as the pad log's own writer writes it: the pad plugged in with

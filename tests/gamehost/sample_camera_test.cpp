@@ -24,6 +24,7 @@
 #include "data/e_rdataset.h"
 #include "modes/ingamemode.h"
 #include "objectdata_test_support.h"
+#include "sample_animations.h"
 #include "sample_camera.h"
 #include "sample_disc_support.h"
 #include "sample_neighborhood.h"
@@ -126,6 +127,31 @@ TEST_F(SampleCamera, TheLotPreloadBringsTheSkeletonAndEveryShotAsTheSourceGivesT
         EXPECT_EQ(EBE::Read32(record), sampledisc::CameraShotId(shot.name));
     }
     EXPECT_EQ(InGameMode::sFindAnimation("cam_intro_lot13_story_part01"), nullptr) << "no such shot";
+}
+
+// The same preload brings the people's animations marked "preload" in animations.txt (the walks, the turn, the
+// single step and the hop, which a route starts as it begins walking a person) with the lot: resident, found
+// without loading, each with its source's frames; the others (the interactions' animations, the idles) stay
+// on the disc until a person asks for them.
+TEST_F(SampleCamera, TheLotPreloadBringsThePeoplesLocomotionAnimations)
+{
+    sampledisc::AnimationSource animations;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadAnimationSource(SAMPLE_DISC_SOURCES, &animations, &problem)) << problem;
+    const u32 walk = sampledisc::AnimationSource{animations}.PersonTable().at(20);
+    LoadLotPreload();
+    size_t preloaded = 0;
+    for (const sampledisc::AnimationSource::Animation& animation : animations.animations) {
+        SCOPED_TRACE(animation.what);
+        auto* anim = EStorableCast<ERAnim>(gAnimationSet.FindById(animation.id));
+        EXPECT_EQ(anim != nullptr, animation.preload);
+        if (!anim)
+            continue;
+        ++preloaded;
+        EXPECT_EQ(anim->frameCount, animation.spec.frames);
+    }
+    EXPECT_GE(preloaded, 4u) << "the walk, the run, the turn and the hop";
+    EXPECT_NE(gAnimationSet.FindById(walk), nullptr) << "the walk of routes (entry 20)";
 }
 
 // The arrival shot of the sample lot, found by the arrival's own name and lookup, plays through the real

@@ -4,6 +4,7 @@
 // the engine's readers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "resource/e_resourcesets.h"
 #include "resource_set_drain.h"
 #include "sample_animations.h"
+#include "sample_body.h"
 #include "sample_disc_support.h"
 #include "sample_kin.h"
 #include "sample_neighborhood.h"
@@ -97,6 +99,48 @@ TEST_F(SampleKin, BothRigsBindTheSkeletonOfFiftyEightBonesWithItsParentsAndRestP
         EXPECT_EQ(skeleton->FindBone("head"), 16);
         EXPECT_EQ(skeleton->FindBone("r_prop"), 53) << "what a person holds follows it";
         EXPECT_EQ(skeleton->FindBone("fx"), 57);
+    }
+}
+
+// The body faces its own +y, the axis a walk carries it along: the animation controller turns the body by its
+// facing f about z and moves it along (-sin f, cos f), where the body's +y lands (the route walk's test of the
+// forward axis). So on both rigs the face (nose, eyes) and the toes lie ahead of their bones' parents, on +y,
+// and with z up the person's right is +x: the "r_" limbs on +x, the "l_" ones on -x. The face's boxes
+// (glasses, facial features) stand at the head's +y side.
+TEST_F(SampleKin, TheSkeletonAndTheFaceLookAlongPlusYTheWayAWalkCarriesTheBody)
+{
+    for (u32 id : {EKin::kSkeletonRig1, EKin::kSkeletonRig0}) {
+        SCOPED_TRACE(id);
+        auto* skeleton = EStorableCast<ERCharacter>(Read(gCharacterSet, "characters", id));
+        ASSERT_NE(skeleton, nullptr);
+        auto rest = [skeleton](const char* name) {
+            const s32 bone = skeleton->FindBone(name);
+            EXPECT_GE(bone, 0) << name;
+            return bone < 0 ? EVector3{} : skeleton->bones[u32(bone)].restPosition;
+        };
+        for (const char* ahead : {"nose", "l_eye", "r_eye", "l_toe", "r_toe", "lip_upper", "belly"})
+            EXPECT_GT(rest(ahead).y, 0.0f) << ahead << " lies ahead";
+        EXPECT_LT(rest("tail").y, 0.0f) << "behind";
+        for (const char* right : {"r_thigh", "r_clavicle", "r_upperarm"})
+            EXPECT_GT(rest(right).x, 0.0f) << right;
+        for (const char* left : {"l_thigh", "l_clavicle", "l_upperarm"})
+            EXPECT_LT(rest(left).x, 0.0f) << left;
+        // Turned by a facing as the controller turns it, the nose points where the walk goes.
+        const EVector3 nose = rest("nose");
+        for (f32 facing : {0.0f, 1.2f, -2.5f, 3.0f}) {
+            const f32 c = std::cos(facing), s = std::sin(facing);
+            const f32 worldX = nose.x * c - nose.y * s, worldY = nose.x * s + nose.y * c;
+            EXPECT_GT(worldX * -std::sin(facing) + worldY * std::cos(facing), 0.0f) << facing;
+        }
+    }
+    sampledisc::BodySource body;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadBodySource(SAMPLE_DISC_SOURCES, &body, &problem)) << problem;
+    for (const char* face : {"glasses", "facial"}) {
+        const sampledisc::BodyShape* shape = sampledisc::BodyShapeOf(body, {face, "*", "", -1});
+        ASSERT_NE(shape, nullptr) << face;
+        for (const sampledisc::BodyBox& box : shape->boxes)
+            EXPECT_GT(box.low[1], 0.0f) << face << " on the front of the head";
     }
 }
 
@@ -346,6 +390,30 @@ TEST(SampleAnimationSource, MarkerLinesGiveTheAnimationAboveThemItsEventsInAscen
 
 // animations.txt's entries lines: the people's animation table's entries that name the animation above them,
 // each entry named once at most, 1 to 511.
+// A "preload" line marks the animation above it for the lot's preload data sets, once, alone on its line.
+TEST(SampleAnimationSource, APreloadLineMarksTheAnimationAboveItOnce)
+{
+    const ScratchAnimations read;
+    const std::string walk = "animation\t8BBDF6F8\t32\t30\ta walk\n";
+    const std::string idle = "animation\t7E2A0C10\t31\t30\tan idle\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } refused[] = {
+        {"before any animation", "preload\n" + walk},
+        {"twice", walk + "preload\npreload\n"},
+        {"with a field", walk + "preload\tyes\n"},
+    };
+    for (const auto& k : refused)
+        EXPECT_NE(read.Refusal(k.text).find("animations.txt:"), std::string::npos) << k.what;
+    sampledisc::AnimationSource source;
+    std::string problem;
+    ASSERT_TRUE(read(walk + "preload\n" + idle, &source, &problem)) << problem;
+    ASSERT_EQ(source.animations.size(), 2u);
+    EXPECT_TRUE(source.animations[0].preload);
+    EXPECT_FALSE(source.animations[1].preload) << "only the animation above the line";
+}
+
 TEST(SampleAnimationSource, EntriesLinesNameTheAnimationAboveThemInThePeoplesTable)
 {
     const ScratchAnimations read;

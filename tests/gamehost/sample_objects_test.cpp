@@ -172,6 +172,81 @@ TEST_F(SampleObjects, EachDoorOrWindowIsAPairOfPortalTypesWithItsPatternKindAndP
     }
 }
 
+// A door lets people through, read back through the game's own tree lookup from each part's type: its main
+// tree (event 1) first sets bit 5 (0x10) of the part's data field 8, "people may stand over it" (the route
+// planner and the placement test pass over such a part, so a person may step onto the door's tile), and its
+// passage tree (event 15) walks the person onto the door's tile within its room, then, with the flag that
+// lets routes leave rooms out set, onto the tile behind it across the wall, clearing the flag on either
+// outcome. A window keeps the objects' main tree and has no passage. The house has a door into the bathroom,
+// so that the people may route there.
+TEST_F(SampleObjects, EachDoorLetsPeopleOverItsPartsAndItsPassageWalksThemAcrossTheWall)
+{
+    std::vector<sampledisc::ObjectSource> objects;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    const std::vector<sampledisc::OpeningObject> openings = Openings(objects);
+    sampledisc::HouseSource house;
+    ASSERT_TRUE(sampledisc::ReadHouseSource(SAMPLE_DISC_SOURCES, &house, &problem)) << problem;
+    auto roomOf = [&house](s32 x, s32 y) {
+        for (size_t i = 0; i < house.rooms.size(); ++i)
+            if (x >= house.rooms[i].x0 && x <= house.rooms[i].x1 && y >= house.rooms[i].y0 && y <= house.rooms[i].y1)
+                return s32(i);
+        return -1;
+    };
+    const auto toilet = std::find_if(objects.begin(), objects.end(), [](const auto& o) { return o.name == "toilet"; });
+    ASSERT_NE(toilet, objects.end());
+    bool intoTheBathroom = false;
+    for (const sampledisc::OpeningObject& opening : openings)
+        if (opening.passage != 0 && roomOf(opening.AcrossX(), opening.AcrossY()) == roomOf(toilet->x, toilet->y) &&
+            roomOf(opening.x, opening.y) >= 0)
+            intoTheBathroom = true;
+    EXPECT_TRUE(intoTheBathroom) << "a door between the toilet's room and another room";
+
+    LoadGenerated();
+    TreeLookup::Install();
+    auto node = [](ObjectType* type, s16 tree, u32 n) {
+        TreeNode out{};
+        EXPECT_TRUE(TreeLookup::CopyNode(type->GetTreeSource(), tree, n, &out)) << tree << " node " << n;
+        return out;
+    };
+    constexpr u16 kExpression = 2, kGotoRelative = 27;
+    constexpr s16 kSetBit = 9, kClearBit = 10, kMineAndLiteral = 0x0307, kPersonDataAndLiteral = 0x1207;
+    for (const sampledisc::OpeningObject& opening : openings) {
+        SCOPED_TRACE(opening.name);
+        for (u32 k = 0; k < 2; ++k) {
+            ObjectType* type = gObjectDatabase->FindTypeById(opening.typeId + k);
+            ASSERT_NE(type, nullptr);
+            const s16 main = TypeAttributes(type).Get(TypeAttributes::kMainTree);
+            const TreeNode first = node(type, main, 0);
+            const bool letsOver = first.opcode == kExpression && first.operands[0] == 8 && first.operands[1] == 5 &&
+                                  first.operands[2] == kSetBit && first.operands[3] == kMineAndLiteral;
+            EXPECT_EQ(letsOver, opening.passage != 0) << "part " << k;
+        }
+        if (opening.passage == 0)
+            continue;
+        ObjectType* lead = gObjectDatabase->FindTypeById(opening.typeId);
+        const s16 passage = opening.passage;
+        const TreeNode onto = node(lead, passage, 0), set = node(lead, passage, 1), across = node(lead, passage, 2);
+        EXPECT_EQ(onto.opcode, kGotoRelative);
+        EXPECT_EQ(u16(onto.operands[1]), 0xFEFFu) << "on the door's own tile, keeping the facing";
+        EXPECT_EQ(onto.falseTarget, 255) << "a door not reached fails the passage";
+        EXPECT_EQ(set.opcode, kExpression);
+        EXPECT_EQ(set.operands[0], 74);
+        EXPECT_EQ(set.operands[1], 3) << "bit 3, value 4: routes leave rooms out";
+        EXPECT_EQ(set.operands[2], kSetBit);
+        EXPECT_EQ(set.operands[3], kPersonDataAndLiteral);
+        EXPECT_EQ(across.opcode, kGotoRelative);
+        EXPECT_EQ(u16(across.operands[1]), 0x04FFu) << "side 4 of the door: the tile across the wall";
+        for (u8 end : {across.trueTarget, across.falseTarget}) {
+            const TreeNode clear = node(lead, passage, end);
+            EXPECT_EQ(clear.opcode, kExpression);
+            EXPECT_EQ(clear.operands[0], 74);
+            EXPECT_EQ(clear.operands[2], kClearBit);
+            EXPECT_EQ(clear.trueTarget, end == across.trueTarget ? 254 : 255);
+        }
+    }
+}
+
 // A door's or window's facing turns its model's +y across its edge, toward the partner's tile: the game's portal
 // code puts the opening's front side there (the rooms it divides, the portal light of side 0) and its back on
 // the lead's tile, so the two sides find the two rooms. The box it shows, given in the turned model's space,
@@ -457,14 +532,21 @@ TEST_F(SampleObjects, EveryHouseObjectOffersItsInteractionWithItsAdvertAndAction
             for (int w = 0; w < 4; ++w)
                 EXPECT_EQ(node.operands[w], action->nodes[n].operands[w]) << n << " word " << w;
         }
-        // It first plays the interaction's animation through the animate primitive (44), an entry of the global
-        // "glob" table (word 2 0x0100) that names one of animations.txt's animations, then raises the motive the
-        // interaction advertises: word 0 of its last node names it.
-        ASSERT_GE(action->nodes.size(), 2u);
-        const treetest::Node& animate = action->nodes.front();
+        // It first walks the person up to the object (the go-to-relative primitive, 27: any side a tile or
+        // two away, facing the object, on to the animation either way), then plays the interaction's animation
+        // through the animate primitive (44), an entry of the global "glob" table (word 2 0x0100) that names
+        // one of animations.txt's animations, then raises the motive the interaction advertises: word 0 of its
+        // last node names it.
+        ASSERT_GE(action->nodes.size(), 3u);
+        const treetest::Node& walk = action->nodes[0];
+        EXPECT_EQ(walk.opcode, 27);
+        EXPECT_EQ(u16(walk.operands[1]), 0xFDFEu);
+        EXPECT_EQ(walk.trueTarget, 1);
+        EXPECT_EQ(walk.falseTarget, 1);
+        const treetest::Node& animate = action->nodes[1];
         EXPECT_EQ(animate.opcode, 44);
         EXPECT_EQ(animate.operands[2], 0x0100);
-        EXPECT_EQ(animate.trueTarget, 1);
+        EXPECT_EQ(animate.trueTarget, 2);
         u32 id = 0;
         EXPECT_EQ(AnimationIdTable::FindGlob(nullptr, animate.operands[0], &id), 1);
         EXPECT_TRUE(std::count(kinAnimations.begin(), kinAnimations.end(), id) == 1) << std::hex << id;

@@ -115,6 +115,14 @@ bool ReadAnimationSource(const std::string& sources, AnimationSource* out, std::
             }
             return true;
         }
+        if (fields[0] == "preload") {
+            if (fields.size() != 1 || out->animations.back().preload) {
+                *problem = where + "not one \"preload\" line, alone, for the animation";
+                return false;
+            }
+            out->animations.back().preload = true;
+            return true;
+        }
         if (fields[0] == "travel") {
             f32 distance = 0.0f;
             if (fields.size() != 2 || !ParseReal(fields[1], -10.0f, 10.0f, &distance) || distance == 0.0f) {

@@ -18,6 +18,7 @@ struct AnimationSource {
         std::string   what;
         AnimationSpec spec;          // frames, rate, looping, the curves of its keys and its markers
         std::vector<s32> entries;    // the entries of the people's animation table that name it
+        bool          preload = false;   // carried by the lot's preload data sets: resident once the lot loads
     };
     std::vector<Animation> animations;
 

@@ -20,9 +20,11 @@ namespace {
 
 constexpr s16 kOpeningResourceId = 128;   // the lead's definition; the partner's is the next
 constexpr s16 kOpeningMainTree = 272;     // the global set's "object main": idles
+constexpr s16 kDoorMainTree = 274;        // the global set's "door main": lets people over, then idles
 constexpr u32 kDefinitionWord46 = 92;     // byte offsets of the definition's 16-bit words
 constexpr u32 kDefinitionWord81 = 162;
 constexpr s32 kFinePerTile = 16;
+constexpr f32 kOpeningInset = 0.02f;   // tiles between an opening's box and its hole's sides and top
 constexpr long long kLastGlobalTree = 4095;
 constexpr u32 kPassageEvent = 15;   // the event table's entry a door's passage tree takes
 constexpr u32 kScheduledNoSleep = 0x0001FFFFu;
@@ -191,16 +193,18 @@ ObjectSource OpeningLook(const OpeningObject& opening, const LotSource& lot)
     // The edge's middle in the part's model space (turned by its facing, the edge lies across +y half a tile
     // out), and the box across it: along the edge the hole's width, across it the thickness.
     const f32 cx = 0.0f, cy = 0.5f;
-    const f32 hx = hole->width / 2.0f, hy = opening.depth / 2.0f;
+    // The leaf stands a little inside its hole, its sides and top clear of the hole's own faces, so that no
+    // face of it lies in the plane of one of the wall's (whose pixels would go to either by rounding).
+    const f32 hx = hole->width / 2.0f - kOpeningInset, hy = opening.depth / 2.0f;
     ObjectSource::Part part;
-    const f32 box[6] = {cx - hx, cy - hy, hole->bottom, cx + hx, cy + hy, hole->top};
+    const f32 box[6] = {cx - hx, cy - hy, hole->bottom, cx + hx, cy + hy, hole->top - kOpeningInset};
     std::copy(box, box + 6, part.box);
     std::copy(opening.colour, opening.colour + 3, part.colour);
     look.parts = {part};
     // The model's bounds are a box centred on the origin: one that holds the part.
     look.size[0] = 2.0f * std::max(std::fabs(box[0]), std::fabs(box[3]));
     look.size[1] = 2.0f * std::max(std::fabs(box[1]), std::fabs(box[4]));
-    look.size[2] = hole->top;
+    look.size[2] = hole->top - kOpeningInset;
     return look;
 }
 
@@ -227,8 +231,9 @@ void AddOpeningKins(const std::vector<OpeningObject>& openings, const LotSource&
                 definition.graphicStates = {ObjectGraphicState(OpeningLook(opening, lot))};
             }
             source.definitions.push_back(definition);
-            // Its event table: the main tree (entry 1) and, for a door, the passage tree (entry 15).
-            std::vector<s16> events = {0, kOpeningMainTree};
+            // Its event table: the main tree (entry 1; a door's lets people walk over its parts) and, for a door, the
+            // passage tree (entry 15).
+            std::vector<s16> events = {0, opening.passage != 0 ? kDoorMainTree : kOpeningMainTree};
             if (opening.passage != 0) {
                 events.resize(kPassageEvent + 1, 0);
                 events[kPassageEvent] = opening.passage;

@@ -730,6 +730,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("characters", LotCamera::kCameraSkeleton, CameraSkeleton(), "the camera skeleton (camera_shots.txt)");
     for (const CameraShot& shot : shots)
         add("animations", CameraShotId(shot.name), CameraShotAnimation(shot), "camera shot (camera_shots.txt)");
+    const size_t afterShots = all.size();
     add("quickdatas", InGameMode::kAnimRefQuickData, AnimRefQuickData(shots),
         "camera shots by name \"AnimRef\" (camera_shots.txt)");
     // The lot's level, wall pieces and floor shaders (lot.txt).
@@ -748,10 +749,20 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         return {};
     AddCursorModels(cursorModels, &all);
     // The lot's three preload data sets ("", "b" before the house loads, "c" after it, for play) bring the
-    // tree sets, the camera's shots, the lot's level, wall pieces and floor shaders and the objects' models
-    // back each time the live-mode start has emptied the resource sets.
+    // tree sets, the camera's shots, the lot's level, wall pieces and floor shaders, the objects' models and
+    // the people's animations marked "preload" (their walks and turns, which a route starts at once) back each
+    // time the live-mode start has emptied the resource sets.
+    // The people's animations follow the camera's shots, with the other animations.
+    std::vector<Resource> preloadedAnimations;
+    for (const AnimationSource::Animation& animation : animations.animations)
+        if (animation.preload)
+            preloadedAnimations.push_back({"animations", animation.id, AnimationFile(animation.spec), animation.what.c_str()});
     std::vector<const Resource*> lotPreloads;
-    for (size_t i = firstTreeSet; i < all.size(); ++i)
+    for (size_t i = firstTreeSet; i < afterShots; ++i)
+        lotPreloads.push_back(&all[i]);
+    for (const Resource& animation : preloadedAnimations)
+        lotPreloads.push_back(&animation);
+    for (size_t i = afterShots; i < all.size(); ++i)
         lotPreloads.push_back(&all[i]);
     const Bytes lotPreload = Dataset(lotPreloads);
     for (const char* suffix : {"", "b", "c"}) {
