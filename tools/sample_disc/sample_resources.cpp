@@ -609,6 +609,9 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0x1A18CA65, WhiteShader(), "default shader, also the face camera's face shader");
     add("shaders", 0x1239C594, WhiteShader(), "the face camera's box shader (its busy box), held from game start");
     add("shaders", EResourceNameToId("mirror"), WhiteShader(), "create-a-character's mirror");
+    // The genetics screen's picture shaders (four grandparents, two parents): it sets their textures itself.
+    for (u32 id : {0x52C90039u, 0xD8DA95AFu, 0xCBC05183u, 0x41D3C415u, 0x5422D29Fu, 0x28D0D32Fu})
+        add("shaders", id, WhiteShader(), "the genetics screen's picture shaders");
     add("shaders", 0xA4FC41E7, WhiteShader(), "the registry's start-up shader");
     add("models", 0x6D1F0956, EmptyModel(), "start-up model");
     add("models", 0x6FAC867F, EmptyModel(), "start-up model");
@@ -694,6 +697,17 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("binaries", CostumeTable::kResourceId, CostumesResource(costumes), "costume table \"costumes.bin\" (costumes.txt)");
     add("binaries", GrandparentTable::kResourceId, GrandparentsResource(grandparents),
         "grandparent table \"grandparents.bin\" (costumes.txt)");
+    // Each grandparent's portrait ("af_grandparent_N", "am_grandparent_N"), which the genetics screen shows:
+    // a small flat picture, a warmer tone for grandmothers, a cooler one for grandfathers, lighter by number.
+    for (u32 isMale : {0u, 1u}) {
+        for (u32 i = 0; i < GrandparentTable::kEntryCount; ++i) {
+            char name[32];
+            GrandparentTable::GetPortraitName(isMale, i, name, sizeof name);
+            const u8 shade = u8(120 + 5 * i);
+            const u8 rgba[4] = {u8(isMale ? shade - 40 : shade), u8(shade - 20), u8(isMale ? shade : shade - 40), 255};
+            add("textures", EResourceNameToId(name), FlatTexture(8, 8, rgba), "a grandparent's portrait (flat)");
+        }
+    }
     add("quickdatas", 0xCE2C2D44, EmptyQuickData(), "career tables \"Careers\" (no careers yet)");
     AnimationSource animations;
     if (!ReadAnimationSource(sources, &animations, problem))
