@@ -16,7 +16,9 @@
 #include "material/e_rshader.h"
 #include "material/e_texturepixels.h"
 #include "ngc/e_gxdevice.h"
+#include "picture_compare.h"
 #include "resource/e_resourcesets.h"
+#include "sdk_picture.h"
 #include "sdk_raster.h"
 
 namespace eyecapture_test {
@@ -407,13 +409,17 @@ TEST_F(EyeCaptureTest, ASlotChunkOfAnyOtherSizeIsIgnored)
 
 // ---- Frames through a driver double ------------------------------------------------------------------
 
+// Tile (column c, row r)'s flat colour: red 8 + c, green 2 r + 1, blue (5 c + 3 r) mod 32, opaque. The
+// generator's scenes "capture-raw" and "capture-filter-1" (tools/reference_capture.py) use the same.
+u16 TileColour(u32 c, u32 r) { return u16(0x8000 | (8 + c) << 10 | (2 * r + 1) << 5 | (5 * c + 3 * r) % 32); }
+
 // A frame whose every tile is a flat colour made from its column and row.
 Bytes TileFrame()
 {
     Bytes frame(EyeCapture::kFrameBytes);
     for (u32 r = 0; r < 15; ++r)
         for (u32 c = 0; c < 20; ++c) {
-            const u16 colour = u16(0x8000 | (c + 4) << 10 | (r * 2) << 5 | (31 - r * 2));
+            const u16 colour = TileColour(c, r);
             for (u32 i = 0; i < 256; ++i)
                 EBE::Write16(frame.data() + r * EyeCapture::kTileRowBytes + c * EyeCapture::kTileBytes + i * 2,
                              colour);
@@ -473,9 +479,46 @@ TEST_F(EyeCaptureFrames, TheCentralTilesAreScaledIntoTheRawPictureUpsideDown)
         for (u32 x = 4; x < 128; x += 8) {
             const u32 y = u32((f32(band) + 0.5f) * 128.0f / 15.0f);
             const u32 c = 2 + x / 8, r = 14 - band;
-            const u16 expected = u16(0x8000 | (c + 4) << 10 | (r * 2) << 5 | (31 - r * 2));
-            ASSERT_EQ(raw[y * 128 + x], expected) << x << ", " << y;
+            ASSERT_EQ(raw[y * 128 + x], TileColour(c, r)) << x << ", " << y;
         }
+}
+
+// A 16-bit picture as 8-bit colours: each 5-bit field widened (v << 3 | v >> 2). The top bit is left
+// out: the filters write bare fields, and a copy into a slot makes every pixel opaque.
+Picture FieldsPicture(ETexture* texture)
+{
+    const std::vector<u16> pixels = eyetest::PicturePixels(texture);
+    Picture picture;
+    if (pixels.size() != EyeCapture::kPictureSize * EyeCapture::kPictureSize)
+        return picture;
+    picture = Picture::Solid(EyeCapture::kPictureSize, EyeCapture::kPictureSize, 0, 0, 0);
+    for (u32 y = 0; y < picture.height; ++y)
+        for (u32 x = 0; x < picture.width; ++x) {
+            const u16 p = pixels[y * picture.width + x];
+            const u32 fields[3] = {u32(p >> 10) & 31u, u32(p >> 5) & 31u, u32(p) & 31u};
+            for (u32 k = 0; k < 3; ++k)
+                picture.At(x, y)[k] = u8(fields[k] << 3 | fields[k] >> 2);
+        }
+    return picture;
+}
+
+TEST_F(EyeCaptureFrames, AFrameThroughTheRenderTargetAndFilterOneMatchesTheGeneratorsPictures)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    FakeCameraDriver driver;
+    FakeCameraDriver::Installed installed(driver);
+    ASSERT_TRUE(EyeCapture::Open());
+    EyeCapture::SetFilter(1);
+    Bytes frame = TileFrame();
+    driver.nextFrame = frame.data();
+    CameraDevice::Tick(1.0f / 60.0f);
+    ASSERT_TRUE(EyeCapture::HasPendingFrame());
+    EyeCapture::RenderFrame();
+    EXPECT_TRUE(PicturesMatch(FieldsPicture(EyeCapture::GetRawTexture()), ReferencePicture("capture-raw-efb"),
+                              "capture-raw"));
+    EXPECT_TRUE(PicturesMatch(FieldsPicture(EyeCapture::GetCaptureTexture()),
+                              ReferencePicture("capture-filter-1-efb"), "capture-filter-1"));
 }
 
 TEST_F(EyeCaptureFrames, TheFilterChainRunsEveryFrameWithOrWithoutACameraFrame)
