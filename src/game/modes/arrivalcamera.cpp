@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "camera/lotcamera.h"
+#include "characters/kininstance.h"
 #include "data/e_quickdata.h"
 #include "e_system.h"
 #include "graphics/e_renderer.h"
@@ -21,6 +22,8 @@
 #include "modes/uiswitches.h"
 #include "registry/gameregistry.h"
 #include "resource/e_resourcesets.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/personkin.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
@@ -28,8 +31,6 @@
 #include "camera/cameradirector.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "simulator/world/cakprogress.h"
-#include "stubs/registry_characters_stub.h"
-#include "stubs/registry_lot_stub.h"
 #include "stubs/wm_gameflow_stub.h"
 
 namespace {
@@ -75,22 +76,34 @@ const u8* FindAnimRefRecord(const char* name)
     return element ? static_cast<const u8*>(data->FindRecordInElement(element, name)) : nullptr;
 }
 
-// Whether the player whose view is selected has a person whose model has been placed on the lot.
+// Whether the player whose view is selected has a person whose character has been placed on the lot (its
+// placement row is not the identity's (0, 0, 0, 1)). The registry's active control and current camera are
+// made by the lot's draw, which stays off while the sequence waits here (the mode's exited word), so on a
+// lot's first arrival they are not there yet: the view the draw will make current is then the registry's
+// current view index, player 1's until a draw says otherwise.
 bool SelectedPersonPlaced()
 {
     GameRegistry* registry = Registry();
-    if (!registry || !registry->GetActivePlayerControl())
+    if (!registry)
         return false;
-    auto* camera = static_cast<LotCamera*>(registry->GetCurrentCamera());
-    if (!camera)
+    s32 player = registry->Live().currentView;
+    if (registry->GetActivePlayerControl()) {
+        if (const auto* camera = static_cast<const LotCamera*>(registry->GetCurrentCamera()))
+            player = s32(camera->GetPlayer());
+    } else if (!Director(player) || !LotCamera::ForPlayer(player)) {
         return false;
-    WorldObjectImpl* person = registry->GetPlayerSelection(s32(camera->GetPlayer()));
-    ObjectPresentation* presentation = person ? registry->GetObjectPresentation(person) : nullptr;
-    const KinModel* model = presentation ? presentation->model : nullptr;
-    if (!model)
+    }
+    WorldObjectImpl* person = registry->GetPlayerSelection(player);
+    // A person's character is its own instance; other objects show through their presentation's.
+    const IKinInstance* instance = nullptr;
+    if (person)
+        instance = person->GetCharacterInstance() ? person->GetCharacterInstance() : person->GetPresentationInstance();
+    if (!instance)
         return false;
-    const f32* row = model->placement;
-    return !(row[0] == 0.0f && row[1] == 0.0f && row[2] == 0.0f && row[3] == 1.0f);
+    EMatrix4 placement;
+    instance->GetMatrix(placement);
+    return !(placement.At(3, 0) == 0.0f && placement.At(3, 1) == 0.0f && placement.At(3, 2) == 0.0f &&
+             placement.At(3, 3) == 1.0f);
 }
 
 } // namespace

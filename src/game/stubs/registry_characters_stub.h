@@ -13,7 +13,5 @@ public:
     static void SetSelected(KinModel* model, u32 on);
     u32     selected = 0;
     u32     changes = 0;
-    // The model's placement row (its translation and w); (0, 0, 0, 1) until the model has been placed.
-    f32     placement[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 };
 

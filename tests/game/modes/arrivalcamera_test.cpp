@@ -7,6 +7,9 @@
 #include "simulator/world/neighborhood.h"
 #include "camera/cameradirector.h"
 #include "camera_animation_builders.h"
+#include "kin/kin.h"
+#include "math/e_matrix.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/cakprogress.h"
 
 namespace arrivalcamera_test {
@@ -133,6 +136,43 @@ TEST_F(ArrivalCameraTest, StepOneWaitsForAReadyPersonAndAPlacedSelection)
     sPlaced = true;
     inGame->UpdateArrivalCamera();
     EXPECT_EQ(inGame->sequenceStep, 2);
+}
+
+// A lot's first arrival: the lot has not been drawn, so the registry has no active control or current camera
+// yet (the draw makes them, and it waits for the sequence). Step 1 then asks about the view the draw will
+// make current, player 1's, and waits only until that player's selected person's character stands placed.
+TEST_F(ArrivalCameraTest, OnAFirstArrivalStepOneWaitsForPlayerOnesPersonToBePlaced)
+{
+    InGameMode::sSelectionPlacedTest = savedPlaced;      // the game's own test
+    gTheGameRegistry.SetActivePlayerControl(nullptr);
+    gTheGameRegistry.SetCurrentCamera(nullptr);
+    gTheGameRegistry.Live().currentView = 0;
+    WorldObjectImpl person(nullptr, nullptr);
+    EKin kin;
+    inGame->StartArrivalCamera(Director(0));
+
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 1) << "nobody selected";
+    gTheGameRegistry.SetPlayerSelection(0, &person);
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 1) << "a selected person without a character";
+    person.SetCharacterInstance(&kin);
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 1) << "a character not placed yet (identity placement)";
+    gTheGameRegistry.Live().currentView = 1;
+    EMatrix4 placed;
+    EMatrix4::SetIdentity(placed);
+    EMatrix4::SetTranslation(placed, EVector3{11.5f, 10.5f, 0.0f});
+    kin.SetMatrix(placed);
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 1) << "the second player's view is selected and has nobody";
+    gTheGameRegistry.Live().currentView = 0;
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 2);
+    EXPECT_EQ(gTheGameRegistry.GetActivePlayerControl(), nullptr) << "the test made nothing current";
+
+    gTheGameRegistry.SetPlayerSelection(0, nullptr);
+    person.SetCharacterInstance(nullptr);
 }
 
 TEST_F(ArrivalCameraTest, NoPendingIntroSendsEverythingBackToThePlayer)
