@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/ngh_test_support.h"
+#include "../support/type_record.h"
 #include "byte_builders.h"
 #include "cak/cakdeveditor.h"
 #include "cak_fixture.h"
@@ -15,6 +17,8 @@
 #include "description/descriptiontable.h"
 #include "description/grandparenttable.h"
 #include "io/e_filesystem.h"
+#include "simulator/core/nghresfile.h"
+#include "simulator/objectdata/objectdatabase.h"
 
 namespace cakdeveditor_test {
 
@@ -82,15 +86,9 @@ protected:
         services.grandparents = [] { return gGrandparents; };
         services.costumes = [] { return gCostumes; };
         services.playSound = [](u32 id) { gSounds.push_back(id); };
-        services.npcCount = [] { return 12u; };
-        services.readNpc = [](u32 index, u32* guid, KinDescription* out) {
-            if (index == 5)
-                return false;   // a record that does not read
-            *guid = 42;
-            *out = gNpc;
-            return true;
-        };
         CakDevEditor::SetServices(services);
+        EnterCatalogue();
+        ASSERT_NO_FATAL_FAILURE(LoadNeighborhood());
         gFileSystem.Init(kStreamKeyUnset);
         for (u32 i = 0; i < gFileSystem.GetOpenerCount(); ++i)
             kept.push_back(gFileSystem.GetOpener(i));
@@ -110,9 +108,40 @@ protected:
         for (const EStreamOpener& o : kept)
             gFileSystem.RegisterOpener(o.factory, o.device, o.access, o.variant, o.extension);
         CakDevEditor::SetServices({});
+        gNghResFile = nullptr;
+        gObjectDatabase = nullptr;
         gGrandparents = nullptr;
         gCostumes = nullptr;
         CakFixture::TearDown();
+    }
+    // The neighbourhood file of the sample disc as its generator writes it (its two people's 'User' records
+    // 1 and 2), with records 3..12 added for Ann Lee of GUID 42, record 5 damaged, saved as the game keeps a
+    // neighbourhood that is not the disc's; the object database knows GUID 42.
+    void LoadNeighborhood()
+    {
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 10u << 20);
+        std::string problem;
+        const sampledisc::Bytes bytes = sampledisc::DefaultNeighborhood(SAMPLE_DISC_SOURCES, &problem);
+        ASSERT_FALSE(bytes.empty()) << problem;
+        gNghResFile = &file;
+        gObjectDatabase = &database;
+        std::vector<u8> part0(bytes.begin() + kNghPart0Offset, bytes.begin() + kNghPart0Offset + kNghPart0Size);
+        std::vector<u8> part1(bytes.begin() + kNghPart1Offset, bytes.begin() + kNghPart1Offset + kNghPart1Size);
+        ASSERT_EQ(file.LoadPart0(part0.data()), kNghOk);
+        ASSERT_EQ(file.LoadPart1(part1.data()), kNghOk);
+        ASSERT_EQ(CakDevEditor::NpcCount(), 2u) << "the sample's two people";
+        for (u32 index = 3; index <= 12; ++index)
+            ASSERT_TRUE(CakDevEditor::WriteNpcRecord(index, 42, gNpc));
+        nghtest::AddChunks(file, {{nghtest::Tag("User"), 5, {1, 2, 3}}});   // a record that does not read
+        // The sample's part 0 holds only empty chunks, which the file's packer refuses to pack: a type
+        // attribute record gives it something.
+        nghtest::AddChunks(file, {{nghtest::Tag("TATT"), 1, nghtest::Pattern(16, 1)}});
+        ASSERT_EQ(file.SaveAll("Sample town", 0), kNghOk);
+        objmtest::TypeSpec ann;
+        ann.typeId = 42;
+        annType = ann.Record();
+        database.AddType(annType.data(), "Ann", "file", nullptr, 1, nullptr);
+        ASSERT_NE(database.FindTypeById(42), nullptr);
     }
     // A frame of the editor with these buttons of port 0 down (a button down this frame and not the last is
     // pressed).
@@ -141,6 +170,9 @@ protected:
     RecordingListener            heard;
     CakDevEditor                 editor;
     std::vector<EStreamOpener>   kept;
+    NghResFile                   file;
+    ObjectDatabase               database;
+    std::vector<u8>              annType;
 };
 
 TEST_F(CakDevEditorTest, TheFirstDeveloperOptionOnPicksTheModeAndSetModeTakesOnlyTheFour)
@@ -195,6 +227,7 @@ TEST_F(CakDevEditorTest, TheNextEntryWrapsRoundInEachMode)
     EXPECT_TRUE(gSounds.empty());
     Press(CakDevEditor::kLoadNextButton);
     EXPECT_EQ(editor.GetIndex(), 4u) << "record 5 does not read: nothing changes";
+    EXPECT_EQ(std::string(editor.GetFirstName()), "Ann");
     EXPECT_EQ(gSounds, std::vector<u32>{CakDevEditor::kSoundFailure});
 }
 
@@ -222,9 +255,7 @@ TEST_F(CakDevEditorTest, TheCountdownRestartsForTheNextEntryIgnoresSavesAndLoads
     EXPECT_EQ(Page()[0], "Press R2 to save:");
 
     // A record that no longer reads at the countdown's end: the failure sound.
-    CakDevServices services = CakDevEditor::GetServices();
-    services.readNpc = [](u32, u32*, KinDescription*) { return false; };
-    CakDevEditor::SetServices(services);
+    nghtest::AddChunks(file, {{nghtest::Tag("User"), 3, {1, 2, 3}}});
     EXPECT_FALSE(editor.LoadCurrent());
 }
 
