@@ -329,11 +329,13 @@ void CakDevEditor::Update(f32 frameTime)
 
 bool CakDevEditor::WriteText(const char* name, const char* text) const
 {
+    // The path is confined without its extension, whose dot the confinement would not keep.
     char path[ETextureWriter::kMaxPathLength];
-    std::snprintf(path, sizeof path, "%s%s.txt", mTextDir, name);
+    std::snprintf(path, sizeof path, "%s%s", mTextDir, name);
     EString confined;
     if (!ETextureWriter::ConfinePath(path, &confined))
         return false;
+    confined.Append(".txt");
     EStream* stream = nullptr;
     gFileSystem.Open(&stream, confined.CStr(), "w", kStreamKeyUnset, kStreamKeyUnset, kStreamKeyUnset);
     if (!stream)

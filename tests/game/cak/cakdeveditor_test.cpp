@@ -12,6 +12,9 @@
 #include "../support/type_record.h"
 #include "byte_builders.h"
 #include "cak/cakdeveditor.h"
+#include "cak/cakmode.h"
+#include "cak/cakpreview.h"
+#include "cak/cakscreen.h"
 #include "cak_fixture.h"
 #include "description/costumetable.h"
 #include "description/descriptiontable.h"
@@ -133,9 +136,15 @@ protected:
         for (u32 index = 3; index <= 12; ++index)
             ASSERT_TRUE(CakDevEditor::WriteNpcRecord(index, 42, gNpc));
         nghtest::AddChunks(file, {{nghtest::Tag("User"), 5, {1, 2, 3}}});   // a record that does not read
-        // The sample's part 0 holds only empty chunks, which the file's packer refuses to pack: a type
-        // attribute record gives it something.
+        // The sample's part 0 holds only empty chunks, which the file drops: the type attributes and each
+        // house's globals and record, as a played neighbourhood has them, let it be saved and read again.
         nghtest::AddChunks(file, {{nghtest::Tag("TATT"), 1, nghtest::Pattern(16, 1)}});
+        for (u32 house = 1; house <= NghResFile::kHouseCount; ++house) {
+            file.SetCurrentHouse(house);
+            nghtest::AddChunks(file, {{nghtest::Tag("SIMI"), 1, nghtest::Pattern(64, u8(house))},
+                                      {nghtest::Tag("HOUS"), 1, nghtest::Pattern(32, u8(house))}});
+        }
+        file.SetCurrentHouse(1);
         ASSERT_EQ(file.SaveAll("Sample town", 0), kNghOk);
         objmtest::TypeSpec ann;
         ann.typeId = 42;
@@ -304,6 +313,139 @@ TEST_F(CakDevEditorTest, SavingAGrandparentClearsItsPagesTakesTheNamesAndWritesT
     EXPECT_EQ(Narrow(stored.firstName), "grandma");
     EXPECT_EQ(Narrow(stored.lastName), "3");
     EXPECT_EQ(gFiles.count("grandparents.bin"), 1u) << "the table is written all the same";
+}
+
+// The editor screen as the preview sees it: one preview shown, nothing else.
+class ScreenDouble : public CakScreen {
+public:
+    bool IsMirrorShown() const override { return false; }
+    bool IsGeneticsShown() const override { return false; }
+    u32  GetShownPreviews() const override { return 1; }
+    bool HasDescriptionEditor() const override { return true; }
+};
+
+// The editor with the preview of the person being edited, which renders the portraits.
+class CakDevEditorNpcSave : public CakDevEditorTest {
+protected:
+    void SetUp() override
+    {
+        CakDevEditorTest::SetUp();
+        dispatcher.SetModeOwner(&screen);
+        dispatcher.SetPreviewScene(mode.get());
+        dispatcher.SetPlayerObject(&layer, 0);
+        dispatcher.AddListener(&controller);
+        dispatcher.AddListener(preview.get());
+        dispatcher.SetPreview(preview.get());
+    }
+    void TearDown() override
+    {
+        dispatcher.RemoveAllListeners();
+        dispatcher.SetPreview(nullptr);
+        dispatcher.SetPreviewScene(nullptr);
+        preview.reset();
+        mode.reset();
+        CakDevEditorTest::TearDown();
+    }
+    // NPC record `index` loaded and shown: next entry until it is the index, then the countdown run out.
+    void LoadNpc(u32 index)
+    {
+        editor.SetMode(CakDevEditor::kNpc);
+        while (editor.GetIndex() != index)
+            Press(CakDevEditor::kLoadNextButton);
+        for (int i = 0; i < 40 && editor.GetCountdown() > 0.0f; ++i)
+            Frame(0);
+        gSounds.clear();
+        gFiles.clear();
+    }
+    std::string File(const std::string& path) const
+    {
+        const auto found = gFiles.find(path);
+        return found == gFiles.end() ? std::string("(not written)") : found->second;
+    }
+
+    ScreenDouble                        screen;
+    std::unique_ptr<CakLightRigDefault> mode = std::make_unique<CakLightRigDefault>();
+    std::unique_ptr<CakPreviewScene>    preview = std::make_unique<CakPreviewScene>();
+    u32                                 layer = kNoFocus;
+};
+
+TEST_F(CakDevEditorNpcSave, SavingAnNpcWritesItsRecordItsTextItsThumbnailsAndItsPages)
+{
+    LoadNpc(3);
+    ASSERT_EQ(Narrow(controller.GetWorking().firstName), "Ann") << "the record went to the editor";
+    controller.GetWorking().aspiration = 7;
+    Press(CakDevEditor::kSaveButton);
+    EXPECT_EQ(gSounds, std::vector<u32>{CakDevEditor::kSoundSuccess});
+
+    // The record, read back from the neighbourhood file.
+    u32 guid = 0;
+    KinDescription stored{};
+    ASSERT_TRUE(CakDevEditor::ReadNpcRecord(3, &guid, &stored));
+    EXPECT_EQ(guid, 42u);
+    EXPECT_EQ(stored.aspiration, 7);
+    EXPECT_EQ(Narrow(stored.firstName), "Ann");
+    EXPECT_EQ(Narrow(stored.lastName), "Lee");
+    EXPECT_EQ(CakDevEditor::NpcCount(), 12u) << "no record added";
+
+    // The files, under the export folder (the writer keeps names in lower case).
+    EXPECT_EQ(File("export/npcdesc_0000002a_ann_lee.txt"), "GUID 0x0000002a\n");
+    for (const char* thumbnail : {"export/npc_bigthumb_ann_lee", "export/npc_thumb_ann_lee"}) {
+        SCOPED_TRACE(thumbnail);
+        EXPECT_EQ(gFiles.count(std::string(thumbnail) + ".tga"), 1u);
+        EXPECT_EQ(gFiles.count(std::string(thumbnail) + ".sdf"), 1u);
+        const std::string tdf = File(std::string(thumbnail) + ".tdf");
+        EXPECT_NE(tdf.find("Mitchell"), std::string::npos) << tdf;
+        EXPECT_NE(tdf.find("Clamp"), std::string::npos) << tdf;
+    }
+    EXPECT_NE(File("export/npc_bigthumb_ann_lee.tdf").find("NGC:Width=64"), std::string::npos);
+    EXPECT_NE(File("export/npc_thumb_ann_lee.tdf").find("NGC:Width=32"), std::string::npos);
+    EXPECT_EQ(File("export/npc_thumb_ann_lee.tga"), File("export/npc_bigthumb_ann_lee.tga")) << "the same picture";
+    // The four baked pages, named from the GUID, as images with their descriptions.
+    for (const char* page : {"af_cul", "af_cur", "af_cll", "af_clr"})
+        for (const char* extension : {".tga", ".tdf"})
+            EXPECT_EQ(gFiles.count(std::string("export/") + page + "_0000002a_npc" + extension), 1u) << page << extension;
+    EXPECT_EQ(gFiles.size(), 1u + 2 * 3 + 4 * 2) << "nothing else";
+}
+
+// Names come from the characters: what is not a letter, digit, '_' or '-' becomes '_', so that a name can
+// reach neither another folder nor a path outside the export folder.
+TEST_F(CakDevEditorNpcSave, AnNpcsNameCannotLeaveTheExportFolder)
+{
+    KinDescription odd = gNpc;
+    SetName(odd.firstName, "../../Ev il");
+    SetName(odd.lastName, "x/y\\z");
+    ASSERT_TRUE(CakDevEditor::WriteNpcRecord(4, 42, odd));
+    LoadNpc(4);
+    ASSERT_EQ(std::string(editor.GetFirstName()), "../../Ev il");
+    EXPECT_TRUE(editor.Save());
+    EXPECT_EQ(File("export/npcdesc_0000002a_______ev_il_x_y_z.txt"), "GUID 0x0000002a\n");
+    EXPECT_EQ(gFiles.count("export/npc_bigthumb_______ev_il_x_y_z.tga"), 1u);
+    for (const auto& [path, bytes] : gFiles)
+        EXPECT_EQ(path.rfind("export/", 0), 0u) << path;
+}
+
+// Every NPC record that reads gets its files (record 5 does not read); none is written back. Without a
+// preview nothing is saved.
+TEST_F(CakDevEditorNpcSave, SavingAllNpcsWritesTheFilesOfEveryRecordThatReads)
+{
+    LoadNpc(1);
+    controller.GetWorking().aspiration = 9;
+    Frame(CakDevEditor::kSaveAllButton);
+    Frame(CakDevEditor::kSaveAllButton | CakDevEditor::kSaveButton);
+    EXPECT_EQ(gSounds, std::vector<u32>{CakDevEditor::kSoundSuccess});
+    EXPECT_EQ(File("export/npcdesc_00a1f001_ada_sample.txt"), "GUID 0x00a1f001\n");
+    EXPECT_EQ(File("export/npcdesc_00a1f002_ben_sample.txt"), "GUID 0x00a1f002\n");
+    EXPECT_EQ(gFiles.count("export/am_cul_00a1f002_npc.tga"), 1u) << "Ben's pages";
+    EXPECT_EQ(gFiles.count("export/af_clr_0000002a_npc.tga"), 1u) << "Ann's pages";
+    EXPECT_EQ(editor.GetIndex(), 12u) << "the last record";
+    u32 guid = 0;
+    KinDescription stored{};
+    ASSERT_TRUE(CakDevEditor::ReadNpcRecord(1, &guid, &stored));
+    EXPECT_EQ(guid, 0x00A1F001u);
+    EXPECT_NE(stored.aspiration, 9) << "not written back";
+
+    dispatcher.SetPreview(nullptr);
+    EXPECT_FALSE(editor.SaveAllNpcs());
 }
 
 TEST_F(CakDevEditorTest, ThePageSaysWhatIsLoadedInEachMode)
