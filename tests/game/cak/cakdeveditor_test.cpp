@@ -122,7 +122,7 @@ protected:
     // neighbourhood that is not the disc's; the object database knows GUID 42.
     void LoadNeighborhood()
     {
-        heaptest::GiveHeap(EHeap::GetVMHeap(), 10u << 20);
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 2u << 20);
         std::string problem;
         const sampledisc::Bytes bytes = sampledisc::DefaultNeighborhood(SAMPLE_DISC_SOURCES, &problem);
         ASSERT_FALSE(bytes.empty()) << problem;
