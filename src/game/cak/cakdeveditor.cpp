@@ -5,13 +5,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "body/kinbody.h"
+#include "body/kinpartatlas.h"
+#include "body/skincompositor.h"
 #include "cak/cakdebugpanel.h"
 #include "cak/cakdispatcher.h"
 #include "cak/cakpreview.h"
 #include "description/costumetable.h"
 #include "description/descriptiontable.h"
 #include "description/grandparenttable.h"
+#include "e_application.h"
 #include "graphics/e_renderdevice.h"
+#include "graphics/e_renderer.h"
 #include "graphics/e_texture.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
@@ -19,6 +24,10 @@
 #include "io/e_stream.h"
 #include "material/e_rtexture.h"
 #include "material/e_texturewriter.h"
+#include "simulator/core/nghresfile.h"
+#include "simulator/core/reconblob.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/world/neighborhood.h"
 
 namespace {
 
@@ -28,6 +37,74 @@ constexpr const char* kLoadNextName = "R1";
 constexpr const char* kSaveName = "R2";
 constexpr const char* kSaveAllName = "L2 + R2";
 constexpr const char* kMitchell = "Mitchell";
+constexpr const char* kClamp = "Clamp";
+constexpr u32 kUserChunk = MakeResType("User");
+constexpr u32 kFileNameBytes = 128;
+
+// An NPC's record as the neighbourhood file keeps it, chunk 'User': the GUID and the description, streamed by
+// the object database (which, reading, gives the description the text-table names of the GUID).
+class NpcRecord : public ReconStreamable {
+public:
+    NpcRecord(u32 guid, KinDescription* description) : record{guid, description} {}
+    void Stream(Recon& recon, u32 version) override { gObjectDatabase->StreamUserRecord(record, recon, version); }
+    u32  GetTypeId() const override { return kUserChunk; }
+    ObjectDatabase::UserRecord record;
+};
+
+// A name part of a file name: letters, digits, '_' and '-' kept, anything else '_', so that no character's
+// name reaches a folder separator or a "..".
+void SafeNamePart(const char* name, char (&out)[CakDevEditor::kNameBytes])
+{
+    u32 i = 0;
+    for (; name && name[i] && i + 1 < sizeof out; ++i) {
+        const char c = name[i];
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                          c == '-';
+        out[i] = kept ? c : '_';
+    }
+    out[i] = 0;
+}
+
+// Reads the neighbourhood file again from where it came from: a disc file by its name below the resource
+// path, a save by its name and card slot.
+bool RereadNeighborhood()
+{
+    char name[NghResFile::kNameCapacity];
+    std::snprintf(name, sizeof name, "%s", gNghResFile->GetName());
+    if (!gNghResFile->NameIsDiscFile())
+        return gNghResFile->OpenNamed(name, gNghResFile->GetCardSlot()) == kNghOk;
+    const char* root = gApplication ? gApplication->GetResourcePath() : nullptr;
+    const size_t prefix = root ? std::strlen(root) : 0;
+    const char* relative = prefix != 0 && std::strncmp(name, root, prefix) == 0 ? name + prefix : name;
+    return gNghResFile->ReadFromFile(relative) == 0;
+}
+
+// A high-detail page texture, 8 bits a texel with a 32-bit palette, not entered in any set.
+ERTexture* MakePageTexture(const char* name)
+{
+    if (!gRenderer)
+        return nullptr;
+    const u32 edge = kKinPageUnits * KinPageSizeFactor(1);
+    ETextureDesc desc;
+    desc.width = u16(edge);
+    desc.height = u16(edge);
+    desc.format = u8(KinBody::kPageFormat);
+    desc.hasPalette = 1;
+    desc.bitsPerTexel = 8;
+    desc.paletteBits = 32;
+    desc.paletteEntries = u16(KinBody::kPaletteEntries);
+    desc.name = name;
+    ETexture* platform = gRenderer->CreateTexture(&desc);
+    if (!platform)
+        return nullptr;
+    ERTexture* page = new ERTexture();
+    if (!page) {
+        gRenderer->DestroyTexture(platform);
+        return nullptr;
+    }
+    page->SetPlatformTexture(platform);
+    return page;
+}
 
 // A pressed button of port 0, taken so that nothing else sees it this frame.
 bool TakePress(EController* pad, u32 button)
@@ -117,14 +194,32 @@ void CakDevEditor::PutNames(KinDescription& description) const
 
 // ---- Entries ----------------------------------------------------------------------------------------------
 
-bool CakDevEditor::ReadNpcRecord(u32 index, u32* guid, KinDescription* out) const
+u32 CakDevEditor::NpcCount()
 {
-    if (index == 0 || index > NpcCount() || !sServices.readNpc)
+    return gNghResFile ? gNghResFile->CountResources(kUserChunk) : 0;
+}
+
+bool CakDevEditor::ReadNpcRecord(u32 index, u32* guid, KinDescription* out)
+{
+    if (index == 0 || index > NpcCount() || index > 0x7FFF || !gObjectDatabase)
         return false;
-    if (!sServices.readNpc(index, guid, out))
+    KinDescription description = KinDescription::Create();
+    NpcRecord record(0, &description);
+    if (ReconBlob::LoadFromResource(record, *gNghResFile, s16(index), nullptr) != 0)
         return false;
-    out->Validate();
+    description.Validate();
+    *guid = record.record.typeId;
+    *out = description;
     return true;
+}
+
+bool CakDevEditor::WriteNpcRecord(u32 index, u32 guid, const KinDescription& description)
+{
+    if (index == 0 || index > 0x7FFF || !gNghResFile || !gObjectDatabase)
+        return false;
+    KinDescription copy = description;
+    NpcRecord record(guid, &copy);
+    return ReconBlob::SaveAsResource(record, ObjectDatabase::kUserRecordVersion, *gNghResFile, s16(index)) == 0;
 }
 
 const KinDescription* CakDevEditor::TableEntry(u32 index) const
@@ -224,7 +319,7 @@ void CakDevEditor::Update(f32 frameTime)
         return;
     if (pad->IsDownAll(kSaveAllButton, kNoFocus)) {
         // Every entry of the mode; costumes have no such save.
-        Play(mMode == kGrandparent && SaveAllGrandparents());
+        Play((mMode == kNpc && SaveAllNpcs()) || (mMode == kGrandparent && SaveAllGrandparents()));
         return;
     }
     Play(Save());
@@ -234,11 +329,13 @@ void CakDevEditor::Update(f32 frameTime)
 
 bool CakDevEditor::WriteText(const char* name, const char* text) const
 {
+    // The path is confined without its extension, whose dot the confinement would not keep.
     char path[ETextureWriter::kMaxPathLength];
-    std::snprintf(path, sizeof path, "%s%s.txt", mTextDir, name);
+    std::snprintf(path, sizeof path, "%s%s", mTextDir, name);
     EString confined;
     if (!ETextureWriter::ConfinePath(path, &confined))
         return false;
+    confined.Append(".txt");
     EStream* stream = nullptr;
     gFileSystem.Open(&stream, confined.CStr(), "w", kStreamKeyUnset, kStreamKeyUnset, kStreamKeyUnset);
     if (!stream)
@@ -304,6 +401,113 @@ bool CakDevEditor::SaveCostume()
     return table->WriteFile() && stored;
 }
 
+bool CakDevEditor::ExportNpcPages(const KinDescription& description)
+{
+    char base[kNameBytes];
+    std::snprintf(base, sizeof base, "%08x_npc", mGuid);
+    SkinCompositor compositor;
+    bool written = true;
+    for (u32 page = 0; page < kKinPages; ++page) {
+        char name[KinBody::kNameBytes];
+        description.GetPageTextureName(s32(page), base, name, sizeof name);
+        ERTexture* texture = MakePageTexture(name);
+        if (!texture) {
+            written = false;
+            continue;
+        }
+        compositor.ComposeHighDetail(texture, page, &description);
+        // Once a write fails the later pages are still composed, but not written.
+        if (written) {
+            ETexture* platform = texture->GetPlatformTexture();
+            bool pageWritten = false;
+            if (platform && platform->BeginAccess(ETexture::kAccessRead)) {
+                u32 rowBytes = 0, rows = 0;
+                const u8* pixels = static_cast<const u8*>(platform->GetLevelPixels(0, &rowBytes, &rows));
+                const u8* palette = static_cast<const u8*>(platform->ReadPalette());
+                char path[ETextureWriter::kMaxPathLength];
+                std::snprintf(path, sizeof path, "%s%s", mPageDir, name);
+                ETextureWriter writer;
+                pageWritten = pixels && palette &&
+                              writer.Setup(path, pixels, rowBytes, palette, KinBody::kPaletteEntries, platform) &&
+                              writer.WriteTga() == 1 && writer.WriteTdf(nullptr) == 1;
+                platform->EndAccess();
+            }
+            written = pageWritten;
+        }
+        texture->Release();
+    }
+    compositor.Release();
+    return written;
+}
+
+bool CakDevEditor::WriteNpcFiles(const KinDescription& description, bool withPages)
+{
+    const bool pages = withPages && ExportNpcPages(description);
+    if (!owner || !owner->GetPreview())
+        return false;
+    char first[kNameBytes], last[kNameBytes];
+    SafeNamePart(mFirstName, first);
+    SafeNamePart(mLastName, last);
+    char name[kFileNameBytes];
+    std::snprintf(name, sizeof name, "npcdesc_%08x_%s_%s", mGuid, first, last);
+    char line[kNameBytes];
+    std::snprintf(line, sizeof line, "GUID 0x%08x\n", mGuid);
+    WriteText(name, line);
+    ETdfOptions options;
+    options.width = options.height = kPortraitSize;
+    options.filter = kMitchell;
+    options.wrap = kClamp;
+    std::snprintf(name, sizeof name, "npc_bigthumb_%s_%s", first, last);
+    const bool big = WritePortrait(name, options, true);
+    // The small thumbnail is the same picture, described at 32 x 32.
+    options.width = options.height = kShownPortraitSize;
+    std::snprintf(name, sizeof name, "npc_thumb_%s_%s", first, last);
+    const bool small = big && WritePortrait(name, options, true);
+    return pages && big && small;
+}
+
+bool CakDevEditor::SaveNpc()
+{
+    KinDescription* current = owner ? owner->GetDescription() : nullptr;
+    if (!current || mIndex == 0 || !gNghResFile || !gObjectDatabase)
+        return false;
+    if (!RereadNeighborhood() || mIndex > NpcCount())
+        return false;
+    // The names as the record stores them: narrowed to 8 bits and widened back.
+    TakeNames(*current);
+    KinDescription record = *current;
+    PutNames(record);
+    if (!WriteNpcRecord(mIndex, mGuid, record))
+        return false;
+    if (gNeighborhood)
+        gNeighborhood->Load(*gNghResFile);
+    if (!gObjectDatabase->FindTypeById(mGuid))
+        return false;
+    return WriteNpcFiles(record, true);
+}
+
+bool CakDevEditor::SaveAllNpcs()
+{
+    if (!owner || !owner->GetPreview())
+        return false;
+    bool allWritten = true;
+    const u32 count = NpcCount();
+    for (u32 index = 1; index <= count; ++index) {
+        u32 guid = 0;
+        KinDescription description{};
+        if (!ReadNpcRecord(index, &guid, &description))
+            continue;
+        mIndex = index;
+        mGuid = guid;
+        TakeNames(description);
+        owner->Post(CakEventInitKin(description));
+        // The pages are exported only as long as every earlier record's files were written.
+        const bool written = WriteNpcFiles(description, allWritten);
+        allWritten = allWritten && written;
+    }
+    return true;
+}
+
 bool CakDevEditor::Save()
 {
     if (mMode == kGrandparent) {
@@ -312,7 +516,9 @@ bool CakDevEditor::Save()
     }
     if (mMode == kCostume)
         return SaveCostume();
-    return false;   // NPC records are not written back by this tool yet
+    if (mMode == kNpc)
+        return SaveNpc();
+    return false;
 }
 
 bool CakDevEditor::SaveAllGrandparents()

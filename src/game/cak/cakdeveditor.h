@@ -13,12 +13,15 @@
 // Saving a grandparent stores the edited description (its baked pages cleared, the editor's names in it) in
 // the grandparent table, writes an empty text file and the 64 x 64 portrait ("Mitchell" filter) under the
 // entry's portrait name and then the table's file; saving a costume stores it in the costume table and writes
-// that file. Files go through the engine's file system: text files "<dir><name>.txt", images through the
-// texture writer (which keeps them in its export folder, their names cut to letters, digits, '_' and '-').
+// that file. Saving an NPC writes its record back as the neighbourhood file's 'User' chunk of its index,
+// reloads the neighbourhood, and writes the NPC's text file ("npcdesc_<guid>_<first>_<last>", its GUID line),
+// its 64 x 64 and 32 x 32 thumbnails and its four baked pages. Files go through the engine's file system,
+// all under the texture writer's export folder, their names cut to letters, digits, '_' and '-' (names come
+// from the characters' names): text files "<dir><name>.txt", images through the texture writer.
 //
 // What the tool takes from the game above it comes through `Services`: the screen's grandparent table, the
-// registry's costume table, the UI sound player and the neighbourhood's NPC records (their count and each
-// record's GUID and description). Application thread only.
+// registry's costume table and the UI sound player. The NPC records are those of the neighbourhood file
+// (`gNghResFile`), read and written through the object database's 'User' record. Application thread only.
 #pragma once
 
 #include "base/e_types.h"
@@ -36,8 +39,6 @@ struct CakDevServices {
     GrandparentTable* (*grandparents)() = nullptr;   // the screen's table
     CostumeTable*     (*costumes)() = nullptr;       // the registry's
     void              (*playSound)(u32 soundId) = nullptr;
-    u32               (*npcCount)() = nullptr;       // the 'User' records of the neighbourhood file
-    bool              (*readNpc)(u32 index, u32* guid, KinDescription* out) = nullptr;   // index from 1
 };
 
 class CakDevEditor : public CakListener {
@@ -74,13 +75,20 @@ public:
     void Draw(ERenderDevice* device);
     bool LoadCurrent();
     bool Save();
+    bool SaveAllNpcs();
     bool SaveAllGrandparents();
+    // The four baked pages of an NPC's description, composed at high detail and written under
+    // "<page dir><page name>" with the base "%08x_npc" of the GUID; true when all four were written.
+    bool ExportNpcPages(const KinDescription& description);
     // The page's lines as `Draw` shows them; the count (at most 3).
     u32  PageLines(char (*lines)[kLineBytes]) const;
 
-    // The NPC record of an index (from 1): its GUID and its description, repaired; false when there is none.
-    bool ReadNpcRecord(u32 index, u32* guid, KinDescription* out) const;
-    u32  NpcCount() const { return sServices.npcCount ? sServices.npcCount() : 0; }
+    // The NPC record of an index (from 1), the neighbourhood file's 'User' chunk of that id: its GUID and its
+    // description, repaired; false when there is none or it does not read.
+    static bool ReadNpcRecord(u32 index, u32* guid, KinDescription* out);
+    // Writes the record as the 'User' chunk of the index into the neighbourhood file.
+    static bool WriteNpcRecord(u32 index, u32 guid, const KinDescription& description);
+    static u32  NpcCount();   // the neighbourhood file's 'User' chunks
 
     s32         GetMode() const { return mMode; }
     u32         GetIndex() const { return mIndex; }
@@ -95,6 +103,9 @@ private:
     const KinDescription* TableEntry(u32 index) const; // the grandparent or costume at an index
     bool SaveGrandparent(u32 index, KinDescription& description, bool writeTable);
     bool SaveCostume();
+    bool SaveNpc();
+    // The pages (when asked), the text file and both thumbnails; true when all of them were written.
+    bool WriteNpcFiles(const KinDescription& description, bool withPages);
     bool WriteText(const char* name, const char* text) const;
     bool WritePortrait(const char* name, const ETdfOptions& options, bool withShader) const;
     void Play(bool success) const;

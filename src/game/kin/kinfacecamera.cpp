@@ -244,15 +244,27 @@ void KinFaceCamera::DrawFace(ERenderDevice* device)
     lights.ToLightBlock(&block);
     device->SetLights(&block);
 
-    KinBody* body = mOwner->GetBody();
+    const KinBody* body = mOwner->GetBody();
     if (!body)
         return;
-    if (!mOwner->IsBodyDrawSuppressed())
+    EIStaticModel* parts[kKinSlots];
+    for (u32 slot = 0; slot < kKinSlots; ++slot)
+        parts[slot] = body->GetPart(slot);
+    DrawParts(device, parts, mOwner->IsBodyDrawSuppressed(), player.GetBoneMatrices(), player.GetBoneCount());
+}
+
+void KinFaceCamera::DrawParts(ERenderDevice* device, EIStaticModel* const* parts, bool bodySuppressed,
+                              const EMatrix4* bones, u32 boneCount)
+{
+    if (!device || !parts)
+        return;
+    if (!bodySuppressed)
         for (u32 slot : kPartSlots)
-            if (EIStaticModel* part = body->GetPart(slot))
+            if (EIStaticModel* part = parts[slot])
                 part->DrawWithDevice(device, nullptr);
-    if (player.GetBoneMatrices() && player.GetBoneCount() != 0)
-        device->SetMatrixPalette(player.GetBoneMatrices(), player.GetBoneCount());
-    if (EIStaticModel* glasses = body->GetPart(kGlassesSlot))
+    if (bones && boneCount != 0)
+        device->SetMatrixPalette(bones, boneCount);
+    // The glasses do not look at the suppression.
+    if (EIStaticModel* glasses = parts[kGlassesSlot])
         glasses->DrawWithDevice(device, nullptr);
 }

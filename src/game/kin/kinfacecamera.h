@@ -26,6 +26,7 @@
 #include "graphics/e_camera.h"
 #include "math/e_matrix.h"
 
+class EIStaticModel;
 class EKin;
 class ERenderDevice;
 class Person;
@@ -96,6 +97,10 @@ public:
     // The rate-limited step from `from` towards `to` after `frameTime` seconds at the simulation's speed.
     static void FollowOrientation(const EMatrix4& from, const EMatrix4& to, f32 frameTime, f32 speed,
                                   EMatrix4* out);
+    // Draws the face's parts of a body's slots (`parts`, indexed by slot): the listed slots in order unless
+    // body drawing is suppressed, then the skinning matrices again (when given), then the glasses.
+    static void DrawParts(ERenderDevice* device, EIStaticModel* const* parts, bool bodySuppressed,
+                          const EMatrix4* bones, u32 boneCount);
 
     EKin*           GetOwner() const { return mOwner; }
     Person*         GetPerson() const { return mPerson; }

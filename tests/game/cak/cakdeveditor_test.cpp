@@ -8,13 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "../support/ngh_test_support.h"
+#include "../support/type_record.h"
 #include "byte_builders.h"
 #include "cak/cakdeveditor.h"
+#include "cak/cakmode.h"
+#include "cak/cakpreview.h"
+#include "cak/cakscreen.h"
 #include "cak_fixture.h"
 #include "description/costumetable.h"
 #include "description/descriptiontable.h"
 #include "description/grandparenttable.h"
 #include "io/e_filesystem.h"
+#include "simulator/core/nghresfile.h"
+#include "simulator/objectdata/objectdatabase.h"
 
 namespace cakdeveditor_test {
 
@@ -82,15 +89,9 @@ protected:
         services.grandparents = [] { return gGrandparents; };
         services.costumes = [] { return gCostumes; };
         services.playSound = [](u32 id) { gSounds.push_back(id); };
-        services.npcCount = [] { return 12u; };
-        services.readNpc = [](u32 index, u32* guid, KinDescription* out) {
-            if (index == 5)
-                return false;   // a record that does not read
-            *guid = 42;
-            *out = gNpc;
-            return true;
-        };
         CakDevEditor::SetServices(services);
+        EnterCatalogue();
+        ASSERT_NO_FATAL_FAILURE(LoadNeighborhood());
         gFileSystem.Init(kStreamKeyUnset);
         for (u32 i = 0; i < gFileSystem.GetOpenerCount(); ++i)
             kept.push_back(gFileSystem.GetOpener(i));
@@ -110,9 +111,46 @@ protected:
         for (const EStreamOpener& o : kept)
             gFileSystem.RegisterOpener(o.factory, o.device, o.access, o.variant, o.extension);
         CakDevEditor::SetServices({});
+        gNghResFile = nullptr;
+        gObjectDatabase = nullptr;
         gGrandparents = nullptr;
         gCostumes = nullptr;
         CakFixture::TearDown();
+    }
+    // The neighbourhood file of the sample disc as its generator writes it (its two people's 'User' records
+    // 1 and 2), with records 3..12 added for Ann Lee of GUID 42, record 5 damaged, saved as the game keeps a
+    // neighbourhood that is not the disc's; the object database knows GUID 42.
+    void LoadNeighborhood()
+    {
+        heaptest::GiveHeap(EHeap::GetVMHeap(), 2u << 20);
+        std::string problem;
+        const sampledisc::Bytes bytes = sampledisc::DefaultNeighborhood(SAMPLE_DISC_SOURCES, &problem);
+        ASSERT_FALSE(bytes.empty()) << problem;
+        gNghResFile = &file;
+        gObjectDatabase = &database;
+        std::vector<u8> part0(bytes.begin() + kNghPart0Offset, bytes.begin() + kNghPart0Offset + kNghPart0Size);
+        std::vector<u8> part1(bytes.begin() + kNghPart1Offset, bytes.begin() + kNghPart1Offset + kNghPart1Size);
+        ASSERT_EQ(file.LoadPart0(part0.data()), kNghOk);
+        ASSERT_EQ(file.LoadPart1(part1.data()), kNghOk);
+        ASSERT_EQ(CakDevEditor::NpcCount(), 2u) << "the sample's two people";
+        for (u32 index = 3; index <= 12; ++index)
+            ASSERT_TRUE(CakDevEditor::WriteNpcRecord(index, 42, gNpc));
+        nghtest::AddChunks(file, {{nghtest::Tag("User"), 5, {1, 2, 3}}});   // a record that does not read
+        // The sample's part 0 holds only empty chunks, which the file drops: the type attributes and each
+        // house's globals and record, as a played neighbourhood has them, let it be saved and read again.
+        nghtest::AddChunks(file, {{nghtest::Tag("TATT"), 1, nghtest::Pattern(16, 1)}});
+        for (u32 house = 1; house <= NghResFile::kHouseCount; ++house) {
+            file.SetCurrentHouse(house);
+            nghtest::AddChunks(file, {{nghtest::Tag("SIMI"), 1, nghtest::Pattern(64, u8(house))},
+                                      {nghtest::Tag("HOUS"), 1, nghtest::Pattern(32, u8(house))}});
+        }
+        file.SetCurrentHouse(1);
+        ASSERT_EQ(file.SaveAll("Sample town", 0), kNghOk);
+        objmtest::TypeSpec ann;
+        ann.typeId = 42;
+        annType = ann.Record();
+        database.AddType(annType.data(), "Ann", "file", nullptr, 1, nullptr);
+        ASSERT_NE(database.FindTypeById(42), nullptr);
     }
     // A frame of the editor with these buttons of port 0 down (a button down this frame and not the last is
     // pressed).
@@ -141,6 +179,9 @@ protected:
     RecordingListener            heard;
     CakDevEditor                 editor;
     std::vector<EStreamOpener>   kept;
+    NghResFile                   file;
+    ObjectDatabase               database;
+    std::vector<u8>              annType;
 };
 
 TEST_F(CakDevEditorTest, TheFirstDeveloperOptionOnPicksTheModeAndSetModeTakesOnlyTheFour)
@@ -195,6 +236,7 @@ TEST_F(CakDevEditorTest, TheNextEntryWrapsRoundInEachMode)
     EXPECT_TRUE(gSounds.empty());
     Press(CakDevEditor::kLoadNextButton);
     EXPECT_EQ(editor.GetIndex(), 4u) << "record 5 does not read: nothing changes";
+    EXPECT_EQ(std::string(editor.GetFirstName()), "Ann");
     EXPECT_EQ(gSounds, std::vector<u32>{CakDevEditor::kSoundFailure});
 }
 
@@ -222,9 +264,7 @@ TEST_F(CakDevEditorTest, TheCountdownRestartsForTheNextEntryIgnoresSavesAndLoads
     EXPECT_EQ(Page()[0], "Press R2 to save:");
 
     // A record that no longer reads at the countdown's end: the failure sound.
-    CakDevServices services = CakDevEditor::GetServices();
-    services.readNpc = [](u32, u32*, KinDescription*) { return false; };
-    CakDevEditor::SetServices(services);
+    nghtest::AddChunks(file, {{nghtest::Tag("User"), 3, {1, 2, 3}}});
     EXPECT_FALSE(editor.LoadCurrent());
 }
 
@@ -273,6 +313,139 @@ TEST_F(CakDevEditorTest, SavingAGrandparentClearsItsPagesTakesTheNamesAndWritesT
     EXPECT_EQ(Narrow(stored.firstName), "grandma");
     EXPECT_EQ(Narrow(stored.lastName), "3");
     EXPECT_EQ(gFiles.count("grandparents.bin"), 1u) << "the table is written all the same";
+}
+
+// The editor screen as the preview sees it: one preview shown, nothing else.
+class ScreenDouble : public CakScreen {
+public:
+    bool IsMirrorShown() const override { return false; }
+    bool IsGeneticsShown() const override { return false; }
+    u32  GetShownPreviews() const override { return 1; }
+    bool HasDescriptionEditor() const override { return true; }
+};
+
+// The editor with the preview of the person being edited, which renders the portraits.
+class CakDevEditorNpcSave : public CakDevEditorTest {
+protected:
+    void SetUp() override
+    {
+        CakDevEditorTest::SetUp();
+        dispatcher.SetModeOwner(&screen);
+        dispatcher.SetPreviewScene(mode.get());
+        dispatcher.SetPlayerObject(&layer, 0);
+        dispatcher.AddListener(&controller);
+        dispatcher.AddListener(preview.get());
+        dispatcher.SetPreview(preview.get());
+    }
+    void TearDown() override
+    {
+        dispatcher.RemoveAllListeners();
+        dispatcher.SetPreview(nullptr);
+        dispatcher.SetPreviewScene(nullptr);
+        preview.reset();
+        mode.reset();
+        CakDevEditorTest::TearDown();
+    }
+    // NPC record `index` loaded and shown: next entry until it is the index, then the countdown run out.
+    void LoadNpc(u32 index)
+    {
+        editor.SetMode(CakDevEditor::kNpc);
+        while (editor.GetIndex() != index)
+            Press(CakDevEditor::kLoadNextButton);
+        for (int i = 0; i < 40 && editor.GetCountdown() > 0.0f; ++i)
+            Frame(0);
+        gSounds.clear();
+        gFiles.clear();
+    }
+    std::string File(const std::string& path) const
+    {
+        const auto found = gFiles.find(path);
+        return found == gFiles.end() ? std::string("(not written)") : found->second;
+    }
+
+    ScreenDouble                        screen;
+    std::unique_ptr<CakLightRigDefault> mode = std::make_unique<CakLightRigDefault>();
+    std::unique_ptr<CakPreviewScene>    preview = std::make_unique<CakPreviewScene>();
+    u32                                 layer = kNoFocus;
+};
+
+TEST_F(CakDevEditorNpcSave, SavingAnNpcWritesItsRecordItsTextItsThumbnailsAndItsPages)
+{
+    LoadNpc(3);
+    ASSERT_EQ(Narrow(controller.GetWorking().firstName), "Ann") << "the record went to the editor";
+    controller.GetWorking().aspiration = 7;
+    Press(CakDevEditor::kSaveButton);
+    EXPECT_EQ(gSounds, std::vector<u32>{CakDevEditor::kSoundSuccess});
+
+    // The record, read back from the neighbourhood file.
+    u32 guid = 0;
+    KinDescription stored{};
+    ASSERT_TRUE(CakDevEditor::ReadNpcRecord(3, &guid, &stored));
+    EXPECT_EQ(guid, 42u);
+    EXPECT_EQ(stored.aspiration, 7);
+    EXPECT_EQ(Narrow(stored.firstName), "Ann");
+    EXPECT_EQ(Narrow(stored.lastName), "Lee");
+    EXPECT_EQ(CakDevEditor::NpcCount(), 12u) << "no record added";
+
+    // The files, under the export folder (the writer keeps names in lower case).
+    EXPECT_EQ(File("export/npcdesc_0000002a_ann_lee.txt"), "GUID 0x0000002a\n");
+    for (const char* thumbnail : {"export/npc_bigthumb_ann_lee", "export/npc_thumb_ann_lee"}) {
+        SCOPED_TRACE(thumbnail);
+        EXPECT_EQ(gFiles.count(std::string(thumbnail) + ".tga"), 1u);
+        EXPECT_EQ(gFiles.count(std::string(thumbnail) + ".sdf"), 1u);
+        const std::string tdf = File(std::string(thumbnail) + ".tdf");
+        EXPECT_NE(tdf.find("Mitchell"), std::string::npos) << tdf;
+        EXPECT_NE(tdf.find("Clamp"), std::string::npos) << tdf;
+    }
+    EXPECT_NE(File("export/npc_bigthumb_ann_lee.tdf").find("NGC:Width=64"), std::string::npos);
+    EXPECT_NE(File("export/npc_thumb_ann_lee.tdf").find("NGC:Width=32"), std::string::npos);
+    EXPECT_EQ(File("export/npc_thumb_ann_lee.tga"), File("export/npc_bigthumb_ann_lee.tga")) << "the same picture";
+    // The four baked pages, named from the GUID, as images with their descriptions.
+    for (const char* page : {"af_cul", "af_cur", "af_cll", "af_clr"})
+        for (const char* extension : {".tga", ".tdf"})
+            EXPECT_EQ(gFiles.count(std::string("export/") + page + "_0000002a_npc" + extension), 1u) << page << extension;
+    EXPECT_EQ(gFiles.size(), 1u + 2 * 3 + 4 * 2) << "nothing else";
+}
+
+// Names come from the characters: what is not a letter, digit, '_' or '-' becomes '_', so that a name can
+// reach neither another folder nor a path outside the export folder.
+TEST_F(CakDevEditorNpcSave, AnNpcsNameCannotLeaveTheExportFolder)
+{
+    KinDescription odd = gNpc;
+    SetName(odd.firstName, "../../Ev il");
+    SetName(odd.lastName, "x/y\\z");
+    ASSERT_TRUE(CakDevEditor::WriteNpcRecord(4, 42, odd));
+    LoadNpc(4);
+    ASSERT_EQ(std::string(editor.GetFirstName()), "../../Ev il");
+    EXPECT_TRUE(editor.Save());
+    EXPECT_EQ(File("export/npcdesc_0000002a_______ev_il_x_y_z.txt"), "GUID 0x0000002a\n");
+    EXPECT_EQ(gFiles.count("export/npc_bigthumb_______ev_il_x_y_z.tga"), 1u);
+    for (const auto& [path, bytes] : gFiles)
+        EXPECT_EQ(path.rfind("export/", 0), 0u) << path;
+}
+
+// Every NPC record that reads gets its files (record 5 does not read); none is written back. Without a
+// preview nothing is saved.
+TEST_F(CakDevEditorNpcSave, SavingAllNpcsWritesTheFilesOfEveryRecordThatReads)
+{
+    LoadNpc(1);
+    controller.GetWorking().aspiration = 9;
+    Frame(CakDevEditor::kSaveAllButton);
+    Frame(CakDevEditor::kSaveAllButton | CakDevEditor::kSaveButton);
+    EXPECT_EQ(gSounds, std::vector<u32>{CakDevEditor::kSoundSuccess});
+    EXPECT_EQ(File("export/npcdesc_00a1f001_ada_sample.txt"), "GUID 0x00a1f001\n");
+    EXPECT_EQ(File("export/npcdesc_00a1f002_ben_sample.txt"), "GUID 0x00a1f002\n");
+    EXPECT_EQ(gFiles.count("export/am_cul_00a1f002_npc.tga"), 1u) << "Ben's pages";
+    EXPECT_EQ(gFiles.count("export/af_clr_0000002a_npc.tga"), 1u) << "Ann's pages";
+    EXPECT_EQ(editor.GetIndex(), 12u) << "the last record";
+    u32 guid = 0;
+    KinDescription stored{};
+    ASSERT_TRUE(CakDevEditor::ReadNpcRecord(1, &guid, &stored));
+    EXPECT_EQ(guid, 0x00A1F001u);
+    EXPECT_NE(stored.aspiration, 9) << "not written back";
+
+    dispatcher.SetPreview(nullptr);
+    EXPECT_FALSE(editor.SaveAllNpcs());
 }
 
 TEST_F(CakDevEditorTest, ThePageSaysWhatIsLoadedInEachMode)

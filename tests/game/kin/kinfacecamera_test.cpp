@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "../../engine/model/model_test_support.h"
 #include "../../support/flat_shader.h"
 #include "kindraw_fixture.h"
+#include "body/kinbody.h"
 #include "body/kinlightset.h"
 #include "kin/kinfacecamera.h"
 #include "material/e_rshader.h"
 #include "resource/e_resourcesets.h"
+#include "scene/e_istaticmodel.h"
 
 namespace kinfacecamera_test {
 
@@ -247,6 +250,59 @@ TEST_F(KinFaceCameraTest, AReadyOwnersFaceIsPosedClearedLitAndTheCurrentCameraGi
     face.order.clear();
     kin->DrawHead(&face);
     EXPECT_EQ(face.order, "");
+}
+
+// A body with a part in every slot, each part's one entry drawn with (its slot + 1) as its draw parameter: the
+// face's parts go in their order, then the skinning matrices again, then the glasses; with body drawing
+// suppressed only the matrices and the glasses.
+TEST_F(KinFaceCameraTest, TheFacesPartsDrawInTheirOrderThenTheGlassesAfterTheMatricesAgain)
+{
+    constexpr u32 kFirstModel = 0x7A00;
+    std::vector<std::unique_ptr<EIStaticModel>> models;
+    EIStaticModel* parts[kKinSlots] = {};
+    for (u32 slot = 0; slot < kKinSlots; ++slot) {
+        modeltest::ModelSpec spec;
+        spec.bones = {-1};
+        spec.entries.push_back({modeltest::Entry(0, {0, 0, 0}, {}, false, f32(slot + 1))});
+        ERModel* model = modeltest::ReadModel(spec);
+        ASSERT_NE(model, nullptr);
+        gModelSet.AddResource(model, kFirstModel + slot);
+        model->Release();
+        models.push_back(std::make_unique<EIStaticModel>());
+        models.back()->SetModel(kFirstModel + slot, nullptr, 0, nullptr);
+        ASSERT_NE(models.back()->GetModel(), nullptr) << slot;
+        parts[slot] = models.back().get();
+    }
+    EMatrix4 bones[3];
+    // The draw parameters (slots + 1) and 'P' for the matrices, in the order the device saw them.
+    auto Seen = [this]() {
+        std::vector<int> seen;
+        for (const RecordedCall& call : device.GetCalls())
+            if (call.op == RecordedCall::kSetFloatOption)
+                seen.push_back(int(call.number) - 1);
+            else if (call.op == RecordedCall::kSetMatrixPalette)
+                seen.push_back('P');
+        return seen;
+    };
+    struct Case {
+        bool             suppressed;
+        std::vector<int> seen;
+    };
+    const Case cases[] = {
+        {false, {1, 18, 2, 3, 4, 5, 6, 19, 7, 9, 'P', 0}},
+        {true, {'P', 0}},
+    };
+    for (const Case& c : cases) {
+        device.ClearCalls();
+        KinFaceCamera::DrawParts(&device, parts, c.suppressed, bones, 3);
+        EXPECT_EQ(Seen(), c.seen) << "suppressed " << c.suppressed;
+    }
+    // Empty slots are skipped; without glasses nothing follows the matrices.
+    parts[18] = parts[0] = nullptr;
+    device.ClearCalls();
+    KinFaceCamera::DrawParts(&device, parts, false, bones, 3);
+    EXPECT_EQ(Seen(), (std::vector<int>{1, 2, 3, 4, 5, 6, 19, 7, 9, 'P'}));
+    models.clear();
 }
 
 TEST_F(KinFaceCameraTest, ABusyOwnerShowsABoxInItsPlayersColour)
