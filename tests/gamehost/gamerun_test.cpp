@@ -32,13 +32,14 @@ namespace gamerun_test {
 GameHostApplication* gRunning = nullptr;
 s32 gPressOnState = -1;
 
-// Passes on the main machine's changes of state, the changes of the players' cursor tools and the summary
-// line, which names the last state (stderr is what the death test reads); with gPassCaptureLines also the
-// pictures the camera-capture slots took.
+// Passes on the main machine's changes of state, the changes of the players' cursor tools, the interaction
+// menus the HUD opens and the summary line, which names the last state (stderr is what the death test reads);
+// with gPassCaptureLines also the pictures the camera-capture slots took.
 bool gPassCaptureLines = false;
 void StateLinesToStderr(const char* text, void*)
 {
     if (std::strstr(text, "main machine state") != nullptr || std::strncmp(text, "Interactors: ", 13) == 0 ||
+        std::strncmp(text, "HUD: player ", 12) == 0 ||
         (gPassCaptureLines && std::strncmp(text, "EyeCapture: ", 12) == 0)) {
         std::fputs(text, stderr);
         std::fflush(stderr);
@@ -120,15 +121,19 @@ TEST(GameRunDeathTest, TheRecordedRoadEntersTheGameWithPlayerOnesLotCamera)
 }
 
 // The live-mode start gives player 1 its live tool, direct control by default: requested when the game mode
-// is entered, it becomes active at the tools' first update, and no other change follows in the run (the
-// recording's presses in live play end with the replay's own line).
-TEST(GameRunDeathTest, TheRecordedRoadGivesPlayerOneTheDirectControlAtTheToolsFirstUpdate)
+// is entered, it becomes active at the tools' first update. The recorded road then goes on to the fridge: Z
+// hands over to the character cursor, the main stick moves it from Ben across the living room onto the fridge,
+// and A opens the HUD's interaction menu with the fridge's one interaction, once, and no other tool change
+// follows.
+TEST(GameRunDeathTest, TheRecordedRoadSteersTheCursorToTheFridgeAndOpensItsInteractionMenu)
 {
     EXPECT_EXIT(RunGame(kFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
                 "game: main machine state 13 at frame [0-9]+\n"
                 "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
                 "Interactors: player 0 tool 0 \\(frame 1\\)\n"
                 "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
+                "Interactors: player 0 tool 1 \\(frame [0-9]+\\)\n"
+                "HUD: player 0 menu opened: \"Have a snack\"\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
                 "game: 800 frames, [^\n]*; main machine state 13; [^\n]*\n$");
 }
@@ -164,7 +169,8 @@ TEST(GameRunDeathTest, TheLiveModeStartHandsPlayerOnesCapturePicturesToTheSlots)
         "EyeCapture: slot 2 took a 128 x 128 picture\n"
         "EyeCapture: slot 3 took a 128 x 128 picture\n"
         "EyeCapture: slot 4 took a 128 x 128 picture\n"
-        "(game: main machine state [0-9]+ at frame [0-9]+\n|Interactors: [^\n]*\n|game: the input replay ended[^\n]*\n)*"
+        "(game: main machine state [0-9]+ at frame [0-9]+\n|Interactors: [^\n]*\n|HUD: [^\n]*\n|"
+        "game: the input replay ended[^\n]*\n)*"
         "game: 800 frames, [^\n]*; main machine state 13; [^\n]*\n$");
 }
 

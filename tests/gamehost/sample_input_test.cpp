@@ -1,5 +1,5 @@
-// The sample disc's recorded inputs (tools/sample_disc/NAME_input.txt): rows of frame, port and held buttons,
-// read and written as the pad log the game replays, read back through the platform's own pad-log parser.
+// The sample disc's recorded inputs (tools/sample_disc/NAME_input.txt): rows of frame, port, held buttons and
+// the main stick, read and written as the pad log the game replays, read back through the platform's own pad-log parser.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -79,6 +79,42 @@ TEST_F(SampleInput, RowsBecomeOneReadAFrameWithEachPortHoldingItsLastRowsButtons
     EXPECT_EQ(sampledisc::InputPadLog({}).size(), SUB_PADLOG_HEADER) << "no rows, no reads";
 }
 
+// The optional fourth column holds the main stick until the port's next row; a row without it centres it.
+TEST_F(SampleInput, TheStickColumnHoldsTheMainStickUntilThePortsNextRow)
+{
+    std::vector<sampledisc::InputRow> rows;
+    std::string problem;
+    ASSERT_TRUE(Read("1\t0\tnone\t40,-12\n1\t1\tA\t-128,127\n3\t0\tA\n4\t0\tnone\t0,7\n", &rows, &problem))
+        << problem;
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].stickX, 40);
+    EXPECT_EQ(rows[0].stickY, -12);
+    EXPECT_EQ(rows[2].stickX, 0) << "no column: the stick is centred";
+
+    const std::vector<u8> log = sampledisc::InputPadLog(rows);
+    std::vector<SubPadRead> reads;
+    const SubPadLogError error = SubPadLogParse(log.data(), log.size(), &reads);
+    ASSERT_FALSE(error.failed) << error.what << " at " << error.offset;
+    ASSERT_EQ(reads.size(), 4u);
+    const struct {
+        u32 read;
+        u32 port;
+        u16 buttons;
+        s8  x, y;
+    } cases[] = {{0, 0, 0, 40, -12},           {1, 0, 0, 40, -12}, {2, 0, PAD_BUTTON_A, 0, 0},
+                 {3, 0, 0, 0, 7},              {0, 1, PAD_BUTTON_A, -128, 127},
+                 {3, 1, PAD_BUTTON_A, -128, 127}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("read " + std::to_string(c.read) + " port " + std::to_string(c.port));
+        const PADStatus& status = reads[c.read].port[c.port];
+        EXPECT_EQ(status.button, c.buttons);
+        EXPECT_EQ(status.stickX, c.x);
+        EXPECT_EQ(status.stickY, c.y);
+        EXPECT_EQ(status.substickX, 0) << "the column is the main stick's alone";
+        EXPECT_EQ(status.substickY, 0);
+    }
+}
+
 TEST_F(SampleInput, RowsTheReaderCannotTakeAreRefusedWithTheLine)
 {
     const struct {
@@ -92,6 +128,12 @@ TEST_F(SampleInput, RowsTheReaderCannotTakeAreRefusedWithTheLine)
         {"an empty button name", "1\t0\tA+\n", ":1: "},
         {"two fields", "1\t0\n", ":1: "},
         {"a falling frame", "5\t0\tA\n4\t0\tB\n", ":2: "},
+        {"a stick without its comma", "1\t0\tA\t40\n", ":1: "},
+        {"a stick of one value", "1\t0\tA\t40,\n", ":1: "},
+        {"a stick beyond 127", "1\t0\tA\t128,0\n", ":1: "},
+        {"a stick below -128", "1\t0\tA\t0,-129\n", ":1: "},
+        {"a stick that is not a number", "1\t0\tA\tx,1\n", ":1: "},
+        {"five fields", "1\t0\tA\t1,1\t2\n", ":1: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,7 +151,7 @@ TEST_F(SampleInput, RowsTheReaderCannotTakeAreRefusedWithTheLine)
 // Every recorded input of the sample disc reads, and the build wrote its pad log beside the disc.
 TEST_F(SampleInput, EveryRecordedInputOfTheSampleDiscIsWrittenBesideTheDisc)
 {
-    for (const char* name : {"hud_speed", "switch"}) {
+    for (const char* name : {"hud_speed", "switch", "run"}) {
         SCOPED_TRACE(name);
         std::vector<sampledisc::InputRow> rows;
         std::string problem;

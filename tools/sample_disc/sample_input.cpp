@@ -39,6 +39,19 @@ bool ButtonBits(const std::string& text, u16* out)
     return any;
 }
 
+// "X,Y": the main stick in the pad's own units.
+bool StickValues(const std::string& text, s8* x, s8* y)
+{
+    const size_t comma = text.find(',');
+    long long vx = 0, vy = 0;
+    if (comma == std::string::npos || !ParseWhole(text.substr(0, comma), 10, -128, 127, &vx) ||
+        !ParseWhole(text.substr(comma + 1), 10, -128, 127, &vy))
+        return false;
+    *x = s8(vx);
+    *y = s8(vy);
+    return true;
+}
+
 } // namespace
 
 bool ReadInputSource(const std::string& path, std::vector<InputRow>* rows, std::string* problem)
@@ -46,10 +59,11 @@ bool ReadInputSource(const std::string& path, std::vector<InputRow>* rows, std::
     return ReadSourceFields(path, problem, [&](const std::vector<std::string>& f, const std::string& where) {
         long long frame = 0, port = 0;
         InputRow row;
-        if (f.size() != 3 || !ParseWhole(f[0], 0, 1, 1000000, &frame) || !ParseWhole(f[1], 0, 0, 3, &port)
-            || !ButtonBits(f[2], &row.buttons)) {
+        if ((f.size() != 3 && f.size() != 4) || !ParseWhole(f[0], 0, 1, 1000000, &frame) ||
+            !ParseWhole(f[1], 0, 0, 3, &port) || !ButtonBits(f[2], &row.buttons) ||
+            (f.size() == 4 && !StickValues(f[3], &row.stickX, &row.stickY))) {
             *problem = where + "not \"FRAME (from 1)<tab>PORT (0 to 3)<tab>BUTTONS (A B X Y START L R Z UP DOWN "
-                               "LEFT RIGHT joined by '+', or none)\"";
+                               "LEFT RIGHT joined by '+', or none)[<tab>STICK (X,Y, each -128 to 127)]\"";
             return false;
         }
         if (!rows->empty() && u32(frame) < rows->back().frame) {
@@ -78,6 +92,8 @@ std::vector<u8> InputPadLog(const std::vector<InputRow>& rows)
         for (; next < rows.size() && rows[next].frame == frame; ++next) {
             PADStatus& port = read.port[rows[next].port];
             port.button = rows[next].buttons;
+            port.stickX = rows[next].stickX;
+            port.stickY = rows[next].stickY;
             port.triggerL = (port.button & PAD_TRIGGER_L) ? 255 : 0;
             port.triggerR = (port.button & PAD_TRIGGER_R) ? 255 : 0;
         }

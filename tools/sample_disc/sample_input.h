@@ -1,4 +1,5 @@
-// The sample disc's recorded input: tools/sample_disc/NAME_input.txt, rows of frame, port and held buttons,
+// The sample disc's recorded input: tools/sample_disc/NAME_input.txt, rows of frame, port, held buttons and,
+// where it leaves the centre, the main stick,
 // written as a pad log (the layout of src/platform/sdk/sub_padlog.h) that `game --replay-input` replays
 // (`make run INPUT=NAME`).
 #pragma once
@@ -11,16 +12,21 @@
 
 namespace sampledisc {
 
-// From `frame` on, `port` holds `buttons` (PAD_BUTTON_* / PAD_TRIGGER_* bits), until its next row.
+// From `frame` on, `port` holds `buttons` (PAD_BUTTON_* / PAD_TRIGGER_* bits) and its main stick at
+// (`stickX`, `stickY`) (the pad's own units, right and up positive), until its next row.
 struct InputRow {
     u32 frame = 0;
     u32 port = 0;
     u16 buttons = 0;
+    s8  stickX = 0;
+    s8  stickY = 0;
 };
 
-// Reads `path`: "FRAME<tab>PORT<tab>BUTTONS" a line, frames from 1 and never falling, ports 0 to 3, buttons
-// the names A B X Y START L R Z UP DOWN LEFT RIGHT joined by '+', or "none". False (with the reason) when it
-// cannot be read or a row is malformed.
+// Reads `path`: "FRAME<tab>PORT<tab>BUTTONS[<tab>STICK]" a line, frames from 1 and never falling, ports 0 to
+// 3, buttons the names A B X Y START L R Z UP DOWN LEFT RIGHT joined by '+', or "none"; the optional stick
+// "X,Y" two whole numbers from -128 to 127 (the game reads 40 and more as full tilt, and a few units about
+// the centre as none), "0,0" when left out, so files without the column read as before. False (with the
+// reason) when it cannot be read or a row is malformed.
 bool ReadInputSource(const std::string& path, std::vector<InputRow>* rows, std::string* problem);
 
 // The pad log of the rows: one read a frame, from frame 1 through the last row's frame. A port that some row

@@ -1,6 +1,8 @@
 // A player's interaction menu (see hudmenucontroller.h).
 #include "hudmenu/hudmenucontroller.h"
 
+#include <string>
+
 #include "characters/kininstance.h"
 #include "hudpanels/contextmenu.h"
 #include "input/e_controller.h"
@@ -13,6 +15,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectmodule.h"
+#include "text/e_log.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui/framework/targets/uisoundregistry.h"
 #include "ui/framework/targets/uitarget.h"
@@ -216,11 +219,26 @@ bool HUDMenuController::Open()
     Refresh();
     if (mState != kOpening)
         return true;   // the first item's owner has gone: the menu closed at once
+    LogOpened();
     if (EController* controller = EPlayerPorts::GetController(mPlayer)) {
         mFilterLayer = controller->PushFocus(0, kLayerName, kLayerPriority);
         controller->ClaimActions(mFilterLayer, kClaimed, u32(sizeof(kClaimed) / sizeof(kClaimed[0])));
     }
     return true;
+}
+
+// The log's line for an opened menu: the player and the labels of its first level, in order.
+void HUDMenuController::LogOpened() const
+{
+    std::string labels;
+    for (const HUDMenuNode* item = mLevels[mLevel] ? mLevels[mLevel]->firstChild : nullptr; item; item = item->next) {
+        RefString narrow;
+        narrow.AssignWide(item->label.CStr());
+        labels += labels.empty() ? "\"" : ", \"";
+        labels += narrow.CStr();
+        labels += item->firstChild ? "\" (menu)" : "\"";
+    }
+    ELog("HUD: player %d menu opened: %s\n", mPlayer, labels.c_str());
 }
 
 void HUDMenuController::Close()

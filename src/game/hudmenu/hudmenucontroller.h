@@ -119,6 +119,7 @@ private:
     void    BindIcons(const HUDMenuNode* item);
     void    UnbindIcons();
     void    Play(u32 sound) const;
+    void    LogOpened() const;
 
     UITarget*    mOwnerTarget = nullptr;
     u16          mCursor = 0;

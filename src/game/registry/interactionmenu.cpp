@@ -224,11 +224,12 @@ void InteractionMenu::AddMenuEntries(WorldObjectImpl* object, const ActionList& 
 {
     if (!gHUDLink)
         return;
-    // The groups in the order their first action comes, each with its actions in list order.
+    // The groups in the order their first action comes, each with its actions in list order. An action
+    // collected for a menu carries no text of its own yet: its interaction's name is taken in here.
     std::vector<std::vector<const Action*>> groups;
     std::map<std::u16string, size_t> byName;
-    for (const ActionList::Node* node = actions.Head(); node; node = node->next) {
-        const RefWString& name = node->action.name;
+    for (ActionList::Node* node = actions.Head(); node; node = node->next) {
+        const RefWString& name = node->action.GetName();
         const u32 split = GroupSplit(name);
         const std::u16string key(name.CStr(), split == RefWString::npos ? name.Length() : split);
         auto found = byName.find(key);

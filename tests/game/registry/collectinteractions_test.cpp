@@ -2,11 +2,14 @@
 // group those of the parts that stand for it, chosen by the group's kind, up to the count asked for.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "../support/interaction_builders.h"
 #include "../support/objectdata_test_support.h"
+#include "../support/recording_hud_link.h"
 #include "registry/gameregistry.h"
+#include "registry/interactionmenu.h"
 #include "simulator/actionlist.h"
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectresourcefactory.h"
@@ -28,13 +31,15 @@ Definition Part(u32 typeId, s16 position, s16 role)
     return d;
 }
 
-// Table 8: three entries without test trees, each at its own position.
+// Table 8: three named entries without test trees, each at its own position.
+const char16_t* const kEntryNames[] = {u"Have a snack", u"Look inside", u"Clean"};
 std::vector<InteractionTableSpec> Tables()
 {
     std::vector<EntrySpec> entries(3);
     for (s16 i = 0; i < 3; ++i) {
         entries[size_t(i)].id = s16(i + 1);
         entries[size_t(i)].linked = i;
+        entries[size_t(i)].name = kEntryNames[i];
     }
     return {{8, 0, 0, entries}};
 }
@@ -137,6 +142,26 @@ TEST_F(CollectInteractionsTest, ADetachableGroupOffersPartsOfTheSameRoleOrThePar
     EXPECT_EQ(Targets(second), (Objects{lead, lead, lead, second, second, second})) << "role -1: both such parts";
     EXPECT_EQ(Targets(other), (Objects{other, other, other})) << "role -2: only itself";
     EXPECT_EQ(Targets(anchor), (Objects{anchor, anchor, anchor})) << "role 0: the part itself";
+}
+
+// The collected actions carry no text of their own: the menu built of them labels each item with its
+// interaction's name.
+TEST_F(CollectInteractionsTest, TheMenuOfCollectedActionsNamesEachItemByItsInteraction)
+{
+    ActionList list;
+    registry.CollectInteractions(single, list, 0, 100);
+    ASSERT_EQ(list.Count(), 3);
+    RecordingHUDLink hud;
+    gHUDLink = &hud;
+    InteractionMenu menu{0};
+    menu.AddMenuEntries(single, list);
+    gHUDLink = nullptr;
+    std::vector<std::u16string> labels;
+    for (const RecordingHUDLink::Entry& entry : hud.calls) {
+        EXPECT_EQ(entry.call, RecordingHUDLink::Call::kAddItem) << "one level: no group";
+        labels.push_back(entry.text);
+    }
+    EXPECT_EQ(labels, (std::vector<std::u16string>{kEntryNames[0], kEntryNames[1], kEntryNames[2]}));
 }
 
 } // namespace collectinteractions_test
