@@ -12,6 +12,8 @@
 #include "../../hud/hud_fixture.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
+#include "hudpanels/acttarget.h"
+#include "hudpanels/skltarget.h"
 #include "picture_compare.h"
 #include "simulator/people/person.h"
 #include "sdk_picture.h"
@@ -111,6 +113,27 @@ TEST_F(PanelsPicture, BothPlayersModeAndMotivesPanelsMatchTheGeneratorsPicture)
     gRenderer->ReleaseDevice(device);
     const Picture frame = EfbPicture(kWidth, kHeight);
     EXPECT_TRUE(PicturesMatch(frame, ReferencePicture("hud-two-players-efb"), "hud-two-players"));
+}
+
+// The sample HUD movie holds each player's action queue column and skills panel: once it has loaded, the
+// real panels have had their "<digit>ACT_exists" and "<digit>SKL_exists" asked by the movie's containers.
+TEST_F(PanelsPicture, TheHudMovieHoldsBothPlayersQueueAndSkillsPanels)
+{
+    gGameFlowFlags.twoPlayer = 1;
+    globals->values[38] = 1;
+    hud = std::make_unique<HUDTarget>();
+    H2DTarget& host = *hud->GetHost();
+    for (s32 p = 0; p < 2; ++p) {
+        ASSERT_NE(host.GetQueuePanel(p), nullptr) << p;
+        ASSERT_NE(host.GetSkillsPanel(p), nullptr) << p;
+        EXPECT_FALSE(host.GetQueuePanel(p)->IsLoaded()) << p;
+        EXPECT_FALSE(host.GetSkillsPanel(p)->IsLoaded()) << p;
+    }
+    flow.Frames(30);
+    for (s32 p = 0; p < 2; ++p) {
+        EXPECT_TRUE(host.GetQueuePanel(p)->IsLoaded()) << p;
+        EXPECT_TRUE(host.GetSkillsPanel(p)->IsLoaded()) << p;
+    }
 }
 
 } // namespace panelspicture_test
