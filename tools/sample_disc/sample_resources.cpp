@@ -561,6 +561,15 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
 
 u32 EmptyCellTextureId() { return EResourceNameToId("cak_empty_cell"); }
 
+const std::vector<u32>& CatalogueTileShaderIds()
+{
+    static const std::vector<u32> ids = {CAKSelectionTarget::kDefaultTileShader,
+                                         0x3A04928A, 0xD1BEBE7A, 0xC6B8501B, 0xB26FCE00, 0x84750F8B, 0x6BA88A93,
+                                         0x396B2854, 0xFD23AD57, 0x91A0D8B5, 0x2EB2EC2F, 0x46019052, 0x0510CB1F,
+                                         0xAB9CC345, 0xAA53DC27, 0xB4D908D3};
+    return ids;
+}
+
 std::vector<Resource> Resources(const std::string& sources, std::string* problem)
 {
     std::map<std::string, std::string> strings, hudStrings, memCardStrings, pdaStrings;
@@ -623,9 +632,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", CAKSelectionTarget::kEmptyCellShader, BackdropShader(EmptyCellTextureId()),
         "the catalogue grid's empty cell (one unlit stage sampling its texture)");
     add("textures", EmptyCellTextureId(), FlatTexture(8, 8, kEmptyCellRgba), "the catalogue grid's empty cell (flat)");
-    for (u32 id : {CAKSelectionTarget::kDefaultTileShader, 0x3A04928Au, 0xD1BEBE7Au, 0xC6B8501Bu, 0xB26FCE00u,
-                   0x84750F8Bu, 0x6BA88A93u, 0x396B2854u, 0xFD23AD57u, 0x91A0D8B5u, 0x2EB2EC2Fu, 0x46019052u,
-                   0x0510CB1Fu, 0xAB9CC345u, 0xAA53DC27u, 0xB4D908D3u})
+    for (u32 id : CatalogueTileShaderIds())
         add("shaders", id, WhiteShader(), "a catalogue grid list's tile shader");
     add("shaders", 0xA4FC41E7, WhiteShader(), "the registry's start-up shader");
     add("models", 0x6D1F0956, EmptyModel(), "start-up model");

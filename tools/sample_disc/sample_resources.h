@@ -113,6 +113,8 @@ bool ParseReals(const std::string& text, size_t count, f32 low, f32 high, f32* o
 
 // The texture the catalogue grid's empty-cell shader samples: a flat dark grey, kEmptyCellRgba.
 u32 EmptyCellTextureId();
+// The tile shaders the catalogue grid names: its default one and each list's (the female and male ones).
+const std::vector<u32>& CatalogueTileShaderIds();
 inline constexpr u8 kEmptyCellRgba[4] = {56, 56, 64, 255};
 
 // Every resource of the sample disc, in a fixed order (MainHeap must have memory: the engine's writers build
