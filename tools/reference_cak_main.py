@@ -1,7 +1,7 @@
 """Scene "cak-main-menu" of the reference pictures (tools/make_reference_pictures.py draws it into its Picture).
 
 The main create-a-character screen (screen 4) as the new-game road of `make run INPUT=newgame` shows it
-(tests/gamehost/newgameframe_test.cpp): the left part of its panel, the frame's pixels x 200 to 253, y 112 to
+(tests/gamehost/roadframe_test.cpp): the left part of its panel, the frame's pixels x 200 to 253, y 112 to
 255, where the panel lies over nothing but the black above the stage's floor (the stage's mirror starts right
 of it, the floor below it). The screen's movie (tools/sample_disc/movies/cak_main.txt, loaded by the root
 movie on "_level6") is drawn through the UI host's shape drawer with the 640 x 448 stage stretched over the

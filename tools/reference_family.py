@@ -2,7 +2,7 @@
 Picture).
 
 The free-play screen (screen 68) as the free-play road of `make run INPUT=freeplay` shows it
-(tests/gamehost/familyframe_test.cpp): the frame's pixels x 64 to 575, y 100 to 447, the screen's panel below
+(tests/gamehost/roadframe_test.cpp): the frame's pixels x 64 to 575, y 100 to 447, the screen's panel below
 the root movie's title card. The screen's movie (tools/sample_disc/movies/q7x_fam.txt, loaded by the root movie
 on "_level6") is drawn through the UI host's shape drawer with the 640 x 448 stage stretched over the 640 x 512
 frame, in the state the screen opens in (state 0, the lot choice): the panel, the lot choice's container (its

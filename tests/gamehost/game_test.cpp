@@ -935,30 +935,6 @@ TEST_F(Game, TheNewGameRoadChecksTheCardAndGoesOnToCreateACharacter)
     EXPECT_NE(LastLine(run.out).find("; main machine state 10; no lot"), std::string::npos) << run.out;
 }
 
-// The recorded free-play road (tools/sample_disc/freeplay_input.txt): free play, "New Game", "Yes" and one
-// player make the card selector, whose silent check passes on the run's fresh card folder; the game goes on to
-// the pre-game state and the free-play state (9), which makes the family and lot screen, and the run stays
-// there to its last frame.
-TEST_F(Game, TheFreePlayRoadChecksTheCardAndGoesOnToTheFamilyAndLotScreen)
-{
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 720, {}, gamelog::Replaying("freeplay"));
-    ASSERT_TRUE(run.exited) << run.out;
-    EXPECT_EQ(run.code, 0) << run.out;
-    ExpectInOrder(run.out, {"game: main machine state 7 at frame", "game: screen 0M2MTarget made at frame 520\n",
-                            "game: screen SaveGameTarget made at frame 520\n", "game: screen SaveGameTarget destroyed at frame",
-                            "game: screen 0M2MTarget destroyed at frame", "game: main machine state 8 at frame",
-                            "game: screen FAMTarget made at frame", "game: main machine state 9 at frame"});
-    const auto entries = StateEntries(run.out);
-    ASSERT_GE(entries.size(), 2u) << run.out;
-    EXPECT_EQ(entries[entries.size() - 2].first, 8) << run.out;
-    EXPECT_EQ(entries.back().first, 9) << run.out;
-    EXPECT_EQ(run.out.find("CAKTarget"), std::string::npos) << "free play opens no create-a-character screen";
-    EXPECT_EQ(run.out.find("LoadGameTarget"), std::string::npos) << "no load on a new game";
-    EXPECT_EQ(run.out.find("is not on the disc"), std::string::npos) << run.out;
-    EXPECT_NE(LastLine(run.out).find("game: 720 frames,"), std::string::npos) << run.out;
-    EXPECT_NE(LastLine(run.out).find("; main machine state 9; no lot"), std::string::npos) << run.out;
-}
-
 u32 WavWord(const Bytes& b, size_t at) { return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24; }
 u32 WavHalf(const Bytes& b, size_t at) { return u32(b[at]) | u32(b[at + 1]) << 8; }
 
