@@ -418,6 +418,8 @@ import reference_censor   # scene "censor-boxes" (tools/reference_censor.py)
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
 import reference_cak_stage   # scene "cak-stage" (tools/reference_cak_stage.py)
 import reference_capture   # scenes "capture-raw" and "capture-filter-1" (tools/reference_capture.py)
+import reference_cak_main   # scene "cak-main-menu" (tools/reference_cak_main.py)
+import reference_family   # scene "family-lot-choice" (tools/reference_family.py)
 import reference_credits   # scene "credits-box" (tools/reference_credits.py)
 import reference_cursor   # scenes "cursor-visuals", "direct-marker" and "cursor-wall-strip" (tools/reference_cursor.py)
 import reference_grab_cursor   # scene "grab-cursor" (tools/reference_grab_cursor.py)
@@ -2854,6 +2856,10 @@ def sample_main_menu(box):
 
 SCENES["sample-main-menu"] = (lambda: sample_main_menu(reference_menu.MENU_BOX), "shown")
 SCENES["sample-main-menu-hint"] = (lambda: sample_main_menu(reference_menu.HINT_BOX), "shown")
+SCENES["cak-main-menu"] = (lambda: reference_cak_main.cak_main_menu(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie,
+                                                                 shown, DEVICE_TAPS), "shown")
+SCENES["family-lot-choice"] = (lambda: reference_family.family_lot_choice(Picture, SAMPLE_DISC_SOURCES, movie_source,
+                                                                        draw_movie, shown, DEVICE_TAPS), "shown")
 SCENES["sample-dialog-box"] = (lambda: reference_menu.dialog_box(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie),
                                None)
 SCENES["credits-box"] = (lambda: reference_credits.credits_box(Picture, SAMPLE_DISC_SOURCES), None)

@@ -91,4 +91,15 @@ private:
     programtest::Outcome  mRun;
 };
 
+// The arguments of a run that draws with the rasteriser and dumps its frames into `dump`, on the sample disc
+// with its cards in `cards`, for `frames` frames, with the host options `host` after them.
+inline std::vector<std::string> RasterRunArgs(const std::string& dump, const std::string& cards, int frames,
+                                              const std::vector<std::string>& host)
+{
+    std::vector<std::string> args = {"--frames", std::to_string(frames), "--raster", "--dump-frames", dump,
+                                     "--disc", SAMPLE_DISC_PATH, "--cards", cards};
+    args.insert(args.end(), host.begin(), host.end());
+    return args;
+}
+
 } // namespace framedump

@@ -44,11 +44,7 @@ protected:
     static const Outcome& Run()
     {
         return sRun.Get([](const std::string& dump, const std::string& cards) {
-            std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--raster", "--dump-frames", dump,
-                                             "--disc", SAMPLE_DISC_PATH, "--cards", cards};
-            for (const std::string& word : gamelog::ToTheLot())
-                args.push_back(word);
-            return args;
+            return framedump::RasterRunArgs(dump, cards, kRunFrames, gamelog::ToTheLot());
         });
     }
     static std::string Dump() { return sRun.Dump(); }

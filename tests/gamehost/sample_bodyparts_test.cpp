@@ -11,6 +11,7 @@
 
 #include "sample_bodyparts.h"
 #include "sample_disc_support.h"
+#include "sample_neighborhood.h"
 
 namespace sample_bodyparts_test {
 

@@ -43,6 +43,9 @@
 #include "sample_loading.h"
 #include "sample_lot.h"
 #include "sample_sounds.h"
+#include "sample_resources.h"
+#include "../engine/material/image_texture_support.h"
+#include "ui/cak/cakselection.h"
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/people/wantfeardatabase.h"
 
@@ -634,6 +637,46 @@ TEST_F(SampleDisc, TheUIFontsPageIsDrawnWithTheShaderOfItsPicture)
     auto* texture = EStorableCast<ERTexture>(FromDisc(index, "textures", sampledisc::FontPageTextureId()));
     ASSERT_NE(texture, nullptr);
     texture->Release();
+}
+
+// The catalogue grid's shaders read back: the sixteen cells' (one stage without a texture: the grid binds each
+// cell's thumbnail itself), the empty cell's, which samples a flat texture whose only palette colour is the
+// empty cell's grey (the grid shows that texture in a cell without an item), and the tile shader of every list
+// the grid opens, for either gender.
+TEST_F(SampleDisc, TheCatalogueGridsCellEmptyCellAndTileShadersReadBack)
+{
+    for (u32 id : CAKSelectionTarget::kCellShaderIds) {
+        SCOPED_TRACE(id);
+        auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", id));
+        ASSERT_NE(shader, nullptr);
+        ASSERT_NE(shader->GetPass(), nullptr);
+        EXPECT_EQ(shader->GetPass()->StagesInUse(), 1u);
+        EXPECT_EQ(shader->GetStageTextureId(0), 0u);
+        shader->Release();
+    }
+    auto* empty = EStorableCast<ERShader>(FromDisc(index, "shaders", CAKSelectionTarget::kEmptyCellShader));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetStageTextureId(0), sampledisc::EmptyCellTextureId());
+    empty->Release();
+    auto* texture = EStorableCast<ERTexture>(FromDisc(index, "textures", sampledisc::EmptyCellTextureId()));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(texture->GetPlatformTexture(), nullptr);
+    const std::vector<u32> palette = imagetest::ReadPalette(texture->GetPlatformTexture());
+    ASSERT_FALSE(palette.empty());
+    const u8* grey = sampledisc::kEmptyCellRgba;
+    EXPECT_EQ(palette[0], u32(grey[0]) << 24 | u32(grey[1]) << 16 | u32(grey[2]) << 8 | grey[3]);
+    texture->Release();
+    const std::vector<u32>& tiles = sampledisc::CatalogueTileShaderIds();
+    EXPECT_NE(std::find(tiles.begin(), tiles.end(), CAKSelectionTarget::kDefaultTileShader), tiles.end());
+    for (u32 id : {0xD1BEBE7Au, 0xC6B8501Bu, 0xB4D908D3u})   // the facial features' per gender, the tattoos'
+        EXPECT_NE(std::find(tiles.begin(), tiles.end(), id), tiles.end()) << id;
+    for (u32 id : tiles) {
+        SCOPED_TRACE(id);
+        auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", id));
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(shader->GetPass()->StagesInUse(), 1u);
+        shader->Release();
+    }
 }
 
 TEST_F(SampleDisc, TheBuildSetsFloorSetNamesEachFloorPatternsShaderInItsColour)

@@ -322,35 +322,49 @@ void AddBodyResources(const BodySource& source, std::vector<Resource>* all)
 {
     all->push_back({"shaders", EResourceNameToId(kBodyPartShaderName), PartShader(),
                     "the people's part shader (body_shapes.txt)"});
-    for (const BodyAssetName& model : source.models)
-        all->push_back({"models", KinLodModelId(EResourceNameToId(model.name.c_str()), 0),
-                        BodyPartModel(*BodyShapeOf(source, model)), "a body part's game-detail model (body_shapes.txt)"});
-    for (u32 id : kBareArmIds)
-        all->push_back({"models", KinLodModelId(id, 0), BodyPartModel(*BodyShapeOf(source, {"barearm", "*", "", -1})),
-                        "the bare arms' game-detail model (body_shapes.txt)"});
-    for (const BodyAssetName& texture : source.textures) {
-        const KinAtlasRect& rect = KinPartAtlas(BodyTextureSlot(texture));
-        u8 rgba[4];
-        BodyTextureColour(source, texture.name, rgba);
-        all->push_back({"textures", KinGameTextureId(EResourceNameToId(texture.name.c_str()), 0),
-                        FlatTexture(rect.x1 - rect.x0, rect.y1 - rect.y0, rgba),
-                        "a body part's game-detail texture (body_shapes.txt)"});
-    }
-    for (const BodySkin& skin : source.skins) {
-        const u8   rgba[4] = {skin.rgb[0], skin.rgb[1], skin.rgb[2], 255};
-        KinParts   names(nullptr);   // no record: only the gender, which is all the skin names need
-        names.Load(skin.isMale);
-        names.SetGameAssets(1);       // the names with "_GAME"
-        const size_t first = all->size();
-        for (u32 page = 0; page < kKinPages; ++page)
-            all->push_back({"textures", names.GetSkinPageTextureId(s32(skin.tone), s32(skin.bodyType), s32(page)),
-                            FlatTexture(kKinPageUnits, kKinPageUnits, rgba), "a base skin page (body_shapes.txt)"});
-        std::vector<const Resource*> pages;
-        for (size_t i = first; i < all->size(); ++i)
-            pages.push_back(&(*all)[i]);
-        const Bytes dataset = Dataset(pages);
-        all->push_back({"datasets", names.GetSkinTextureId(s32(skin.tone), s32(skin.bodyType)), dataset,
-                        "a skin's data set: its four base pages (body_shapes.txt)"});
+    // Each part at both details: the game's (the names with "_LOD" and "_GAME"), which people in play wear,
+    // and the full detail (the bare names, textures twice the size a side), which create-a-character's
+    // preview wears.
+    for (u32 fullDetail : {0u, 1u}) {
+        const u32 factor = fullDetail ? 2 : 1;
+        for (const BodyAssetName& model : source.models)
+            all->push_back({"models", KinLodModelId(EResourceNameToId(model.name.c_str()), fullDetail),
+                            BodyPartModel(*BodyShapeOf(source, model)),
+                            fullDetail ? "a body part's full-detail model (body_shapes.txt)"
+                                       : "a body part's game-detail model (body_shapes.txt)"});
+        for (u32 id : kBareArmIds)
+            all->push_back({"models", KinLodModelId(id, fullDetail),
+                            BodyPartModel(*BodyShapeOf(source, {"barearm", "*", "", -1})),
+                            fullDetail ? "the bare arms' full-detail model (body_shapes.txt)"
+                                       : "the bare arms' game-detail model (body_shapes.txt)"});
+        for (const BodyAssetName& texture : source.textures) {
+            const KinAtlasRect& rect = KinPartAtlas(BodyTextureSlot(texture));
+            u8 rgba[4];
+            BodyTextureColour(source, texture.name, rgba);
+            all->push_back({"textures", KinGameTextureId(EResourceNameToId(texture.name.c_str()), fullDetail),
+                            FlatTexture(factor * (rect.x1 - rect.x0), factor * (rect.y1 - rect.y0), rgba),
+                            fullDetail ? "a body part's full-detail texture (body_shapes.txt)"
+                                       : "a body part's game-detail texture (body_shapes.txt)"});
+        }
+        for (const BodySkin& skin : source.skins) {
+            const u8   rgba[4] = {skin.rgb[0], skin.rgb[1], skin.rgb[2], 255};
+            KinParts   names(nullptr);   // no record: only the gender, which is all the skin names need
+            names.Load(skin.isMale);
+            names.SetGameAssets(fullDetail ? 0 : 1);   // the names with "_GAME" for the game's detail
+            const size_t first = all->size();
+            for (u32 page = 0; page < kKinPages; ++page)
+                all->push_back({"textures", names.GetSkinPageTextureId(s32(skin.tone), s32(skin.bodyType), s32(page)),
+                                FlatTexture(factor * kKinPageUnits, factor * kKinPageUnits, rgba),
+                                fullDetail ? "a base skin page, full-detail (body_shapes.txt)"
+                                           : "a base skin page (body_shapes.txt)"});
+            std::vector<const Resource*> pages;
+            for (size_t i = first; i < all->size(); ++i)
+                pages.push_back(&(*all)[i]);
+            const Bytes dataset = Dataset(pages);
+            all->push_back({"datasets", names.GetSkinTextureId(s32(skin.tone), s32(skin.bodyType)), dataset,
+                            fullDetail ? "a skin's full-detail data set: its four base pages (body_shapes.txt)"
+                                       : "a skin's data set: its four base pages (body_shapes.txt)"});
+        }
     }
 }
 

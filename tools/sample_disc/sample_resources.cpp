@@ -52,6 +52,7 @@
 #include "sample_sound_events.h"
 #include "sample_sounds.h"
 #include "sample_people.h"
+#include "ui/cak/cakselection.h"
 #include "scene/e_level.h"
 
 namespace sampledisc {
@@ -558,6 +559,17 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
 
 } // namespace
 
+u32 EmptyCellTextureId() { return EResourceNameToId("cak_empty_cell"); }
+
+const std::vector<u32>& CatalogueTileShaderIds()
+{
+    static const std::vector<u32> ids = {CAKSelectionTarget::kDefaultTileShader,
+                                         0x3A04928A, 0xD1BEBE7A, 0xC6B8501B, 0xB26FCE00, 0x84750F8B, 0x6BA88A93,
+                                         0x396B2854, 0xFD23AD57, 0x91A0D8B5, 0x2EB2EC2F, 0x46019052, 0x0510CB1F,
+                                         0xAB9CC345, 0xAA53DC27, 0xB4D908D3};
+    return ids;
+}
+
 std::vector<Resource> Resources(const std::string& sources, std::string* problem)
 {
     std::map<std::string, std::string> strings, hudStrings, memCardStrings, pdaStrings;
@@ -612,6 +624,16 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     // The genetics screen's picture shaders (four grandparents, two parents): it sets their textures itself.
     for (u32 id : {0x52C90039u, 0xD8DA95AFu, 0xCBC05183u, 0x41D3C415u, 0x5422D29Fu, 0x28D0D32Fu})
         add("shaders", id, WhiteShader(), "the genetics screen's picture shaders");
+    // The catalogue grid: its sixteen cell shaders (it sets each cell's thumbnail itself), the empty cell's
+    // shader, whose texture it shows in a cell without an item (a flat dark grey), and the tile shaders it
+    // names for each list (plain, one for both genders where a list has one).
+    for (u32 id : CAKSelectionTarget::kCellShaderIds)
+        add("shaders", id, WhiteShader(), "a catalogue grid cell's shader");
+    add("shaders", CAKSelectionTarget::kEmptyCellShader, BackdropShader(EmptyCellTextureId()),
+        "the catalogue grid's empty cell (one unlit stage sampling its texture)");
+    add("textures", EmptyCellTextureId(), FlatTexture(8, 8, kEmptyCellRgba), "the catalogue grid's empty cell (flat)");
+    for (u32 id : CatalogueTileShaderIds())
+        add("shaders", id, WhiteShader(), "a catalogue grid list's tile shader");
     add("shaders", 0xA4FC41E7, WhiteShader(), "the registry's start-up shader");
     add("models", 0x6D1F0956, EmptyModel(), "start-up model");
     add("models", 0x6FAC867F, EmptyModel(), "start-up model");

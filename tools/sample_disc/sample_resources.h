@@ -111,6 +111,12 @@ bool ParseReal(const std::string& text, f32 low, f32 high, f32* out);
 // `count` numbers of a source in [low, high], separated by blanks; false when the text is not that many.
 bool ParseReals(const std::string& text, size_t count, f32 low, f32 high, f32* out);
 
+// The texture the catalogue grid's empty-cell shader samples: a flat dark grey, kEmptyCellRgba.
+u32 EmptyCellTextureId();
+// The tile shaders the catalogue grid names: its default one and each list's (the female and male ones).
+const std::vector<u32>& CatalogueTileShaderIds();
+inline constexpr u8 kEmptyCellRgba[4] = {56, 56, 64, 255};
+
 // Every resource of the sample disc, in a fixed order (MainHeap must have memory: the engine's writers build
 // stored graphs in its blocks); the readable sources (ui_strings.txt) are read from
 // `sources`. Empty when a source cannot be read or is malformed (`problem` then says why).

@@ -27,6 +27,9 @@
 #include "graphics/e_camera.h"
 #include "graphics/e_renderer.h"
 #include "hud/hudtarget.h"
+#include "jobs/loadjobs.h"
+#include "pda/shell/pdatarget.h"
+#include "ui/framework/dialogs/g2dtarget.h"
 #include "input/e_controllermanager.h"
 #include "livetools/livetools.h"
 #include "registry/registryinteractorworld.h"
@@ -101,10 +104,17 @@ bool MainMachineRunsAState()
     return application && application->GetMainMachine() && application->GetMainMachine()->GetCurrentState();
 }
 
-// What the controllers' keys for the movie read of the game: the front end's scene, and whether screens may
-// navigate (the front end or the HUD is up).
-bool FrontEndScenePresent() { return gMainMenuScene != nullptr; }
-bool UIDirectionsAllowed() { return gMainMenuScene != nullptr || gHUDTarget != nullptr; }
+// What the controllers' keys for the movie read of the game: the front end's scene (the main menu's, or the
+// create-a-character screen's preview under its screens), and whether screens may navigate: a front-end
+// scene, the HUD or the handheld is up, or the generic dialog screen has its movie.
+bool FrontEndScenePresent() { return gMainMenuScene != nullptr || LoadJobs::GetCakScreen() != nullptr; }
+bool UIDirectionsAllowed()
+{
+    if (FrontEndScenePresent() || gHUDTarget != nullptr || gPDATarget != nullptr)
+        return true;
+    const G2DTarget* dialog = G2DTarget::Get();
+    return dialog && dialog->IsMovieLoaded();
+}
 
 void InstallUIKeyConditions()
 {

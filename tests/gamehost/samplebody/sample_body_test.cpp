@@ -10,6 +10,7 @@
 #include "../../engine/ngc/gx_test_support.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -109,8 +110,8 @@ protected:
         return made;
     }
 
-    // Every resource of the sets a body reads, as the generated disc stores it (its index and archives),
-    // entered.
+    // Every resource of the sets a body reads at the game's detail, as the generated disc stores it (its index
+    // and archives), entered (the full-detail copies, create-a-character's, stay out of the texture heap).
     void EnterAllFromDisc()
     {
         const std::string disc = SAMPLE_DISC_PATH;
@@ -125,7 +126,7 @@ protected:
                                 : std::string(r.set) == "characters" ? static_cast<EResourceSet*>(&gCharacterSet)
                                 : std::string(r.set) == "animations" ? static_cast<EResourceSet*>(&gAnimationSet)
                                                                      : nullptr;
-            if (set == nullptr || set->GetTable().Find(r.id) != nullptr)
+            if (set == nullptr || set->GetTable().Find(r.id) != nullptr || std::strstr(r.what, "full-detail") != nullptr)
                 continue;
             SCOPED_TRACE(std::string(r.set) + " " + std::to_string(r.id) + " (" + r.what + ")");
             u32 offset = 0, size = 0;
@@ -146,17 +147,21 @@ protected:
 
 // ---- Read back ----------------------------------------------------------------------------------------
 
-// Each model: one sub-model record a bone its boxes name, six faces a box, each four corners drawn with the
-// part shader, every corner sampling the middle of the part's rectangle.
+// Each model, at the game's detail and at full detail (create-a-character's preview): one sub-model record a
+// bone its boxes name, six faces a box, each four corners drawn with the part shader, every corner sampling
+// the middle of the part's rectangle.
 TEST_F(SampleBody, EveryPartModelReadsBackAsItsShapesBoxesOnTheirBones)
 {
     const u32 shader = EResourceNameToId(sampledisc::kBodyPartShaderName);
     std::vector<std::pair<u32, const sampledisc::BodyShape*>> models;
-    for (const sampledisc::BodyAssetName& name : body.models)
-        models.push_back({KinLodModelId(EResourceNameToId(name.name.c_str()), 0), sampledisc::BodyShapeOf(body, name)});
-    for (u32 bare : {KinParts::kFemaleBareArm, KinParts::kMaleBareArm})
-        models.push_back({KinLodModelId(bare, 0), sampledisc::BodyShapeOf(body, {"barearm", "*", "", -1})});
-    ASSERT_GE(models.size(), 40u) << "every model of the catalogue";
+    for (u32 fullDetail : {0u, 1u}) {
+        for (const sampledisc::BodyAssetName& name : body.models)
+            models.push_back({KinLodModelId(EResourceNameToId(name.name.c_str()), fullDetail),
+                              sampledisc::BodyShapeOf(body, name)});
+        for (u32 bare : {KinParts::kFemaleBareArm, KinParts::kMaleBareArm})
+            models.push_back({KinLodModelId(bare, fullDetail), sampledisc::BodyShapeOf(body, {"barearm", "*", "", -1})});
+    }
+    ASSERT_GE(models.size(), 80u) << "every model of the catalogue at both details";
     for (const auto& [id, shape] : models) {
         SCOPED_TRACE(id);
         ASSERT_NE(shape, nullptr);
@@ -213,9 +218,9 @@ TEST_F(SampleBody, EveryPartModelReadsBackAsItsShapesBoxesOnTheirBones)
     EXPECT_NE(partShader->GetPass()->MaterialFlags & EMaterialState::kLit, 0u) << "lit by the person's lights";
 }
 
-// Each texture: 8-bit palettised, as large as its part's rectangle on a game-detail page, every texel the
-// first palette entry, which is the colour of its name; each skin: four 128 x 128 pages of its colour and a
-// data set that holds them.
+// Each texture: 8-bit palettised, as large as its part's rectangle on a game-detail page (twice as large a side
+// at full detail), every texel the first palette entry, which is the colour of its name; each skin at each
+// detail: four 128 x 128 pages (256 x 256 at full detail) of its colour and a data set that holds them.
 TEST_F(SampleBody, EveryTextureAndSkinReadsBackFlatAtItsRectanglesSize)
 {
     struct Expected {
@@ -224,40 +229,46 @@ TEST_F(SampleBody, EveryTextureAndSkinReadsBackFlatAtItsRectanglesSize)
         std::string what;
     };
     std::vector<Expected> expected;
-    for (const sampledisc::BodyAssetName& name : body.textures) {
-        const KinAtlasRect& rect = KinPartAtlas(sampledisc::BodyTextureSlot(name));
-        Expected e{KinGameTextureId(EResourceNameToId(name.name.c_str()), 0), u32(rect.x1 - rect.x0),
-                   u32(rect.y1 - rect.y0), {}, name.name};
-        sampledisc::BodyTextureColour(body, name.name, e.rgba);
-        expected.push_back(e);
-    }
-    ASSERT_GE(expected.size(), 40u);
-    ASSERT_FALSE(body.skins.empty());
-    for (const sampledisc::BodySkin& skin : body.skins) {
-        KinParts names(nullptr);
-        names.Load(skin.isMale);
-        names.SetGameAssets(1);
-        std::set<u32> pages;
-        for (s32 page = 0; page < 4; ++page) {
-            Expected e{names.GetSkinPageTextureId(s32(skin.tone), s32(skin.bodyType), page), 128, 128,
-                       {skin.rgb[0], skin.rgb[1], skin.rgb[2], 255}, "a skin page"};
+    for (u32 fullDetail : {0u, 1u}) {
+        const u32 factor = fullDetail ? 2 : 1;
+        for (const sampledisc::BodyAssetName& name : body.textures) {
+            const KinAtlasRect& rect = KinPartAtlas(sampledisc::BodyTextureSlot(name));
+            Expected e{KinGameTextureId(EResourceNameToId(name.name.c_str()), fullDetail), factor * u32(rect.x1 - rect.x0),
+                       factor * u32(rect.y1 - rect.y0), {}, name.name};
+            sampledisc::BodyTextureColour(body, name.name, e.rgba);
             expected.push_back(e);
-            pages.insert(e.id);
         }
-        // The data set's entries: 64 bytes, a count, then {set name (32), id, size, skip, the resource}.
-        const sampledisc::Resource* dataset =
-            Generated("datasets", names.GetSkinTextureId(s32(skin.tone), s32(skin.bodyType)));
-        ASSERT_NE(dataset, nullptr) << "the skin's data set";
-        const u8* at = dataset->bytes.data() + 20 + 64;   // past the resource header
-        ASSERT_EQ(EBE::Read32(at), 4u);
-        at += 4;
-        std::set<u32> members;
-        for (u32 i = 0; i < 4; ++i) {
-            EXPECT_STREQ(reinterpret_cast<const char*>(at), "textures");
-            members.insert(EBE::Read32(at + 32));
-            at += 44 + EBE::Read32(at + 36);
+    }
+    ASSERT_GE(expected.size(), 80u);
+    ASSERT_FALSE(body.skins.empty());
+    for (u32 fullDetail : {0u, 1u}) {
+        for (const sampledisc::BodySkin& skin : body.skins) {
+            KinParts names(nullptr);
+            names.Load(skin.isMale);
+            names.SetGameAssets(fullDetail ? 0 : 1);
+            std::set<u32> pages;
+            for (s32 page = 0; page < 4; ++page) {
+                const u32 side = fullDetail ? 256 : 128;
+                Expected e{names.GetSkinPageTextureId(s32(skin.tone), s32(skin.bodyType), page), side, side,
+                           {skin.rgb[0], skin.rgb[1], skin.rgb[2], 255}, "a skin page"};
+                expected.push_back(e);
+                pages.insert(e.id);
+            }
+            // The data set's entries: 64 bytes, a count, then {set name (32), id, size, skip, the resource}.
+            const sampledisc::Resource* dataset =
+                Generated("datasets", names.GetSkinTextureId(s32(skin.tone), s32(skin.bodyType)));
+            ASSERT_NE(dataset, nullptr) << "the skin's data set";
+            const u8* at = dataset->bytes.data() + 20 + 64;   // past the resource header
+            ASSERT_EQ(EBE::Read32(at), 4u);
+            at += 4;
+            std::set<u32> members;
+            for (u32 i = 0; i < 4; ++i) {
+                EXPECT_STREQ(reinterpret_cast<const char*>(at), "textures");
+                members.insert(EBE::Read32(at + 32));
+                at += 44 + EBE::Read32(at + 36);
+            }
+            EXPECT_EQ(members, pages);
         }
-        EXPECT_EQ(members, pages);
     }
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.what);
