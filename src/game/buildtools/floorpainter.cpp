@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "buildtools/buildbindings.h"
 #include "buildtools/buildtoolworld.h"
 #include "camera/lotcamera.h"
 #include "interactors/interactorinput.h"
@@ -13,15 +14,8 @@
 
 namespace {
 
-// The build tools' controller table: A commits, B cancels, Y finishes, L or R holds the room selection; the
-// main stick moves the cursor, the C stick the camera.
-constexpr ButtonBinding kButtons[] = {
-    {5, EICMD_ACCEPT_1}, {6, EICMD_CANCEL}, {47, EICMD_ACCEPT_2}, {23, EICMD_ROOM_PREVIEW},
-};
-constexpr AxisBinding kAxes[] = {
-    {0, 0, EICMD_CURSOR_TRANSLATE_X}, {0, 1, EICMD_CURSOR_TRANSLATE_Y},
-    {1, 0, EICMD_CAMERA_TRANSLATE_X}, {1, 1, EICMD_CAMERA_TRANSLATE_Y},
-};
+using BuildToolBindings::kAxes;
+using BuildToolBindings::kButtons;
 
 constexpr u8 kSelectionFlags = 0x3F;   // every flag but the stick's: the tool's selection state
 constexpr u32 kFirstHalf = 1;          // half codes 1 and 2 address the first half floor, the others the second
@@ -339,7 +333,7 @@ s32 FloorPainter::Commit(bool room, bool erase)
         world.PlaySound(kSoundPaint);
     else if (erase || room)
         world.PlaySound(kSoundErase);   // a rectangle painted with the empty floor plays nothing
-    world.AfterFloorChange();
+    world.AfterBuildChange();
     return changed;
 }
 

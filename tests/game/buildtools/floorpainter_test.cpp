@@ -51,7 +51,7 @@ public:
         return blocked.count({tile.GetX(), tile.GetY()}) == 0;
     }
     bool CanBuildFloors() override { return buildable; }
-    void AfterFloorChange() override { ++rebuilds; }
+    void AfterBuildChange() override { ++rebuilds; }
     void PlaySound(u32 id) override { sounds.push_back(id); }
 
     std::unique_ptr<RoomManager> rooms;
