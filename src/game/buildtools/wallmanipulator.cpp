@@ -24,11 +24,8 @@ constexpr u32 kMessageMeterShown = 236;
 
 constexpr s16 kCategoryOpening = 8;   // a door or window
 constexpr s16 kCategoryMouse = 9;
-constexpr f32 kDiagonalTolerance = 0.001f;
 // Wall kinds whose opening object may hold the wall up.
 constexpr u16 kOpeningKinds[] = {3, 5, 6, 15, 23, 22};
-// The flags that describe the tool rather than the run: kept when the run is given up.
-constexpr u32 kToolFlags = WallManipulator::kFenceMode | WallManipulator::kRemoveOnly;
 
 bool IsDiagonal(u32 edge) { return (edge & TileWalls::kDiagonals) != 0; }
 
@@ -250,44 +247,6 @@ void WallManipulator::OnAnalog(s32 command, f32 value) { StoreAxis(command, valu
 
 // ---- Runs ---------------------------------------------------------------------------------------------
 
-WallManipulator::Run WallManipulator::RunBetween(const EVector3& from, const EVector3& to)
-{
-    Run run;
-    InteractorUtil::WallRunToTiles(from, to, &run.first, &run.last);
-    run.first.SetLevel(TileLocation::kGroundLevel);
-    run.last.SetLevel(TileLocation::kGroundLevel);
-    run.direction = TileLocation::DirectionTo(run.first, run.last);
-    run.edge = run.direction == TileLocation::kSameTile ? 0 : TileWalls::DirectionToEdge(run.direction);
-    return run;
-}
-
-template <typename Fn> void WallManipulator::Walk(const Run& run, Fn&& fn) const
-{
-    if (run.direction == TileLocation::kSameTile)
-        return;
-    const TileLocation step = TileLocation::FromDirection(run.direction, TileLocation::kGroundLevel);
-    // A run never holds more tiles than the grid is long; the bound keeps a run that misses its last tile
-    // from walking on.
-    TileLocation tile = run.first;
-    for (s32 n = 0; n < RoomManager::kMaxDimension && !tile.SameTile(run.last); ++n) {
-        if (!InLot(tile) || !fn(tile))
-            return;
-        tile = TileLocation(tile.GetX() + step.GetX(), tile.GetY() + step.GetY(), TileLocation::kGroundLevel);
-    }
-}
-
-bool WallManipulator::InLot(const TileLocation& tile) const
-{
-    const RoomManager* rooms = BuildToolWorld::Get().Rooms();
-    return rooms && !rooms->IsOffGrid(tile) && (rooms->GetTileFlags(tile) & RoomManager::kTileNotOnLot) == 0;
-}
-
-bool WallManipulator::Buildable(const TileLocation& tile) const
-{
-    const RoomManager* rooms = BuildToolWorld::Get().Rooms();
-    return InLot(tile) && rooms->CanBuildAt(tile);
-}
-
 void WallManipulator::RectangleSides(Run sides[4]) const
 {
     const EVector3 corners[4] = {{runStart[0], runStart[1], 0.0f},
@@ -295,13 +254,13 @@ void WallManipulator::RectangleSides(Run sides[4]) const
                                  {targetPosition[0], targetPosition[1], 0.0f},
                                  {runStart[0], targetPosition[1], 0.0f}};
     for (s32 i = 0; i < 4; ++i)
-        sides[i] = RunBetween(corners[i], corners[(i + 1) % 4]);
+        sides[i] = Run::Between(corners[i], corners[(i + 1) % 4]);
 }
 
 s32 WallManipulator::CountAddable(const Run& run) const
 {
     s32 count = 0;
-    Walk(run, [&](const TileLocation& tile) {
+    run.Walk([&](const TileLocation& tile) {
         count += CanAddSegment(tile, run.edge) ? 1 : 0;
         return true;
     });
@@ -331,13 +290,7 @@ void WallManipulator::UpdateRun()
     }
     const EVector3 from{runStart[0], runStart[1], runStart[2]};
     const EVector3 to{targetPosition[0], targetPosition[1], targetPosition[2]};
-    const f32 dx = to.x - from.x, dy = to.y - from.y;
-    bool straight = dx == 0.0f || dy == 0.0f;
-    if (!straight) {
-        const f32 length = std::sqrt(dx * dx + dy * dy);
-        straight = std::fabs(std::fabs(dx / length) - std::fabs(dy / length)) < kDiagonalTolerance;
-    }
-    if (!straight) {
+    if (!Run::IsStraightOrDiagonal(from, to)) {
         segments = 0;
         runResult = -1;
         return;
@@ -368,19 +321,19 @@ void WallManipulator::UpdateRun()
 s32 WallManipulator::ValidateRun(const EVector3& from, const EVector3& to)
 {
     segments = 0;
-    const Run run = RunBetween(from, to);
+    const Run run = Run::Between(from, to);
     if (run.direction == TileLocation::kSameTile)
         return 0;
-    if (!InLot(run.first))
+    if (!Run::OnLot(run.first))
         return -1;
     const RoomManager* rooms = BuildToolWorld::Get().Rooms();
     s32 walled = 0;
     bool refused = false;
-    Walk(run, [&](const TileLocation& tile) {
+    run.Walk([&](const TileLocation& tile) {
         if (IsDiagonal(run.edge)) {
             static const s32 kAround[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
             for (const auto& d : kAround)
-                if (!InLot(TileLocation(tile.GetX() + d[0], tile.GetY() + d[1], tile.GetLevel())))
+                if (!Run::OnLot(TileLocation(tile.GetX() + d[0], tile.GetY() + d[1], tile.GetLevel())))
                     refused = true;
         }
         if (refused || !CanBuildAt(tile, run.edge) || !ObjectsAllowWall(tile, run.edge)) {
@@ -424,12 +377,12 @@ s32 WallManipulator::ValidateRun(const EVector3& from, const EVector3& to)
 bool WallManipulator::CanBuildAt(const TileLocation& tile, u32 edge) const
 {
     if (edge == 0)
-        return Buildable(tile);
+        return Run::Buildable(tile);
     TileLocation across = tile;
     TileWalls::StepAcrossEdge(edge, across);
     std::vector<WallTileObject> objects;
     for (const TileLocation& t : {tile, across}) {
-        if (!Buildable(t))
+        if (!Run::Buildable(t))
             return false;
         BuildToolWorld::Get().ObjectsOnTile(t, &objects);
         for (const WallTileObject& object : objects)
@@ -442,7 +395,7 @@ bool WallManipulator::CanBuildAt(const TileLocation& tile, u32 edge) const
 bool WallManipulator::ObjectsAllowWall(const TileLocation& tile, u32 edge) const
 {
     const RoomManager* rooms = BuildToolWorld::Get().Rooms();
-    if (!Buildable(tile) || !rooms->GetTileWalls(tile).CanAddEdge(edge))
+    if (!Run::Buildable(tile) || !rooms->GetTileWalls(tile).CanAddEdge(edge))
         return false;
     std::vector<WallTileObject> objects;
     BuildToolWorld::Get().ObjectsOnTile(tile, &objects);
@@ -461,7 +414,7 @@ bool WallManipulator::ObjectsAllowWall(const TileLocation& tile, u32 edge) const
         return false;
     }
     const TileLocation neighbour = NeighbourOf(tile, edge);
-    if (!Buildable(neighbour))
+    if (!Run::Buildable(neighbour))
         return false;
     if (!straight)
         return true;
@@ -472,7 +425,7 @@ bool WallManipulator::ObjectsAllowWall(const TileLocation& tile, u32 edge) const
 bool WallManipulator::CanAddSegment(const TileLocation& tile, u32 edge) const
 {
     const RoomManager* rooms = BuildToolWorld::Get().Rooms();
-    if (!InLot(tile))
+    if (!Run::OnLot(tile))
         return false;
     const TileWalls walls = rooms->GetTileWalls(tile);
     if ((walls.edges & edge) != 0) {
@@ -492,7 +445,7 @@ bool WallManipulator::CanAddSegment(const TileLocation& tile, u32 edge) const
 bool WallManipulator::CanRemoveSegment(const TileLocation& tile, u32 edge) const
 {
     const RoomManager* rooms = BuildToolWorld::Get().Rooms();
-    if (!InLot(tile))
+    if (!Run::OnLot(tile))
         return false;
     const TileWalls walls = rooms->GetTileWalls(tile);
     if ((walls.edges & edge) == 0)
@@ -503,7 +456,7 @@ bool WallManipulator::CanRemoveSegment(const TileLocation& tile, u32 edge) const
         return false;
     if ((flags & (kFenceMode | kRemoveOnly)) == 0 && seeThrough)
         return false;
-    if (!Buildable(tile))
+    if (!Run::Buildable(tile))
         return false;
     if (IsDiagonal(edge))
         return true;
@@ -522,7 +475,7 @@ bool WallManipulator::CanRemoveSegment(const TileLocation& tile, u32 edge) const
     }
     TileLocation across = tile;
     TileWalls::StepAcrossEdge(edge, across);
-    if (!Buildable(across))
+    if (!Run::Buildable(across))
         return false;
     BuildToolWorld::Get().ObjectsOnTile(across, &objects);
     for (const WallTileObject& object : objects)
@@ -561,7 +514,7 @@ bool WallManipulator::AddRun(const Run& run)
     const RoomManager* rooms = BuildToolWorld::Get().Rooms();
     const s32 margin = IsDiagonal(run.edge) ? 2 : 1;
     bool ok = true;
-    Walk(run, [&](const TileLocation& tile) {
+    run.Walk([&](const TileLocation& tile) {
         const bool inner = tile.GetX() >= margin && tile.GetY() >= margin &&
                            tile.GetX() < rooms->GetWidth() - margin && tile.GetY() < rooms->GetHeight() - margin;
         if (!inner || !rooms->GetTileWalls(tile).CanAddEdge(run.edge)) {
@@ -616,9 +569,9 @@ bool WallManipulator::CommitRemove()
     patterns.clear();   // the frame's count of the run's walls gives way to what is taken out
     NewArray2D* wallArray = rooms->GetWallArray();
     const std::vector<u8> before = Snapshot(wallArray);
-    const Run run = RunBetween(shiftedFrom, shiftedTo);
+    const Run run = Run::Between(shiftedFrom, shiftedTo);
     s32 removed = 0, refund = 0;
-    Walk(run, [&](const TileLocation& tile) {
+    run.Walk([&](const TileLocation& tile) {
         TileWalls walls = rooms->GetTileWalls(tile);
         if ((walls.edges & run.edge) == 0 || !CanRemoveSegment(tile, run.edge))
             return true;
@@ -686,7 +639,7 @@ void WallManipulator::Commit()
             RectangleSides(sides);
             ok = CommitBuild(sides, 4);
         } else if (flags & kBuilds) {
-            const Run run = RunBetween(shiftedFrom, shiftedTo);
+            const Run run = Run::Between(shiftedFrom, shiftedTo);
             ok = CommitBuild(&run, 1);
         } else if (flags & kRemoves) {
             removing = true;
@@ -716,14 +669,13 @@ void WallManipulator::Release()
             flags &= ~kRemoves;
         return;
     }
-    // The run's state goes; what kind of tool this is stays until the next Enter.
-    flags &= kToolFlags | ((flags & kRemoveOnly) ? kRemoves : 0u);
+    flags = 0;
     SendChange(InteractorEvent::kLeave);
 }
 
 void WallManipulator::Finish()
 {
-    flags &= kToolFlags | ((flags & kRemoveOnly) ? kRemoves : 0u);
+    flags = 0;
     BuildToolWorld::Get().PlaySound(kSoundFinish);
     SendChange(InteractorEvent::kFinish);
 }

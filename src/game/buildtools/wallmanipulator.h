@@ -14,6 +14,7 @@
 #include "base/e_types.h"
 #include "interactors/interactor.h"
 #include "interactors/interactorutil.h"
+#include "buildtools/wallrun.h"
 #include "simulator/core/tilelocation.h"
 
 class RoomManager;
@@ -101,17 +102,7 @@ public:
     const std::vector<InteractorUtil::CountedId>& GetPatterns() const { return patterns; }
 
 private:
-    struct Run {
-        TileLocation first, last;
-        s32 direction = TileLocation::kSameTile;
-        u32 edge = 0;
-    };
-    static Run  RunBetween(const EVector3& from, const EVector3& to);
-    // Calls fn(tile) for each segment tile of the run, from the first toward the last, stopping outside the
-    // lot or when fn answers false.
-    template <typename Fn> void Walk(const Run& run, Fn&& fn) const;
-    bool  InLot(const TileLocation& tile) const;
-    bool  Buildable(const TileLocation& tile) const;
+    using Run = WallToolRun;
     void  RectangleSides(Run sides[4]) const;
     void  UpdateRun();
     s32   CountAddable(const Run& run) const;

@@ -1,0 +1,42 @@
+// A wall run of the wall tools: the tile edges between two grid points of the lot's ground level, walked
+// from the first tile toward (not including) the last. Application thread only.
+#pragma once
+
+#include "base/e_types.h"
+#include "buildtools/buildtoolworld.h"
+#include "math/e_vector.h"
+#include "simulator/core/tilelocation.h"
+#include "simulator/navigation/roommanager.h"
+
+struct WallToolRun {
+    TileLocation first, last;
+    s32 direction = TileLocation::kSameTile;   // from the first tile toward the last
+    u32 edge = 0;                              // 0 for a run of no length
+
+    // The run's tiles and edge for the two grid points (in canonical order when `ordered`).
+    static WallToolRun Between(const EVector3& from, const EVector3& to, bool ordered = false);
+    // The direction and edge again after the tiles were moved.
+    void Classify();
+
+    // Calls fn(tile) for each tile of the run, stopping outside the lot, when fn answers false, or after as
+    // many tiles as the grid can be long.
+    template <typename Fn> void Walk(Fn&& fn) const
+    {
+        if (direction == TileLocation::kSameTile)
+            return;
+        const TileLocation step = TileLocation::FromDirection(direction, TileLocation::kGroundLevel);
+        TileLocation tile = first;
+        for (s32 n = 0; n < RoomManager::kMaxDimension && !tile.SameTile(last); ++n) {
+            if (!OnLot(tile) || !fn(tile))
+                return;
+            tile = TileLocation(tile.GetX() + step.GetX(), tile.GetY() + step.GetY(), TileLocation::kGroundLevel);
+        }
+    }
+
+    // On the room manager's grid and not marked off the lot (tile flag 16).
+    static bool OnLot(const TileLocation& tile);
+    // On the lot and buildable.
+    static bool Buildable(const TileLocation& tile);
+    // The two grid points lie on one grid line or on an exact diagonal.
+    static bool IsStraightOrDiagonal(const EVector3& from, const EVector3& to);
+};
