@@ -3,6 +3,7 @@
 
 #include "buildtools/floorpainter.h"
 #include "buildtools/wallmanipulator.h"
+#include "buildtools/wallpainter.h"
 #include "interactors/interactormanager.h"
 
 Interactor* MakeBuildTool(s32 kind)
@@ -10,6 +11,7 @@ Interactor* MakeBuildTool(s32 kind)
     switch (kind) {
     case kInteractorFloor: return MakeFloorPainter();
     case kInteractorWall: return MakeWallManipulator();
+    case kInteractorWallPainter: return MakeWallPainter();
     default: return nullptr;
     }
 }

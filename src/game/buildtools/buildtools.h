@@ -1,5 +1,5 @@
-// The build-mode cursor tools the game makes: the wall manipulator for kind 3 and the floor painter for kind 5;
-// the wall painter (kind 4) is not built yet and stays a stand-in.
+// The build-mode cursor tools the game makes: the wall manipulator (kind 3), the wall painter (kind 4) and the
+// floor painter (kind 5).
 #pragma once
 
 #include "base/e_types.h"

@@ -158,4 +158,22 @@ void BuildToolWorld::AfterWallCommit(bool)
 
 void BuildToolWorld::Broadcast(u32 message, u32 argument) { MessageListener::Broadcast(message, argument); }
 
+u32 BuildToolWorld::CountRoomWalls(u16 room) { return gLotLevel ? gLotLevel->CountRoomWalls(room) : 0; }
+
+bool BuildToolWorld::SplitTileRooms(const TileLocation& tile, u16* first, u16* second, u32* firstHalf,
+                                    u32* secondHalf)
+{
+    const RoomScorer* scorer = RoomScorer::GetActive();
+    return scorer && scorer->GetSplitTileRooms(tile, first, second, firstHalf, secondHalf);
+}
+
+void BuildToolWorld::AfterPaintChange()
+{
+    if (gWorldManager)
+        gWorldManager->UpdateHouseWorth();
+    if (RoomScorer* scorer = RoomScorer::GetActive())
+        scorer->RescoreDirtyRooms();
+    AfterBuildChange();
+}
+
 void BuildToolWorld::PlaySound(u32 id) { UIPlaySound(id); }

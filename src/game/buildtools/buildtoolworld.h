@@ -58,6 +58,12 @@ public:
     // module's update after a build.
     virtual void  AfterWallCommit(bool newRoom);
     virtual void  Broadcast(u32 message, u32 argument);
+    // The wall faces the lot's wall structure holds for the room (0 without walls).
+    virtual u32   CountRoomWalls(u16 room);
+    // The rooms of a split tile's two halves with their half codes; false when the tile has no entry.
+    virtual bool  SplitTileRooms(const TileLocation& tile, u16* first, u16* second, u32* firstHalf, u32* secondHalf);
+    // After wall faces were painted: the lot's value, the dirty rooms scored again, then as after a build.
+    virtual void  AfterPaintChange();
     virtual void  PlaySound(u32 id);
 
     static BuildToolWorld& Get();                   // the installed world, or the game's

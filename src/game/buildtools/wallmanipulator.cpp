@@ -154,39 +154,12 @@ void WallManipulator::Update(f32)
 {
     for (int i = 0; i < 3; ++i)
         previousPosition[i] = position[i];
-    // A stick that has just left the centre steps one grid point; held, it moves the cursor freely.
-    if (analog[0] == 0.0f && analog[1] == 0.0f)
-        flags &= ~(kStickDeflected | kStickStep);
-    else if ((flags & kStickDeflected) == 0)
-        flags |= kStickDeflected | kStickStep;
-    else
-        flags &= ~kStickStep;
+    WallToolCursor::UpdateStick(*this, &flags, kStickDeflected, kStickStep);
     ClearHighlights();
     patterns.clear();
-
-    if (camera) {
-        EVector3 point{position[0], position[1], position[2]};
-        f32 stick[2] = {analog[0], analog[1]};
-        if (flags & kSnapNext) {
-            // The anchor lies on the grid point; the cursor leaves it by one step, up the screen when the
-            // stick rests, so that the first frame already shows a run.
-            InteractorUtil::SnapPoint(point, &point, InteractorUtil::kSnapGridCorner);
-            runStart[0] = runEnd[0] = point.x, runStart[1] = runEnd[1] = point.y, runStart[2] = runEnd[2] = point.z;
-            if (stick[0] == 0.0f && stick[1] == 0.0f)
-                stick[1] = 1.0f;
-            InteractorUtil::MoveCursorOnGrid(&point, stick, camera, InteractorUtil::kSnapGridCorner);
-            flags &= ~kSnapNext;
-        } else if (flags & kStickStep) {
-            InteractorUtil::MoveCursorOnGrid(&point, stick, camera, InteractorUtil::kSnapGridCorner);
-        } else {
-            InteractorUtil::MoveCursorFree(&point, stick, camera, camera->LerpByZoom());
-        }
-        InteractorUtil::ClampToLot(&point);
-        position[0] = point.x, position[1] = point.y, position[2] = point.z;
-        EVector3 snapped;
-        InteractorUtil::SnapPoint(point, &snapped, InteractorUtil::kSnapGridCorner);
-        targetPosition[0] = snapped.x, targetPosition[1] = snapped.y, targetPosition[2] = snapped.z;
-    }
+    WallToolCursor::Move(*this, (flags & kSnapNext) != 0, (flags & kStickStep) != 0, runStart);
+    if (camera)
+        flags &= ~kSnapNext;
 
     if ((flags & (kAnchored | kRoomMode)) == 0) {
         segments = 0;

@@ -3,7 +3,10 @@
 
 #include <cmath>
 
+#include "camera/lotcamera.h"
+#include "interactors/interactor.h"
 #include "interactors/interactorutil.h"
+#include "interactors/world/interactorworld.h"
 #include "simulator/navigation/tilewalls.h"
 
 namespace {
@@ -48,4 +51,41 @@ bool WallToolRun::IsStraightOrDiagonal(const EVector3& from, const EVector3& to)
         return true;
     const f32 length = std::sqrt(dx * dx + dy * dy);
     return std::fabs(std::fabs(dx / length) - std::fabs(dy / length)) < kDiagonalTolerance;
+}
+
+void WallToolCursor::UpdateStick(const Interactor& tool, u32* flags, u32 deflected, u32 step)
+{
+    if (tool.analog[0] == 0.0f && tool.analog[1] == 0.0f)
+        *flags &= ~(deflected | step);
+    else if ((*flags & deflected) == 0)
+        *flags |= deflected | step;
+    else
+        *flags &= ~step;
+}
+
+void WallToolCursor::Move(Interactor& tool, bool snapFirst, bool step, f32 anchor[3])
+{
+    LotCamera* camera = tool.camera;
+    if (!camera)
+        return;
+    EVector3 point{tool.position[0], tool.position[1], tool.position[2]};
+    f32 stick[2] = {tool.analog[0], tool.analog[1]};
+    if (snapFirst) {
+        // The anchor lies on the grid point; the cursor leaves it by one step, up the screen when the stick
+        // rests, so that the first frame already shows a run.
+        InteractorUtil::SnapPoint(point, &point, InteractorUtil::kSnapGridCorner);
+        anchor[0] = point.x, anchor[1] = point.y, anchor[2] = point.z;
+        if (stick[0] == 0.0f && stick[1] == 0.0f)
+            stick[1] = 1.0f;
+        InteractorUtil::MoveCursorOnGrid(&point, stick, camera, InteractorUtil::kSnapGridCorner);
+    } else if (step) {
+        InteractorUtil::MoveCursorOnGrid(&point, stick, camera, InteractorUtil::kSnapGridCorner);
+    } else {
+        InteractorUtil::MoveCursorFree(&point, stick, camera, camera->LerpByZoom());
+    }
+    InteractorUtil::ClampToLot(&point);
+    tool.position[0] = point.x, tool.position[1] = point.y, tool.position[2] = point.z;
+    EVector3 snapped;
+    InteractorUtil::SnapPoint(point, &snapped, InteractorUtil::kSnapGridCorner);
+    tool.targetPosition[0] = snapped.x, tool.targetPosition[1] = snapped.y, tool.targetPosition[2] = snapped.z;
 }

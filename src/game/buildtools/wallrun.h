@@ -8,6 +8,8 @@
 #include "simulator/core/tilelocation.h"
 #include "simulator/navigation/roommanager.h"
 
+class Interactor;
+
 struct WallToolRun {
     TileLocation first, last;
     s32 direction = TileLocation::kSameTile;   // from the first tile toward the last
@@ -40,3 +42,17 @@ struct WallToolRun {
     // The two grid points lie on one grid line or on an exact diagonal.
     static bool IsStraightOrDiagonal(const EVector3& from, const EVector3& to);
 };
+
+// The grid cursor of the wall tools.
+namespace WallToolCursor {
+
+// The stick bits of a frame: both set on the first frame of a deflection, the step bit cleared after it,
+// both cleared when the stick rests.
+void UpdateStick(const Interactor& tool, u32* flags, u32 deflected, u32 step);
+// One frame of the cursor with the tool's camera (nothing without one): with `snapFirst` the cursor snaps to
+// a grid point, which becomes the anchor, and takes one grid step (up the screen when the stick rests); else
+// one grid step when `step`, or free motion. The cursor is kept on the lot and the target is the grid point
+// under it.
+void Move(Interactor& tool, bool snapFirst, bool step, f32 anchor[3]);
+
+} // namespace WallToolCursor
