@@ -46,15 +46,7 @@ void FloorPainter::DetachVisuals() { counters.clear(); }
 
 void FloorPainter::Enter(const InteractorEnterParams& params)
 {
-    if (const auto* painter = dynamic_cast<const FloorPainterEnterParams*>(&params)) {
-        record = *painter;
-    } else {
-        record = FloorPainterEnterParams();
-        record.player = params.player;
-        record.user = params.user;
-        record.listener = params.listener;
-    }
-    record.kind = kInteractorFloor;
+    BuildToolBindings::CopyEnterRecord(params, kInteractorFloor, &record);
     player = u32(params.player);
     // The catalogue is the lot's: it may have been loaded since the tool was made.
     counters.assign(BuildToolWorld::Get().FloorPatternCount(), 0);

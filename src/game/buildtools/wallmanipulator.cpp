@@ -14,9 +14,6 @@
 
 namespace {
 
-using BuildToolBindings::kAxes;
-using BuildToolBindings::kButtons;
-
 // What the panel and the HUD hear after every change of the walls.
 constexpr u32 kMessageBuildChanged = 145;
 constexpr u32 kMessageFundsShown = 252;
@@ -95,15 +92,7 @@ void WallManipulator::AttachVisuals()
 
 void WallManipulator::Enter(const InteractorEnterParams& params)
 {
-    if (const auto* own = dynamic_cast<const WallManipulatorEnterParams*>(&params)) {
-        record = *own;
-    } else {
-        record = WallManipulatorEnterParams();
-        record.player = params.player;
-        record.user = params.user;
-        record.listener = params.listener;
-    }
-    record.kind = kInteractorWall;
+    BuildToolBindings::CopyEnterRecord(params, kInteractorWall, &record);
     player = u32(params.player);
     flags = 0;
     buildPattern = kPlainWall;
@@ -123,25 +112,8 @@ void WallManipulator::Enter(const InteractorEnterParams& params)
     patterns.clear();
     paints.clear();
     third.clear();
-    EVector3 point;
-    InteractorUtil::GetCameraFocus(s32(player), &point);
-    point.z = 0.0f;
-    InteractorUtil::ClampToLot(&point);
-    position[0] = point.x, position[1] = point.y, position[2] = point.z;
-    EVector3 snapped;
-    InteractorUtil::SnapPoint(point, &snapped, InteractorUtil::kSnapGridCorner);
-    targetPosition[0] = snapped.x, targetPosition[1] = snapped.y, targetPosition[2] = snapped.z;
-    std::copy(targetPosition, targetPosition + 3, runStart);
-    std::copy(targetPosition, targetPosition + 3, runEnd);
-    camera = nullptr;
-    for (f32& value : analog)
-        value = 0.0f;
-    InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet();
-    if (inputs) {
-        inputs->Init(player, this, u32(std::size(kButtons)), kButtons, u32(std::size(kAxes)), kAxes,
-                     "WallManipulator");
-        InteractorUtil::AttachCameraInput(s32(player), inputs);
-    }
+    WallToolCursor::Enter(*this, "WallManipulator", runStart);
+    std::copy(runStart, runStart + 3, runEnd);
 }
 
 void WallManipulator::Exit()

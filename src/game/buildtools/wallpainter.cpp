@@ -12,9 +12,6 @@
 
 namespace {
 
-using BuildToolBindings::kAxes;
-using BuildToolBindings::kButtons;
-
 EVector3 Point(const f32 p[3]) { return {p[0], p[1], p[2]}; }
 
 // The face of a diagonal that a split tile's half code sees; 0 for a code that names no half.
@@ -48,34 +45,10 @@ void WallPainter::AttachVisuals()
 
 void WallPainter::Enter(const InteractorEnterParams& params)
 {
-    if (const auto* own = dynamic_cast<const WallPainterEnterParams*>(&params)) {
-        record = *own;
-    } else {
-        record = WallPainterEnterParams();
-        record.player = params.player;
-        record.user = params.user;
-        record.listener = params.listener;
-    }
-    record.kind = kInteractorWallPainter;
+    BuildToolBindings::CopyEnterRecord(params, kInteractorWallPainter, &record);
     player = u32(params.player);
-    InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet();
-    if (inputs) {
-        inputs->Init(player, this, u32(std::size(kButtons)), kButtons, u32(std::size(kAxes)), kAxes, "WallPainter");
-        InteractorUtil::AttachCameraInput(s32(player), inputs);
-    }
-    EVector3 point;
-    InteractorUtil::GetCameraFocus(s32(player), &point);
-    point.z = 0.0f;
-    InteractorUtil::ClampToLot(&point);
-    position[0] = point.x, position[1] = point.y, position[2] = point.z;
-    EVector3 snapped;
-    InteractorUtil::SnapPoint(point, &snapped, InteractorUtil::kSnapGridCorner);
-    targetPosition[0] = snapped.x, targetPosition[1] = snapped.y, targetPosition[2] = snapped.z;
-    std::copy(targetPosition, targetPosition + 3, anchor);
-    for (f32& value : analog)
-        value = 0.0f;
+    WallToolCursor::Enter(*this, "WallPainter", anchor);
     cursorAngle = 0.0f;
-    camera = nullptr;
     covering = record.covering;
     remaining = record.budget;
     recordedBudget = record.budget;

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "camera/lotcamera.h"
+#include "buildtools/buildbindings.h"
 #include "interactors/interactor.h"
+#include "interactors/interactormanager.h"
 #include "interactors/interactorutil.h"
 #include "interactors/world/interactorworld.h"
 #include "simulator/navigation/tilewalls.h"
@@ -88,4 +90,28 @@ void WallToolCursor::Move(Interactor& tool, bool snapFirst, bool step, f32 ancho
     EVector3 snapped;
     InteractorUtil::SnapPoint(point, &snapped, InteractorUtil::kSnapGridCorner);
     tool.targetPosition[0] = snapped.x, tool.targetPosition[1] = snapped.y, tool.targetPosition[2] = snapped.z;
+}
+
+void WallToolCursor::Enter(Interactor& tool, const char* inputName, f32 anchor[3])
+{
+    using BuildToolBindings::kAxes;
+    using BuildToolBindings::kButtons;
+    InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet();
+    if (inputs) {
+        inputs->Init(tool.player, &tool, u32(std::size(kButtons)), kButtons, u32(std::size(kAxes)), kAxes, inputName);
+        InteractorUtil::AttachCameraInput(s32(tool.player), inputs);
+    }
+    EVector3 point;
+    InteractorUtil::GetCameraFocus(s32(tool.player), &point);
+    point.z = 0.0f;
+    InteractorUtil::ClampToLot(&point);
+    tool.position[0] = point.x, tool.position[1] = point.y, tool.position[2] = point.z;
+    EVector3 snapped;
+    InteractorUtil::SnapPoint(point, &snapped, InteractorUtil::kSnapGridCorner);
+    tool.targetPosition[0] = snapped.x, tool.targetPosition[1] = snapped.y, tool.targetPosition[2] = snapped.z;
+    for (s32 i = 0; i < 3; ++i)
+        anchor[i] = tool.targetPosition[i];
+    for (f32& value : tool.analog)
+        value = 0.0f;
+    tool.camera = nullptr;
 }

@@ -49,6 +49,10 @@ namespace WallToolCursor {
 // The stick bits of a frame: both set on the first frame of a deflection, the step bit cleared after it,
 // both cleared when the stick rests.
 void UpdateStick(const Interactor& tool, u32* flags, u32 deflected, u32 step);
+// Entering a wall tool: the player's controller bound under the name with the camera's sticks handed to the
+// camera, the cursor on the grid point nearest the camera's focus (on the lot, z 0) with the anchor there,
+// the sticks at rest and no camera until the manager sets one.
+void Enter(Interactor& tool, const char* inputName, f32 anchor[3]);
 // One frame of the cursor with the tool's camera (nothing without one): with `snapFirst` the cursor snaps to
 // a grid point, which becomes the anchor, and takes one grid step (up the screen when the stick rests); else
 // one grid step when `step`, or free motion. The cursor is kept on the lot and the target is the grid point

@@ -12,22 +12,15 @@
 #include "buildtools/wallmanipulator.h"
 #include "interactors/interactormanager.h"
 #include "simulator/navigation/roommanager.h"
-#include "../support/room_builders.h"
+#include "wall_tool_fixture.h"
 
 namespace wallmanipulator_test {
 namespace {
 
-using Counts = std::vector<std::pair<u32, s32>>;
-
-Counts Pairs(const std::vector<InteractorUtil::CountedId>& list)
-{
-    Counts out;
-    for (const InteractorUtil::CountedId& c : list)
-        out.push_back({c.id, c.count});
-    return out;
-}
-
-TileLocation Tile(s32 x, s32 y) { return TileLocation(x, y, TileLocation::kGroundLevel); }
+using walltooltest::Counts;
+using walltooltest::Pairs;
+using walltooltest::Tile;
+using Listener = walltooltest::Listener<WallToolEvent>;
 
 // The game as the tool sees it: the case's room manager, the objects on its tiles, a lot that accepts the
 // walls while `accepts` says so, a room count the case sets, and what was played, lit and broadcast.
@@ -85,36 +78,15 @@ public:
     std::vector<u32> sounds;
 };
 
-// The build panel as far as the tool talks to it: every event kept whole.
-struct Listener {
-    static void Receive(void* user, const void* event)
-    {
-        const auto* wall = dynamic_cast<const WallToolEvent*>(static_cast<const InteractorEvent*>(event));
-        ASSERT_NE(wall, nullptr);
-        static_cast<Listener*>(user)->events.push_back(*wall);
-    }
-    const WallToolEvent* Last(s32 kind) const
-    {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->kind == kind)
-                return &*it;
-        return nullptr;
-    }
-    std::vector<WallToolEvent> events;
-};
-
 class WallManipulatorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        world.rooms = std::make_unique<RoomManager>(12, 12);
+        world.rooms = walltooltest::MakeInteriorLot();
         BuildToolWorld::Install(&world);
         // The lot's own wall code (removal with its openings) works on the published room manager.
         previousRooms = gRoomManager;
         gRoomManager = world.rooms.get();
-        for (s32 x = 0; x < 12; ++x)
-            for (s32 y = 0; y < 12; ++y)
-                world.rooms->SetTileFlags(Tile(x, y), RoomManager::kTileInterior);
         tool.AttachVisuals();
     }
     void TearDown() override

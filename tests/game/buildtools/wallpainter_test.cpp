@@ -14,22 +14,15 @@
 #include "camera/lotcamera.h"
 #include "interactors/interactormanager.h"
 #include "simulator/navigation/roommanager.h"
-#include "../support/room_builders.h"
+#include "wall_tool_fixture.h"
 
 namespace wallpainter_test {
 namespace {
 
-using Counts = std::vector<std::pair<u32, s32>>;
-
-Counts Pairs(const std::vector<InteractorUtil::CountedId>& list)
-{
-    Counts out;
-    for (const InteractorUtil::CountedId& c : list)
-        out.push_back({c.id, c.count});
-    return out;
-}
-
-TileLocation Tile(s32 x, s32 y) { return TileLocation(x, y, TileLocation::kGroundLevel); }
+using walltooltest::Counts;
+using walltooltest::Pairs;
+using walltooltest::Tile;
+using Listener = walltooltest::Listener<BuildToolEvent>;
 
 // The game as the painter sees it: the case's room manager and rooms, the lot's wall-face count of a room,
 // the split tiles' halves, the free-items switch and what was played.
@@ -59,32 +52,12 @@ public:
     std::vector<u32> sounds;
 };
 
-struct Listener {
-    static void Receive(void* user, const void* event)
-    {
-        const auto* build = dynamic_cast<const BuildToolEvent*>(static_cast<const InteractorEvent*>(event));
-        ASSERT_NE(build, nullptr);
-        static_cast<Listener*>(user)->events.push_back(*build);
-    }
-    const BuildToolEvent* Last(s32 kind) const
-    {
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
-            if (it->kind == kind)
-                return &*it;
-        return nullptr;
-    }
-    std::vector<BuildToolEvent> events;
-};
-
 class WallPainterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        world.rooms = std::make_unique<RoomManager>(12, 12);
+        world.rooms = walltooltest::MakeInteriorLot();
         BuildToolWorld::Install(&world);
-        for (s32 x = 0; x < 12; ++x)
-            for (s32 y = 0; y < 12; ++y)
-                world.rooms->SetTileFlags(Tile(x, y), RoomManager::kTileInterior);
         // A wall on edge 2 of tiles (2..6, 3): seen without a camera its painted faces are the edge-8 faces
         // of tiles (2..6, 2).
         for (s32 x = 2; x <= 6; ++x) {
