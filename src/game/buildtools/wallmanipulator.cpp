@@ -9,7 +9,10 @@
 #include "camera/lotcamera.h"
 #include "interactors/interactorinput.h"
 #include "interactors/interactormanager.h"
+#include "interactors/cursorvisuals.h"
 #include "interactors/world/interactorworld.h"
+#include "math/e_matrix.h"
+#include "registry/sharedcolours.h"
 #include "simulator/navigation/roommanager.h"
 
 namespace {
@@ -88,6 +91,89 @@ void WallManipulator::AttachVisuals()
 {
     auxWords[0] = 0.5f;
     auxWords[1] = 3.0f;
+    CursorVisuals* visuals = InteractorManager::Instance()->GetCursorVisuals();
+    if (visuals && visuals->AddSet(this))
+        for (u32 id : {kRunEndModel, kFreeCursorModel, kRunCursorModel})
+            visuals->AddModelTo(this, id);
+}
+
+void WallManipulator::DetachVisuals()
+{
+    if (CursorVisuals* visuals = InteractorManager::Instance()->GetCursorVisuals())
+        visuals->RemoveSet(this);
+}
+
+void WallManipulator::QueueVisuals(CursorVisuals* visuals)
+{
+    if (visuals)
+        visuals->QueueShared(this, runEnd);
+}
+
+void WallManipulator::DrawVisuals(CursorVisuals* visuals)
+{
+    if (!visuals)
+        return;
+    const bool running = (flags & (kAnchored | kRoomMode)) != 0;
+    const f32 dx = targetPosition[0] - runEnd[0], dy = targetPosition[1] - runEnd[1];
+    const f32 turn = running && (dx != 0.0f || dy != 0.0f) ? std::atan2(dy, dx) : 0.0f;
+    auto model = [&](u32 id, const f32 at[3], const f32 colour[3]) {
+        EMatrix4 matrix;
+        EMatrix4::SetRotationZ(matrix, turn);
+        matrix.At(3, 0) = at[0], matrix.At(3, 1) = at[1], matrix.At(3, 2) = at[2];
+        visuals->DrawModel(this, id, colour, matrix);
+    };
+    model(kRunEndModel, runEnd, GetMarkerTint());
+    if (!running) {
+        model(kFreeCursorModel, targetPosition, GetMarkerTint());
+        return;
+    }
+    model(kRunCursorModel, targetPosition, (flags & kValid) ? CursorVisuals::kGreen : CursorVisuals::kRed);
+    visuals->SetFlatMaterial();
+    if ((flags & (kValid | kRemoves)) == (kValid | kRemoves))
+        DrawRemovalMarkers(visuals);
+    if (targetPosition[0] == runStart[0] && targetPosition[1] == runStart[1])
+        return;
+    if (flags & kRoomMode) {
+        const f32 corners[4][2] = {{runStart[0], runStart[1]},
+                                   {targetPosition[0], runStart[1]},
+                                   {targetPosition[0], targetPosition[1]},
+                                   {runStart[0], targetPosition[1]}};
+        for (s32 i = 0; i < 4; ++i)
+            visuals->DrawWallStrip(corners[i], corners[(i + 1) % 4], kStripHeight, false);
+        return;
+    }
+    visuals->DrawWallStrip(runStart, targetPosition, kStripHeight, IsValidBuild());
+}
+
+void WallManipulator::DrawRemovalMarkers(CursorVisuals* visuals)
+{
+    // One vertical quad along each segment that holds a wall of the kind the tool takes away.
+    const RoomManager* rooms = BuildToolWorld::Get().Rooms();
+    const Run run = Run::Between(shiftedFrom, shiftedTo);
+    const f32 n = std::max(std::fabs(targetPosition[0] - runStart[0]), std::fabs(targetPosition[1] - runStart[1]));
+    if (!rooms || n <= 0.0f)
+        return;
+    s32 k = 0;
+    run.Walk([&](const TileLocation& tile) {
+        const TileWalls walls = rooms->GetTileWalls(tile);
+        const bool fence = walls.HasSeeThroughWall(run.edge);
+        const bool marked = (flags & kRemoveOnly)   ? (walls.edges & run.edge) != 0
+                            : (flags & kFenceMode) ? fence
+                                                   : walls.HasSolidWall(run.edge);
+        if (marked) {
+            const f32 a[2] = {runStart[0] + (targetPosition[0] - runStart[0]) * f32(k) / n,
+                              runStart[1] + (targetPosition[1] - runStart[1]) * f32(k) / n};
+            const f32 b[2] = {runStart[0] + (targetPosition[0] - runStart[0]) * f32(k + 1) / n,
+                              runStart[1] + (targetPosition[1] - runStart[1]) * f32(k + 1) / n};
+            const CursorVertex quad[4] = {{{a[0], a[1], kMarkerBottom}, {0.5f, 0.5f}},
+                                          {{a[0], a[1], kStripHeight}, {0.5f, 0.5f}},
+                                          {{b[0], b[1], kMarkerBottom}, {0.5f, 0.5f}},
+                                          {{b[0], b[1], kStripHeight}, {0.5f, 0.5f}}};
+            visuals->DrawQuad(quad);
+        }
+        ++k;
+        return true;
+    });
 }
 
 void WallManipulator::Enter(const InteractorEnterParams& params)
@@ -139,8 +225,7 @@ void WallManipulator::Update(f32)
         std::copy(targetPosition, targetPosition + 3, runStart);
         std::copy(targetPosition, targetPosition + 3, runEnd);
     } else {
-        std::copy(targetPosition, targetPosition + 3, runEnd);
-        UpdateRun();
+        UpdateRun();   // the run end stays on the anchor
     }
 
     if (flags & kCommitRequested)

@@ -71,15 +71,21 @@ public:
     WallManipulator();
 
     void  AttachVisuals() override;
-    void  DetachVisuals() override {}
+    void  DetachVisuals() override;
     void  Enter(const InteractorEnterParams& params) override;
     void  Exit() override;
     void  Update(f32 dt) override;
     void  OnCommandPressed(s32 command, f32 value) override;
     void  OnCommandReleased(s32 command) override;
     void  OnAnalog(s32 command, f32 value) override;
-    void  QueueVisuals(CursorVisuals*) override {}
-    void  DrawVisuals(CursorVisuals*) override {}
+    void  QueueVisuals(CursorVisuals* visuals) override;
+    void  DrawVisuals(CursorVisuals* visuals) override;
+
+    static constexpr u32 kRunEndModel = 0x05072619;
+    static constexpr u32 kFreeCursorModel = 0xC29189E2;
+    static constexpr u32 kRunCursorModel = 0x153D4C3A;
+    static constexpr f32 kStripHeight = 3.0f;
+    static constexpr f32 kMarkerBottom = 0.05f;
 
     // The run is valid and builds: what the cursor visuals draw in the build colour.
     bool  IsValidBuild() const { return (flags & (kValid | kBuilds)) == (kValid | kBuilds); }
@@ -116,6 +122,7 @@ private:
     void  ClearHighlights();
     void  Send(s32 kind, s32 amount);
     void  SendChange(s32 kind);
+    void  DrawRemovalMarkers(CursorVisuals* visuals);
 
     u32   flags = 0;
     s32   remaining = -1;
