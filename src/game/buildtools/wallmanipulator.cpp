@@ -161,14 +161,8 @@ void WallManipulator::DrawRemovalMarkers(CursorVisuals* visuals)
                             : (flags & kFenceMode) ? fence
                                                    : walls.HasSolidWall(run.edge);
         if (marked) {
-            const f32 a[2] = {runStart[0] + (targetPosition[0] - runStart[0]) * f32(k) / n,
-                              runStart[1] + (targetPosition[1] - runStart[1]) * f32(k) / n};
-            const f32 b[2] = {runStart[0] + (targetPosition[0] - runStart[0]) * f32(k + 1) / n,
-                              runStart[1] + (targetPosition[1] - runStart[1]) * f32(k + 1) / n};
-            const CursorVertex quad[4] = {{{a[0], a[1], kMarkerBottom}, {0.5f, 0.5f}},
-                                          {{a[0], a[1], kStripHeight}, {0.5f, 0.5f}},
-                                          {{b[0], b[1], kMarkerBottom}, {0.5f, 0.5f}},
-                                          {{b[0], b[1], kStripHeight}, {0.5f, 0.5f}}};
+            CursorVertex quad[4];
+            Run::SegmentQuad(runStart, targetPosition, k, n, kMarkerBottom, kStripHeight, quad);
             visuals->DrawQuad(quad);
         }
         ++k;

@@ -2,12 +2,18 @@
 #include "buildtools/wallpainter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "buildtools/buildbindings.h"
 #include "buildtools/buildtoolworld.h"
 #include "interactors/interactorinput.h"
 #include "interactors/interactormanager.h"
+#include "interactors/cursorvisuals.h"
 #include "interactors/world/interactorworld.h"
+#include "lot/lotlevel.h"
+#include "lot/walls.h"
+#include "math/e_matrix.h"
+#include "registry/sharedcolours.h"
 #include "simulator/navigation/roommanager.h"
 
 namespace {
@@ -41,6 +47,80 @@ void WallPainter::AttachVisuals()
 {
     auxWords[0] = 0.5f;
     auxWords[1] = 3.0f;
+    CursorVisuals* visuals = InteractorManager::Instance()->GetCursorVisuals();
+    if (visuals && visuals->AddSet(this))
+        for (u32 id : {kRunEndModel, kFreeCursorModel, kRunCursorModel})
+            visuals->AddModelTo(this, id);
+}
+
+void WallPainter::DetachVisuals()
+{
+    if (CursorVisuals* visuals = InteractorManager::Instance()->GetCursorVisuals())
+        visuals->RemoveSet(this);
+}
+
+void WallPainter::QueueVisuals(CursorVisuals* visuals)
+{
+    if (visuals)
+        visuals->QueueShared(this, targetPosition);
+}
+
+void WallPainter::DrawVisuals(CursorVisuals* visuals)
+{
+    if (!visuals)
+        return;
+    auto model = [&](u32 id, const f32 at[3], f32 turn, const f32 colour[3]) {
+        EMatrix4 matrix;
+        EMatrix4::SetRotationZ(matrix, turn);
+        matrix.At(3, 0) = at[0], matrix.At(3, 1) = at[1], matrix.At(3, 2) = at[2];
+        visuals->DrawModel(this, id, colour, matrix);
+    };
+    const f32* valid = (flags & kValid) ? CursorVisuals::kGreen : CursorVisuals::kRed;
+    model(kRunEndModel, anchor, 0.0f, GetMarkerTint());
+    if (flags & kRoomPreview) {
+        visuals->SetFlatMaterial();
+        const u16 room = RoomUnderCursor();
+        ERenderDevice* device = CursorVisuals::GetCurrentDevice();
+        if (room != 0 && device && gLotLevel && gLotLevel->GetWalls())
+            gLotLevel->GetWalls()->DrawRoomHighlight(device, room, 0);
+        model(kFreeCursorModel, targetPosition, 0.0f, valid);
+        return;
+    }
+    if ((flags & kAnchored) == 0) {
+        model(kFreeCursorModel, targetPosition, 0.0f, GetMarkerTint());
+        return;
+    }
+    const f32 dx = targetPosition[0] - anchor[0], dy = targetPosition[1] - anchor[1];
+    const bool moved = dx != 0.0f || dy != 0.0f;
+    model(kRunCursorModel, targetPosition, moved ? std::atan2(dy, dx) + cursorAngle : 0.0f, valid);
+    visuals->SetFlatMaterial();
+    if ((flags & kValid) && moved)
+        DrawRunPreview(visuals);
+    visuals->DrawWallStrip(anchor, targetPosition, kStripHeight, false);
+}
+
+void WallPainter::DrawRunPreview(CursorVisuals* visuals)
+{
+    // The faces of the run as they would look: one vertical quad along each segment that has a wall.
+    const RoomManager* rooms = BuildToolWorld::Get().Rooms();
+    EVector3 offset{0.0f, 0.0f, 0.0f};
+    const EVector3 from = Point(anchor), to = Point(targetPosition);
+    InteractorUtil::WallSideOffset(from, to, camera, &offset);
+    const WallToolRun run = WallToolRun::Between({from.x + offset.x, from.y + offset.y, 0.0f},
+                                                 {to.x + offset.x, to.y + offset.y, 0.0f});
+    const f32 n = std::max(std::fabs(to.x - from.x), std::fabs(to.y - from.y));
+    s32 k = 0;
+    run.Walk([&](const TileLocation& tile) {
+        if (!WallToolRun::Buildable(tile))
+            return false;
+        if (rooms->GetTileWalls(tile).HasEdges(run.edge)) {
+            CursorVertex quad[4];
+            WallToolRun::SegmentQuad(anchor, targetPosition, k, n, kPreviewBottom, kPreviewTop, quad);
+            visuals->DrawQuad(quad);
+        }
+        ++k;
+        return true;
+    });
 }
 
 void WallPainter::Enter(const InteractorEnterParams& params)

@@ -54,15 +54,22 @@ public:
     WallPainter();
 
     void  AttachVisuals() override;
-    void  DetachVisuals() override {}
+    void  DetachVisuals() override;
     void  Enter(const InteractorEnterParams& params) override;
     void  Exit() override;
     void  Update(f32 dt) override;
     void  OnCommandPressed(s32 command, f32 value) override;
     void  OnCommandReleased(s32 command) override;
     void  OnAnalog(s32 command, f32 value) override;
-    void  QueueVisuals(CursorVisuals*) override {}
-    void  DrawVisuals(CursorVisuals*) override {}
+    void  QueueVisuals(CursorVisuals* visuals) override;
+    void  DrawVisuals(CursorVisuals* visuals) override;
+
+    static constexpr u32 kRunEndModel = 0xD5D17E48;
+    static constexpr u32 kFreeCursorModel = 0xC167C449;
+    static constexpr u32 kRunCursorModel = 0x6591A8D0;
+    static constexpr f32 kStripHeight = 3.5f;
+    static constexpr f32 kPreviewBottom = 0.05f;
+    static constexpr f32 kPreviewTop = 3.0f;
 
     u32   GetFlags() const { return flags; }
     s32   GetRemainingBudget() const { return remaining; }
@@ -95,6 +102,7 @@ private:
     void  Send(s32 kind, s32 amount);
     void  SendChange(s32 kind);
     u16   RoomUnderCursor() const;
+    void  DrawRunPreview(CursorVisuals* visuals);
 
     f32   cursorAngle = 0.0f;
     u32   flags = 0;

@@ -5,6 +5,7 @@
 
 #include "camera/lotcamera.h"
 #include "buildtools/buildbindings.h"
+#include "interactors/cursorvisuals.h"
 #include "interactors/interactor.h"
 #include "interactors/interactormanager.h"
 #include "interactors/interactorutil.h"
@@ -33,6 +34,17 @@ void WallToolRun::Classify()
     last.SetLevel(TileLocation::kGroundLevel);
     direction = TileLocation::DirectionTo(first, last);
     edge = direction == TileLocation::kSameTile ? 0 : TileWalls::DirectionToEdge(direction);
+}
+
+void WallToolRun::SegmentQuad(const f32 from[2], const f32 to[2], s32 k, f32 n, f32 bottom, f32 top,
+                              CursorVertex out[4])
+{
+    const f32 a[2] = {from[0] + (to[0] - from[0]) * f32(k) / n, from[1] + (to[1] - from[1]) * f32(k) / n};
+    const f32 b[2] = {from[0] + (to[0] - from[0]) * f32(k + 1) / n, from[1] + (to[1] - from[1]) * f32(k + 1) / n};
+    out[0] = {{a[0], a[1], bottom}, {0.5f, 0.5f}};
+    out[1] = {{a[0], a[1], top}, {0.5f, 0.5f}};
+    out[2] = {{b[0], b[1], bottom}, {0.5f, 0.5f}};
+    out[3] = {{b[0], b[1], top}, {0.5f, 0.5f}};
 }
 
 bool WallToolRun::OnLot(const TileLocation& tile)

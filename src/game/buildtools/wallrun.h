@@ -9,6 +9,7 @@
 #include "simulator/navigation/roommanager.h"
 
 class Interactor;
+struct CursorVertex;
 
 struct WallToolRun {
     TileLocation first, last;
@@ -35,6 +36,10 @@ struct WallToolRun {
         }
     }
 
+    // The vertical quad (strip order) along segment k of the n between two grid points, from height `bottom`
+    // to `top`; every vertex takes texture coordinates (0.5, 0.5).
+    static void SegmentQuad(const f32 from[2], const f32 to[2], s32 k, f32 n, f32 bottom, f32 top,
+                            CursorVertex out[4]);
     // On the room manager's grid and not marked off the lot (tile flag 16).
     static bool OnLot(const TileLocation& tile);
     // On the lot and buildable.

@@ -1,9 +1,10 @@
 // The build tools' cursors drawn through the cursor visuals into the console frame device, under the flat
 // white material through an unlit shader of vertex colours in the oblique view of the lit picture tests. The
 // floor painter anchored at (2.5, 2.5) and dragged to (0.5, 3.5): its dragged area is one quad from x 0 to 3
-// and y 2 to 4, 0.05 above the ground (tools/reference_floor_painter.py, scene "floor-painter-quad"). The
+// and y 2 to 4, 0.05 above the ground (tools/reference_build_tools.py, scene "floor-painter-quad"). The
 // wall manipulator's valid build run from (2, 2) to (5, 2): its strip, three tiles long and 3 high (scene
-// "cursor-wall-strip" of tools/reference_cursor.py). Compared with the generator's pictures
+// "cursor-wall-strip" of tools/reference_cursor.py). The wall painter anchored at (2, 2) with its cursor at
+// (5, 2) along a wall: its face preview under its strip, 3.5 high (scene "wall-painter-run"). Compared with the generator's pictures
 // (tools/make_reference_pictures.py); a failing comparison writes actual, reference and difference pictures.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "buildtools/buildtoolworld.h"
 #include "buildtools/floorpainter.h"
 #include "buildtools/wallmanipulator.h"
+#include "buildtools/wallpainter.h"
 #include "flat_shader.h"
 #include "graphics/e_renderer.h"
 #include "interactors/cursorvisuals.h"
@@ -110,6 +112,29 @@ TEST_F(BuildToolPicture, AValidWallBuildStripMatchesTheGeneratorsPicture)
     tool.Update(1.0f / 60.0f);
     ASSERT_TRUE(tool.IsValidBuild());
     EXPECT_TRUE(Draws(tool, "cursor-wall-strip"));
+}
+
+TEST_F(BuildToolPicture, TheWallPaintersRunWithItsFacePreviewMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    for (s32 y = 2; y <= 4; ++y) {
+        TileWalls walls;
+        walls.AddEdge(TileWalls::kEdge1);
+        walls.SetEdgePattern(1, TileWalls::kEdge1);
+        world.rooms->SetTileWalls(walltooltest::Tile(2, y), walls);
+    }
+    WallPainter painter;
+    WallPainterEnterParams params;
+    params.covering = 4;
+    painter.Enter(params);
+    painter.targetPosition[0] = 2.0f, painter.targetPosition[1] = 2.0f;
+    painter.OnCommandPressed(EICMD_ACCEPT_1, 1.0f);
+    painter.targetPosition[0] = 5.0f;
+    painter.Update(1.0f / 60.0f);
+    ASSERT_EQ(painter.GetFaceCount(), 3);
+    ASSERT_NE(painter.GetFlags() & WallPainter::kValid, 0u);
+    EXPECT_TRUE(Draws(painter, "wall-painter-run"));
 }
 
 } // namespace

@@ -1,15 +1,21 @@
-"""Scene "floor-painter-quad" of the reference pictures (tools/make_reference_pictures.py draws it with its
-Picture).
+"""Scenes "floor-painter-quad" and "wall-painter-run" of the reference pictures (tools/make_reference_pictures.py
+draws them with its Picture).
 
 A 640 x 512 frame over black, seen through the view of "lot-lit-cubes": world (x, y, z) on pixel
 (80.25 + 40 (x + y / 2), 400 - 40 (z + y / 2)) (the helpers of reference_kin.py). The floor painter, anchored
 on tile centre (2.5, 2.5) and dragged to (0.5, 3.5), draws its dragged area through the cursor visuals under the
 flat white material and an unlit shader of vertex colours: one quad over the tiles it covers, from x 0 to 3 and
 y 2 to 4, at height 0.05, white. Its two models are not in the frame (the test gives the tool no model set).
+
+Scene "wall-painter-run", the same view over black: the wall painter anchored at grid point (2, 2) with its
+cursor at (5, 2) along a wall of three segments, in the same material and shader: the preview of the faces, a
+vertical quad along each segment from height 0.05 to 3.0, under its strip from (2, 2) to (5, 2), 3.5 high; all
+white, so the strip covers the frame's share of the quads.
 """
 
 from fractions import Fraction as F
 
+import reference_cursor
 import reference_kin
 
 WHITE = (255, 255, 255)
@@ -26,4 +32,15 @@ def floor_painter_quad(picture_class):
     # The strip's two triangles.
     p.triangle(a, b, c, WHITE)
     p.triangle(b, d, c, WHITE)
+    return p
+
+
+PAINTER_FROM = (F(2), F(2))
+PAINTER_TO = (F(5), F(2))
+PAINTER_STRIP_HEIGHT = F("3.5")
+
+
+def wall_painter_run(picture_class):
+    p = picture_class(640, 512, (0, 0, 0))
+    reference_cursor.draw_strip(p, PAINTER_FROM, PAINTER_TO, PAINTER_STRIP_HEIGHT)
     return p
