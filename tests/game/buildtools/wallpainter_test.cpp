@@ -201,6 +201,19 @@ TEST_F(WallPainterTest, AFaceCountAboveTheBudgetIsInvalidUnlessItemsAreFree)
     EXPECT_EQ(painter.GetRemainingBudget(), 2);
 }
 
+TEST_F(WallPainterTest, WithFreeItemsARunChargesNothing)
+{
+    world.freeItems = true;
+    Enter(5, 4);
+    Stretch(3, 2, 3, 7);
+    Press(EICMD_ACCEPT_1);
+    Frame();
+    EXPECT_EQ(world.sounds.back(), WallPainter::kSoundPaint);
+    EXPECT_EQ(Face(6, 2, TileWalls::kEdge8), 4);
+    EXPECT_EQ(painter.GetRemainingBudget(), 5);
+    EXPECT_EQ(listener.Last(InteractorEvent::kCommit)->amount, 0);
+}
+
 TEST_F(WallPainterTest, SellModeCountsPaintedFacesAndReportsThemWithTheBudget)
 {
     SetFace(2, 2, TileWalls::kEdge8, 7);
