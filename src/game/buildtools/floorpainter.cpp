@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "buildtools/buildbindings.h"
+#include "buildtools/buildtoolvisuals.h"
 #include "buildtools/buildtoolworld.h"
 #include "camera/lotcamera.h"
 #include "interactors/interactorinput.h"
 #include "interactors/interactormanager.h"
 #include "interactors/world/interactorworld.h"
 #include "lot/lotlevel.h"
-#include "math/e_matrix.h"
 #include "registry/sharedcolours.h"
 #include "simulator/navigation/roommanager.h"
 
@@ -44,19 +44,15 @@ void FloorPainter::AttachVisuals()
     auxWords[0] = 1.0f;
     auxWords[1] = 0.1f;
     counters.assign(BuildToolWorld::Get().FloorPatternCount(), 0);
-    CursorVisuals* visuals = InteractorManager::Instance()->GetCursorVisuals();
-    if (visuals && visuals->AddSet(this)) {
-        visuals->AddModelTo(this, kAnchorModel);
-        visuals->AddModelTo(this, kCursorModel);
+    BuildToolVisuals::Attach(this, {kAnchorModel, kCursorModel});
+    if (CursorVisuals* visuals = InteractorManager::Instance()->GetCursorVisuals())
         visuals->AppendDrawRecordTo(this, CursorVisuals::MakeOwnRecord(player));
-    }
 }
 
 void FloorPainter::DetachVisuals()
 {
     counters.clear();
-    if (CursorVisuals* visuals = InteractorManager::Instance()->GetCursorVisuals())
-        visuals->RemoveSet(this);
+    BuildToolVisuals::Detach(this);
 }
 
 void FloorPainter::QueueVisuals(CursorVisuals* visuals)
@@ -104,10 +100,7 @@ void FloorPainter::DrawVisuals(CursorVisuals* visuals)
     if (!visuals || GetDrawFlag() == 0)
         return;
     auto model = [&](u32 id, const f32 at[3], f32 turn, const f32 colour[3]) {
-        EMatrix4 matrix;
-        EMatrix4::SetRotationZ(matrix, turn);
-        matrix.At(3, 0) = at[0], matrix.At(3, 1) = at[1], matrix.At(3, 2) = at[2];
-        visuals->DrawModel(this, id, colour, matrix);
+        BuildToolVisuals::DrawModel(visuals, this, id, at, turn, colour);
     };
     const f32 originX = gLotLevel ? gLotLevel->GetOriginX() : 0.0f;
     const f32 originY = gLotLevel ? gLotLevel->GetOriginY() : 0.0f;

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "buildtools/buildbindings.h"
+#include "buildtools/buildtoolvisuals.h"
 #include "buildtools/buildtoolworld.h"
 #include "camera/lotcamera.h"
 #include "interactors/interactorinput.h"
 #include "interactors/interactormanager.h"
 #include "interactors/cursorvisuals.h"
 #include "interactors/world/interactorworld.h"
-#include "math/e_matrix.h"
 #include "registry/sharedcolours.h"
 #include "simulator/navigation/roommanager.h"
 
@@ -91,17 +91,10 @@ void WallManipulator::AttachVisuals()
 {
     auxWords[0] = 0.5f;
     auxWords[1] = 3.0f;
-    CursorVisuals* visuals = InteractorManager::Instance()->GetCursorVisuals();
-    if (visuals && visuals->AddSet(this))
-        for (u32 id : {kRunEndModel, kFreeCursorModel, kRunCursorModel})
-            visuals->AddModelTo(this, id);
+    BuildToolVisuals::Attach(this, {kRunEndModel, kFreeCursorModel, kRunCursorModel});
 }
 
-void WallManipulator::DetachVisuals()
-{
-    if (CursorVisuals* visuals = InteractorManager::Instance()->GetCursorVisuals())
-        visuals->RemoveSet(this);
-}
+void WallManipulator::DetachVisuals() { BuildToolVisuals::Detach(this); }
 
 void WallManipulator::QueueVisuals(CursorVisuals* visuals)
 {
@@ -117,10 +110,7 @@ void WallManipulator::DrawVisuals(CursorVisuals* visuals)
     const f32 dx = targetPosition[0] - runEnd[0], dy = targetPosition[1] - runEnd[1];
     const f32 turn = running && (dx != 0.0f || dy != 0.0f) ? std::atan2(dy, dx) : 0.0f;
     auto model = [&](u32 id, const f32 at[3], const f32 colour[3]) {
-        EMatrix4 matrix;
-        EMatrix4::SetRotationZ(matrix, turn);
-        matrix.At(3, 0) = at[0], matrix.At(3, 1) = at[1], matrix.At(3, 2) = at[2];
-        visuals->DrawModel(this, id, colour, matrix);
+        BuildToolVisuals::DrawModel(visuals, this, id, at, turn, colour);
     };
     model(kRunEndModel, runEnd, GetMarkerTint());
     if (!running) {

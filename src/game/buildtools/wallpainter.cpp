@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "buildtools/buildbindings.h"
+#include "buildtools/buildtoolvisuals.h"
 #include "buildtools/buildtoolworld.h"
 #include "interactors/interactorinput.h"
 #include "interactors/interactormanager.h"
@@ -12,7 +13,6 @@
 #include "interactors/world/interactorworld.h"
 #include "lot/lotlevel.h"
 #include "lot/walls.h"
-#include "math/e_matrix.h"
 #include "registry/sharedcolours.h"
 #include "simulator/navigation/roommanager.h"
 
@@ -47,17 +47,10 @@ void WallPainter::AttachVisuals()
 {
     auxWords[0] = 0.5f;
     auxWords[1] = 3.0f;
-    CursorVisuals* visuals = InteractorManager::Instance()->GetCursorVisuals();
-    if (visuals && visuals->AddSet(this))
-        for (u32 id : {kRunEndModel, kFreeCursorModel, kRunCursorModel})
-            visuals->AddModelTo(this, id);
+    BuildToolVisuals::Attach(this, {kRunEndModel, kFreeCursorModel, kRunCursorModel});
 }
 
-void WallPainter::DetachVisuals()
-{
-    if (CursorVisuals* visuals = InteractorManager::Instance()->GetCursorVisuals())
-        visuals->RemoveSet(this);
-}
+void WallPainter::DetachVisuals() { BuildToolVisuals::Detach(this); }
 
 void WallPainter::QueueVisuals(CursorVisuals* visuals)
 {
@@ -70,10 +63,7 @@ void WallPainter::DrawVisuals(CursorVisuals* visuals)
     if (!visuals)
         return;
     auto model = [&](u32 id, const f32 at[3], f32 turn, const f32 colour[3]) {
-        EMatrix4 matrix;
-        EMatrix4::SetRotationZ(matrix, turn);
-        matrix.At(3, 0) = at[0], matrix.At(3, 1) = at[1], matrix.At(3, 2) = at[2];
-        visuals->DrawModel(this, id, colour, matrix);
+        BuildToolVisuals::DrawModel(visuals, this, id, at, turn, colour);
     };
     const f32* valid = (flags & kValid) ? CursorVisuals::kGreen : CursorVisuals::kRed;
     model(kRunEndModel, anchor, 0.0f, GetMarkerTint());
