@@ -423,6 +423,7 @@ import reference_family   # scene "family-lot-choice" (tools/reference_family.py
 import reference_credits   # scene "credits-box" (tools/reference_credits.py)
 import reference_cursor   # scenes "cursor-visuals", "direct-marker" and "cursor-wall-strip" (tools/reference_cursor.py)
 import reference_grab_cursor   # scene "grab-cursor" (tools/reference_grab_cursor.py)
+import reference_build_tools   # scenes "floor-painter-quad" and "wall-painter-run" (tools/reference_build_tools.py)
 import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
 import reference_view_item   # scene "view-item-static" (tools/reference_view_item.py)
 import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (tools/reference_kin_shadow.py)
@@ -2833,6 +2834,8 @@ SCENES["kin-alternate-marker"] = (lambda: reference_marker.kin_alternate_marker(
 SCENES["household-marker"] = (lambda: reference_household_marker.household_marker(Picture, lit_box), None)
 SCENES["cursor-visuals"] = (lambda: reference_cursor.cursor_visuals(Picture, lit_material_colour), None)
 SCENES["cursor-wall-strip"] = (lambda: reference_cursor.cursor_wall_strip(Picture), None)
+SCENES["floor-painter-quad"] = (lambda: reference_build_tools.floor_painter_quad(Picture), None)
+SCENES["wall-painter-run"] = (lambda: reference_build_tools.wall_painter_run(Picture), None)
 SCENES["direct-marker"] = (lambda: reference_cursor.direct_marker(Picture, lit_material_colour), None)
 SCENES["grab-cursor"] = (lambda: reference_grab_cursor.grab_cursor(Picture, lit_material_colour), None)
 reference_text.PictureType = Picture

@@ -98,15 +98,20 @@ def direct_marker(picture_class, lit_material_colour):
 STRIP_FROM, STRIP_TO, STRIP_HEIGHT = (F(2), F(2)), (F(5), F(2)), F(3)
 
 
-def cursor_wall_strip(picture_class):
-    p = picture_class(640, 512, (0, 0, 0))
-    (ax, ay), (bx, by) = STRIP_FROM, STRIP_TO
+def draw_strip(p, a, b, height, colour=WHITE):
+    """A wall strip from grid point a to b (x, y), `height` high: one quad a whole tile of its length."""
+    (ax, ay), (bx, by) = a, b
     n = max(abs(bx - ax), abs(by - ay))
     for k in range(int(n)):
         x0, y0 = ax + (bx - ax) * k / n, ay + (by - ay) * k / n
         x1, y1 = ax + (bx - ax) * (k + 1) / n, ay + (by - ay) * (k + 1) / n
-        a, b = reference_kin.pixel((x0, y0, 0)), reference_kin.pixel((x1, y1, 0))
-        c, d = reference_kin.pixel((x1, y1, STRIP_HEIGHT)), reference_kin.pixel((x0, y0, STRIP_HEIGHT))
-        p.triangle(a, b, c, WHITE)
-        p.triangle(a, c, d, WHITE)
+        a0, b0 = reference_kin.pixel((x0, y0, 0)), reference_kin.pixel((x1, y1, 0))
+        c0, d0 = reference_kin.pixel((x1, y1, height)), reference_kin.pixel((x0, y0, height))
+        p.triangle(a0, b0, c0, colour)
+        p.triangle(a0, c0, d0, colour)
+
+
+def cursor_wall_strip(picture_class):
+    p = picture_class(640, 512, (0, 0, 0))
+    draw_strip(p, STRIP_FROM, STRIP_TO, STRIP_HEIGHT)
     return p

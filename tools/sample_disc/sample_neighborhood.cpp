@@ -56,19 +56,10 @@ std::vector<nghtest::Chunk> ChunksOf(NghResFile& file, u32 type)
     return out;
 }
 
-// The lot's floor, wall and tile-flag grids ('Arry' 8, 11, 12), laid out in the game's room manager and saved
-// through its writer into the file's current house. Each room's tiles take its floor; its outer edges take walls
-// of its kind (a wall a room shares with one given before it takes the later room's kind).
-bool SaveHouseArrays(const HouseSource& house, const std::vector<OpeningObject>& openings, NghResFile& file,
-                     std::string* problem)
+} // namespace
+
+void LayOutHouse(const HouseSource& house, const std::vector<OpeningObject>& openings, RoomManager& rooms)
 {
-    // The grids take their storage from MainHeap, as in the game.
-    InstallArrayAllocator();
-    RoomManager rooms(house.width, house.height);
-    if (!rooms.GetFloorArray() || !rooms.GetFloorArray()->Data()) {
-        *problem = "no storage for the house's grids";
-        return false;
-    }
     for (const HouseSource::Room& room : house.rooms)
         for (s32 x = room.x0; x <= room.x1; ++x)
             for (s32 y = room.y0; y <= room.y1; ++y) {
@@ -94,6 +85,23 @@ bool SaveHouseArrays(const HouseSource& house, const std::vector<OpeningObject>&
             if (const u8 floor = house.GroundFloor(x, y))
                 rooms.SetFloor(TileLocation(x, y, 1), floor);
     MarkOpeningWalls(openings, rooms);
+}
+
+namespace {
+
+// The lot's floor, wall and tile-flag grids ('Arry' 8, 11, 12), laid out in the game's room manager and saved
+// through its writer into the file's current house.
+bool SaveHouseArrays(const HouseSource& house, const std::vector<OpeningObject>& openings, NghResFile& file,
+                     std::string* problem)
+{
+    // The grids take their storage from MainHeap, as in the game.
+    InstallArrayAllocator();
+    RoomManager rooms(house.width, house.height);
+    if (!rooms.GetFloorArray() || !rooms.GetFloorArray()->Data()) {
+        *problem = "no storage for the house's grids";
+        return false;
+    }
+    LayOutHouse(house, openings, rooms);
     if (rooms.StreamArrays(file) != 0) {
         *problem = "the room manager's writer refused the house's grids";
         return false;

@@ -10,6 +10,8 @@
 
 #include "sample_resources.h"
 
+class RoomManager;
+
 namespace sampledisc {
 
 // The name the game looks the default neighbourhood up by, at the disc's root.
@@ -63,6 +65,12 @@ struct HouseSource {
 // first, a line is malformed or a value out of its range, or a room or ground reaches the lot's outermost
 // ring.
 bool ReadHouseSource(const std::string& sources, HouseSource* out, std::string* problem);
+
+struct OpeningObject;
+// Lays the house out in the room manager as the disc stores it: each room's tiles take its floor, its outer
+// edges walls of its kind (a wall a room shares with one given before it takes the later room's kind), the
+// ground its grass and paths, and each door or window's edge the opening's pattern.
+void LayOutHouse(const HouseSource& house, const std::vector<OpeningObject>& openings, RoomManager& rooms);
 
 // Reads `sources`/neighborhood.txt; false (with the reason) when it cannot be read, a line is not
 // "key<tab>value", a key is unknown or given twice (but "person" and "description"), or a value is out of its

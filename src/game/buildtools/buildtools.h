@@ -1,5 +1,5 @@
-// The build-mode cursor tools the game makes: the floor painter for kind 5; the wall manipulator (kind 3) and
-// the wall painter (kind 4) are not built yet and stay stand-ins.
+// The build-mode cursor tools the game makes: the wall manipulator (kind 3), the wall painter (kind 4) and the
+// floor painter (kind 5).
 #pragma once
 
 #include "base/e_types.h"

@@ -4,25 +4,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "buildtools/buildbindings.h"
+#include "buildtools/buildtoolvisuals.h"
 #include "buildtools/buildtoolworld.h"
 #include "camera/lotcamera.h"
 #include "interactors/interactorinput.h"
 #include "interactors/interactormanager.h"
 #include "interactors/world/interactorworld.h"
+#include "lot/lotlevel.h"
+#include "registry/sharedcolours.h"
 #include "simulator/navigation/roommanager.h"
 
 namespace {
 
-// The build tools' controller table: A commits, B cancels, Y finishes, L or R holds the room selection; the
-// main stick moves the cursor, the C stick the camera.
-constexpr ButtonBinding kButtons[] = {
-    {5, EICMD_ACCEPT_1}, {6, EICMD_CANCEL}, {47, EICMD_ACCEPT_2}, {23, EICMD_ROOM_PREVIEW},
-};
-constexpr AxisBinding kAxes[] = {
-    {0, 0, EICMD_CURSOR_TRANSLATE_X}, {0, 1, EICMD_CURSOR_TRANSLATE_Y},
-    {1, 0, EICMD_CAMERA_TRANSLATE_X}, {1, 1, EICMD_CAMERA_TRANSLATE_Y},
-};
+using BuildToolBindings::kAxes;
+using BuildToolBindings::kButtons;
 
+constexpr f32 kQuarterTurns[4] = {0.0f, 1.5707964f, 3.1415927f, 4.712389f};
 constexpr u8 kSelectionFlags = 0x3F;   // every flag but the stick's: the tool's selection state
 constexpr u32 kFirstHalf = 1;          // half codes 1 and 2 address the first half floor, the others the second
 constexpr u32 kSecondHalf = 3;
@@ -46,21 +44,92 @@ void FloorPainter::AttachVisuals()
     auxWords[0] = 1.0f;
     auxWords[1] = 0.1f;
     counters.assign(BuildToolWorld::Get().FloorPatternCount(), 0);
+    BuildToolVisuals::Attach(this, {kAnchorModel, kCursorModel});
+    if (CursorVisuals* visuals = InteractorManager::Instance()->GetCursorVisuals())
+        visuals->AppendDrawRecordTo(this, CursorVisuals::MakeOwnRecord(player));
 }
 
-void FloorPainter::DetachVisuals() { counters.clear(); }
+void FloorPainter::DetachVisuals()
+{
+    counters.clear();
+    BuildToolVisuals::Detach(this);
+}
+
+void FloorPainter::QueueVisuals(CursorVisuals* visuals)
+{
+    if (visuals)
+        visuals->QueueOwnRecord(this);
+}
+
+void FloorPainter::TileQuad(f32 x0, f32 y0, f32 x1, f32 y1, f32 height, CursorVertex out[4])
+{
+    const f32 u = std::max(1.0f, x1 - x0), v = std::max(1.0f, y1 - y0);
+    out[0] = {{x0, y0, height}, {0.0f, 0.0f}};
+    out[1] = {{x1, y0, height}, {u, 0.0f}};
+    out[2] = {{x0, y1, height}, {0.0f, v}};
+    out[3] = {{x1, y1, height}, {u, v}};
+}
+
+bool FloorPainter::LayoutCursor(f32 originX, f32 originY, FloorCursorLayout* out) const
+{
+    if ((flags & kAnchored) == 0)
+        return false;
+    EVector3 from, to;
+    InteractorUtil::SnapPoint({anchor[0], anchor[1], 0.0f}, &from, InteractorUtil::kSnapTileCentre);
+    InteractorUtil::SnapPoint({targetPosition[0], targetPosition[1], 0.0f}, &to, InteractorUtil::kSnapTileCentre);
+    const f32 dx = to.x - from.x, dy = to.y - from.y;
+    // The quadrant of the drag: the anchor's model sits on the side away from the cursor and the other way
+    // round, both turned a quarter turn a quadrant.
+    f32 ax = -kModelShift, ay = -kModelShift, turn = 0.0f;
+    if (dx < 0.0f && dy >= 0.0f)
+        ax = kModelShift, turn = kQuarterTurns[1];
+    else if (dx <= 0.0f && dy < 0.0f)
+        ax = kModelShift, ay = kModelShift, turn = kQuarterTurns[2];
+    else if (dx > 0.0f && dy <= 0.0f)
+        ay = kModelShift, turn = kQuarterTurns[3];
+    out->anchorModel[0] = from.x + ax, out->anchorModel[1] = from.y + ay, out->anchorModel[2] = kModelHeight;
+    out->cursorModel[0] = to.x - ax, out->cursorModel[1] = to.y - ay, out->cursorModel[2] = kModelHeight;
+    out->turn = turn;
+    TileQuad(std::min(from.x, to.x) - 0.5f + originX, std::min(from.y, to.y) - 0.5f + originY,
+             std::max(from.x, to.x) + 0.5f + originX, std::max(from.y, to.y) + 0.5f + originY, kQuadHeight, out->quad);
+    return true;
+}
+
+void FloorPainter::DrawVisuals(CursorVisuals* visuals)
+{
+    if (!visuals || GetDrawFlag() == 0)
+        return;
+    auto model = [&](u32 id, const f32 at[3], f32 turn, const f32 colour[3]) {
+        BuildToolVisuals::DrawModel(visuals, this, id, at, turn, colour);
+    };
+    const f32 originX = gLotLevel ? gLotLevel->GetOriginX() : 0.0f;
+    const f32 originY = gLotLevel ? gLotLevel->GetOriginY() : 0.0f;
+    FloorCursorLayout layout;
+    if (LayoutCursor(originX, originY, &layout)) {
+        model(kAnchorModel, layout.anchorModel, layout.turn, GetMarkerTint());
+        model(kCursorModel, layout.cursorModel, layout.turn, CursorVisuals::kGreen);
+        visuals->SetFlatMaterial();
+        visuals->DrawQuad(layout.quad);
+        return;
+    }
+    const f32 at[3] = {targetPosition[0], targetPosition[1], kModelHeight};
+    model(kAnchorModel, at, 0.0f, GetMarkerTint());
+    model(kCursorModel, at, 0.0f, GetMarkerTint());
+    std::vector<TileLocation> tiles;
+    if ((flags & kRoomSelection) == 0 || !RoomUnderCursor(&tiles))
+        return;
+    visuals->SetFlatMaterial();
+    for (const TileLocation& tile : tiles) {
+        CursorVertex quad[4];
+        const f32 x = f32(tile.GetX()) + originX, y = f32(tile.GetY()) + originY;
+        TileQuad(x, y, x + 1.0f, y + 1.0f, kQuadHeight, quad);
+        visuals->DrawQuad(quad);
+    }
+}
 
 void FloorPainter::Enter(const InteractorEnterParams& params)
 {
-    if (const auto* painter = dynamic_cast<const FloorPainterEnterParams*>(&params)) {
-        record = *painter;
-    } else {
-        record = FloorPainterEnterParams();
-        record.player = params.player;
-        record.user = params.user;
-        record.listener = params.listener;
-    }
-    record.kind = kInteractorFloor;
+    BuildToolBindings::CopyEnterRecord(params, kInteractorFloor, &record);
     player = u32(params.player);
     // The catalogue is the lot's: it may have been loaded since the tool was made.
     counters.assign(BuildToolWorld::Get().FloorPatternCount(), 0);
@@ -339,7 +408,7 @@ s32 FloorPainter::Commit(bool room, bool erase)
         world.PlaySound(kSoundPaint);
     else if (erase || room)
         world.PlaySound(kSoundErase);   // a rectangle painted with the empty floor plays nothing
-    world.AfterFloorChange();
+    world.AfterBuildChange();
     return changed;
 }
 

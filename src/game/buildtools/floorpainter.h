@@ -13,11 +13,23 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "interactors/cursorvisuals.h"
 #include "interactors/interactor.h"
 #include "interactors/interactorutil.h"
 #include "simulator/core/tilelocation.h"
 
 class TileWalls;
+
+// Where the floor painter's cursor draws while a rectangle is anchored: the anchor's model and the cursor's
+// model (0.1 above the ground, moved an eighth of a tile along x and y away from the other end, both turned
+// the same way) and the dragged quad (corners in strip order, 0.05 above the ground, one texture repeat a
+// tile).
+struct FloorCursorLayout {
+    f32 anchorModel[3] = {0.0f, 0.0f, 0.0f};
+    f32 cursorModel[3] = {0.0f, 0.0f, 0.0f};
+    f32 turn = 0.0f;
+    CursorVertex quad[4] = {};
+};
 
 // The record the build panel hands the floor painter when it asks for it.
 class FloorPainterEnterParams : public InteractorEnterParams {
@@ -59,8 +71,16 @@ public:
     void  OnCommandPressed(s32 command, f32 value) override;
     void  OnCommandReleased(s32 command) override;
     void  OnAnalog(s32 command, f32 value) override;
-    void  QueueVisuals(CursorVisuals*) override {}
-    void  DrawVisuals(CursorVisuals*) override {}
+    void  QueueVisuals(CursorVisuals* visuals) override;
+    void  DrawVisuals(CursorVisuals* visuals) override;
+
+    static constexpr u32 kAnchorModel = 0xF01FADBC;
+    static constexpr u32 kCursorModel = 0x01950A92;
+    static constexpr f32 kModelHeight = 0.1f;
+    static constexpr f32 kModelShift = 0.125f;
+    static constexpr f32 kQuadHeight = 0.05f;
+    // The anchored layout with the lot's origin offset; false when nothing is anchored.
+    bool  LayoutCursor(f32 originX, f32 originY, FloorCursorLayout* out) const;
 
     // A tile takes the pattern: its flags masked with 33 are 1 and, for a pattern other than 0, every object
     // on it lets a floor be laid under it.
@@ -93,6 +113,7 @@ private:
     void  AppendCounters();
     void  Send(s32 kind, s32 amount);
     void  AppendBudgetEntry();
+    static void TileQuad(f32 x0, f32 y0, f32 x1, f32 y1, f32 height, CursorVertex out[4]);
     std::vector<InteractorUtil::CountedId>* Results() const { return record.results ? record.results : &own; }
 
     u8    flags = 0;

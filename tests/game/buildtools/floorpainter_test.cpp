@@ -51,7 +51,7 @@ public:
         return blocked.count({tile.GetX(), tile.GetY()}) == 0;
     }
     bool CanBuildFloors() override { return buildable; }
-    void AfterFloorChange() override { ++rebuilds; }
+    void AfterBuildChange() override { ++rebuilds; }
     void PlaySound(u32 id) override { sounds.push_back(id); }
 
     std::unique_ptr<RoomManager> rooms;
@@ -331,6 +331,50 @@ TEST_F(FloorPainterTest, ATapMovesTheCursorOneTileAndAHeldStickMovesItFreely)
     Frame();
     EXPECT_EQ(painter.GetFlags() & (FloorPainter::kStickStep | FloorPainter::kStickDeflected), 0);
     painter.SetCamera(nullptr);
+}
+
+TEST_F(FloorPainterTest, TheAnchoredCursorDrawsBothModelsOutsideTheDragAndTheDraggedQuad)
+{
+    Enter(2, 10);
+    FloorCursorLayout layout;
+    EXPECT_FALSE(painter.LayoutCursor(0.0f, 0.0f, &layout)) << "nothing anchored";
+    Anchor(2.5f, 2.5f, 0.5f, 3.5f);
+    ASSERT_TRUE(painter.LayoutCursor(0.0f, 0.0f, &layout));
+    EXPECT_FLOAT_EQ(layout.anchorModel[0], 2.625f);
+    EXPECT_FLOAT_EQ(layout.anchorModel[1], 2.375f);
+    EXPECT_FLOAT_EQ(layout.anchorModel[2], 0.1f);
+    EXPECT_FLOAT_EQ(layout.cursorModel[0], 0.375f);
+    EXPECT_FLOAT_EQ(layout.cursorModel[1], 3.625f);
+    EXPECT_FLOAT_EQ(layout.cursorModel[2], 0.1f);
+    EXPECT_FLOAT_EQ(layout.turn, 1.5707964f);
+    const f32 expected[4][4] = {{0, 2, 0, 0}, {3, 2, 3, 0}, {0, 4, 0, 2}, {3, 4, 3, 2}};   // x, y, u, v
+    for (s32 i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(layout.quad[i].position[0], expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(layout.quad[i].position[1], expected[i][1]) << i;
+        EXPECT_FLOAT_EQ(layout.quad[i].uv[0], expected[i][2]) << i;
+        EXPECT_FLOAT_EQ(layout.quad[i].uv[1], expected[i][3]) << i;
+    }
+    // The lot's origin offset moves the quad, not the models.
+    ASSERT_TRUE(painter.LayoutCursor(0.5f, 0.25f, &layout));
+    EXPECT_FLOAT_EQ(layout.quad[0].position[0], 0.5f);
+    EXPECT_FLOAT_EQ(layout.quad[0].position[1], 2.25f);
+    EXPECT_FLOAT_EQ(layout.anchorModel[0], 2.625f);
+
+    // The other quadrants of the drag, and a drag of nothing.
+    struct Case {
+        f32 x, y;
+        f32 ax, ay, turn;
+    } cases[] = {
+        {4.5f, 4.5f, 2.375f, 2.375f, 0.0f}, {2.5f, 2.5f, 2.375f, 2.375f, 0.0f},
+        {0.5f, 0.5f, 2.625f, 2.625f, 3.1415927f}, {4.5f, 1.5f, 2.375f, 2.625f, 4.712389f},
+    };
+    for (const Case& k : cases) {
+        CursorAt(k.x, k.y);
+        ASSERT_TRUE(painter.LayoutCursor(0.0f, 0.0f, &layout));
+        EXPECT_FLOAT_EQ(layout.anchorModel[0], k.ax) << k.x << "," << k.y;
+        EXPECT_FLOAT_EQ(layout.anchorModel[1], k.ay) << k.x << "," << k.y;
+        EXPECT_FLOAT_EQ(layout.turn, k.turn) << k.x << "," << k.y;
+    }
 }
 
 } // namespace

@@ -1,0 +1,141 @@
+// The build tools' cursors drawn through the cursor visuals into the console frame device, under the flat
+// white material through an unlit shader of vertex colours in the oblique view of the lit picture tests. The
+// floor painter anchored at (2.5, 2.5) and dragged to (0.5, 3.5): its dragged area is one quad from x 0 to 3
+// and y 2 to 4, 0.05 above the ground (tools/reference_build_tools.py, scene "floor-painter-quad"). The
+// wall manipulator's valid build run from (2, 2) to (5, 2): its strip, three tiles long and 3 high (scene
+// "cursor-wall-strip" of tools/reference_cursor.py). The wall painter anchored at (2, 2) with its cursor at
+// (5, 2) along a wall: its face preview under its strip, 3.5 high (scene "wall-painter-run"). Compared with the generator's pictures
+// (tools/make_reference_pictures.py); a failing comparison writes actual, reference and difference pictures.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "buildtools/buildtoolworld.h"
+#include "buildtools/floorpainter.h"
+#include "buildtools/wallmanipulator.h"
+#include "buildtools/wallpainter.h"
+#include "flat_shader.h"
+#include "graphics/e_renderer.h"
+#include "interactors/cursorvisuals.h"
+#include "lit_model_sets.h"
+#include "ngc/e_ngcrenderdevice.h"
+#include "ngc/e_ngcrenderer.h"
+#include "oblique_lit_view.h"
+#include "picture_compare.h"
+#include "sdk_gx.h"
+#include "sdk_picture.h"
+#include "sdk_raster.h"
+#include "wall_tool_fixture.h"
+
+namespace buildtoolpicture_test {
+namespace {
+
+constexpr u32 kFlatShader = 0x5603;
+
+// A lot with rooms and nothing else: the painter needs no more to lay out its cursor.
+class World : public BuildToolWorld {
+public:
+    RoomManager* Rooms() override { return rooms.get(); }
+    void PlaySound(u32) override {}
+    std::unique_ptr<RoomManager> rooms;
+};
+
+class BuildToolPicture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        litmodels::OpenSets();
+        mattest::AddFlatShader(kFlatShader);
+        shader = EStorableCast<ERShader>(gShaderSet.FindById(kFlatShader));
+        ASSERT_NE(shader, nullptr);
+        world.rooms = walltooltest::MakeInteriorLot();
+        BuildToolWorld::Install(&world);
+    }
+    void TearDown() override
+    {
+        CursorVisuals::SetCurrentDevice(nullptr);
+        SubRasterEnable(false);
+        BuildToolWorld::Install(nullptr);
+        litmodels::CloseSets();
+    }
+    // The tool's cursor drawn over black; whether the frame matches the reference.
+    bool Draws(Interactor& tool, const char* reference)
+    {
+        EXPECT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
+        if (!obliqueview::OpenBlackFrame())
+            return false;
+        ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+        if (!device)
+            return false;
+        obliqueview::SetView(device);
+        CursorVisuals visuals;
+        CursorVisuals::SetCurrentDevice(device);
+        shader->ApplyPass(device);
+        tool.DrawVisuals(&visuals);
+        GXDrawDone();
+        return PicturesMatch(EfbPicture(obliqueview::kWidth, obliqueview::kHeight),
+                             ReferencePicture(std::string(reference) + "-efb"), reference);
+    }
+
+    roomtest::GridStorage storage;
+    const ERShader* shader = nullptr;
+    World world;
+};
+
+TEST_F(BuildToolPicture, TheFloorPaintersDraggedQuadMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    FloorPainter painter;
+    FloorPainterEnterParams params;
+    params.pattern = 2;
+    painter.Enter(params);
+    painter.targetPosition[0] = 2.5f, painter.targetPosition[1] = 2.5f;
+    painter.OnCommandPressed(EICMD_ACCEPT_1, 1.0f);
+    painter.targetPosition[0] = 0.5f, painter.targetPosition[1] = 3.5f;
+    painter.Update(1.0f / 60.0f);
+    painter.SetDrawFlag(1);
+    EXPECT_TRUE(Draws(painter, "floor-painter-quad"));
+}
+
+TEST_F(BuildToolPicture, AValidWallBuildStripMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    WallManipulator tool;
+    tool.Enter(WallManipulatorEnterParams());
+    tool.targetPosition[0] = 2.0f, tool.targetPosition[1] = 2.0f;
+    tool.Update(1.0f / 60.0f);
+    tool.OnCommandPressed(EICMD_ACCEPT_1, 1.0f);
+    tool.targetPosition[0] = 5.0f;
+    tool.Update(1.0f / 60.0f);
+    ASSERT_TRUE(tool.IsValidBuild());
+    EXPECT_TRUE(Draws(tool, "cursor-wall-strip"));
+}
+
+TEST_F(BuildToolPicture, TheWallPaintersRunWithItsFacePreviewMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    for (s32 y = 2; y <= 4; ++y) {
+        TileWalls walls;
+        walls.AddEdge(TileWalls::kEdge1);
+        walls.SetEdgePattern(1, TileWalls::kEdge1);
+        world.rooms->SetTileWalls(walltooltest::Tile(2, y), walls);
+    }
+    WallPainter painter;
+    WallPainterEnterParams params;
+    params.covering = 4;
+    painter.Enter(params);
+    painter.targetPosition[0] = 2.0f, painter.targetPosition[1] = 2.0f;
+    painter.OnCommandPressed(EICMD_ACCEPT_1, 1.0f);
+    painter.targetPosition[0] = 5.0f;
+    painter.Update(1.0f / 60.0f);
+    ASSERT_EQ(painter.GetFaceCount(), 3);
+    ASSERT_NE(painter.GetFlags() & WallPainter::kValid, 0u);
+    EXPECT_TRUE(Draws(painter, "wall-painter-run"));
+}
+
+} // namespace
+} // namespace buildtoolpicture_test
