@@ -22,6 +22,7 @@
 #include "lit_model_sets.h"
 #include "oblique_lit_view.h"
 #include "picture_compare.h"
+#include "../support/queued_cursor_draw.h"
 #include "resource/e_resourcesets.h"
 #include "scene/e_instance.h"
 #include "scene/e_ordertable.h"
@@ -44,7 +45,6 @@ constexpr f32 kTrailLow[3] = {-0.375f, -0.375f, 0.0f}, kTrailHigh[3] = {0.375f, 
 constexpr f32 kMarkerRest[3] = {6.0f, 4.0f, 1.0f};
 constexpr u32 kFacesTowardTheEye = 0x1 | 0x4 | 0x10;   // the front, the top and the right side
 
-std::vector<EOrderRecord*> gQueued;
 
 class CursorPicture : public ::testing::Test {
 protected:
@@ -117,22 +117,8 @@ protected:
     // frame of the oblique view.
     void DrawQueuedCursor()
     {
-        gQueued.clear();
-        CursorVisuals::SetSceneSink([](EOrderRecord* record) { gQueued.push_back(record); });
-        manager->QueueCursorVisuals(0);
-        ASSERT_EQ(gQueued.size(), 1u);
-        ASSERT_TRUE(obliqueview::OpenBlackFrame());
-        ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+        ENgcRenderDevice* device = cursorpicture::DrawQueuedCursor(manager, 0);
         ASSERT_NE(device, nullptr);
-        obliqueview::SetView(device);
-        ERenderContext context;
-        context.device = device;
-        EOrderRecord* queue = EOrderTable::Take(*gQueued[0]);
-        ASSERT_NE(queue, nullptr);
-        queue->next = nullptr;
-        u32 count = 1;
-        EOrderTable::Flush(&context, queue, count);
-        GXDrawDone();
         EXPECT_EQ(CursorVisuals::GetCurrentDevice(), device);
     }
 

@@ -23,6 +23,7 @@
 #include "objecttools/grabplaceinteractor.h"
 #include "oblique_lit_view.h"
 #include "picture_compare.h"
+#include "../support/queued_cursor_draw.h"
 #include "scene/e_instance.h"
 #include "scene/e_ordertable.h"
 #include "sdk_gx.h"
@@ -39,7 +40,6 @@ constexpr u32 kShader = 0x5702;
 constexpr f32 kFootLow[3] = {-0.40625f, -0.40625f, 0.0f}, kFootHigh[3] = {0.40625f, 0.40625f, 0.03125f};
 constexpr f32 kPointerLow[3] = {-0.125f, -0.125f, 0.0f}, kPointerHigh[3] = {0.125f, 0.125f, 0.3125f};
 
-std::vector<EOrderRecord*> gQueued;
 
 // The manager's world: the game's object tools for kinds 2 and 6, the stand-ins otherwise.
 class ToolWorld : public InteractorManagerWorld {
@@ -85,25 +85,7 @@ protected:
     }
 
     // The tool's record queued for the view and drawn by the order table's walk into a black frame.
-    void DrawQueued()
-    {
-        gQueued.clear();
-        CursorVisuals::SetSceneSink([](EOrderRecord* record) { gQueued.push_back(record); });
-        manager->QueueCursorVisuals(0);
-        ASSERT_EQ(gQueued.size(), 1u);
-        ASSERT_TRUE(obliqueview::OpenBlackFrame());
-        ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
-        ASSERT_NE(device, nullptr);
-        obliqueview::SetView(device);
-        ERenderContext context;
-        context.device = device;
-        EOrderRecord* entry = EOrderTable::Take(*gQueued[0]);
-        ASSERT_NE(entry, nullptr);
-        entry->next = nullptr;
-        u32 count = 1;
-        EOrderTable::Flush(&context, entry, count);
-        GXDrawDone();
-    }
+    void DrawQueued() { ASSERT_NE(cursorpicture::DrawQueuedCursor(manager, 0), nullptr); }
 
     ToolWorld tools;
     InteractorManager* manager = InteractorManager::Instance();
