@@ -116,11 +116,8 @@ void CmprTexel(const u8* block, u32 x, u32 y, u8 rgba[4])
     }
 }
 
-u32 Wrap(s32 i, u32 size, u32 mode)
+u32 WrapOutside(s32 i, u32 size, u32 mode)
 {
-    // Inside the map every mode keeps the coordinate (most samples): no division.
-    if (u32(i) < size)
-        return u32(i);
     const s32 n = s32(size);
     switch (mode) {
     case GX_REPEAT: return u32(((i % n) + n) % n);
@@ -152,6 +149,20 @@ inline u64 LerpLanes(u64 a, u64 b, u32 f)
 {
     const u64 w = f + (f >> 7);
     return ((a * (256 - w) + b * w + 0x0080008000800080ull) >> 8) & 0x00FF00FF00FF00FFull;
+}
+
+// A texel index under a wrap mode. Inside the map every mode keeps it (most samples): no division.
+inline u32 Wrap(s32 i, u32 size, u32 mode)
+{
+    return u32(i) < size ? u32(i) : WrapOutside(i, size, mode);
+}
+
+// floor(v) for a v that Bounded has held inside +/-1e9 (below 2^31), without the library call: truncated,
+// then a step down for a negative v with a fraction.
+inline f32 FloorBounded(f32 v)
+{
+    const f32 t = f32(s32(v));
+    return t > v ? t - 1.0f : t;
 }
 
 } // namespace
@@ -236,14 +247,15 @@ void SubTexSample(const SubTexMap& m, f32 s, f32 t, u8 rgba[4], SubTexCache* cac
     }
     const f32 u = s * f32(m.width), v = t * f32(m.height);
     if (!m.bilinear || !std::isfinite(u) || !std::isfinite(v)) {
-        const f32 fu = std::isfinite(u) ? std::floor(u) : 0.0f, fv = std::isfinite(v) ? std::floor(v) : 0.0f;
-        const s32 x = s32(Bounded(fu)), y = s32(Bounded(fv));
+        // Bounded then floored is floored then bounded: the bounds are whole numbers.
+        const s32 x = std::isfinite(u) ? s32(FloorBounded(Bounded(u))) : 0;
+        const s32 y = std::isfinite(v) ? s32(FloorBounded(Bounded(v))) : 0;
         SubTexTexel(m, Wrap(x, m.width, m.wrapS), Wrap(y, m.height, m.wrapT), rgba);
         return;
     }
     // Four texels around the sample point, weighted by its distance from their centres in 1/256 steps.
     const f32 cu = Bounded(u - 0.5f), cv = Bounded(v - 0.5f);
-    const f32 x0f = std::floor(cu), y0f = std::floor(cv);
+    const f32 x0f = FloorBounded(cu), y0f = FloorBounded(cv);
     const u32 fx = u32((cu - x0f) * 255.0f + 0.5f), fy = u32((cv - y0f) * 255.0f + 0.5f);
     const s32 x0 = s32(x0f), y0 = s32(y0f);
     const u32 xa = Wrap(x0, m.width, m.wrapS), xb = Wrap(x0 + 1, m.width, m.wrapS);
