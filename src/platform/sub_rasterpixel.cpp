@@ -73,19 +73,21 @@ bool AlphaPasses(const SubGxRegisterModel& r, u32 alpha)
     }
 }
 
-// A blend factor (0..255) for one channel (shift 24 alpha, 16 red, 8 green, 0 blue).
-u32 Factor(u32 factor, bool source, u32 src, u32 dst, u32 shift)
+// One side's blend factors, a byte a channel in the colour's own places (alpha in the top byte, then red,
+// green, blue): found once a pixel, not once a channel.
+u32 Factors(u32 factor, bool source, u32 src, u32 dst)
 {
+    const u32 other = source ? dst : src;   // the other side's colour
     switch (factor) {
     case GX_BL_ZERO: return 0;
-    case GX_BL_ONE: return 255;
-    case 2: return ((source ? dst : src) >> shift) & 0xFF;           // the other side's colour
-    case 3: return 255 - (((source ? dst : src) >> shift) & 0xFF);
-    case GX_BL_SRCALPHA: return src >> 24;
-    case GX_BL_INVSRCALPHA: return 255 - (src >> 24);
-    case GX_BL_DSTALPHA: return dst >> 24;
-    case GX_BL_INVDSTALPHA: return 255 - (dst >> 24);
-    default: return 255;
+    case GX_BL_ONE: return 0xFFFFFFFFu;
+    case 2: return other;
+    case 3: return ~other;
+    case GX_BL_SRCALPHA: return (src >> 24) * 0x01010101u;
+    case GX_BL_INVSRCALPHA: return (255 - (src >> 24)) * 0x01010101u;
+    case GX_BL_DSTALPHA: return (dst >> 24) * 0x01010101u;
+    case GX_BL_INVDSTALPHA: return (255 - (dst >> 24)) * 0x01010101u;
+    default: return 0xFFFFFFFFu;
     }
 }
 
@@ -115,10 +117,11 @@ u32 Blend(const SubGxRegisterModel& r, u32 src, u32 dst)
 {
     switch (r.blend[0]) {
     case GX_BM_BLEND: {
+        const u32 fs = Factors(r.blend[1], true, src, dst), fd = Factors(r.blend[2], false, src, dst);
         u32 out = 0;
         for (u32 shift = 0; shift < 32; shift += 8) {
-            const u32 v = (((src >> shift) & 0xFF) * Factor(r.blend[1], true, src, dst, shift) +
-                           ((dst >> shift) & 0xFF) * Factor(r.blend[2], false, src, dst, shift) + 127) / 255;
+            const u32 v = (((src >> shift) & 0xFF) * ((fs >> shift) & 0xFF) +
+                           ((dst >> shift) & 0xFF) * ((fd >> shift) & 0xFF) + 127) / 255;
             out |= (v > 255 ? 255 : v) << shift;
         }
         return out;

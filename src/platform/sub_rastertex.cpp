@@ -20,17 +20,19 @@ constexpr u32 kI4 = 0, kI8 = 1, kIA4 = 2, kIA8 = 3, kRgb565 = 4, kRgb5a3 = 5, kR
               kC14x2 = 10, kCmpr = 14;
 constexpr u32 kMirror = 2;
 
+// A tile's size in texels, with the sizes' powers of two (every tile is 4 or 8 texels a side), and in bytes.
 struct Layout {
     u32 tileWidth, tileHeight, tileBytes;
+    u32 widthShift, heightShift;
 };
 
 bool LayoutOf(u32 format, Layout* out)
 {
     switch (format) {
-    case kI4: case kC4: case kCmpr: *out = {8, 8, 32}; return true;
-    case kI8: case kIA4: case kC8: *out = {8, 4, 32}; return true;
-    case kIA8: case kRgb565: case kRgb5a3: case kC14x2: *out = {4, 4, 32}; return true;
-    case kRgba8: *out = {4, 4, 64}; return true;
+    case kI4: case kC4: case kCmpr: *out = {8, 8, 32, 3, 3}; return true;
+    case kI8: case kIA4: case kC8: *out = {8, 4, 32, 3, 2}; return true;
+    case kIA8: case kRgb565: case kRgb5a3: case kC14x2: *out = {4, 4, 32, 2, 2}; return true;
+    case kRgba8: *out = {4, 4, 64, 2, 2}; return true;
     default: return false;
     }
 }
@@ -114,7 +116,7 @@ void CmprTexel(const u8* block, u32 x, u32 y, u8 rgba[4])
     }
 }
 
-u32 Wrap(s32 i, u32 size, u32 mode)
+u32 WrapOutside(s32 i, u32 size, u32 mode)
 {
     const s32 n = s32(size);
     switch (mode) {
@@ -125,6 +127,42 @@ u32 Wrap(s32 i, u32 size, u32 mode)
     }
     default: return u32(i < 0 ? 0 : i >= n ? n - 1 : i);
     }
+}
+
+// fmax(-1e9, fmin(1e9, v)) without the library calls: a coordinate held inside the range a texel index
+// takes (a NaN becomes 1e9, as fmin makes it).
+inline f32 Bounded(f32 v)
+{
+    v = v <= 1e9f ? v : 1e9f;
+    return v >= -1e9f ? v : -1e9f;
+}
+
+// A texel's four channels as four 16-bit lanes of one word, red in the lowest.
+inline u64 Lanes(const u8* texel)
+{
+    return u64(texel[0]) | u64(texel[1]) << 16 | u64(texel[2]) << 32 | u64(texel[3]) << 48;
+}
+
+// SubColourLerp on the four lanes at once: each lane's sum stays below 65536 (255 * 256 + 128), so no lane
+// carries into the next.
+inline u64 LerpLanes(u64 a, u64 b, u32 f)
+{
+    const u64 w = f + (f >> 7);
+    return ((a * (256 - w) + b * w + 0x0080008000800080ull) >> 8) & 0x00FF00FF00FF00FFull;
+}
+
+// A texel index under a wrap mode. Inside the map every mode keeps it (most samples): no division.
+inline u32 Wrap(s32 i, u32 size, u32 mode)
+{
+    return u32(i) < size ? u32(i) : WrapOutside(i, size, mode);
+}
+
+// floor(v) for a v that Bounded has held inside +/-1e9 (below 2^31), without the library call: truncated,
+// then a step down for a negative v with a fraction.
+inline f32 FloorBounded(f32 v)
+{
+    const f32 t = f32(s32(v));
+    return t > v ? t - 1.0f : t;
 }
 
 } // namespace
@@ -172,9 +210,9 @@ void SubTexTexel(const SubTexMap& m, u32 x, u32 y, u8 rgba[4])
         rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255;
         return;
     }
-    const u32 across = (m.width + l.tileWidth - 1) / l.tileWidth;
-    const u8* tile = m.image + size_t((y / l.tileHeight) * across + x / l.tileWidth) * l.tileBytes;
-    const u32 tx = x % l.tileWidth, ty = y % l.tileHeight, i = ty * l.tileWidth + tx;
+    const u32 across = (m.width + l.tileWidth - 1) >> l.widthShift;
+    const u8* tile = m.image + size_t((y >> l.heightShift) * across + (x >> l.widthShift)) * l.tileBytes;
+    const u32 tx = x & (l.tileWidth - 1), ty = y & (l.tileHeight - 1), i = ty << l.widthShift | tx;
     switch (m.format) {
     case kI4: {
         const u32 v = tile[i / 2] >> (i % 2 ? 0 : 4) & 0xF;
@@ -209,14 +247,15 @@ void SubTexSample(const SubTexMap& m, f32 s, f32 t, u8 rgba[4], SubTexCache* cac
     }
     const f32 u = s * f32(m.width), v = t * f32(m.height);
     if (!m.bilinear || !std::isfinite(u) || !std::isfinite(v)) {
-        const f32 fu = std::isfinite(u) ? std::floor(u) : 0.0f, fv = std::isfinite(v) ? std::floor(v) : 0.0f;
-        const s32 x = s32(std::fmax(-1e9f, std::fmin(1e9f, fu))), y = s32(std::fmax(-1e9f, std::fmin(1e9f, fv)));
+        // Bounded then floored is floored then bounded: the bounds are whole numbers.
+        const s32 x = std::isfinite(u) ? s32(FloorBounded(Bounded(u))) : 0;
+        const s32 y = std::isfinite(v) ? s32(FloorBounded(Bounded(v))) : 0;
         SubTexTexel(m, Wrap(x, m.width, m.wrapS), Wrap(y, m.height, m.wrapT), rgba);
         return;
     }
     // Four texels around the sample point, weighted by its distance from their centres in 1/256 steps.
-    const f32 cu = std::fmax(-1e9f, std::fmin(1e9f, u - 0.5f)), cv = std::fmax(-1e9f, std::fmin(1e9f, v - 0.5f));
-    const f32 x0f = std::floor(cu), y0f = std::floor(cv);
+    const f32 cu = Bounded(u - 0.5f), cv = Bounded(v - 0.5f);
+    const f32 x0f = FloorBounded(cu), y0f = FloorBounded(cv);
     const u32 fx = u32((cu - x0f) * 255.0f + 0.5f), fy = u32((cv - y0f) * 255.0f + 0.5f);
     const s32 x0 = s32(x0f), y0 = s32(y0f);
     const u32 xa = Wrap(x0, m.width, m.wrapS), xb = Wrap(x0 + 1, m.width, m.wrapS);
@@ -235,9 +274,9 @@ void SubTexSample(const SubTexMap& m, f32 s, f32 t, u8 rgba[4], SubTexCache* cac
         SubTexTexel(m, xa, yb, texels[2]);
         SubTexTexel(m, xb, yb, texels[3]);
     }
-    const u8 *t00 = texels[0], *t10 = texels[1], *t01 = texels[2], *t11 = texels[3];
-    for (int c = 0; c < 4; ++c) {
-        const s32 top = SubColourLerp(t00[c], t10[c], fx), bottom = SubColourLerp(t01[c], t11[c], fx);
-        rgba[c] = u8(SubColourLerp(top, bottom, fy));
-    }
+    const u64 top = LerpLanes(Lanes(texels[0]), Lanes(texels[1]), fx);
+    const u64 bottom = LerpLanes(Lanes(texels[2]), Lanes(texels[3]), fx);
+    const u64 mixed = LerpLanes(top, bottom, fy);
+    for (int c = 0; c < 4; ++c)
+        rgba[c] = u8(mixed >> (16 * c));
 }
