@@ -314,28 +314,41 @@ TEST_F(Game, AResourceItsReaderRefusesEndsTheRunWithOneLineNamingItAndWhy)
 
 TEST_F(Game, CorruptResourcesOnTheDiscAreMetWithoutAFault)
 {
-    // Every entry of every archive the generator fills cut short, then bytes flipped in every entry.
+    // Every entry of every archive the generator fills cut short, then bytes flipped in every entry. Each archive
+    // is read once, changed in memory entry by entry (found through the index) and written back once.
     for (const bool truncate : {true, false}) {
         SCOPED_TRACE(truncate ? "truncated" : "flipped");
         const std::string disc = CopyDisc(truncate ? "truncated" : "flipped");
+        const Bytes index = ReadFile(disc + "/data/index.ind");
+        std::map<std::string, Bytes> archives;
+        size_t changed = 0, resources = 0;
         for (const sampledisc::Resource& r : SampleResources()) {
-            const std::string path = ArchivePath(disc, r.set);
-            Bytes archive = ReadFile(path);
-            const std::string original = ArchivePath(SAMPLE_DISC_PATH, r.set);
-            ASSERT_EQ(archive.size(), ReadFile(original).size());
-            const auto begin = std::search(archive.begin(), archive.end(), r.bytes.begin(), r.bytes.end());
-            if (begin == archive.end())
+            ++resources;
+            auto archiveOf = archives.find(r.set);
+            if (archiveOf == archives.end()) {
+                archiveOf = archives.emplace(r.set, ReadFile(ArchivePath(disc, r.set))).first;
+                ASSERT_EQ(archiveOf->second.size(), ReadFile(ArchivePath(SAMPLE_DISC_PATH, r.set)).size());
+            }
+            Bytes& archive = archiveOf->second;
+            u32 offset = 0, size = 0;
+            ASSERT_TRUE(ArchiveEntry(index, r.set, r.id, &offset, &size)) << r.set << " " << r.id;
+            ASSERT_LE(size_t(offset) + r.bytes.size(), archive.size()) << r.set << " " << r.id;
+            const auto begin = archive.begin() + offset;
+            if (!std::equal(r.bytes.begin(), r.bytes.end(), begin))
                 continue;   // already changed through an entry of the same bytes
-            const size_t at = size_t(begin - archive.begin());
             if (truncate) {
                 // The entry keeps its size in the index; what follows its first half is zeros.
-                std::fill(archive.begin() + at + r.bytes.size() / 2, archive.begin() + at + r.bytes.size(), 0);
+                std::fill(begin + r.bytes.size() / 2, begin + r.bytes.size(), 0);
             } else {
-                for (size_t i = at; i < at + r.bytes.size(); i += 3)
-                    archive[i] ^= 0xA5;
+                for (size_t i = 0; i < r.bytes.size(); i += 3)
+                    begin[i] ^= 0xA5;
             }
-            WriteFile(path, archive);
+            ++changed;
         }
+        // Only entries whose bytes an earlier entry shares are left as they are.
+        EXPECT_GT(changed, resources / 2) << changed << " of " << resources;
+        for (const auto& [set, archive] : archives)
+            WriteFile(ArchivePath(disc, set), archive);
         const Outcome run = RunGame(disc, cards, 20);
         ASSERT_TRUE(run.exited) << run.out;
         EXPECT_TRUE(run.code == 0 || run.code == 1) << run.out;
