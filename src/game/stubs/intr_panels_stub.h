@@ -1,7 +1,9 @@
 // Stand-ins, in their least form, for the screens the build and buy tools report to until those screens
 // come: the build/buy HUD's sell price (`BBHTarget`), the build panel's listener of the build tools
-// (`BuildPanelListener`) and the handheld's inventory screen (`INVTarget`). Each keeps what it was told and
-// answers by the rule the tools rely on; none draws anything. Application thread only.
+// (`BuildPanelListener`) and the handheld's inventory screen's take-away rule (`INVStandIn`: the shell's
+// least-form `INVTarget`, pda/shell/pdaapplications.h, does not answer it yet, and two classes of one name may
+// not meet in one program). Each keeps what it was told and answers by the rule the tools rely on; none draws
+// anything. Application thread only.
 #pragma once
 
 #include <map>
@@ -77,7 +79,7 @@ public:
 // inventory when it was bought from the catalogue (bit 0x4000 of its data field 8) or while the option
 // "enable_all_objects_moveable" is on; otherwise the screen shows a message and refuses. Its dialog's answer
 // 0 discards the held object. Least form: the message and the discards are counted.
-class INVTarget {
+class INVStandIn {
 public:
     static constexpr s16 kBoughtFromCatalogue = 0x4000;
 

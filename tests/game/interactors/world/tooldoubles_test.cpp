@@ -59,7 +59,7 @@ TEST_F(InventoryDouble, OnlyCatalogueObjectsGoIntoTheInventoryUnlessEveryObjectM
     GameRegistry registry;   // publishes its options
     RecordingObject* vase = Make(1);
     ASSERT_TRUE(vase);
-    INVTarget inventory;
+    INVStandIn inventory;
     struct Case {
         s16 field8;
         u32 moveable;
