@@ -16,7 +16,6 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/menu_hud_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "memcard/memcardflow.h"
 #include "stubs/modes_screens_stub.h"

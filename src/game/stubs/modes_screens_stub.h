@@ -1,7 +1,7 @@
 // Stand-in for the in-game screens the in-game state opens and closes: the camera-capture screen, the
-// wants-and-fears, progress and ingredients screens, the three information panels that share one slot, the
-// handheld's options screen. The handheld's shell (pda/shell/pdatarget.h) and the card selector
-// (memcard/cardselector.h) are the real ones.
+// wants-and-fears and progress screens, the three information panels that share one slot, the handheld's
+// options screen. The handheld's shell (pda/shell/pdatarget.h), the card selector (memcard/cardselector.h)
+// and the ingredient screen (cooking/ingtarget.h) are the real ones.
 //
 // The real screens come with the in-game HUD and the PDA screens (the pause menu and its options screen are
 // the front end's, made through modes/pausescreens.h); until then each keeps what it was made with and what
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "cooking/ingtarget.h"
 #include "modes/pausescreens.h"
 #include "pda/shell/pdatarget.h"
 #include "memcard/cardselector.h"
@@ -82,7 +83,6 @@ public:
 };
 
 class OPTTarget : public InGameScreen {};   // the handheld's options
-class INGTarget : public InGameScreen {};   // ingredients
 
 // The game flow's in-game screen slots; each owns its screen or is empty.
 struct InGameScreens {
@@ -93,7 +93,7 @@ struct InGameScreens {
     std::unique_ptr<WXFTarget>     wantsAndFears;
     std::unique_ptr<PRGTarget>     progress;
     std::unique_ptr<PauseOptionsScreen> pauseOptions;   // the front end's options screen
-    std::unique_ptr<INGTarget>     ingredients;
+    std::unique_ptr<INGTarget>     ingredients;   // the cooking screen (cooking/ingtarget.h)
     std::unique_ptr<PauseMenuScreen> pauseMenu;         // the front end's pause menu
     std::unique_ptr<PausedScreen>  infoPanel;     // CSPTarget, R2LTarget or PCTTarget
     std::unique_ptr<InGameScreen>  further;       // never filled so far; deleted with the others

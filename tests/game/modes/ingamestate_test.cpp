@@ -10,7 +10,6 @@
 #include "modes/pausescreens.h"
 #include "modes/uiswitches.h"
 #include "states/gamestatemachine.h"
-#include "stubs/menu_hud_stub.h"
 #include "memcard/memcardflow.h"
 #include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
@@ -349,7 +348,7 @@ TEST_F(InGameStateTest, QuittingClosesTheScreensAndRequestsTheQuit)
     gGameFlow.CreateHUD();
     Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(0);
     Screens().pauseOptions = std::make_unique<RecordingOptions>(0);
-    Screens().further = std::make_unique<INGTarget>();
+    Screens().further = std::make_unique<OPTTarget>();
     Run(InGameState::kQuit);
     EXPECT_TRUE(Acknowledged());
     EXPECT_EQ(gGameFlow.quitRequest, 1u);
