@@ -1,6 +1,7 @@
 // The cooking screen (see ingtarget.h).
 #include "cooking/ingtarget.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -83,6 +84,16 @@ constexpr Modifier kModifiers[3] = {{"ING_IngModName1", "ING_IngModValue1", "ene
 
 s32 gLevelLimit = 0;
 
+// The household's funds with what a tick has still to apply: paying from the stored funds alone would undo
+// a change made earlier in the same tick.
+s32 CurrentFunds()
+{
+    if (!gWorldGlobals)
+        return 0;
+    const s64 total = s64(gWorldGlobals->GetFunds()) + gWorldGlobals->GetPendingFunds();
+    return total > INT32_MAX ? INT32_MAX : total < INT32_MIN ? INT32_MIN : s32(total);
+}
+
 s32 Price(const u8* row) { return IngredientDataTables::GetIngredientPrice(row); }
 s16 RowId(const u8* row) { return row ? EBE::ReadS16(row) : 0; }
 
@@ -137,7 +148,7 @@ INGTarget::INGTarget() : UITarget(ing::kName)
             mInventory = family->GetInventory();
     BuildTabs();
     BuildList();
-    mFunds = gWorldGlobals ? gWorldGlobals->GetFunds() : 0;
+    mFunds = ing::CurrentFunds();
 
     mFilters[0] = UIButtonFilter::PushClaimAll(0, ing::kName);
     if (gGameFlowFlags.twoPlayer)
@@ -399,7 +410,7 @@ void INGTarget::EndScreen(bool confirmed)
                 mInventory->RemoveById(item->GetId(), s32(item->GetCount()) - s32(mList[i].count));
         }
         if (gWorldGlobals)
-            gWorldGlobals->SetFunds(gWorldGlobals->GetFunds() - TotalCost());
+            gWorldGlobals->SetFunds(ing::CurrentFunds() - TotalCost());
     }
     gModalScreenResult = cooked ? ing::kResultCooked : ing::kResultCancelled;
     UIRequestFlowChange("ingame");
@@ -529,10 +540,14 @@ char16_t* INGTarget::GetLocalizable(const char* name)
     if (!cell || !cell->row)
         return nullptr;
     const s32 price = ing::Price(cell->row);
-    if (std::strcmp(bare, "ING_IngName") == 0)
-        return cooking::AnswerWide(cooking::FromUnits(tables->GetIngredientName(cell->row, &length), length));
-    if (std::strcmp(bare, "ING_IngDescription") == 0)
-        return cooking::AnswerWide(cooking::FromUnits(tables->GetIngredientDescription(cell->row, &length), length));
+    if (std::strcmp(bare, "ING_IngName") == 0) {
+        const u8* units = tables->GetIngredientName(cell->row, &length);
+        return cooking::AnswerWide(cooking::FromUnits(units, length));
+    }
+    if (std::strcmp(bare, "ING_IngDescription") == 0) {
+        const u8* units = tables->GetIngredientDescription(cell->row, &length);
+        return cooking::AnswerWide(cooking::FromUnits(units, length));
+    }
     if (std::strcmp(bare, "ING_IngCost") == 0) {
         if (price == 0)
             return nullptr;
