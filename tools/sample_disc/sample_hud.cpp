@@ -41,27 +41,32 @@ bool ReadHudTables(const std::string& sources, HudTablesSource* out, std::string
             out->titles.push_back({u32(threshold), f[2], f[3], u32(a), f[5], u32(c), f[7]});
             return true;
         }
-        if (!f.empty() && f[0] == "picture") {
-            HudPictureSource picture;
-            long long id = 0, rgb[3] = {};
-            if (f.size() != 5 || !ParseWhole(f[1], 16, 1, 0xFFFFFFFFll, &id) || !ParseWhole(f[2], 0, 0, 255, &rgb[0])
-                || !ParseWhole(f[3], 0, 0, 255, &rgb[1]) || !ParseWhole(f[4], 0, 0, 255, &rgb[2])) {
-                *problem = where + "a picture is \"picture<tab>0xID<tab>R<tab>G<tab>B\" (0..255)";
-                return false;
-            }
-            picture.id = u32(id);
-            for (int i = 0; i < 3; ++i)
-                picture.colour[i] = u8(rgb[i]);
-            if (!pictures.insert(picture.id).second) {
-                *problem = where + "the picture " + f[1] + " is given twice";
-                return false;
-            }
-            out->pictures.push_back(picture);
-            return true;
-        }
+        if (!f.empty() && f[0] == "picture")
+            return ReadPictureLine(f, where, &pictures, &out->pictures, problem);
         *problem = where + "not a house, reptitle or picture line";
         return false;
     });
+}
+
+bool ReadPictureLine(const std::vector<std::string>& f, const std::string& where, std::set<u32>* seen,
+                     std::vector<HudPictureSource>* out, std::string* problem)
+{
+    HudPictureSource picture;
+    long long id = 0, rgb[3] = {};
+    if (f.size() != 5 || !ParseWhole(f[1], 16, 1, 0xFFFFFFFFll, &id) || !ParseWhole(f[2], 0, 0, 255, &rgb[0])
+        || !ParseWhole(f[3], 0, 0, 255, &rgb[1]) || !ParseWhole(f[4], 0, 0, 255, &rgb[2])) {
+        *problem = where + "a picture is \"picture<tab>0xID<tab>R<tab>G<tab>B\" (0..255)";
+        return false;
+    }
+    picture.id = u32(id);
+    for (int i = 0; i < 3; ++i)
+        picture.colour[i] = u8(rgb[i]);
+    if (!seen->insert(picture.id).second) {
+        *problem = where + "the picture " + f[1] + " is given twice";
+        return false;
+    }
+    out->push_back(picture);
+    return true;
 }
 
 streamtest::Bytes FlatShader(const u8 colour[3])

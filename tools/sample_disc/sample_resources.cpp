@@ -37,6 +37,7 @@
 #include "sample_bodyparts.h"
 #include "sample_camera.h"
 #include "sample_font.h"
+#include "sample_cooking.h"
 #include "sample_hud.h"
 #include "sample_pda.h"
 #include "pda/shell/pdatarget.h"
@@ -706,7 +707,14 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     // What the simulator's start-up asks for when the main menu is entered the first time.
     for (Resource& resource : LotTables(lot))   // the build sets and the floors' data set (lot.txt)
         all.push_back(std::move(resource));
-    add("quickdatas", 0xF127005C, EmptyQuickData(), "sprite lookup \"spritelookup\" (empty)");
+    // The cooking tables in the sprite lookup, and their icons.
+    CookingSource cooking;
+    if (!ReadCookingSource(sources, &cooking, problem))
+        return {};
+    add("quickdatas", 0xF127005C, CookingQuickData(cooking),
+        "sprite lookup \"spritelookup\" (the cooking tables, cooking.txt)");
+    for (const HudPictureSource& picture : cooking.pictures)
+        add("shaders", picture.id, FlatShader(picture.colour), "a cooking icon (cooking.txt)");
     add("datasets", 0xC66383A7, EmptyDataset(), "data set \"ingredients\"");
     add("shaders", 0x241F3597, WhiteShader(), "the registry's shader \"globalshader2\"");
     add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
