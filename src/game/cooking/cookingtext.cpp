@@ -8,8 +8,12 @@
 #include "foundation/refstring.h"
 #include "registry/gameregistry.h"
 #include "ui/framework/dispatch/uitokens.h"
+#include "stubs/wm_gameflow_stub.h"
 #include "ui/framework/host/jotviewer.h"
+#include "ui/framework/input/jotbuttonfilters.h"
+#include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/registries/uitexthelpers.h"
+#include "ui/framework/targets/uishaderregistry.h"
 #include "ui/framework/targets/uisoundregistry.h"
 
 namespace cooking {
@@ -82,6 +86,34 @@ void PlaySound(u32 soundId)
 {
     if (UISoundRegistry* sounds = UISoundRegistry::Get())
         sounds->Play(soundId);
+}
+
+void ClaimButtons(const char* screenName, u32 filters[2])
+{
+    filters[0] = UIButtonFilter::PushClaimAll(0, screenName);
+    filters[1] = gGameFlowFlags.twoPlayer ? UIButtonFilter::PushClaimAll(1, screenName) : 0;
+}
+
+void RegisterSounds(const Sound* sounds, u32 count, const char* group)
+{
+    if (UISoundRegistry* registry = UISoundRegistry::Get())
+        for (u32 i = 0; i < count; ++i)
+            registry->Register(sounds[i].name, sounds[i].id, group);
+}
+
+void BindIcon(const char* shape, u32 icon, const char* group)
+{
+    if (UIShaderRegistry* shaders = UIShaderRegistry::Get())
+        shaders->RegisterById(shape, icon ? icon : kBlankIcon, group, 0);
+}
+
+void CloseScreen(s32 screen, u32 filters[2])
+{
+    if (UIScreenManager* screens = UIScreenManager::Get())
+        screens->UnloadScreen(screen);
+    for (u32 player = 0; player < 2; ++player)
+        if (filters[player])
+            UIButtonFilter::Pop(player, filters[player]);
 }
 
 } // namespace cooking

@@ -1,6 +1,7 @@
 // What the two cooking screens share: the texts they read (the tables' big-endian names, the "NewUIStrings"
-// and "PDAStrings" texts, numbers and money), their answers to the movies and the calls of the main
-// viewer's functions. Application thread only.
+// and "PDAStrings" texts, numbers and money), their answers to the movies, the calls of the main viewer's
+// functions, and the screen's own set-up: its button filters, sounds, bound icons and its screen closed.
+// Application thread only.
 #pragma once
 
 #include <string>
@@ -25,5 +26,17 @@ bool      ParseInt(const char* value, s32* out);
 // Calls a function of the running movie on the main viewer with up to two texts; nothing without the viewer.
 void      CallMovie(const char* function, u32 count, const char* first = nullptr, const char* second = nullptr);
 void      PlaySound(u32 soundId);
+
+struct Sound {
+    const char* name;
+    u32         id;
+};
+// Player 0's filter claiming every button for the screen, and player 1's in a two-player game.
+void ClaimButtons(const char* screenName, u32 filters[2]);
+void RegisterSounds(const Sound* sounds, u32 count, const char* group);
+void BindIcon(const char* shape, u32 icon, const char* group);   // icon 0: the blank picture
+// Closes the screen of the table and gives the filters back.
+void CloseScreen(s32 screen, u32 filters[2]);
+constexpr u32 kBlankIcon = 0x9F93FF74;
 
 } // namespace cooking

@@ -62,11 +62,7 @@ const char* const kLocalizableNames[] = {
     "ING_MixIngName4",   "ING_MixIngCount1",  "ING_MixIngCount2",  "ING_MixIngCount3",   "ING_MixIngCount4",
     "ING_TotalCost",     "ING_HelpCallout",   "ING_Done"};
 
-struct Sound {
-    const char* name;
-    u32         id;
-};
-constexpr Sound kSounds[] = {{"ING_SndTabChanged", 0x649E20F6}, {"ING_SndBrowse", 0x6A7A1517},
+constexpr cooking::Sound kSounds[] = {{"ING_SndTabChanged", 0x649E20F6}, {"ING_SndBrowse", 0x6A7A1517},
                              {"ING_SndError", 0x3804219F},      {"ING_SndSelect", 0x5D5565E8},
                              {"ING_SndUnselect", 0x76D81C2A},   {"ING_SndMix", 0x5D5565E8},
                              {"ING_SndCancel", 0x76D81C2A}};
@@ -150,18 +146,14 @@ INGTarget::INGTarget() : UITarget(ing::kName)
     BuildList();
     mFunds = ing::CurrentFunds();
 
-    mFilters[0] = UIButtonFilter::PushClaimAll(0, ing::kName);
-    if (gGameFlowFlags.twoPlayer)
-        mFilters[1] = UIButtonFilter::PushClaimAll(1, ing::kName);
+    cooking::ClaimButtons(ing::kName, mFilters);
     for (const char* name : ing::kGetNames)
         RegisterGet(name);
     for (const char* name : ing::kSetNames)
         RegisterSet(name);
     for (const char* name : ing::kLocalizableNames)
         RegisterLocalizable(name);
-    if (UISoundRegistry* sounds = UISoundRegistry::Get())
-        for (const ing::Sound& sound : ing::kSounds)
-            sounds->Register(sound.name, sound.id, GetName());
+    cooking::RegisterSounds(ing::kSounds, sizeof ing::kSounds / sizeof ing::kSounds[0], GetName());
     RegisterUpdate(kUpdatePriority);
     for (const char* shape : ing::kMixShapes)
         Bind(shape, kBlankIcon);
@@ -175,19 +167,11 @@ INGTarget::~INGTarget()
     // The book goes first: it must not hear of a screen that is gone.
     mRecipeBook.reset();
     UnregisterAll();
-    if (UIScreenManager* screens = UIScreenManager::Get())
-        screens->UnloadScreen(kScreen);
-    for (u32 player = 0; player < 2; ++player)
-        if (mFilters[player])
-            UIButtonFilter::Pop(player, mFilters[player]);
+    cooking::CloseScreen(kScreen, mFilters);
     ing::gLevelLimit = 0;
 }
 
-void INGTarget::Bind(const char* shape, u32 icon)
-{
-    if (UIShaderRegistry* shaders = UIShaderRegistry::Get())
-        shaders->RegisterById(shape, icon ? icon : kBlankIcon, GetName(), 0);
-}
+void INGTarget::Bind(const char* shape, u32 icon) { cooking::BindIcon(shape, icon, GetName()); }
 
 void INGTarget::BuildTabs()
 {

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "base/e_types.h"
+#include "cooking/cookingtext.h"
 #include "cooking/recipebook.h"
 #include "ui/framework/dialogs/helpdialogdata.h"
 #include "ui/framework/targets/uitarget.h"
@@ -38,7 +39,7 @@ public:
     static constexpr u32 kBoughtCount = 1000000;
     static constexpr u32 kGroupMultiplier = 3;
     static constexpr f32 kIdleSeconds = 600.0f;
-    static constexpr u32 kBlankIcon = 0x9F93FF74;
+    static constexpr u32 kBlankIcon = cooking::kBlankIcon;
     static constexpr u32 kSoundError = 0x3804219F;
     static constexpr s8  kOwnedSubtype = 6;   // the inventory entries that hold owned ingredients
     static constexpr s32 kFoodAttribute = 14;

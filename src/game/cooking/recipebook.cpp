@@ -57,11 +57,7 @@ const char* const kPlusShapes[2][RCPTarget::kRows] = {{"RCP_ItemPlus00", "RCP_It
 const char* const kProcessShapes[2][RCPTarget::kRows] = {{"RCP_ItemProc00", "RCP_ItemProc01", "RCP_ItemProc02"},
                                                          {"RCP_ItemProc10", "RCP_ItemProc11", "RCP_ItemProc12"}};
 
-struct Sound {
-    const char* name;
-    u32         id;
-};
-constexpr Sound kSounds[] = {{"RCP_SndTabChanged", 0x649E20F6}, {"RCP_SndBrowse", 0x6A7A1517},
+constexpr cooking::Sound kSounds[] = {{"RCP_SndTabChanged", 0x649E20F6}, {"RCP_SndBrowse", 0x6A7A1517},
                              {"RCP_SndError", 0x3804219F},      {"RCP_SndSelect", 0x5D5565E8},
                              {"RCP_SndCancel", 0x76D81C2A}};
 
@@ -153,9 +149,7 @@ RCPTarget::RCPTarget(RecipeBookListener* listener, u32 player)
     mRecipeCount = kRecipeCount;
     mIdleTimer = kIdleSeconds;
     RegisterUpdate(kUpdatePriority);
-    mFilters[0] = UIButtonFilter::PushClaimAll(0, recipebook::kName);
-    if (gGameFlowFlags.twoPlayer)
-        mFilters[1] = UIButtonFilter::PushClaimAll(1, recipebook::kName);
+    cooking::ClaimButtons(recipebook::kName, mFilters);
     BuildRecipeStates();
 
     for (const char* name : {"RCP_exists", "RCP_CancelEnabled", "RCP_GetTabCount"})
@@ -178,9 +172,8 @@ RCPTarget::RCPTarget(RecipeBookListener* listener, u32 player)
             Bind(recipebook::kProcessShapes[sign][r], kBlankIcon);
         }
     }
-    if (UISoundRegistry* sounds = UISoundRegistry::Get())
-        for (const recipebook::Sound& sound : recipebook::kSounds)
-            sounds->Register(sound.name, sound.id, GetName());
+    cooking::RegisterSounds(recipebook::kSounds, sizeof recipebook::kSounds / sizeof recipebook::kSounds[0],
+                            GetName());
     if (UIScreenManager* screens = UIScreenManager::Get())
         screens->LoadScreen(kScreen, mPlayer);
 }
@@ -188,18 +181,10 @@ RCPTarget::RCPTarget(RecipeBookListener* listener, u32 player)
 RCPTarget::~RCPTarget()
 {
     UnregisterAll();
-    if (UIScreenManager* screens = UIScreenManager::Get())
-        screens->UnloadScreen(kScreen);
-    for (u32 player = 0; player < 2; ++player)
-        if (mFilters[player])
-            UIButtonFilter::Pop(player, mFilters[player]);
+    cooking::CloseScreen(kScreen, mFilters);
 }
 
-void RCPTarget::Bind(const char* shape, u32 icon)
-{
-    if (UIShaderRegistry* shaders = UIShaderRegistry::Get())
-        shaders->RegisterById(shape, icon ? icon : kBlankIcon, GetName(), 0);
-}
+void RCPTarget::Bind(const char* shape, u32 icon) { cooking::BindIcon(shape, icon, GetName()); }
 
 void RCPTarget::BuildRecipeStates()
 {

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/e_types.h"
+#include "cooking/cookingtext.h"
 #include "ui/framework/dialogs/helpdialogdata.h"
 #include "ui/framework/targets/uitarget.h"
 
@@ -52,7 +53,7 @@ public:
     static constexpr s32 kKinds = 7;
     static constexpr f32 kIdleSeconds = 600.0f;
     static constexpr u32 kUnlockKind = 0;
-    static constexpr u32 kBlankIcon = 0x9F93FF74;
+    static constexpr u32 kBlankIcon = cooking::kBlankIcon;
     static constexpr u32 kLockedMark = 0x88EE512F;
     static constexpr u32 kNewMark = 0x332085A9;
     static constexpr u32 kIngredientBack = 0x1BE5DBC9;

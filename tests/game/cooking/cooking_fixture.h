@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "../hud/hud_fixture.h"
+#include "../hudpanels/panels_fixture.h"
 #include "../registry/registry_fixture.h"
 #include "../support/food_builders.h"
 #include "../support/recording_dialog_screen.h"
@@ -106,11 +106,11 @@ inline foodtest::Tables Kitchen()
     return tables;
 }
 
-class CookingWorld : public hud_fixture::HudWorldOn<registrytest::RegistryFixture> {
+class CookingWorld : public panels_fixture::PanelWorldOn<registrytest::RegistryFixture> {
 protected:
     void SetUp() override
     {
-        HudWorldOn::SetUp();
+        PanelWorldOn::SetUp();
         gGameRegistry = &WithUIText(
             {registrytest::Strings("NewUIStrings", {{"hunger", u"hunger"}, {"energy", u"energy"},
                                                     {"bladder", u"bladder"}, {"ok", u"OK"}, {"yes", u"Yes"},
@@ -160,7 +160,7 @@ protected:
         IngredientDataTables::SetQuickDataSource(nullptr);
         sKitchen->Destroy();
         sKitchen = nullptr;
-        HudWorldOn::TearDown();
+        PanelWorldOn::TearDown();
         gQuickDataSet.PurgeAll();
         gQuickDataSet.Shutdown();
     }
@@ -177,13 +177,7 @@ protected:
     }
     void Own(s16 id, s32 count) { household->GetInventory()->AddById(u32(id), count); }
 
-    static std::string Ask(UITarget& target, const char* name)
-    {
-        char* answer = target.GetVariable(name);
-        std::string text = answer ? answer : "(null)";
-        JotViewer::Free(answer);
-        return text;
-    }
+    // The localizable text, "(null)" for no answer.
     static std::string Text(UITarget& target, const char* name)
     {
         char16_t* answer = target.GetLocalizable(name);
@@ -194,6 +188,7 @@ protected:
         return text;
     }
     static std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+    using PanelWorldOn::Narrow;
     static std::string Money(s32 amount)
     {
         char16_t units[kUIMoneyUnits] = {};
@@ -212,12 +207,6 @@ protected:
             if (call.rfind(function + " ", 0) == 0 || call == function)
                 found.push_back(call);
         return found;
-    }
-    std::vector<u32> TakeSounds()
-    {
-        std::vector<u32> played = mSounds->device.Played();
-        mSounds->device.calls.clear();
-        return played;
     }
     static Strings Flows()
     {
