@@ -384,6 +384,11 @@ bool INGTarget::Cook()
 
 void INGTarget::EndScreen(bool confirmed)
 {
+    // The screen stays until the in-game state hears "ingame": a second confirmation must not cook and pay
+    // again.
+    if (mEnded)
+        return;
+    mEnded = true;
     const bool cooked = confirmed && Cook();
     if (cooked && mInventory) {
         for (s32 i = 0; i < kListSize && mList[i].row; ++i) {
@@ -605,7 +610,6 @@ void INGTarget::Update()
     if (!mRecipeBook && !mEnded) {
         mIdleTimer -= EFrameClock::sFrameTime;
         if (mIdleTimer <= 0.0f) {
-            mEnded = true;
             WithdrawDialog();
             EndScreen(false);
         }

@@ -135,6 +135,6 @@ private:
     u32            mPendingBookAction = kBookNone;
     std::unique_ptr<RCPTarget> mRecipeBook;
     f32            mIdleTimer = kIdleSeconds;
-    bool           mEnded = false;
+    bool           mEnded = false;      // by confirmation, the exit question or the idle time-out
     bool           mExitAsked = false;
 };

@@ -224,6 +224,9 @@ TEST_F(IngredientScreenTest, ConfirmingCooksIntoTheCounterPaysAndEnds)
     EXPECT_EQ(Funds(), 900 - 50) << "the current funds less the total";
     EXPECT_EQ(gModalScreenResult, 1);
     EXPECT_EQ(Flows(), Strings{"ingame"});
+    shown.SetVariable("ING_EndDialog", "1");
+    EXPECT_EQ(Funds(), 900 - 50) << "a second confirmation before the screen goes pays nothing more";
+    EXPECT_EQ(Flows().size(), 1u);
     EXPECT_EQ(household->GetInventory()->CountById(50), 3) << "the owned one was not used";
 }
 
