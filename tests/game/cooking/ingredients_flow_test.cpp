@@ -22,8 +22,8 @@ namespace ingredients_flow_test {
 
 using cooking_fixture::kCounterId;
 
-EControllerAction gActions[] = {{8, kButtonA},      {7, kButtonB},        {5, kButtonX},        {1, kButtonPadUp},
-                                {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight}};
+EControllerAction gActions[] = {{8, kButtonA},      {7, kButtonB},        {5, kButtonX},         {6, kButtonY},
+                                {1, kButtonPadUp},   {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight}};
 
 class WorldGlobalsHere : public WorldGlobals {};
 
@@ -38,6 +38,7 @@ protected:
         ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof gActions / sizeof gActions[0], &problem)) << problem;
         flow.UseDouble("");
         ASSERT_TRUE(flow.AddMovie("q7x_ing", &problem, "ING")) << problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_rcp", &problem, "RCP")) << problem;
         uiflow::AllowDirections();
         UIDB::Create();
         screens = std::make_unique<UIScreenManager>();
@@ -164,6 +165,30 @@ TEST_F(IngredientsFlowTest, TheTreesRequestOpensTheScreenWhosePressesCookAndAnsw
     EXPECT_EQ(counter.GetAttribute(14), 40);
     EXPECT_EQ(globals.GetFunds() + globals.GetPendingFunds(), 950);
     EXPECT_EQ(TakeFlows(), std::vector<s32>{FlowGotoTarget::kInGame});
+}
+
+TEST_F(IngredientsFlowTest, TheBookOpensFromThePadTurnsItsPagesAndClosesOnCancel)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    ASSERT_TRUE(GameFlow::SetInventoryVariables(0, 12, kCounterId, 5));
+    screen = std::make_unique<INGTarget>();
+    flow.Frames(30);
+    Press(PAD_BUTTON_Y);
+    ASSERT_NE(screen->GetRecipeBook(), nullptr) << "made by the screen's update";
+    const RCPTarget& book = *screen->GetRecipeBook();
+    flow.Frames(30);
+    EXPECT_EQ(book.GetTabCount(), 8u) << "the movie read the count";
+    Press(PAD_BUTTON_RIGHT);
+    EXPECT_EQ(book.GetCurrentTab(), 1u);
+    EXPECT_EQ(book.GetFirstRecipe(), 3u);
+    Press(PAD_BUTTON_DOWN);
+    Press(PAD_BUTTON_DOWN);
+    Press(PAD_BUTTON_DOWN);
+    EXPECT_EQ(book.GetSelection(), 2u);
+    Press(PAD_BUTTON_B);
+    EXPECT_EQ(screen->GetRecipeBook(), nullptr) << "closed and destroyed by the screen's next update";
+    EXPECT_EQ(gModalScreenResult, kModalScreenIdle) << "the cooking screen stays";
 }
 
 } // namespace ingredients_flow_test
