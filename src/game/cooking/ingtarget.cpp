@@ -19,10 +19,7 @@
 #include "threads/e_frameclock.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
-#include "ui/framework/input/jotbuttonfilters.h"
 #include "ui/framework/registries/uiscreenmanager.h"
-#include "ui/framework/targets/uishaderregistry.h"
-#include "ui/framework/targets/uisoundregistry.h"
 
 namespace ing {
 

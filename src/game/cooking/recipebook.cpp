@@ -1,7 +1,6 @@
 // The recipe book (see recipebook.h).
 #include "cooking/recipebook.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "cooking/cookingtext.h"
@@ -9,12 +8,8 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/unlockregistry.h"
-#include "stubs/wm_gameflow_stub.h"
 #include "threads/e_frameclock.h"
-#include "ui/framework/input/jotbuttonfilters.h"
 #include "ui/framework/registries/uiscreenmanager.h"
-#include "ui/framework/targets/uishaderregistry.h"
-#include "ui/framework/targets/uisoundregistry.h"
 
 namespace recipebook {
 
