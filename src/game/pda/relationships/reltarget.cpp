@@ -1,0 +1,336 @@
+// The handheld's relationships application (see reltarget.h).
+#include "pda/relationships/reltarget.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "hudpanels/panelsupport.h"
+#include "material/e_rshader.h"
+#include "memory/e_heap.h"
+#include "registry/gameregistry.h"
+#include "registry/stringtables.h"
+#include "simulator/objectdata/objectdatabase.h"
+#include "simulator/objectdata/objecttype.h"
+#include "simulator/objects/worldobjectimpl.h"
+#include "simulator/world/family.h"
+#include "simulator/world/houserecon.h"
+#include "simulator/world/neighbor.h"
+#include "simulator/world/neighborhood.h"
+#include "text/e_scan.h"
+#include "ui/base/uidb.h"
+#include "ui/framework/dialogs/dialoganswers.h"
+#include "ui/framework/input/jotbuttonfilters.h"
+#include "ui/framework/targets/uishaderregistry.h"
+#include "ui/framework/targets/uisoundregistry.h"
+
+namespace {
+
+constexpr const char* kName = "RELTarget";
+
+struct SoundName {
+    const char* name;
+    u32         id;
+};
+constexpr SoundName kSounds[] = {
+    {"REL_UI_PDA_BROWSE_SAMPLE", 0x6A7A1517},
+    {"REL_UI_OUT_OF_BOUNDS_SAMPLE", 0x6E2778B7},
+    {"REL_UI_OPEN_SUB_SAMPLE", 0x649E20F6},
+    {"REL_UI_CLOSE_SAMPLE", 0x76D81C2A},
+};
+
+// Up, down, right, left, A, B and the C-stick.
+constexpr u32 kClaimedActions[] = {1, 2, 4, 3, 5, 6, 15};
+
+enum NameKind { kGet, kSet, kText };
+struct NameSpec {
+    const char* pattern;
+    NameKind    kind;
+    s32         count;   // names made from the pattern with 0 .. count-1
+};
+constexpr NameSpec kNameSpecs[] = {
+    {"REL_exists", kGet, 1},
+    {"REL_num_items", kGet, 1},
+    {"REL_item_face_%d", kGet, RELTarget::kCells},
+    {"REL_item_color_%d", kGet, RELTarget::kCells},
+    {"REL_item_ctrl_%d", kGet, RELTarget::kCells},
+    {"REL_page", kSet, 1},
+    {"REL_item_selected", kSet, 1},
+    {"REL_current_item", kSet, 1},
+    {"REL_description", kText, 1},
+    {"REL_first_name", kText, 1},
+    {"REL_last_name", kText, 1},
+};
+constexpr s32 kNameCount = 2 + 3 * RELTarget::kCells + 3 + 3;
+
+// The handler lists keep the name pointers: each player's names are formatted once, for the program's life.
+char sNames[2][kNameCount][hudpanels::kNameBytes];
+constexpr const char* kCellShapes[2][RELTarget::kCells] = {
+    {"0REL_Item_0", "0REL_Item_1", "0REL_Item_2", "0REL_Item_3", "0REL_Item_4", "0REL_Item_5"},
+    {"1REL_Item_0", "1REL_Item_1", "1REL_Item_2", "1REL_Item_3", "1REL_Item_4", "1REL_Item_5"},
+};
+constexpr const char* kCellVariables[2][RELTarget::kCells] = {
+    {"Item_Count00", "Item_Count01", "Item_Count02", "Item_Count03", "Item_Count04", "Item_Count05"},
+    {"Item_Count00P2", "Item_Count01P2", "Item_Count02P2", "Item_Count03P2", "Item_Count04P2", "Item_Count05P2"},
+};
+constexpr const char* kBigShapes[2] = {"0REL_BigItem", "1REL_BigItem"};
+constexpr const char* kValueVariables[2] = {"Object_Value", "Object_ValueP2"};
+
+// Before anything is set up: the free lists of the five heaps a screen's start allocates from most.
+const char* CompactFirstHeaps()
+{
+    for (EHeap* heap : {EHeap::GetRootHeap(), EHeap::GetMainHeap(), EHeap::GetResourceHeap(), EHeap::GetAudioHeap(),
+                        EHeap::GetVMHeap()})
+        if (heap)
+            heap->Consolidate();
+    return kName;
+}
+
+void SetNumberText(const char* variable, s32 value)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", int(value));
+    char16_t wide[16] = {};
+    for (size_t i = 0; number[i] && i + 1 < sizeof wide / sizeof wide[0]; ++i)
+        wide[i] = char16_t(number[i]);
+    UIDB::SetString(variable, wide);
+}
+
+// The last number of a name ("REL_item_color_4" gives 4).
+s32 TrailingDigit(const char* name)
+{
+    const size_t length = std::strlen(name);
+    return length ? name[length - 1] - '0' : 0;
+}
+
+bool Starts(const char* name, const char* prefix) { return std::strncmp(name, prefix, std::strlen(prefix)) == 0; }
+
+ObjectType* TypeOf(u32 personId) { return gObjectDatabase ? gObjectDatabase->FindTypeById(personId) : nullptr; }
+
+} // namespace
+
+RELTarget::RELTarget(s32 player)
+    : UITarget(CompactFirstHeaps()), PDAApplication(player, kApplicationId), mPlayer(player == 1 ? 1u : 0u)
+{
+    s32 n = 0;
+    for (const NameSpec& spec : kNameSpecs) {
+        for (s32 i = 0; i < spec.count; ++i, ++n) {
+            hudpanels::FormatPlayerName(sNames[mPlayer][n], s32(mPlayer), spec.pattern, i);
+            switch (spec.kind) {
+            case kGet:  RegisterGet(sNames[mPlayer][n]); break;
+            case kSet:  RegisterSet(sNames[mPlayer][n]); break;
+            case kText: RegisterLocalizable(sNames[mPlayer][n]); break;
+            }
+        }
+    }
+    if (registered && shaderRegistry)
+        shaderRegistry->RegisterById(kBigShapes[mPlayer], kDefaultPicture, kName, 0);
+    if (registered && soundRegistry)
+        for (const SoundName& sound : kSounds)
+            soundRegistry->Register(sound.name, sound.id, kName);
+    mButtonFilter = UIButtonFilter::Push(mPlayer, kName);
+    for (u32 action : kClaimedActions)
+        UIButtonFilter::Claim(mPlayer, mButtonFilter, action);
+    BuildList();
+    FillPage(0);
+}
+
+RELTarget::~RELTarget()
+{
+    DestroyList();
+    if (mBigPicture)
+        mBigPicture->Release();
+    mBigPicture = nullptr;
+    UIButtonFilter::Pop(mPlayer, mButtonFilter);
+    if (registered) {
+        if (shaderRegistry)
+            shaderRegistry->UnregisterGroup(kName);
+        if (soundRegistry)
+            soundRegistry->UnregisterGroup(kName);
+    }
+    UnregisterAll();
+    PdaConsolidateHeaps();
+}
+
+// ---- The list ----------------------------------------------------------------------------------------
+
+void RELTarget::Append(Entry* entry)
+{
+    Entry** link = &mEntries;
+    Entry* last = nullptr;
+    while (*link) {
+        last = *link;
+        link = &(*link)->next;
+    }
+    entry->previous = last;
+    *link = entry;
+    ++mCount;
+}
+
+void RELTarget::DestroyList()
+{
+    for (Entry* entry = mEntries; entry;) {
+        Entry* next = entry->next;
+        if (entry->picture)
+            entry->picture->Release();
+        delete entry;
+        entry = next;
+    }
+    mEntries = nullptr;
+    mCount = 0;
+}
+
+RELTarget::Entry* RELTarget::At(s32 k) const
+{
+    Entry* entry = mEntries;
+    for (s32 i = 0; i < k && entry; ++i)
+        entry = entry->next;
+    return entry;
+}
+
+const RELTarget::Entry* RELTarget::GetEntry(s32 k) const { return At(k); }
+
+void RELTarget::BuildList()
+{
+    mCount = 0;
+    WorldObjectImpl* person = gGameRegistry ? gGameRegistry->GetPlayerSelection(s32(mPlayer)) : nullptr;
+    if (!person || !person->GetObjectType() || !gNeighborhood)
+        return;
+    const u32 personId = person->GetObjectType()->GetTypeId();
+    std::vector<Neighbor*> known;
+    HouseRecon::CollectKnownNeighbors(s32(mPlayer), personId, known);
+    const Neighbor* self = gNeighborhood->FindNeighborByPersonId(personId);
+    const Family* leftOut = gNeighborhood->GetFamilyByNumber(kLeftOutFamily);
+    for (Neighbor* neighbor : known) {
+        if (leftOut && leftOut->HasMember(neighbor->GetPersonId()))
+            continue;
+        Entry* entry = new Entry;
+        s32 value = 0;
+        if (!self || !self->GetRelationshipTo(neighbor, value))
+            value = 0;
+        entry->value = value;
+        entry->personId = neighbor->GetPersonId();
+        entry->neighbor = neighbor;
+        if (ObjectType* type = TypeOf(entry->personId)) {
+            entry->firstName = type->GetNameString();
+            entry->lastName = type->GetAltNameString();
+        }
+        Append(entry);
+    }
+}
+
+void RELTarget::FillPage(s32 first)
+{
+    UIShaderRegistry* shaders = registered ? shaderRegistry : nullptr;
+    if (shaders)
+        for (const char* shape : kCellShapes[mPlayer])
+            shaders->RegisterById(shape, kDefaultPicture, kName, 0);
+    const StringTables tables = gGameRegistry ? gGameRegistry->Tables() : StringTables(nullptr, nullptr);
+    Entry* entry = At(first);
+    for (s32 cell = 0; cell < kCells && entry; ++cell, entry = entry->next) {
+        if (entry->picture)
+            entry->picture->Release();
+        entry->picture = nullptr;
+        RelationshipRecord record;
+        if (tables.ReadRelationship(entry->personId, record)) {
+            if (shaders)
+                shaders->RegisterById(kCellShapes[mPlayer][cell], record.iconId, kName, 0);
+        } else {
+            ObjectType* type = TypeOf(entry->personId);
+            if (type && type->GetThumbnail(&entry->picture) && entry->picture && shaders)
+                shaders->RegisterResource(kCellShapes[mPlayer][cell], entry->picture, kName, 0);
+        }
+        SetNumberText(kCellVariables[mPlayer][cell], entry->value);
+    }
+}
+
+void RELTarget::Select(s32 index)
+{
+    Entry* entry = At(index);
+    if (!entry)
+        return;
+    SetNumberText(kValueVariables[mPlayer], entry->value);
+    RelationshipRecord record;
+    const bool special = gGameRegistry && gGameRegistry->Tables().ReadRelationship(entry->personId, record);
+    if (special)
+        mDescription = record.description;
+    else
+        mDescription = u" ";
+    UIShaderRegistry* shaders = registered ? shaderRegistry : nullptr;
+    if (special && record.pictureId != 0) {
+        if (shaders)
+            shaders->RegisterById(kBigShapes[mPlayer], record.pictureId, kName, 0);
+        return;
+    }
+    if (mBigPicture)
+        mBigPicture->Release();
+    mBigPicture = nullptr;
+    ObjectType* type = TypeOf(entry->personId);
+    if (type && type->GetThumbnail(&mBigPicture) && mBigPicture) {
+        if (shaders)
+            shaders->RegisterResource(kBigShapes[mPlayer], mBigPicture, kName, 0);
+    } else if (shaders) {
+        shaders->RegisterById(kBigShapes[mPlayer], kDefaultPicture, kName, 0);
+    }
+}
+
+s32 RELTarget::ColourCode(const Entry* entry)
+{
+    if (!entry)
+        return 1;
+    if (entry->value > 33)
+        return 0;
+    return entry->value < -34 ? 2 : 1;
+}
+
+// ---- Variables ---------------------------------------------------------------------------------------
+
+char* RELTarget::GetVariable(const char* variable)
+{
+    if (!variable)
+        return nullptr;
+    const char* bare = hudpanels::StripDigit(variable);
+    if (std::strcmp(bare, "REL_exists") == 0)
+        return hudpanels::Answer("loaded");
+    if (std::strcmp(bare, "REL_num_items") == 0)
+        return UIDialogAnswers::Number(mCount);
+    if (Starts(bare, "REL_item_face_"))
+        return hudpanels::Answer("6");
+    if (Starts(bare, "REL_item_color_"))
+        return UIDialogAnswers::Number(ColourCode(At(mPage * kCells + TrailingDigit(bare))));
+    if (Starts(bare, "REL_item_ctrl_"))
+        return hudpanels::Answer("0");
+    return hudpanels::Answer("");
+}
+
+void RELTarget::SetVariable(const char* variable, const char* value)
+{
+    if (!variable || mCount < 1)
+        return;
+    const char* bare = hudpanels::StripDigit(variable);
+    const s32 number = value ? EAtoi(value) : 0;
+    if (std::strcmp(bare, "REL_page") == 0) {
+        mPage = number;
+        FillPage(mPage * kCells);
+    } else if (std::strcmp(bare, "REL_item_selected") == 0) {
+        mCurrentItem = number;
+        Select(mPage * kCells + mCurrentItem);
+    } else if (std::strcmp(bare, "REL_current_item") == 0) {
+        mCurrentItem = number;
+    }
+}
+
+char16_t* RELTarget::GetLocalizable(const char* variable)
+{
+    if (!variable)
+        return nullptr;
+    const char* bare = hudpanels::StripDigit(variable);
+    const Entry* entry = At(mPage * kCells + mCurrentItem);
+    if (std::strcmp(bare, "REL_description") == 0)
+        return UIDialogAnswers::Localizable(&mDescription);
+    if (std::strcmp(bare, "REL_first_name") == 0)
+        return UIDialogAnswers::Localizable(entry ? &entry->firstName : nullptr);
+    if (std::strcmp(bare, "REL_last_name") == 0)
+        return UIDialogAnswers::Localizable(entry ? &entry->lastName : nullptr);
+    return UIDialogAnswers::Localizable(nullptr);
+}
