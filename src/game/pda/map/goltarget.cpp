@@ -16,18 +16,12 @@
 #include "stubs/wm_gameflow_stub.h"
 #include "text/e_scan.h"
 #include "ui/framework/dialogs/dialoganswers.h"
-#include "ui/framework/targets/uishaderregistry.h"
-#include "ui/framework/targets/uisoundregistry.h"
 
 namespace {
 
 constexpr const char* kName = "GOLTarget";
 
-struct SoundName {
-    const char* name;
-    u32         id;
-};
-constexpr SoundName kSounds[] = {
+constexpr PdaScreen::SoundName kSounds[] = {
     {"GOL_UI_BROWSE_SAMPLE", 0x0064ac15}, {"GOL_UI_CLOSE_SAMPLE", 0x76d81c2a}, {"GOL_UI_BACK_SAMPLE", 0x048ae94f},
     {"GOL_UI_SELECT_SAMPLE", 0x374bdcea}, {"GOL_UI_OPEN_SAMPLE", 0xcd34abdc},
 };
@@ -59,7 +53,7 @@ constexpr const char* kTexts[] = {"GOL_rep_level", "GOL_rep_title", "GOL_rep_nex
 char sUnlockNames[kUnlockNames][kUnlockBytes];
 char sStatNames[GOLTarget::kStatistics][kStatBytes];
 char sLegendNames[GOLTarget::kLegendTexts][kUnlockBytes];
-char sPlainNames[std::size(kAnswered) + std::size(kAccepted) + std::size(kTexts)][hudpanels::kNameBytes];
+char sPlainNames[std::size(kAnswered) + std::size(kAccepted) + std::size(kTexts)][PdaScreen::kNameBytes];
 char sMapShader[16];
 
 bool Starts(const char* name, const char* prefix, s32* n)
@@ -111,13 +105,12 @@ RefWString NumberText(s32 value)
 
 s32 GOLTarget::LegendField(s32 n) { return n >= 1 && n <= kLegendTexts ? kLegendFields[n - 1] : -1; }
 
-GOLTarget::GOLTarget(s32 player)
-    : UITarget((PdaConsolidateHeaps(), kName)), PDAApplication(player, kApplicationId), mPlayer(player == 1 ? 1 : 0)
+GOLTarget::GOLTarget(s32 player) : PdaScreen((PdaConsolidateHeaps(), kName), player, kApplicationId)
 {
-    const int digit = mPlayer;
+    const int digit = Player();
     s32 plain = 0;
     auto plainName = [&](const char* name) {
-        std::snprintf(sPlainNames[plain], hudpanels::kNameBytes, "%d%s", digit, name);
+        std::snprintf(sPlainNames[plain], PdaScreen::kNameBytes, "%d%s", digit, name);
         return sPlainNames[plain++];
     };
     RegisterGet(plainName("GOL_exists"));
@@ -142,35 +135,13 @@ GOLTarget::GOLTarget(s32 player)
     for (const char* name : kTexts)
         RegisterLocalizable(plainName(name));
     std::snprintf(sMapShader, sizeof sMapShader, "%dGOL_map", digit);
-    if (registered && soundRegistry)
-        for (const SoundName& sound : kSounds)
-            soundRegistry->Register(sound.name, sound.id, kName);
+    RegisterSounds(kSounds, std::size(kSounds));
     RefreshMapTexture();
 }
 
-GOLTarget::~GOLTarget()
-{
-    if (registered) {
-        if (shaderRegistry)
-            shaderRegistry->UnregisterGroup(kName);
-        if (soundRegistry)
-            soundRegistry->UnregisterGroup(kName);
-    }
-    UnregisterAll();
-    PdaConsolidateHeaps();
-}
+GOLTarget::~GOLTarget() = default;
 
-const char* GOLTarget::MapShaderName() const { return sMapShader; }
-
-void GOLTarget::RefreshMapTexture()
-{
-    if (!registered || !shaderRegistry)
-        return;
-    if (mMapMode == 1)
-        shaderRegistry->RegisterById(MapShaderName(), kMapTexture, kName, 0);
-    else
-        shaderRegistry->Unregister(MapShaderName());
-}
+void GOLTarget::RefreshMapTexture() { BindShader(sMapShader, mMapMode == 1 ? kMapTexture : 0); }
 
 // ---- Variables ---------------------------------------------------------------------------------------
 
@@ -191,11 +162,11 @@ char* GOLTarget::GetVariable(const char* variable)
     if (Starts(bare, "GOL_vaz_unlock_", &n))
         return UnlockAnswer(n >= 1 && n <= 3 && ProgressUnlocked());
     if (std::strcmp(bare, "GOL_skill_mental") == 0)
-        return UIDialogAnswers::Number(PersonField(mPlayer, kMentalField));
+        return UIDialogAnswers::Number(PersonField(Player(), kMentalField));
     if (std::strcmp(bare, "GOL_skill_physical") == 0)
-        return UIDialogAnswers::Number(PersonField(mPlayer, kPhysicalField));
+        return UIDialogAnswers::Number(PersonField(Player(), kPhysicalField));
     if (std::strcmp(bare, "GOL_skill_creative") == 0)
-        return UIDialogAnswers::Number(PersonField(mPlayer, kCreativeField));
+        return UIDialogAnswers::Number(PersonField(Player(), kCreativeField));
     if (std::strcmp(bare, "GOL_current_lot") == 0)
         return UIDialogAnswers::Number(gLotLevel ? gLotLevel->GetHouseNumber() - 1 : 0);
     return nullptr;
@@ -235,21 +206,21 @@ char16_t* GOLTarget::GetLocalizable(const char* variable)
         if (gGameRegistry)
             gGameRegistry->GetHouseDataString(text, LotLevel::GetHouseLevelName(mSelectedLot + 1));
     } else if (std::strcmp(bare, "GOL_skilltitle_creative") == 0) {
-        text = SkillTitle(mPlayer, "gol_skill_creative", kCreativeField);
+        text = SkillTitle(Player(), "gol_skill_creative", kCreativeField);
     } else if (std::strcmp(bare, "GOL_skilltitle_physical") == 0) {
-        text = SkillTitle(mPlayer, "gol_skill_physical", kPhysicalField);
+        text = SkillTitle(Player(), "gol_skill_physical", kPhysicalField);
     } else if (std::strcmp(bare, "GOL_skilltitle_mental") == 0) {
-        text = SkillTitle(mPlayer, "gol_skill_mental", kMentalField);
+        text = SkillTitle(Player(), "gol_skill_mental", kMentalField);
     } else if (std::strcmp(bare, "GOL_rep_level") == 0) {
-        text = RepTitle::GetLevelText(mPlayer);
+        text = RepTitle::GetLevelText(Player());
     } else if (std::strcmp(bare, "GOL_rep_title") == 0) {
-        text = RepTitle::GetTitleTextForPerson(mPlayer);
+        text = RepTitle::GetTitleTextForPerson(Player());
     } else if (std::strcmp(bare, "GOL_rep_next_title") == 0) {
-        text = RepTitle::GetTitleText(mPlayer);
+        text = RepTitle::GetTitleText(Player());
     } else if (std::strcmp(bare, "GOL_rep_friend_title") == 0) {
-        text = RepTitle::GetTitleTextA(mPlayer);
+        text = RepTitle::GetTitleTextA(Player());
     } else if (std::strcmp(bare, "GOL_rep_enemy_title") == 0) {
-        text = RepTitle::GetTitleTextC(mPlayer);
+        text = RepTitle::GetTitleTextC(Player());
     } else {
         return nullptr;
     }

@@ -14,10 +14,9 @@
 #pragma once
 
 #include "base/e_types.h"
-#include "pda/pdaapplication.h"
-#include "ui/framework/targets/uitarget.h"
+#include "pda/screen/pdascreen.h"
 
-class GOLTarget : public UITarget, public PDAApplication {
+class GOLTarget : public PdaScreen {
 public:
     static constexpr s32 kApplicationId = 5;
     static constexpr u32 kMapTexture = 0x13E8E443;
@@ -45,9 +44,7 @@ public:
 
 private:
     void RefreshMapTexture();
-    const char* MapShaderName() const;
 
-    s32 mPlayer;
     s32 mMapMode = 1;
     s32 mSelectedLot = 0;
 };

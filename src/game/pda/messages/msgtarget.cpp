@@ -1,8 +1,8 @@
 // The handheld's message inbox (see msgtarget.h).
 #include "pda/messages/msgtarget.h"
 
-#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "hudpanels/panelsupport.h"
 #include "pda/pdalists.h"
@@ -13,46 +13,20 @@
 #include "text/e_scan.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/dialogs/dialoganswers.h"
-#include "ui/framework/input/jotbuttonfilters.h"
-#include "ui/framework/targets/uishaderregistry.h"
-#include "ui/framework/targets/uisoundregistry.h"
 
 namespace {
 
 constexpr const char* kName = "MSGTarget";
 constexpr s32 kSlots = PdaLists::kMessageSlots;
 
-struct SoundName {
-    const char* name;
-    u32         id;
-};
-constexpr SoundName kSounds[] = {
+constexpr PdaScreen::SoundName kSounds[] = {
     {"MSG_UI_PDA_BROWSE_SAMPLE", 0x6a7a1517},
     {"MSG_UI_OUT_OF_BOUNDS_SAMPLE", 0x6e2778b7},
     {"MSG_UI_OPEN_SUB_SAMPLE", 0x649e20f6},
     {"MSG_UI_CLOSE_SAMPLE", 0x76d81c2a},
 };
 
-// Up, down, right, left, A, B and the C-stick.
-constexpr u32 kClaimedActions[] = {1, 2, 4, 3, 5, 6, 15};
-
-enum NameKind { kGet, kSet, kText };
-struct NameSpec {
-    const char* pattern;
-    NameKind    kind;
-    s32         count;   // names made from the pattern with 0 .. count-1
-};
-constexpr NameSpec kNameSpecs[] = {
-    {"MSG_exists", kGet, 1},        {"MSG_num_items", kGet, 1},  {"MSG_item_read_%02d", kGet, MSGTarget::kRows},
-    {"MSG_item_selected", kSet, 1}, {"MSG_scroll", kSet, 1},     {"MSG_first_name", kText, 1},
-    {"MSG_last_name", kText, 1},    {"MSG_message", kText, 1},
-};
-constexpr s32 kNameCount = 7 + MSGTarget::kRows;
-
-// The handler lists keep the name pointers: each player's names are formatted once, for the program's life.
-char sNames[2][kNameCount][hudpanels::kNameBytes];
-char sRowVariables[2][MSGTarget::kRows][16];
-char sPortraitNames[2][16] = {"0MSG_kin", "1MSG_kin"};
+constexpr const char* kPortraitNames[2] = {"0MSG_kin", "1MSG_kin"};
 
 constexpr char16_t kSpace[] = u" ";
 
@@ -65,57 +39,35 @@ RefWString Space()
 
 s32 Slot(s32 slot) { return ((slot % kSlots) + kSlots) % kSlots; }
 
+// The names of each player's inbox, formatted once for the program's life (the handler lists keep them).
+constexpr PdaScreen::NameSpec kNameSpecs[] = {
+    {"MSG_exists", PdaScreen::kGet, 1},        {"MSG_num_items", PdaScreen::kGet, 1},
+    {"MSG_item_read_%02d", PdaScreen::kGet, MSGTarget::kRows},
+    {"MSG_item_selected", PdaScreen::kSet, 1}, {"MSG_scroll", PdaScreen::kSet, 1},
+    {"MSG_first_name", PdaScreen::kText, 1},   {"MSG_last_name", PdaScreen::kText, 1},
+    {"MSG_message", PdaScreen::kText, 1},
+};
+char sNames[2][7 + MSGTarget::kRows][PdaScreen::kNameBytes];
+char sRows[2][MSGTarget::kRows][PdaScreen::kRowNameBytes];
+
 } // namespace
 
-MSGTarget::MSGTarget(s32 player)
-    : UITarget((PdaConsolidateHeaps(), kName)), PDAApplication(player, kApplicationId), mPlayer(player == 1 ? 1 : 0)
+MSGTarget::MSGTarget(s32 player) : PdaScreen((PdaConsolidateHeaps(), kName), player, kApplicationId)
 {
-    s32 n = 0;
-    for (const NameSpec& spec : kNameSpecs) {
-        for (s32 i = 0; i < spec.count; ++i, ++n) {
-            hudpanels::FormatPlayerName(sNames[mPlayer][n], mPlayer, spec.pattern, i);
-            switch (spec.kind) {
-            case kGet:  RegisterGet(sNames[mPlayer][n]); break;
-            case kSet:  RegisterSet(sNames[mPlayer][n]); break;
-            case kText: RegisterLocalizable(sNames[mPlayer][n]); break;
-            }
-        }
-    }
+    RegisterPlayerNames(kNameSpecs, std::size(kNameSpecs), sNames[Player()]);
     for (s32 row = 0; row < kRows; ++row)
-        std::snprintf(sRowVariables[mPlayer][row], sizeof sRowVariables[mPlayer][row], "Item_Count%2.2d%s", row,
-                      mPlayer == 1 ? "P2" : "");
+        FormatRowName(sRows[Player()][row], row, Player());
     BindPortrait(kDefaultPortrait);
-    if (registered && soundRegistry)
-        for (const SoundName& sound : kSounds)
-            soundRegistry->Register(sound.name, sound.id, kName);
-    mButtonFilter = UIButtonFilter::Push(u32(mPlayer), kName);
-    for (u32 action : kClaimedActions)
-        UIButtonFilter::Claim(u32(mPlayer), mButtonFilter, action);
+    RegisterSounds(kSounds, std::size(kSounds));
+    PushButtons(kListActions, std::size(kListActions));
     RefreshRows(mScroll);
 }
 
-MSGTarget::~MSGTarget()
-{
-    UIButtonFilter::Pop(u32(mPlayer), mButtonFilter);
-    if (registered) {
-        if (shaderRegistry)
-            shaderRegistry->UnregisterGroup(kName);
-        if (soundRegistry)
-            soundRegistry->UnregisterGroup(kName);
-    }
-    UnregisterAll();
-    PdaConsolidateHeaps();
-}
+MSGTarget::~MSGTarget() = default;
 
 void MSGTarget::AddMessage(s32 playerNumber, u16 id) { PdaLists::AddMessage(playerNumber, id); }
 
-const char* MSGTarget::PortraitName() const { return sPortraitNames[mPlayer]; }
-
-void MSGTarget::BindPortrait(u32 textureId)
-{
-    if (registered && shaderRegistry)
-        shaderRegistry->RegisterById(PortraitName(), textureId, kName, 0);
-}
+void MSGTarget::BindPortrait(u32 textureId) { BindShader(kPortraitNames[Player()], textureId); }
 
 // ---- Variables ---------------------------------------------------------------------------------------
 
@@ -127,7 +79,7 @@ char* MSGTarget::GetVariable(const char* variable)
     if (std::strcmp(bare, "MSG_exists") == 0)
         return hudpanels::Answer("loaded");
     if (std::strcmp(bare, "MSG_num_items") == 0) {
-        mItemCount = PdaLists::CountMessages(mPlayer);
+        mItemCount = PdaLists::CountMessages(Player());
         return UIDialogAnswers::Number(mItemCount);
     }
     const size_t prefix = std::strlen("MSG_item_read_");
@@ -135,7 +87,7 @@ char* MSGTarget::GetVariable(const char* variable)
         const s32 row = EAtoi(bare + prefix);
         if (row < 0 || row >= kRows)
             return nullptr;
-        const u16 entry = PdaLists::GetMessage(mPlayer, Slot(row + mScroll));
+        const u16 entry = PdaLists::GetMessage(Player(), Slot(row + mScroll));
         return hudpanels::Answer((entry & PdaLists::kReadBit) ? "1" : "0");
     }
     return nullptr;
@@ -175,12 +127,12 @@ void MSGTarget::RefreshRows(s32 firstSlot)
 {
     const StringTables tables = gGameRegistry ? gGameRegistry->Tables() : StringTables(nullptr, nullptr);
     for (s32 row = 0; row < kRows; ++row) {
-        const u16 entry = PdaLists::GetMessage(mPlayer, Slot(firstSlot + row));
+        const u16 entry = PdaLists::GetMessage(Player(), Slot(firstSlot + row));
         MessageRecord record;
         if (entry != 0 && tables.ReadMessage(s16(entry & PdaLists::kMessageIdMask), record))
-            UIDB::SetString(sRowVariables[mPlayer][row], record.listText.CStr());
+            UIDB::SetString(sRows[Player()][row], record.listText.CStr());
         else
-            UIDB::SetString(sRowVariables[mPlayer][row], kSpace);
+            UIDB::SetString(sRows[Player()][row], kSpace);
     }
 }
 
@@ -189,10 +141,10 @@ void MSGTarget::Open(s32 slot)
     // The movie sends a filled slot of the list; anything else would mark a slot that holds no message.
     if (slot < 0 || slot >= kSlots)
         return;
-    const u16 entry = PdaLists::GetMessage(mPlayer, slot);
+    const u16 entry = PdaLists::GetMessage(Player(), slot);
     if (entry == 0)
         return;
-    PdaLists::SetMessage(mPlayer, slot, u16(entry | PdaLists::kReadBit));
+    PdaLists::SetMessage(Player(), slot, u16(entry | PdaLists::kReadBit));
 
     bool named = false;
     u32 portrait = 0;

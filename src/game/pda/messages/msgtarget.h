@@ -17,10 +17,9 @@
 
 #include "base/e_types.h"
 #include "foundation/refstring.h"
-#include "pda/pdaapplication.h"
-#include "ui/framework/targets/uitarget.h"
+#include "pda/screen/pdascreen.h"
 
-class MSGTarget : public UITarget, public PDAApplication {
+class MSGTarget : public PdaScreen {
 public:
     static constexpr s32 kApplicationId = 4;
     static constexpr s32 kRows = 12;
@@ -38,7 +37,7 @@ public:
 
     s32 GetScroll() const { return mScroll; }
     s32 GetItemCount() const { return mItemCount; }
-    u32 GetButtonFilter() const { return mButtonFilter; }
+    using PdaScreen::GetButtonFilter;
     const RefWString& GetFirstName() const { return mFirstName; }
     const RefWString& GetLastName() const { return mLastName; }
     const RefWString& GetMessageText() const { return mMessageText; }
@@ -47,13 +46,10 @@ private:
     void RefreshRows(s32 firstSlot);
     void Open(s32 slot);
     void BindPortrait(u32 textureId);
-    const char* PortraitName() const;
 
     s32        mItemCount = 0;
     s32        mScroll = 0;
     RefWString mFirstName;
     RefWString mLastName;
     RefWString mMessageText;
-    s32        mPlayer;
-    u32        mButtonFilter = 0;
 };

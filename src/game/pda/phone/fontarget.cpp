@@ -2,8 +2,8 @@
 #include "pda/phone/fontarget.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "hudpanels/panelsupport.h"
 #include "registry/gameregistry.h"
@@ -14,34 +14,26 @@
 #include "text/e_scan.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/dialogs/dialoganswers.h"
-#include "ui/framework/input/jotbuttonfilters.h"
-#include "ui/framework/targets/uisoundregistry.h"
 
 namespace {
 
 constexpr const char* kName = "FONTarget";
 
-struct SoundName {
-    const char* name;
-    u32         id;
-};
-constexpr SoundName kSounds[] = {
+constexpr PdaScreen::SoundName kSounds[] = {
     {"FON_UI_PDA_BROWSE_SAMPLE", 0x6a7a1517},
     {"FON_UI_ERROR_SAMPLE", 0x3804219f},
     {"FON_UI_SELECT_SAMPLE", 0x374bdcea},
     {"FON_UI_CLOSE_SAMPLE", 0x76d81c2a},
 };
 
-// Up, down, right, left, A, B and the C-stick.
-constexpr u32 kClaimedActions[] = {1, 2, 4, 3, 5, 6, 15};
-
-constexpr const char* kGetNames[] = {"FON_exists", "FON_num_items", "FON_back_selected", "FON_continue"};
-constexpr const char* kSetNames[] = {"FON_item_selected", "FON_scroll"};
-
-// The handler lists keep the name pointers: each player's names are formatted once, for the program's life.
-char sGetNames[2][4][hudpanels::kNameBytes];
-char sSetNames[2][2][hudpanels::kNameBytes];
-char sRowVariables[2][FONTarget::kRows][16];
+// The names of each player's phone, formatted once for the program's life (the handler lists keep them).
+constexpr PdaScreen::NameSpec kNameSpecs[] = {
+    {"FON_exists", PdaScreen::kGet, 1},        {"FON_num_items", PdaScreen::kGet, 1},
+    {"FON_back_selected", PdaScreen::kGet, 1}, {"FON_continue", PdaScreen::kGet, 1},
+    {"FON_item_selected", PdaScreen::kSet, 1}, {"FON_scroll", PdaScreen::kSet, 1},
+};
+char sNames[2][std::size(kNameSpecs)][PdaScreen::kNameBytes];
+char sRows[2][FONTarget::kRows][PdaScreen::kRowNameBytes];
 
 FONTarget::Collector sCollector = nullptr;
 
@@ -71,29 +63,16 @@ bool FONTarget::DefaultCollector(s32 player, ActionList& out)
 
 void FONTarget::SetCollector(Collector collector) { sCollector = collector; }
 
-FONTarget::FONTarget(s32 player)
-    : UITarget((PdaConsolidateHeaps(), kName)), PDAApplication(player, kApplicationId), mPlayer(player == 1 ? 1 : 0)
+FONTarget::FONTarget(s32 player) : PdaScreen((PdaConsolidateHeaps(), kName), player, kApplicationId)
 {
-    for (s32 i = 0; i < 4; ++i) {
-        std::snprintf(sGetNames[mPlayer][i], hudpanels::kNameBytes, "%d%s", int(mPlayer), kGetNames[i]);
-        RegisterGet(sGetNames[mPlayer][i]);
-    }
-    for (s32 i = 0; i < 2; ++i) {
-        std::snprintf(sSetNames[mPlayer][i], hudpanels::kNameBytes, "%d%s", int(mPlayer), kSetNames[i]);
-        RegisterSet(sSetNames[mPlayer][i]);
-    }
+    RegisterPlayerNames(kNameSpecs, std::size(kNameSpecs), sNames[Player()]);
     for (s32 row = 0; row < kRows; ++row)
-        std::snprintf(sRowVariables[mPlayer][row], sizeof sRowVariables[mPlayer][row], "Item_Count%2.2d%s", row,
-                      mPlayer == 1 ? "P2" : "");
-    if (registered && soundRegistry)
-        for (const SoundName& sound : kSounds)
-            soundRegistry->Register(sound.name, sound.id, kName);
-    mButtonFilter = UIButtonFilter::Push(u32(mPlayer), kName);
-    for (u32 action : kClaimedActions)
-        UIButtonFilter::Claim(u32(mPlayer), mButtonFilter, action);
+        FormatRowName(sRows[Player()][row], row, Player());
+    RegisterSounds(kSounds, std::size(kSounds));
+    PushButtons(kListActions, std::size(kListActions));
 
     Collector collect = sCollector ? sCollector : DefaultCollector;
-    if (collect(mPlayer, mInteractions)) {
+    if (collect(Player(), mInteractions)) {
         mMenu = std::make_unique<InteractionMenuTree>();
         mMenu->Build(mInteractions);
         mItemCount = s32(InteractionMenuTree::CountFrom(mMenu->head));
@@ -103,14 +82,8 @@ FONTarget::FONTarget(s32 player)
 
 FONTarget::~FONTarget()
 {
-    // The menu's entries point into the interaction list: the menu goes first, the list last.
+    // The menu's entries point into the interaction list: the menu goes first, the list with the members.
     mMenu.reset();
-    UIButtonFilter::Pop(u32(mPlayer), mButtonFilter);
-    if (registered && soundRegistry)
-        soundRegistry->UnregisterGroup(kName);
-    UnregisterAll();
-    PdaConsolidateHeaps();
-    mInteractions.Clear();
 }
 
 // ---- Variables ---------------------------------------------------------------------------------------
@@ -153,10 +126,10 @@ void FONTarget::RefreshRows(const InteractionMenuTreeEntry* first, s32 count)
     const s32 shown = std::min(count, kRows);
     for (s32 row = 0; row < kRows; ++row) {
         if (row < shown && entry) {
-            UIDB::SetString(sRowVariables[mPlayer][row], entry->name.CStr());
+            UIDB::SetString(sRows[Player()][row], entry->name.CStr());
             entry = subMenu ? entry->child : entry->next;
         } else {
-            UIDB::SetString(sRowVariables[mPlayer][row], kSpace);
+            UIDB::SetString(sRows[Player()][row], kSpace);
         }
     }
 }

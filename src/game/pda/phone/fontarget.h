@@ -18,11 +18,10 @@
 
 #include "base/e_types.h"
 #include "hudmenu/interactionmenutree.h"
-#include "pda/pdaapplication.h"
+#include "pda/screen/pdascreen.h"
 #include "simulator/actionlist.h"
-#include "ui/framework/targets/uitarget.h"
 
-class FONTarget : public UITarget, public PDAApplication {
+class FONTarget : public PdaScreen {
 public:
     static constexpr s32 kApplicationId = 1;
     static constexpr s32 kRows = 9;
@@ -44,7 +43,7 @@ public:
 
     s32  GetItemCount() const { return mItemCount; }
     s32  GetContinue() const { return mContinue; }
-    u32  GetButtonFilter() const { return mButtonFilter; }
+    using PdaScreen::GetButtonFilter;
     const InteractionMenuTree* GetMenu() const { return mMenu.get(); }
 
 private:
@@ -57,6 +56,4 @@ private:
     std::unique_ptr<InteractionMenuTree> mMenu;
     ActionList                           mInteractions;
     s32                                  mContinue = 1;
-    s32                                  mPlayer;
-    u32                                  mButtonFilter = 0;
 };

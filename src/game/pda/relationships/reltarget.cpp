@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "hudpanels/panelsupport.h"
@@ -20,51 +21,35 @@
 #include "text/e_scan.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/dialogs/dialoganswers.h"
-#include "ui/framework/input/jotbuttonfilters.h"
-#include "ui/framework/targets/uishaderregistry.h"
-#include "ui/framework/targets/uisoundregistry.h"
 
 namespace {
 
 constexpr const char* kName = "RELTarget";
 
-struct SoundName {
-    const char* name;
-    u32         id;
-};
-constexpr SoundName kSounds[] = {
+constexpr PdaScreen::SoundName kSounds[] = {
     {"REL_UI_PDA_BROWSE_SAMPLE", 0x6A7A1517},
     {"REL_UI_OUT_OF_BOUNDS_SAMPLE", 0x6E2778B7},
     {"REL_UI_OPEN_SUB_SAMPLE", 0x649E20F6},
     {"REL_UI_CLOSE_SAMPLE", 0x76D81C2A},
 };
 
-// Up, down, right, left, A, B and the C-stick.
-constexpr u32 kClaimedActions[] = {1, 2, 4, 3, 5, 6, 15};
-
-enum NameKind { kGet, kSet, kText };
-struct NameSpec {
-    const char* pattern;
-    NameKind    kind;
-    s32         count;   // names made from the pattern with 0 .. count-1
-};
-constexpr NameSpec kNameSpecs[] = {
-    {"REL_exists", kGet, 1},
-    {"REL_num_items", kGet, 1},
-    {"REL_item_face_%d", kGet, RELTarget::kCells},
-    {"REL_item_color_%d", kGet, RELTarget::kCells},
-    {"REL_item_ctrl_%d", kGet, RELTarget::kCells},
-    {"REL_page", kSet, 1},
-    {"REL_item_selected", kSet, 1},
-    {"REL_current_item", kSet, 1},
-    {"REL_description", kText, 1},
-    {"REL_first_name", kText, 1},
-    {"REL_last_name", kText, 1},
+constexpr PdaScreen::NameSpec kNameSpecs[] = {
+    {"REL_exists", PdaScreen::kGet, 1},
+    {"REL_num_items", PdaScreen::kGet, 1},
+    {"REL_item_face_%d", PdaScreen::kGet, RELTarget::kCells},
+    {"REL_item_color_%d", PdaScreen::kGet, RELTarget::kCells},
+    {"REL_item_ctrl_%d", PdaScreen::kGet, RELTarget::kCells},
+    {"REL_page", PdaScreen::kSet, 1},
+    {"REL_item_selected", PdaScreen::kSet, 1},
+    {"REL_current_item", PdaScreen::kSet, 1},
+    {"REL_description", PdaScreen::kText, 1},
+    {"REL_first_name", PdaScreen::kText, 1},
+    {"REL_last_name", PdaScreen::kText, 1},
 };
 constexpr s32 kNameCount = 2 + 3 * RELTarget::kCells + 3 + 3;
 
 // The handler lists keep the name pointers: each player's names are formatted once, for the program's life.
-char sNames[2][kNameCount][hudpanels::kNameBytes];
+char sNames[2][kNameCount][PdaScreen::kNameBytes];
 constexpr const char* kCellShapes[2][RELTarget::kCells] = {
     {"0REL_Item_0", "0REL_Item_1", "0REL_Item_2", "0REL_Item_3", "0REL_Item_4", "0REL_Item_5"},
     {"1REL_Item_0", "1REL_Item_1", "1REL_Item_2", "1REL_Item_3", "1REL_Item_4", "1REL_Item_5"},
@@ -109,28 +94,12 @@ ObjectType* TypeOf(u32 personId) { return gObjectDatabase ? gObjectDatabase->Fin
 
 } // namespace
 
-RELTarget::RELTarget(s32 player)
-    : UITarget(CompactFirstHeaps()), PDAApplication(player, kApplicationId), mPlayer(player == 1 ? 1u : 0u)
+RELTarget::RELTarget(s32 player) : PdaScreen(CompactFirstHeaps(), player, kApplicationId)
 {
-    s32 n = 0;
-    for (const NameSpec& spec : kNameSpecs) {
-        for (s32 i = 0; i < spec.count; ++i, ++n) {
-            hudpanels::FormatPlayerName(sNames[mPlayer][n], s32(mPlayer), spec.pattern, i);
-            switch (spec.kind) {
-            case kGet:  RegisterGet(sNames[mPlayer][n]); break;
-            case kSet:  RegisterSet(sNames[mPlayer][n]); break;
-            case kText: RegisterLocalizable(sNames[mPlayer][n]); break;
-            }
-        }
-    }
-    if (registered && shaderRegistry)
-        shaderRegistry->RegisterById(kBigShapes[mPlayer], kDefaultPicture, kName, 0);
-    if (registered && soundRegistry)
-        for (const SoundName& sound : kSounds)
-            soundRegistry->Register(sound.name, sound.id, kName);
-    mButtonFilter = UIButtonFilter::Push(mPlayer, kName);
-    for (u32 action : kClaimedActions)
-        UIButtonFilter::Claim(mPlayer, mButtonFilter, action);
+    RegisterPlayerNames(kNameSpecs, std::size(kNameSpecs), sNames[Player()]);
+    BindShader(kBigShapes[Player()], kDefaultPicture);
+    RegisterSounds(kSounds, std::size(kSounds));
+    PushButtons(kListActions, std::size(kListActions));
     BuildList();
     FillPage(0);
 }
@@ -141,15 +110,6 @@ RELTarget::~RELTarget()
     if (mBigPicture)
         mBigPicture->Release();
     mBigPicture = nullptr;
-    UIButtonFilter::Pop(mPlayer, mButtonFilter);
-    if (registered) {
-        if (shaderRegistry)
-            shaderRegistry->UnregisterGroup(kName);
-        if (soundRegistry)
-            soundRegistry->UnregisterGroup(kName);
-    }
-    UnregisterAll();
-    PdaConsolidateHeaps();
 }
 
 // ---- The list ----------------------------------------------------------------------------------------
@@ -193,12 +153,12 @@ const RELTarget::Entry* RELTarget::GetEntry(s32 k) const { return At(k); }
 void RELTarget::BuildList()
 {
     mCount = 0;
-    WorldObjectImpl* person = gGameRegistry ? gGameRegistry->GetPlayerSelection(s32(mPlayer)) : nullptr;
+    WorldObjectImpl* person = gGameRegistry ? gGameRegistry->GetPlayerSelection(Player()) : nullptr;
     if (!person || !person->GetObjectType() || !gNeighborhood)
         return;
     const u32 personId = person->GetObjectType()->GetTypeId();
     std::vector<Neighbor*> known;
-    HouseRecon::CollectKnownNeighbors(s32(mPlayer), personId, known);
+    HouseRecon::CollectKnownNeighbors(Player(), personId, known);
     const Neighbor* self = gNeighborhood->FindNeighborByPersonId(personId);
     const Family* leftOut = gNeighborhood->GetFamilyByNumber(kLeftOutFamily);
     for (Neighbor* neighbor : known) {
@@ -221,10 +181,8 @@ void RELTarget::BuildList()
 
 void RELTarget::FillPage(s32 first)
 {
-    UIShaderRegistry* shaders = registered ? shaderRegistry : nullptr;
-    if (shaders)
-        for (const char* shape : kCellShapes[mPlayer])
-            shaders->RegisterById(shape, kDefaultPicture, kName, 0);
+    for (const char* shape : kCellShapes[Player()])
+        BindShader(shape, kDefaultPicture);
     const StringTables tables = gGameRegistry ? gGameRegistry->Tables() : StringTables(nullptr, nullptr);
     Entry* entry = At(first);
     for (s32 cell = 0; cell < kCells && entry; ++cell, entry = entry->next) {
@@ -233,14 +191,13 @@ void RELTarget::FillPage(s32 first)
         entry->picture = nullptr;
         RelationshipRecord record;
         if (tables.ReadRelationship(entry->personId, record)) {
-            if (shaders)
-                shaders->RegisterById(kCellShapes[mPlayer][cell], record.iconId, kName, 0);
+            BindShader(kCellShapes[Player()][cell], record.iconId);
         } else {
             ObjectType* type = TypeOf(entry->personId);
-            if (type && type->GetThumbnail(&entry->picture) && entry->picture && shaders)
-                shaders->RegisterResource(kCellShapes[mPlayer][cell], entry->picture, kName, 0);
+            if (type && type->GetThumbnail(&entry->picture))
+                BindShader(kCellShapes[Player()][cell], entry->picture);
         }
-        SetNumberText(kCellVariables[mPlayer][cell], entry->value);
+        SetNumberText(kCellVariables[Player()][cell], entry->value);
     }
 }
 
@@ -249,29 +206,25 @@ void RELTarget::Select(s32 index)
     Entry* entry = At(index);
     if (!entry)
         return;
-    SetNumberText(kValueVariables[mPlayer], entry->value);
+    SetNumberText(kValueVariables[Player()], entry->value);
     RelationshipRecord record;
     const bool special = gGameRegistry && gGameRegistry->Tables().ReadRelationship(entry->personId, record);
     if (special)
         mDescription = record.description;
     else
         mDescription = u" ";
-    UIShaderRegistry* shaders = registered ? shaderRegistry : nullptr;
     if (special && record.pictureId != 0) {
-        if (shaders)
-            shaders->RegisterById(kBigShapes[mPlayer], record.pictureId, kName, 0);
+        BindShader(kBigShapes[Player()], record.pictureId);
         return;
     }
     if (mBigPicture)
         mBigPicture->Release();
     mBigPicture = nullptr;
     ObjectType* type = TypeOf(entry->personId);
-    if (type && type->GetThumbnail(&mBigPicture) && mBigPicture) {
-        if (shaders)
-            shaders->RegisterResource(kBigShapes[mPlayer], mBigPicture, kName, 0);
-    } else if (shaders) {
-        shaders->RegisterById(kBigShapes[mPlayer], kDefaultPicture, kName, 0);
-    }
+    if (type && type->GetThumbnail(&mBigPicture) && mBigPicture)
+        BindShader(kBigShapes[Player()], mBigPicture);
+    else
+        BindShader(kBigShapes[Player()], kDefaultPicture);
 }
 
 s32 RELTarget::ColourCode(const Entry* entry)

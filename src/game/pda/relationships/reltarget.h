@@ -20,13 +20,12 @@
 
 #include "base/e_types.h"
 #include "foundation/refstring.h"
-#include "pda/pdaapplication.h"
-#include "ui/framework/targets/uitarget.h"
+#include "pda/screen/pdascreen.h"
 
 class ERShader;
 class Neighbor;
 
-class RELTarget : public UITarget, public PDAApplication {
+class RELTarget : public PdaScreen {
 public:
     static constexpr s32 kApplicationId = 3;
     static constexpr s32 kCells = 6;
@@ -57,7 +56,7 @@ public:
     s32          GetPage() const { return mPage; }
     s32          GetCurrentItem() const { return mCurrentItem; }
     const Entry* GetEntry(s32 k) const;
-    u32          GetButtonFilter() const { return mButtonFilter; }
+    using PdaScreen::GetButtonFilter;
     const RefWString& GetDescription() const { return mDescription; }
 
 private:
@@ -74,6 +73,4 @@ private:
     s32        mCurrentItem = 0;
     RefWString mDescription;
     ERShader*  mBigPicture = nullptr;
-    u32        mPlayer;
-    u32        mButtonFilter = 0;
 };

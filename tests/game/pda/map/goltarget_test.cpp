@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../pda_screen_answers.h"
 #include "../../registry/registry_fixture.h"
 #include "scene/e_level.h"
 #include "lot/lotlevel.h"
@@ -12,7 +13,6 @@
 #include "simulator/world/cakprogress.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/wm_gameflow_stub.h"
-#include "ui/framework/host/jotviewer.h"
 #include "ui/framework/targets/uishaderregistry.h"
 
 namespace goltarget_test {
@@ -62,20 +62,8 @@ protected:
         map = std::make_unique<GOLTarget>(player);
         return *map;
     }
-    std::string Ask(const char* name)
-    {
-        char* answer = map->GetVariable(name);
-        std::string text = answer ? answer : "(null)";
-        JotViewer::Free(answer);
-        return text;
-    }
-    std::u16string Text(const char* name)
-    {
-        char16_t* answer = map->GetLocalizable(name);
-        std::u16string text = answer ? answer : u"(null)";
-        JotViewer::Free(answer);
-        return text;
-    }
+    std::string Ask(const char* name) { return pdatest::Ask(*map, name); }
+    std::u16string Text(const char* name) { return pdatest::Text(*map, name); }
 
     std::unique_ptr<GOLTarget> map;
 };

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../pda_screen_answers.h"
 #include "../../registry/registry_fixture.h"
 #include "memory/e_heap.h"
 #include "pda/pdalists.h"
@@ -11,7 +12,6 @@
 #include "simulator/objectdata/objecttype.h"
 #include "../../support/type_record.h"
 #include "ui/base/uidb.h"
-#include "ui/framework/host/jotviewer.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui/framework/targets/uisoundregistry.h"
 
@@ -65,25 +65,9 @@ protected:
         inbox = std::make_unique<MSGTarget>(player);
         return *inbox;
     }
-    std::string Ask(const char* name)
-    {
-        char* answer = inbox->GetVariable(name);
-        std::string text = answer ? answer : "(null)";
-        JotViewer::Free(answer);
-        return text;
-    }
-    std::u16string Text(const char* name)
-    {
-        char16_t* answer = inbox->GetLocalizable(name);
-        std::u16string text = answer ? answer : u"(null)";
-        JotViewer::Free(answer);
-        return text;
-    }
-    static std::u16string Row(const char* name)
-    {
-        const char16_t* text = UIDB::GetString(name);
-        return text ? std::u16string(text) : std::u16string();
-    }
+    std::string Ask(const char* name) { return pdatest::Ask(*inbox, name); }
+    std::u16string Text(const char* name) { return pdatest::Text(*inbox, name); }
+    static std::u16string Row(const char* name) { return pdatest::DatabaseText(name); }
     static u32 Portrait(const char* name) { return UIShaderRegistry::Get()->GetShaderId(name); }
 
     ObjectDatabase             database;

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "../pda_screen_answers.h"
 #include "heap_test_support.h"
 #include "memory/e_heap.h"
 #include "simulator/action.h"
 #include "simulator/people/person.h"
 #include "ui/base/uidb.h"
-#include "ui/framework/host/jotviewer.h"
 #include "ui/framework/targets/uisoundregistry.h"
 
 namespace fontarget_test {
@@ -65,18 +65,8 @@ protected:
         phone = std::make_unique<FONTarget>(player);
         return *phone;
     }
-    std::string Ask(const char* name)
-    {
-        char* answer = phone->GetVariable(name);
-        std::string text = answer ? answer : "(null)";
-        JotViewer::Free(answer);
-        return text;
-    }
-    static std::u16string Row(const char* name)
-    {
-        const char16_t* text = UIDB::GetString(name);
-        return text ? std::u16string(text) : std::u16string();
-    }
+    std::string Ask(const char* name) { return pdatest::Ask(*phone, name); }
+    static std::u16string Row(const char* name) { return pdatest::DatabaseText(name); }
     static std::vector<std::u16string> Rows(const char* suffix = "")
     {
         std::vector<std::u16string> rows;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../pda_screen_answers.h"
 #include "../../registry/registry_fixture.h"
 #include "../../support/recording_object.h"
 #include "../../support/type_record.h"
@@ -19,7 +20,6 @@
 #include "simulator/world/neighborhood.h"
 #include "material/e_rtexture.h"
 #include "ui/base/uidb.h"
-#include "ui/framework/host/jotviewer.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui/framework/targets/uisoundregistry.h"
 
@@ -95,25 +95,9 @@ protected:
         screen = std::make_unique<RELTarget>(player);
         return *screen;
     }
-    std::string Ask(const char* name)
-    {
-        char* answer = screen->GetVariable(name);
-        std::string text = answer ? answer : "(null)";
-        JotViewer::Free(answer);
-        return text;
-    }
-    std::u16string Text(const char* name)
-    {
-        char16_t* answer = screen->GetLocalizable(name);
-        std::u16string text = answer ? answer : u"(null)";
-        JotViewer::Free(answer);
-        return text;
-    }
-    static std::u16string Value(const char* name)
-    {
-        const char16_t* text = UIDB::GetString(name);
-        return text ? std::u16string(text) : std::u16string();
-    }
+    std::string Ask(const char* name) { return pdatest::Ask(*screen, name); }
+    std::u16string Text(const char* name) { return pdatest::Text(*screen, name); }
+    static std::u16string Value(const char* name) { return pdatest::DatabaseText(name); }
     static u32 Picture(const char* shape) { return UIShaderRegistry::Get()->GetShaderId(shape); }
 
     ObjectDatabase                              database;
