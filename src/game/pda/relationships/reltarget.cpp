@@ -61,7 +61,8 @@ constexpr const char* kCellVariables[2][RELTarget::kCells] = {
 constexpr const char* kBigShapes[2] = {"0REL_BigItem", "1REL_BigItem"};
 constexpr const char* kValueVariables[2] = {"Object_Value", "Object_ValueP2"};
 
-// Before anything is set up: the free lists of the five heaps a screen's start allocates from most.
+// Before anything is set up: the free lists of the root, main, resource, audio and virtual-memory heaps are
+// compacted (this screen does not advance the heap epoch as it starts, only as it ends).
 const char* CompactFirstHeaps()
 {
     for (EHeap* heap : {EHeap::GetRootHeap(), EHeap::GetMainHeap(), EHeap::GetResourceHeap(), EHeap::GetAudioHeap(),
