@@ -145,15 +145,7 @@ void SetHsv(EFilterParams& p, f32 hue, f32 saturation, f32 value)
     p.valueScale = value;
 }
 
-// The screen-space state of a plain textured copy into a render target.
-void PlainCopyState(ERenderDevice* device)
-{
-    device->SetStageOption(1, 0);
-    device->SetDepthState(0, 2, 0);
-    device->SetAlphaTest(0, 5, 0, 0.5f);
-    device->SetStates(0);
-    device->SetStates2(16, 0);
-}
+void PlainCopyState(ERenderDevice* device) { EyeCapture::SetScreenSpaceState(device); }
 
 const f32 kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const f32 kCorner0[2] = {0.0f, 0.0f};
@@ -428,6 +420,17 @@ void RenderFrame()
     CopyPictureBytes(gState.rawPicture, temporary);
     ApplyFilterChain(temporary, gState.shownPicture);
     ReleasePicture(temporary);
+}
+
+void SetScreenSpaceState(ERenderDevice* device)
+{
+    if (!device)
+        return;
+    device->SetStageOption(1, 0);
+    device->SetDepthState(0, 2, 0);
+    device->SetAlphaTest(0, 5, 0, 0.5f);
+    device->SetStates(0);
+    device->SetStates2(16, 0);
 }
 
 void ApplyFunFrame(ETexture* picture)

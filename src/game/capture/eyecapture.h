@@ -19,6 +19,7 @@
 #include "base/e_types.h"
 #include "simulator/core/nghresfile.h"
 
+class ERenderDevice;
 class ETexture;
 
 namespace EyeCapture {
@@ -58,6 +59,9 @@ void SetDeviceLostCallback(void (*callback)());
 void      UpdateFunFrame();
 void      RenderFrame();
 void      ApplyFunFrame(ETexture* picture);   // stage 0's callback: the fun frame over the picture
+// The device state of a plain textured copy in screen space (no depth, no alpha test, no blending), which the
+// camera screens draw their picture with.
+void      SetScreenSpaceState(ERenderDevice* device);
 ETexture* GetCaptureTexture();   // the filtered picture, null while closed
 ETexture* GetRawTexture();       // the unfiltered picture, null while closed
 bool      HasPendingFrame();

@@ -202,7 +202,9 @@ TEST_F(InGameStateTest, ASaveResultWithItsScreenOpenReportsTheOutcomeInsteadOfAS
         UIDB::SetInt("MEM_result", c.memResult);
         const void* screen = nullptr;
         if (c.result == InGameState::kCameraCapture) {
-            Screens().cameraCapture = std::make_unique<E2ETarget>(nullptr);
+            Screens().cameraCapture = std::make_unique<E2ETarget>(0);
+            Screens().cameraCapture->SetVariable("E2E_Frame_Capture", "");   // a picture taken: a save to end
+            ASSERT_EQ(Screens().cameraCapture->PictureTaken(), 1u);
             screen = Screens().cameraCapture.get();
         } else {
             Screens().pauseOptions = std::make_unique<RecordingOptions>(0);
@@ -213,7 +215,8 @@ TEST_F(InGameStateTest, ASaveResultWithItsScreenOpenReportsTheOutcomeInsteadOfAS
         EXPECT_TRUE(Acknowledged());
         if (c.result == InGameState::kCameraCapture) {
             EXPECT_EQ(Screens().cameraCapture.get(), screen) << "the same screen";
-            EXPECT_EQ(Screens().cameraCapture->saveResults, (std::vector<s32>{c.reported}));
+            EXPECT_EQ(Screens().cameraCapture->PictureTaken(), 0u) << "the save ended whatever its result";
+            EXPECT_EQ(Screens().cameraCapture->GetSaveStatus(), 0);
         } else {
             EXPECT_EQ(Screens().pauseOptions.get(), screen) << "the same screen";
             EXPECT_EQ(static_cast<RecordingOptions*>(Screens().pauseOptions.get())->saveResults,

@@ -44,11 +44,13 @@ class SKNTarget : public PDAApplication {   // skins
 public:
     explicit SKNTarget(s32 player) : PDAApplication(player, 7) {}
 };
-class EYETarget : public PDAApplication {   // camera
-public:
-    explicit EYETarget(s32 player) : PDAApplication(player, 8) {}
-};
 class RGTTarget : public PDAApplication {   // ringtones
 public:
     explicit RGTTarget(s32 player) : PDAApplication(player, 9) {}
 };
+
+// The camera application lives above the shell (pda/camera), which installs its maker at start-up; without a
+// maker the shell makes no camera application.
+using PDAApplicationMaker = PDAApplication* (*)(s32 player);
+void            SetCameraApplicationMaker(PDAApplicationMaker maker);   // null removes it
+PDAApplication* MakeCameraApplication(s32 player);                      // null without a maker

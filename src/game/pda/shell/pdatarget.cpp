@@ -283,7 +283,7 @@ void PDATarget::Create(s32 player, Slot slot)
     case kSkinsSlot:     application = new SKNTarget(player); break;
     case kMessages:      application = new MSGTarget(player); break;
     case kInventory:     application = new INVTarget(player); break;
-    case kCamera:        application = new EYETarget(player); break;
+    case kCamera:        application = MakeCameraApplication(player); break;
     case kMap:           application = new GOLTarget(player); break;
     default:             break;
     }

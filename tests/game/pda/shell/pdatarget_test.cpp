@@ -10,6 +10,7 @@
 #include "interactor_tools.h"
 #include "memory/e_heap.h"
 #include "pda/pdalists.h"
+#include "pda/camera/eyetarget.h"
 #include "pda/shell/pdaapplications.h"
 #include "registry/consoletext.h"
 #include "simulator/world/worldglobals.h"
@@ -51,6 +52,7 @@ protected:
         gGameFlowFlags.twoPlayer = 0;
         CameraDevice::Shutdown();
         CameraDevice::InstallDriver(nullptr);
+        SetCameraApplicationMaker(&EYETarget::Make);
     }
     void TearDown() override
     {
@@ -60,6 +62,7 @@ protected:
         PdaLists::Reset();
         gGameFlowFlags = GameFlowFlags{};
         PDATarget::SetCurrentApplication(2, 0);
+        SetCameraApplicationMaker(nullptr);
         RegistryFixture::TearDown();
     }
     PDATarget& Open()
