@@ -95,7 +95,7 @@ char* KEYTarget::GetVariable(const char* name)
         if (const char* variable = EditedVariable(mMode)) {
             const Name edited(variable);
             s32 length = s32(edited.length);
-            UIFontText font;
+            UIFontText font(gGameRegistry ? gGameRegistry->GetUIFont() : nullptr);
             if (font.CanDraw()) {
                 font.SetSize(kTextSize);
                 if (font.Measure(edited.units).x > kFieldWidth)
