@@ -30,6 +30,7 @@ const ScreenMovie kCakMovies[] = {
     {"CFC", "cak_options"}, {"CAP", "cak_options"}, {"CPR", "cak_options"}, {"K2Y", "k2y"},
     {"CAR", "cak_options"}, {"PAZ", "q7x_paz"},     {"FAM", "q7x_fam"},
     {"O2T", "q7x_o2t"},
+    {"E2E", "q7x_e2e"},
 };
 const size_t kCakMovieCount = sizeof kCakMovies / sizeof kCakMovies[0];
 
