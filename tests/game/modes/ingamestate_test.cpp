@@ -239,6 +239,22 @@ TEST_F(InGameStateTest, ASaveResultWithoutItsScreenOpensTheOptionsForThePauseMen
     EXPECT_TRUE(options->saveResults.empty());
 }
 
+TEST_F(InGameStateTest, TheCameraResultMakesTheCapturePanelForThePauseMenusPlayerAndThePauseTakesItAway)
+{
+    Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(1);
+    Run(InGameState::kCameraCapture);
+    EXPECT_TRUE(Acknowledged());
+    ASSERT_NE(Screens().cameraCapture, nullptr);
+    EXPECT_EQ(Screens().cameraCapture->GetPlayer(), 1);
+    EXPECT_EQ(Screens().pauseMenu, nullptr) << "the pause menu goes";
+    EXPECT_EQ(E2ETarget::Get(), Screens().cameraCapture.get());
+    machine.acknowledged = machine.result = 0;
+    ASSERT_NE(gGameFlow.CreateHUD(), nullptr);
+    Run(InGameState::kPause);
+    EXPECT_EQ(Screens().cameraCapture, nullptr) << "back to the pause menu";
+    EXPECT_EQ(E2ETarget::Get(), nullptr);
+}
+
 TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)
 {
     auto screens = std::make_unique<UIScreenManager>();
