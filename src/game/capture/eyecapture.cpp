@@ -433,6 +433,21 @@ void SetScreenSpaceState(ERenderDevice* device)
     device->SetStates2(16, 0);
 }
 
+bool DrawCapturePicture(ERenderDevice* device, f32 x0, f32 y0, f32 x1, f32 y1)
+{
+    ETexture* picture = GetCaptureTexture();
+    if (!device || !picture)
+        return false;
+    device->SetTexture(picture, 0);
+    SetScreenSpaceState(device);
+    static const f32 kUv0[2] = {0.0f, 1.0f};
+    static const f32 kUv1[2] = {1.0f, 0.0f};
+    const f32 corner0[2] = {x0, y0};
+    const f32 corner1[2] = {x1, y1};
+    device->DrawRect(corner0, corner1, kUv0, kUv1, kWhite, 1.0f);
+    return true;
+}
+
 void ApplyFunFrame(ETexture* picture)
 {
     if (!gState.funFrame || !picture || !gRenderer)
@@ -553,6 +568,12 @@ f32 GetExposure()
         return gState.exposureRemembered;
     const f32 value = CameraDevice::GetParameter(gState.deviceHandle).value;
     return value == -1.0f ? -1.0f : value * 2.0f;
+}
+
+f32 GetExposureShown()
+{
+    const f32 exposure = GetExposure();
+    return exposure == -1.0f ? 1.0f : exposure;
 }
 
 void SetExposure(f32 exposure)

@@ -59,9 +59,11 @@ void SetDeviceLostCallback(void (*callback)());
 void      UpdateFunFrame();
 void      RenderFrame();
 void      ApplyFunFrame(ETexture* picture);   // stage 0's callback: the fun frame over the picture
-// The device state of a plain textured copy in screen space (no depth, no alpha test, no blending), which the
-// camera screens draw their picture with.
+// The device state of a plain textured copy in screen space (no depth, no alpha test, no blending).
 void      SetScreenSpaceState(ERenderDevice* device);
+// The filtered picture drawn in screen space from (x0, y0) to (x1, y1) (fractions of the screen), its rows
+// turned the right way up, in white at full opacity; false (nothing drawn) while there is no picture.
+bool      DrawCapturePicture(ERenderDevice* device, f32 x0, f32 y0, f32 x1, f32 y1);
 ETexture* GetCaptureTexture();   // the filtered picture, null while closed
 ETexture* GetRawTexture();       // the unfiltered picture, null while closed
 bool      HasPendingFrame();
@@ -83,6 +85,7 @@ f32  GetValue();
 void SetValue(f32 value);
 f32  GetExposure();
 void SetExposure(f32 exposure);  // -1 automatic; without a device remembered for the next open
+f32  GetExposureShown();         // as the camera screens show it: an automatic exposure (-1) as 1.0
 bool IsExposurePending();
 void RestoreDefaultSettings();
 void ResetDeviceExposure();

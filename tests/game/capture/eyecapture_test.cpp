@@ -27,30 +27,10 @@ using Bytes = std::vector<u8>;
 
 class EyeCaptureTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        heaptest::GiveMainHeap(16u << 20);
-        heaptest::GiveHeap(EHeap::GetVMHeap(), 4u << 20);
-        CameraDevice::Shutdown();
-        CameraDevice::InstallDriver(nullptr);
-        textures = gRenderer->GetTextureCount();
-        ERShader::InstallReader();
-        gShaderSet.Init("shaders");
-        eyetest::StartWithSlotShaders();
-        eyetest::ClearSlotModes();
-        EyeCapture::SetFilter(-1);
-        EyeCapture::SetFunFrame(-1);
-        EyeCapture::RestoreDefaultSettings();
-    }
+    void SetUp() override { textures = eyetest::StartBackEnd(); }
     void TearDown() override
     {
-        EyeCapture::Close();
-        eyetest::ClearSlotModes();
-        EyeCapture::Shutdown();
-        gShaderSet.PurgeAll();
-        gShaderSet.Shutdown();
-        CameraDevice::Shutdown();
-        CameraDevice::InstallDriver(nullptr);
+        eyetest::StopBackEnd();
         EXPECT_EQ(gRenderer->GetTextureCount(), textures) << "every picture was released";
     }
 

@@ -7,7 +7,6 @@
 
 #include "capture/eyecapture.h"
 #include "foundation/refstring.h"
-#include "graphics/e_renderdevice.h"
 #include "hudpanels/panelsupport.h"
 #include "registry/gameregistry.h"
 #include "ui/base/uidb.h"
@@ -313,36 +312,21 @@ void E2ETarget::Update()
 
 void* E2ETarget::RenderCallback(ERenderDevice* device, const UIRenderCallbackBlock* block)
 {
-    if (!device || !block || !mFrameReady || mUnplugged)
+    if (!block || !mFrameReady || mUnplugged)
         return nullptr;
-    ETexture* picture = EyeCapture::GetCaptureTexture();
-    if (!picture)
-        return nullptr;
-    device->SetTexture(picture, 0);
-    EyeCapture::SetScreenSpaceState(device);
-    static const f32 kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    static const f32 kUv0[2] = {0.0f, 1.0f};
-    static const f32 kUv1[2] = {1.0f, 0.0f};
-    const f32 corner0[2] = {block->topLeft[0] / kMovieWidth, block->topLeft[1] / kMovieHeight};
-    const f32 corner1[2] = {block->bottomRight[0] / kMovieWidth, block->bottomRight[1] / kMovieHeight};
-    device->DrawRect(corner0, corner1, kUv0, kUv1, kWhite, 1.0f);
+    EyeCapture::DrawCapturePicture(device, block->topLeft[0] / kMovieWidth, block->topLeft[1] / kMovieHeight,
+                                   block->bottomRight[0] / kMovieWidth, block->bottomRight[1] / kMovieHeight);
     return nullptr;
 }
 
 // ---- Settings -----------------------------------------------------------------------------------------
-
-f32 E2ETarget::GetExposureShown()
-{
-    const f32 exposure = EyeCapture::GetExposure();
-    return exposure == -1.0f ? 1.0f : exposure;
-}
 
 void E2ETarget::RefreshShownSettings()
 {
     sShownHue = EyeCapture::GetHue();
     sShownSaturation = EyeCapture::GetSaturation();
     sShownBrightness = EyeCapture::GetValue();
-    sShownExposure = GetExposureShown();
+    sShownExposure = EyeCapture::GetExposureShown();
 }
 
 void E2ETarget::SetSetting(const char* name, const char* value)

@@ -96,7 +96,6 @@ private:
     void ClearFilter();
     void ClearFunFrame();
     static void RefreshShownSettings();
-    static f32  GetExposureShown();
 
     static E2ETarget* sInstance;
     static f32        sShownHue;

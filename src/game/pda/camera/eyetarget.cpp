@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "capture/eyecapture.h"
-#include "graphics/e_renderdevice.h"
 #include "graphics/e_texture.h"
 #include "material/e_texturepixels.h"
 #include "ui/framework/input/jotbuttonfilters.h"
@@ -348,7 +347,7 @@ void EYETarget::BuildHandlers()
     get.push_back(new EYEConnectionStatusHandler("EYE_connectionStatus"));
     get.push_back(new EYEExistsHandler("0EYE_exists"));
     f32 (*const getters[4])() = {&EyeCapture::GetHue, &EyeCapture::GetSaturation, &EyeCapture::GetValue,
-                                 &EYETarget::GetExposureShown};
+                                 &EyeCapture::GetExposureShown};
     for (s32 i = 0; i < 4; ++i)
         get.push_back(new EYESliderGetHandler(kSliderNames[i], getters[i]));
     for (s32 i = 0; i < 4; ++i)
@@ -410,26 +409,9 @@ void EYETarget::OnDeviceLost()
 void* EYETarget::RenderCallback(ERenderDevice* device, const UIRenderCallbackBlock* block)
 {
     (void)block;   // the picture has a fixed place
-    if (!device || !mFrameReady)
-        return nullptr;
-    ETexture* picture = EyeCapture::GetCaptureTexture();
-    if (!picture)
-        return nullptr;
-    device->SetTexture(picture, 0);
-    EyeCapture::SetScreenSpaceState(device);
-    static const f32 kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    static const f32 kCorner0[2] = {kLeft, kTop};
-    static const f32 kCorner1[2] = {kRight, kBottom};
-    static const f32 kUv0[2] = {0.0f, 1.0f};
-    static const f32 kUv1[2] = {1.0f, 0.0f};
-    device->DrawRect(kCorner0, kCorner1, kUv0, kUv1, kWhite, 1.0f);
+    if (mFrameReady)
+        EyeCapture::DrawCapturePicture(device, kLeft, kTop, kRight, kBottom);
     return nullptr;
-}
-
-f32 EYETarget::GetExposureShown()
-{
-    const f32 exposure = EyeCapture::GetExposure();
-    return exposure == -1.0f ? 1.0f : exposure;
 }
 
 // ---- The handlers' work -------------------------------------------------------------------------------

@@ -59,7 +59,6 @@ public:
     static EYETarget* Get() { return sInstance; }
     static void       OnDeviceLost();
     void*             RenderCallback(ERenderDevice* device, const UIRenderCallbackBlock* block);
-    static f32        GetExposureShown();   // an automatic exposure (-1) shows as 1.0
 
     // The handlers' work.
     void SetState(s32 state);

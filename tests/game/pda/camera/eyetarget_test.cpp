@@ -10,12 +10,8 @@
 #include "eyecapture_slots.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
-#include "heap_test_support.h"
-#include "input/e_cameradevice.h"
-#include "material/e_rshader.h"
 #include "material/e_texturepixels.h"
 #include "pda/shell/pdatarget.h"
-#include "resource/e_resourcesets.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/targets/uirendercallbackregistry.h"
 #include "ui/framework/targets/uishaderregistry.h"
@@ -49,29 +45,13 @@ class CameraAppTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        heaptest::GiveMainHeap(16u << 20);
-        heaptest::GiveHeap(EHeap::GetVMHeap(), 4u << 20);
-        CameraDevice::Shutdown();
-        CameraDevice::InstallDriver(nullptr);
-        textures = gRenderer->GetTextureCount();
-        ERShader::InstallReader();
-        gShaderSet.Init("shaders");
-        eyetest::StartWithSlotShaders();
-        eyetest::ClearSlotModes();
-        EyeCapture::SetFilter(-1);
-        EyeCapture::SetFunFrame(-1);
-        EyeCapture::RestoreDefaultSettings();
+        textures = eyetest::StartBackEnd();
         PDATarget::SetCurrentApplication(2, 0);
     }
     void TearDown() override
     {
         app.reset();
-        EyeCapture::Close();
-        eyetest::ClearSlotModes();
-        EyeCapture::Shutdown();
-        gShaderSet.PurgeAll();
-        gShaderSet.Shutdown();
-        CameraDevice::Shutdown();
+        eyetest::StopBackEnd();
         PDATarget::SetCurrentApplication(2, 0);
         EXPECT_EQ(gRenderer->GetTextureCount(), textures) << "every picture was released";
     }

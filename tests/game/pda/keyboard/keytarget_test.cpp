@@ -7,10 +7,6 @@
 
 #include "../../registry/registry_fixture.h"
 #include "font/e_rfont.h"
-#include "material/e_rshader.h"
-#include "material/e_rtexture.h"
-#include "resource/e_resourcesets.h"
-#include "resource_set_drain.h"
 #include "sample_font_sets.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/host/jotviewer.h"
@@ -35,14 +31,7 @@ protected:
     void SetUp() override
     {
         RegistryFixture::SetUp();
-        ERShader::InstallReader();
-        ERTexture::InstallReader();
-        ERFont::InstallReader();
-        gShaderSet.Init("shaders");
-        gTextureSet.Init("textures");
-        gFontSet.Init("fonts");
-        ERFont::sTextScale = 1.0f;
-        ERFont::sSecondTextScale = 1.0f;
+        samplefont::StartSets();
         std::string problem;
         font = samplefont::Enter(SAMPLE_DISC_SOURCES, EResourceNameToId(GameRegistry::kUIFontName), true, &problem);
         ASSERT_NE(font, nullptr) << problem;
@@ -56,15 +45,7 @@ protected:
         keyboard.reset();
         UIDB::Destroy();
         RegistryFixture::TearDown();
-        if (font)
-            font->Release();
-        font = nullptr;
-        for (EResourceSet* set : {static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gTextureSet)}) {
-            set->PurgeAll();
-            DestroyTableResources(*set);
-            set->Shutdown();
-        }
-        gFontSet.Shutdown();
+        samplefont::StopSets(font);
     }
     void Set(const char* name, const char* value = "") { keyboard->SetVariable(name, value); }
     std::string Ask(const char* name)
