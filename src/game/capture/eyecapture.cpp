@@ -109,6 +109,20 @@ ETexture* NewBlackPicture()
     return picture;
 }
 
+// The filters write bare colour fields; a picture the screens draw as RGB5A3 needs its top bit, or its
+// fields read as four-bit colours under an alpha.
+void MakeOpaque(ETexture* picture)
+{
+    ETexturePixels pixels;
+    if (!picture || !pixels.Begin(picture, ETexture::kAccessWrite))
+        return;
+    for (u32 y = 0; y < pixels.Height(); ++y)
+        for (u32 x = 0; x < pixels.Width(); ++x) {
+            u8* p = pixels.Row(y) + x * 2;
+            EBE::Write16(p, u16(EBE::Read16(p) | kOpaqueBit));
+        }
+}
+
 // The slot entry's shader, once its load has finished (the load's reference is the entry's).
 ERShader* EntryShader(SlotEntry& entry)
 {
@@ -419,6 +433,7 @@ void RenderFrame()
         return;
     CopyPictureBytes(gState.rawPicture, temporary);
     ApplyFilterChain(temporary, gState.shownPicture);
+    MakeOpaque(gState.shownPicture);
     ReleasePicture(temporary);
 }
 

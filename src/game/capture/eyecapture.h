@@ -7,7 +7,8 @@
 //
 // The camera comes through the engine's camera device; this console has none, so Open creates the two
 // pictures and answers false, fun frames never load and every device call is skipped. Pictures are
-// 128 x 128 RGB5A3 (16 bits, top bit opaque); every picture copied into a slot is made opaque.
+// 128 x 128 RGB5A3 (16 bits, top bit opaque); the shown (filtered) picture and every picture copied into a
+// slot are made opaque.
 //
 // 'Eye1' (28 bytes, big-endian): u32 length 28, five slot-mode bytes, three zero bytes, f32 value, exposure,
 // hue, saturation (the UI scale). 'Eye2'..'Eye6': slot 0..4's texture pixels as the texture stores them,
