@@ -56,6 +56,8 @@ protected:
         EyeCapture::SetFilter(-1);
         EyeCapture::SetFunFrame(-1);
         EyeCapture::RestoreDefaultSettings();
+        for (s32 slot = 0; slot < EyeCapture::kSlotCount; ++slot)
+            EyeCapture::SetSlotMode(slot, EyeCapture::kSlotEmpty);
         Flows().clear();
         savedRootWrite = UIFrameworkHooks().setRootVariable;
         UIFrameworkHooks().setRootVariable = [](const char* name, const char* value) {
@@ -67,6 +69,8 @@ protected:
     {
         panel.reset();
         movie.reset();
+        for (s32 slot = 0; slot < EyeCapture::kSlotCount; ++slot)
+            EyeCapture::SetSlotMode(slot, EyeCapture::kSlotEmpty);
         UIFrameworkHooks().setRootVariable = savedRootWrite;
         EyeCapture::RestoreDefaultSettings();
         EyeCapture::Close();
@@ -207,6 +211,11 @@ TEST_F(PanelTest, ModesCycleAndEachShowsOnlyItsText)
 {
     Open();
     Set("E2E_DPAD_DOWN");
+    // One reflow: only mode 9's text clip shown.
+    std::string reflow = "cmdProc Reflow <reflow>";
+    for (s32 mode = 0; mode < 10; ++mode)
+        reflow += "<id>0E2E_StateText_" + std::to_string(mode) + "</id><vis>" + (mode == 9 ? "1" : "0") + "</vis>";
+    EXPECT_EQ(Calls(), std::vector<std::string>{reflow + "</reflow>"});
     EXPECT_EQ(panel->GetMode(), 9);
     EXPECT_EQ(Text("E2E_StateText_9"), u"Not Used Mode");
     EXPECT_EQ(Text("1E2E_StateText_4"), u"Not Used Mode") << "every state text answers the current mode";
@@ -228,8 +237,16 @@ TEST_F(PanelTest, TopStatesMoveTheStreamSelectionsAndContainers)
     Set("E2E_Filter_Select", "3");
     Set("E2E_Fun_Frame_Select", "2");
     Set("E2E_Change_Main_State", "0");
+    EXPECT_EQ(Calls(), std::vector<std::string>{"cmdProc Reflow <reflow><id>0E2E_Process_Container</id><vis>0</vis>"
+                                                "<id>0E2E_Capture_Container</id><vis>0</vis></reflow>"})
+        << "both containers hidden";
+    RecordedMovieCalls::Calls().clear();
+    Set("E2E_Change_Main_State", "2");
+    EXPECT_EQ(Calls(), std::vector<std::string>{"cmdProc Reflow <reflow><id>0E2E_Process_Container</id><vis>1</vis>"
+                                                "<id>0E2E_Capture_Container</id><vis>0</vis></reflow>"});
+    Set("E2E_Change_Main_State", "0");
     EXPECT_EQ(panel->GetTopState(), 0);
-    EXPECT_EQ(panel->GetPreviousTopState(), 1);
+    EXPECT_EQ(panel->GetPreviousTopState(), 2);
     EXPECT_EQ(panel->GetFilter(), -1);
     EXPECT_EQ(panel->GetFunFrame(), -1);
 
@@ -261,8 +278,11 @@ TEST_F(PanelTest, XCapturesInStateOneAndSavesInStateTwo)
     EXPECT_EQ(panel->PictureTaken(), 1u);
     EXPECT_EQ(EyeCapture::GetFunFrame(), 4) << "the capture applies the fun frame";
     Set("E2E_Slot_Select", "3");
+    ASSERT_EQ(EyeCapture::GetSlotMode(3), EyeCapture::kSlotEmpty);
     Set("E2E_X_BUTTON");
     EXPECT_EQ(panel->GetTopState(), 1);
+    EXPECT_EQ(EyeCapture::GetSlotMode(3), EyeCapture::kSlotCamera) << "the picture saved into the slot";
+    EXPECT_EQ(EyeCapture::GetSlotMode(0), EyeCapture::kSlotEmpty);
 
     // In the settings state, mode 0's capture does nothing and mode 1 restores the defaults.
     Set("E2E_Change_Main_State", "0");
