@@ -28,7 +28,6 @@
 #include "graphics/e_renderer.h"
 #include "hud/hudtarget.h"
 #include "jobs/loadjobs.h"
-#include "pda/camera/eyetarget.h"
 #include "pda/shell/pdatarget.h"
 #include "ui/framework/dialogs/g2dtarget.h"
 #include "input/e_controllermanager.h"
@@ -282,7 +281,6 @@ int GameApplication::GameInit()
     GameFlow::SetMainMenuMaker(&MMUTarget::Make);
     InstallFrontEndScreens();
     SetCardSelectorMaker(&M2MTarget::Make);
-    SetCameraApplicationMaker(&EYETarget::Make);
     GameFlow::InstallLoadJobs();
     GameFlow::InstallMemCardFlow();
     GameFlow::InstallCakScreen();

@@ -252,8 +252,6 @@ s32 EYEVarHandler::NameSum(const char* name)
 
 EYETarget* EYETarget::sInstance = nullptr;
 
-PDAApplication* EYETarget::Make(s32 player) { return new EYETarget(player); }
-
 EYETarget::EYETarget(s32 player) : UITarget(kName), PDAApplication(player, kApplication), mPlayer(u32(player))
 {
     sInstance = this;

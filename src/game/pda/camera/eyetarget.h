@@ -5,8 +5,8 @@
 // Each of the movie's variables is a small handler object (the `EYEVarHandler` family) in one of two lists,
 // set and get, found by a key: the sum of the name's characters as signed bytes. The first handler of the
 // list whose key matches answers, so names with equal sums share the first one's answer, and a player digit
-// in front of a name is part of its key. The shell makes the application through the maker it installs
-// (`EYETarget::Make`); one exists at a time, reached through the static instance by the device-lost callback.
+// in front of a name is part of its key. The handheld's shell makes and destroys it; one exists at a time,
+// reached through the static instance by the device-lost callback.
 //
 // Without a camera (always on this console) the application still runs: it reports the connection lost once,
 // and draws the never-filled picture at its fixed place. Application thread only.
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/e_types.h"
-#include "pda/shell/pdaapplications.h"
+#include "pda/pdaapplication.h"
 #include "ui/framework/targets/uitarget.h"
 
 struct UIRenderCallbackBlock;
@@ -50,7 +50,6 @@ public:
 
     explicit EYETarget(s32 player);
     ~EYETarget() override;
-    static PDAApplication* Make(s32 player);   // the shell's maker
 
     void  SetVariable(const char* name, const char* value) override;
     char* GetVariable(const char* name) override;

@@ -11,7 +11,7 @@
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "material/e_texturepixels.h"
-#include "pda/shell/pdatarget.h"
+#include "pda/pdaapplication.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/targets/uirendercallbackregistry.h"
 #include "ui/framework/targets/uishaderregistry.h"
@@ -46,13 +46,13 @@ protected:
     void SetUp() override
     {
         textures = eyetest::StartBackEnd();
-        PDATarget::SetCurrentApplication(2, 0);
+        PDAApplication::SetCurrent(PDAApplication::kBothPlayers, 0);
     }
     void TearDown() override
     {
         app.reset();
         eyetest::StopBackEnd();
-        PDATarget::SetCurrentApplication(2, 0);
+        PDAApplication::SetCurrent(PDAApplication::kBothPlayers, 0);
         EXPECT_EQ(gRenderer->GetTextureCount(), textures) << "every picture was released";
     }
     EYETarget& Open(s32 player = 0)
@@ -109,7 +109,7 @@ TEST_F(CameraAppTest, TheListsHoldTheirHandlersAndTheFirstOfAKeyAnswers)
     EXPECT_EQ(Ask("EYE_exists"), "");
     EXPECT_EQ(Ask("EYE_nothing"), "");
     Set("EYE_nothing", "1");   // no handler: nothing happens
-    EXPECT_EQ(PDATarget::GetCurrentApplication(0), 8);
+    EXPECT_EQ(PDAApplication::GetCurrent(0), 8);
 }
 
 TEST_F(CameraAppTest, ThisConsolesBackEndAnswersLockedCountsAndSteps)

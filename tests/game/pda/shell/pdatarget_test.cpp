@@ -10,7 +10,6 @@
 #include "interactor_tools.h"
 #include "memory/e_heap.h"
 #include "pda/pdalists.h"
-#include "pda/camera/eyetarget.h"
 #include "pda/shell/pdaapplications.h"
 #include "registry/consoletext.h"
 #include "simulator/world/worldglobals.h"
@@ -52,7 +51,6 @@ protected:
         gGameFlowFlags.twoPlayer = 0;
         CameraDevice::Shutdown();
         CameraDevice::InstallDriver(nullptr);
-        SetCameraApplicationMaker(&EYETarget::Make);
     }
     void TearDown() override
     {
@@ -62,7 +60,6 @@ protected:
         PdaLists::Reset();
         gGameFlowFlags = GameFlowFlags{};
         PDATarget::SetCurrentApplication(2, 0);
-        SetCameraApplicationMaker(nullptr);
         RegistryFixture::TearDown();
     }
     PDATarget& Open()
