@@ -31,6 +31,7 @@ const ScreenMovie kCakMovies[] = {
     {"CAR", "cak_options"}, {"PAZ", "q7x_paz"},     {"FAM", "q7x_fam"},
     {"O2T", "q7x_o2t"},
     {"ING", "q7x_ing"},     {"RCP", "q7x_rcp"},   // the cooking screen and its recipe book
+    {"E2E", "q7x_e2e"},
 };
 const size_t kCakMovieCount = sizeof kCakMovies / sizeof kCakMovies[0];
 

@@ -236,9 +236,12 @@ void InGameState::ReportSaveOrOpen(s32 result)
     if (result == kCameraCapture) {
         AckMenuResult();
         if (!screens.cameraCapture) {
-            screens.cameraCapture = std::make_unique<E2ETarget>(TakePauseData());
+            s32 player = 0;
+            TakePauseData(&player);
+            screens.cameraCapture = std::make_unique<E2ETarget>(player);
         } else {
-            screens.cameraCapture->SetGameSaveDone(SaveOutcome());
+            // The panel ends its save the same way whatever the card flow's result was.
+            screens.cameraCapture->OnGameSaveDone();
             screens.memCardSelect.reset();
         }
         return;

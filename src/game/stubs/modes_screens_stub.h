@@ -1,7 +1,7 @@
-// Stand-in for the in-game screens the in-game state opens and closes: the camera-capture screen, the
-// wants-and-fears and progress screens, the three information panels that share one slot, the handheld's
-// options screen. The handheld's shell (pda/shell/pdatarget.h), the card selector (memcard/cardselector.h)
-// and the ingredient screen (cooking/ingtarget.h) are the real ones.
+// Stand-in for the in-game screens the in-game state opens and closes: the wants-and-fears and progress
+// screens, the three information panels that share one slot, the handheld's options screen. The handheld's
+// shell (pda/shell/pdatarget.h), the card selector (memcard/cardselector.h), the ingredient screen
+// (cooking/ingtarget.h) and the camera-capture panel (capture/panel/e2etarget.h) are the real ones.
 //
 // The real screens come with the in-game HUD and the PDA screens (the pause menu and its options screen are
 // the front end's, made through modes/pausescreens.h); until then each keeps what it was made with and what
@@ -14,6 +14,7 @@
 
 #include "base/e_types.h"
 #include "cooking/ingtarget.h"
+#include "capture/panel/e2etarget.h"
 #include "modes/pausescreens.h"
 #include "pda/shell/pdatarget.h"
 #include "memcard/cardselector.h"
@@ -30,20 +31,13 @@ public:
     static inline s32 sLive = 0;   // stand-in: screens in existence
 };
 
-// A screen made with the pause's dialog data (the 2D HUD's record while a pause menu was open; null: none),
-// told at most once how a save ended; the pause sub-screens are for the pause menu's player.
+// A screen made with the pause's dialog data (the 2D HUD's record while a pause menu was open; null: none);
+// the pause sub-screens are for the pause menu's player.
 class PausedScreen : public InGameScreen {
 public:
     explicit PausedScreen(UIDialogData* data) : dialogData(data) {}
-    void SetGameSaveDone(s32 succeeded) { saveResults.push_back(succeeded); }
     UIDialogData*    dialogData;
-    std::vector<s32> saveResults;
     s32              player = 0;
-};
-
-class E2ETarget : public PausedScreen {     // camera capture
-public:
-    using PausedScreen::PausedScreen;
 };
 
 class WXFTarget : public PausedScreen {     // wants and fears

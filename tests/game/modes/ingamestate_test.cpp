@@ -201,7 +201,9 @@ TEST_F(InGameStateTest, ASaveResultWithItsScreenOpenReportsTheOutcomeInsteadOfAS
         UIDB::SetInt("MEM_result", c.memResult);
         const void* screen = nullptr;
         if (c.result == InGameState::kCameraCapture) {
-            Screens().cameraCapture = std::make_unique<E2ETarget>(nullptr);
+            Screens().cameraCapture = std::make_unique<E2ETarget>(0);
+            Screens().cameraCapture->SetVariable("E2E_Frame_Capture", "");   // a picture taken: a save to end
+            ASSERT_EQ(Screens().cameraCapture->PictureTaken(), 1u);
             screen = Screens().cameraCapture.get();
         } else {
             Screens().pauseOptions = std::make_unique<RecordingOptions>(0);
@@ -212,7 +214,8 @@ TEST_F(InGameStateTest, ASaveResultWithItsScreenOpenReportsTheOutcomeInsteadOfAS
         EXPECT_TRUE(Acknowledged());
         if (c.result == InGameState::kCameraCapture) {
             EXPECT_EQ(Screens().cameraCapture.get(), screen) << "the same screen";
-            EXPECT_EQ(Screens().cameraCapture->saveResults, (std::vector<s32>{c.reported}));
+            EXPECT_EQ(Screens().cameraCapture->PictureTaken(), 0u) << "the save ended whatever its result";
+            EXPECT_EQ(Screens().cameraCapture->GetSaveStatus(), 0);
         } else {
             EXPECT_EQ(Screens().pauseOptions.get(), screen) << "the same screen";
             EXPECT_EQ(static_cast<RecordingOptions*>(Screens().pauseOptions.get())->saveResults,
@@ -233,6 +236,22 @@ TEST_F(InGameStateTest, ASaveResultWithoutItsScreenOpensTheOptionsForThePauseMen
     EXPECT_EQ(options->player, 1);
     EXPECT_EQ(Screens().pauseMenu, nullptr) << "the pause menu goes";
     EXPECT_TRUE(options->saveResults.empty());
+}
+
+TEST_F(InGameStateTest, TheCameraResultMakesTheCapturePanelForThePauseMenusPlayerAndThePauseTakesItAway)
+{
+    Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(1);
+    Run(InGameState::kCameraCapture);
+    EXPECT_TRUE(Acknowledged());
+    ASSERT_NE(Screens().cameraCapture, nullptr);
+    EXPECT_EQ(Screens().cameraCapture->GetPlayer(), 1);
+    EXPECT_EQ(Screens().pauseMenu, nullptr) << "the pause menu goes";
+    EXPECT_EQ(E2ETarget::Get(), Screens().cameraCapture.get());
+    machine.acknowledged = machine.result = 0;
+    ASSERT_NE(gGameFlow.CreateHUD(), nullptr);
+    Run(InGameState::kPause);
+    EXPECT_EQ(Screens().cameraCapture, nullptr) << "back to the pause menu";
+    EXPECT_EQ(E2ETarget::Get(), nullptr);
 }
 
 TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)

@@ -30,28 +30,13 @@ protected:
     void SetUp() override
     {
         GxStateFixture::SetUp();
-        ERShader::InstallReader();
-        ERTexture::InstallReader();
-        ERFont::InstallReader();
-        gShaderSet.Init("shaders");
-        gTextureSet.Init("textures");
-        gFontSet.Init("fonts");
-        ERFont::sTextScale = 1.0f;
-        ERFont::sSecondTextScale = 1.0f;
+        samplefont::StartSets();
         SubRasterEnable(true);
         SubGxFillEfb(0, 0, kWidth, kHeight, mBackground);
     }
     void TearDown() override
     {
-        if (font)
-            font->Release();
-        font = nullptr;
-        for (EResourceSet* set : {static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gTextureSet)}) {
-            set->PurgeAll();
-            DestroyTableResources(*set);
-            set->Shutdown();
-        }
-        gFontSet.Shutdown();
+        samplefont::StopSets(font);
         SubRasterEnable(false);
         GxStateFixture::TearDown();
     }
