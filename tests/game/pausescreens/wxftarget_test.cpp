@@ -226,11 +226,11 @@ TEST_F(WantsFearsScreenTest, NamesAreComparedAsTheyCome)
     char* answer = screen->GetVariable("0WXF_exists");
     EXPECT_STREQ(answer, "");
     JotViewer::Free(answer);
-    EXPECT_FALSE(screen->IsLoaded());
     screen->SetVariable("0WXF_Set_Menu_State", "1");
     EXPECT_EQ(screen->GetTab(), 0);
-    flow.Frames(1);
-    EXPECT_TRUE(screen->IsLoaded()) << "the movie asks for its plain name";
+    answer = screen->GetVariable("WXF_exists");
+    EXPECT_STREQ(answer, "loaded");
+    JotViewer::Free(answer);
 }
 
 } // namespace wxftarget_test
