@@ -59,7 +59,34 @@ bool ReadHudTables(const std::string& sources, HudTablesSource* out, std::string
             out->pictures.push_back(picture);
             return true;
         }
-        *problem = where + "not a house, reptitle or picture line";
+        if (!f.empty() && f[0] == "relationship") {
+            long long v[3] = {};
+            bool good = f.size() == 5;
+            for (int i = 0; good && i < 3; ++i)
+                good = ParseWhole(f[i + 1], 16, i == 0 ? 1 : 0, 0xFFFFFFFFll, &v[i]);
+            if (!good) {
+                *problem = where + "a relationship is \"relationship<tab>PERSON<tab>ICON<tab>PORTRAIT<tab>TEXT\" "
+                                   "(hexadecimal ids, the person's not 0)";
+                return false;
+            }
+            out->relationships.push_back({u32(v[0]), u32(v[1]), u32(v[2]), f[4]});
+            return true;
+        }
+        if (!f.empty() && f[0] == "wantname") {
+            long long category = 0, sub = 0;
+            if (f.size() != 4 || !ParseWhole(f[1], 10, 0, 0xFFFF, &category) || !ParseWhole(f[2], 10, 0, 0xFFFF, &sub)) {
+                *problem = where + "a want name is \"wantname<tab>CATEGORY<tab>SUB-ID<tab>TEXT\"";
+                return false;
+            }
+            for (const WantNameSource& name : out->wantNames)
+                if (name.category == u32(category) && name.subId == u32(sub)) {
+                    *problem = where + "the want name " + f[1] + " " + f[2] + " is given twice";
+                    return false;
+                }
+            out->wantNames.push_back({u32(category), u32(sub), f[3]});
+            return true;
+        }
+        *problem = where + "not a house, reptitle, picture, relationship or wantname line";
         return false;
     });
 }

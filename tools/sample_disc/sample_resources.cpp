@@ -36,6 +36,7 @@
 #include "sample_kin.h"
 #include "sample_bodyparts.h"
 #include "sample_camera.h"
+#include "sample_careers.h"
 #include "sample_font.h"
 #include "sample_hud.h"
 #include "sample_pda.h"
@@ -490,12 +491,15 @@ Bytes Utf16(const std::string& text)
 // The UI text quick data, its elements in ascending order of name: "HUDStrings", "MemCardStrings",
 // "NewUIStrings" and "PDAStrings", one 4-byte
 // record a key (keys in ascending order), each naming a string representation whose first word names the
-// text, "HouseData" (one 44-byte row a house, keyed by the house's level name, in ascending order) and
-// "RepTitleTable" (one 28-byte row a title, ascending thresholds, no keys).
+// text, "HouseData" (one 44-byte row a house, keyed by the house's level name, in ascending order),
+// "RelationshipTable" (one 24-byte row a special person, no keys: id, cell picture, portrait, description),
+// "RepTitleTable" (one 28-byte row a title, ascending thresholds, no keys) and "WantCategory" (one 8-byte row
+// a category: its id and the address of its counted list of 12-byte {sub-id, text, 0} entries).
 Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<std::string, std::string>& hud,
              const std::map<std::string, std::string>& memCard, const std::map<std::string, std::string>& pda,
              std::vector<HouseDataRow> houses,
-             const std::vector<RepTitleSource>& titles)
+             const std::vector<RepTitleSource>& titles, const std::vector<RelationshipSource>& relationships,
+             const std::vector<WantNameSource>& wantNames)
 {
     constexpr u32 kHouseRowBytes = 4 * StringTables::kHouseDataWords;
     std::sort(houses.begin(), houses.end(),
@@ -516,8 +520,15 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
     for (const auto& entry : pda)
         pdaTexts.keys.push_back(entry.first);
     KeyedElement repTitles{"RepTitleTable", StringTables::kRepTitleBytes, {}, u32(titles.size())};
+    KeyedElement relationshipRows{"RelationshipTable", StringTables::kRelationshipBytes, {}, u32(relationships.size())};
+    std::vector<u32> categories;   // in the order of their first entry
+    for (const WantNameSource& name : wantNames)
+        if (std::find(categories.begin(), categories.end(), name.category) == categories.end())
+            categories.push_back(name.category);
+    KeyedElement wantCategories{"WantCategory", StringTables::kWantCategoryBytes, {}, u32(categories.size())};
     std::vector<u32> records;
-    quicktest::Area image = KeyedImage({hudTexts, houseData, memCardTexts, texts, pdaTexts, repTitles}, &records);
+    quicktest::Area image = KeyedImage(
+        {hudTexts, houseData, memCardTexts, texts, pdaTexts, relationshipRows, repTitles, wantCategories}, &records);
     // A text word names a string representation whose first word names the UTF-16 text.
     auto text = [&image](u32 word, const std::string& value) {
         const u32 units = image.Append(Utf16(value));
@@ -534,8 +545,32 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
         if (!houses[i].second.empty())
             text(row + 4 * StringTables::kHouseSecondText, houses[i].second);
     }
+    for (u32 i = 0; i < relationships.size(); ++i) {
+        const u32 row = records[5] + StringTables::kRelationshipBytes * i;
+        quicktest::WriteBE32(image.bytes, row, relationships[i].person);
+        quicktest::WriteBE32(image.bytes, row + 4 * StringTables::kRelationshipIcon, relationships[i].icon);
+        quicktest::WriteBE32(image.bytes, row + 4 * StringTables::kRelationshipPortrait, relationships[i].portrait);
+        text(row + 4 * StringTables::kRelationshipDescription, relationships[i].description);
+    }
+    for (u32 c = 0; c < categories.size(); ++c) {
+        const u32 row = records[7] + StringTables::kWantCategoryBytes * c;
+        std::vector<const WantNameSource*> entries;
+        for (const WantNameSource& name : wantNames)
+            if (name.category == categories[c])
+                entries.push_back(&name);
+        // The list's count stands in the word before its first entry.
+        const u32 list = image.Append(Bytes(4 + StringTables::kWantEntryBytes * entries.size(), 0));
+        quicktest::WriteBE32(image.bytes, list, u32(entries.size()));
+        quicktest::WriteBE32(image.bytes, row, categories[c]);
+        image.Pointer(row + 4, list + 4);
+        for (u32 e = 0; e < entries.size(); ++e) {
+            const u32 entry = list + 4 + StringTables::kWantEntryBytes * e;
+            quicktest::WriteBE32(image.bytes, entry, entries[e]->subId);
+            text(entry + 4, entries[e]->text);
+        }
+    }
     for (u32 i = 0; i < titles.size(); ++i) {
-        const u32 row = records[5] + StringTables::kRepTitleBytes * i;
+        const u32 row = records[6] + StringTables::kRepTitleBytes * i;
         const RepTitleSource& title = titles[i];
         quicktest::WriteBE32(image.bytes, row, title.threshold);
         text(row + 4, title.level);
@@ -688,9 +723,10 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         row.name = house.name;
         row.second = house.second;
     }
-    add("quickdatas", 0x61621C5C, UIText(strings, hudStrings, memCardStrings, pdaStrings, houses, hudTables.titles),
+    add("quickdatas", 0x61621C5C, UIText(strings, hudStrings, memCardStrings, pdaStrings, houses, hudTables.titles,
+                                      hudTables.relationships, hudTables.wantNames),
         "UI text \"lopaui\" (ui_strings.txt, credits.txt, hud_strings.txt, memcard_strings.txt, pda_strings.txt; \"HouseData\" rows, lot.txt and hud_tables.txt; "
-        "\"RepTitleTable\", hud_tables.txt)");
+        "\"RepTitleTable\", \"RelationshipTable\" and \"WantCategory\", hud_tables.txt)");
     for (const HudPictureSource& picture : hudTables.pictures)
         add("shaders", picture.id, FlatShader(picture.colour), "a picture the HUD binds (hud_tables.txt)");
     std::vector<PdaSkinSource> skins;
@@ -730,7 +766,10 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
             add("textures", EResourceNameToId(name), FlatTexture(8, 8, rgba), "a grandparent's portrait (flat)");
         }
     }
-    add("quickdatas", 0xCE2C2D44, EmptyQuickData(), "career tables \"Careers\" (no careers yet)");
+    std::vector<careertest::Career> careers;
+    if (!ReadCareers(sources, &careers, problem))
+        return {};
+    add("quickdatas", 0xCE2C2D44, careertest::Build(careers).Resource(), "career tables \"Careers\" (careers.txt)");
     AnimationSource animations;
     if (!ReadAnimationSource(sources, &animations, problem))
         return {};
