@@ -37,7 +37,9 @@ public:
     KinDescription description{};
 };
 
-inline EControllerAction gActions[] = {{5, kButtonA}, {6, kButtonB}};
+// The game's own buttons for the movies' keys: select and cancel (the movies' 300 and 301) and the directions.
+inline EControllerAction gActions[] = {{8, kButtonA},        {7, kButtonB},         {1, kButtonPadUp},
+                                       {2, kButtonPadDown},  {3, kButtonPadLeft},   {4, kButtonPadRight}};
 
 class PauseScreenTest : public frontendtest::ScreenTest {
 protected:
