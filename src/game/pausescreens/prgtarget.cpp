@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "simulator/people/person.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
@@ -55,8 +56,14 @@ s32 CurrentFamilyStat(s32 index)
     return family ? family->GetValue(index) : 0;
 }
 
-// The neighbour record of player one's person, whichever player opened the screen.
-const Neighbor* PlayerOnesRecord() { return NeighborRef::Resolve(gGameFlowFlags.playerRef[0]); }
+// Player one's person (the live person of the neighbour record player one's reference resolves to), whichever
+// player opened the screen; null when any step finds nothing.
+Person* PlayerOnesPerson()
+{
+    const Neighbor* record = NeighborRef::Resolve(gGameFlowFlags.playerRef[0]);
+    WorldObjectImpl* live = record ? record->GetLivePerson() : nullptr;
+    return live ? PersonFacetOf(live) : nullptr;
+}
 
 s32 Shown(s32 item) { return std::min(PRGTarget::ItemValue(item), PRGTarget::kMaximum[item]); }
 
@@ -112,12 +119,11 @@ s32 PRGTarget::ItemValue(s32 item)
     }
     case 5:
     case 6: {
-        // The live person's values while it is on the lot, else those the record keeps.
-        const Neighbor* record = PlayerOnesRecord();
+        Person* person = PlayerOnesPerson();
         s32 points = 0;
         s32 maxed = 0;
         for (u32 field : kSkillFields) {
-            const s32 value = record ? record->ReadPersonValue(s32(field)) : 0;
+            const s32 value = person ? person->GetPersonData(field) : 0;
             points += s16(value / 100);
             maxed += value == kSkillTop ? 1 : 0;
         }

@@ -120,9 +120,11 @@ TEST_F(ProgressTest, PlayerOnesSkillsCountWhicheverPlayerOpenedTheScreenAndGiveT
     Person& one = MakePerson(0x600);
     Person& two = MakePerson(0x601);
     for (u32 field : kSkillFields) {
-        RecordOf(one)->SetPersonData(s32(field), 1000);
-        RecordOf(two)->SetPersonData(s32(field), 300);
+        one.SetPersonData(field, 1000);
+        two.SetPersonData(field, 300);
     }
+    RecordOf(one)->SetLivePerson(&one);
+    RecordOf(two)->SetLivePerson(&two);
     CakProgress* current = Current(4, {});
     current->AddMember(0x601);   // member 0: player two's person
     current->AddMember(0x600);   // member 1: player one's
@@ -137,18 +139,20 @@ TEST_F(ProgressTest, PlayerOnesSkillsCountWhicheverPlayerOpenedTheScreenAndGiveT
     Unlock(2, 12);
     // Four items full and two of skills: 600 of 900 shares; with the statistics 0, "66%".
     EXPECT_EQ(Says("PRG_overall_value"), "66%");
-    RecordOf(one)->SetPersonData(9, 999);
+    one.SetPersonData(9, 999);
     EXPECT_EQ(Value(6), "6/7") << "values are read afresh for each text";
+    RecordOf(one)->SetLivePerson(nullptr);
+    EXPECT_EQ(Value(5), "0/70") << "a record without its person counts nothing";
 }
 
 TEST_F(ProgressTest, HalfTheItemsFullGiveFiftyPercentOverallAndAllOfThemAHundred)
 {
     Person& one = MakePerson(0x600);
     for (u32 field : kSkillFields)
-        RecordOf(one)->SetPersonData(s32(field), 1000);
+        one.SetPersonData(field, 1000);
+    RecordOf(one)->SetLivePerson(&one);
     CakProgress* current = Current(4, {});
     current->AddMember(0x600);
-    std::vector<std::pair<s32, s16>> stats;
     Open();
     Unlock(1, 76);
     Unlock(0, 24);
