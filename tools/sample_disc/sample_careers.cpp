@@ -4,19 +4,12 @@
 #include <sstream>
 
 #include "sample_resources.h"
+#include "simulator/world/careermanager.h"
 
 namespace sampledisc {
 
 namespace {
 
-constexpr u32 kFriendsWord = 0;
-constexpr u32 kSalaryWord = 17;
-constexpr u32 kStartHourWord = 18;
-constexpr u32 kEndHourWord = 19;
-constexpr u32 kMaleTitleWord = 22;
-constexpr u32 kFemaleTitleWord = 23;
-constexpr u32 kDescriptionWord = 27;
-constexpr long long kRequirements = 9;
 constexpr long long kPointsPerSkill = 100;
 
 std::u16string Wide(const std::string& text)
@@ -36,7 +29,8 @@ bool ReadNeeds(const std::string& text, careertest::Level* level)
     for (std::string need; std::getline(list, need, ',');) {
         const size_t colon = need.find(':');
         long long id = 0, points = 0;
-        if (colon == std::string::npos || !ParseWhole(need.substr(0, colon), 10, 1, kRequirements, &id) ||
+        if (colon == std::string::npos ||
+            !ParseWhole(need.substr(0, colon), 10, 1, CareerManager::kLevelRequirements, &id) ||
             !ParseWhole(need.substr(colon + 1), 10, 1, 10, &points) || level->words[size_t(id)] != 0)
             return false;
         level->words[size_t(id)] = u32(points * kPointsPerSkill);
@@ -71,13 +65,13 @@ bool ReadCareers(const std::string& sources, std::vector<careertest::Career>* ou
                                "description";
             return false;
         }
-        level.words[kFriendsWord] = u32(values[0]);
-        level.words[kSalaryWord] = u32(values[1]);
-        level.words[kStartHourWord] = u32(values[2]);
-        level.words[kEndHourWord] = u32(values[3]);
-        level.texts[kMaleTitleWord] = careertest::Units(Wide(fields[6]));
-        level.texts[kFemaleTitleWord] = careertest::Units(Wide(fields[7]));
-        level.texts[kDescriptionWord] = careertest::Units(Wide(fields[8]));
+        level.words[CareerManager::kLevelFriendsWord] = u32(values[0]);
+        level.words[CareerManager::kLevelSalaryWord] = u32(values[1]);
+        level.words[CareerManager::kLevelStartHourWord] = u32(values[2]);
+        level.words[CareerManager::kLevelEndHourWord] = u32(values[3]);
+        level.texts[CareerManager::kLevelMaleTitleWord] = careertest::Units(Wide(fields[6]));
+        level.texts[CareerManager::kLevelFemaleTitleWord] = careertest::Units(Wide(fields[7]));
+        level.texts[CareerManager::kLevelDescriptionWord] = careertest::Units(Wide(fields[8]));
         out->back().levels.push_back(level);
         return true;
     });

@@ -25,18 +25,6 @@ constexpr u32 kCareerIdField = 56;
 constexpr u32 kCareerLevelField = 57;
 constexpr u32 kSkillCategory = 3;   // the "WantCategory" category of the skill names
 
-// The career record and its level records.
-constexpr u32 kCareerNameOffset = 8;   // word 2
-constexpr u32 kFriendsWord = 0;
-constexpr u32 kFirstRequirementWord = 1;   // words 1..9: requirement ids 1..9
-constexpr u32 kRequirementIds = 9;
-constexpr u32 kSalaryWord = 17;
-constexpr u32 kStartHourWord = 18;
-constexpr u32 kEndHourWord = 19;
-constexpr u32 kMaleTitleWord = 22;
-constexpr u32 kFemaleTitleWord = 23;
-constexpr u32 kDescriptionWord = 27;
-
 struct CareerIcon {
     u32 career;
     u32 texture;
@@ -206,16 +194,18 @@ void CSPTarget::LoadCareer()
     BindTexture(*this, "CSP_CareerIcon", icon);
 
     const u8* level = gCareerManager->GetLevel(career, mLevel);
-    CareerText(gCareerManager->GetLevelWord(level, kDescriptionWord), mDescription);
-    CareerText(EBE::Read32(career + kCareerNameOffset), mCareerName);
+    CareerText(gCareerManager->GetLevelWord(level, CareerManager::kLevelDescriptionWord), mDescription);
+    CareerText(EBE::Read32(career + CareerManager::kCareerNameOffset), mCareerName);
     const bool male = person->IsMale();
-    CareerText(gCareerManager->GetLevelWord(level, male ? kMaleTitleWord : kFemaleTitleWord), mJobName);
-    mSalary = s32(gCareerManager->GetLevelWord(level, kSalaryWord));
+    const u32 title = male ? CareerManager::kLevelMaleTitleWord : CareerManager::kLevelFemaleTitleWord;
+    CareerText(gCareerManager->GetLevelWord(level, title), mJobName);
+    mSalary = s32(gCareerManager->GetLevelWord(level, CareerManager::kLevelSalaryWord));
 
     RefWString time;
     CurrentGameRegistry().GetHUDString(time, "time");
-    FormatHours(s32(gCareerManager->GetLevelWord(level, kStartHourWord)),
-                s32(gCareerManager->GetLevelWord(level, kEndHourWord)), ContainsAscii(time, "hours24"), mHours);
+    FormatHours(s32(gCareerManager->GetLevelWord(level, CareerManager::kLevelStartHourWord)),
+                s32(gCareerManager->GetLevelWord(level, CareerManager::kLevelEndHourWord)),
+                ContainsAscii(time, "hours24"), mHours);
 
     if (gNeighborhood)
         if (const Neighbor* record = gNeighborhood->GetNeighborById(person->GetNeighborId()))
@@ -223,10 +213,10 @@ void CSPTarget::LoadCareer()
 
     // The next promotion: the next level's requirements, or the top level's own at the top.
     const u8* next = gCareerManager->GetLevel(career, std::min(mLevel + 1, levels - 1));
-    mFriendsNext = s32(gCareerManager->GetLevelWord(next, kFriendsWord));
+    mFriendsNext = s32(gCareerManager->GetLevelWord(next, CareerManager::kLevelFriendsWord));
     s32 slot = 0;
-    for (u32 id = 1; id <= kRequirementIds && slot < kRequirementSlots; ++id) {
-        const u32 points = gCareerManager->GetLevelWord(next, kFirstRequirementWord + id - 1);
+    for (u32 id = 1; id <= CareerManager::kLevelRequirements && slot < kRequirementSlots; ++id) {
+        const u32 points = gCareerManager->GetLevelWord(next, CareerManager::kLevelFirstRequirementWord + id - 1);
         if (points == 0)
             continue;
         mRequirement[slot] = s32(id);

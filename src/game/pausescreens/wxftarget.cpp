@@ -31,13 +31,16 @@ constexpr AspirationKeys kAspirations[] = {{"cak_asp_romance", "cak_asp_romance_
 constexpr const char* kHelpBodies[WXFTarget::kHelpPages] = {"wf_help_summary_body", "wf_help_summary2_body",
                                                             "wf_help_body"};
 
-constexpr SoundName kWxfSounds[] = {{"WXF_UI_BROWSE_KBD_SAMPLE", 0xCB2FA7CD}, {"WXF_UI_LEVEL_ADJUST_SAMPLE", 0xB837EAF4},
-                                 {"WXF_UI_CANCEL_SAMPLE", 0x2AAFF358},     {"WXF_UI_SELECT_SAMPLE", 0x374BDCEA},
-                                 {"WXF_UI_BACK_SAMPLE", 0x048AE94F},       {"WXF_SndTabChanged", 0x374BDCEA},
-                                 {"WXF_SndError", 0x2AAFF358}};
+constexpr SoundName kWxfSounds[] = {
+    {"WXF_UI_BROWSE_KBD_SAMPLE", 0xCB2FA7CD}, {"WXF_UI_LEVEL_ADJUST_SAMPLE", 0xB837EAF4},
+    {"WXF_UI_CANCEL_SAMPLE", 0x2AAFF358},     {"WXF_UI_SELECT_SAMPLE", 0x374BDCEA},
+    {"WXF_UI_BACK_SAMPLE", 0x048AE94F},       {"WXF_SndTabChanged", 0x374BDCEA},
+    {"WXF_SndError", 0x2AAFF358}};
 
-constexpr const char* kWantShapes[WXFTarget::kWants][2] = {
-    {"WXF_shdr00", "WXF_shdr01"}, {"WXF_shdr10", "WXF_shdr11"}, {"WXF_shdr20", "WXF_shdr21"}, {"WXF_shdr30", "WXF_shdr31"}};
+constexpr const char* kWantShapes[WXFTarget::kWants][2] = {{"WXF_shdr00", "WXF_shdr01"},
+                                                           {"WXF_shdr10", "WXF_shdr11"},
+                                                           {"WXF_shdr20", "WXF_shdr21"},
+                                                           {"WXF_shdr30", "WXF_shdr31"}};
 constexpr const char* kFearShapes[WXFTarget::kFears][2] = {
     {"WXF_Fears_shdr00", "WXF_Fears_shdr01"}, {"WXF_Fears_shdr10", "WXF_Fears_shdr11"},
     {"WXF_Fears_shdr20", "WXF_Fears_shdr21"}};
@@ -45,11 +48,11 @@ constexpr const char* kWxfTabShapes[3] = {"WXF_TabIcon0", "WXF_TabIcon1", "WXF_T
 
 constexpr const char* kWxfGetNames[] = {"WXF_exists", "WXF_Aspiration", "WXF_CancelEnabled"};
 constexpr const char* kWxfSetNames[] = {"WXF_CANCEL_BUTTON", "WXF_Close_Screen", "WXF_Set_Menu_State",
-                                     "WXF_DPAD_LEFT",     "WXF_DPAD_RIGHT",   "WXF_ShowHelp"};
-constexpr const char* kWxfTextNames[] = {"WXF_Fears_Text",         "WXF_Wants_Text",          "WXF_Icon_Text_0",
-                                      "WXF_Icon_Text_1",        "WXF_Icon_Text_2",         "WXF_Icon_Text_3",
-                                      "WXF_Icon_Text_Fears_0",  "WXF_Icon_Text_Fears_1",   "WXF_Icon_Text_Fears_2",
-                                      "WXF_Aspiration_Text",    "WXF_Aspiration_Label",    "WXF_Aspiration_Description"};
+                                        "WXF_DPAD_LEFT",     "WXF_DPAD_RIGHT",   "WXF_ShowHelp"};
+constexpr const char* kWxfTextNames[] = {
+    "WXF_Fears_Text",        "WXF_Wants_Text",        "WXF_Icon_Text_0",       "WXF_Icon_Text_1",
+    "WXF_Icon_Text_2",       "WXF_Icon_Text_3",       "WXF_Icon_Text_Fears_0", "WXF_Icon_Text_Fears_1",
+    "WXF_Icon_Text_Fears_2", "WXF_Aspiration_Text",   "WXF_Aspiration_Label",  "WXF_Aspiration_Description"};
 
 } // namespace
 
@@ -205,7 +208,9 @@ char16_t* WXFTarget::GetLocalizable(const char* name)
     if (Is(name, "WXF_Aspiration_Text"))
         return AnswerUI("cak_title_aspirations");
     const s32 aspiration = Aspiration();
-    const AspirationKeys& keys = kAspirations[aspiration >= 0 && aspiration < kLastAspiration ? aspiration : kLastAspiration];
+    // Any aspiration but the first four reads as creativity.
+    const s32 row = aspiration >= 0 && aspiration < kLastAspiration ? aspiration : kLastAspiration;
+    const AspirationKeys& keys = kAspirations[row];
     if (Is(name, "WXF_Aspiration_Label"))
         return AnswerUI(keys.name);
     if (Is(name, "WXF_Aspiration_Description"))

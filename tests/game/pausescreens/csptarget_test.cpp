@@ -71,8 +71,9 @@ std::vector<Element> Texts(bool hours24 = false)
                                      {"money_less_than_1000", u"$<100s>"},
                                      {"money_greater_than_999", u"$<1000s>,<100s>"}}),
             Strings("HUDStrings", {{"time", hours24 ? u"hours24" : u"hours12"}}),
-            Element{"WantCategory", 8, {{"", {registrytest::Word(0, 3),
-                                              registrytest::WantList(4, {{10, Units(u"Cooking")}, {9, Units(u"Body")}})}}}}};
+            Element{"WantCategory", 8,
+                    {{"", {registrytest::Word(0, 3),
+                           registrytest::WantList(4, {{10, Units(u"Cooking")}, {9, Units(u"Body")}})}}}}};
 }
 
 class CareerPanelTest : public PauseScreenTest {

@@ -5,38 +5,27 @@
 // generator's picture (tools/reference_pause_career.py, scene "career-panel"): the panel and its texts in the
 // sample disc's UI font as the source sizes and colours them.
 #include "../../support/font_picture_fixture.h"
+#include "../../support/movie_picture.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "../../support/loaded_careers.h"
 #include "../../support/registry_builders.h"
 #include "../../support/type_record.h"
-#include "Jot.h"
 #include "data/e_quickdata.h"
-#include "data/e_rflash.h"
 #include "description/kindescription.h"
 #include "disc_index_test_support.h"
-#include "jot_movie_source.h"
 #include "picture_compare.h"
 #include "pausescreens/csptarget.h"
 #include "registry/gameregistry.h"
 #include "resource/e_resourceloader.h"
-#include "sample_movies.h"
 #include "sdk_picture.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/people/person.h"
 #include "stream_test_support.h"
 #include "sub_host.h"
-#include "ui/base/uiframework.h"
 #include "ui/framework/host/jotviewer.h"
-#include "ui/framework/host/uihostinstall.h"
-#include "ui/framework/targets/uilists.h"
-#include "ui/framework/text/uitextfont.h"
-#include "ui/framework/text/uitextprovider.h"
-#include "ui/framework/text/uitextrender.h"
 
 namespace csppicture_test {
 
@@ -72,19 +61,14 @@ protected:
     {
         FontPictureFixture::SetUp();
         ASSERT_EQ(gRenderer->InitGraphics(), 1);   // the screen's size, as the game's start-up sets it
-        ERFlash::InstallReader();
-        gFlashSet.Init("flashes");
-        JotViewer::SetPlayerEntries(JotPlayerEntries::Player());
-        UIInstallFramework();
-        UIInstallTextProvider();
-        UIInstallTextDrawing();
+        moviepicture::InstallHost();
         // The registry over a disc whose UI text holds the panel's strings; it starts the UI host.
         using registrytest::Strings;
         disctest::Archive archive;
-        archive.Add(EResourceNameToId(GameRegistry::kUITextName),
-                    registrytest::Resource({Strings("PDAStrings", {{"header_career", u"Career"}, {"career_rate", u" a day"}}),
-                                            Strings("NewUIStrings", {{"money_less_than_1000", u"$<100s>"},
-                                                                     {"money_greater_than_999", u"$<1000s>,<100s>"}})}));
+        const auto pda = Strings("PDAStrings", {{"header_career", u"Career"}, {"career_rate", u" a day"}});
+        const auto ui = Strings("NewUIStrings",
+                                {{"money_less_than_1000", u"$<100s>"}, {"money_greater_than_999", u"$<1000s>,<100s>"}});
+        archive.Add(EResourceNameToId(GameRegistry::kUITextName), registrytest::Resource({pda, ui}));
         disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"quickdatas", archive.Table()}}));
         disc.Put("DATA/QUICKDAT.ARC", archive.bytes);
         SubConfig().discRoot = disc.Root();   // the console fixture named its own disc
@@ -122,40 +106,8 @@ protected:
         registry.reset();
         gGameRegistry = nullptr;
         gQuickDataSet.Shutdown();
-        JotViewer::Destroy();
-        UIRemoveTextProvider();
-        UIDeleteLists();
-        UIDeleteLocalizableHandlers();
-        UIFrameworkHooks() = UIFramework{};
-        gFlashSet.Shutdown();
-        JotSetTextFont(previousFont);
+        moviepicture::RemoveHost();
         FontPictureFixture::TearDown();
-    }
-
-    void LoadFont()
-    {
-        EnterFont(0xD4D020ECu, false);
-        text = std::make_unique<UIFontText>(font);
-        previousFont = JotGetTextFont();
-        JotSetTextFont(text.get());
-    }
-    // The sample disc's movie source served as NAME, resident in the "flashes" set; its stage colour.
-    static u32 Serve(const char* source, const char* name)
-    {
-        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/" + source + ".txt");
-        std::stringstream text;
-        text << file.rdbuf();
-        std::string problem;
-        streamtest::ByteStream stream(sampledisc::MoviePackage(name, text.str(), &problem));
-        EXPECT_TRUE(problem.empty()) << problem;
-        jotsource::Parsed parsed;
-        EXPECT_TRUE(jotsource::Parse(text.str(), &parsed, &problem)) << problem;
-        const u32 id = EResourceNameToId(name);
-        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
-        EXPECT_NE(flash, nullptr);
-        if (flash)
-            gFlashSet.AddResource(flash, id);
-        return parsed.source.background;
     }
 
     streamtest::ScratchDisc          disc;
@@ -166,28 +118,20 @@ protected:
     Described                        described;
     std::unique_ptr<Person>          person;
     std::unique_ptr<CSPTarget>       panel;
-    std::unique_ptr<UIFontText>      text;
-    JotTextFont*                     previousFont = nullptr;
 };
 
 TEST_F(CareerPanelPicture, TheCareerTabOfAPersonAtLevelTwoMatchesTheGeneratorsPicture)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    LoadFont();   // after the drawing's install, which names the game's own font
-    const u32 stage = Serve("q7x_csp", "q7x_csp");
-    JotViewer* host = JotViewer::Get();
+    InstallUIFont();
+    u32 stage = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        moviepicture::ServeFile(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_csp.txt", "q7x_csp", &stage));
+    JotViewer* host = JotViewer::Get();   // the registry started it
     ASSERT_NE(host, nullptr);
     panel = std::make_unique<CSPTarget>(0, 0);
-    host->LoadRootMovie("q7x_csp", 0);
-    JotUpdateLoader();   // served
-    JotUpdateLoader();   // linked
-    ASSERT_NE(JotGetLevel(0), nullptr);
-    SubGxFillEfb(0, 0, kWidth, kHeight, stage);
-    ERenderDevice* device = gRenderer->GetDevice(0);
-    ASSERT_NE(device, nullptr);
-    host->Render(device);
-    gRenderer->ReleaseDevice(device);
+    ASSERT_NO_FATAL_FAILURE(moviepicture::LoadAndDraw(host, "q7x_csp", stage, kWidth, kHeight));
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("career-panel-efb"), "career-panel"));
 }
 
