@@ -169,6 +169,22 @@ TEST_F(ProgressTest, HalfTheItemsFullGiveFiftyPercentOverallAndAllOfThemAHundred
     EXPECT_EQ(Says("PRG_overall_value"), "100%");
 }
 
+TEST_F(ProgressTest, TopCareersAndSkillsWithHalfTheRecipesAndNothingElseReadFiftyPercent)
+{
+    Person& one = MakePerson(0x600);
+    for (u32 field : kSkillFields)
+        one.SetPersonData(field, 1000);
+    RecordOf(one)->SetLivePerson(&one);
+    std::vector<std::pair<s32, s16>> stats;
+    for (s32 index = 11; index <= 20; ++index)
+        stats.push_back({index, 9});
+    Current(4, stats)->AddMember(0x600);
+    Unlock(0, 12);
+    Open();
+    // Items 3, 4, 5 and 6 full (400 shares) and half the recipes (50): 450 of 900.
+    EXPECT_EQ(Says("PRG_overall_value"), "50%");
+}
+
 TEST_F(ProgressTest, WithoutFamiliesOrPersonsEverythingCountsNothing)
 {
     hood.Clear();
