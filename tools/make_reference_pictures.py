@@ -439,6 +439,7 @@ import reference_panels   # scenes "panel-label" and "sample-logo" (tools/refere
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
+import reference_pause_career   # scene "career-panel" (tools/reference_pause_career.py)
 
 
 class Picture:
@@ -2868,6 +2869,8 @@ SCENES["family-lot-choice"] = (lambda: reference_family.family_lot_choice(Pictur
                                                                         draw_movie, shown, DEVICE_TAPS), "shown")
 SCENES["sample-dialog-box"] = (lambda: reference_menu.dialog_box(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie),
                                None)
+SCENES["career-panel"] = (lambda: reference_pause_career.career_panel(Picture, SAMPLE_DISC_SOURCES, movie_source,
+                                                                       draw_movie), None)
 SCENES["credits-box"] = (lambda: reference_credits.credits_box(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["panel-label"] = (lambda: reference_panels.panel_label(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["sample-logo"] = (lambda: reference_panels.sample_logo(Picture, SAMPLE_DISC_SOURCES, draw_root_card), DEVICE_TAPS)

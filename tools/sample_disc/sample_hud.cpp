@@ -43,7 +43,21 @@ bool ReadHudTables(const std::string& sources, HudTablesSource* out, std::string
         }
         if (!f.empty() && f[0] == "picture")
             return ReadPictureLine(f, where, &pictures, &out->pictures, problem);
-        *problem = where + "not a house, reptitle or picture line";
+        if (!f.empty() && f[0] == "wantname") {
+            long long category = 0, sub = 0;
+            if (f.size() != 4 || !ParseWhole(f[1], 10, 0, 0xFFFF, &category) || !ParseWhole(f[2], 10, 0, 0xFFFF, &sub)) {
+                *problem = where + "a want name is \"wantname<tab>CATEGORY<tab>SUB-ID<tab>TEXT\"";
+                return false;
+            }
+            for (const WantNameSource& name : out->wantNames)
+                if (name.category == u32(category) && name.subId == u32(sub)) {
+                    *problem = where + "the want name " + f[1] + " " + f[2] + " is given twice";
+                    return false;
+                }
+            out->wantNames.push_back({u32(category), u32(sub), f[3]});
+            return true;
+        }
+        *problem = where + "not a house, reptitle, picture or wantname line";
         return false;
     });
 }

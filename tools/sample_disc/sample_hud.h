@@ -33,10 +33,18 @@ struct HudPictureSource {
     u8  colour[3] = {};
 };
 
+// An entry of "WantCategory": the text of a sub-id of a category.
+struct WantNameSource {
+    u32         category = 0;
+    u32         subId = 0;
+    std::string text;
+};
+
 struct HudTablesSource {
     std::vector<HudHouseSource>   houses;
     std::vector<RepTitleSource>   titles;     // ascending thresholds
     std::vector<HudPictureSource> pictures;
+    std::vector<WantNameSource>     wantNames;
 };
 
 // Reads `sources`/hud_tables.txt; false (with the reason) when it cannot be read, a line is malformed, a

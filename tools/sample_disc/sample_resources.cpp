@@ -36,6 +36,7 @@
 #include "sample_kin.h"
 #include "sample_bodyparts.h"
 #include "sample_camera.h"
+#include "sample_careers.h"
 #include "sample_font.h"
 #include "sample_cooking.h"
 #include "sample_hud.h"
@@ -494,11 +495,13 @@ Bytes Utf16(const std::string& text)
 // record a key (keys in ascending order), each naming a string representation whose first word names the
 // text, "HouseData" (one 44-byte row a house, keyed by the house's level name, in ascending order),
 // "MessagesTable" (one 20-byte record a message, no keys), "RelationshipTable" (one 24-byte record a person,
-// no keys) and "RepTitleTable" (one 28-byte row a title, ascending thresholds, no keys).
+// no keys: id, small picture, large picture, description, name, second name), "RepTitleTable" (one 28-byte
+// row a title, ascending thresholds, no keys) and "WantCategory" (one 8-byte row a category: its id and the
+// address of its counted list of 12-byte {sub-id, text, 0} entries).
 Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<std::string, std::string>& hud,
              const std::map<std::string, std::string>& memCard, const std::map<std::string, std::string>& pda,
-             std::vector<HouseDataRow> houses,
-             const std::vector<RepTitleSource>& titles, const PdaTablesSource& pdaTables)
+             std::vector<HouseDataRow> houses, const std::vector<RepTitleSource>& titles,
+             const PdaTablesSource& pdaTables, const std::vector<WantNameSource>& wantNames)
 {
     constexpr u32 kHouseRowBytes = 4 * StringTables::kHouseDataWords;
     constexpr u32 kLegendBytes = 4 * StringTables::kGoalsLegendTexts;
@@ -526,10 +529,15 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
     KeyedElement people{"RelationshipTable", StringTables::kRelationshipBytes, {},
                         u32(pdaTables.relationships.size())};
     KeyedElement repTitles{"RepTitleTable", StringTables::kRepTitleBytes, {}, u32(titles.size())};
+    std::vector<u32> categories;   // in the order of their first entry
+    for (const WantNameSource& name : wantNames)
+        if (std::find(categories.begin(), categories.end(), name.category) == categories.end())
+            categories.push_back(name.category);
+    KeyedElement wantCategories{"WantCategory", StringTables::kWantCategoryBytes, {}, u32(categories.size())};
     std::vector<u32> records;
-    enum : u32 { kLegends, kHud, kHouses, kMemCard, kMessages, kTexts, kPda, kPeople, kTitles };
+    enum : u32 { kLegends, kHud, kHouses, kMemCard, kMessages, kTexts, kPda, kPeople, kTitles, kWants };
     quicktest::Area image = KeyedImage({legends, hudTexts, houseData, memCardTexts, messages, texts, pdaTexts, people,
-                                        repTitles},
+                                        repTitles, wantCategories},
                                        &records);
     // A text word names a string representation whose first word names the UTF-16 text.
     auto text = [&image](u32 word, const std::string& value) {
@@ -546,6 +554,23 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
             text(row + 4 * StringTables::kHouseText, houses[i].name);
         if (!houses[i].second.empty())
             text(row + 4 * StringTables::kHouseSecondText, houses[i].second);
+    }
+    for (u32 c = 0; c < categories.size(); ++c) {
+        const u32 row = records[kWants] + StringTables::kWantCategoryBytes * c;
+        std::vector<const WantNameSource*> entries;
+        for (const WantNameSource& name : wantNames)
+            if (name.category == categories[c])
+                entries.push_back(&name);
+        // The list's count stands in the word before its first entry.
+        const u32 list = image.Append(Bytes(4 + StringTables::kWantEntryBytes * entries.size(), 0));
+        quicktest::WriteBE32(image.bytes, list, u32(entries.size()));
+        quicktest::WriteBE32(image.bytes, row, categories[c]);
+        image.Pointer(row + 4, list + 4);
+        for (u32 e = 0; e < entries.size(); ++e) {
+            const u32 entry = list + 4 + StringTables::kWantEntryBytes * e;
+            quicktest::WriteBE32(image.bytes, entry, entries[e]->subId);
+            text(entry + 4, entries[e]->text);
+        }
     }
     for (u32 i = 0; i < titles.size(); ++i) {
         const u32 row = records[kTitles] + StringTables::kRepTitleBytes * i;
@@ -735,9 +760,9 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     if (!ReadPdaTables(sources, &pdaTables, problem))
         return {};
     add("quickdatas", 0x61621C5C,
-        UIText(strings, hudStrings, memCardStrings, pdaStrings, houses, hudTables.titles, pdaTables),
+        UIText(strings, hudStrings, memCardStrings, pdaStrings, houses, hudTables.titles, pdaTables, hudTables.wantNames),
         "UI text \"lopaui\" (ui_strings.txt, credits.txt, hud_strings.txt, memcard_strings.txt, pda_strings.txt; \"HouseData\" rows, lot.txt and hud_tables.txt; "
-        "\"RepTitleTable\", hud_tables.txt; \"MessagesTable\", \"GoalsLegend\" and \"RelationshipTable\", pda_tables.txt)");
+        "\"RepTitleTable\" and \"WantCategory\", hud_tables.txt; \"MessagesTable\", \"GoalsLegend\" and \"RelationshipTable\", pda_tables.txt)");
     for (const PdaPictureSource& picture : pdaTables.pictures)
         add("shaders", picture.id, FlatShader(picture.colour), "a picture the handheld binds (pda_tables.txt)");
     for (const HudPictureSource& picture : hudTables.pictures)
@@ -786,7 +811,10 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
             add("textures", EResourceNameToId(name), FlatTexture(8, 8, rgba), "a grandparent's portrait (flat)");
         }
     }
-    add("quickdatas", 0xCE2C2D44, EmptyQuickData(), "career tables \"Careers\" (no careers yet)");
+    std::vector<careertest::Career> careers;
+    if (!ReadCareers(sources, &careers, problem))
+        return {};
+    add("quickdatas", 0xCE2C2D44, careertest::Build(careers).Resource(), "career tables \"Careers\" (careers.txt)");
     AnimationSource animations;
     if (!ReadAnimationSource(sources, &animations, problem))
         return {};

@@ -1,7 +1,8 @@
-// Stand-in for the in-game screens the in-game state opens and closes: the wants-and-fears and progress
-// screens, the three information panels that share one slot, the handheld's options screen. The handheld's
-// shell (pda/shell/pdatarget.h), the card selector (memcard/cardselector.h), the ingredient screen
-// (cooking/ingtarget.h) and the camera-capture panel (capture/panel/e2etarget.h) are the real ones.
+// Stand-in for the in-game screens the in-game state opens and closes: the pictures panel (one of the three
+// information panels that share one slot) and the handheld's options screen. The handheld's shell
+// (pda/shell/pdatarget.h), the card selector (memcard/cardselector.h), the ingredient screen
+// (cooking/ingtarget.h), the camera-capture panel (capture/panel/e2etarget.h) and the pause menu's
+// sub-screens (pausescreens/) are the real ones.
 //
 // The real screens come with the in-game HUD and the PDA screens (the pause menu and its options screen are
 // the front end's, made through modes/pausescreens.h); until then each keeps what it was made with and what
@@ -18,6 +19,11 @@
 #include "modes/pausescreens.h"
 #include "pda/shell/pdatarget.h"
 #include "memcard/cardselector.h"
+#include "pausescreens/csptarget.h"
+#include "pausescreens/prgtarget.h"
+#include "pausescreens/r2ltarget.h"
+#include "pausescreens/wxftarget.h"
+#include "ui/framework/targets/uitarget.h"
 
 class UIDialogData;
 
@@ -40,32 +46,11 @@ public:
     s32              player = 0;
 };
 
-class WXFTarget : public PausedScreen {     // wants and fears
+// The pictures panel, which shares the information panels' slot with the career and relationships panels (a
+// screen target like them): the mode it was made with and the pause data or, for the catalog, its flag.
+class PCTTarget : public UITarget, public PausedScreen {
 public:
-    using PausedScreen::PausedScreen;
-};
-
-class PRGTarget : public PausedScreen {     // progress
-public:
-    using PausedScreen::PausedScreen;
-};
-
-// The three information panels (one slot): the mode they were made with and the pause data or, for the
-// catalog, its flag.
-class CSPTarget : public PausedScreen {
-public:
-    CSPTarget(s32 mode, UIDialogData* data) : PausedScreen(data), mode(mode) {}
-    s32 mode;
-};
-
-class R2LTarget : public PausedScreen {
-public:
-    using PausedScreen::PausedScreen;
-};
-
-class PCTTarget : public PausedScreen {
-public:
-    PCTTarget(s32 mode, UIDialogData* data) : PausedScreen(data), mode(mode) {}
+    PCTTarget(s32 mode, UIDialogData* data) : UITarget("PCTTarget"), PausedScreen(data), mode(mode) {}
     static std::unique_ptr<PCTTarget> ForCatalog(s32 flag)
     {
         auto panel = std::make_unique<PCTTarget>(2, nullptr);
@@ -89,6 +74,6 @@ struct InGameScreens {
     std::unique_ptr<PauseOptionsScreen> pauseOptions;   // the front end's options screen
     std::unique_ptr<INGTarget>     ingredients;   // the cooking screen (cooking/ingtarget.h)
     std::unique_ptr<PauseMenuScreen> pauseMenu;         // the front end's pause menu
-    std::unique_ptr<PausedScreen>  infoPanel;     // CSPTarget, R2LTarget or PCTTarget
+    std::unique_ptr<UITarget>      infoPanel;     // CSPTarget, R2LTarget or PCTTarget
     std::unique_ptr<InGameScreen>  further;       // never filled so far; deleted with the others
 };
