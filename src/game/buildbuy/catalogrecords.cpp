@@ -1,0 +1,107 @@
+// The catalogue's build records (see catalogrecords.h).
+#include "buildbuy/catalogrecords.h"
+
+#include "base/e_endian.h"
+
+namespace {
+
+const CatalogRecordTables* gInstalledTables = nullptr;
+
+} // namespace
+
+std::u16string CatalogRecordText::ToString() const
+{
+    std::u16string text;
+    for (u32 n = 0; units && n < length; ++n)
+        text.push_back(char16_t(EBE::Read16(units + 2 * n)));
+    return text;
+}
+
+CatalogRecordTables::CatalogRecordTables(const u8* bytes, u32 size) : mBytes(bytes), mSize(bytes ? size : 0)
+{
+    if (!mBytes || mSize < kHeaderBytes)
+        return;
+    for (u32 t = 0; t < kTables; ++t) {
+        const u32 count = EBE::Read32(mBytes + 8 * t);
+        const u32 first = EBE::Read32(mBytes + 8 * t + 4);
+        const u32 bytesEach = RecordBytes(Table(t));
+        // Only the records that lie wholly inside the block are counted.
+        const u64 room = first <= mSize ? (mSize - first) / bytesEach : 0;
+        mFirst[t] = first;
+        mCount[t] = u32(count < room ? count : room);
+    }
+}
+
+u32 CatalogRecordTables::RecordBytes(Table table)
+{
+    switch (table) {
+    case kFloors: return FloorRecordView::kBytes;
+    case kWallpapers: return WallpaperRecordView::kBytes;
+    default: return FenceStyleRecordView::kBytes;
+    }
+}
+
+const u8* CatalogRecordTables::Record(Table table, u32 index) const
+{
+    if (table >= kTables || index >= mCount[table])
+        return nullptr;
+    return mBytes + mFirst[table] + u64(index) * RecordBytes(table);
+}
+
+FloorRecordView CatalogRecordTables::Floor(u32 index) const { return {this, Record(kFloors, index)}; }
+WallpaperRecordView CatalogRecordTables::Wallpaper(u32 index) const { return {this, Record(kWallpapers, index)}; }
+FenceStyleRecordView CatalogRecordTables::FenceStyle(u32 index) const { return {this, Record(kFenceStyles, index)}; }
+
+CatalogRecordText CatalogRecordTables::TextAt(u32 offset) const
+{
+    CatalogRecordText text;
+    if (!mBytes || offset >= mSize || offset == 0)
+        return text;
+    for (u64 at = offset; at + 2 <= mSize; at += 2) {
+        if (EBE::Read16(mBytes + at) == 0) {
+            text.units = mBytes + offset;
+            text.length = u32((at - offset) / 2);
+            return text;
+        }
+    }
+    return text;
+}
+
+const CatalogRecordTables* CatalogRecordTables::Get()
+{
+    static const CatalogRecordTables empty;
+    return gInstalledTables ? gInstalledTables : &empty;
+}
+
+void CatalogRecordTables::Install(const CatalogRecordTables* tables) { gInstalledTables = tables; }
+
+// ---- Floor records ----
+s32 FloorRecordView::GetPrice() const { return mRecord ? EBE::ReadS32(mRecord + 0) : 0; }
+CatalogRecordText FloorRecordView::GetName() const
+{
+    return mRecord ? mTables->TextAt(EBE::Read32(mRecord + 4)) : CatalogRecordText();
+}
+u32 FloorRecordView::GetWord() const { return mRecord ? EBE::Read32(mRecord + 8) : 0; }
+u32 FloorRecordView::GetImageId() const { return mRecord ? EBE::Read32(mRecord + 12) : 0; }
+u16 FloorRecordView::GetHouseMask() const { return mRecord ? EBE::Read16(mRecord + 16) : 0; }
+u8 FloorRecordView::GetAvailable() const { return mRecord ? mRecord[20] : 0; }
+
+// ---- Wallpaper records ----
+s32 WallpaperRecordView::GetPrice() const { return mRecord ? EBE::ReadS32(mRecord + 0) : 0; }
+CatalogRecordText WallpaperRecordView::GetName() const
+{
+    return mRecord ? mTables->TextAt(EBE::Read32(mRecord + 4)) : CatalogRecordText();
+}
+u32 WallpaperRecordView::GetImageId() const { return mRecord ? EBE::Read32(mRecord + 8) : 0; }
+u16 WallpaperRecordView::GetHouseMask() const { return mRecord ? EBE::Read16(mRecord + 12) : 0; }
+u8 WallpaperRecordView::GetAvailable() const { return mRecord ? mRecord[16] : 0; }
+
+// ---- Fence-style records ----
+u32 FenceStyleRecordView::GetImageId() const { return mRecord ? EBE::Read32(mRecord + 0) : 0; }
+s32 FenceStyleRecordView::GetPrice() const { return mRecord ? EBE::ReadS32(mRecord + 4) : 0; }
+CatalogRecordText FenceStyleRecordView::GetName() const
+{
+    return mRecord ? mTables->TextAt(EBE::Read32(mRecord + 8)) : CatalogRecordText();
+}
+u32 FenceStyleRecordView::GetStyleId() const { return mRecord ? EBE::Read32(mRecord + 12) : 0; }
+u16 FenceStyleRecordView::GetHouseMask() const { return mRecord ? EBE::Read16(mRecord + 16) : 0; }
