@@ -15,6 +15,7 @@
 #include "buildtools/wallpainter.h"
 #include "interactor_tools.h"
 #include "objecttools/grabplaceinteractor.h"
+#include "registry/gameoptions.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -189,6 +190,7 @@ protected:
         BuildBuyWorld::SetUp();
         BBHTarget::ResetSharedFunds();
         gObjectDatabase = &database;
+        gGameOptions = &gTheGameRegistry.GetOptions();
         CatalogRecordTables::Install(nullptr);
         Events().clear();
         PCTTarget::SetEventHook([](const PCTTarget::Event& e) { Events().push_back({e.code, e.argument, e.amount}); });
