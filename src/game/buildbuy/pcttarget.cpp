@@ -135,14 +135,21 @@ const u32 PCTTarget::kRatingIcons[CatalogEntry::kRatings] = {
     0xBE9F08EE, 0x9D7B45AA, 0x47869E5D, 0xED7E661F, 0xCA8DFC9B, 0xE899BC58, 0xEE2FDFE6,
 };
 
+PCTTarget*                   PCTTarget::sLive = nullptr;
 PCTTarget::EventHook         PCTTarget::sEventHook = nullptr;
 PCTTarget::CatalogPlayerHook PCTTarget::sCatalogPlayerHook = nullptr;
+
+PCTTarget* PCTTarget::FindLive(const void* user)
+{
+    return user && user == sLive ? sLive : nullptr;
+}
 
 void PCTTarget::SetEventHook(EventHook hook) { sEventHook = hook; }
 void PCTTarget::SetCatalogPlayerHook(CatalogPlayerHook hook) { sCatalogPlayerHook = hook; }
 
 PCTTarget::PCTTarget(s32 mode, u32 player) : UITarget(pct::kName), mPlayer(player), mMode(mode)
 {
+    sLive = this;
     mDialog.autoCloseEnabled = 1;
     mDialog.answeringPlayers = UIDialogData::kEitherPlayer;
     mMenuController = HUDMenuController::ForPlayer(s32(player));
@@ -215,6 +222,8 @@ PCTTarget::PCTTarget(s32 mode, u32 player) : UITarget(pct::kName), mPlayer(playe
 
 PCTTarget::~PCTTarget()
 {
+    if (sLive == this)
+        sLive = nullptr;
     UnregisterAll();
     if (UIShaderRegistry* shaders = UIShaderRegistry::Get())
         shaders->UnregisterGroup(pct::kName);

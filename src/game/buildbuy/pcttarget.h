@@ -119,6 +119,9 @@ public:
     s32  GetWallManipulatorAmount(const InteractorEvent& event) const;
     s32  GetWallPainterAmount(const InteractorEvent& event) const;
     s32  GetFloorPainterAmount(const InteractorEvent& event) const;
+    // The catalogue at `user` while it lives, else null: a tool still running when its catalogue has gone
+    // reports to nobody.
+    static PCTTarget* FindLive(const void* user);
     // The grab tool picked up an object (or none): the HUD shows its sale value or hides the piggy bank.
     void OnGrabSelectionChanged(WorldObjectImpl* held);
 
@@ -207,6 +210,7 @@ private:
     u32  mOverFull = 0;
     u32  mFenceRecord[4] = {0, 0, 0, 0};   // the fence style handed to the wall manipulator
 
+    static PCTTarget*        sLive;
     static EventHook         sEventHook;
     static CatalogPlayerHook sCatalogPlayerHook;
 };

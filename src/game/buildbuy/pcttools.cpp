@@ -72,33 +72,33 @@ template <class Record> void Address(Record& record, PCTTarget* catalogue, Inter
 
 void ReceivePlace(void* user, const void* event)
 {
-    auto* target = static_cast<PCTTarget*>(user);
+    PCTTarget* target = PCTTarget::FindLive(user);
     auto* base = static_cast<InteractorEvent*>(const_cast<void*>(event));
     if (target && base)
         target->OnPlaceResult(*base);
 }
 void ReceiveGrab(void* user, const void* event)
 {
-    auto* target = static_cast<PCTTarget*>(user);
+    PCTTarget* target = PCTTarget::FindLive(user);
     auto* base = static_cast<InteractorEvent*>(const_cast<void*>(event));
     if (target && base)
         target->OnGrabResult(*base);
 }
 void ReceiveWallManipulator(void* user, const void* event)
 {
-    auto* target = static_cast<PCTTarget*>(user);
+    PCTTarget* target = PCTTarget::FindLive(user);
     if (target && event)
         target->OnWallManipulatorResult(*static_cast<const InteractorEvent*>(event));
 }
 void ReceiveWallPainter(void* user, const void* event)
 {
-    auto* target = static_cast<PCTTarget*>(user);
+    PCTTarget* target = PCTTarget::FindLive(user);
     if (target && event)
         target->OnWallPainterResult(*static_cast<const InteractorEvent*>(event));
 }
 void ReceiveFloorPainter(void* user, const void* event)
 {
-    auto* target = static_cast<PCTTarget*>(user);
+    PCTTarget* target = PCTTarget::FindLive(user);
     if (target && event)
         target->OnFloorPainterResult(*static_cast<const InteractorEvent*>(event));
 }

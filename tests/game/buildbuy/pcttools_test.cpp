@@ -316,4 +316,21 @@ TEST_F(PCTToolsTest, ASinglePlacementAtLowFundsLeavesThemAtZero)
     EXPECT_EQ(globals.funds, 0);
 }
 
+TEST_F(PCTToolsTest, AToolStillRunningAfterItsCatalogueHasGoneReportsToNobody)
+{
+    AddSeat(0x620, 10, 0);
+    globals.funds = 1000;
+    Open(0);
+    Set("PCT_CurrTab", "0");
+    AcceptAndEnter();
+    ASSERT_NE(PlaceTool(), nullptr);
+    catalogue.reset();
+    Events().clear();
+    PurchaseEvent bought(PurchaseEvent::kBought, 0x620);
+    Report(PlaceTool()->GetRecord(), bought);
+    EXPECT_EQ(bought.result, 0u);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(globals.funds, 1000);
+}
+
 } // namespace pcttools_test
