@@ -696,8 +696,8 @@ u32 PCTTarget::Accept()
         RequestVisible(0);
         return 1;
     }
-    ShowFireCodeWarning("firecode_text_3");
     mDialog.autoCloseEnabled = 0;
+    ShowFireCodeWarning("firecode_text_3");
     UIPlaySound(kSoundError);
     return 0;
 }
