@@ -45,10 +45,13 @@ bool ReadDisplayRecord(const ObjectType* type, CatalogDisplayRecord* out)
         return false;
     *out = CatalogDisplayRecord();
     out->imageId = image.Word(record + kDisplayImage);
+    // The list's count (the word before it) counts its entries; its first and third words are read where
+    // they lie inside the image.
     const PreparedArray list = image.FollowArray(record + kDisplayList, 4);
     out->listCount = list.count;
+    const u8* words = list.count > 0 ? image.Follow(record + kDisplayList, 12) : nullptr;
     out->viewParams[0] = list.count > 0 ? image.Word(list.At(0)) : 0;
-    out->viewParams[1] = list.count > 2 ? image.Word(list.At(2)) : 0;
+    out->viewParams[1] = words ? image.Word(words + 8) : 0;
     out->viewParams[2] = image.Word(record + kDisplayParam);
     return true;
 }

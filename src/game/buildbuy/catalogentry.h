@@ -22,7 +22,7 @@ class UnlockRegistry;
 // What the catalogue reads of an object type's display record.
 struct CatalogDisplayRecord {
     u32 imageId = 0;          // the cell picture (0: the entry keeps its default)
-    u32 listCount = 0;        // entries of the record's list (the 3D model's)
+    u32 listCount = 0;        // entries of the record's list (the 3D model's); 0: no 3D view
     u32 viewParams[3] = {0, 0, 0};   // the list's first and third words and the record's word 8
 };
 
