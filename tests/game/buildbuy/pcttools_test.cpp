@@ -5,6 +5,7 @@
 #include "catalogue_fixture.h"
 
 #include "../support/recording_dialog_screen.h"
+#include "hud/h2dtarget.h"
 
 namespace pcttools_test {
 
@@ -184,6 +185,30 @@ TEST_F(PCTToolsTest, PlacementsWarnOfTheFireCodeOnceAThresholdAndStopAtTheLimit)
         }
         const PCTTarget::FireWords after = catalogue->GetFireWords();
         EXPECT_EQ(after.warning1 + after.warning2 + after.warning3, 0u) << "shown once";
+    }
+}
+
+TEST_F(PCTToolsTest, ClosingAfterPurchasesOverTheFullWarningSetsTheHostsFirePending)
+{
+    AddSeat(0x612, 1, 0);
+    globals.funds = 1000;
+    const struct {
+        f32 usageAtClose;
+        s32 pending;
+    } cases[] = {{0.97f, 1}, {0.90f, 0}};
+    for (const auto& c : cases) {
+        H2DTarget host;
+        SetUsage(0.96f);   // opened above both thresholds: the next placement over 0.95 is over full
+        Open(0);
+        Set("PCT_CurrTab", "0");
+        interactor_tools::Deactivate(0);
+        AcceptAndEnter();
+        ASSERT_NE(PlaceTool(), nullptr);
+        Place(0x612);
+        EXPECT_EQ(catalogue->GetFireWords().overFull, 1u);
+        SetUsage(c.usageAtClose);
+        catalogue.reset();
+        EXPECT_EQ(host.firePending, c.pending) << c.usageAtClose;
     }
 }
 
