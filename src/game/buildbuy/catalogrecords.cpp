@@ -2,12 +2,53 @@
 #include "buildbuy/catalogrecords.h"
 
 #include "base/e_endian.h"
+#include "data/e_rbinary.h"
+#include "resource/e_resource.h"
+#include "resource/e_resourcesets.h"
 
 namespace {
 
 const CatalogRecordTables* gInstalledTables = nullptr;
 
+// The disc's block while screens hold it.
+struct DiscTables {
+    u32                 holders = 0;
+    EResource*          resource = nullptr;
+    CatalogRecordTables tables;
+};
+DiscTables gDisc;
+
 } // namespace
+
+u32 CatalogRecordTables::ResourceId() { return EResourceNameToId(kResourceName); }
+
+void CatalogRecordTables::AcquireDiscTables()
+{
+    if (gDisc.holders++ != 0 || gInstalledTables || !gBinarySet.IsInitialised())
+        return;
+    // Waited for, so that a load the set queues is not left holding a reference nobody gives back.
+    EResource* resource = gBinarySet.GetAndWait(ResourceId());
+    const ERBinary* binary = EStorableCast<ERBinary>(resource);
+    if (!binary || !binary->data) {
+        if (resource)
+            gBinarySet.Release(resource, true);
+        return;
+    }
+    gDisc.resource = resource;
+    gDisc.tables = CatalogRecordTables(binary->data, binary->size);
+    Install(&gDisc.tables);
+}
+
+void CatalogRecordTables::ReleaseDiscTables()
+{
+    if (gDisc.holders == 0 || --gDisc.holders != 0 || !gDisc.resource)
+        return;
+    if (gInstalledTables == &gDisc.tables)
+        Install(nullptr);
+    gDisc.tables = CatalogRecordTables();
+    gBinarySet.Release(gDisc.resource, true);
+    gDisc.resource = nullptr;
+}
 
 std::u16string CatalogRecordText::ToString() const
 {

@@ -13,9 +13,11 @@
 // A table whose records do not lie wholly inside the block counts only the records that do; a name whose
 // offset or terminator lies outside the block reads as no name. The views never read outside the block.
 //
-// The catalogue (buildbuy/pcttarget.h) and the handheld's inventory screens read the tables through
-// `CatalogRecordTables::Get`, which the game installs once the block is loaded; without one every table is
-// empty. Application thread only.
+// On the disc the block is the binary resource "catalogrecords" (`kResourceId`). The catalogue
+// (buildbuy/pcttarget.h) and the handheld's inventory screens read the tables through `CatalogRecordTables::Get`;
+// while one of them lives it holds the disc's block (`AcquireDiscTables`, `ReleaseDiscTables`), unless other
+// tables were installed (`Install`, which tests use); without any every table is empty. Application thread
+// only.
 #pragma once
 
 #include <string>
@@ -107,8 +109,15 @@ public:
     // The zero-terminated text at the offset, or no text when it does not end inside the block.
     CatalogRecordText    TextAt(u32 offset) const;
 
+    static constexpr const char* kResourceName = "catalogrecords";
+    static u32  ResourceId();                              // EResourceNameToId(kResourceName)
+
     static const CatalogRecordTables* Get();           // the installed tables, or empty ones
     static void Install(const CatalogRecordTables* tables);   // null: empty tables again
+    // A screen that reads the tables holds the disc's block while it lives: the first holder loads it and
+    // installs its tables when none are installed, the last gives it back. Nothing without the binaries set.
+    static void AcquireDiscTables();
+    static void ReleaseDiscTables();
 
 private:
     const u8* Record(Table table, u32 index) const;

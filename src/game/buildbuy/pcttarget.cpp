@@ -165,6 +165,7 @@ PCTTarget::PCTTarget(s32 mode, u32 player) : UITarget(pct::kName), mPlayer(playe
     if (gGameFlowFlags.twoPlayer)
         mFilterHandle[1] = UIButtonFilter::PushClaimAll(1, pct::kName);
 
+    CatalogRecordTables::AcquireDiscTables();
     if (gObjectDatabase) {
         mAllTypes.reserve(gObjectDatabase->GetTypeCount());
         for (ObjectType* type = gObjectDatabase->GetNextType(nullptr); type; type = gObjectDatabase->GetNextType(type))
@@ -235,6 +236,7 @@ PCTTarget::~PCTTarget()
         screens->UnloadScreen(kScreen);
     mAllTypes.clear();
     mEntries.clear();
+    CatalogRecordTables::ReleaseDiscTables();
     delete mHud;
     mHud = nullptr;
     for (u32 p = 0; p < 2; ++p)

@@ -3,7 +3,13 @@
 // entries, closing for good, and the catalogue-open word through a tool start to the end.
 #include "catalogue_fixture.h"
 
+#include "data/e_rbinary.h"
+#include "heap_test_support.h"
 #include "registry/consoletext.h"
+#include "resource/e_resource.h"
+#include "resource/e_resourcesets.h"
+#include "sample_catalog.h"
+#include "stream_test_support.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/unlockregistry.h"
@@ -401,3 +407,68 @@ TEST_F(PCTTest, BuildTabsListTheWallsWallpapersAndFloorsOfTheRecords)
 }
 
 } // namespace pcttarget_test
+
+// The sample disc's records (catalog.txt), written by the disc's generator and read back through the binaries
+// set while a catalogue lives.
+namespace pcttarget_sample_test {
+
+using catalogue_fixture::CatalogueWorld;
+
+class SampleRecordsTest : public CatalogueWorld {
+protected:
+    void SetUp() override
+    {
+        CatalogueWorld::SetUp();
+        heaptest::GiveHeap(EHeap::GetResourceHeap(), 1u << 20);
+        ERBinary::InstallReader();
+        ownsSet = !gBinarySet.IsInitialised();
+        if (ownsSet)
+            gBinarySet.Init("binaries");
+    }
+    void TearDown() override
+    {
+        catalogue.reset();
+        if (entered) {
+            gBinarySet.Release(entered, true);
+            gBinarySet.PurgeAll();
+        }
+        if (ownsSet)
+            gBinarySet.Shutdown();
+        CatalogueWorld::TearDown();
+    }
+    bool       ownsSet = false;
+    EResource* entered = nullptr;
+};
+
+TEST_F(SampleRecordsTest, TheCatalogueOffersTheSampleDiscsFloorsWallpapersAndFencesWhileItLives)
+{
+    std::vector<sampledisc::CatalogRecordSource> records;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadCatalogSource(SAMPLE_DISC_SOURCES, &records, &problem)) << problem;
+    const streamtest::Bytes stored = sampledisc::CatalogRecordsResource(records);
+    const u32 id = CatalogRecordTables::ResourceId();
+    streamtest::ByteStream stream(stored);
+    entered = gBinarySet.Create(&stream, u32(stored.size()), id);
+    ASSERT_NE(entered, nullptr) << "the binaries set's reader refused it";
+    gBinarySet.AddResource(entered, id);
+    ASSERT_EQ(gBinarySet.FindById(id), entered);
+
+    Open(1);
+    Set("PCT_CurrTab", "2");
+    std::vector<std::u16string> floors;
+    for (const CatalogEntry& entry : catalogue->GetEntries())
+        floors.push_back(entry.GetName());
+    EXPECT_EQ(floors, (std::vector<std::u16string>{u"Blue carpet", u"Checker tiles", u"Oak boards"}))
+        << "by price, neither the bare ground nor a floor not offered";
+    EXPECT_EQ(Bound("PCT_Icon0"), EResourceNameToId("catalog_floor_Blue carpet"));
+    Set("PCT_CurrTab", "1");
+    EXPECT_EQ(catalogue->GetEntries().size(), 3u);
+    Set("PCT_CurrTab", "0");
+    ASSERT_EQ(catalogue->GetEntries().size(), 3u);
+    EXPECT_EQ(catalogue->GetEntries()[1].GetName(), u"Iron railing");
+    EXPECT_EQ(catalogue->GetEntries()[1].GetFenceStyleId(), 8u);
+    catalogue.reset();
+    EXPECT_EQ(CatalogRecordTables::Get()->Count(CatalogRecordTables::kFloors), 0u) << "given back with the catalogue";
+}
+
+} // namespace pcttarget_sample_test
