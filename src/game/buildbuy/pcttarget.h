@@ -28,6 +28,7 @@
 
 class BBHTarget;
 class HUDMenuController;
+class IKinInstance;
 class InteractorEvent;
 class UnlockRegistry;
 class WorldObjectImpl;
@@ -122,6 +123,9 @@ public:
     // The catalogue at `user` while it lives, else null: a tool still running when its catalogue has gone
     // reports to nobody.
     static PCTTarget* FindLive(const void* user);
+    // Several objects lie under the grab tool's cursor: each model's owner goes into the player's HUD menu
+    // with its catalogue name and icon, and the menu opens. 0 for an empty list or without a menu controller.
+    u32  ShowPickMenu(const std::vector<IKinInstance*>& models);
     // The grab tool picked up an object (or none): the HUD shows its sale value or hides the piggy bank.
     void OnGrabSelectionChanged(WorldObjectImpl* held);
 

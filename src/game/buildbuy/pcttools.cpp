@@ -10,6 +10,7 @@
 #include "buildtools/wallmanipulator.h"
 #include "buildtools/wallpainter.h"
 #include "camera/cameradirector.h"
+#include "characters/kininstance.h"
 #include "camera/lotcamera.h"
 #include "hudmenu/hudmenucontroller.h"
 #include "interactors/interactormanager.h"
@@ -18,9 +19,12 @@
 #include "objecttools/grabplaceinteractor.h"
 #include "registry/gameoptions.h"
 #include "registry/gameregistry.h"
+#include "registry/objecttext.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
+#include "material/e_rshader.h"
+#include "simulator/action.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "ui/base/uiframework.h"
 
@@ -148,6 +152,9 @@ void PCTTarget::StartGrabTool(u32 fromPlacement)
 {
     if (mHud)
         mHud->SetMode(kHudGrab);
+    // The grab tool's pick list starts from an empty menu.
+    if (mMenuController)
+        mMenuController->Bind(mMenuController->GetOwnerTarget(), s32(mPlayer));
     InteractorManager* manager = InteractorManager::Instance();
     GrabModeEnterParams record;
     Address(record, this, &ReceiveGrab);
@@ -437,6 +444,24 @@ void PCTTarget::OnDeleteDialogClosed(s32 result)
         mHud->SetPrice(0);
     }
     FireCodeUsage();
+}
+
+u32 PCTTarget::ShowPickMenu(const std::vector<IKinInstance*>& models)
+{
+    if (models.empty() || !mMenuController)
+        return 0;
+    for (IKinInstance* model : models) {
+        WorldObjectImpl* owner = model ? model->GetOwnerObject() : nullptr;
+        RefWString name;
+        ObjectText::GetCatalogName(owner, name);
+        ERShader* icon = nullptr;
+        const u32 iconId = ObjectText::GetIconId(owner, &icon);
+        mMenuController->AddItem(owner, Action(), name, iconId, icon, 0);
+        if (icon)
+            icon->Release();   // the menu holds its own reference
+    }
+    mMenuController->Open();
+    return 1;
 }
 
 void PCTTarget::OnGrabSelectionChanged(WorldObjectImpl* held)

@@ -5,6 +5,7 @@
 #include "../support/recording_dialog_screen.h"
 #include "buildbuy_fixture.h"
 #include "catalogue_fixture.h"
+#include "hudmenu/hudmenucontroller.h"
 
 namespace pctsell_test {
 
@@ -143,6 +144,27 @@ TEST_F(PCTSellTest, TheHudShowsTheSaleValueOfAnObjectComingIntoHand)
     EXPECT_EQ(hud->IsPiggyVisible(), 0u);
     catalogue->OnGrabSelectionChanged(nullptr);
     EXPECT_EQ(hud->IsPiggyVisible(), 1u);
+}
+
+TEST_F(PCTSellTest, SeveralObjectsUnderTheCursorFillThePlayersMenuWithTheirOwners)
+{
+    auto* lamp = Object(1, 300, true);
+    auto* table = Object(2, 100, true);
+    ASSERT_TRUE(lamp && table);
+    HUDMenuController menu;
+    HUDMenuController::Publish(0, &menu);
+    catalogue = std::make_unique<PCTTarget>(0, 0);
+    menu.Bind(catalogue.get(), 0);
+    EXPECT_EQ(catalogue->ShowPickMenu({}), 0u);
+    EXPECT_EQ(catalogue->ShowPickMenu({&lamp->model, &table->model}), 1u);
+    EXPECT_TRUE(menu.HasOwner(lamp));
+    EXPECT_TRUE(menu.HasOwner(table));
+    EXPECT_NE(menu.GetState(), HUDMenuController::kClosed) << "opened";
+    catalogue.reset();
+    HUDMenuController::Publish(0, nullptr);
+    // Without a menu controller there is no pick list.
+    catalogue = std::make_unique<PCTTarget>(0, 0);
+    EXPECT_EQ(catalogue->ShowPickMenu({&lamp->model}), 0u);
 }
 
 } // namespace pctsell_test
