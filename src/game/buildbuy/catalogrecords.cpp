@@ -116,33 +116,11 @@ const CatalogRecordTables* CatalogRecordTables::Get()
 
 void CatalogRecordTables::Install(const CatalogRecordTables* tables) { gInstalledTables = tables; }
 
-// ---- Floor records ----
-s32 FloorRecordView::GetPrice() const { return mRecord ? EBE::ReadS32(mRecord + 0) : 0; }
-CatalogRecordText FloorRecordView::GetName() const
+// ---- The views ----
+u32 CatalogRecordView::Word(u32 at) const { return mRecord ? EBE::Read32(mRecord + at) : 0; }
+u16 CatalogRecordView::Half(u32 at) const { return mRecord ? EBE::Read16(mRecord + at) : 0; }
+u8 CatalogRecordView::Byte(u32 at) const { return mRecord ? mRecord[at] : 0; }
+CatalogRecordText CatalogRecordView::Name(u32 at) const
 {
-    return mRecord ? mTables->TextAt(EBE::Read32(mRecord + 4)) : CatalogRecordText();
+    return mRecord ? mTables->TextAt(Word(at)) : CatalogRecordText();
 }
-u32 FloorRecordView::GetWord() const { return mRecord ? EBE::Read32(mRecord + 8) : 0; }
-u32 FloorRecordView::GetImageId() const { return mRecord ? EBE::Read32(mRecord + 12) : 0; }
-u16 FloorRecordView::GetHouseMask() const { return mRecord ? EBE::Read16(mRecord + 16) : 0; }
-u8 FloorRecordView::GetAvailable() const { return mRecord ? mRecord[20] : 0; }
-
-// ---- Wallpaper records ----
-s32 WallpaperRecordView::GetPrice() const { return mRecord ? EBE::ReadS32(mRecord + 0) : 0; }
-CatalogRecordText WallpaperRecordView::GetName() const
-{
-    return mRecord ? mTables->TextAt(EBE::Read32(mRecord + 4)) : CatalogRecordText();
-}
-u32 WallpaperRecordView::GetImageId() const { return mRecord ? EBE::Read32(mRecord + 8) : 0; }
-u16 WallpaperRecordView::GetHouseMask() const { return mRecord ? EBE::Read16(mRecord + 12) : 0; }
-u8 WallpaperRecordView::GetAvailable() const { return mRecord ? mRecord[16] : 0; }
-
-// ---- Fence-style records ----
-u32 FenceStyleRecordView::GetImageId() const { return mRecord ? EBE::Read32(mRecord + 0) : 0; }
-s32 FenceStyleRecordView::GetPrice() const { return mRecord ? EBE::ReadS32(mRecord + 4) : 0; }
-CatalogRecordText FenceStyleRecordView::GetName() const
-{
-    return mRecord ? mTables->TextAt(EBE::Read32(mRecord + 8)) : CatalogRecordText();
-}
-u32 FenceStyleRecordView::GetStyleId() const { return mRecord ? EBE::Read32(mRecord + 12) : 0; }
-u16 FenceStyleRecordView::GetHouseMask() const { return mRecord ? EBE::Read16(mRecord + 16) : 0; }

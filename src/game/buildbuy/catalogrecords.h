@@ -36,59 +36,58 @@ struct CatalogRecordText {
 class CatalogRecordTables;
 
 // The records as views: each reads its fields by name from the block; a default view reads 0 and no name.
-class FloorRecordView {
+class CatalogRecordView {
+public:
+    CatalogRecordView() = default;
+    CatalogRecordView(const CatalogRecordTables* tables, const u8* record) : mTables(tables), mRecord(record) {}
+    bool IsValid() const { return mRecord != nullptr; }
+
+protected:
+    u32               Word(u32 at) const;     // big-endian, 0 for an invalid view
+    u16               Half(u32 at) const;
+    u8                Byte(u32 at) const;
+    CatalogRecordText Name(u32 at) const;     // the text whose offset the word at `at` holds
+
+private:
+    const CatalogRecordTables* mTables = nullptr;
+    const u8*                  mRecord = nullptr;
+};
+
+class FloorRecordView : public CatalogRecordView {
 public:
     static constexpr u32 kBytes = 24;
-    FloorRecordView() = default;
-    FloorRecordView(const CatalogRecordTables* tables, const u8* record) : mTables(tables), mRecord(record) {}
+    using CatalogRecordView::CatalogRecordView;
 
-    bool              IsValid() const { return mRecord != nullptr; }
-    s32               GetPrice() const;
-    CatalogRecordText GetName() const;
-    u32               GetWord() const;
-    u32               GetImageId() const;
-    u16               GetHouseMask() const;
-    u8                GetAvailable() const;
-
-private:
-    const CatalogRecordTables* mTables = nullptr;
-    const u8*                  mRecord = nullptr;
+    s32               GetPrice() const { return s32(Word(0)); }
+    CatalogRecordText GetName() const { return Name(4); }
+    u32               GetWord() const { return Word(8); }
+    u32               GetImageId() const { return Word(12); }
+    u16               GetHouseMask() const { return Half(16); }
+    u8                GetAvailable() const { return Byte(20); }
 };
 
-class WallpaperRecordView {
+class WallpaperRecordView : public CatalogRecordView {
 public:
     static constexpr u32 kBytes = 20;
-    WallpaperRecordView() = default;
-    WallpaperRecordView(const CatalogRecordTables* tables, const u8* record) : mTables(tables), mRecord(record) {}
+    using CatalogRecordView::CatalogRecordView;
 
-    bool              IsValid() const { return mRecord != nullptr; }
-    s32               GetPrice() const;
-    CatalogRecordText GetName() const;
-    u32               GetImageId() const;
-    u16               GetHouseMask() const;
-    u8                GetAvailable() const;
-
-private:
-    const CatalogRecordTables* mTables = nullptr;
-    const u8*                  mRecord = nullptr;
+    s32               GetPrice() const { return s32(Word(0)); }
+    CatalogRecordText GetName() const { return Name(4); }
+    u32               GetImageId() const { return Word(8); }
+    u16               GetHouseMask() const { return Half(12); }
+    u8                GetAvailable() const { return Byte(16); }
 };
 
-class FenceStyleRecordView {
+class FenceStyleRecordView : public CatalogRecordView {
 public:
     static constexpr u32 kBytes = 20;
-    FenceStyleRecordView() = default;
-    FenceStyleRecordView(const CatalogRecordTables* tables, const u8* record) : mTables(tables), mRecord(record) {}
+    using CatalogRecordView::CatalogRecordView;
 
-    bool              IsValid() const { return mRecord != nullptr; }
-    u32               GetImageId() const;
-    s32               GetPrice() const;
-    CatalogRecordText GetName() const;
-    u32               GetStyleId() const;
-    u16               GetHouseMask() const;
-
-private:
-    const CatalogRecordTables* mTables = nullptr;
-    const u8*                  mRecord = nullptr;
+    u32               GetImageId() const { return Word(0); }
+    s32               GetPrice() const { return s32(Word(4)); }
+    CatalogRecordText GetName() const { return Name(8); }
+    u32               GetStyleId() const { return Word(12); }
+    u16               GetHouseMask() const { return Half(16); }
 };
 
 class CatalogRecordTables {

@@ -160,6 +160,18 @@ public:
     }
 
 private:
+    // What the wall and floor tools' results differ in: the amount, the tool that follows a finish, the
+    // commit and the preview's log line.
+    struct BuildToolSteps {
+        s32 (PCTTarget::*amount)(const InteractorEvent& event) const;
+        u32 (PCTTarget::*next)(const CatalogEntry* entry, u32 withItem);
+        void (PCTTarget::*commit)(const InteractorEvent& event, s32 amount);
+        const char* log;
+    };
+    u32  OnBuildToolResult(const InteractorEvent& event, const BuildToolSteps& steps);
+    void CommitWalls(const InteractorEvent& event, s32 amount);
+    void CommitWallpaper(const InteractorEvent& event, s32 amount);
+    void CommitFloors(const InteractorEvent& event, s32 amount);
     void SetOwn(const char* name, s32 value);
     void BuildEntries();
     void BuildObjectEntries(const CatalogTab& tab);

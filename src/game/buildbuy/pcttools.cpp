@@ -508,34 +508,44 @@ s32 PCTTarget::GetWallManipulatorAmount(const InteractorEvent& event) const
     return sum;
 }
 
-u32 PCTTarget::OnWallManipulatorResult(const InteractorEvent& event)
+u32 PCTTarget::OnBuildToolResult(const InteractorEvent& event, const BuildToolSteps& steps)
 {
     switch (event.kind) {
     case InteractorEvent::kLeave: BackToCatalogue(); return 1;
-    case InteractorEvent::kFinish: StartWallPainter(nullptr, 0); return 1;
-    case InteractorEvent::kCommit: {
-        const s32 amount = GetWallManipulatorAmount(event);
-        if (mToolWithItem) {
-            ChangeFunds(-amount);
-            UIPlaySound(kSoundPurchase);
-            ReportEvent(kWallsBuilt, 0, 0);
-        } else {
-            ChangeFunds(amount);
-            UIPlaySound(kSoundRefund);
-        }
+    case InteractorEvent::kFinish: (this->*steps.next)(nullptr, 0); return 1;   // the next tool, removing
+    case InteractorEvent::kCommit:
+        (this->*steps.commit)(event, (this->*steps.amount)(event));
         mCanAfford = CanAffordCurrent();
-        ShowHudAmount(0);
         return 1;
-    }
     case InteractorEvent::kSelection: {
-        const s32 amount = GetWallManipulatorAmount(event);
-        ShowHudAmount(amount);
+        const s32 amount = (this->*steps.amount)(event);
         const auto* build = dynamic_cast<const BuildToolEvent*>(&event);
-        GameDebugPrintf("WallManipulator: %d segments, $%d\n", build ? build->amount : 0, amount);
+        GameDebugPrintf(steps.log, build ? build->amount : 0, amount);
+        ShowHudAmount(amount);
         return 1;
     }
     default: return 0;
     }
+}
+
+void PCTTarget::CommitWalls(const InteractorEvent&, s32 amount)
+{
+    if (mToolWithItem) {
+        ChangeFunds(-amount);
+        UIPlaySound(kSoundPurchase);
+        ReportEvent(kWallsBuilt, 0, 0);
+    } else {
+        ChangeFunds(amount);
+        UIPlaySound(kSoundRefund);
+    }
+    ShowHudAmount(0);
+}
+
+u32 PCTTarget::OnWallManipulatorResult(const InteractorEvent& event)
+{
+    static const BuildToolSteps steps = {&PCTTarget::GetWallManipulatorAmount, &PCTTarget::StartWallPainter,
+                                         &PCTTarget::CommitWalls, "WallManipulator: %d segments, $%d\n"};
+    return OnBuildToolResult(event, steps);
 }
 
 s32 PCTTarget::GetWallPainterAmount(const InteractorEvent& event) const
@@ -552,31 +562,21 @@ s32 PCTTarget::GetWallPainterAmount(const InteractorEvent& event) const
     return sum;
 }
 
+void PCTTarget::CommitWallpaper(const InteractorEvent&, s32 amount)
+{
+    if (amount != 0) {
+        ChangeFunds(mToolWithItem ? -amount : amount);
+        // Paint taken off is refunded with the purchase sound too.
+        UIPlaySound(kSoundPurchase);
+    }
+    ShowHudAmount(0);
+}
+
 u32 PCTTarget::OnWallPainterResult(const InteractorEvent& event)
 {
-    switch (event.kind) {
-    case InteractorEvent::kLeave: BackToCatalogue(); return 1;
-    case InteractorEvent::kFinish: StartFloorPainter(nullptr, 0); return 1;
-    case InteractorEvent::kCommit: {
-        const s32 amount = GetWallPainterAmount(event);
-        if (amount != 0) {
-            ChangeFunds(mToolWithItem ? -amount : amount);
-            // Paint taken off is refunded with the purchase sound too.
-            UIPlaySound(kSoundPurchase);
-        }
-        mCanAfford = CanAffordCurrent();
-        ShowHudAmount(0);
-        return 1;
-    }
-    case InteractorEvent::kSelection: {
-        const s32 amount = GetWallPainterAmount(event);
-        ShowHudAmount(amount);
-        const auto* build = dynamic_cast<const BuildToolEvent*>(&event);
-        GameDebugPrintf("WallPainter: %d segments, $%d\n", build ? build->amount : 0, amount);
-        return 1;
-    }
-    default: return 0;
-    }
+    static const BuildToolSteps steps = {&PCTTarget::GetWallPainterAmount, &PCTTarget::StartFloorPainter,
+                                         &PCTTarget::CommitWallpaper, "WallPainter: %d segments, $%d\n"};
+    return OnBuildToolResult(event, steps);
 }
 
 s32 PCTTarget::GetFloorPainterAmount(const InteractorEvent& event) const
@@ -594,30 +594,22 @@ s32 PCTTarget::GetFloorPainterAmount(const InteractorEvent& event) const
     return build->amount * mCurrentPrice;
 }
 
+void PCTTarget::CommitFloors(const InteractorEvent& event, s32 amount)
+{
+    if (amount != 0) {
+        const auto* build = dynamic_cast<const BuildToolEvent*>(&event);
+        const bool removal = build && build->flag;
+        ChangeFunds(removal ? amount : -amount);
+        UIPlaySound(removal ? kSoundRefund : kSoundPurchase);
+    }
+    // The piggy bank stays as it was.
+    if (mHud)
+        mHud->SetPrice(0);
+}
+
 u32 PCTTarget::OnFloorPainterResult(const InteractorEvent& event)
 {
-    const auto* build = dynamic_cast<const BuildToolEvent*>(&event);
-    switch (event.kind) {
-    case InteractorEvent::kLeave: BackToCatalogue(); return 1;
-    case InteractorEvent::kFinish: StartWallManipulator(nullptr, 0); return 1;
-    case InteractorEvent::kCommit: {
-        const s32 amount = GetFloorPainterAmount(event);
-        if (amount != 0) {
-            const bool removal = build && build->flag;
-            ChangeFunds(removal ? amount : -amount);
-            UIPlaySound(removal ? kSoundRefund : kSoundPurchase);
-        }
-        mCanAfford = CanAffordCurrent();
-        if (mHud)
-            mHud->SetPrice(0);
-        return 1;
-    }
-    case InteractorEvent::kSelection: {
-        const s32 amount = GetFloorPainterAmount(event);
-        GameDebugPrintf("FloorPainter: %d tiles, $%d\n", build ? build->amount : 0, amount);
-        ShowHudAmount(amount);
-        return 1;
-    }
-    default: return 0;
-    }
+    static const BuildToolSteps steps = {&PCTTarget::GetFloorPainterAmount, &PCTTarget::StartWallManipulator,
+                                         &PCTTarget::CommitFloors, "FloorPainter: %d tiles, $%d\n"};
+    return OnBuildToolResult(event, steps);
 }
