@@ -66,6 +66,16 @@ s32 Limit(const CatalogEntry* entry, s32 freeLimit)
 
 s32 Abs(s32 value) { return value < 0 ? -value : value; }
 
+// The refund of the pieces a removal counted: count x the unit price of each piece's id (indices outside a
+// table price 0).
+template <class UnitPrice> s32 SumOfPieces(const BuildToolEvent& build, UnitPrice price)
+{
+    s32 sum = 0;
+    for (const InteractorUtil::CountedId& piece : build.counts)
+        sum += s32(piece.count) * price(piece.id);
+    return sum;
+}
+
 f32 FireCodeUsage() { return gGameRegistry ? gGameRegistry->GetFireCodeUsage(1) : 0.0f; }
 
 template <class Record> void Address(Record& record, PCTTarget* catalogue, InteractorEnterParams::Listener listener)
@@ -490,22 +500,16 @@ s32 PCTTarget::GetWallManipulatorAmount(const InteractorEvent& event) const
         return 0;
     if (mToolWithItem)
         return Abs(build->amount * mCurrentPrice);
-    const CatalogRecordTables* tables = CatalogRecordTables::Get();
-    s32 sum = 0;
-    for (const InteractorUtil::CountedId& piece : build->counts) {
-        s32 unit = 0;
-        if (piece.id == 1) {
-            unit = 1;
-        } else {
-            for (u32 s = 0; s < tables->Count(CatalogRecordTables::kFenceStyles); ++s)
-                if (tables->FenceStyle(s).GetStyleId() == piece.id) {
-                    unit = tables->FenceStyle(s).GetPrice();
-                    break;
-                }
-        }
-        sum += s32(piece.count) * unit;
-    }
-    return sum;
+    // Removed pieces: the plain wall (style 1) refunds 1 a piece, a fence style its price.
+    return SumOfPieces(*build, [](u32 style) {
+        const CatalogRecordTables* tables = CatalogRecordTables::Get();
+        if (style == 1)
+            return 1;
+        for (u32 s = 0; s < tables->Count(CatalogRecordTables::kFenceStyles); ++s)
+            if (tables->FenceStyle(s).GetStyleId() == style)
+                return tables->FenceStyle(s).GetPrice();
+        return 0;
+    });
 }
 
 u32 PCTTarget::OnBuildToolResult(const InteractorEvent& event, const BuildToolSteps& steps)
@@ -555,11 +559,7 @@ s32 PCTTarget::GetWallPainterAmount(const InteractorEvent& event) const
         return 0;
     if (mToolWithItem)
         return Abs(build->amount * mCurrentPrice);
-    const CatalogRecordTables* tables = CatalogRecordTables::Get();
-    s32 sum = 0;
-    for (const InteractorUtil::CountedId& pair : build->counts)
-        sum += s32(pair.count) * tables->Wallpaper(pair.id).GetPrice();
-    return sum;
+    return SumOfPieces(*build, [](u32 index) { return CatalogRecordTables::Get()->Wallpaper(index).GetPrice(); });
 }
 
 void PCTTarget::CommitWallpaper(const InteractorEvent&, s32 amount)
@@ -584,13 +584,8 @@ s32 PCTTarget::GetFloorPainterAmount(const InteractorEvent& event) const
     const auto* build = dynamic_cast<const BuildToolEvent*>(&event);
     if (!build)
         return 0;
-    if (build->flag && !build->counts.empty()) {
-        const CatalogRecordTables* tables = CatalogRecordTables::Get();
-        s32 sum = 0;
-        for (const InteractorUtil::CountedId& pair : build->counts)
-            sum += s32(pair.count) * tables->Floor(pair.id).GetPrice();
-        return sum;
-    }
+    if (build->flag && !build->counts.empty())
+        return SumOfPieces(*build, [](u32 index) { return CatalogRecordTables::Get()->Floor(index).GetPrice(); });
     return build->amount * mCurrentPrice;
 }
 
