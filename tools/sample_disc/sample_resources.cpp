@@ -12,6 +12,7 @@
 #include "anim/e_animnodedata.h"
 #include "animcurve_builders.h"
 #include "base/e_endian.h"
+#include "buildbuy/catalogrecords.h"
 #include "camera/lotcamera.h"
 #include "description/kinparts.h"
 #include "kin/kinmarker.h"
@@ -38,6 +39,7 @@
 #include "sample_camera.h"
 #include "sample_careers.h"
 #include "sample_font.h"
+#include "sample_catalog.h"
 #include "sample_cooking.h"
 #include "sample_hud.h"
 #include "sample_pda.h"
@@ -767,6 +769,14 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         add("shaders", picture.id, FlatShader(picture.colour), "a picture the handheld binds (pda_tables.txt)");
     for (const HudPictureSource& picture : hudTables.pictures)
         add("shaders", picture.id, FlatShader(picture.colour), "a picture the HUD binds (hud_tables.txt)");
+    // The build catalogue's floor, wallpaper and fence-style records and their pictures (catalog.txt).
+    std::vector<CatalogRecordSource> catalogRecords;
+    if (!ReadCatalogSource(sources, &catalogRecords, problem))
+        return {};
+    add("binaries", EResourceNameToId(CatalogRecordTables::kResourceName), CatalogRecordsResource(catalogRecords),
+        "build catalogue records \"catalogrecords\" (catalog.txt)");
+    for (const CatalogRecordSource& record : catalogRecords)
+        add("shaders", CatalogPictureId(record), FlatShader(record.colour), "a build catalogue picture (catalog.txt)");
     std::vector<PdaSkinSource> skins;
     if (!ReadPdaSkins(sources, &skins, problem))
         return {};
