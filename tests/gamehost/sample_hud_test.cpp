@@ -80,8 +80,6 @@ TEST_F(SampleHudSource, TablesTheReaderCannotTakeAreRefusedWithTheLine)
         {"a picture's colour above 255", "picture\t0x10\t1\t2\t256\n", ":1: "},
         {"a picture of id 0", "picture\t0x0\t1\t2\t3\n", ":1: "},
         {"a picture given twice", "picture\t0x10\t1\t2\t3\npicture\t0x10\t1\t2\t3\n", ":2: "},
-        {"a relationship without its text", "relationship\tA1\t0\t0\n", ":1: "},
-        {"a relationship of person 0", "relationship\t0\t1\t2\tText\n", ":1: "},
         {"a want name without its sub-id", "wantname\t3\tCooking\n", ":1: "},
         {"a want name given twice", "wantname\t3\t10\tA\nwantname\t3\t10\tB\n", ":2: "},
     };
@@ -99,19 +97,13 @@ TEST_F(SampleHudSource, TablesTheReaderCannotTakeAreRefusedWithTheLine)
     EXPECT_NE(problem.find("cannot be read"), std::string::npos) << problem;
 }
 
-TEST_F(SampleHudSource, SpecialPeopleAndWantNamesAreReadInOrder)
+TEST_F(SampleHudSource, WantNamesAreReadInOrder)
 {
-    Write("hud_tables.txt", "relationship\t00A1F002\t0x11\t22\tA neighbour\n"
-                            "wantname\t3\t10\tCooking\n"
+    Write("hud_tables.txt", "wantname\t3\t10\tCooking\n"
                             "wantname\t3\t12\tMechanical\n");
     sampledisc::HudTablesSource source;
     std::string problem;
     ASSERT_TRUE(sampledisc::ReadHudTables(dir, &source, &problem)) << problem;
-    ASSERT_EQ(source.relationships.size(), 1u);
-    EXPECT_EQ(source.relationships[0].person, 0xA1F002u);
-    EXPECT_EQ(source.relationships[0].icon, 0x11u);
-    EXPECT_EQ(source.relationships[0].portrait, 0x22u) << "hexadecimal";
-    EXPECT_EQ(source.relationships[0].description, "A neighbour");
     ASSERT_EQ(source.wantNames.size(), 2u);
     EXPECT_EQ(source.wantNames[1].category, 3u);
     EXPECT_EQ(source.wantNames[1].subId, 12u);

@@ -12,14 +12,6 @@ namespace {
 
 constexpr long long kPointsPerSkill = 100;
 
-std::u16string Wide(const std::string& text)
-{
-    std::u16string out;
-    for (char c : text)
-        out += char16_t(u8(c));
-    return out;
-}
-
 // "ID:POINTS,..." or "-" into the level's requirement words.
 bool ReadNeeds(const std::string& text, careertest::Level* level)
 {

@@ -26,8 +26,6 @@ bool ParseList(const std::string& text, char separator, size_t most, long long l
     return !out->empty() && out->size() <= most;
 }
 
-std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
 } // namespace
 
 bool ReadCookingSource(const std::string& sources, CookingSource* out, std::string* problem)

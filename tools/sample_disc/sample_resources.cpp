@@ -393,12 +393,6 @@ Bytes EmptyDataset() { return Dataset({}); }
 
 namespace {
 
-// A quick data with no elements: a table the game looks up by element name and finds nothing in.
-Bytes EmptyQuickData()
-{
-    return quicktest::Resource(quicktest::Image({}));
-}
-
 // A want and fear database with no categories, wants, triggers or icon sets (the layout's first version:
 // six header words, every table starting right after them).
 Bytes EmptyWantFearDatabase()
