@@ -865,6 +865,43 @@ TEST_F(Game, TheRecordedPdaInputOpensAndClosesTheHandheldAndTheClockStandsStillB
     EXPECT_LT(clock, plainClock) << LastLine(plain.out) << "\n" << LastLine(run.out);
 }
 
+// `make run INPUT=pause_career` (tools/sample_disc/pause_career_input.txt): in live play Y selects Ada, then
+// START, which the HUD's movie turns into "H2D_PAUSE", opens the pause menu; right twice and A pick its career
+// tab, which takes the menu away and opens the career panel (the root movie loads its movie); B leaves the
+// panel for the pause menu again, and B leaves the menu for live play. The game stands still while they are
+// open: the run ends earlier in the game day than the same run on the road of make run.
+TEST_F(Game, TheRecordedPauseCareerInputOpensTheCareerPanelFromThePauseMenuAndGoesBack)
+{
+    constexpr int kPauseFrames = 920;
+    const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kPauseFrames, {"-lot", "1"}, gamelog::ToTheLot());
+    const Outcome run =
+        RunGame(SAMPLE_DISC_PATH, cards, kPauseFrames, {"-lot", "1"}, gamelog::Replaying("pause_career"));
+    ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    // A screen's frames of making or destroying, in the order of the log.
+    const auto frames = [&run](const std::string& screen, const std::string& what) {
+        std::vector<int> found;
+        const std::regex line("game: screen " + screen + " " + what + " at frame ([0-9]+)\n");
+        for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), line); it != std::sregex_iterator(); ++it)
+            found.push_back(std::stoi((*it)[1]));
+        return found;
+    };
+    EXPECT_EQ(frames("0PAZTarget", "made"), (std::vector<int>{660, 840})) << "START, then B on the panel\n"
+                                                                           << run.out;
+    EXPECT_EQ(frames("0PAZTarget", "destroyed"), (std::vector<int>{750, 880})) << "A on the career tab, then B";
+    EXPECT_EQ(frames("CSPTarget", "made"), std::vector<int>{750});
+    EXPECT_EQ(frames("CSPTarget", "destroyed"), std::vector<int>{840});
+    ExpectInOrder(run.out, {"JotTrace: HUD shown at ", "game: screen 0PAZTarget made at frame",
+                            "game: screen 0PAZTarget destroyed at frame", "game: screen CSPTarget made at frame",
+                            "JotTrace: CSP movie loaded\n", "game: screen CSPTarget destroyed at frame",
+                            "game: screen 0PAZTarget made at frame", "game: screen 0PAZTarget destroyed at frame"});
+    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+    const int plainClock = SummaryClockMinutes(LastLine(plain.out));
+    const int clock = SummaryClockMinutes(LastLine(run.out));
+    ASSERT_GE(clock, 0) << LastLine(run.out);
+    EXPECT_LT(clock, plainClock) << LastLine(plain.out) << "\n" << LastLine(run.out);
+}
+
 // `make run INPUT=pda_messages` (tools/sample_disc/pda_messages_input.txt): as the day starts each person's tree
 // has put the welcome message into the players' inboxes; in live play X opens the handheld, A asks for its
 // messages (the flow "PDA_Messaging": the inbox screen made beside the shell), A opens the first message and B
