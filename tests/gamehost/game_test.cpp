@@ -872,7 +872,7 @@ TEST_F(Game, TheRecordedPdaInputOpensAndClosesTheHandheldAndTheClockStandsStillB
 // open: the run ends earlier in the game day than the same run on the road of make run.
 TEST_F(Game, TheRecordedPauseCareerInputOpensTheCareerPanelFromThePauseMenuAndGoesBack)
 {
-    constexpr int kPauseFrames = 920;
+    constexpr int kPauseFrames = 720;
     const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kPauseFrames, {"-lot", "1"}, gamelog::ToTheLot());
     const Outcome run =
         RunGame(SAMPLE_DISC_PATH, cards, kPauseFrames, {"-lot", "1"}, gamelog::Replaying("pause_career"));
@@ -886,11 +886,11 @@ TEST_F(Game, TheRecordedPauseCareerInputOpensTheCareerPanelFromThePauseMenuAndGo
             found.push_back(std::stoi((*it)[1]));
         return found;
     };
-    EXPECT_EQ(frames("0PAZTarget", "made"), (std::vector<int>{660, 840})) << "START, then B on the panel\n"
+    EXPECT_EQ(frames("0PAZTarget", "made"), (std::vector<int>{640, 700})) << "START, then B on the panel\n"
                                                                            << run.out;
-    EXPECT_EQ(frames("0PAZTarget", "destroyed"), (std::vector<int>{750, 880})) << "A on the career tab, then B";
-    EXPECT_EQ(frames("CSPTarget", "made"), std::vector<int>{750});
-    EXPECT_EQ(frames("CSPTarget", "destroyed"), std::vector<int>{840});
+    EXPECT_EQ(frames("0PAZTarget", "destroyed"), (std::vector<int>{676, 712})) << "A on the career tab, then B";
+    EXPECT_EQ(frames("CSPTarget", "made"), std::vector<int>{676});
+    EXPECT_EQ(frames("CSPTarget", "destroyed"), std::vector<int>{700});
     ExpectInOrder(run.out, {"JotTrace: HUD shown at ", "game: screen 0PAZTarget made at frame",
                             "game: screen 0PAZTarget destroyed at frame", "game: screen CSPTarget made at frame",
                             "JotTrace: CSP movie loaded\n", "game: screen CSPTarget destroyed at frame",
