@@ -837,6 +837,17 @@ TEST_F(Game, TheRecordedHudSpeedInputEndsTheRunLaterInTheGameDay)
     EXPECT_GT(fastClock, plainClock + 5) << LastLine(plain.out) << "\n" << LastLine(fast.out);
 }
 
+// A run that held the game still for a while (a screen that pauses it was open) ends in live play, earlier in
+// the game day than the plain run of as many frames on the road of make run.
+void ExpectStoodStillInLivePlay(const Outcome& plain, const Outcome& run)
+{
+    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+    const int plainClock = SummaryClockMinutes(LastLine(plain.out));
+    const int clock = SummaryClockMinutes(LastLine(run.out));
+    ASSERT_GE(clock, 0) << LastLine(run.out);
+    EXPECT_LT(clock, plainClock) << LastLine(plain.out) << "\n" << LastLine(run.out);
+}
+
 // `make run INPUT=pda` (tools/sample_disc/pda_input.txt): in live play X, which the HUD's movie turns into the
 // flow "PDA_Main", opens the handheld (its shell made, its movie loaded by the HUD's), and B, which the shell's
 // movie turns into the flow "ingame", closes it. The simulation stands still while it is open: the run ends
@@ -858,11 +869,7 @@ TEST_F(Game, TheRecordedPdaInputOpensAndClosesTheHandheldAndTheClockStandsStillB
     ExpectInOrder(run.out, {"JotTrace: HUD shown at ", "JotTrace: HUD: the handheld asked for\n",
                             "game: screen PDATarget made at frame", "JotTrace: PDA movie loaded\n",
                             "JotTrace: PDA: back to the HUD\n", "game: screen PDATarget destroyed at frame"});
-    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
-    const int plainClock = SummaryClockMinutes(LastLine(plain.out));
-    const int clock = SummaryClockMinutes(LastLine(run.out));
-    ASSERT_GE(clock, 0) << LastLine(run.out);
-    EXPECT_LT(clock, plainClock) << LastLine(plain.out) << "\n" << LastLine(run.out);
+    ExpectStoodStillInLivePlay(plain, run);
 }
 
 // `make run INPUT=pause_career` (tools/sample_disc/pause_career_input.txt): in live play Y selects Ada, then
@@ -895,11 +902,7 @@ TEST_F(Game, TheRecordedPauseCareerInputOpensTheCareerPanelFromThePauseMenuAndGo
                             "game: screen 0PAZTarget destroyed at frame", "game: screen CSPTarget made at frame",
                             "JotTrace: CSP movie loaded\n", "game: screen CSPTarget destroyed at frame",
                             "game: screen 0PAZTarget made at frame", "game: screen 0PAZTarget destroyed at frame"});
-    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
-    const int plainClock = SummaryClockMinutes(LastLine(plain.out));
-    const int clock = SummaryClockMinutes(LastLine(run.out));
-    ASSERT_GE(clock, 0) << LastLine(run.out);
-    EXPECT_LT(clock, plainClock) << LastLine(plain.out) << "\n" << LastLine(run.out);
+    ExpectStoodStillInLivePlay(plain, run);
 }
 
 // `make run INPUT=pda_messages` (tools/sample_disc/pda_messages_input.txt): as the day starts each person's tree
