@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "../simulator/objects/operand_fixture.h"
-#include "cooking_fixture.h"
+#include "cooking_flow.h"
 #include "flow/gameflow.h"
-#include "input/e_controller.h"
 #include "simulator/primitives/dialog.h"
 #include "simulator/primitives/generickincall.h"
 #include "ui/base/uidb.h"
-#include "ui/framework/registries/uiscreenmanager.h"
 #include "ui_flow_harness.h"
 
 namespace ingredients_tree_test {
@@ -29,11 +27,6 @@ constexpr s16 kScreensSelector = 39;
 constexpr s16 kRunnerId = 1;
 constexpr s16 kCounterId = 77;
 constexpr s32 kStopped = 0, kYielded = 1;   // how a tick ends: on a node holding its tree, or on a yield
-
-EControllerAction gActions[] = {{8, kButtonA},      {7, kButtonB},        {5, kButtonX},         {6, kButtonY},
-                                {1, kButtonPadUp},   {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight}};
-
-class WorldGlobalsHere : public WorldGlobals {};
 
 class IngredientsTreeTest : public optest::OperandFixture {
 protected:
@@ -46,30 +39,12 @@ protected:
     {
         OperandFixture::SetUp();
         std::string problem;
-        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof gActions / sizeof gActions[0], &problem)) << problem;
-        flow.UseDouble("");
-        ASSERT_TRUE(flow.AddMovie("q7x_ing", &problem, "ING")) << problem;
-        uiflow::AllowDirections();
-        UIDB::Create();
-        screens = std::make_unique<UIScreenManager>();
-
-        kitchen = new ERQuickData();
-        streamtest::ByteStream stream(cooking_fixture::Kitchen().Resource());
-        kitchen->Read(&stream, 0);
-        sKitchen = kitchen;
-        IngredientDataTables::SetQuickDataSource([]() -> ERQuickData* { return sKitchen; });
-        IngredientDataTables::Destroy();
-        neighborhood.CreateProgressFamily(1);
-        gNeighborhood = &neighborhood;
-        gGameFlowFlags.currentFamily = 1;
-        globals.StoreFunds(1000);
-        gWorldGlobals = &globals;
+        ASSERT_TRUE(cook.Start(false, &problem)) << problem;
         runner = Place(kRunnerId);
         counter = Place(kCounterId);
         ASSERT_NE(runner, nullptr);
         ASSERT_NE(counter, nullptr);
         counter->ReplaceAttributes(30);
-        gModalScreenResult = kModalScreenIdle;
         GenericKinCall::ResetScreenHold();
         // The call's screens go to the flow, as the application installs them.
         GameFlow::InstallInventoryScreens();
@@ -79,29 +54,14 @@ protected:
         screen.reset();
         GenericKinCall::SetScreenRequest(nullptr);
         GenericKinCall::ResetScreenHold();
-        gGameFlowFlags = GameFlowFlags{};
-        gModalScreenResult = kModalScreenIdle;
-        INGTarget::SetLevelLimit(0);
-        IngredientDataTables::Destroy();
-        IngredientDataTables::SetQuickDataSource(nullptr);
-        kitchen->Destroy();
-        sKitchen = nullptr;
-        screens.reset();
-        UIDB::Destroy();
-        uiflow::StopWithPads(flow);
+        cook.Stop();
         OperandFixture::TearDown();
     }
     static s16& Temp(WorldObjectImpl* object, s32 index)
     {
         return *object->SetDefaultArgument(index, object->GetDefaultArgument(index));
     }
-    std::vector<s32> TakeFlows()
-    {
-        std::vector<s32> codes;
-        for (const uiflow::FlowRequest& r : flow.TakeFlowRequests())
-            codes.push_back(r.code);
-        return codes;
-    }
+    std::vector<s32> TakeFlows() { return cook.TakeFlows(); }
     // A tick that found the tree still held on its call.
     void ExpectWaiting()
     {
@@ -127,16 +87,12 @@ protected:
             ExpectWaiting();
     }
 
-    uiflow::Harness                  flow;
-    std::unique_ptr<UIScreenManager> screens;
-    Neighborhood                     neighborhood;
-    WorldGlobalsHere                 globals;
+    cooking_flow::World              cook;
+    uiflow::Harness&                 flow = cook.flow;
     optest::Scripted*                runner = nullptr;
     optest::Scripted*                counter = nullptr;
-    ERQuickData*                     kitchen = nullptr;
     std::unique_ptr<INGTarget>       screen;
     u32                              tick = 0;
-    static inline ERQuickData*       sKitchen = nullptr;
 };
 
 TEST_F(IngredientsTreeTest, ATreesCallOpensTheScreenWhoseCookingAnswersTheTree)
