@@ -70,14 +70,6 @@ public:
         UIDB::Destroy();
         uiflow::StopWithPads(flow);
     }
-    // The codes of the flows asked for since the last call.
-    std::vector<s32> TakeFlows()
-    {
-        std::vector<s32> codes;
-        for (const uiflow::FlowRequest& r : flow.TakeFlowRequests())
-            codes.push_back(r.code);
-        return codes;
-    }
 
     uiflow::Harness                  flow;
     std::unique_ptr<UIScreenManager> screens;

@@ -44,7 +44,7 @@ protected:
         RegistryFixture::TearDown();
         gQuickDataSet.Shutdown();
     }
-    std::vector<s32> TakeFlows() { return cook.TakeFlows(); }
+    std::vector<s32> TakeFlows() { return flow.TakeFlowCodes(); }
     // The last state the movie was sent for each cell (12 texts, "-" for a cell never sent).
     static void NoteCellStates(const std::vector<uiflow::Call>& calls, std::vector<std::string>* states)
     {

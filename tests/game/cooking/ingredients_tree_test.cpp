@@ -61,7 +61,7 @@ protected:
     {
         return *object->SetDefaultArgument(index, object->GetDefaultArgument(index));
     }
-    std::vector<s32> TakeFlows() { return cook.TakeFlows(); }
+    std::vector<s32> TakeFlows() { return flow.TakeFlowCodes(); }
     // A tick that found the tree still held on its call.
     void ExpectWaiting()
     {
