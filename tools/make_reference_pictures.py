@@ -428,6 +428,7 @@ import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
 import reference_view_item   # scene "view-item-static" (tools/reference_view_item.py)
 import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (tools/reference_kin_shadow.py)
 import reference_lot_people   # the people's places, facings and poses in "sample-lot" (tools/reference_lot_people.py)
+import reference_lot_cursor   # scene "sample-lot-cursor" (tools/reference_lot_cursor.py)
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
 import reference_household_marker   # scene "household-marker" (tools/reference_household_marker.py)
 import reference_hud_panels   # scene "hud-two-players" (tools/reference_hud_panels.py)
@@ -2226,7 +2227,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
             draw_triangles(strip_triangles(world), shade)
     # The deferred draws (the cursor tool's) join the order table after the people; the faded walls follow.
     if moment:
-        moment.draw_cursor(draw_triangles, view)
+        moment.draw_cursor(p, draw_triangles, view)
     draw_faded_walls(faded, draw_triangles)
     if moment:
         return p
@@ -2860,6 +2861,8 @@ SCENES["floor-painter-quad"] = (lambda: reference_build_tools.floor_painter_quad
 SCENES["wall-painter-run"] = (lambda: reference_build_tools.wall_painter_run(Picture), None)
 SCENES["direct-marker"] = (lambda: reference_cursor.direct_marker(Picture, lit_material_colour), None)
 SCENES["grab-cursor"] = (lambda: reference_grab_cursor.grab_cursor(Picture, lit_material_colour), None)
+SCENES["sample-lot-cursor"] = (lambda: reference_lot_cursor.sample_lot_cursor(sys.modules[__name__],
+                                                                              SAMPLE_DISC_SOURCES), "shown")
 reference_text.PictureType = Picture
 SCENES["ui-text-fields"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES), None)
 SCENES["ui-text-fields-boxes"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES, True), None)

@@ -1,33 +1,30 @@
 """Scene "sample-lot-cursor" of the reference pictures (tools/make_reference_pictures.py draws the lot with its
-sample_lot): a frame of the same run as "sample-lot" (tests/gamehost/lotframe_test.cpp) once the recorded
-input's Z (frame 646, run_input.txt) has handed player 1 from the direct control to the character cursor, which
-starts on Ben, and the main stick held from frame 652 moves it away from him; the part of the frame right of
-the HUD's motives and mode panels and below its corner panel (CROP), which the lot fills.
+sample_lot): a frame of the same run as "sample-lot" (tests/gamehost/lotframe_test.cpp) after the recorded
+input's Z (frame 646, run_input.txt) has handed player 1 from the direct control to the character cursor,
+which starts on Ben, and the main stick held from frame 652 has moved it a little away from him; the part of
+the frame (CROP) right of the HUD's mode panel and below its corner panel, which the lot fills: the cursor, the
+trail marker it left on Ben's tile, the floor and the living room's wall behind them.
 
-What the run holds at the frame (dump 657, the game's frame 658, day 0 12:02:10, 250 game seconds after the
-morning), each value the run's:
-- the lot camera, which follows the cursor (control mode 0) and still eases onto the focus it took from Ben
-  as the tool was entered: its eye, its look-at point (the eye plus its unit direction), the field of view
-  (55 degrees, as the generator holds it: times 512 / 640) and the near plane 2.0;
-- the cutaway, toward the cursor record: the cursor's point, and the width and top of the selection marker's
-  model holder (2.0 and 3.7), across the camera's view direction;
+The frame is dump 660, the run's frame 660 after its update (day 0 12:02:14, 254 game seconds after the
+morning); each value is the run's there:
+- the lot camera, which follows the cursor (control mode 0) and still eases onto the focus it took from Ben as
+  the tool was entered: its eye, its look-at point (the eye plus its unit direction), the field of view (55
+  degrees, held here as the generator holds it: times 512 / 640) and the near plane 2.0;
+- the cutaway toward the cursor record: the cursor's point, the width and top of the selection marker's model
+  holder (2.0 and 3.7), the cull volume across the camera's view direction;
 - the people: Ben walking away from the camera toward the bathroom's door, the turn in place he started with
-  fading out over his walk; Ada in the bathroom on her plain idle with the bad-mood pose on the head
-  (tools/reference_lot_people.py's form);
-- the cursor tool's draw (the cursor visuals, called back from the order table after the people and before the
-  faded walls): the one trail marker left on Ben's first tile, fading (timer 0.48: drawn at scale 0.98 and
-  the device's fade value 0.48, alpha int(0.48 x 255) over the frame), then the cursor model 0x13187659 at
-  the cursor's point on the floor, its height scaled by 0.02 (the cursor grows in a second after the tool
-  starts). Each is the model's boxes of tools/sample_disc/cursor_shapes.txt, lit (in white material colours)
-  by player 1's marker colour (0.51, 1.99, 0.72) as a directional light along the quarter turn of the view
-  direction ((x, y, z) to (-y, x, z)) with 0.3 of it as ambient; the faces that face the eye. The selection
-  marker over Ben stands above the part compared.
-
-Not among the generator's scenes yet: drawn from the values above it matches dump 657 of the run but for about
-1100 pixels along the trail marker's edges (the side faces of its flat box, blended at the fade value, differ
-by up to 82 a channel), so no test compares it. Draw it with
-    python3 -c "import sys; sys.path.insert(0, 'tools'); import make_reference_pictures as m, reference_lot_cursor as c; \
-open('out.png', 'wb').write(m.png(c.sample_lot_cursor(m, m.SAMPLE_DISC_SOURCES)))"
+  fading out over his walk; Ada in the bathroom on her plain idle with the bad-mood pose on the head (in
+  tools/reference_lot_people.py's form: second person, place, facing, layers);
+- the cursor tool's draw, called back from the order table after the people and before the faded walls: the
+  trail marker left on Ben's first tile, fading (timer 0.4: drawn at scale 0.9 and the device's fade value
+  0.4, alpha int(0.4 x 255) over the frame, depth tested and written), then the cursor model 0x13187659 at the
+  cursor's point on the floor, its height scaled by 0.1 (the cursor grows in over a second once the tool
+  starts). Each model is its boxes of tools/sample_disc/cursor_shapes.txt as the sample disc builds them:
+  every face of a box in turn (toward -y, +y, +z, -z, +x, -x, each a strip of four corners), through the depth
+  test, the faces turned away as well (the models draw without culling, which a blended model shows); lit in
+  white material colours by player 1's marker colour (0.51, 1.99, 0.72) as a directional light along the
+  quarter turn of the view direction ((x, y, z) to (-y, x, z)), with 0.3 of the colour as ambient. The
+  selection marker over Ben stands above the part compared.
 """
 
 from fractions import Fraction as F
@@ -40,26 +37,26 @@ AMBIENT_FACTOR = 0.3
 TURN = 0xFF330006        # the turn in place (animations.txt)
 PLAIN_IDLE = 0x7E2A0C10  # the plain idle
 
-SECONDS_IN = 248
-EYE = (8.42037868, 7.98184299, 1.66811383)
-DIRECTION = (0.769905329, 0.629539251, -0.104528457)
+SECONDS_IN = 254
+EYE = (8.42036247, 7.98186302, 1.66811383)
+DIRECTION = (0.769909382, 0.629534245, -0.104528457)
 FIELD_OF_VIEW = 55.0 * 512 / 640
 NEAR = 2.0
-CURSOR = (11.3021822, 10.7419176)
-CURSOR_HEIGHT = 0.00999999978
+CURSOR = (11.1834936, 10.8870707)
+CURSOR_HEIGHT = 0.0999999642
 MARKER_HOLDER = (2.0, 3.70000005)         # the cursor record's width and top
-TRAIL = ((11.5, 10.5, 0.0500000007), 1.08000028, 0.47999993)   # place, draw scale, fade value
+TRAIL = ((11.5, 10.5, 0.0500000007), 0.900000095, 0.400000095)   # place, draw scale, fade value
 
 PEOPLE = (
-    (True, (11.6208029, 10.5), -1.57079637,
-     ((reference_lot_people.WALK, 23.9000053, 1.0), (TURN, 20.0, 0.41333276))),
+    (True, (11.7319069, 10.5), -1.57079637,
+     ((reference_lot_people.WALK, 27.5000076, 1.0), (TURN, 20.0, 0.17333281))),
     (False, (12.5, 10.5), -1.57079637,
-     ((PLAIN_IDLE, 24.0000038, 1.0), (reference_lot_people.BAD_MOOD, 0.0, 0.0988717079))),
+     ((PLAIN_IDLE, 27.6000061, 1.0), (reference_lot_people.BAD_MOOD, 0.0, 0.0988717079))),
 )
 
-# The frame's pixels compared: right of the mode panel (its right edge at x 236), below the HUD's corner panel
-# and the selection marker.
-CROP = (240, 300, 640, 512)
+# The frame's pixels compared (left, top, right, bottom): right of the mode panel (its right edge at x 236),
+# below the HUD's corner panel, left of Ben.
+CROP = (240, 300, 310, 512)
 
 CURSOR_MODEL = 0x13187659
 TRAIL_MODEL = 0x967660EA
@@ -77,7 +74,20 @@ def cursor_boxes(sources, model):
     return boxes
 
 
+def lit_box_faces(x0, x1, y0, y1, z0, z1):
+    """A cursor model's box as the sample disc builds it: its faces toward -y, +y, +z, -z, +x, -x in turn, each
+    a strip of four corners, with its outward normal."""
+    return ((((x0, y0, z0), (x1, y0, z0), (x0, y0, z1), (x1, y0, z1)), (0, -1, 0)),
+            (((x1, y1, z0), (x0, y1, z0), (x1, y1, z1), (x0, y1, z1)), (0, 1, 0)),
+            (((x0, y0, z1), (x1, y0, z1), (x0, y1, z1), (x1, y1, z1)), (0, 0, 1)),
+            (((x0, y1, z0), (x1, y1, z0), (x0, y0, z0), (x1, y0, z0)), (0, 0, -1)),
+            (((x1, y0, z0), (x1, y1, z0), (x1, y0, z1), (x1, y1, z1)), (1, 0, 0)),
+            (((x0, y1, z0), (x0, y0, z0), (x0, y1, z1), (x0, y0, z1)), (-1, 0, 0)))
+
+
 class Moment:
+    """The moment of the run sample_lot draws: its view, people, cutaway and the cursor tool's draw."""
+
     def __init__(self, generator, sources):
         self.g = generator
         self.sources = sources
@@ -86,23 +96,20 @@ class Moment:
         self.people = PEOPLE
         self.cutaway = (CURSOR, MARKER_HOLDER[0], MARKER_HOLDER[1])
 
-    def draw_cursor(self, draw_triangles, view):
+    def draw_cursor(self, _picture, draw_triangles, _view):
         g = self.g
         d = DIRECTION
         light = [(PLAYER1_COLOUR, g.normalised((-d[1], d[0], d[2])))]
         ambient = tuple(AMBIENT_FACTOR * c for c in PLAYER1_COLOUR)
-        eye = view[0]
 
         def model(boxes, at, scale, blend=None):
             for low, high in boxes:
                 x0, y0, z0 = (at[k] + low[k] * scale[k] for k in range(3))
                 x1, y1, z1 = (at[k] + high[k] * scale[k] for k in range(3))
-                for corners, normal in g.model_box_faces(x0, x1, y0, y1, z0, z1):
-                    if g.dot(normal, tuple(e - c for e, c in zip(eye, corners[0]))) <= 0.0:
-                        continue
+                for corners, normal in lit_box_faces(x0, x1, y0, y1, z0, z1):
                     lit = g.lit_material_colour(WHITE, ambient, light, normal)
                     colour = lit if blend is None else (lambda old, lit=lit: blend(old, lit))
-                    draw_triangles([(corners[0], corners[i], corners[i + 1]) for i in (1, 2)], colour)
+                    draw_triangles(g.strip_triangles(corners), colour)
 
         place, scale, fade = TRAIL
         alpha = int(g.f32(g.f32(fade) * 255.0))
@@ -112,6 +119,7 @@ class Moment:
 
 
 def sample_lot_cursor(generator, sources):
+    """The compared part of the frame, as shown (the device's taps)."""
     whole = generator.shown(generator.sample_lot(SECONDS_IN, Moment(generator, sources)), generator.DEVICE_TAPS)
     left, top, right, bottom = CROP
     p = generator.Picture(right - left, bottom - top)
