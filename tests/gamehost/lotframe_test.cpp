@@ -274,19 +274,17 @@ TEST_F(LotFrame, AFrameWithTheCharacterCursorShownMatchesTheGeneratorsLotWithThe
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    const Outcome& run = FirstRun();
-    ASSERT_TRUE(run.exited) << run.out;
-    ASSERT_EQ(run.code, 0) << run.out;
+    const Picture frame = FirstRunFrame(kCursorFrame);
+    ASSERT_FALSE(frame.Empty());
     // The tool changed to the character cursor (kind 1) a few frames before.
+    const std::string& log = FirstRun().out;
     const std::regex toolLine("Interactors: player 0 tool 1 \\(frame [0-9]+\\)\n");
     std::smatch found;
-    ASSERT_TRUE(std::regex_search(run.out, found, toolLine)) << run.out;
-    const size_t frameLine = run.out.rfind("\nframe ", size_t(found.position(0)));
+    ASSERT_TRUE(std::regex_search(log, found, toolLine)) << log;
+    const size_t frameLine = log.rfind("\nframe ", size_t(found.position(0)));
     ASSERT_NE(frameLine, std::string::npos);
-    EXPECT_LT(std::atoi(run.out.c_str() + frameLine + 7), kCursorFrame) << "the cursor is the tool at the frame";
+    EXPECT_LT(std::atoi(log.c_str() + frameLine + 7), kCursorFrame) << "the cursor is the tool at the frame";
 
-    const Picture frame = ReadPicture(DumpedFrame(FirstDump(), kCursorFrame));
-    ASSERT_FALSE(frame.Empty()) << "frame " << kCursorFrame << " was not dumped";
     const Picture part = frame.Crop(kCursorLeft, kCursorTop, kCursorRight, kCursorBottom);
     ASSERT_FALSE(part.Empty());
     EXPECT_TRUE(PicturesMatch(part, ReferencePicture("sample-lot-cursor-shown"), "sample-lot-cursor"));
