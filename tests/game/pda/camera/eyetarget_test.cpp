@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "capture/eyecapture.h"
-#include "eyecapture_slots.h"
+#include "eyecapture_backend.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "material/e_texturepixels.h"
