@@ -1,24 +1,9 @@
-// The handheld's applications as the shell makes them: each is made for one player, tells the shell that
-// the player's current application is its own id, and goes when the shell changes the player's application
-// or closes. Least forms until each application's screen is built: they keep their player and id.
+// The handheld's applications as the shell makes them (the base, pda/pdaapplication.h, is below the shell).
+// Least forms until each application's screen is built: they keep their player and id. The ringtones and
+// skins are their own screens (pda/ringtones, pda/skins).
 #pragma once
 
-#include "base/e_types.h"
-
-class PDAApplication {
-public:
-    PDAApplication(s32 player, s32 id);
-    virtual ~PDAApplication() = default;
-    PDAApplication(const PDAApplication&) = delete;
-    PDAApplication& operator=(const PDAApplication&) = delete;
-
-    s32 GetPlayer() const { return mPlayer; }
-    s32 GetId() const { return mId; }
-
-private:
-    s32 mPlayer;
-    s32 mId;
-};
+#include "pda/pdaapplication.h"
 
 class FONTarget : public PDAApplication {   // phone
 public:
@@ -40,15 +25,7 @@ class GOLTarget : public PDAApplication {   // go-to-lot map
 public:
     explicit GOLTarget(s32 player) : PDAApplication(player, 5) {}
 };
-class SKNTarget : public PDAApplication {   // skins
-public:
-    explicit SKNTarget(s32 player) : PDAApplication(player, 7) {}
-};
 class EYETarget : public PDAApplication {   // camera
 public:
     explicit EYETarget(s32 player) : PDAApplication(player, 8) {}
-};
-class RGTTarget : public PDAApplication {   // ringtones
-public:
-    explicit RGTTarget(s32 player) : PDAApplication(player, 9) {}
 };

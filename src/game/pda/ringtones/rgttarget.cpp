@@ -1,0 +1,137 @@
+// The handheld's ringtone chooser (see pda/ringtones/rgttarget.h).
+#include "pda/ringtones/rgttarget.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/refstring.h"
+#include "registry/gameregistry.h"
+#include "text/e_scan.h"
+#include "ui/base/uidb.h"
+#include "ui/framework/dialogs/dialoganswers.h"
+#include "ui/framework/input/jotbuttonfilters.h"
+#include "ui/framework/targets/uisoundregistry.h"
+
+namespace {
+
+constexpr const char* kName = "RGTTarget";
+
+constexpr u32 kSoundIds[RGTTarget::kRingtones] = {0x457536c3, 0x75030529, 0xfb6e0844, 0x901067d2, 0x46985eb1,
+                                                  0x90e6517e, 0x49a9739e, 0x20fe50a5, 0x1998626d, 0x3749ef70};
+
+// Which ringtones each player may choose; all of them once the player has opened the chooser.
+u8 sAvailable[PDAApplication::kPlayers][RGTTarget::kRingtones] = {};
+
+const char* const kGetNames[PDAApplication::kPlayers][2] = {{"0RGT_exists", "0RGT_num_items"},
+                                                           {"1RGT_exists", "1RGT_num_items"}};
+const char* const kSetNames[PDAApplication::kPlayers][3] = {
+    {"0RGT_item_selected", "0RGT_item_preview", "0RGT_scroll"},
+    {"1RGT_item_selected", "1RGT_item_preview", "1RGT_scroll"}};
+
+struct SoundName {
+    const char* name;
+    u32         id;
+};
+constexpr SoundName kSounds[] = {{"RGT_UI_BROWSE_SAMPLE", 0x0064ac15},
+                                 {"RGT_UI_OUT_OF_BOUNDS_SAMPLE", 0x6e2778b7},
+                                 {"RGT_UI_SELECT_SAMPLE", 0x374bdcea},
+                                 {"RGT_UI_CLOSE_SAMPLE", 0x76d81c2a}};
+
+// Up, down, right, left, A, B and the C-stick.
+constexpr u32 kClaimedActions[] = {1, 2, 4, 3, 5, 6, 15};
+
+s32 Number(const char* value) { return value ? EAtoi(value) : 0; }
+
+} // namespace
+
+RGTTarget::RGTTarget(s32 player)
+    : UITarget((PDAApplication::ConsolidateHeaps(), kName)), PDAApplication(player, kId), mPlayer(player == 1 ? 1 : 0)
+{
+    for (const char* name : kGetNames[mPlayer])
+        RegisterGet(name);
+    for (const char* name : kSetNames[mPlayer])
+        RegisterSet(name);
+    if (registered && soundRegistry)
+        for (const SoundName& sound : kSounds)
+            soundRegistry->Register(sound.name, sound.id, kName);
+    mAvailableCount = 0;
+    for (u8& available : sAvailable[mPlayer]) {
+        available = 1;
+        ++mAvailableCount;
+    }
+    ShowRows();
+    mButtonFilter = UIButtonFilter::Push(u32(mPlayer), kName);
+    for (u32 action : kClaimedActions)
+        UIButtonFilter::Claim(u32(mPlayer), mButtonFilter, action);
+    SetCurrent(mPlayer, kId);
+}
+
+RGTTarget::~RGTTarget()
+{
+    UIButtonFilter::Pop(u32(mPlayer), mButtonFilter);
+    UnregisterAll();   // its names and sounds
+    PDAApplication::ConsolidateHeaps();
+}
+
+u32 RGTTarget::GetSoundId(s32 ringtone) { return u32(ringtone) < u32(kRingtones) ? kSoundIds[ringtone] : 0; }
+
+s32 RGTTarget::RingtoneAt(s32 position) const { return ListEntry(sAvailable[mPlayer], kRingtones, position); }
+
+char* RGTTarget::GetVariable(const char* variable)
+{
+    if (!variable)
+        return nullptr;
+    const char* bare = UIDialogAnswers::StripDigit(variable);
+    if (std::strcmp(bare, "RGT_exists") == 0)
+        return UIDialogAnswers::Text("loaded", 7);
+    if (std::strcmp(bare, "RGT_num_items") == 0)
+        return UIDialogAnswers::Number(mAvailableCount);
+    return nullptr;
+}
+
+void RGTTarget::SetVariable(const char* variable, const char* value)
+{
+    if (!variable)
+        return;
+    const char* bare = UIDialogAnswers::StripDigit(variable);
+    if (std::strcmp(bare, "RGT_item_selected") == 0) {
+        Play(Number(value), true);
+    } else if (std::strcmp(bare, "RGT_item_preview") == 0) {
+        Play(Number(value), false);
+    } else if (std::strcmp(bare, "RGT_scroll") == 0) {
+        const bool forward = value && std::strcmp(value, "0") == 0;
+        mScroll += forward ? 1 : -1;
+        if (mScroll > kLastScroll)
+            mScroll = 0;
+        else if (mScroll < 0)
+            mScroll = kLastScroll;
+        ShowRows();
+    }
+}
+
+void RGTTarget::Play(s32 position, bool choose)
+{
+    const s32 ringtone = RingtoneAt(position);
+    if (ringtone >= kRingtones)
+        return;
+    UISoundRegistry::Get()->Play(kSoundIds[ringtone]);
+    if (choose)
+        UIDB::SetInt(mPlayer == 0 ? "P1RingtoneSample" : "P2RingtoneSample", s32(kSoundIds[ringtone]));
+}
+
+void RGTTarget::ShowRows()
+{
+    for (s32 row = 0; row < kRows; ++row) {
+        s32 ringtone = RingtoneAt(mScroll + row);
+        if (ringtone >= kRingtones)
+            ringtone = 0;
+        char key[24];
+        std::snprintf(key, sizeof key, "ringtone_%2.2d", ringtone);
+        RefWString text;
+        if (gGameRegistry)
+            gGameRegistry->GetPDAString(text, key);
+        char name[32];
+        std::snprintf(name, sizeof name, "Item_Count%2.2d%s", row, mPlayer == 1 ? "P2" : "");
+        UIDB::SetString(name, text.CStr());
+    }
+}

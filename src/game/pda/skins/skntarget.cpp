@@ -1,0 +1,120 @@
+// The handheld's skin chooser (see pda/skins/skntarget.h).
+#include "pda/skins/skntarget.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "text/e_scan.h"
+#include "ui/framework/dialogs/dialoganswers.h"
+#include "ui/framework/input/jotbuttonfilters.h"
+#include "ui/framework/targets/uishaderregistry.h"
+#include "ui/framework/targets/uisoundregistry.h"
+
+namespace {
+
+constexpr const char* kName = "SKNTarget";
+
+// Which skins each player may choose; all of them once the player has opened the chooser.
+u8 sAvailable[PDAApplication::kPlayers][SKNTarget::kSkins] = {};
+
+const char* const kGetNames[PDAApplication::kPlayers][2] = {{"0SKN_exists", "0SKN_num_items"},
+                                                           {"1SKN_exists", "1SKN_num_items"}};
+const char* const kSetNames[PDAApplication::kPlayers][2] = {{"0SKN_page", "0SKN_item_selected"},
+                                                           {"1SKN_page", "1SKN_item_selected"}};
+
+struct SoundName {
+    const char* name;
+    u32         id;
+};
+constexpr SoundName kSounds[] = {{"SKN_UI_BROWSE_SAMPLE", 0x0064ac15},
+                                 {"SKN_UI_OUT_OF_BOUNDS_SAMPLE", 0x6e2778b7},
+                                 {"SKN_UI_SELECT_SAMPLE", 0x374bdcea},
+                                 {"SKN_UI_CLOSE_SAMPLE", 0x76d81c2a}};
+
+// Up, down, right, left, A, B and the C-stick.
+constexpr u32 kClaimedActions[] = {1, 2, 4, 3, 5, 6, 15};
+
+s32 Number(const char* value) { return value ? EAtoi(value) : 0; }
+
+} // namespace
+
+SKNTarget::SKNTarget(s32 player)
+    : UITarget((PDAApplication::ConsolidateHeaps(), kName)), PDAApplication(player, kId), mPlayer(player == 1 ? 1 : 0)
+{
+    mPage = 0;
+    for (const char* name : kGetNames[mPlayer])
+        RegisterGet(name);
+    for (const char* name : kSetNames[mPlayer])
+        RegisterSet(name);
+    if (registered && soundRegistry)
+        for (const SoundName& sound : kSounds)
+            soundRegistry->Register(sound.name, sound.id, kName);
+    mButtonFilter = UIButtonFilter::Push(u32(mPlayer), kName);
+    for (u32 action : kClaimedActions)
+        UIButtonFilter::Claim(u32(mPlayer), mButtonFilter, action);
+    mAvailableCount = 0;
+    for (u8& available : sAvailable[mPlayer]) {
+        available = 1;
+        ++mAvailableCount;
+    }
+    ShowPage(0);
+    SetCurrent(mPlayer, kId);
+}
+
+SKNTarget::~SKNTarget()
+{
+    UIButtonFilter::Pop(u32(mPlayer), mButtonFilter);
+    UnregisterAll();   // its names, sounds and cell shaders
+    PDAApplication::ConsolidateHeaps();
+}
+
+s32 SKNTarget::SkinAt(s32 position) const { return ListEntry(sAvailable[mPlayer], kSkins, position); }
+
+const char* SKNTarget::CellName(s32 player, s32 cell)
+{
+    // The shader registry keeps the names by pointer: they live as long as the program.
+    static char names[kPlayers][kCells][16];
+    if ((player != 0 && player != 1) || cell < 0 || cell >= kCells)
+        return nullptr;
+    if (!names[player][cell][0])
+        std::snprintf(names[player][cell], sizeof names[player][cell], "%dSKN_Item_%d", player, cell);
+    return names[player][cell];
+}
+
+char* SKNTarget::GetVariable(const char* variable)
+{
+    if (!variable)
+        return nullptr;
+    const char* bare = UIDialogAnswers::StripDigit(variable);
+    if (std::strcmp(bare, "SKN_exists") == 0)
+        return UIDialogAnswers::Text("loaded", 7);
+    if (std::strcmp(bare, "SKN_num_items") == 0)
+        return UIDialogAnswers::Number(mAvailableCount);
+    return nullptr;
+}
+
+void SKNTarget::SetVariable(const char* variable, const char* value)
+{
+    if (!variable)
+        return;
+    const char* bare = UIDialogAnswers::StripDigit(variable);
+    if (std::strcmp(bare, "SKN_page") == 0) {
+        mPage = Number(value);
+        ShowPage(mPage * kCells);
+    } else if (std::strcmp(bare, "SKN_item_selected") == 0) {
+        mItemSelected = Number(value);
+        // The shell refuses 99, a cell past the last skin.
+        ChangeSkin(mPlayer, SkinAt(mPage * kCells + mItemSelected));
+    }
+}
+
+void SKNTarget::ShowPage(s32 first)
+{
+    if (!registered || !shaderRegistry)
+        return;
+    for (s32 cell = 0; cell < kCells; ++cell) {
+        const s32 skin = SkinAt(first + cell);
+        if (skin < kSkins)
+            shaderRegistry->RegisterById(CellName(mPlayer, cell), PdaSkins::kTable[skin][0], kName, 0);
+    }
+}
