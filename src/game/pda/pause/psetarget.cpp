@@ -52,7 +52,11 @@ PSETarget::PSETarget() : UITarget(kName)
         mPausedBySelf = 1;
     }
     for (s32 player = 0; player < PlayerCount(); ++player) {
-        mButtonFilter[player] = UIButtonFilter::Push(u32(player), kName);
+        // A refused push (handle 0) leaves no layer of ours to pop.
+        const u32 handle = UIButtonFilter::Push(u32(player), kName);
+        if (!handle)
+            continue;
+        mButtonFilter[player] = handle;
         for (u32 action : kClaimedActions)
             UIButtonFilter::Claim(u32(player), mButtonFilter[player], action);
     }

@@ -61,14 +61,17 @@ RGTTarget::RGTTarget(s32 player)
     }
     ShowRows();
     mButtonFilter = UIButtonFilter::Push(u32(mPlayer), kName);
-    for (u32 action : kClaimedActions)
-        UIButtonFilter::Claim(u32(mPlayer), mButtonFilter, action);
+    if (mButtonFilter)
+        for (u32 action : kClaimedActions)
+            UIButtonFilter::Claim(u32(mPlayer), mButtonFilter, action);
     SetCurrent(mPlayer, kId);
 }
 
 RGTTarget::~RGTTarget()
 {
-    UIButtonFilter::Pop(u32(mPlayer), mButtonFilter);
+    // A pop takes the player's top layer whatever the handle: with none pushed it would take another's.
+    if (mButtonFilter)
+        UIButtonFilter::Pop(u32(mPlayer), mButtonFilter);
     UnregisterAll();   // its names and sounds
     PDAApplication::ConsolidateHeaps();
 }

@@ -50,8 +50,9 @@ SKNTarget::SKNTarget(s32 player)
         for (const SoundName& sound : kSounds)
             soundRegistry->Register(sound.name, sound.id, kName);
     mButtonFilter = UIButtonFilter::Push(u32(mPlayer), kName);
-    for (u32 action : kClaimedActions)
-        UIButtonFilter::Claim(u32(mPlayer), mButtonFilter, action);
+    if (mButtonFilter)
+        for (u32 action : kClaimedActions)
+            UIButtonFilter::Claim(u32(mPlayer), mButtonFilter, action);
     mAvailableCount = 0;
     for (u8& available : sAvailable[mPlayer]) {
         available = 1;
@@ -63,7 +64,9 @@ SKNTarget::SKNTarget(s32 player)
 
 SKNTarget::~SKNTarget()
 {
-    UIButtonFilter::Pop(u32(mPlayer), mButtonFilter);
+    // A pop takes the player's top layer whatever the handle: with none pushed it would take another's.
+    if (mButtonFilter)
+        UIButtonFilter::Pop(u32(mPlayer), mButtonFilter);
     UnregisterAll();   // its names, sounds and cell shaders
     PDAApplication::ConsolidateHeaps();
 }
