@@ -6,10 +6,7 @@
 
 #include "foundation/refstring.h"
 #include "registry/gameregistry.h"
-#include "text/e_scan.h"
 #include "ui/base/uidb.h"
-#include "ui/framework/dialogs/dialoganswers.h"
-#include "ui/framework/input/jotbuttonfilters.h"
 #include "ui/framework/targets/uisoundregistry.h"
 
 namespace {
@@ -28,11 +25,7 @@ const char* const kSetNames[PDAApplication::kPlayers][3] = {
     {"0RGT_item_selected", "0RGT_item_preview", "0RGT_scroll"},
     {"1RGT_item_selected", "1RGT_item_preview", "1RGT_scroll"}};
 
-struct SoundName {
-    const char* name;
-    u32         id;
-};
-constexpr SoundName kSounds[] = {{"RGT_UI_BROWSE_SAMPLE", 0x0064ac15},
+constexpr PDAScreen::SoundName kSounds[] = {{"RGT_UI_BROWSE_SAMPLE", 0x0064ac15},
                                  {"RGT_UI_OUT_OF_BOUNDS_SAMPLE", 0x6e2778b7},
                                  {"RGT_UI_SELECT_SAMPLE", 0x374bdcea},
                                  {"RGT_UI_CLOSE_SAMPLE", 0x76d81c2a}};
@@ -40,63 +33,29 @@ constexpr SoundName kSounds[] = {{"RGT_UI_BROWSE_SAMPLE", 0x0064ac15},
 // Up, down, right, left, A, B and the C-stick.
 constexpr u32 kClaimedActions[] = {1, 2, 4, 3, 5, 6, 15};
 
-s32 Number(const char* value) { return value ? EAtoi(value) : 0; }
-
 } // namespace
 
-RGTTarget::RGTTarget(s32 player)
-    : UITarget((PDAApplication::ConsolidateHeaps(), kName)), PDAApplication(player, kId), mPlayer(player == 1 ? 1 : 0)
+RGTTarget::RGTTarget(s32 player) : PDAScreen(kName, player, kId)
 {
-    for (const char* name : kGetNames[mPlayer])
-        RegisterGet(name);
-    for (const char* name : kSetNames[mPlayer])
-        RegisterSet(name);
-    if (registered && soundRegistry)
-        for (const SoundName& sound : kSounds)
-            soundRegistry->Register(sound.name, sound.id, kName);
-    mAvailableCount = 0;
-    for (u8& available : sAvailable[mPlayer]) {
-        available = 1;
-        ++mAvailableCount;
-    }
+    RegisterNames(kGetNames[mPlayer], 2, kSetNames[mPlayer], 3);
+    RegisterSounds(kSounds, sizeof kSounds / sizeof kSounds[0]);
+    mAvailableCount = MakeAllAvailable(sAvailable[mPlayer], kRingtones);
     ShowRows();
-    mButtonFilter = UIButtonFilter::Push(u32(mPlayer), kName);
-    if (mButtonFilter)
-        for (u32 action : kClaimedActions)
-            UIButtonFilter::Claim(u32(mPlayer), mButtonFilter, action);
+    PushLayer(kClaimedActions, sizeof kClaimedActions / sizeof kClaimedActions[0]);
     SetCurrent(mPlayer, kId);
-}
-
-RGTTarget::~RGTTarget()
-{
-    // A pop takes the player's top layer whatever the handle: with none pushed it would take another's.
-    if (mButtonFilter)
-        UIButtonFilter::Pop(u32(mPlayer), mButtonFilter);
-    UnregisterAll();   // its names and sounds
-    PDAApplication::ConsolidateHeaps();
 }
 
 u32 RGTTarget::GetSoundId(s32 ringtone) { return u32(ringtone) < u32(kRingtones) ? kSoundIds[ringtone] : 0; }
 
 s32 RGTTarget::RingtoneAt(s32 position) const { return ListEntry(sAvailable[mPlayer], kRingtones, position); }
 
-char* RGTTarget::GetVariable(const char* variable)
-{
-    if (!variable)
-        return nullptr;
-    const char* bare = UIDialogAnswers::StripDigit(variable);
-    if (std::strcmp(bare, "RGT_exists") == 0)
-        return UIDialogAnswers::Text("loaded", 7);
-    if (std::strcmp(bare, "RGT_num_items") == 0)
-        return UIDialogAnswers::Number(mAvailableCount);
-    return nullptr;
-}
+char* RGTTarget::GetVariable(const char* variable) { return AnswerList(variable, "RGT", mAvailableCount); }
 
 void RGTTarget::SetVariable(const char* variable, const char* value)
 {
     if (!variable)
         return;
-    const char* bare = UIDialogAnswers::StripDigit(variable);
+    const char* bare = Bare(variable);
     if (std::strcmp(bare, "RGT_item_selected") == 0) {
         Play(Number(value), true);
     } else if (std::strcmp(bare, "RGT_item_preview") == 0) {

@@ -13,10 +13,9 @@
 #pragma once
 
 #include "base/e_types.h"
-#include "pda/pdaapplication.h"
-#include "ui/framework/targets/uitarget.h"
+#include "pda/application/pdascreen.h"
 
-class RGTTarget : public UITarget, public PDAApplication {
+class RGTTarget : public PDAScreen {
 public:
     static constexpr s32 kId = 9;
     static constexpr s32 kRingtones = 10;
@@ -24,7 +23,6 @@ public:
     static constexpr s32 kLastScroll = 11;
 
     explicit RGTTarget(s32 player);
-    ~RGTTarget() override;
 
     void  SetVariable(const char* name, const char* value) override;
     char* GetVariable(const char* name) override;
@@ -34,7 +32,6 @@ public:
 
     s32 GetScroll() const { return mScroll; }
     s32 GetAvailableCount() const { return mAvailableCount; }
-    u32 GetButtonFilter() const { return mButtonFilter; }
 
 private:
     void ShowRows();
@@ -42,6 +39,4 @@ private:
 
     s32 mAvailableCount = 0;
     s32 mScroll = 0;
-    s32 mPlayer = 0;
-    u32 mButtonFilter = 0;
 };

@@ -1,9 +1,9 @@
-// The handheld's applications as the shell makes them (the base, pda/pdaapplication.h, is below the shell).
+// The handheld's applications as the shell makes them (the base, pda/application/pdaapplication.h, is below the shell).
 // Least forms until each application's screen is built: they keep their player and id. The ringtones and
 // skins are their own screens (pda/ringtones, pda/skins).
 #pragma once
 
-#include "pda/pdaapplication.h"
+#include "pda/application/pdaapplication.h"
 
 class FONTarget : public PDAApplication {   // phone
 public:

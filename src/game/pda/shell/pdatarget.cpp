@@ -11,7 +11,7 @@
 #include "input/e_cameradevice.h"
 #include "interactors/interactormanager.h"
 #include "pda/pdalists.h"
-#include "pda/pdaskins.h"
+#include "pda/application/pdaskins.h"
 #include "pda/ringtones/rgttarget.h"
 #include "pda/shell/pdaapplications.h"
 #include "pda/skins/skntarget.h"

@@ -4,11 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "text/e_scan.h"
-#include "ui/framework/dialogs/dialoganswers.h"
-#include "ui/framework/input/jotbuttonfilters.h"
 #include "ui/framework/targets/uishaderregistry.h"
-#include "ui/framework/targets/uisoundregistry.h"
 
 namespace {
 
@@ -22,11 +18,7 @@ const char* const kGetNames[PDAApplication::kPlayers][2] = {{"0SKN_exists", "0SK
 const char* const kSetNames[PDAApplication::kPlayers][2] = {{"0SKN_page", "0SKN_item_selected"},
                                                            {"1SKN_page", "1SKN_item_selected"}};
 
-struct SoundName {
-    const char* name;
-    u32         id;
-};
-constexpr SoundName kSounds[] = {{"SKN_UI_BROWSE_SAMPLE", 0x0064ac15},
+constexpr PDAScreen::SoundName kSounds[] = {{"SKN_UI_BROWSE_SAMPLE", 0x0064ac15},
                                  {"SKN_UI_OUT_OF_BOUNDS_SAMPLE", 0x6e2778b7},
                                  {"SKN_UI_SELECT_SAMPLE", 0x374bdcea},
                                  {"SKN_UI_CLOSE_SAMPLE", 0x76d81c2a}};
@@ -34,41 +26,17 @@ constexpr SoundName kSounds[] = {{"SKN_UI_BROWSE_SAMPLE", 0x0064ac15},
 // Up, down, right, left, A, B and the C-stick.
 constexpr u32 kClaimedActions[] = {1, 2, 4, 3, 5, 6, 15};
 
-s32 Number(const char* value) { return value ? EAtoi(value) : 0; }
-
 } // namespace
 
-SKNTarget::SKNTarget(s32 player)
-    : UITarget((PDAApplication::ConsolidateHeaps(), kName)), PDAApplication(player, kId), mPlayer(player == 1 ? 1 : 0)
+SKNTarget::SKNTarget(s32 player) : PDAScreen(kName, player, kId)
 {
     mPage = 0;
-    for (const char* name : kGetNames[mPlayer])
-        RegisterGet(name);
-    for (const char* name : kSetNames[mPlayer])
-        RegisterSet(name);
-    if (registered && soundRegistry)
-        for (const SoundName& sound : kSounds)
-            soundRegistry->Register(sound.name, sound.id, kName);
-    mButtonFilter = UIButtonFilter::Push(u32(mPlayer), kName);
-    if (mButtonFilter)
-        for (u32 action : kClaimedActions)
-            UIButtonFilter::Claim(u32(mPlayer), mButtonFilter, action);
-    mAvailableCount = 0;
-    for (u8& available : sAvailable[mPlayer]) {
-        available = 1;
-        ++mAvailableCount;
-    }
+    RegisterNames(kGetNames[mPlayer], 2, kSetNames[mPlayer], 2);
+    RegisterSounds(kSounds, sizeof kSounds / sizeof kSounds[0]);
+    PushLayer(kClaimedActions, sizeof kClaimedActions / sizeof kClaimedActions[0]);
+    mAvailableCount = MakeAllAvailable(sAvailable[mPlayer], kSkins);
     ShowPage(0);
     SetCurrent(mPlayer, kId);
-}
-
-SKNTarget::~SKNTarget()
-{
-    // A pop takes the player's top layer whatever the handle: with none pushed it would take another's.
-    if (mButtonFilter)
-        UIButtonFilter::Pop(u32(mPlayer), mButtonFilter);
-    UnregisterAll();   // its names, sounds and cell shaders
-    PDAApplication::ConsolidateHeaps();
 }
 
 s32 SKNTarget::SkinAt(s32 position) const { return ListEntry(sAvailable[mPlayer], kSkins, position); }
@@ -84,23 +52,13 @@ const char* SKNTarget::CellName(s32 player, s32 cell)
     return names[player][cell];
 }
 
-char* SKNTarget::GetVariable(const char* variable)
-{
-    if (!variable)
-        return nullptr;
-    const char* bare = UIDialogAnswers::StripDigit(variable);
-    if (std::strcmp(bare, "SKN_exists") == 0)
-        return UIDialogAnswers::Text("loaded", 7);
-    if (std::strcmp(bare, "SKN_num_items") == 0)
-        return UIDialogAnswers::Number(mAvailableCount);
-    return nullptr;
-}
+char* SKNTarget::GetVariable(const char* variable) { return AnswerList(variable, "SKN", mAvailableCount); }
 
 void SKNTarget::SetVariable(const char* variable, const char* value)
 {
     if (!variable)
         return;
-    const char* bare = UIDialogAnswers::StripDigit(variable);
+    const char* bare = Bare(variable);
     if (std::strcmp(bare, "SKN_page") == 0) {
         mPage = Number(value);
         ShowPage(mPage * kCells);

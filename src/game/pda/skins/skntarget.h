@@ -5,25 +5,23 @@
 //
 // Its names carry the player digit ("0SKN_page", "1SKN_page"); its cells are the shader names
 // "0SKN_Item_0" .. "0SKN_Item_11" (player 1: "1SKN_Item_..."), each bound to a skin's thumbnail (word 0 of
-// its record, pda/pdaskins.h). List position 0 is skin 0, a position n >= 1 the n-th available skin of 1..18 (all are made
+// its record, pda/application/pdaskins.h). List position 0 is skin 0, a position n >= 1 the n-th available skin of 1..18 (all are made
 // available for the player when the screen opens); a position with none maps to 99: its cell keeps the
 // thumbnail it had, and choosing it changes nothing. While it lives the player's "SKNTarget" button layer
 // takes the pad's directions, A, B and the C-stick. Application thread only.
 #pragma once
 
 #include "base/e_types.h"
-#include "pda/pdaapplication.h"
-#include "pda/pdaskins.h"
-#include "ui/framework/targets/uitarget.h"
+#include "pda/application/pdaskins.h"
+#include "pda/application/pdascreen.h"
 
-class SKNTarget : public UITarget, public PDAApplication {
+class SKNTarget : public PDAScreen {
 public:
     static constexpr s32 kId = 7;
     static constexpr s32 kSkins = PdaSkins::kSkins;
     static constexpr s32 kCells = 12;
 
     explicit SKNTarget(s32 player);
-    ~SKNTarget() override;
 
     void  SetVariable(const char* name, const char* value) override;
     char* GetVariable(const char* name) override;
@@ -34,7 +32,6 @@ public:
     s32 GetPage() const { return mPage; }
     s32 GetItemSelected() const { return mItemSelected; }
     s32 GetAvailableCount() const { return mAvailableCount; }
-    u32 GetButtonFilter() const { return mButtonFilter; }
 
 private:
     void ShowPage(s32 first);
@@ -42,6 +39,4 @@ private:
     s32 mPage = 0;
     s32 mItemSelected = 0;
     s32 mAvailableCount = 0;
-    s32 mPlayer = 0;
-    u32 mButtonFilter = 0;
 };

@@ -41,6 +41,7 @@ public:
     // 1..count-1 whose `available` flag is set; `kNone` past the last one and for a negative position.
     static constexpr s32 kNone = 99;
     static s32 ListEntry(const u8* available, s32 count, s32 position);
+    static s32 MakeAllAvailable(u8* available, s32 count);   // the count
 
 private:
     s32 mPlayer;

@@ -1,5 +1,5 @@
 // The applications' base: each player's current application and the list the choosers show.
-#include "pda/pdaapplication.h"
+#include "pda/application/pdaapplication.h"
 
 #include <gtest/gtest.h>
 

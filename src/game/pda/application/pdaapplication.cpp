@@ -1,5 +1,5 @@
-// The handheld's applications (see pda/pdaapplication.h).
-#include "pda/pdaapplication.h"
+// The handheld's applications (see pda/application/pdaapplication.h).
+#include "pda/application/pdaapplication.h"
 
 #include "memory/e_heap.h"
 
@@ -53,4 +53,11 @@ s32 PDAApplication::ListEntry(const u8* available, s32 count, s32 position)
         if (available[entry] && ++seen == position)
             return entry;
     return kNone;
+}
+
+s32 PDAApplication::MakeAllAvailable(u8* available, s32 count)
+{
+    for (s32 entry = 0; entry < count; ++entry)
+        available[entry] = 1;
+    return count;
 }
