@@ -9,7 +9,9 @@
 #include "../pda_screen_fixture.h"
 #include "audio/musicdirector.h"
 #include "flow/gameflow.h"
+#include "../../support/recording_object.h"
 #include "simulator/world/soundcontroller.h"
+#include "stubs/unlk_interactors_stub.h"
 #include "simulator/world/worldglobals.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/targets/uishaderregistry.h"
@@ -97,7 +99,21 @@ TEST_F(PauseSaveTest, TheChoiceSetsMemSourceOneOrSixAndOtherValuesNothing)
         EXPECT_EQ(UIDB::GetInt("MEM_source"), c.source) << c.value;
     }
     EXPECT_EQ(Read("exists_PSE"), "loaded");
-    EXPECT_EQ(Read("PSE_save_enabled"), "1") << "no player is targeting";
+}
+
+TEST_F(PauseSaveTest, SavingIsEnabledWhileNoPlayersControlWorksOnATarget)
+{
+    screen = std::make_unique<PSETarget>();
+    EXPECT_EQ(Read("PSE_save_enabled"), "1") << "no control objects";
+    RecordingObject target;
+    PlayerControl control;
+    PlayerControl::sControls[0] = &control;
+    control.mode = PlayerControl::kModeTargeting;
+    control.target = &target;
+    EXPECT_EQ(Read("PSE_save_enabled"), "0") << "player 0 works on a target";
+    control.target = nullptr;
+    EXPECT_EQ(Read("PSE_save_enabled"), "1");
+    PlayerControl::sControls[0] = nullptr;
 }
 
 TEST_F(PauseSaveTest, TheLogoIsTheLanguagesAndTheSoundsAreRegistered)
