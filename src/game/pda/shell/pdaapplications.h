@@ -1,6 +1,6 @@
-// The handheld's applications as the shell makes them (the base, pda/application/pdaapplication.h, is below the shell).
-// Least forms until each application's screen is built: they keep their player and id. The ringtones and
-// skins are their own screens (pda/ringtones, pda/skins).
+// The handheld's applications as the shell makes them (their base, pda/application/pdaapplication.h, lies
+// below the shell). Least forms until each application's screen is built: they keep their player and id. The
+// ringtones and skins are their own screens (pda/ringtones, pda/skins).
 #pragma once
 
 #include "pda/application/pdaapplication.h"

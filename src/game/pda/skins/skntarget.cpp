@@ -26,6 +26,13 @@ constexpr PDAScreen::SoundName kSounds[] = {{"SKN_UI_BROWSE_SAMPLE", 0x0064ac15}
 // Up, down, right, left, A, B and the C-stick.
 constexpr u32 kClaimedActions[] = {1, 2, 4, 3, 5, 6, 15};
 
+// The list position of a cell of a page; -1 (no skin) when it lies past what a position holds.
+s32 Position(s32 page, s32 cell)
+{
+    const s64 position = s64(page) * SKNTarget::kCells + cell;
+    return position >= 0 && position <= s64(0x7FFFFFFF) ? s32(position) : -1;
+}
+
 } // namespace
 
 SKNTarget::SKNTarget(s32 player) : PDAScreen(kName, player, kId)
@@ -61,20 +68,20 @@ void SKNTarget::SetVariable(const char* variable, const char* value)
     const char* bare = Bare(variable);
     if (std::strcmp(bare, "SKN_page") == 0) {
         mPage = Number(value);
-        ShowPage(mPage * kCells);
+        ShowPage(mPage);
     } else if (std::strcmp(bare, "SKN_item_selected") == 0) {
         mItemSelected = Number(value);
         // The shell refuses 99, a cell past the last skin.
-        ChangeSkin(mPlayer, SkinAt(mPage * kCells + mItemSelected));
+        ChangeSkin(mPlayer, SkinAt(Position(mPage, mItemSelected)));
     }
 }
 
-void SKNTarget::ShowPage(s32 first)
+void SKNTarget::ShowPage(s32 page)
 {
     if (!registered || !shaderRegistry)
         return;
     for (s32 cell = 0; cell < kCells; ++cell) {
-        const s32 skin = SkinAt(first + cell);
+        const s32 skin = SkinAt(Position(page, cell));
         if (skin < kSkins)
             shaderRegistry->RegisterById(CellName(mPlayer, cell), PdaSkins::kTable[skin][0], kName, 0);
     }

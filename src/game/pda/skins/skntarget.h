@@ -34,7 +34,7 @@ public:
     s32 GetAvailableCount() const { return mAvailableCount; }
 
 private:
-    void ShowPage(s32 first);
+    void ShowPage(s32 page);   // binds the cells of the page's list positions
 
     s32 mPage = 0;
     s32 mItemSelected = 0;

@@ -83,6 +83,9 @@ TEST_F(SkinsTest, APickDressesThePlayersHandheldThroughTheShellAndACellPastTheLa
     Write("0SKN_page", "0");
     Write("0SKN_item_selected", "0");
     EXPECT_EQ(UIDB::GetInt("PDA_skin"), 0);
+    Write("0SKN_page", "2147483647");   // past every position: no skin, nothing bound or chosen
+    Write("0SKN_item_selected", "5");
+    EXPECT_EQ(UIDB::GetInt("PDA_skin"), 0);
     shell.reset();
     gWorldGlobals = nullptr;
 
