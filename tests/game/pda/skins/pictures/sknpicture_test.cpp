@@ -16,7 +16,6 @@
 
 #include "Jot.h"
 #include "data/e_rflash.h"
-#include "data_bytes.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "jot_movie_source.h"
@@ -27,6 +26,7 @@
 #include "resource/e_resourcesets.h"
 #include "material_builders.h"
 #include "sample_body.h"
+#include "sample_movies.h"
 #include "sample_pda.h"
 #include "sdk_picture.h"
 #include "sdk_raster.h"
@@ -112,11 +112,8 @@ protected:
         jotsource::Parsed parsed;
         std::string problem;
         ASSERT_TRUE(jotsource::Parse(text.str(), &parsed, &problem)) << problem;
-        const jotmovie::MovieFiles files = jotsource::WriteMovie(parsed.source);
-        std::vector<datatest::ArchiveEntry> entries = {{name + ".jot", files.image},
-                                                       {name + ".const", files.constFile},
-                                                       {name + ".geo", jotsource::Geometry(parsed.source)}};
-        streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(entries)));
+        streamtest::ByteStream stream(sampledisc::MoviePackage(name, text.str(), &problem));
+        ASSERT_GT(stream.GetSize(), 0u) << problem;
         const u32 id = EResourceNameToId(name.c_str());
         EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
         ASSERT_NE(flash, nullptr);
