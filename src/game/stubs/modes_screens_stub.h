@@ -1,7 +1,7 @@
 // Stand-in for the in-game screens the in-game state opens and closes: the camera-capture screen, the
-// wants-and-fears and progress screens, the three information panels that share one slot, the handheld's
-// options screen. The handheld's shell (pda/shell/pdatarget.h), the card selector (memcard/cardselector.h)
-// and the ingredient screen (cooking/ingtarget.h) are the real ones.
+// wants-and-fears and progress screens, the three information panels that share one slot. The handheld's
+// shell (pda/shell/pdatarget.h), its options screen (pda/options/opttarget.h), the card selector
+// (memcard/cardselector.h) and the ingredient screen (cooking/ingtarget.h) are the real ones.
 //
 // The real screens come with the in-game HUD and the PDA screens (the pause menu and its options screen are
 // the front end's, made through modes/pausescreens.h); until then each keeps what it was made with and what
@@ -15,6 +15,7 @@
 #include "base/e_types.h"
 #include "cooking/ingtarget.h"
 #include "modes/pausescreens.h"
+#include "pda/options/opttarget.h"
 #include "pda/shell/pdatarget.h"
 #include "memcard/cardselector.h"
 
@@ -81,8 +82,6 @@ public:
     s32 mode;
     s32 catalogFlag = -1;
 };
-
-class OPTTarget : public InGameScreen {};   // the handheld's options
 
 // The game flow's in-game screen slots; each owns its screen or is empty.
 struct InGameScreens {
