@@ -1,6 +1,6 @@
 // The fixture of the handheld's screen tests: the front end's screen fixture (the registry over the string
 // tables given, the flow-test harness with two pads and the movie double, the UI variables) with the button
-// filters on, and helpers that read a player's top button layer.
+// filters on, and helpers that read a player's top button layer (pda_screen_answers.h reads the answers).
 #pragma once
 
 #include <string>
@@ -41,11 +41,6 @@ protected:
     {
         const s32 depth = flow.Host()->filterDepth[player];
         return depth > 0 ? flow.Host()->filterStacks[player][depth - 1].name : "";
-    }
-    static std::u16string UIDBText(const char* name)
-    {
-        const char16_t* text = UIDB::GetString(name);
-        return text ? std::u16string(text) : std::u16string(u"<none>");
     }
 };
 

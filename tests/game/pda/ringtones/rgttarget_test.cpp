@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "../pda_screen_answers.h"
 #include "../pda_screen_fixture.h"
 #include "memory/e_heap.h"
 #include "ui/base/uidb.h"
@@ -47,7 +48,7 @@ protected:
     {
         char name[24];
         std::snprintf(name, sizeof name, "Item_Count%2.2d%s", row, player ? "P2" : "");
-        return UIDBText(name);
+        return pdatest::DatabaseText(name);
     }
 
     std::unique_ptr<uisoundtest::SoundBench> sounds;

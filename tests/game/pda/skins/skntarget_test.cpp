@@ -3,11 +3,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../pda_screen_fixture.h"
 #include "memory/e_heap.h"
 #include "pda/shell/pdatarget.h"
 #include "simulator/world/worldglobals.h"
+#include "ui/framework/input/jotbuttonfilters.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/targets/uishaderregistry.h"
 
@@ -92,6 +94,23 @@ TEST_F(SkinsTest, APickDressesThePlayersHandheldThroughTheShellAndACellPastTheLa
     skins = std::make_unique<SKNTarget>(0);
     Write("0SKN_item_selected", "5");
     EXPECT_EQ(UIDB::GetInt("PDA_skin"), 0) << "no shell: nothing to dress";
+}
+
+// A screen whose layer the full stack refused has none to pop: the layer on top, another's, stays.
+TEST_F(SkinsTest, AScreenWhoseLayerWasRefusedLeavesTheLayerOnTopInPlace)
+{
+    std::vector<u32> fillers;
+    while (Depth(0) < s32(JotViewer::kFilterLevels))
+        fillers.push_back(UIButtonFilter::Push(0, "Filler"));
+    ASSERT_NE(fillers.back(), 0u);
+    skins = std::make_unique<SKNTarget>(0);
+    EXPECT_EQ(skins->GetButtonFilter(), 0u) << "refused";
+    EXPECT_EQ(Read("0SKN_exists"), "loaded") << "the screen works without its layer";
+    skins.reset();
+    EXPECT_EQ(Depth(0), s32(JotViewer::kFilterLevels));
+    EXPECT_EQ(TopLayer(0), "Filler");
+    for (auto handle = fillers.rbegin(); handle != fillers.rend(); ++handle)
+        UIButtonFilter::Pop(0, *handle);
 }
 
 } // namespace skntarget_test
