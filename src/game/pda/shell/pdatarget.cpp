@@ -10,7 +10,6 @@
 #include "foundation/random.h"
 #include "input/e_cameradevice.h"
 #include "interactors/interactormanager.h"
-#include "pda/application/pdaskins.h"
 #include "pda/pdalists.h"
 #include "pda/shell/pdaapplications.h"
 #include "registry/consoletext.h"
@@ -309,7 +308,7 @@ void PDATarget::ChangeFlow(s32 player, s32 flow)
 
 u32 PDATarget::GetSkinTexture(s32 skin, s32 word)
 {
-    return u32(skin) < u32(kSkins) && word >= 0 && word < 8 ? kSkinTable[skin][word] : 0;
+    return u32(skin) < u32(kSkins) && word >= 0 && word < PdaSkins::kWords ? kSkinTable[skin][word] : 0;
 }
 
 void PDATarget::SetSkin(s32 player, s32 skin)
