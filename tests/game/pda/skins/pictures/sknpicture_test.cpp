@@ -8,9 +8,7 @@
 // "pda-skins-page1").
 #include "../../../../engine/ngc/gx_test_support.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +16,6 @@
 #include "data/e_rflash.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
-#include "jot_movie_source.h"
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
 #include "pda/skins/skntarget.h"
@@ -30,6 +27,7 @@
 #include "sample_pda.h"
 #include "sdk_picture.h"
 #include "sdk_raster.h"
+#include "served_sample_movie.h"
 #include "stream_test_support.h"
 #include "ui/base/uiframework.h"
 #include "ui/framework/drawing/uishapedrawing.h"
@@ -105,20 +103,7 @@ protected:
     // "flashes" set; the stage's colour in `stage`.
     static void Serve(const std::string& name, u32* stage)
     {
-        std::ifstream file(TestData("movies/" + name + ".txt"));
-        ASSERT_TRUE(file.good()) << name;
-        std::stringstream text;
-        text << file.rdbuf();
-        jotsource::Parsed parsed;
-        std::string problem;
-        ASSERT_TRUE(jotsource::Parse(text.str(), &parsed, &problem)) << problem;
-        streamtest::ByteStream stream(sampledisc::MoviePackage(name, text.str(), &problem));
-        ASSERT_GT(stream.GetSize(), 0u) << problem;
-        const u32 id = EResourceNameToId(name.c_str());
-        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
-        ASSERT_NE(flash, nullptr);
-        gFlashSet.AddResource(flash, id);
-        *stage = parsed.source.background;
+        servedmovie::Serve(TestData("movies/" + name + ".txt"), name, stage);
     }
 
     std::unique_ptr<SKNTarget> skins;

@@ -16,15 +16,12 @@
 #include "../../../../support/font_picture_fixture.h"
 
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "Jot.h"
 #include "data/e_rflash.h"
 #include "font/e_rfont.h"
-#include "jot_movie_source.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
@@ -34,8 +31,8 @@
 #include "resource/e_resourcesets.h"
 #include "resource_set_drain.h"
 #include "sample_font_sets.h"
-#include "sample_movies.h"
 #include "sdk_picture.h"
+#include "served_sample_movie.h"
 #include "sdk_raster.h"
 #include "stream_test_support.h"
 #include "threads/e_frameclock.h"
@@ -229,20 +226,7 @@ protected:
     // The movie source at `path` served as NAME.
     static void ServeFile(const std::string& path, const std::string& name, u32* stage)
     {
-        std::ifstream file(path);
-        ASSERT_TRUE(file.good()) << name;
-        std::stringstream source;
-        source << file.rdbuf();
-        std::string problem;
-        streamtest::ByteStream stream(sampledisc::MoviePackage(name, source.str(), &problem));
-        ASSERT_TRUE(problem.empty()) << problem;
-        jotsource::Parsed parsed;
-        ASSERT_TRUE(jotsource::Parse(source.str(), &parsed, &problem)) << problem;
-        *stage = parsed.source.background;
-        const u32 id = EResourceNameToId(name.c_str());
-        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
-        ASSERT_NE(flash, nullptr);
-        gFlashSet.AddResource(flash, id);
+        servedmovie::Serve(path, name, stage);
     }
 };
 
