@@ -438,6 +438,7 @@ import reference_hud_panels   # scene "hud-two-players" (tools/reference_hud_pan
 import reference_menu
 import reference_panels   # scenes "panel-label" and "sample-logo" (tools/reference_panels.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
+import reference_pda_skins   # scene "pda-skins-page1" (tools/reference_pda_skins.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
 import reference_pause_career   # scene "career-panel" (tools/reference_pause_career.py)
@@ -2898,6 +2899,8 @@ SCENES["career-panel"] = (lambda: reference_pause_career.career_panel(Picture, S
                                                                        draw_movie), None)
 SCENES["credits-box"] = (lambda: reference_credits.credits_box(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["panel-label"] = (lambda: reference_panels.panel_label(Picture, SAMPLE_DISC_SOURCES), None)
+SCENES["pda-skins-page1"] = (lambda: reference_pda_skins.pda_skins_page1(
+    Picture, SAMPLE_DISC_SOURCES, os.path.join(os.path.dirname(SAMPLE_DISC_SOURCES), "..", "tests", "data")), None)
 SCENES["sample-logo"] = (lambda: reference_panels.sample_logo(Picture, SAMPLE_DISC_SOURCES, draw_root_card), DEVICE_TAPS)
 
 

@@ -917,6 +917,27 @@ TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShut
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
 }
 
+// `make run INPUT=pda_options` (tools/sample_disc/pda_options_input.txt): with the handheld open on its main
+// menu, up asks for the flow "Options": the game makes the options screen of play and the handheld's movie
+// loads the options movie, whose left presses lower the music volume a step each through the screen, as the
+// game answers it.
+TEST_F(Game, TheRecordedOptionsInputOpensTheOptionsScreenAndLowersTheMusicVolumeTwice)
+{
+    constexpr int kFrames = 840;
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda_options"));
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::smatch made;
+    ASSERT_TRUE(std::regex_search(run.out, made, std::regex("game: screen OPTTarget made at frame ([0-9]+)\n")))
+        << run.out;
+    EXPECT_EQ(std::stoi(made[1]), 640) << "the recorded up";
+    ExpectInOrder(run.out, {"game: screen PDATarget made at frame", "JotTrace: PDA: the options asked for\n",
+                            "game: screen OPTTarget made at frame", "JotTrace: options movie loaded\n",
+                            "JotTrace: Options: music volume 0.900000\n",
+                            "JotTrace: Options: music volume 0.800000\n",
+                            "game: screen PDATarget destroyed at frame 800"});
+}
+
 TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMainMenuAndRecordsAsItRan)
 {
     // More reads than the run makes, so that the replay never runs dry and hands the pads back mid-run.
