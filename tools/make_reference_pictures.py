@@ -431,6 +431,7 @@ import reference_lot_people   # the people's places, facings and poses in "sampl
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
 import reference_household_marker   # scene "household-marker" (tools/reference_household_marker.py)
 import reference_hud_panels   # scene "hud-two-players" (tools/reference_hud_panels.py)
+import reference_hud_menu   # scene "hud-interaction-menu" (tools/reference_hud_menu.py)
 # scenes "menu-dev-hint", "options-screen-offset", "sample-main-menu", "sample-main-menu-hint" and
 # "sample-dialog-box" (tools/reference_menu.py)
 import reference_menu
@@ -2847,6 +2848,9 @@ SCENES["ui-shapes"] = (lambda: reference_shapes.draw_ui_shapes(Picture, os.path.
 SCENES["ui-3d-view"] = (lambda: reference_shapes.ui_3d_view(Picture, (0x20, 0x30, 0x50)), None)
 SCENES["hud-two-players"] = (lambda: reference_hud_panels.two_players(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie,
                                                                      reference_shapes.drawer_fill), None)
+SCENES["hud-interaction-menu"] = (lambda: reference_hud_menu.interaction_menu(Picture, SAMPLE_DISC_SOURCES, movie_source,
+                                                                             draw_movie, reference_shapes.drawer_fill),
+                                  None)
 SCENES["menu-dev-hint"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["options-screen-offset"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES, (19, 0)), None)
 
