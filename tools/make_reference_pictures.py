@@ -431,7 +431,7 @@ import reference_lot_people   # the people's places, facings and poses in "sampl
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
 import reference_household_marker   # scene "household-marker" (tools/reference_household_marker.py)
 import reference_hud_panels   # scene "hud-two-players" (tools/reference_hud_panels.py)
-import reference_hud_menu   # scene "hud-interaction-menu" (tools/reference_hud_menu.py)
+import reference_hud_menu   # scenes "hud-interaction-menu" and "sample-lot-queue-entry" (tools/reference_hud_menu.py)
 # scenes "menu-dev-hint", "options-screen-offset", "sample-main-menu", "sample-main-menu-hint" and
 # "sample-dialog-box" (tools/reference_menu.py)
 import reference_menu
@@ -2851,6 +2851,9 @@ SCENES["hud-two-players"] = (lambda: reference_hud_panels.two_players(Picture, S
 SCENES["hud-interaction-menu"] = (lambda: reference_hud_menu.interaction_menu(Picture, SAMPLE_DISC_SOURCES, movie_source,
                                                                              draw_movie, reference_shapes.drawer_fill),
                                   None)
+SCENES["sample-lot-queue-entry"] = (lambda: reference_hud_menu.queue_entry(Picture, SAMPLE_DISC_SOURCES, movie_source,
+                                                                         draw_movie, reference_shapes.drawer_fill,
+                                                                         shown, DEVICE_TAPS), "shown")
 SCENES["menu-dev-hint"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["options-screen-offset"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES, (19, 0)), None)
 
