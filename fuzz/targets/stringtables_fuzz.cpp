@@ -76,6 +76,21 @@ void Walk(const ERQuickData& q, u32 number)
         CheckRecord(q, tables.FindButton(id), StringTables::kButtonBytes);
         CheckRecord(q, tables.FindRepTitle(id), StringTables::kRepTitleBytes);
         CheckRecord(q, tables.FindGoalsLegend(s32(id)), 4);
+        MessageRecord message;
+        if (tables.ReadMessage(s16(id), message)) {
+            CheckText(q, message.listText);
+            CheckText(q, message.messageText);
+        } else if (message.hasSender || message.senderTypeId || message.portraitId) {
+            fuzz::Fail("a message that was not found kept fields");
+        }
+        RelationshipRecord relationship;
+        if (tables.ReadRelationship(id, relationship))
+            CheckText(q, relationship.description);
+        for (u32 field : {0u, 13u, 14u, number % 16}) {
+            if (tables.ReadGoalsLegendText(s32(id), field, text) && field >= StringTables::kGoalsLegendTexts)
+                fuzz::Fail("a legend text past the fourteenth was read");
+            CheckText(q, text);
+        }
         const u8* end = nullptr;
         const u8* sprite = tables.FindSpriteResource(id, &end);
         if (sprite != end)
@@ -126,6 +141,17 @@ void Seeds(const fuzz::Seeds& out)
                            Strings("NewUIStrings", {{"deprecated_string_message", u"Old"}, {"ok", u"OK"}}), house}));
     add("tables", Resource({wants, messages, sprites, RepTitles({0, 5, 10}),
                             {"RelationshipTable", 24, {{"", {Word(0, 7)}}}}, {"ECntrMdlLkupTable", 4, {{"", {}}}}}));
+    Element mail{"MessagesTable", 20, {{"", {TextAt(0, u"Hi"), TextAt(4, u"Hello there"), WordBlock(12, {1, 2, 3}),
+                                             Half(16, 7)}}}};
+    Element legend{"GoalsLegend", 56, {}, true};
+    for (const char* key : {"dist0", "dist7"}) {
+        std::vector<Field> texts;
+        for (u32 field = 0; field < StringTables::kGoalsLegendTexts; ++field)
+            texts.push_back(TextAt(4 * field, u"Goal"));
+        legend.records.push_back({key, texts});
+    }
+    Element people{"RelationshipTable", 24, {{"", {Word(0, 7), Word(4, 8), Word(8, 9), TextAt(12, u"Mayor")}}}};
+    add("handheld", Resource({mail, legend, people}));
 }
 
 } // namespace

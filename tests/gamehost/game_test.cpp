@@ -876,6 +876,33 @@ TEST_F(Game, TheRecordedPdaInputOpensAndClosesTheHandheldAndTheClockStandsStillB
     EXPECT_LT(clock, plainClock) << LastLine(plain.out) << "\n" << LastLine(run.out);
 }
 
+// `make run INPUT=pda_messages` (tools/sample_disc/pda_messages_input.txt): as the day starts each person's tree
+// has put the welcome message into the players' inboxes; in live play X opens the handheld, A asks for its
+// messages (the flow "PDA_Messaging": the inbox screen made beside the shell), A opens the first message and B
+// closes the inbox and the handheld together.
+TEST_F(Game, TheRecordedMessagesInputOpensTheInboxAndAMessageAndClosesThemWithTheHandheld)
+{
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 740, {"-lot", "1"}, gamelog::Replaying("pda_messages"));
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    const std::pair<const char*, int> moments[] = {
+        {"game: screen PDATarget made at frame ([0-9]+)\n", 580},
+        {"game: screen MSGTarget made at frame ([0-9]+)\n", 620},
+        {"game: screen MSGTarget destroyed at frame ([0-9]+)\n", 720},
+        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 720},
+    };
+    for (const auto& [pattern, frame] : moments) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(run.out, found, std::regex(pattern))) << pattern << "\n" << run.out;
+        EXPECT_EQ(std::stoi(found[1]), frame) << pattern;
+    }
+    ExpectInOrder(run.out, {"game: screen PDATarget made at frame", "JotTrace: PDA movie loaded\n",
+                            "JotTrace: PDA: the messages asked for\n", "game: screen MSGTarget made at frame",
+                            "JotTrace: PDA: the first message opened\n", "JotTrace: PDA: back to the HUD\n",
+                            "game: screen MSGTarget destroyed at frame", "game: screen PDATarget destroyed at frame"});
+    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+}
+
 TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMainMenuAndRecordsAsItRan)
 {
     // More reads than the run makes, so that the replay never runs dry and hands the pads back mid-run.

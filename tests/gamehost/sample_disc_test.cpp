@@ -42,6 +42,7 @@
 #include "sample_hud.h"
 #include "sample_loading.h"
 #include "sample_lot.h"
+#include "sample_pda_tables.h"
 #include "sample_sounds.h"
 #include "sample_resources.h"
 #include "../engine/material/image_texture_support.h"
@@ -388,6 +389,58 @@ TEST_F(SampleDisc, TheHousesAndReputationTitlesOfHudTablesReadBackThroughTheGame
             EXPECT_TRUE(tables.ReadText(image, image.Word(record + offset), read)) << offset;
             EXPECT_EQ(Ascii(read), expected) << offset;
         }
+    }
+    text->Release();
+}
+
+TEST_F(SampleDisc, TheHandheldsMessagesLegendsAndRelationshipsReadBackThroughTheGamesStringTables)
+{
+    sampledisc::PdaTablesSource source;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadPdaTables(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_FALSE(source.messages.empty());
+    ASSERT_FALSE(source.legends.empty());
+    auto* text = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId("lopaui")));
+    ASSERT_NE(text, nullptr);
+    const StringTables tables(text, nullptr);
+
+    bool sent = false;
+    for (const sampledisc::PdaMessageSource& want : source.messages) {
+        SCOPED_TRACE(want.id);
+        MessageRecord read;
+        ASSERT_TRUE(tables.ReadMessage(s16(want.id), read));
+        EXPECT_EQ(Ascii(read.listText), want.listText);
+        EXPECT_EQ(Ascii(read.messageText), want.messageText);
+        EXPECT_EQ(read.portraitId, want.portrait);
+        EXPECT_EQ(read.hasSender, want.senderType != 0);
+        EXPECT_EQ(read.senderTypeId, want.senderType);
+        EXPECT_EQ(read.senderSecondPortraitId, want.senderSecond);
+        EXPECT_EQ(read.senderFirstPortraitId, want.senderFirst);
+        sent = sent || (want.id == 1 && want.senderType != 0);
+    }
+    EXPECT_TRUE(sent) << "the welcome message the sample trees send has a sender";
+    for (const sampledisc::PdaLegendSource& want : source.legends) {
+        const s32 district = s32(std::stoi(want.key.substr(4)));
+        for (u32 field = 0; field < StringTables::kGoalsLegendTexts; ++field) {
+            RefWString read;
+            ASSERT_TRUE(tables.ReadGoalsLegendText(district, field, read)) << want.key << " " << field;
+            EXPECT_EQ(Ascii(read), want.texts[field]) << want.key << " " << field;
+        }
+    }
+    for (const sampledisc::PdaRelationshipSource& want : source.relationships) {
+        RelationshipRecord read;
+        ASSERT_TRUE(tables.ReadRelationship(want.id, read)) << want.id;
+        EXPECT_EQ(read.iconId, want.icon);
+        EXPECT_EQ(read.pictureId, want.picture);
+        EXPECT_EQ(Ascii(read.description), want.description);
+        RefWString name, second;
+        ASSERT_TRUE(tables.GetRelationshipNames(want.id, name, second));
+        EXPECT_EQ(Ascii(name), want.name);
+        EXPECT_EQ(Ascii(second), want.secondName);
+    }
+    for (const sampledisc::PdaPictureSource& picture : source.pictures) {
+        u32 offset = 0, size = 0;
+        EXPECT_TRUE(IndexEntry(index, "shaders", picture.id, &offset, &size)) << std::hex << picture.id;
     }
     text->Release();
 }

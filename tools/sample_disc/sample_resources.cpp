@@ -39,6 +39,7 @@
 #include "sample_font.h"
 #include "sample_hud.h"
 #include "sample_pda.h"
+#include "sample_pda_tables.h"
 #include "pda/shell/pdatarget.h"
 #include "sample_loading.h"
 #include "sample_weather.h"
@@ -487,17 +488,19 @@ Bytes Utf16(const std::string& text)
     return out.u16v(0).bytes;
 }
 
-// The UI text quick data, its elements in ascending order of name: "HUDStrings", "MemCardStrings",
-// "NewUIStrings" and "PDAStrings", one 4-byte
+// The UI text quick data, its elements in ascending order of name: "GoalsLegend" (one 56-byte record of
+// fourteen texts a district key), "HUDStrings", "MemCardStrings", "NewUIStrings" and "PDAStrings", one 4-byte
 // record a key (keys in ascending order), each naming a string representation whose first word names the
-// text, "HouseData" (one 44-byte row a house, keyed by the house's level name, in ascending order) and
-// "RepTitleTable" (one 28-byte row a title, ascending thresholds, no keys).
+// text, "HouseData" (one 44-byte row a house, keyed by the house's level name, in ascending order),
+// "MessagesTable" (one 20-byte record a message, no keys), "RelationshipTable" (one 24-byte record a person,
+// no keys) and "RepTitleTable" (one 28-byte row a title, ascending thresholds, no keys).
 Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<std::string, std::string>& hud,
              const std::map<std::string, std::string>& memCard, const std::map<std::string, std::string>& pda,
              std::vector<HouseDataRow> houses,
-             const std::vector<RepTitleSource>& titles)
+             const std::vector<RepTitleSource>& titles, const PdaTablesSource& pdaTables)
 {
     constexpr u32 kHouseRowBytes = 4 * StringTables::kHouseDataWords;
+    constexpr u32 kLegendBytes = 4 * StringTables::kGoalsLegendTexts;
     std::sort(houses.begin(), houses.end(),
               [](const HouseDataRow& a, const HouseDataRow& b) { return a.key < b.key; });
     KeyedElement houseData{"HouseData", kHouseRowBytes, {}};
@@ -515,9 +518,18 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
     KeyedElement pdaTexts{"PDAStrings", 4, {}};
     for (const auto& entry : pda)
         pdaTexts.keys.push_back(entry.first);
+    KeyedElement legends{"GoalsLegend", kLegendBytes, {}};
+    for (const PdaLegendSource& legend : pdaTables.legends)
+        legends.keys.push_back(legend.key);
+    KeyedElement messages{"MessagesTable", StringTables::kMessageBytes, {}, u32(pdaTables.messages.size())};
+    KeyedElement people{"RelationshipTable", StringTables::kRelationshipBytes, {},
+                        u32(pdaTables.relationships.size())};
     KeyedElement repTitles{"RepTitleTable", StringTables::kRepTitleBytes, {}, u32(titles.size())};
     std::vector<u32> records;
-    quicktest::Area image = KeyedImage({hudTexts, houseData, memCardTexts, texts, pdaTexts, repTitles}, &records);
+    enum : u32 { kLegends, kHud, kHouses, kMemCard, kMessages, kTexts, kPda, kPeople, kTitles };
+    quicktest::Area image = KeyedImage({legends, hudTexts, houseData, memCardTexts, messages, texts, pdaTexts, people,
+                                        repTitles},
+                                       &records);
     // A text word names a string representation whose first word names the UTF-16 text.
     auto text = [&image](u32 word, const std::string& value) {
         const u32 units = image.Append(Utf16(value));
@@ -526,7 +538,7 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
         image.Pointer(word, representation);
     };
     for (u32 i = 0; i < houses.size(); ++i) {
-        const u32 row = records[1] + kHouseRowBytes * i;
+        const u32 row = records[kHouses] + kHouseRowBytes * i;
         quicktest::WriteBE32(image.bytes, row + 4 * StringTables::kHouseLevelId, houses[i].levelId);
         quicktest::WriteBE32(image.bytes, row + 4 * StringTables::kHouseValue, houses[i].value);
         if (!houses[i].name.empty())
@@ -535,7 +547,7 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
             text(row + 4 * StringTables::kHouseSecondText, houses[i].second);
     }
     for (u32 i = 0; i < titles.size(); ++i) {
-        const u32 row = records[5] + StringTables::kRepTitleBytes * i;
+        const u32 row = records[kTitles] + StringTables::kRepTitleBytes * i;
         const RepTitleSource& title = titles[i];
         quicktest::WriteBE32(image.bytes, row, title.threshold);
         text(row + 4, title.level);
@@ -545,15 +557,45 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
         quicktest::WriteBE32(image.bytes, row + 20, title.thresholdC);
         text(row + 24, title.titleC);
     }
+    for (u32 i = 0; i < pdaTables.legends.size(); ++i)
+        for (u32 field = 0; field < StringTables::kGoalsLegendTexts; ++field)
+            text(records[kLegends] + kLegendBytes * i + 4 * field, pdaTables.legends[i].texts[field]);
+    for (u32 i = 0; i < pdaTables.messages.size(); ++i) {
+        const u32 row = records[kMessages] + StringTables::kMessageBytes * i;
+        const PdaMessageSource& message = pdaTables.messages[i];
+        text(row + 0, message.listText);
+        text(row + 4, message.messageText);
+        quicktest::WriteBE32(image.bytes, row + 8, message.portrait);
+        if (message.senderType != 0) {
+            // The sender record {type id, second portrait id, first portrait id} lies after the tables.
+            const u32 sender = image.Append(Bytes(12, 0));
+            quicktest::WriteBE32(image.bytes, sender + 0, message.senderType);
+            quicktest::WriteBE32(image.bytes, sender + 4, message.senderSecond);
+            quicktest::WriteBE32(image.bytes, sender + 8, message.senderFirst);
+            image.Pointer(row + 12, sender);
+        }
+        image.bytes[row + StringTables::kMessageIdOffset] = u8(u32(message.id) >> 8);
+        image.bytes[row + StringTables::kMessageIdOffset + 1] = u8(message.id);
+    }
+    for (u32 i = 0; i < pdaTables.relationships.size(); ++i) {
+        const u32 row = records[kPeople] + StringTables::kRelationshipBytes * i;
+        const PdaRelationshipSource& person = pdaTables.relationships[i];
+        quicktest::WriteBE32(image.bytes, row + 0, person.id);
+        quicktest::WriteBE32(image.bytes, row + 4, person.icon);
+        quicktest::WriteBE32(image.bytes, row + 8, person.picture);
+        text(row + 12, person.description);
+        text(row + 4 * StringTables::kRelationshipName, person.name);
+        text(row + 4 * StringTables::kRelationshipSecondName, person.secondName);
+    }
     auto writeTexts = [&text](const std::map<std::string, std::string>& table, u32 records) {
         u32 i = 0;
         for (const auto& entry : table)
             text(records + 4 * i++, entry.second);
     };
-    writeTexts(hud, records[0]);
-    writeTexts(memCard, records[2]);
-    writeTexts(strings, records[3]);
-    writeTexts(pda, records[4]);
+    writeTexts(hud, records[kHud]);
+    writeTexts(memCard, records[kMemCard]);
+    writeTexts(strings, records[kTexts]);
+    writeTexts(pda, records[kPda]);
     return quicktest::Resource(image);
 }
 
@@ -688,9 +730,15 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         row.name = house.name;
         row.second = house.second;
     }
-    add("quickdatas", 0x61621C5C, UIText(strings, hudStrings, memCardStrings, pdaStrings, houses, hudTables.titles),
+    PdaTablesSource pdaTables;
+    if (!ReadPdaTables(sources, &pdaTables, problem))
+        return {};
+    add("quickdatas", 0x61621C5C,
+        UIText(strings, hudStrings, memCardStrings, pdaStrings, houses, hudTables.titles, pdaTables),
         "UI text \"lopaui\" (ui_strings.txt, credits.txt, hud_strings.txt, memcard_strings.txt, pda_strings.txt; \"HouseData\" rows, lot.txt and hud_tables.txt; "
-        "\"RepTitleTable\", hud_tables.txt)");
+        "\"RepTitleTable\", hud_tables.txt; \"MessagesTable\", \"GoalsLegend\" and \"RelationshipTable\", pda_tables.txt)");
+    for (const PdaPictureSource& picture : pdaTables.pictures)
+        add("shaders", picture.id, FlatShader(picture.colour), "a picture the handheld binds (pda_tables.txt)");
     for (const HudPictureSource& picture : hudTables.pictures)
         add("shaders", picture.id, FlatShader(picture.colour), "a picture the HUD binds (hud_tables.txt)");
     std::vector<PdaSkinSource> skins;

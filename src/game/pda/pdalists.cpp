@@ -15,6 +15,10 @@ bool ValidPlayer(s32 player) { return player >= 0 && player < kPlayers; }
 
 void AddMessage(s32 playerNumber, u16 id)
 {
+    // An id of 0 would be stored as an empty slot in the middle of the list, and one above 255 would carry
+    // bits the entry keeps for itself (bit 15 reads as "read"): neither names a message.
+    if (id == 0 || id > kMessageIdMask)
+        return;
     u16* list = sMessages[playerNumber == 1 ? 0 : 1];
     for (s32 slot = 0; slot < kMessageSlots; ++slot) {
         if (list[slot] == id)

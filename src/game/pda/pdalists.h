@@ -7,7 +7,7 @@
 // player 1's. It scans from slot 0 and stops at an entry equal to the id (an unread copy: nothing is added) or
 // at the first empty slot (the id goes there); a full list without the id drops slot 0, moves the rest down
 // and puts the id in slot 19. A read copy of the id does not stop the scan, so a message that arrives again
-// after it was read comes in as a new unread entry.
+// after it was read comes in as a new unread entry. Ids 0 and above 255 are no message ids and are ignored.
 //
 // First-use bytes: one byte per player and application id 0..13, set once that application's first-use
 // message has been shown.

@@ -161,6 +161,45 @@ const u8* StringTables::FindMessage(s16 id) const
     return nullptr;
 }
 
+bool StringTables::ReadMessage(s16 id, MessageRecord& out) const
+{
+    out = MessageRecord();
+    const u8* record = FindMessage(id);
+    if (!record)
+        return false;
+    ReadText(mUI, mUI.Word(record + 0), out.listText);
+    ReadText(mUI, mUI.Word(record + 4), out.messageText);
+    out.portraitId = mUI.Word(record + 8);
+    if (const u8* sender = mUI.Follow(record + 12, 12)) {
+        out.hasSender = true;
+        out.senderTypeId = mUI.Word(sender + 0);
+        out.senderSecondPortraitId = mUI.Word(sender + 4);
+        out.senderFirstPortraitId = mUI.Word(sender + 8);
+    }
+    return true;
+}
+
+bool StringTables::ReadRelationship(u32 id, RelationshipRecord& out) const
+{
+    out = RelationshipRecord();
+    const u8* record = FindRelationship(id);
+    if (!record)
+        return false;
+    out.iconId = mUI.Word(record + 4);
+    out.pictureId = mUI.Word(record + 8);
+    ReadText(mUI, mUI.Word(record + 12), out.description);
+    return true;
+}
+
+bool StringTables::ReadGoalsLegendText(s32 district, u32 field, RefWString& out) const
+{
+    out = RefWString();
+    const u8* record = FindGoalsLegend(district);
+    if (!record || field >= kGoalsLegendTexts || !mUI.Holds(record, 4 * kGoalsLegendTexts))
+        return false;
+    return ReadText(mUI, mUI.Word(record + 4 * field), out);
+}
+
 const u8* StringTables::FindButton(u32 id) const { return FindById("LopaButtons", kButtonBytes, id); }
 
 const u8* StringTables::FindRepTitle(u32 score) const

@@ -20,7 +20,9 @@
 //   "HouseData":      keyed; word 0 the display text, word 3 a second text, word 9 the level id, word 10 a value;
 //   "WantCategory":   8-byte entries {category id, address of a counted list of 12-byte {sub-id, text, word}};
 //   "RelationshipTable" 24-byte records {id, small image id, large image id, description text, name text,
-//                       second name text}; "MessagesTable" 20-byte records with an s16 id at byte 16;
+//                       second name text}; "MessagesTable" 20-byte records {list text, message text, portrait
+//                       id, address of a sender {type id, second portrait id, first portrait id} or 0, s16 id,
+//                       2 spare bytes}; "GoalsLegend" keyed records of fourteen texts;
 //   "LopaButtons" 12-byte records {id, ...}; "RepTitleTable" 28-byte records sorted by the threshold word 0;
 //   "SpriteIdToResIdNode" 12-byte records {sprite id, resource id, address of five floats} sorted by sprite
 //                       id; the floats are a balloon layer's {half width, half height, offset x, y, z}.
@@ -32,6 +34,25 @@
 #include "simulator/objectdata/prepareddata.h"
 
 class ERQuickData;
+
+// A "MessagesTable" record read field by field. Without a sender (a null address, or one whose three words
+// leave the image) `hasSender` is false and the sender's words are 0.
+struct MessageRecord {
+    RefWString listText;
+    RefWString messageText;
+    u32        portraitId = 0;
+    bool       hasSender = false;
+    u32        senderTypeId = 0;
+    u32        senderSecondPortraitId = 0;
+    u32        senderFirstPortraitId = 0;
+};
+
+// The fields of a "RelationshipTable" record the handheld's relationships screen shows.
+struct RelationshipRecord {
+    u32        iconId = 0;      // word 1, the small picture
+    u32        pictureId = 0;   // word 2, the large picture
+    RefWString description;     // word 3
+};
 
 class StringTables {
 public:
@@ -45,6 +66,7 @@ public:
     static constexpr u32 kWantCategoryBytes = 8;
     static constexpr u32 kWantEntryBytes    = 12;
     static constexpr u32 kHouseDataWords    = 11;
+    static constexpr u32 kGoalsLegendTexts  = 14;
     static constexpr u32 kDistrictCount     = 12;
     static constexpr u32 kMarkerTextUnits   = 64;   // units kept after a "#" marker
     static constexpr u32 kMarkerKeyBytes    = 63;   // bytes of a "HouseData" key formed after a marker
@@ -80,6 +102,13 @@ public:
     const u8*   FindButton(u32 id) const;
     const u8*   FindRepTitle(u32 score) const;     // null when the table is absent or empty
     const u8*   FindGoalsLegend(s32 district) const;
+    // The record of the message id read into `out`; false, with `out` reset, when there is none.
+    bool        ReadMessage(s16 id, MessageRecord& out) const;
+    // The record of the person id read into `out`; false, with `out` reset, when there is none.
+    bool        ReadRelationship(u32 id, RelationshipRecord& out) const;
+    // Text `field` (0..13) of the district's "GoalsLegend" record; false with `out` emptied when there is no
+    // record, the field is outside 0..13 or the record's fourteen words leave the image.
+    bool        ReadGoalsLegendText(s32 district, u32 field, RefWString& out) const;
     // The first record whose sprite id is not below the id, or *end (the end of the records) when none; both
     // null without the table.
     const u8*   FindSpriteResource(u32 spriteId, const u8** end) const;

@@ -256,6 +256,58 @@ TEST_F(StringTableTest, GoalLegendsByDistrict)
         EXPECT_LE(std::string(key).size(), 6u);
 }
 
+TEST_F(StringTableTest, HandheldRecordsAreReadFieldByField)
+{
+    Element messages{"MessagesTable", 20,
+                     {{"", {TextAt(0, u"Title"), TextAt(4, u"Body"), Word(8, 0x55), WordBlock(12, {0x10, 0x20, 0x30}),
+                            Half(16, 4)}},
+                      {"", {TextAt(0, u"Lonely"), Word(12, 0), Half(16, 5)}},
+                      {"", {TextAt(0, u"Lost"), Word(12, 0xFFFFFFF0), Half(16, 6)}}}};
+    Element people{"RelationshipTable", 24, {{"", {Word(0, 9), Word(4, 0x11), Word(8, 0x22), TextAt(12, u"About")}}}};
+    Element legends{"GoalsLegend", 56, {}, true};
+    Record legend{"dist2", {}};
+    for (u32 field = 0; field < StringTables::kGoalsLegendTexts; ++field)
+        legend.fields.push_back(TextAt(4 * field, std::u16string(1, char16_t(u'a' + field))));
+    legends.records.push_back(legend);
+    GameRegistry& r = WithUIText({messages, people, legends});
+    const StringTables tables = r.Tables();
+
+    MessageRecord message;
+    ASSERT_TRUE(tables.ReadMessage(4, message));
+    EXPECT_EQ(Str(message.listText), u"Title");
+    EXPECT_EQ(Str(message.messageText), u"Body");
+    EXPECT_EQ(message.portraitId, 0x55u);
+    EXPECT_TRUE(message.hasSender);
+    EXPECT_EQ(message.senderTypeId, 0x10u);
+    EXPECT_EQ(message.senderSecondPortraitId, 0x20u);
+    EXPECT_EQ(message.senderFirstPortraitId, 0x30u);
+    ASSERT_TRUE(tables.ReadMessage(5, message));
+    EXPECT_FALSE(message.hasSender) << "a null sender";
+    EXPECT_TRUE(message.messageText.IsEmpty());
+    ASSERT_TRUE(tables.ReadMessage(6, message));
+    EXPECT_FALSE(message.hasSender) << "a sender outside the image";
+    EXPECT_EQ(message.senderTypeId, 0u);
+    EXPECT_FALSE(tables.ReadMessage(7, message));
+    EXPECT_TRUE(message.listText.IsEmpty());
+
+    RelationshipRecord person;
+    ASSERT_TRUE(tables.ReadRelationship(9, person));
+    EXPECT_EQ(person.iconId, 0x11u);
+    EXPECT_EQ(person.pictureId, 0x22u);
+    EXPECT_EQ(Str(person.description), u"About");
+    EXPECT_FALSE(tables.ReadRelationship(8, person));
+    EXPECT_EQ(person.iconId, 0u);
+
+    RefWString text;
+    for (u32 field : {0u, 7u, 13u}) {
+        ASSERT_TRUE(tables.ReadGoalsLegendText(2, field, text)) << field;
+        EXPECT_EQ(Str(text), std::u16string(1, char16_t(u'a' + field)));
+    }
+    EXPECT_FALSE(tables.ReadGoalsLegendText(2, 14, text));
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_FALSE(tables.ReadGoalsLegendText(3, 0, text)) << "no element for district 3";
+}
+
 TEST_F(StringTableTest, SpriteResourcesAndTheControllerModelTable)
 {
     Element sprites{"SpriteIdToResIdNode", 12, {{"", {Word(0, 10), Word(4, 100)}}, {"", {Word(0, 20), Word(4, 200)}},

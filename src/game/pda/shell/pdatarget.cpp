@@ -36,9 +36,6 @@ namespace {
 
 constexpr const char* kName = "PDATarget";
 
-// The application id of each player; written only through SetCurrentApplication.
-s32 sCurrentApplication[PDATarget::kPlayers] = {};
-
 // Skin records: word 0 the thumbnail, words 1..6 the textures of the six skin shader names, word 7 unused.
 // Skin 0 is the handheld's own; skins 1..18 are the CRC-32 name ids of the project's skin textures
 // ("pda_skin_<n>_thumb", "pda_skin_<n>_0" .. "_5"), which the sample disc's generator writes.
@@ -242,19 +239,9 @@ void PDATarget::Update()
 
 // ---- Applications ------------------------------------------------------------------------------------
 
-void PDATarget::SetCurrentApplication(s32 player, s32 id)
-{
-    if (u32(id) > 13u)
-        return;
-    if (player == 2) {
-        sCurrentApplication[0] = sCurrentApplication[1] = id;
-        return;
-    }
-    if (player == 0 || player == 1)
-        sCurrentApplication[player] = id;
-}
+void PDATarget::SetCurrentApplication(s32 player, s32 id) { PDAApplication::SetCurrent(player, id); }
 
-s32 PDATarget::GetCurrentApplication(s32 player) { return sCurrentApplication[player == 1 ? 1 : 0]; }
+s32 PDATarget::GetCurrentApplication(s32 player) { return PDAApplication::GetCurrent(player); }
 
 PDAApplication* PDATarget::GetApplication(s32 player, Slot slot) const
 {
@@ -375,7 +362,7 @@ bool PDATarget::ShowOpenMessage(s32 player)
         player = 0;
     if (player != 0 && player != 1)
         return false;
-    const s32 id = sCurrentApplication[player];
+    const s32 id = GetCurrentApplication(player);
     if (PdaLists::GetFirstUseSeen(0, id) && (!mTwoPlayer || PdaLists::GetFirstUseSeen(1, id)))
         return false;
     if (id < 1 || id > 10)

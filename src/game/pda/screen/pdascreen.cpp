@@ -1,0 +1,80 @@
+// The base of the handheld's application screens (see pdascreen.h).
+#include "pda/screen/pdascreen.h"
+
+#include <cstdio>
+
+#include "ui/framework/input/jotbuttonfilters.h"
+#include "ui/framework/targets/uishaderregistry.h"
+#include "ui/framework/targets/uisoundregistry.h"
+
+PdaScreen::PdaScreen(const char* name, s32 player, s32 applicationId)
+    : UITarget(name), PDAApplication(player, applicationId), mPlayer(player == 1 ? 1 : 0)
+{
+}
+
+PdaScreen::~PdaScreen()
+{
+    if (mButtonsPushed)
+        UIButtonFilter::Pop(u32(mPlayer), mButtonFilter);
+    if (registered) {
+        if (shaderRegistry)
+            shaderRegistry->UnregisterGroup(name);
+        if (soundRegistry)
+            soundRegistry->UnregisterGroup(name);
+    }
+    UnregisterAll();
+    PdaConsolidateHeaps();
+}
+
+void PdaScreen::RegisterPlayerNames(const NameSpec* specs, size_t count, char (*names)[kNameBytes])
+{
+    s32 n = 0;
+    for (size_t s = 0; s < count; ++s) {
+        for (s32 i = 0; i < specs[s].count; ++i, ++n) {
+            names[n][0] = mPlayer != 0 ? '1' : '0';
+            std::snprintf(names[n] + 1, kNameBytes - 1, specs[s].pattern, int(i));
+            switch (specs[s].kind) {
+            case kGet:  RegisterGet(names[n]); break;
+            case kSet:  RegisterSet(names[n]); break;
+            case kText: RegisterLocalizable(names[n]); break;
+            }
+        }
+    }
+}
+
+void PdaScreen::RegisterSounds(const SoundName* sounds, size_t count)
+{
+    if (!registered || !soundRegistry)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        soundRegistry->Register(sounds[i].name, sounds[i].id, name);
+}
+
+void PdaScreen::PushButtons(const u32* actions, size_t count)
+{
+    mButtonFilter = UIButtonFilter::Push(u32(mPlayer), name);
+    mButtonsPushed = true;
+    for (size_t i = 0; i < count; ++i)
+        UIButtonFilter::Claim(u32(mPlayer), mButtonFilter, actions[i]);
+}
+
+void PdaScreen::BindShader(const char* shape, u32 textureId)
+{
+    if (!registered || !shaderRegistry)
+        return;
+    if (textureId != 0)
+        shaderRegistry->RegisterById(shape, textureId, name, 0);
+    else
+        shaderRegistry->Unregister(shape);
+}
+
+void PdaScreen::BindShader(const char* shape, EResource* shader)
+{
+    if (registered && shaderRegistry && shader)
+        shaderRegistry->RegisterResource(shape, shader, name, 0);
+}
+
+void PdaScreen::FormatRowName(char* out, s32 row, s32 player)
+{
+    std::snprintf(out, kRowNameBytes, "Item_Count%2.2d%s", int(row), player == 1 ? "P2" : "");
+}
