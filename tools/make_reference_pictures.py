@@ -418,6 +418,7 @@ import reference_censor   # scene "censor-boxes" (tools/reference_censor.py)
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
 import reference_cak_stage   # scene "cak-stage" (tools/reference_cak_stage.py)
 import reference_capture   # scenes "capture-raw" and "capture-filter-1" (tools/reference_capture.py)
+import reference_camera_screens   # scenes "camera-panel" and "camera-panel-none" (tools/reference_camera_screens.py)
 import reference_cak_main   # scene "cak-main-menu" (tools/reference_cak_main.py)
 import reference_family   # scene "family-lot-choice" (tools/reference_family.py)
 import reference_credits   # scene "credits-box" (tools/reference_credits.py)
@@ -439,6 +440,7 @@ import reference_panels   # scenes "panel-label" and "sample-logo" (tools/refere
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
+import reference_pause_career   # scene "career-panel" (tools/reference_pause_career.py)
 
 
 class Picture:
@@ -2830,6 +2832,8 @@ SCENES["kin-lit-body"] = (lambda: reference_kin.kin_lit_body(Picture, lit_materi
 SCENES["view-item-static"] = (lambda: reference_view_item.view_item_static(Picture, lit_material_colour), None)
 SCENES["capture-raw"] = (lambda: reference_capture.capture_picture(Picture, False), None)
 SCENES["capture-filter-1"] = (lambda: reference_capture.capture_picture(Picture, True), None)
+SCENES["camera-panel"] = (lambda: reference_camera_screens.camera_panel(Picture), None)
+SCENES["camera-panel-none"] = (lambda: reference_camera_screens.camera_panel_none(Picture), None)
 SCENES["censor-boxes"] = (lambda: reference_censor.censor_boxes(Picture), None)
 SCENES["kin-alternate-marker"] = (lambda: reference_marker.kin_alternate_marker(Picture, lit_material_colour), None)
 SCENES["household-marker"] = (lambda: reference_household_marker.household_marker(Picture, lit_box), None)
@@ -2872,6 +2876,8 @@ SCENES["family-lot-choice"] = (lambda: reference_family.family_lot_choice(Pictur
                                                                         draw_movie, shown, DEVICE_TAPS), "shown")
 SCENES["sample-dialog-box"] = (lambda: reference_menu.dialog_box(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie),
                                None)
+SCENES["career-panel"] = (lambda: reference_pause_career.career_panel(Picture, SAMPLE_DISC_SOURCES, movie_source,
+                                                                       draw_movie), None)
 SCENES["credits-box"] = (lambda: reference_credits.credits_box(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["panel-label"] = (lambda: reference_panels.panel_label(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["sample-logo"] = (lambda: reference_panels.sample_logo(Picture, SAMPLE_DISC_SOURCES, draw_root_card), DEVICE_TAPS)

@@ -40,13 +40,28 @@ void Walk(const IngredientDataTables& tables, const ERQuickData& q)
     const u8* list[kMaxList];
     tables.GetIngredientTypes(list, kMaxList);
     CheckList(q, list, IngredientDataTables::kTypeBytes);
+    for (s32 i = 0; i < kMaxList && list[i]; ++i) {
+        u32 length = 0;
+        const u8* name = tables.GetTypeName(list[i], &length);
+        if (name && !Inside(q, name, 2 * u64(length) + 2))
+            fuzz::Fail("a type's name outside the block");
+    }
     tables.GetIngredients(list, kMaxList);
     CheckList(q, list, IngredientDataTables::kIngredientBytes);
     for (s32 i = 0; i < kMaxList && list[i]; ++i) {
+        u32 length = 0;
         const s16 id = EBE::ReadS16(list[i]);
         const u8* found = tables.FindIngredient(id);
         if (!found || EBE::ReadS16(found) != id)
             fuzz::Fail("a listed ingredient is not found by its id");
+        const u8* name = tables.GetIngredientName(list[i], &length);
+        if (name && !Inside(q, name, 2 * u64(length) + 2))
+            fuzz::Fail("an ingredient's name outside the block");
+        const u8* description = tables.GetIngredientDescription(list[i], &length);
+        if (description && !Inside(q, description, 2 * u64(length) + 2))
+            fuzz::Fail("an ingredient's description outside the block");
+        for (s32 e = 0; e < IngredientDataTables::kEffects; ++e)
+            IngredientDataTables::GetIngredientEffect(list[i], e);
         const u8* ofType[kMaxList];
         tables.GetIngredientsOfType(tables.GetIngredientTypeId(list[i]), ofType, kMaxList);
         CheckList(q, ofType, IngredientDataTables::kIngredientBytes);
@@ -62,6 +77,10 @@ void Walk(const IngredientDataTables& tables, const ERQuickData& q)
         const u8* made = tables.FindFoodForIngredients(ids[0], ids[1], ids[2], ids[3]);
         if (made && !Inside(q, made, IngredientDataTables::kFoodBytes))
             fuzz::Fail("a food for ingredients outside the block");
+        tables.GetFoodResultTypes(food, ids);
+        const u8* typed = tables.FindFoodForTypes(ids[0], ids[1], ids[2], ids[3]);
+        if (typed && !Inside(q, typed, IngredientDataTables::kFoodBytes))
+            fuzz::Fail("a food for types outside the block");
         for (s32 kind = -1; kind <= IngredientDataTables::kFoodNames; ++kind) {
             u32 length = 0;
             const u8* units = tables.GetFoodName(food, kind, &length);
@@ -89,8 +108,9 @@ void Input(const u8* data, size_t size)
 void Seeds(const fuzz::Seeds& out)
 {
     foodtest::Tables tables{{10, 20},
-                            {{1, 0}, {2, 0}, {3, 1}, {5, -1}},
-                            {{7, {2, 3}, {u"Stew", u"Boiled"}}, {8, {3, 2, 3}}, {9, {0, 1, -1}}}};
+                            {{1, 0}, {2, 0}, {3, 1, 40, {10, -5, 0, 3}, 2, u"Beef", u"Red"}, {5, -1}},
+                            {{7, {2, 3}, {u"Stew", u"Boiled"}, {1, 2}}, {8, {3, 2, 3}}, {9, {0, 1, -1}}},
+                            {{u"Meat", 1, 2}}};
     out.Add("kitchen", tables.Resource());
     out.Add("empty", foodtest::Tables{}.Resource());
 }

@@ -72,6 +72,9 @@ void Walk(const ERQuickData& q, u32 number)
             CheckText(q, name);
             CheckText(q, secondName);
         }
+        RefWString description;
+        if (tables.GetRelationshipDescription(id, description))
+            CheckText(q, description);
         CheckRecord(q, tables.FindMessage(s16(id)), StringTables::kMessageBytes);
         CheckRecord(q, tables.FindButton(id), StringTables::kButtonBytes);
         CheckRecord(q, tables.FindRepTitle(id), StringTables::kRepTitleBytes);

@@ -903,6 +903,31 @@ TEST_F(Game, TheRecordedMessagesInputOpensTheInboxAndAMessageAndClosesThemWithTh
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
 }
 
+// `make run INPUT=camera` (tools/sample_disc/camera_input.txt): in live play START opens the pause menu, whose
+// camera tab makes the camera-capture panel. This console has no camera: the panel raises its unplugged
+// message at once (the dialog box takes the pad); confirming it has the panel's movie shut the panel down,
+// back to the pause menu, which B closes.
+TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShutsDown)
+{
+    constexpr int kFrames = 820;
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("camera"));
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::smatch made, gone;
+    ASSERT_TRUE(std::regex_search(run.out, made, std::regex("game: screen E2ETarget made at frame ([0-9]+)\n")))
+        << run.out;
+    ASSERT_TRUE(std::regex_search(run.out, gone, std::regex("game: screen E2ETarget destroyed at frame ([0-9]+)\n")))
+        << run.out;
+    EXPECT_EQ(std::stoi(made[1]), 670) << "the recorded A on the camera tab";
+    EXPECT_GT(std::stoi(gone[1]), 730) << "after the recorded A on the message";
+    ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame 580", "game: screen 0PAZTarget destroyed at frame 670",
+                            "game: screen E2ETarget made at frame 670", "str:<E2ETarget>", "str:<0G2DTarget>",
+                            "JotTrace: E2E movie loaded\n", "JotTrace: E2E: shut down\n",
+                            "game: screen E2ETarget destroyed at frame", "game: screen 0PAZTarget made at frame",
+                            "game: screen 0PAZTarget destroyed at frame 790"});
+    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+}
+
 TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMainMenuAndRecordsAsItRan)
 {
     // More reads than the run makes, so that the replay never runs dry and hands the pads back mid-run.

@@ -38,6 +38,7 @@
 #include "lot/wallparts.h"
 #include "lot/wallselection.h"
 #include "sample_disc_support.h"
+#include "sample_careers.h"
 #include "sample_font.h"
 #include "sample_hud.h"
 #include "sample_loading.h"
@@ -49,6 +50,7 @@
 #include "ui/cak/cakselection.h"
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/people/wantfeardatabase.h"
+#include "simulator/world/careermanager.h"
 
 namespace sample_disc_test {
 
@@ -443,6 +445,63 @@ TEST_F(SampleDisc, TheHandheldsMessagesLegendsAndRelationshipsReadBackThroughThe
         EXPECT_TRUE(IndexEntry(index, "shaders", picture.id, &offset, &size)) << std::hex << picture.id;
     }
     text->Release();
+}
+
+TEST_F(SampleDisc, ThePauseScreensCareerSkillNamesAndSpecialPeopleReadBackThroughTheGamesReaders)
+{
+    sampledisc::HudTablesSource source;
+    sampledisc::PdaTablesSource people;
+    std::vector<careertest::Career> careers;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadHudTables(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadPdaTables(SAMPLE_DISC_SOURCES, &people, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadCareers(SAMPLE_DISC_SOURCES, &careers, &problem)) << problem;
+    ASSERT_EQ(source.wantNames.size(), 7u) << "the seven skills' names";
+    ASSERT_FALSE(people.relationships.empty());
+    auto* text = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId("lopaui")));
+    ASSERT_NE(text, nullptr);
+    const StringTables tables(text, nullptr);
+    for (const sampledisc::WantNameSource& name : source.wantNames) {
+        RefWString read;
+        tables.GetWantCategoryString(name.category, name.subId, read);
+        EXPECT_EQ(Ascii(read), name.text) << name.category << " " << name.subId;
+    }
+    for (const sampledisc::PdaRelationshipSource& row : people.relationships) {
+        const u8* record = tables.FindRelationship(row.id);
+        ASSERT_NE(record, nullptr) << row.id;
+        EXPECT_EQ(tables.UIText().Word(record + 4 * StringTables::kRelationshipIcon), row.icon);
+        EXPECT_EQ(tables.UIText().Word(record + 4 * StringTables::kRelationshipPortrait), row.picture);
+        RefWString description;
+        EXPECT_TRUE(tables.GetRelationshipDescription(row.id, description));
+        EXPECT_EQ(Ascii(description), row.description);
+    }
+    text->Release();
+
+    // The career table through the career manager: each career with its levels, titles and pay.
+    ASSERT_EQ(careers.size(), 1u);
+    ASSERT_EQ(careers[0].levels.size(), 3u) << "a career of three levels";
+    gQuickDataSet.Init("quickdatas");
+    const u32 id = EResourceNameToId(CareerManager::kQuickDataName);
+    auto* table = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", id));
+    ASSERT_NE(table, nullptr);
+    gQuickDataSet.AddResource(table, id);
+    CareerManager* manager = CareerManager::Create();
+    ASSERT_NE(manager, nullptr);
+    manager->LoadTables("", 0);
+    const u8* career = manager->FindCareer(careers[0].id);
+    ASSERT_NE(career, nullptr);
+    ASSERT_EQ(manager->GetLevelCount(career), 3u);
+    for (u32 level = 0; level < 3; ++level) {
+        const u8* record = manager->GetLevel(career, s32(level));
+        EXPECT_EQ(manager->GetLevelWord(record, 17), careers[0].levels[level].words[17]) << level;
+        u32 length = 0;
+        const u8* units = manager->GetText(manager->GetLevelWord(record, 22), &length);
+        ASSERT_NE(units, nullptr);
+        EXPECT_EQ(length, careers[0].levels[level].texts[22].units.size()) << level;
+    }
+    delete manager;
+    gQuickDataSet.Release(table, false);
+    gQuickDataSet.Shutdown();
 }
 
 TEST_F(SampleDisc, EverySoundTheHudRegistersIsAShortToneUnderItsId)

@@ -80,6 +80,8 @@ TEST_F(SampleHudSource, TablesTheReaderCannotTakeAreRefusedWithTheLine)
         {"a picture's colour above 255", "picture\t0x10\t1\t2\t256\n", ":1: "},
         {"a picture of id 0", "picture\t0x0\t1\t2\t3\n", ":1: "},
         {"a picture given twice", "picture\t0x10\t1\t2\t3\npicture\t0x10\t1\t2\t3\n", ":2: "},
+        {"a want name without its sub-id", "wantname\t3\tCooking\n", ":1: "},
+        {"a want name given twice", "wantname\t3\t10\tA\nwantname\t3\t10\tB\n", ":2: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,6 +95,19 @@ TEST_F(SampleHudSource, TablesTheReaderCannotTakeAreRefusedWithTheLine)
     std::string problem;
     EXPECT_FALSE(sampledisc::ReadHudTables(dir + "/none", &source, &problem));
     EXPECT_NE(problem.find("cannot be read"), std::string::npos) << problem;
+}
+
+TEST_F(SampleHudSource, WantNamesAreReadInOrder)
+{
+    Write("hud_tables.txt", "wantname\t3\t10\tCooking\n"
+                            "wantname\t3\t12\tMechanical\n");
+    sampledisc::HudTablesSource source;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadHudTables(dir, &source, &problem)) << problem;
+    ASSERT_EQ(source.wantNames.size(), 2u);
+    EXPECT_EQ(source.wantNames[1].category, 3u);
+    EXPECT_EQ(source.wantNames[1].subId, 12u);
+    EXPECT_EQ(source.wantNames[1].text, "Mechanical");
 }
 
 TEST_F(SampleHudSource, ASoundsIdIsItsNamesUnlessTheNameCarriesOne)

@@ -106,6 +106,9 @@ TEST_F(SampleNeighborhood, TheFileReadsBackWithTheFamilyItsPeopleAndItsLot)
             for (s32 field = 2; field <= 7; ++field) {
                 EXPECT_EQ(neighbor->GetPersonData(field), life.traits[field - 2]) << field;
             }
+            // Its career and skills.
+            for (const auto& [field, value] : life.fields)
+                EXPECT_EQ(neighbor->GetPersonData(s32(field)), value) << field;
         }
     }
     EXPECT_NE(neighborhood.GetNeighborById(1)->GetPersonData(3), neighborhood.GetNeighborById(2)->GetPersonData(3))
@@ -290,6 +293,10 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
         {"morning without its minutes", good + "morning\t8\n", "\"morning\""},
         {"morning twice", good + "morning\t08:00\nmorning\t09:00\n", "\"morning\""},
         {"a motive given twice", good + "motives\t0000A001\tenergy 1 energy 2\n", "\"motives\""},
+        {"a career without its level", good + "career\t0000A001\t22\n", "\"career\""},
+        {"a career twice", good + "career\t0000A001\t22 0\ncareer\t0000A001\t22 1\n", "\"career\""},
+        {"six skills", good + "skills\t0000A001\t1 2 3 4 5 6\n", "\"skills\""},
+        {"a skill above 1000", good + "skills\t0000A001\t1 2 3 4 5 6 1001\n", "\"skills\""},
         {"no lot", "neighbourhood\tTown\nfamily\tF\nnumber\t1\nmoney\t10\nperson\t1\tAda\n", "\"lot\" is missing"},
         {"a description of no person", good + "description\t0000A002\tgender=male\n", ":7: \"description\""},
         {"a description before its person", "description\t0000A001\tskin=1\n" + good, ":1: \"description\""},
@@ -326,6 +333,13 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
     EXPECT_EQ(read.lives[0].traits[1], 1000);
     EXPECT_EQ(read.lives[0].motives, (std::vector<std::pair<u32, s16>>{{7, -40}, {15, 25}}));
     EXPECT_EQ(read.morningMinute, 8 * 60 + 5);
+    // The career (person data 56 and 57) and the skills in the career panel's order.
+    std::ofstream(dir / "neighborhood.txt", std::ios::trunc)
+        << good << "career\t0000A001\t22 2\nskills\t0000A001\t1 2 3 4 5 6 7\n";
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(dir.string(), &read, &problem)) << problem;
+    ASSERT_EQ(read.lives.size(), 1u);
+    EXPECT_EQ(read.lives[0].fields, (std::vector<std::pair<u32, s16>>{
+                                        {56, 22}, {57, 2}, {10, 1}, {12, 2}, {11, 3}, {17, 4}, {18, 5}, {15, 6}, {9, 7}}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(dir / "neighborhood.txt", std::ios::trunc) << c.text;

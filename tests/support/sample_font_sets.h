@@ -10,6 +10,7 @@
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
 #include "resource/e_resourcesets.h"
+#include "resource_set_drain.h"
 #include "sample_font.h"
 #include "stream_test_support.h"
 
@@ -19,6 +20,33 @@ inline EResource* Make(EResourceSet& set, const streamtest::Bytes& bytes, u32 id
 {
     streamtest::ByteStream stream(bytes);
     return set.Create(&stream, u32(bytes.size()), id);
+}
+
+// The shaders, textures and fonts sets started with their readers installed, the fonts' text scales 1.
+inline void StartSets()
+{
+    ERShader::InstallReader();
+    ERTexture::InstallReader();
+    ERFont::InstallReader();
+    gShaderSet.Init("shaders");
+    gTextureSet.Init("textures");
+    gFontSet.Init("fonts");
+    ERFont::sTextScale = 1.0f;
+    ERFont::sSecondTextScale = 1.0f;
+}
+
+// The font released (when given) and the three sets emptied and shut down.
+inline void StopSets(ERFont*& font)
+{
+    if (font)
+        font->Release();
+    font = nullptr;
+    for (EResourceSet* set : {static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gTextureSet)}) {
+        set->PurgeAll();
+        DestroyTableResources(*set);
+        set->Shutdown();
+    }
+    gFontSet.Shutdown();
 }
 
 // The font, or null with the problem. `resident`: the font is also entered in the fonts set's table, so that

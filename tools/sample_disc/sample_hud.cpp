@@ -41,27 +41,46 @@ bool ReadHudTables(const std::string& sources, HudTablesSource* out, std::string
             out->titles.push_back({u32(threshold), f[2], f[3], u32(a), f[5], u32(c), f[7]});
             return true;
         }
-        if (!f.empty() && f[0] == "picture") {
-            HudPictureSource picture;
-            long long id = 0, rgb[3] = {};
-            if (f.size() != 5 || !ParseWhole(f[1], 16, 1, 0xFFFFFFFFll, &id) || !ParseWhole(f[2], 0, 0, 255, &rgb[0])
-                || !ParseWhole(f[3], 0, 0, 255, &rgb[1]) || !ParseWhole(f[4], 0, 0, 255, &rgb[2])) {
-                *problem = where + "a picture is \"picture<tab>0xID<tab>R<tab>G<tab>B\" (0..255)";
+        if (!f.empty() && f[0] == "picture")
+            return ReadPictureLine(f, where, &pictures, &out->pictures, problem);
+        if (!f.empty() && f[0] == "wantname") {
+            long long category = 0, sub = 0;
+            if (f.size() != 4 || !ParseWhole(f[1], 10, 0, 0xFFFF, &category) || !ParseWhole(f[2], 10, 0, 0xFFFF, &sub)) {
+                *problem = where + "a want name is \"wantname<tab>CATEGORY<tab>SUB-ID<tab>TEXT\"";
                 return false;
             }
-            picture.id = u32(id);
-            for (int i = 0; i < 3; ++i)
-                picture.colour[i] = u8(rgb[i]);
-            if (!pictures.insert(picture.id).second) {
-                *problem = where + "the picture " + f[1] + " is given twice";
-                return false;
-            }
-            out->pictures.push_back(picture);
+            for (const WantNameSource& name : out->wantNames)
+                if (name.category == u32(category) && name.subId == u32(sub)) {
+                    *problem = where + "the want name " + f[1] + " " + f[2] + " is given twice";
+                    return false;
+                }
+            out->wantNames.push_back({u32(category), u32(sub), f[3]});
             return true;
         }
-        *problem = where + "not a house, reptitle or picture line";
+        *problem = where + "not a house, reptitle, picture or wantname line";
         return false;
     });
+}
+
+bool ReadPictureLine(const std::vector<std::string>& f, const std::string& where, std::set<u32>* seen,
+                     std::vector<HudPictureSource>* out, std::string* problem)
+{
+    HudPictureSource picture;
+    long long id = 0, rgb[3] = {};
+    if (f.size() != 5 || !ParseWhole(f[1], 16, 1, 0xFFFFFFFFll, &id) || !ParseWhole(f[2], 0, 0, 255, &rgb[0])
+        || !ParseWhole(f[3], 0, 0, 255, &rgb[1]) || !ParseWhole(f[4], 0, 0, 255, &rgb[2])) {
+        *problem = where + "a picture is \"picture<tab>0xID<tab>R<tab>G<tab>B\" (0..255)";
+        return false;
+    }
+    picture.id = u32(id);
+    for (int i = 0; i < 3; ++i)
+        picture.colour[i] = u8(rgb[i]);
+    if (!seen->insert(picture.id).second) {
+        *problem = where + "the picture " + f[1] + " is given twice";
+        return false;
+    }
+    out->push_back(picture);
+    return true;
 }
 
 streamtest::Bytes FlatShader(const u8 colour[3])

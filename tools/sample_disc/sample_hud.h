@@ -3,6 +3,7 @@
 // HUD binds by shader id, each a flat colour.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,15 +33,27 @@ struct HudPictureSource {
     u8  colour[3] = {};
 };
 
+// An entry of "WantCategory": the text of a sub-id of a category.
+struct WantNameSource {
+    u32         category = 0;
+    u32         subId = 0;
+    std::string text;
+};
+
 struct HudTablesSource {
     std::vector<HudHouseSource>   houses;
     std::vector<RepTitleSource>   titles;     // ascending thresholds
     std::vector<HudPictureSource> pictures;
+    std::vector<WantNameSource>     wantNames;
 };
 
 // Reads `sources`/hud_tables.txt; false (with the reason) when it cannot be read, a line is malformed, a
 // house or a picture is given twice, or the titles' thresholds do not ascend.
 bool ReadHudTables(const std::string& sources, HudTablesSource* out, std::string* problem);
+// A source's "picture<tab>0xID<tab>R<tab>G<tab>B" line into `out`; false (with the reason) for a bad line or
+// an id already in `seen`.
+bool ReadPictureLine(const std::vector<std::string>& fields, const std::string& where, std::set<u32>* seen,
+                     std::vector<HudPictureSource>* out, std::string* problem);
 
 // A shader that draws one flat colour: no texture (its one stage unbinds the texture the draw before used),
 // unlit, diffuse and ambient colour `colour`, fully opaque.

@@ -30,6 +30,10 @@ const ScreenMovie kCakMovies[] = {
     {"CFC", "cak_options"}, {"CAP", "cak_options"}, {"CPR", "cak_options"}, {"K2Y", "k2y"},
     {"CAR", "cak_options"}, {"PAZ", "q7x_paz"},     {"FAM", "q7x_fam"},
     {"O2T", "q7x_o2t"},
+    {"ING", "q7x_ing"},     {"RCP", "q7x_rcp"},   // the cooking screen and its recipe book
+    {"E2E", "q7x_e2e"},
+    // The pause menu's sub-screens.
+    {"CSP", "q7x_csp"}, {"PRG", "q7x_prg"}, {"R2L", "q7x_r2l"}, {"WXF", "q7x_wxf"},
 };
 const size_t kCakMovieCount = sizeof kCakMovies / sizeof kCakMovies[0];
 

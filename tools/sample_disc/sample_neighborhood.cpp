@@ -30,12 +30,6 @@ namespace sampledisc {
 
 namespace {
 
-// Plain ASCII text as UTF-16 (the source keeps names to printable ASCII).
-std::u16string Wide(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
 bool PrintableAscii(const std::string& text)
 {
     for (char c : text)

@@ -30,6 +30,9 @@ struct NeighborhoodSource {
         bool                                 hasTraits = false;
         s16                                  traits[6] = {};   // person data 2..7
         std::vector<std::pair<u32, s16>>     motives;          // {motive index, starting value}
+        bool                                 hasCareer = false;
+        bool                                 hasSkills = false;
+        std::vector<std::pair<u32, s16>>     fields;           // {person data field, value}: career, skills
     };
     std::string         name;            // the neighbourhood's
     std::string         familyName;

@@ -2,6 +2,7 @@
 #include "sample_people.h"
 
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 
 #include "simulator/people/motives.h"
@@ -15,6 +16,12 @@ namespace {
 constexpr u32 kLifeFirstTraitField = 2;
 constexpr long long kLifeHighestTrait = 1000;
 constexpr long long kLifeMotiveLimit = 100;
+constexpr u32 kLifeCareerField = 56;
+constexpr u32 kLifeCareerLevelField = 57;
+constexpr long long kLifeHighestCareer = 0x7FFF;
+constexpr long long kLifeHighestCareerLevel = 0x7FFF;
+constexpr long long kLifeHighestSkill = 1000;
+constexpr u32 kLifeSkillFields[] = {10, 12, 11, 17, 18, 15, 9};
 constexpr u16 kLifeExpression = 2;
 constexpr s16 kLifeAssign = 5;
 constexpr s16 kLifeAdd = 3;
@@ -52,7 +59,10 @@ NeighborhoodSource::MemberLife* MemberLifeOf(NeighborhoodSource* source, u32 per
 
 } // namespace
 
-bool IsMemberLifeKey(const std::string& key) { return key == "traits" || key == "motives" || key == "morning"; }
+bool IsMemberLifeKey(const std::string& key)
+{
+    return key == "traits" || key == "motives" || key == "morning" || key == "career" || key == "skills";
+}
 
 bool ReadMemberLifeLine(const std::string& key, const std::string& value, NeighborhoodSource* out)
 {
@@ -71,6 +81,28 @@ bool ReadMemberLifeLine(const std::string& key, const std::string& value, Neighb
         return false;
     const std::vector<std::string> words = LifeWords(value.substr(gap + 1));
     NeighborhoodSource::MemberLife* life = MemberLifeOf(out, u32(person));
+    if (key == "career") {
+        long long career = 0, level = 0;
+        if (life->hasCareer || words.size() != 2 || !ParseWhole(words[0], 10, 0, kLifeHighestCareer, &career) ||
+            !ParseWhole(words[1], 10, 0, kLifeHighestCareerLevel, &level))
+            return false;
+        life->fields.push_back({kLifeCareerField, s16(career)});
+        life->fields.push_back({kLifeCareerLevelField, s16(level)});
+        life->hasCareer = true;
+        return true;
+    }
+    if (key == "skills") {
+        if (life->hasSkills || words.size() != std::size(kLifeSkillFields))
+            return false;
+        for (size_t i = 0; i < words.size(); ++i) {
+            long long skill = 0;
+            if (!ParseWhole(words[i], 10, 0, kLifeHighestSkill, &skill))
+                return false;
+            life->fields.push_back({kLifeSkillFields[i], s16(skill)});
+        }
+        life->hasSkills = true;
+        return true;
+    }
     if (key == "traits") {
         if (life->hasTraits || words.size() != 6)
             return false;
@@ -124,9 +156,13 @@ bool CheckMemberLives(const NeighborhoodSource& source, std::string* problem)
 void ApplyMemberTraits(const NeighborhoodSource& source, u32 personId, Neighbor* neighbor)
 {
     for (const NeighborhoodSource::MemberLife& life : source.lives)
-        if (life.personId == personId && life.hasTraits)
-            for (u32 i = 0; i < 6; ++i)
-                neighbor->SetPersonData(s32(kLifeFirstTraitField + i), life.traits[i]);
+        if (life.personId == personId) {
+            if (life.hasTraits)
+                for (u32 i = 0; i < 6; ++i)
+                    neighbor->SetPersonData(s32(kLifeFirstTraitField + i), life.traits[i]);
+            for (const auto& [field, value] : life.fields)
+                neighbor->SetPersonData(s32(field), value);
+        }
 }
 
 std::vector<TreeSetSource> MemberTreeSets(const NeighborhoodSource& source)

@@ -11,6 +11,13 @@
 //                                                name: energy, comfort, hunger, hygiene, bladder, social, fun;
 //                                                at most once a member
 //
+//   career<tab>PERSON<tab>CAREER LEVEL           the member's career (person data 56, a career id of
+//                                                careers.txt) and its level there (57, 0 the first); at most
+//                                                once a member
+//   skills<tab>PERSON<tab>S1 .. S7               the seven skills in the order the career panel lists them
+//                                                (person data 10, 12, 11, 17, 18, 15, 9; 0..1000 each, a
+//                                                hundred a skill point); at most once a member
+//
 //   morning<tab>HH:MM                            the time of day the family's day starts (07:00..11:59):
 //                                                the first member's "starting motives" tree sets the game's
 //                                                clock to it (the simulator globals hour, minute and second,
@@ -39,14 +46,14 @@ bool IsMemberLifeKey(const std::string& key);
 constexpr s32 kEarliestMorningHour = 7;
 constexpr s32 kLatestMorningHour = 11;
 
-// Reads the value of a "traits" or "motives" line into `out`->lives; false when it is malformed, out of range
+// Reads the value of a "traits", "motives", "career" or "skills" line into `out`->lives; false when it is malformed, out of range
 // or the member already has that line.
 bool ReadMemberLifeLine(const std::string& key, const std::string& value, NeighborhoodSource* out);
 
 // False (with the reason) when a life names a person without a "person" line.
 bool CheckMemberLives(const NeighborhoodSource& source, std::string* problem);
 
-// The member's personality onto its neighbour record (nothing when its source gives none).
+// The member's personality, career and skills onto its neighbour record (nothing its source does not give).
 void ApplyMemberTraits(const NeighborhoodSource& source, u32 personId, Neighbor* neighbor);
 
 // One tree set a member, named as the member's person type's source, holding its "starting motives" tree (a

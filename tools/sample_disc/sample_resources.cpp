@@ -12,6 +12,7 @@
 #include "anim/e_animnodedata.h"
 #include "animcurve_builders.h"
 #include "base/e_endian.h"
+#include "buildbuy/catalogrecords.h"
 #include "camera/lotcamera.h"
 #include "description/kinparts.h"
 #include "kin/kinmarker.h"
@@ -36,7 +37,10 @@
 #include "sample_kin.h"
 #include "sample_bodyparts.h"
 #include "sample_camera.h"
+#include "sample_careers.h"
 #include "sample_font.h"
+#include "sample_catalog.h"
+#include "sample_cooking.h"
 #include "sample_hud.h"
 #include "sample_pda.h"
 #include "sample_pda_tables.h"
@@ -389,12 +393,6 @@ Bytes EmptyDataset() { return Dataset({}); }
 
 namespace {
 
-// A quick data with no elements: a table the game looks up by element name and finds nothing in.
-Bytes EmptyQuickData()
-{
-    return quicktest::Resource(quicktest::Image({}));
-}
-
 // A want and fear database with no categories, wants, triggers or icon sets (the layout's first version:
 // six header words, every table starting right after them).
 Bytes EmptyWantFearDatabase()
@@ -493,11 +491,13 @@ Bytes Utf16(const std::string& text)
 // record a key (keys in ascending order), each naming a string representation whose first word names the
 // text, "HouseData" (one 44-byte row a house, keyed by the house's level name, in ascending order),
 // "MessagesTable" (one 20-byte record a message, no keys), "RelationshipTable" (one 24-byte record a person,
-// no keys) and "RepTitleTable" (one 28-byte row a title, ascending thresholds, no keys).
+// no keys: id, small picture, large picture, description, name, second name), "RepTitleTable" (one 28-byte
+// row a title, ascending thresholds, no keys) and "WantCategory" (one 8-byte row a category: its id and the
+// address of its counted list of 12-byte {sub-id, text, 0} entries).
 Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<std::string, std::string>& hud,
              const std::map<std::string, std::string>& memCard, const std::map<std::string, std::string>& pda,
-             std::vector<HouseDataRow> houses,
-             const std::vector<RepTitleSource>& titles, const PdaTablesSource& pdaTables)
+             std::vector<HouseDataRow> houses, const std::vector<RepTitleSource>& titles,
+             const PdaTablesSource& pdaTables, const std::vector<WantNameSource>& wantNames)
 {
     constexpr u32 kHouseRowBytes = 4 * StringTables::kHouseDataWords;
     constexpr u32 kLegendBytes = 4 * StringTables::kGoalsLegendTexts;
@@ -525,10 +525,15 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
     KeyedElement people{"RelationshipTable", StringTables::kRelationshipBytes, {},
                         u32(pdaTables.relationships.size())};
     KeyedElement repTitles{"RepTitleTable", StringTables::kRepTitleBytes, {}, u32(titles.size())};
+    std::vector<u32> categories;   // in the order of their first entry
+    for (const WantNameSource& name : wantNames)
+        if (std::find(categories.begin(), categories.end(), name.category) == categories.end())
+            categories.push_back(name.category);
+    KeyedElement wantCategories{"WantCategory", StringTables::kWantCategoryBytes, {}, u32(categories.size())};
     std::vector<u32> records;
-    enum : u32 { kLegends, kHud, kHouses, kMemCard, kMessages, kTexts, kPda, kPeople, kTitles };
+    enum : u32 { kLegends, kHud, kHouses, kMemCard, kMessages, kTexts, kPda, kPeople, kTitles, kWants };
     quicktest::Area image = KeyedImage({legends, hudTexts, houseData, memCardTexts, messages, texts, pdaTexts, people,
-                                        repTitles},
+                                        repTitles, wantCategories},
                                        &records);
     // A text word names a string representation whose first word names the UTF-16 text.
     auto text = [&image](u32 word, const std::string& value) {
@@ -545,6 +550,23 @@ Bytes UIText(const std::map<std::string, std::string>& strings, const std::map<s
             text(row + 4 * StringTables::kHouseText, houses[i].name);
         if (!houses[i].second.empty())
             text(row + 4 * StringTables::kHouseSecondText, houses[i].second);
+    }
+    for (u32 c = 0; c < categories.size(); ++c) {
+        const u32 row = records[kWants] + StringTables::kWantCategoryBytes * c;
+        std::vector<const WantNameSource*> entries;
+        for (const WantNameSource& name : wantNames)
+            if (name.category == categories[c])
+                entries.push_back(&name);
+        // The list's count stands in the word before its first entry.
+        const u32 list = image.Append(Bytes(4 + StringTables::kWantEntryBytes * entries.size(), 0));
+        quicktest::WriteBE32(image.bytes, list, u32(entries.size()));
+        quicktest::WriteBE32(image.bytes, row, categories[c]);
+        image.Pointer(row + 4, list + 4);
+        for (u32 e = 0; e < entries.size(); ++e) {
+            const u32 entry = list + 4 + StringTables::kWantEntryBytes * e;
+            quicktest::WriteBE32(image.bytes, entry, entries[e]->subId);
+            text(entry + 4, entries[e]->text);
+        }
     }
     for (u32 i = 0; i < titles.size(); ++i) {
         const u32 row = records[kTitles] + StringTables::kRepTitleBytes * i;
@@ -734,13 +756,21 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     if (!ReadPdaTables(sources, &pdaTables, problem))
         return {};
     add("quickdatas", 0x61621C5C,
-        UIText(strings, hudStrings, memCardStrings, pdaStrings, houses, hudTables.titles, pdaTables),
+        UIText(strings, hudStrings, memCardStrings, pdaStrings, houses, hudTables.titles, pdaTables, hudTables.wantNames),
         "UI text \"lopaui\" (ui_strings.txt, credits.txt, hud_strings.txt, memcard_strings.txt, pda_strings.txt; \"HouseData\" rows, lot.txt and hud_tables.txt; "
-        "\"RepTitleTable\", hud_tables.txt; \"MessagesTable\", \"GoalsLegend\" and \"RelationshipTable\", pda_tables.txt)");
+        "\"RepTitleTable\" and \"WantCategory\", hud_tables.txt; \"MessagesTable\", \"GoalsLegend\" and \"RelationshipTable\", pda_tables.txt)");
     for (const PdaPictureSource& picture : pdaTables.pictures)
         add("shaders", picture.id, FlatShader(picture.colour), "a picture the handheld binds (pda_tables.txt)");
     for (const HudPictureSource& picture : hudTables.pictures)
         add("shaders", picture.id, FlatShader(picture.colour), "a picture the HUD binds (hud_tables.txt)");
+    // The build catalogue's floor, wallpaper and fence-style records and their pictures (catalog.txt).
+    std::vector<CatalogRecordSource> catalogRecords;
+    if (!ReadCatalogSource(sources, &catalogRecords, problem))
+        return {};
+    add("binaries", EResourceNameToId(CatalogRecordTables::kResourceName), CatalogRecordsResource(catalogRecords),
+        "build catalogue records \"catalogrecords\" (catalog.txt)");
+    for (const CatalogRecordSource& record : catalogRecords)
+        add("shaders", CatalogPictureId(record), FlatShader(record.colour), "a build catalogue picture (catalog.txt)");
     std::vector<PdaSkinSource> skins;
     if (!ReadPdaSkins(sources, &skins, problem))
         return {};
@@ -754,7 +784,14 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     // What the simulator's start-up asks for when the main menu is entered the first time.
     for (Resource& resource : LotTables(lot))   // the build sets and the floors' data set (lot.txt)
         all.push_back(std::move(resource));
-    add("quickdatas", 0xF127005C, EmptyQuickData(), "sprite lookup \"spritelookup\" (empty)");
+    // The cooking tables in the sprite lookup, and their icons.
+    CookingSource cooking;
+    if (!ReadCookingSource(sources, &cooking, problem))
+        return {};
+    add("quickdatas", 0xF127005C, CookingQuickData(cooking),
+        "sprite lookup \"spritelookup\" (the cooking tables, cooking.txt)");
+    for (const HudPictureSource& picture : cooking.pictures)
+        add("shaders", picture.id, FlatShader(picture.colour), "a cooking icon (cooking.txt)");
     add("datasets", 0xC66383A7, EmptyDataset(), "data set \"ingredients\"");
     add("shaders", 0x241F3597, WhiteShader(), "the registry's shader \"globalshader2\"");
     add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
@@ -778,7 +815,10 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
             add("textures", EResourceNameToId(name), FlatTexture(8, 8, rgba), "a grandparent's portrait (flat)");
         }
     }
-    add("quickdatas", 0xCE2C2D44, EmptyQuickData(), "career tables \"Careers\" (no careers yet)");
+    std::vector<careertest::Career> careers;
+    if (!ReadCareers(sources, &careers, problem))
+        return {};
+    add("quickdatas", 0xCE2C2D44, careertest::Build(careers).Resource(), "career tables \"Careers\" (careers.txt)");
     AnimationSource animations;
     if (!ReadAnimationSource(sources, &animations, problem))
         return {};

@@ -103,6 +103,15 @@ struct HouseDataRow {
 using SourceLine = std::function<bool(const std::vector<std::string>& fields, const std::string& where)>;
 bool ReadSourceFields(const std::string& path, std::string* problem, const SourceLine& line);
 
+// Text of single-byte characters as UTF-16, each byte its own unit.
+inline std::u16string Wide(const std::string& text)
+{
+    std::u16string out;
+    for (char c : text)
+        out += char16_t(u8(c));
+    return out;
+}
+
 // A whole number of a source in [low, high], written in `base` (0: decimal, or hexadecimal after 0x); false
 // when the text is not one.
 bool ParseWhole(const std::string& text, int base, long long low, long long high, long long* out);

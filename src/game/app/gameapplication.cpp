@@ -284,6 +284,7 @@ int GameApplication::GameInit()
     GameFlow::InstallLoadJobs();
     GameFlow::InstallMemCardFlow();
     GameFlow::InstallCakScreen();
+    GameFlow::InstallInventoryScreens();   // call 39 of the behaviour trees opens them through the flow
     PreGameCreateCharacterPadState::sRequireController = [](s32 player, bool required) {
         if (auto* application = dynamic_cast<GameApplication*>(gApplication))
             application->SetControllerRequired(player, required);

@@ -109,6 +109,20 @@ ETexture* NewBlackPicture()
     return picture;
 }
 
+// The filters write bare colour fields; a picture the screens draw as RGB5A3 needs its top bit, or its
+// fields read as four-bit colours under an alpha.
+void MakeOpaque(ETexture* picture)
+{
+    ETexturePixels pixels;
+    if (!picture || !pixels.Begin(picture, ETexture::kAccessWrite))
+        return;
+    for (u32 y = 0; y < pixels.Height(); ++y)
+        for (u32 x = 0; x < pixels.Width(); ++x) {
+            u8* p = pixels.Row(y) + x * 2;
+            EBE::Write16(p, u16(EBE::Read16(p) | kOpaqueBit));
+        }
+}
+
 // The slot entry's shader, once its load has finished (the load's reference is the entry's).
 ERShader* EntryShader(SlotEntry& entry)
 {
@@ -145,15 +159,7 @@ void SetHsv(EFilterParams& p, f32 hue, f32 saturation, f32 value)
     p.valueScale = value;
 }
 
-// The screen-space state of a plain textured copy into a render target.
-void PlainCopyState(ERenderDevice* device)
-{
-    device->SetStageOption(1, 0);
-    device->SetDepthState(0, 2, 0);
-    device->SetAlphaTest(0, 5, 0, 0.5f);
-    device->SetStates(0);
-    device->SetStates2(16, 0);
-}
+void PlainCopyState(ERenderDevice* device) { EyeCapture::SetScreenSpaceState(device); }
 
 const f32 kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const f32 kCorner0[2] = {0.0f, 0.0f};
@@ -427,7 +433,34 @@ void RenderFrame()
         return;
     CopyPictureBytes(gState.rawPicture, temporary);
     ApplyFilterChain(temporary, gState.shownPicture);
+    MakeOpaque(gState.shownPicture);
     ReleasePicture(temporary);
+}
+
+void SetScreenSpaceState(ERenderDevice* device)
+{
+    if (!device)
+        return;
+    device->SetStageOption(1, 0);
+    device->SetDepthState(0, 2, 0);
+    device->SetAlphaTest(0, 5, 0, 0.5f);
+    device->SetStates(0);
+    device->SetStates2(16, 0);
+}
+
+bool DrawCapturePicture(ERenderDevice* device, f32 x0, f32 y0, f32 x1, f32 y1)
+{
+    ETexture* picture = GetCaptureTexture();
+    if (!device || !picture)
+        return false;
+    device->SetTexture(picture, 0);
+    SetScreenSpaceState(device);
+    static const f32 kUv0[2] = {0.0f, 1.0f};
+    static const f32 kUv1[2] = {1.0f, 0.0f};
+    const f32 corner0[2] = {x0, y0};
+    const f32 corner1[2] = {x1, y1};
+    device->DrawRect(corner0, corner1, kUv0, kUv1, kWhite, 1.0f);
+    return true;
 }
 
 void ApplyFunFrame(ETexture* picture)
@@ -550,6 +583,12 @@ f32 GetExposure()
         return gState.exposureRemembered;
     const f32 value = CameraDevice::GetParameter(gState.deviceHandle).value;
     return value == -1.0f ? -1.0f : value * 2.0f;
+}
+
+f32 GetExposureShown()
+{
+    const f32 exposure = GetExposure();
+    return exposure == -1.0f ? 1.0f : exposure;
 }
 
 void SetExposure(f32 exposure)

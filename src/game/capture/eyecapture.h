@@ -7,7 +7,8 @@
 //
 // The camera comes through the engine's camera device; this console has none, so Open creates the two
 // pictures and answers false, fun frames never load and every device call is skipped. Pictures are
-// 128 x 128 RGB5A3 (16 bits, top bit opaque); every picture copied into a slot is made opaque.
+// 128 x 128 RGB5A3 (16 bits, top bit opaque); the shown (filtered) picture and every picture copied into a
+// slot are made opaque.
 //
 // 'Eye1' (28 bytes, big-endian): u32 length 28, five slot-mode bytes, three zero bytes, f32 value, exposure,
 // hue, saturation (the UI scale). 'Eye2'..'Eye6': slot 0..4's texture pixels as the texture stores them,
@@ -19,6 +20,7 @@
 #include "base/e_types.h"
 #include "simulator/core/nghresfile.h"
 
+class ERenderDevice;
 class ETexture;
 
 namespace EyeCapture {
@@ -58,6 +60,11 @@ void SetDeviceLostCallback(void (*callback)());
 void      UpdateFunFrame();
 void      RenderFrame();
 void      ApplyFunFrame(ETexture* picture);   // stage 0's callback: the fun frame over the picture
+// The device state of a plain textured copy in screen space (no depth, no alpha test, no blending).
+void      SetScreenSpaceState(ERenderDevice* device);
+// The filtered picture drawn in screen space from (x0, y0) to (x1, y1) (fractions of the screen), its rows
+// turned the right way up, in white at full opacity; false (nothing drawn) while there is no picture.
+bool      DrawCapturePicture(ERenderDevice* device, f32 x0, f32 y0, f32 x1, f32 y1);
 ETexture* GetCaptureTexture();   // the filtered picture, null while closed
 ETexture* GetRawTexture();       // the unfiltered picture, null while closed
 bool      HasPendingFrame();
@@ -79,6 +86,7 @@ f32  GetValue();
 void SetValue(f32 value);
 f32  GetExposure();
 void SetExposure(f32 exposure);  // -1 automatic; without a device remembered for the next open
+f32  GetExposureShown();         // as the camera screens show it: an automatic exposure (-1) as 1.0
 bool IsExposurePending();
 void RestoreDefaultSettings();
 void ResetDeviceExposure();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "cooking/ingtarget.h"
 #include "font/e_rfont.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
@@ -15,6 +16,7 @@
 #include "sdk_dvd.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
+#include "simulator/primitives/generickincall.h"
 #include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/uidb.h"
@@ -228,18 +230,23 @@ void GameFlow::FinishLoading(bool finish)
     LoadingScreen::Hide();
 }
 
-void GameFlow::SetInventoryVariables(s32 player, s32 mode, s32 lot)
+bool GameFlow::SetInventoryVariables(s32 player, s32 mode, s32 lot, s32 levelLimit)
 {
     if ((player != 0 && player != 1) || mode < 0 || mode > 13)
-        return;
-    UIDB::SetInt(player == 0 ? "INV_Mode" : "INV_ModeP2", mode);
+        return false;
+    // The inventory screen reads 1 as its shop: only the lot variant (mode 11) opens it so.
+    UIDB::SetInt(player == 0 ? "INV_Mode" : "INV_ModeP2", mode == 11 ? 1 : 0);
     UIDB::SetInt("INV_LotNumber", lot);
     UIDB::SetInt(player == 0 ? "ING_ModeP1" : "ING_ModeP2", mode == 12 ? 1 : mode == 13 ? 2 : 0);
     if (mode == 12 || mode == 13) {
         UIDB::SetInt("PlayerNumber", player);
+        INGTarget::SetLevelLimit(levelLimit);
         UIRequestFlowChange("MixIngredients");
     }
+    return true;
 }
+
+void GameFlow::InstallInventoryScreens() { GenericKinCall::SetScreenRequest(&GameFlow::SetInventoryVariables); }
 
 void GameFlow::EnterInGameMode()
 {

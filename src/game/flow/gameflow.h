@@ -155,8 +155,12 @@ public:
     static void ClearColourBlack();
     static void ClampCameraOffsets();
     static void FinishLoading(bool finish);      // UI switches on and the loading screen hidden
-    // The inventory screen's UI variables for modes 0..13 of player 0 or 1; other values set nothing.
-    static void SetInventoryVariables(s32 player, s32 mode, s32 lot);
+    // Opens the inventory screen (modes 0..13; 11 its lot variant, 12 and 13 the ingredient screen for one
+    // portion or a group meal) for player 0 or 1: the screens' UI variables, and for the ingredient screen its
+    // level limit and the flow "MixIngredients". False for other values, which set nothing. Behaviour trees
+    // reach it through call 39 of the generic person call (`InstallInventoryScreens`).
+    static bool SetInventoryVariables(s32 player, s32 mode, s32 lot, s32 levelLimit);
+    static void InstallInventoryScreens();
     static void SetMusicMode(s32 mode);          // nothing without the sound controller
     static void SetPendingMusicModes(s32 mode);  // both of the music director's pending modes
     static constexpr s32 kSecondPlayer = 1;      // the second player's index

@@ -151,17 +151,104 @@ const u8* IngredientDataTables::FindFoodForIngredients(s16 a, s16 b, s16 c, s16 
     return nullptr;
 }
 
+const u8* IngredientDataTables::FindFoodForTypes(s16 a, s16 b, s16 c, s16 d) const
+{
+    s16 wanted[kFoodIngredients];
+    MakeIngredientSet(a, b, c, d, wanted);
+    for (u32 i = 0; i < mFoods.count; ++i) {
+        s16 own[kFoodIngredients];
+        GetFoodResultTypes(mFoods.Record(i), own);
+        SortSet(own);
+        if (std::equal(std::begin(own), std::end(own), std::begin(wanted)))
+            return mFoods.Record(i);
+    }
+    return nullptr;
+}
+
+bool IngredientDataTables::GetFoodResultTypes(const u8* food, s16 out[kFoodIngredients]) const
+{
+    if (!food)
+        return false;
+    for (s32 i = 0; i < kFoodIngredients; ++i)
+        out[i] = GetIngredientTypeId(Follow(food, kFoodIngredientsAt + 4 * u32(i), kIngredientBytes));
+    return true;
+}
+
+s16 IngredientDataTables::GetFoodValue(const u8* food, s32 index)
+{
+    if (!food || index < 0 || index >= kFoodValues)
+        return 0;
+    return EBE::ReadS16(food + kFoodValuesAt + 2 * u32(index));
+}
+
+s16 IngredientDataTables::GetIngredientPrice(const u8* ingredient)
+{
+    return ingredient ? EBE::ReadS16(ingredient + kIngredientPriceAt) : 0;
+}
+
+u32 IngredientDataTables::GetIngredientSmallIcon(const u8* ingredient)
+{
+    return ingredient ? EBE::Read32(ingredient + kIngredientSmallIconAt) : 0;
+}
+
+u32 IngredientDataTables::GetIngredientLargeIcon(const u8* ingredient)
+{
+    return ingredient ? EBE::Read32(ingredient + kIngredientLargeIconAt) : 0;
+}
+
+s32 IngredientDataTables::GetIngredientEffect(const u8* ingredient, s32 index)
+{
+    if (!ingredient || index < 0 || index >= kEffects)
+        return 0;
+    // The level sits between the fourth and the fifth effect.
+    const u32 word = u32(index) < 4 ? u32(index) : u32(index) + 1;
+    return s32(EBE::Read32(ingredient + kIngredientEffectsAt + 4 * word));
+}
+
+s32 IngredientDataTables::GetIngredientLevel(const u8* ingredient)
+{
+    return ingredient ? s32(EBE::Read32(ingredient + kIngredientEffectsAt + 4 * 4)) : 0;
+}
+
+u16 IngredientDataTables::GetTypeId(const u8* type) { return type ? EBE::Read16(type) : 0; }
+
+u32 IngredientDataTables::GetTypeIcon(const u8* type, bool selected)
+{
+    return type ? EBE::Read32(type + (selected ? kTypeSelectedIconAt : kTypeIconAt)) : 0;
+}
+
+const u8* IngredientDataTables::TextAt(const u8* record, u32 at, u32* length) const
+{
+    *length = 0;
+    if (!record || !mData)
+        return nullptr;
+    const u8* units = PreparedData::Of(mData).WideText(EBE::Read32(record + at), length);
+    if (!units)
+        *length = 0;
+    return units;
+}
+
+const u8* IngredientDataTables::GetIngredientName(const u8* ingredient, u32* length) const
+{
+    return TextAt(ingredient, kIngredientNameAt, length);
+}
+
+const u8* IngredientDataTables::GetIngredientDescription(const u8* ingredient, u32* length) const
+{
+    return TextAt(ingredient, kIngredientDescriptionAt, length);
+}
+
+const u8* IngredientDataTables::GetTypeName(const u8* type, u32* length) const
+{
+    return TextAt(type, kTypeNameAt, length);
+}
+
 const u8* IngredientDataTables::GetFoodName(const u8* food, s32 kind, u32* length) const
 {
     *length = 0;
     if (kind < 0 || kind >= kFoodNames)
         return nullptr;
-    if (!food || !mData)
-        return nullptr;
-    const u8* units = PreparedData::Of(mData).WideText(EBE::Read32(food + kFoodNamesAt + 4 * u32(kind)), length);
-    if (!units)
-        *length = 0;
-    return units;
+    return TextAt(food, kFoodNamesAt + 4 * u32(kind), length);
 }
 
 s16 IngredientDataTables::GetIngredientTypeId(const u8* ingredient) const

@@ -16,7 +16,6 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/menu_hud_stub.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "memcard/memcardflow.h"
 #include "stubs/modes_screens_stub.h"
@@ -54,15 +53,12 @@ UIDialogData* TakePauseData(s32* player = nullptr)
     return gH2DTarget ? gH2DTarget->GetDialogData() : nullptr;
 }
 
-// A pause sub-screen for the pause menu's player, with the menu's dialog data.
-template <class Screen>
-std::unique_ptr<Screen> MakePauseScreen()
+// The pause menu deleted and its player (0 without a menu), for whom its sub-screen is made.
+s32 TakePausePlayer()
 {
     s32 player = 0;
-    UIDialogData* data = TakePauseData(&player);
-    auto screen = std::make_unique<Screen>(data);
-    screen->player = player;
-    return screen;
+    TakePauseData(&player);
+    return player;
 }
 
 s32 SaveOutcome() { return UIDB::GetInt("MEM_result") == 1 ? 1 : 0; }
@@ -237,9 +233,12 @@ void InGameState::ReportSaveOrOpen(s32 result)
     if (result == kCameraCapture) {
         AckMenuResult();
         if (!screens.cameraCapture) {
-            screens.cameraCapture = std::make_unique<E2ETarget>(TakePauseData());
+            s32 player = 0;
+            TakePauseData(&player);
+            screens.cameraCapture = std::make_unique<E2ETarget>(player);
         } else {
-            screens.cameraCapture->SetGameSaveDone(SaveOutcome());
+            // The panel ends its save the same way whatever the card flow's result was.
+            screens.cameraCapture->OnGameSaveDone();
             screens.memCardSelect.reset();
         }
         return;
@@ -391,33 +390,41 @@ void InGameState::Update(f32 dt)
         screens.ingredients = std::make_unique<INGTarget>();
         SetAnalogNavigation(0);
         return;
+    // Each sub-screen goes before the next is made: a screen of the same kind registers the same names, which
+    // the one still there would keep.
     case kWantsAndFears: {
         AckMenuResult();
         screens.infoPanel.reset();
-        screens.wantsAndFears = MakePauseScreen<WXFTarget>();
+        const s32 player = TakePausePlayer();
+        screens.wantsAndFears.reset();
+        screens.wantsAndFears = std::make_unique<WXFTarget>(player);
         return;
     }
-    case kProgress:
+    case kProgress: {
         AckMenuResult();
-        screens.progress = MakePauseScreen<PRGTarget>();
+        const s32 player = TakePausePlayer();
+        screens.progress.reset();
+        screens.progress = std::make_unique<PRGTarget>(player);
         return;
+    }
     case kInfoPanel: {
         AckMenuResult();
-        s32 player = 0;
-        UIDialogData* data = TakePauseData(&player);
+        const s32 player = TakePausePlayer();
         screens.infoPanel.reset();
-        auto panel = std::make_unique<CSPTarget>(0, data);
-        panel->player = player;
-        screens.infoPanel = std::move(panel);
+        screens.infoPanel = std::make_unique<CSPTarget>(0, player);
         return;
     }
-    case kRelationships:
+    case kRelationships: {
         AckMenuResult();
-        screens.infoPanel = MakePauseScreen<R2LTarget>();
+        const s32 player = TakePausePlayer();
+        screens.infoPanel.reset();
+        screens.infoPanel = std::make_unique<R2LTarget>(player);
         return;
+    }
     case kPictures:
     case kPicturesSecond:
         AckMenuResult();
+        screens.infoPanel.reset();
         screens.infoPanel = std::make_unique<PCTTarget>(result == kPictures ? 0 : 1, TakePauseData());
         return;
     case kCatalog:

@@ -150,6 +150,15 @@ bool StringTables::GetRelationshipNames(u32 id, RefWString& name, RefWString& se
     return true;
 }
 
+bool StringTables::GetRelationshipDescription(u32 id, RefWString& out) const
+{
+    const u8* record = FindRelationship(id);
+    if (!record)
+        return false;
+    ReadText(mUI, mUI.Word(record + 4 * kRelationshipDescription), out);
+    return true;
+}
+
 const u8* StringTables::FindMessage(s16 id) const
 {
     if (id == 0)

@@ -71,7 +71,10 @@ public:
     static constexpr u32 kMarkerTextUnits   = 64;   // units kept after a "#" marker
     static constexpr u32 kMarkerKeyBytes    = 63;   // bytes of a "HouseData" key formed after a marker
 
-    // Relationship record words holding the person's two names.
+    // Relationship record words: the pictures, the description and the person's two names.
+    static constexpr u32 kRelationshipIcon        = 1;
+    static constexpr u32 kRelationshipPortrait    = 2;
+    static constexpr u32 kRelationshipDescription = 3;
     static constexpr u32 kRelationshipName       = 4;
     static constexpr u32 kRelationshipSecondName = 5;
 
@@ -98,6 +101,9 @@ public:
     // The two names of the relationship record of the id (a text that leaves the image reads empty); false,
     // with both left as they were, when there is no record.
     bool        GetRelationshipNames(u32 id, RefWString& name, RefWString& secondName) const;
+    // The description text of the relationship record of the id (empty when it leaves the image); false, with
+    // `out` left as it was, when there is no record.
+    bool        GetRelationshipDescription(u32 id, RefWString& out) const;
     const u8*   FindMessage(s16 id) const;         // null for 0
     const u8*   FindButton(u32 id) const;
     const u8*   FindRepTitle(u32 score) const;     // null when the table is absent or empty

@@ -1,8 +1,7 @@
 // Stand-ins, in their least form, for the screens the build and buy tools report to until those screens
-// come: the build/buy HUD's sell price (`BBHTarget`), the build panel's listener of the build tools
-// (`BuildPanelListener`) and the handheld's inventory screen's take-away rule (`INVStandIn`: the shell's
-// least-form `INVTarget`, pda/shell/pdaapplications.h, does not answer it yet, and two classes of one name may
-// not meet in one program). Each keeps what it was told and answers by the rule the tools rely on; none draws
+// come: the build panel's listener of the build tools (`BuildPanelListener`) and the handheld's inventory
+// screen's take-away rule (`INVStandIn`: the shell's least-form `INVTarget`, pda/shell/pdaapplications.h, does
+// not answer it yet, and two classes of one name may not meet in one program). Each keeps what it was told and answers by the rule the tools rely on; none draws
 // anything. Application thread only.
 #pragma once
 
@@ -13,18 +12,6 @@
 #include "interactors/interactorutil.h"
 #include "registry/gameoptions.h"
 #include "simulator/objects/worldobjectimpl.h"
-
-// The build/buy HUD: shows or hides the sell price of the held object.
-class BBHTarget {
-public:
-    void ShowSellPrice(bool show, s32 price)
-    {
-        shown = show;
-        value = show ? price : 0;
-    }
-    bool shown = false;
-    s32  value = 0;
-};
 
 // The build panel's listener of the floor painter, wall manipulator and wall painter (the `listener` of their
 // enter record with the panel as `user`). A selection (kind 5) and a commit (kind 0) are priced: erasing with

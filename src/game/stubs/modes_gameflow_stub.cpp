@@ -3,7 +3,6 @@
 
 #include "hud/hudtarget.h"
 #include "hudpanels/contextmenu.h"
-#include "stubs/menu_hud_stub.h"
 
 GameFlowShared gGameFlow;
 
@@ -19,19 +18,10 @@ void GameFlowShared::DeleteHUD()
 {
     delete hud;
     hud = nullptr;
-    // The menus' stand-in the flow owns is also the one the behaviour trees reach.
-    if (gHUDStandIn == hudMenus)
-        gHUDStandIn = nullptr;
-    delete hudMenus;
-    hudMenus = nullptr;
 }
 
 HUDTarget* GameFlowShared::CreateHUD()
 {
-    if (!hudMenus) {
-        hudMenus = new HUDStandIn();
-        gHUDStandIn = hudMenus;
-    }
     if (!hud) {
         CXMTarget::SetCatalogPlayerSource([] { return gGameFlow.catalogPlayer; });
         hud = new HUDTarget();

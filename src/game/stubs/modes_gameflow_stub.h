@@ -10,7 +10,6 @@
 #include "stubs/modes_screens_stub.h"
 
 class GameModeManager;
-class HUDStandIn;
 class HUDTarget;
 class InGameMode;
 
@@ -31,7 +30,6 @@ struct GameFlowShared {
     u32  lotView = 0;                   // gates the lot view's per-frame work; the in-game states clear it,
                                         // a save keeps it, holds it at 0 and restores it
     HUDTarget* hud = nullptr;           // owned: the HUD of live play, with its 2D host
-    HUDStandIn* hudMenus = nullptr;     // owned: the ingredient screen's argument, made with the HUD
     InGameScreens screens;              // the in-game screens (owned)
     GameModeManager* modeManager = nullptr;   // the application's, published with it
     s32  memCardDialogResult = 0;       // the memory-card dialog's first result word
@@ -39,9 +37,8 @@ struct GameFlowShared {
 
     void ResetMemCardDialogWords();     // the four result words 0, 0, 1, 1
 
-    // The HUD and what still stands in for its menus and activity mode are made and deleted together; the
-    // HUD publishes itself (`gHUDTarget`, `gH2DTarget`), the stand-in as `gHUDStandIn`; the HUD's context
-    // menus read the catalogue player from here.
+    // The HUD publishes itself (`gHUDTarget`, `gH2DTarget`); the HUD's context menus read the catalogue
+    // player from here.
     void DeleteHUD();                   // deletes the HUD and clears the slots
     HUDTarget* CreateHUD();             // the HUD, made when missing
 };

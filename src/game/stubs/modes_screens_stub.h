@@ -1,7 +1,8 @@
-// Stand-in for the in-game screens the in-game state opens and closes: the camera-capture screen, the
-// wants-and-fears, progress and ingredients screens, the three information panels that share one slot, the
-// handheld's options screen. The handheld's shell (pda/shell/pdatarget.h) and the card selector
-// (memcard/cardselector.h) are the real ones.
+// Stand-in for the in-game screens the in-game state opens and closes: the pictures panel (one of the three
+// information panels that share one slot) and the handheld's options screen. The handheld's shell
+// (pda/shell/pdatarget.h), the card selector (memcard/cardselector.h), the ingredient screen
+// (cooking/ingtarget.h), the camera-capture panel (capture/panel/e2etarget.h) and the pause menu's
+// sub-screens (pausescreens/) are the real ones.
 //
 // The real screens come with the in-game HUD and the PDA screens (the pause menu and its options screen are
 // the front end's, made through modes/pausescreens.h); until then each keeps what it was made with and what
@@ -13,9 +14,16 @@
 #include <vector>
 
 #include "base/e_types.h"
+#include "cooking/ingtarget.h"
+#include "capture/panel/e2etarget.h"
 #include "modes/pausescreens.h"
 #include "pda/shell/pdatarget.h"
 #include "memcard/cardselector.h"
+#include "pausescreens/csptarget.h"
+#include "pausescreens/prgtarget.h"
+#include "pausescreens/r2ltarget.h"
+#include "pausescreens/wxftarget.h"
+#include "ui/framework/targets/uitarget.h"
 
 class UIDialogData;
 
@@ -29,48 +37,20 @@ public:
     static inline s32 sLive = 0;   // stand-in: screens in existence
 };
 
-// A screen made with the pause's dialog data (the 2D HUD's record while a pause menu was open; null: none),
-// told at most once how a save ended; the pause sub-screens are for the pause menu's player.
+// A screen made with the pause's dialog data (the 2D HUD's record while a pause menu was open; null: none);
+// the pause sub-screens are for the pause menu's player.
 class PausedScreen : public InGameScreen {
 public:
     explicit PausedScreen(UIDialogData* data) : dialogData(data) {}
-    void SetGameSaveDone(s32 succeeded) { saveResults.push_back(succeeded); }
     UIDialogData*    dialogData;
-    std::vector<s32> saveResults;
     s32              player = 0;
 };
 
-class E2ETarget : public PausedScreen {     // camera capture
+// The pictures panel, which shares the information panels' slot with the career and relationships panels (a
+// screen target like them): the mode it was made with and the pause data or, for the catalog, its flag.
+class PCTTarget : public UITarget, public PausedScreen {
 public:
-    using PausedScreen::PausedScreen;
-};
-
-class WXFTarget : public PausedScreen {     // wants and fears
-public:
-    using PausedScreen::PausedScreen;
-};
-
-class PRGTarget : public PausedScreen {     // progress
-public:
-    using PausedScreen::PausedScreen;
-};
-
-// The three information panels (one slot): the mode they were made with and the pause data or, for the
-// catalog, its flag.
-class CSPTarget : public PausedScreen {
-public:
-    CSPTarget(s32 mode, UIDialogData* data) : PausedScreen(data), mode(mode) {}
-    s32 mode;
-};
-
-class R2LTarget : public PausedScreen {
-public:
-    using PausedScreen::PausedScreen;
-};
-
-class PCTTarget : public PausedScreen {
-public:
-    PCTTarget(s32 mode, UIDialogData* data) : PausedScreen(data), mode(mode) {}
+    PCTTarget(s32 mode, UIDialogData* data) : UITarget("PCTTarget"), PausedScreen(data), mode(mode) {}
     static std::unique_ptr<PCTTarget> ForCatalog(s32 flag)
     {
         auto panel = std::make_unique<PCTTarget>(2, nullptr);
@@ -82,7 +62,6 @@ public:
 };
 
 class OPTTarget : public InGameScreen {};   // the handheld's options
-class INGTarget : public InGameScreen {};   // ingredients
 
 // The game flow's in-game screen slots; each owns its screen or is empty.
 struct InGameScreens {
@@ -93,8 +72,8 @@ struct InGameScreens {
     std::unique_ptr<WXFTarget>     wantsAndFears;
     std::unique_ptr<PRGTarget>     progress;
     std::unique_ptr<PauseOptionsScreen> pauseOptions;   // the front end's options screen
-    std::unique_ptr<INGTarget>     ingredients;
+    std::unique_ptr<INGTarget>     ingredients;   // the cooking screen (cooking/ingtarget.h)
     std::unique_ptr<PauseMenuScreen> pauseMenu;         // the front end's pause menu
-    std::unique_ptr<PausedScreen>  infoPanel;     // CSPTarget, R2LTarget or PCTTarget
+    std::unique_ptr<UITarget>      infoPanel;     // CSPTarget, R2LTarget or PCTTarget
     std::unique_ptr<InGameScreen>  further;       // never filled so far; deleted with the others
 };

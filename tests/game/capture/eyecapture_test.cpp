@@ -2,6 +2,7 @@
 // console's case) and through a camera driver double.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -27,30 +28,10 @@ using Bytes = std::vector<u8>;
 
 class EyeCaptureTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        heaptest::GiveMainHeap(16u << 20);
-        heaptest::GiveHeap(EHeap::GetVMHeap(), 4u << 20);
-        CameraDevice::Shutdown();
-        CameraDevice::InstallDriver(nullptr);
-        textures = gRenderer->GetTextureCount();
-        ERShader::InstallReader();
-        gShaderSet.Init("shaders");
-        eyetest::StartWithSlotShaders();
-        eyetest::ClearSlotModes();
-        EyeCapture::SetFilter(-1);
-        EyeCapture::SetFunFrame(-1);
-        EyeCapture::RestoreDefaultSettings();
-    }
+    void SetUp() override { textures = eyetest::StartBackEnd(); }
     void TearDown() override
     {
-        EyeCapture::Close();
-        eyetest::ClearSlotModes();
-        EyeCapture::Shutdown();
-        gShaderSet.PurgeAll();
-        gShaderSet.Shutdown();
-        CameraDevice::Shutdown();
-        CameraDevice::InstallDriver(nullptr);
+        eyetest::StopBackEnd();
         EXPECT_EQ(gRenderer->GetTextureCount(), textures) << "every picture was released";
     }
 
@@ -544,6 +525,25 @@ TEST_F(EyeCaptureFrames, TheFilterChainRunsEveryFrameWithOrWithoutACameraFrame)
     ASSERT_EQ(shown.size(), 128u * 128u);
     EXPECT_NE(shown, dark) << "the new settings show without a camera frame";
     EXPECT_EQ(shown[64 * 128 + 64] & 0x7FFF, 0x7FFF) << "white passes the neutral settings";
+}
+
+// The filters write bare colour fields; the shown picture is drawn as RGB5A3, where a clear top bit would
+// make its fields read as four-bit colours under an alpha: every shown pixel is opaque, whatever the filter.
+TEST_F(EyeCaptureFrames, TheShownPictureIsOpaqueWhateverTheFilter)
+{
+    FakeCameraDriver driver;
+    FakeCameraDriver::Installed installed(driver);
+    ASSERT_TRUE(EyeCapture::Open());
+    for (s32 filter : {-1, 0, 1, 2, 3, 4}) {
+        EyeCapture::SetFilter(filter);
+        Bytes frame = TileFrame();
+        driver.nextFrame = frame.data();
+        CameraDevice::Tick(1.0f / 60.0f);
+        EyeCapture::RenderFrame();
+        const std::vector<u16> shown = eyetest::PicturePixels(EyeCapture::GetCaptureTexture());
+        ASSERT_EQ(shown.size(), 128u * 128u) << filter;
+        EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](u16 p) { return (p & 0x8000) != 0; })) << filter;
+    }
 }
 
 } // namespace eyecapture_test

@@ -2,11 +2,13 @@
 // and the text-boundary overlay.
 #include <gtest/gtest.h>
 
+#include "cooking/ingtarget.h"
 #include "flow/gameflow.h"
 #include "flow_fixture.h"
 #include "stubs/modes_gameflow_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui/base/uidb.h"
+#include "ui_flow_requests.h"
 
 namespace gameflow_test {
 
@@ -163,20 +165,38 @@ TEST_F(FlowTest, InventoryVariablesAreSetForModesZeroToThirteenOfEitherPlayer)
 {
     UIDB::Destroy();
     UIDB::Create();
-    GameFlow::SetInventoryVariables(1, 13, 7);
-    EXPECT_EQ(UIDB::GetInt("INV_ModeP2"), 13);
+    EStubTraceLog().clear();
+    uiflowtest::TraceFlowRequests();
+    auto Flows = [] {
+        std::vector<std::string> flows;
+        for (const std::string& entry : EStubTraceLog())
+            if (entry.rfind("UIRequestFlowChange ", 0) == 0)
+                flows.push_back(entry.substr(20));
+        return flows;
+    };
+    EXPECT_TRUE(GameFlow::SetInventoryVariables(1, 13, 7, 5));
+    EXPECT_EQ(UIDB::GetInt("INV_ModeP2"), 0);
     EXPECT_EQ(UIDB::GetInt("INV_LotNumber"), 7);
     EXPECT_EQ(UIDB::GetInt("ING_ModeP2"), 2);
     EXPECT_EQ(UIDB::GetInt("PlayerNumber"), 1);
-    GameFlow::SetInventoryVariables(0, 4, 3);
-    EXPECT_EQ(UIDB::GetInt("INV_Mode"), 4);
+    EXPECT_EQ(INGTarget::GetLevelLimit(), 5) << "the ingredient screen's level limit";
+    EXPECT_EQ(Flows(), std::vector<std::string>{"MixIngredients"});
+    EXPECT_TRUE(GameFlow::SetInventoryVariables(0, 11, 3, 9));
+    EXPECT_EQ(UIDB::GetInt("INV_Mode"), 1) << "the lot variant opens the shop";
     EXPECT_EQ(UIDB::GetInt("ING_ModeP1"), 0);
+    EXPECT_EQ(INGTarget::GetLevelLimit(), 5) << "only the ingredient screens take the limit";
+    EXPECT_TRUE(GameFlow::SetInventoryVariables(0, 4, 3, 0));
+    EXPECT_EQ(UIDB::GetInt("INV_Mode"), 0);
+    EXPECT_EQ(Flows().size(), 1u) << "only the ingredient screens ask for a flow";
     UIDB::SetInt("INV_Mode", 77);
     UIDB::SetInt("INV_LotNumber", 78);
-    GameFlow::SetInventoryVariables(0, 14, 3);
-    GameFlow::SetInventoryVariables(2, 4, 3);
+    EXPECT_FALSE(GameFlow::SetInventoryVariables(0, 14, 3, 0));
+    EXPECT_FALSE(GameFlow::SetInventoryVariables(2, 4, 3, 0));
+    EXPECT_FALSE(GameFlow::SetInventoryVariables(0, -1, 3, 0));
     EXPECT_EQ(UIDB::GetInt("INV_Mode"), 77) << "left as it was";
     EXPECT_EQ(UIDB::GetInt("INV_LotNumber"), 78);
+    INGTarget::SetLevelLimit(0);
+    uiflowtest::StopTracingFlowRequests();
     UIDB::Destroy();
 }
 

@@ -96,6 +96,84 @@ TEST_F(IngredientTablesTest, TheFoodOfASetMatchesItsOwnIngredientsSortedNotDedup
     EXPECT_EQ(tables->GetIngredientTypeId(tables->FindIngredient(5)), 20);
 }
 
+TEST_F(IngredientTablesTest, TheFoodOfMixedTypesMatchesTheDistinctTypesSorted)
+{
+    // Types 2, 5, 7; ingredients 11 (type 2), 12 and 13 (type 5), 14 (type 7). Food 30 is made of 11, none,
+    // none, 12: types (2, 0, 0, 5); food 31 of 12 and 13: types (5, 5), a repeat no mix of distinct types
+    // matches; food 32 of 14 alone.
+    Tables tables{{2, 5, 7},
+                  {{11, 0}, {12, 1}, {13, 1}, {14, 2}},
+                  {{30, {0, -1, -1, 1}}, {31, {1, 2}}, {32, {3}}}};
+    IngredientDataTables* kitchen = Load(tables);
+    struct Case {
+        s16 types[4];
+        s16 food;
+    } cases[] = {
+        {{5, 2, 5, 2}, 30},   // repeats count once
+        {{2, 5, 0, 0}, 30},
+        {{0, 0, 5, 2}, 30},
+        {{7, 7, 0, 0}, 32},
+        {{5, 0, 0, 0}, -1},
+        {{5, 5, 0, 0}, -1},
+        {{2, 5, 7, 0}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Id(kitchen->FindFoodForTypes(c.types[0], c.types[1], c.types[2], c.types[3])), c.food)
+            << c.types[0] << " " << c.types[1] << " " << c.types[2] << " " << c.types[3];
+    s16 types[4];
+    ASSERT_TRUE(kitchen->GetFoodResultTypes(kitchen->FindFoodResult(30), types));
+    EXPECT_EQ(std::vector<s16>(types, types + 4), (std::vector<s16>{2, 0, 0, 5}));
+    EXPECT_FALSE(kitchen->GetFoodResultTypes(nullptr, types));
+    EXPECT_EQ(Id(kitchen->FindFoodForIngredients(12, 11, 0, 0)), 30) << "the ingredient-keyed look-up is kept";
+}
+
+TEST_F(IngredientTablesTest, RecordFieldsReadInTheirOrder)
+{
+    Tables kitchen = Kitchen();
+    kitchen.typeLooks = {{u"Meat", 0x11, 0x22}};
+    Ingredient& beef = kitchen.ingredients[2];
+    beef.price = 40;
+    beef.smallIcon = 0xAABBCCDD;
+    beef.largeIcon = 0x01020304;
+    beef.level = 3;
+    beef.name = u"Beef";
+    beef.description = u"Red";
+    for (s32 e = 0; e < 9; ++e)
+        beef.effects[e] = 100 * (e + 1) * (e % 2 ? -1 : 1);
+    kitchen.foods[0].values = {1, 2, 3, 4, 5, 6, -7};
+    IngredientDataTables* tables = Load(kitchen);
+    const u8* row = tables->FindIngredient(3);
+    EXPECT_EQ(IngredientDataTables::GetIngredientPrice(row), 40);
+    EXPECT_EQ(IngredientDataTables::GetIngredientSmallIcon(row), 0xAABBCCDDu);
+    EXPECT_EQ(IngredientDataTables::GetIngredientLargeIcon(row), 0x01020304u);
+    EXPECT_EQ(IngredientDataTables::GetIngredientLevel(row), 3);
+    for (s32 e = 0; e < 9; ++e)
+        EXPECT_EQ(IngredientDataTables::GetIngredientEffect(row, e), 100 * (e + 1) * (e % 2 ? -1 : 1)) << e;
+    EXPECT_EQ(IngredientDataTables::GetIngredientEffect(row, 9), 0);
+    EXPECT_EQ(IngredientDataTables::GetIngredientEffect(row, -1), 0);
+    // The text of a reader called with (record, &length).
+    auto Text = [&](auto reader, const u8* record) {
+        u32 length = 0;
+        const u8* units = (tables->*reader)(record, &length);
+        std::string out;
+        for (u32 i = 0; units && i < length; ++i)
+            out += char(EBE::Read16(units + 2 * i));
+        return units ? out : std::string("(none)");
+    };
+    EXPECT_EQ(Text(&IngredientDataTables::GetIngredientName, row), "Beef");
+    EXPECT_EQ(Text(&IngredientDataTables::GetIngredientDescription, row), "Red");
+    EXPECT_EQ(Text(&IngredientDataTables::GetIngredientName, tables->FindIngredient(1)), "(none)");
+    const u8* out[2];
+    tables->GetIngredientTypes(out, 2);
+    EXPECT_EQ(Text(&IngredientDataTables::GetTypeName, out[0]), "Meat");
+    EXPECT_EQ(IngredientDataTables::GetTypeId(out[1]), 20);
+    EXPECT_EQ(IngredientDataTables::GetTypeIcon(out[0], true), 0x11u);
+    EXPECT_EQ(IngredientDataTables::GetTypeIcon(out[0], false), 0x22u);
+    EXPECT_EQ(IngredientDataTables::GetFoodValue(tables->FindFoodResult(7), 6), -7);
+    EXPECT_EQ(IngredientDataTables::GetFoodValue(tables->FindFoodResult(7), 7), 0);
+    EXPECT_EQ(IngredientDataTables::GetIngredientPrice(nullptr), 0);
+}
+
 TEST_F(IngredientTablesTest, ListsAreFilledInTableOrderUpToTheMaximum)
 {
     IngredientDataTables* tables = Load(Kitchen());

@@ -10,13 +10,14 @@
 #include "modes/pausescreens.h"
 #include "modes/uiswitches.h"
 #include "states/gamestatemachine.h"
-#include "stubs/menu_hud_stub.h"
 #include "memcard/memcardflow.h"
 #include "stubs/modes_screens_stub.h"
 #include "stubs/registry_ui_stub.h"
 #include "../support/recording_dialog_screen.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/registries/uiscreenmanager.h"
+#include "ui/framework/targets/uihandlerlist.h"
+#include "ui/framework/targets/uilists.h"
 
 namespace ingamestate_test {
 
@@ -202,7 +203,9 @@ TEST_F(InGameStateTest, ASaveResultWithItsScreenOpenReportsTheOutcomeInsteadOfAS
         UIDB::SetInt("MEM_result", c.memResult);
         const void* screen = nullptr;
         if (c.result == InGameState::kCameraCapture) {
-            Screens().cameraCapture = std::make_unique<E2ETarget>(nullptr);
+            Screens().cameraCapture = std::make_unique<E2ETarget>(0);
+            Screens().cameraCapture->SetVariable("E2E_Frame_Capture", "");   // a picture taken: a save to end
+            ASSERT_EQ(Screens().cameraCapture->PictureTaken(), 1u);
             screen = Screens().cameraCapture.get();
         } else {
             Screens().pauseOptions = std::make_unique<RecordingOptions>(0);
@@ -213,7 +216,8 @@ TEST_F(InGameStateTest, ASaveResultWithItsScreenOpenReportsTheOutcomeInsteadOfAS
         EXPECT_TRUE(Acknowledged());
         if (c.result == InGameState::kCameraCapture) {
             EXPECT_EQ(Screens().cameraCapture.get(), screen) << "the same screen";
-            EXPECT_EQ(Screens().cameraCapture->saveResults, (std::vector<s32>{c.reported}));
+            EXPECT_EQ(Screens().cameraCapture->PictureTaken(), 0u) << "the save ended whatever its result";
+            EXPECT_EQ(Screens().cameraCapture->GetSaveStatus(), 0);
         } else {
             EXPECT_EQ(Screens().pauseOptions.get(), screen) << "the same screen";
             EXPECT_EQ(static_cast<RecordingOptions*>(Screens().pauseOptions.get())->saveResults,
@@ -236,6 +240,22 @@ TEST_F(InGameStateTest, ASaveResultWithoutItsScreenOpensTheOptionsForThePauseMen
     EXPECT_TRUE(options->saveResults.empty());
 }
 
+TEST_F(InGameStateTest, TheCameraResultMakesTheCapturePanelForThePauseMenusPlayerAndThePauseTakesItAway)
+{
+    Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(1);
+    Run(InGameState::kCameraCapture);
+    EXPECT_TRUE(Acknowledged());
+    ASSERT_NE(Screens().cameraCapture, nullptr);
+    EXPECT_EQ(Screens().cameraCapture->GetPlayer(), 1);
+    EXPECT_EQ(Screens().pauseMenu, nullptr) << "the pause menu goes";
+    EXPECT_EQ(E2ETarget::Get(), Screens().cameraCapture.get());
+    machine.acknowledged = machine.result = 0;
+    ASSERT_NE(gGameFlow.CreateHUD(), nullptr);
+    Run(InGameState::kPause);
+    EXPECT_EQ(Screens().cameraCapture, nullptr) << "back to the pause menu";
+    EXPECT_EQ(E2ETarget::Get(), nullptr);
+}
+
 TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)
 {
     auto screens = std::make_unique<UIScreenManager>();
@@ -251,7 +271,7 @@ TEST_F(InGameStateTest, ThePauseWaitsUnacknowledgedWhileScreen44IsOpen)
     Run(InGameState::kPause);
     EXPECT_FALSE(Acknowledged()) << "still there while the movie takes it away";
     screens->SetVariable("USM_screen_unloaded", "PAZ");
-    Screens().progress = std::make_unique<PRGTarget>(nullptr);
+    Screens().progress = std::make_unique<PRGTarget>(0);
     machine.Update(0.05f);
     EXPECT_TRUE(Acknowledged());
     ASSERT_NE(Screens().pauseMenu, nullptr);
@@ -349,7 +369,7 @@ TEST_F(InGameStateTest, QuittingClosesTheScreensAndRequestsTheQuit)
     gGameFlow.CreateHUD();
     Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(0);
     Screens().pauseOptions = std::make_unique<RecordingOptions>(0);
-    Screens().further = std::make_unique<INGTarget>();
+    Screens().further = std::make_unique<OPTTarget>();
     Run(InGameState::kQuit);
     EXPECT_TRUE(Acknowledged());
     EXPECT_EQ(gGameFlow.quitRequest, 1u);
@@ -359,40 +379,44 @@ TEST_F(InGameStateTest, QuittingClosesTheScreensAndRequestsTheQuit)
     EXPECT_EQ(Screens().further, nullptr);
 }
 
-TEST_F(InGameStateTest, SubScreensTakeThePausesDialogDataAndThePauseMenusPlayer)
+TEST_F(InGameStateTest, SubScreensAreMadeForThePauseMenusPlayerAndReplaceEachOther)
 {
     ASSERT_NE(gGameFlow.CreateHUD(), nullptr);
-    ASSERT_NE(gH2DTarget, nullptr);
-    UIDialogData* pauseData = gH2DTarget->GetDialogData();
-    ASSERT_NE(pauseData, nullptr);
     Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(1);
     Run(InGameState::kWantsAndFears);
     ASSERT_NE(Screens().wantsAndFears, nullptr);
-    EXPECT_EQ(Screens().wantsAndFears->dialogData, pauseData) << "the 2D HUD's dialog record";
-    EXPECT_EQ(Screens().wantsAndFears->player, 1);
+    EXPECT_EQ(Screens().wantsAndFears->GetPlayer(), 1);
+    EXPECT_EQ(Screens().pauseMenu, nullptr) << "the pause menu goes first";
     Run(InGameState::kRelationships);
     ASSERT_NE(Screens().infoPanel, nullptr);
-    EXPECT_EQ(Screens().infoPanel->dialogData, nullptr) << "no pause menu any more: no data";
-    EXPECT_EQ(Screens().infoPanel->player, 0) << "nor a player";
-    EXPECT_NE(dynamic_cast<R2LTarget*>(Screens().infoPanel.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<R2LTarget&>(*Screens().infoPanel).GetPlayer(), 0) << "no pause menu any more: player one";
     // Each pause sub-screen is for the menu's player.
     struct Case {
         s32 flow;
-        PausedScreen* (*screen)();
+        s32 (*player)();
     };
     const Case cases[] = {
-        {InGameState::kProgress, [] { return static_cast<PausedScreen*>(gGameFlow.screens.progress.get()); }},
-        {InGameState::kInfoPanel, [] { return gGameFlow.screens.infoPanel.get(); }},
-        {InGameState::kRelationships, [] { return gGameFlow.screens.infoPanel.get(); }},
-        {InGameState::kWantsAndFears, [] { return static_cast<PausedScreen*>(gGameFlow.screens.wantsAndFears.get()); }},
+        {InGameState::kProgress, [] { return gGameFlow.screens.progress->GetPlayer(); }},
+        {InGameState::kInfoPanel,
+         [] { return dynamic_cast<CSPTarget&>(*gGameFlow.screens.infoPanel).GetPlayer(); }},
+        {InGameState::kRelationships,
+         [] { return dynamic_cast<R2LTarget&>(*gGameFlow.screens.infoPanel).GetPlayer(); }},
+        {InGameState::kWantsAndFears, [] { return gGameFlow.screens.wantsAndFears->GetPlayer(); }},
     };
     for (const Case& c : cases) {
         Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(1);
         Run(c.flow);
-        ASSERT_NE(c.screen(), nullptr) << c.flow;
-        EXPECT_EQ(c.screen()->player, 1) << c.flow;
-        EXPECT_EQ(c.screen()->dialogData, pauseData) << c.flow;
+        EXPECT_EQ(Screens().pauseMenu, nullptr) << c.flow;
+        EXPECT_EQ(c.player(), 1) << c.flow;
     }
+    // The career and relationships panels share one slot, the career panel opening on its first tab; a
+    // panel made again over one of its kind still serves its names.
+    Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(0);
+    Run(InGameState::kInfoPanel);
+    EXPECT_EQ(dynamic_cast<CSPTarget&>(*Screens().infoPanel).GetTab(), 0);
+    Run(InGameState::kInfoPanel);
+    ASSERT_NE(UIGetVariableHandlers()->Find("CSP_exists"), nullptr);
+    EXPECT_EQ(UIGetVariableHandlers()->Find("CSP_exists")->object, static_cast<void*>(Screens().infoPanel.get()));
 }
 
 TEST_F(InGameStateTest, ThePopInGameRequestPopsTheMainMachineWithTwo)

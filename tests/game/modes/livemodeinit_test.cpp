@@ -14,7 +14,6 @@
 #include "modes/uiswitches.h"
 #include "states/gamestatemachine.h"
 #include "camera/cameradirector.h"
-#include "stubs/menu_hud_stub.h"
 #include "memcard/memcardflow.h"
 #include "stubs/objm_gameflow_stub.h"
 #include "../support/rating_stats.h"

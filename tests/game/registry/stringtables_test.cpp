@@ -211,6 +211,26 @@ TEST_F(StringTableTest, WantCategoriesAndTheirSubEntries)
     EXPECT_TRUE(r.GetWantCategoryString(out, 10, 1).IsEmpty());
 }
 
+TEST_F(StringTableTest, ARelationshipRecordGivesItsDescriptionAndNames)
+{
+    Element relationships{"RelationshipTable", 24,
+                          {{"", {Word(0, 5), Word(4, 0x11), Word(8, 0x22), TextAt(12, u"The mayor"), TextAt(16, u"Ann"),
+                                 TextAt(20, u"Bee")}},
+                           {"", {Word(0, 6)}}}};
+    GameRegistry& r = WithUIText({relationships});
+    RefWString description(u"kept"), name, second;
+    EXPECT_TRUE(r.Tables().GetRelationshipDescription(5, description));
+    EXPECT_EQ(Str(description), u"The mayor");
+    ASSERT_TRUE(r.Tables().GetRelationshipNames(5, name, second));
+    EXPECT_EQ(Str(name), u"Ann");
+    EXPECT_EQ(Str(second), u"Bee");
+    EXPECT_TRUE(r.Tables().GetRelationshipDescription(6, description)) << "a record without a text";
+    EXPECT_TRUE(description.IsEmpty());
+    description = u"kept";
+    EXPECT_FALSE(r.Tables().GetRelationshipDescription(7, description)) << "no record";
+    EXPECT_EQ(Str(description), u"kept");
+}
+
 TEST_F(StringTableTest, LinearTablesAnswerTheFirstRecordWithTheId)
 {
     Element relationships{"RelationshipTable", 24, {{"", {Word(0, 5), Word(4, 1)}}, {"", {Word(0, 6)}},

@@ -7,6 +7,7 @@
 #include "../../engine/ngc/gx_test_support.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "font/e_rfont.h"
@@ -19,6 +20,7 @@
 #include "resource_set_drain.h"
 #include "sample_font_sets.h"
 #include "sdk_raster.h"
+#include "ui/framework/text/uitextfont.h"
 
 class FontPictureFixture : public GxStateFixture {
 public:
@@ -30,28 +32,16 @@ protected:
     void SetUp() override
     {
         GxStateFixture::SetUp();
-        ERShader::InstallReader();
-        ERTexture::InstallReader();
-        ERFont::InstallReader();
-        gShaderSet.Init("shaders");
-        gTextureSet.Init("textures");
-        gFontSet.Init("fonts");
-        ERFont::sTextScale = 1.0f;
-        ERFont::sSecondTextScale = 1.0f;
+        samplefont::StartSets();
         SubRasterEnable(true);
         SubGxFillEfb(0, 0, kWidth, kHeight, mBackground);
     }
     void TearDown() override
     {
-        if (font)
-            font->Release();
-        font = nullptr;
-        for (EResourceSet* set : {static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gTextureSet)}) {
-            set->PurgeAll();
-            DestroyTableResources(*set);
-            set->Shutdown();
-        }
-        gFontSet.Shutdown();
+        if (mUIFont)
+            JotSetTextFont(mPreviousFont);
+        mUIFont.reset();
+        samplefont::StopSets(font);
         SubRasterEnable(false);
         GxStateFixture::TearDown();
     }
@@ -64,6 +54,17 @@ protected:
         ASSERT_NE(font, nullptr) << problem;
     }
     void ClearFrame() { SubGxFillEfb(0, 0, kWidth, kHeight, mBackground); }
+
+    // The sample disc's UI font entered and installed as the player's text font (after the text drawing's
+    // install, which names the game's own font); the font before it comes back at the end of the test.
+    void InstallUIFont()
+    {
+        EnterFont(kUIFontId, false);
+        mUIFont = std::make_unique<UIFontText>(font);
+        mPreviousFont = JotGetTextFont();
+        JotSetTextFont(mUIFont.get());
+    }
+    UIFontText* UIFont() const { return mUIFont.get(); }   // null before InstallUIFont
 
     // `draw` with the device, as the game draws screen fractions: over the whole 640 x 512 frame of the 50 Hz
     // mode (the fixture starts the graphics device alone, without the renderer that knows the mode).
@@ -82,6 +83,10 @@ protected:
 
     ERFont* font = nullptr;
 
+    static constexpr u32 kUIFontId = 0xD4D020ECu;
+
 private:
     u32 mBackground;
+    std::unique_ptr<UIFontText> mUIFont;
+    JotTextFont*                mPreviousFont = nullptr;
 };

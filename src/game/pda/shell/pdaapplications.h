@@ -1,9 +1,10 @@
 // The handheld's applications as the shell makes them: each is made for one player, tells the shell that
 // the player's current application is its own id, and goes when the shell changes the player's application
-// or closes. The phone, relationships, messages and go-to-lot map are screens of their own (included here);
-// the others are least forms until each application's screen is built: they keep their player and id.
+// or closes. The phone, relationships, messages, go-to-lot map and camera are screens of their own (included
+// here); the others are least forms until each application's screen is built: they keep their player and id.
 #pragma once
 
+#include "pda/camera/eyetarget.h"
 #include "pda/map/goltarget.h"
 #include "pda/messages/msgtarget.h"
 #include "pda/pdaapplication.h"
@@ -17,10 +18,6 @@ public:
 class SKNTarget : public PDAApplication {   // skins
 public:
     explicit SKNTarget(s32 player) : PDAApplication(player, 7) {}
-};
-class EYETarget : public PDAApplication {   // camera
-public:
-    explicit EYETarget(s32 player) : PDAApplication(player, 8) {}
 };
 class RGTTarget : public PDAApplication {   // ringtones
 public:

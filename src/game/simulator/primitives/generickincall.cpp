@@ -26,7 +26,6 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/players.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/menu_hud_stub.h"
 #include "stubs/nbr_character_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "ui/base/uiframework.h"
@@ -67,7 +66,6 @@ constexpr s32 kNeighborNameUnits = s32(CharacterRecord::kNameUnits);
 
 // Selector 39's screens: the inventory (mode 11 its lot variant) and the ingredient screens (12, 13).
 constexpr u16 kLastScreenMode = 13;
-constexpr s16 kInventoryLotMode = 11;
 constexpr s16 kIngredientMode = 12;
 constexpr s16 kIngredientOtherMode = 13;
 constexpr s16 kScreenAnswerYes = 1;
@@ -81,6 +79,7 @@ constexpr s32 kControlModeFree = 0;
 constexpr s32 kControlModeFreeAlt = 8;
 
 u32 sScreenHold = 0;
+GenericKinCall::ScreenRequest sScreenRequest = nullptr;
 
 // The dialog walk: the object slot it is at, the ordinal of the next dialog within that object's trees,
 // the pass (0 the modal dialogs, 1 the messages) and the identifiers of the dialogs already shown.
@@ -257,20 +256,12 @@ s64 RunScreens(WorldObjectImpl* me)
         me->RaiseError(kErrorInput);
         return TreeRunner::kResultError;
     }
-    const s16 lot = me->GetDefaultArgument(2);
-    const bool first = player == kFirstPlayer;
-    UIDB::SetInt(first ? "INV_Mode" : "INV_ModeP2", mode == kInventoryLotMode ? 1 : 0);
-    UIDB::SetInt(first ? "ING_ModeP1" : "ING_ModeP2",
-                            mode == kIngredientMode ? 1 : mode == kIngredientOtherMode ? 2 : 0);
-    UIDB::SetInt("INV_LotNumber", lot);
-    if (mode != kIngredientMode && mode != kIngredientOtherMode) {
+    const bool opened = sScreenRequest && sScreenRequest(player, mode, me->GetDefaultArgument(2),
+                                                         me->GetDefaultArgument(3));
+    if (!opened || (mode != kIngredientMode && mode != kIngredientOtherMode)) {
         sScreenHold = 0;
         return TreeRunner::kResultTrue;
     }
-    UIDB::SetInt("PlayerNumber", player);
-    if (gHUDStandIn)
-        gHUDStandIn->PrimeIngredientScreen(me->GetDefaultArgument(3));
-    UIRequestFlowChange("MixIngredients");
     sScreenHold = 1;
     return TreeRunner::kResultHalt;
 }
@@ -372,6 +363,8 @@ s64 WalkDialogs(WorldObjectImpl* me)
 } // namespace
 
 void GenericKinCall::ResetScreenHold() { sScreenHold = 0; }
+
+void GenericKinCall::SetScreenRequest(ScreenRequest request) { sScreenRequest = request; }
 
 bool GenericKinCall::IsScreenHeld() { return sScreenHold != 0; }
 

@@ -41,6 +41,20 @@ public:
     static constexpr const char* kQuickDataName = "Careers";
     static constexpr const char* kElementName   = "Career";
 
+    // Words the screens read directly: of the career record its name text, of a level record the friends and
+    // skill points (x 100, requirement ids 1..9 in words 1..9; 0 none) a promotion to it asks for, its salary,
+    // its working hours (0..23), the job title of a male and of a female person and the level's description.
+    static constexpr u32 kCareerNameOffset         = 8;    // bytes: word 2
+    static constexpr u32 kLevelFriendsWord         = 0;
+    static constexpr u32 kLevelFirstRequirementWord = 1;
+    static constexpr u32 kLevelRequirements        = 9;
+    static constexpr u32 kLevelSalaryWord          = 17;
+    static constexpr u32 kLevelStartHourWord       = 18;
+    static constexpr u32 kLevelEndHourWord         = 19;
+    static constexpr u32 kLevelMaleTitleWord       = 22;
+    static constexpr u32 kLevelFemaleTitleWord     = 23;
+    static constexpr u32 kLevelDescriptionWord     = 27;
+
     // Level field codes with a meaning of their own (the others read a value word, GetLevelField).
     static constexpr s32 kFieldLevelCount = 0;
     static constexpr s32 kFieldHasText26  = 22;

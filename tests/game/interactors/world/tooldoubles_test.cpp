@@ -1,6 +1,6 @@
 // The stand-ins of the screens and HUD parts the cursor tools report to, held to the rules the tools rely on:
-// the build panel's prices and funds, the inventory's take-away answer, the sell price, the action menu's
-// permission and the HUD's picture slots.
+// the build panel's prices and funds, the inventory's take-away answer, the action menu's permission and the
+// HUD's picture slots.
 #include <gtest/gtest.h>
 
 #include "../../simulator/objects/placement_fixture.h"
@@ -80,17 +80,6 @@ TEST_F(InventoryDouble, OnlyCatalogueObjectsGoIntoTheInventoryUnlessEveryObjectM
     EXPECT_EQ(inventory.discards, 0u);
     inventory.DialogAnswered(0);
     EXPECT_EQ(inventory.discards, 1u) << "answer 0 discards the held object";
-}
-
-TEST(SellPriceDouble, AHiddenPriceReadsZero)
-{
-    BBHTarget hud;
-    hud.ShowSellPrice(true, 240);
-    EXPECT_TRUE(hud.shown);
-    EXPECT_EQ(hud.value, 240);
-    hud.ShowSellPrice(false, 240);
-    EXPECT_FALSE(hud.shown);
-    EXPECT_EQ(hud.value, 0);
 }
 
 }  // namespace tooldoubles_test

@@ -18,7 +18,6 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "stubs/e_stubtrace.h"
-#include "stubs/menu_hud_stub.h"
 #include "stubs/nbr_character_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "ui_sound_recorder.h"
@@ -60,7 +59,6 @@ protected:
     void TearDown() override
     {
         uiflowtest::StopTracingFlowRequests();
-        gHUDStandIn = nullptr;
         gHUDLink = nullptr;
         gGameFlowFlags = GameFlowFlags{};
         gModalScreenResult = kModalScreenIdle;
@@ -206,21 +204,42 @@ TEST_F(GenericKinCallTest, PdaMessagesGoToThePlayersListWithoutRepeatsDroppingTh
     EXPECT_EQ(PdaLists::GetMessage(0, PdaLists::kMessageSlots - 1), 71);
 }
 
+// The flow's screen request as call 39 hands it on: every request, answered as a test sets.
+struct ScreenRequests {
+    static std::vector<std::vector<s32>>& Log()
+    {
+        static std::vector<std::vector<s32>> log;
+        return log;
+    }
+    static bool& Answer()
+    {
+        static bool answer = true;
+        return answer;
+    }
+    static bool Request(s32 player, s32 mode, s32 number, s32 levelLimit)
+    {
+        Log().push_back({player, mode, number, levelLimit});
+        return Answer();
+    }
+    static void Install()
+    {
+        Log().clear();
+        Answer() = true;
+        GenericKinCall::SetScreenRequest(&Request);
+    }
+};
+
 TEST_F(GenericKinCallTest, IngredientScreenHoldsTheNodeUntilTheScreenWritesItsResult)
 {
-    gHUDStandIn = new HUDStandIn();
+    ScreenRequests::Install();
     for (s16 written : {1, 2, 0}) {
-        EStubTraceLog().clear();
+        ScreenRequests::Log().clear();
         SetTemps({0, 12, 5, 9});
         EXPECT_EQ(Call(39), kHold);
-        EXPECT_EQ(UIDB::GetInt("ING_ModeP1"), 1);
-        EXPECT_EQ(UIDB::GetInt("INV_Mode"), 0);
-        EXPECT_EQ(UIDB::GetInt("INV_LotNumber"), 5);
-        EXPECT_EQ(UIDB::GetInt("PlayerNumber"), 0);
-        EXPECT_EQ(gHUDStandIn->ingredientArguments.back(), 9);
+        EXPECT_EQ(ScreenRequests::Log(), (std::vector<std::vector<s32>>{{0, 12, 5, 9}}));
         for (s32 tick = 0; tick < 3; ++tick)
             EXPECT_EQ(Call(39), kHold) << "still up";
-        EXPECT_EQ(Flows(), std::vector<std::string>{"MixIngredients"}) << "opened once";
+        EXPECT_EQ(ScreenRequests::Log().size(), 1u) << "opened once";
         gModalScreenResult = written;
         Temp(0) = -5;
         EXPECT_EQ(Call(39), kTrue);
@@ -228,35 +247,35 @@ TEST_F(GenericKinCallTest, IngredientScreenHoldsTheNodeUntilTheScreenWritesItsRe
         EXPECT_EQ(gModalScreenResult, kModalScreenIdle);
         EXPECT_FALSE(GenericKinCall::IsScreenHeld());
     }
-    delete gHUDStandIn;
+    GenericKinCall::SetScreenRequest(nullptr);
 }
 
-TEST_F(GenericKinCallTest, ScreenModesSetTheirVariablesAndOnlyIngredientScreensHold)
+TEST_F(GenericKinCallTest, OnlyIngredientScreensTheFlowOpenedHoldTheNode)
 {
+    ScreenRequests::Install();
     SetTemps({1, 13, 7, 0});
-    EXPECT_EQ(Call(39), kHold) << "no HUD to prime: the screen still opens";
-    EXPECT_EQ(UIDB::GetInt("ING_ModeP2"), 2);
-    EXPECT_EQ(UIDB::GetInt("INV_ModeP2"), 0);
-    EXPECT_EQ(UIDB::GetInt("PlayerNumber"), 1);
+    EXPECT_EQ(Call(39), kHold);
     gModalScreenResult = 1;
     EXPECT_EQ(Call(39), kTrue);
 
-    UIDB::SetInt("INV_Mode", 0);
-    UIDB::SetInt("PlayerNumber", 9);
-    EStubTraceLog().clear();
     SetTemps({0, 11, 4, 0});
-    EXPECT_EQ(Call(39), kTrue);
-    EXPECT_EQ(UIDB::GetInt("INV_Mode"), 1);
-    EXPECT_EQ(UIDB::GetInt("ING_ModeP1"), 0);
-    EXPECT_EQ(UIDB::GetInt("INV_LotNumber"), 4);
-    EXPECT_EQ(UIDB::GetInt("PlayerNumber"), 9) << "not written";
-    EXPECT_TRUE(Flows().empty());
+    EXPECT_EQ(Call(39), kTrue) << "the inventory screen does not hold";
     EXPECT_FALSE(GenericKinCall::IsScreenHeld());
+    ScreenRequests::Answer() = false;
+    SetTemps({0, 12, 4, 0});
+    EXPECT_EQ(Call(39), kTrue) << "a refused request answers at once";
+    EXPECT_FALSE(GenericKinCall::IsScreenHeld());
+    GenericKinCall::SetScreenRequest(nullptr);
+    EXPECT_EQ(Call(39), kTrue) << "no flow: nothing opens";
+    EXPECT_EQ(ScreenRequests::Log().size(), 3u);
 
+    ScreenRequests::Install();
     for (auto temps : {std::vector<s16>{0, 14}, {0, -1}, {2, 12}, {-1, 3}}) {
         SetTemps({temps[0], temps[1]});
         EXPECT_EQ(Call(39), Error(20)) << temps[0] << ", " << temps[1];
     }
+    EXPECT_TRUE(ScreenRequests::Log().empty()) << "nothing asked for out of range";
+    GenericKinCall::SetScreenRequest(nullptr);
 }
 
 TEST_F(GenericKinCallTest, GameEventRequestsWriteTheFlowsRequestWords)

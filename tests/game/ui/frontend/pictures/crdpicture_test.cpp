@@ -44,17 +44,7 @@ protected:
         credits.reset();
         CRDTarget::SetBlockSource(nullptr);
         EFrameClock::sFrameTime = savedFrameTime;
-        JotSetTextFont(previousFont);
         FontPictureFixture::TearDown();
-    }
-
-    // The font installed as the UI font.
-    void LoadFont()
-    {
-        EnterFont(0xD4D020ECu, false);
-        text = std::make_unique<UIFontText>(font);
-        previousFont = JotGetTextFont();
-        JotSetTextFont(text.get());
     }
 
     // One call of the box's callback under the host's camera of the stage.
@@ -71,8 +61,6 @@ protected:
         credits->DrawCreditsBox(device, &box);
     }
 
-    std::unique_ptr<UIFontText> text;
-    JotTextFont*                previousFont = nullptr;
     std::unique_ptr<CRDTarget>  credits;
     f32                         savedFrameTime = 0.0f;
 };
@@ -81,7 +69,7 @@ TEST_F(CreditsPicture, ThreeLinesAtAFixedRollPositionMatchTheGeneratorsPicture)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    LoadFont();
+    InstallUIFont();
     EFrameClock::sFrameTime = 0.0f;   // the roll stands still
     credits = std::make_unique<CRDTarget>();
     credits->BeginRoll();

@@ -14,6 +14,7 @@
 // field's shadow and searchlight offsets, translations of the movie's transform in stage units, fall between
 // pixels in y (a stage unit is 512 / 448 pixels high), as the generator draws them.
 #include "../../../../support/font_picture_fixture.h"
+#include "../../../../support/movie_picture.h"
 
 #include <cstring>
 #include <fstream>
@@ -77,19 +78,9 @@ protected:
     TextFieldPicture() : FontPictureFixture(kBackground) {}
     void TearDown() override
     {
-        JotSetTextFont(previousFont);
         ECamera::SetCurrentView(nullptr);
         ECamera::SetCurrent(nullptr);
         FontPictureFixture::TearDown();
-    }
-
-    // The page's texture and shader entered in their sets, the font made and installed as the UI font.
-    void LoadFont()
-    {
-        EnterFont(0xD4D020ECu, false);
-        text = std::make_unique<UIFontText>(font);
-        previousFont = JotGetTextFont();
-        JotSetTextFont(text.get());
     }
 
     // The UI host's camera over the stage for the device's own draws (the box outlines).
@@ -119,15 +110,13 @@ protected:
         gRenderer->ReleaseDevice(device);
     }
 
-    std::unique_ptr<UIFontText> text;
-    JotTextFont*                previousFont = nullptr;
 };
 
 TEST_F(TextFieldPicture, TwoFieldsMatchTheGeneratorsPicture)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    LoadFont();
+    InstallUIFont();
     DrawFields(false);
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("ui-text-fields-efb"), "ui-text-fields"));
 }
@@ -136,7 +125,7 @@ TEST_F(TextFieldPicture, TheDebugOptionAddsEachFieldsBoxOutline)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    LoadFont();
+    InstallUIFont();
     DrawFields(true);
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("ui-text-fields-boxes-efb"),
                               "ui-text-fields-boxes"));
@@ -145,7 +134,7 @@ TEST_F(TextFieldPicture, TheDebugOptionAddsEachFieldsBoxOutline)
 // Button pictures measured with the UI font itself: a line of the size, at least the picture's least height.
 TEST_F(TextFieldPicture, ButtonPicturesTakeTheirHeightFromTheUIFontsLine)
 {
-    LoadFont();
+    InstallUIFont();
     UIInlineIconSet::Init();
     const struct {
         s32 index;
@@ -153,7 +142,7 @@ TEST_F(TextFieldPicture, ButtonPicturesTakeTheirHeightFromTheUIFontsLine)
     } cases[] = {{0, 12.0f, 28.0f, 30.0f}, {1, 24.0f, 24.0f, 25.714286f}, {1, 12.0f, 20.0f, 21.428572f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
-        text->SetSize(c.size);
+        UIFont()->SetSize(c.size);
         JotButtonGlyphRun run;
         run.SetButton(c.index);
         EXPECT_FLOAT_EQ(run.height, c.height);
@@ -168,7 +157,7 @@ TEST_F(TextFieldPicture, WhiteOutlinedAndSearchlightWordsMatchTheGeneratorsPictu
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    LoadFont();
+    InstallUIFont();
     EFrameClock::sTotalTime = 2.0;
     EFrameClock::sFrameTime = 1.0f / 60.0f;
     ERenderDevice* device = gRenderer->GetDevice(0);
@@ -192,57 +181,27 @@ protected:
     {
         TextFieldPicture::SetUp();
         ASSERT_EQ(gRenderer->InitGraphics(), 1);   // the screen's size, as the game's start-up sets it
-        ERFlash::InstallReader();
-        gFlashSet.Init("flashes");
-        JotViewer::SetPlayerEntries(JotPlayerEntries::Player());
-        UIInstallFramework();
-        UIInstallTextProvider();
-        UIInstallTextDrawing();
+        moviepicture::InstallHost();
     }
     void TearDown() override
     {
-        JotViewer::Destroy();
-        UIRemoveTextProvider();
-        UIDeleteLists();
-        UIDeleteLocalizableHandlers();
-        UIFrameworkHooks() = UIFramework{};
-        gFlashSet.Shutdown();
+        moviepicture::RemoveHost();
         TextFieldPicture::TearDown();
     }
 
     // The movie of tests/data/movies/NAME.txt packed by the sample disc's generator, resident in the "flashes"
     // set; the stage's colour in `stage`.
-    static void Serve(const std::string& name, u32* stage) { ServeFile(TestData("movies/" + name + ".txt"), name, stage); }
-    // The served movie loaded on level 0 and drawn by the host's frame over its stage colour.
-    static void LoadAndDraw(JotViewer* host, const char* name, u32 stage)
+    static void Serve(const std::string& name, u32* stage)
     {
-        host->LoadRootMovie(name, 0);
-        JotUpdateLoader();   // served
-        JotUpdateLoader();   // linked
-        ASSERT_NE(JotGetLevel(0), nullptr);
-        SubGxFillEfb(0, 0, kWidth, kHeight, stage);
-        ERenderDevice* device = gRenderer->GetDevice(0);
-        ASSERT_NE(device, nullptr);
-        host->Render(device);
-        gRenderer->ReleaseDevice(device);
+        moviepicture::ServeFile(TestData("movies/" + name + ".txt"), name, stage);
     }
-    // The movie source at `path` served as NAME.
     static void ServeFile(const std::string& path, const std::string& name, u32* stage)
     {
-        std::ifstream file(path);
-        ASSERT_TRUE(file.good()) << name;
-        std::stringstream source;
-        source << file.rdbuf();
-        std::string problem;
-        streamtest::ByteStream stream(sampledisc::MoviePackage(name, source.str(), &problem));
-        ASSERT_TRUE(problem.empty()) << problem;
-        jotsource::Parsed parsed;
-        ASSERT_TRUE(jotsource::Parse(source.str(), &parsed, &problem)) << problem;
-        *stage = parsed.source.background;
-        const u32 id = EResourceNameToId(name.c_str());
-        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
-        ASSERT_NE(flash, nullptr);
-        gFlashSet.AddResource(flash, id);
+        moviepicture::ServeFile(path, name, stage);
+    }
+    static void LoadAndDraw(JotViewer* host, const char* name, u32 stage)
+    {
+        moviepicture::LoadAndDraw(host, name, stage, kWidth, kHeight);
     }
 };
 
@@ -250,7 +209,7 @@ TEST_F(MovieTextPicture, AMoviesTextFieldsMatchTheGeneratorsPictureInTheUIFont)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    LoadFont();   // after the drawing's install, which names the game's own font
+    InstallUIFont();   // after the drawing's install, which names the game's own font
     u32 stage = 0;
     ASSERT_NO_FATAL_FAILURE(Serve("ui-text", &stage));
     JotViewer* host = UIFrameworkCalls().startHost();
@@ -299,7 +258,7 @@ TEST_F(MovieTextPicture, TheSampleDialogBoxShowsItsTextsInTheUIFont)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    LoadFont();
+    InstallUIFont();
     u32 stage = 0;
     ASSERT_NO_FATAL_FAILURE(ServeFile(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_g2d.txt", "q7x_g2d", &stage));
     JotViewer* host = UIFrameworkCalls().startHost();

@@ -1,0 +1,97 @@
+// The sample disc's build catalogue records (see sample_catalog.h).
+#include "sample_catalog.h"
+
+#include "buildbuy/catalogrecords.h"
+#include "catalog_records_builder.h"
+#include "data/e_rbinary.h"
+#include "io/e_resourceheader.h"
+#include "resource/e_resource.h"
+#include "sample_resources.h"
+
+namespace sampledisc {
+
+namespace {
+
+constexpr long long kHighestPrice = 9999;
+constexpr long long kFirstStyle = 2;   // style 1 is the plain wall
+constexpr long long kLastStyle = 255;
+
+const char* KindName(CatalogRecordSource::Kind kind)
+{
+    switch (kind) {
+    case CatalogRecordSource::kFloor: return "floor";
+    case CatalogRecordSource::kWallpaper: return "wallpaper";
+    default: return "fence";
+    }
+}
+
+} // namespace
+
+bool ReadCatalogSource(const std::string& sources, std::vector<CatalogRecordSource>* out, std::string* problem)
+{
+    out->clear();
+    return ReadSourceFields(sources + "/catalog.txt", problem, [&](const auto& f, const std::string& where) {
+        CatalogRecordSource record;
+        if (f[0] == "floor")
+            record.kind = CatalogRecordSource::kFloor;
+        else if (f[0] == "wallpaper")
+            record.kind = CatalogRecordSource::kWallpaper;
+        else if (f[0] == "fence")
+            record.kind = CatalogRecordSource::kFence;
+        else {
+            *problem = where + "not a floor, wallpaper or fence line";
+            return false;
+        }
+        const bool fence = record.kind == CatalogRecordSource::kFence;
+        long long price = 0, third = 0, colour = 0;
+        bool good = f.size() == 5 && !f[1].empty() && ParseWhole(f[2], 10, 0, kHighestPrice, &price) &&
+                    ParseWhole(f[3], 10, fence ? kFirstStyle : 0, fence ? kLastStyle : 1, &third) &&
+                    f[4].size() == 6 && ParseWhole(f[4], 16, 0, 0xFFFFFF, &colour);
+        for (char c : good ? f[1] : std::string())
+            good = good && c >= 0x20 && c < 0x7F;
+        if (!good) {
+            *problem = where + "not \"KIND<tab>NAME<tab>PRICE<tab>" + (fence ? "STYLE" : "AVAILABLE") +
+                       "<tab>COLOUR\" with each value in its range";
+            return false;
+        }
+        for (const CatalogRecordSource& other : *out)
+            if (other.kind == record.kind && (other.name == f[1] || (fence && other.availableOrStyle == u32(third)))) {
+                *problem = where + "the name or the style is given twice";
+                return false;
+            }
+        record.name = f[1];
+        record.price = s32(price);
+        record.availableOrStyle = u32(third);
+        for (u32 c = 0; c < 3; ++c)
+            record.colour[c] = u8(colour >> (16 - 8 * c));
+        out->push_back(record);
+        return true;
+    });
+}
+
+u32 CatalogPictureId(const CatalogRecordSource& record)
+{
+    return EResourceNameToId((std::string("catalog_") + KindName(record.kind) + "_" + record.name).c_str());
+}
+
+streamtest::Bytes CatalogRecordsResource(const std::vector<CatalogRecordSource>& records)
+{
+    catalogtest::RecordsBlock block;
+    for (const CatalogRecordSource& r : records) {
+        const std::u16string name(r.name.begin(), r.name.end());
+        switch (r.kind) {
+        case CatalogRecordSource::kFloor:
+            block.floors.push_back({r.price, CatalogPictureId(r), u8(r.availableOrStyle), name});
+            break;
+        case CatalogRecordSource::kWallpaper:
+            block.wallpapers.push_back({r.price, CatalogPictureId(r), u8(r.availableOrStyle), name});
+            break;
+        case CatalogRecordSource::kFence:
+            block.fences.push_back({CatalogPictureId(r), r.price, r.availableOrStyle, name});
+            break;
+        }
+    }
+    return Stored(ESignature("BINR"), ERBinary::kVersion, block.Bytes());
+}
+
+} // namespace sampledisc

@@ -1,0 +1,31 @@
+// What the sample disc holds for the build catalogue (catalog.txt): the floor, wallpaper and fence-style
+// records of the binary resource "catalogrecords" and their pictures, each a flat colour.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "byte_builders.h"
+
+namespace sampledisc {
+
+struct CatalogRecordSource {
+    enum Kind { kFloor, kWallpaper, kFence };
+    Kind        kind = kFloor;
+    std::string name;
+    s32         price = 0;
+    u32         availableOrStyle = 0;   // floors and wallpapers: available (0 or 1); fences: the style id
+    u8          colour[3] = {};
+};
+
+// Reads `sources`/catalog.txt; false (with the reason) when it cannot be read, a line is malformed or a name
+// is given twice for one kind.
+bool ReadCatalogSource(const std::string& sources, std::vector<CatalogRecordSource>* out, std::string* problem);
+
+// The picture's shader id of a record ("catalog_floor_NAME", "catalog_wallpaper_NAME", "catalog_fence_NAME").
+u32 CatalogPictureId(const CatalogRecordSource& record);
+
+// The block of records (buildbuy/catalogrecords.h) stored as a binary resource.
+streamtest::Bytes CatalogRecordsResource(const std::vector<CatalogRecordSource>& records);
+
+} // namespace sampledisc
