@@ -433,6 +433,7 @@ import reference_lot_cursor   # scene "sample-lot-cursor" (tools/reference_lot_c
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
 import reference_household_marker   # scene "household-marker" (tools/reference_household_marker.py)
 import reference_hud_panels   # scene "hud-two-players" (tools/reference_hud_panels.py)
+import reference_hud_menu   # scenes "hud-interaction-menu" and "sample-lot-queue-entry" (tools/reference_hud_menu.py)
 # scenes "menu-dev-hint", "options-screen-offset", "sample-main-menu", "sample-main-menu-hint" and
 # "sample-dialog-box" (tools/reference_menu.py)
 import reference_menu
@@ -2877,6 +2878,12 @@ SCENES["ui-shapes"] = (lambda: reference_shapes.draw_ui_shapes(Picture, os.path.
 SCENES["ui-3d-view"] = (lambda: reference_shapes.ui_3d_view(Picture, (0x20, 0x30, 0x50)), None)
 SCENES["hud-two-players"] = (lambda: reference_hud_panels.two_players(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie,
                                                                      reference_shapes.drawer_fill), None)
+SCENES["hud-interaction-menu"] = (lambda: reference_hud_menu.interaction_menu(Picture, SAMPLE_DISC_SOURCES, movie_source,
+                                                                             draw_movie, reference_shapes.drawer_fill),
+                                  None)
+SCENES["sample-lot-queue-entry"] = (lambda: reference_hud_menu.queue_entry(Picture, SAMPLE_DISC_SOURCES, movie_source,
+                                                                         draw_movie, reference_shapes.drawer_fill,
+                                                                         shown, DEVICE_TAPS), "shown")
 SCENES["menu-dev-hint"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["options-screen-offset"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES, (19, 0)), None)
 
