@@ -4,8 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/shown_presentation.h"
-#include "../simulator/world/objectmodule_fixture.h"
-#include "livetools_fixture.h"
+#include "cursor_module_fixture.h"
 #include "simulator/people/person.h"
 
 namespace kincursorgame_test {
@@ -21,19 +20,11 @@ public:
     WorldObjectImpl* selected = nullptr;
 };
 
-class KinCursorGameTest : public objmtest::ObjectModuleTest {
+class KinCursorGameTest : public livetools_test::ModuleCursorTest<GameWorld> {
 protected:
     void SetUp() override
     {
-        ObjectModuleTest::SetUp();
-        KinCursorWorld::Install(&world);
-        InteractorManagerWorld::Install(&tools);
-        manager->Shutdown();
-        manager->Init({2, 2});
-        ASSERT_TRUE(manager->RequestInteractor(0, kInteractorCursor));
-        manager->Update(0.0f);
-        cursor = dynamic_cast<KinInteractor*>(manager->GetInteractor(0, kInteractorCursor));
-        ASSERT_NE(cursor, nullptr);
+        ModuleCursorTest::SetUp();
         person = PlacePerson(1);
         cup = PlaceGeneric(2);
         ASSERT_TRUE(person && cup);
@@ -44,19 +35,10 @@ protected:
     {
         if (cup)
             cup->SetPresentation(nullptr);
-        manager->Shutdown();
-        LotCameraPair::Instance()->Release();
-        InteractorManagerWorld::Install(nullptr);
-        KinCursorWorld::Install(nullptr);
-        InteractorCallLog::Clear();
-        ObjectModuleTest::TearDown();
+        ModuleCursorTest::TearDown();
     }
     void Frame(f32 dt = 1.0f / 60.0f) { livetools_test::RunFrame(cursor, &camera, dt); }
 
-    GameWorld world;
-    livetools_test::ToolWorld tools;
-    InteractorManager* manager = InteractorManager::Instance();
-    KinInteractor* cursor = nullptr;
     RecordingPerson* person = nullptr;
     RecordingObject* cup = nullptr;
     LotCamera camera{0};

@@ -166,8 +166,26 @@ inline void RunFrame(Interactor* tool, LotCamera* camera, f32 dt)
     tool->SetCamera(nullptr);
 }
 
-// The real manager set up for two players with the live tools, the game the tools read being `World`; `tool`
-// is player 0's tool of the kind, `Enter` makes it the player's active one.
+// The real manager set up afresh for two players with the live tools, the tools reading `world` and the
+// manager `tools`; and everything put back.
+inline void StartLiveTools(KinCursorWorld& world, InteractorManagerWorld& tools)
+{
+    KinCursorWorld::Install(&world);
+    InteractorManagerWorld::Install(&tools);
+    InteractorManager::Instance()->Shutdown();
+    InteractorManager::Instance()->Init({2, 2});
+}
+inline void StopLiveTools()
+{
+    InteractorManager::Instance()->Shutdown();
+    LotCameraPair::Instance()->Release();
+    InteractorManagerWorld::Install(nullptr);
+    KinCursorWorld::Install(nullptr);
+    InteractorCallLog::Clear();
+}
+
+// The live tools with the game the tools read being `World`; `tool` is player 0's tool of the kind, `Enter`
+// makes it the player's active one.
 template <class World, class Tool, s32 kKind>
 class LiveToolTest : public ::testing::Test {
 protected:
@@ -176,21 +194,11 @@ protected:
     void SetUp() override
     {
         heaptest::GiveMainHeap();
-        KinCursorWorld::Install(&world);
-        InteractorManagerWorld::Install(&tools);
-        manager->Shutdown();
-        manager->Init({2, 2});
+        StartLiveTools(world, tools);
         tool = dynamic_cast<Tool*>(manager->GetTool(0, kKind));
         ASSERT_NE(tool, nullptr) << "the game's maker makes the real tool of kind " << kKind;
     }
-    void TearDown() override
-    {
-        manager->Shutdown();
-        LotCameraPair::Instance()->Release();
-        InteractorManagerWorld::Install(nullptr);
-        KinCursorWorld::Install(nullptr);
-        InteractorCallLog::Clear();
-    }
+    void TearDown() override { StopLiveTools(); }
     void Enter()
     {
         ASSERT_TRUE(manager->RequestInteractor(0, kKind));
