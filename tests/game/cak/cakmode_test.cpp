@@ -3,6 +3,7 @@
 // the focus table with their restarts, the stick zoom, the spots, the camera's set-up and the draw order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "effects/e_mirror.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderer.h"
+#include "graphics/e_texture.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "material/e_rshader.h"
@@ -621,6 +623,48 @@ TEST_F(CakModeTest, TheSamplesFirstPersonStandsOnTheStageIdlesAndIsLitByIt)
     EXPECT_EQ(device.GetLoadedLights().count, s32(Source("default_clothing").directionals.size()));
     dispatcher.RemoveAllListeners();
     dispatcher.SetPreview(nullptr);
+    dispatcher.SetPreviewScene(nullptr);
+    dispatcher.SetEditRecord(nullptr);
+}
+
+// Body type 2 has skins of its own: a change into or out of it paints the skin pages again, one between
+// types 0 and 1 leaves them as they are.
+TEST_F(CakModeTest, ABodyTypeChangeAcrossTypeTwoRecomposesTheSkin)
+{
+    EnterBodies();
+    CakLightRigDefault mode;
+    dispatcher.SetPreviewScene(&mode);
+    CakEditController editor;
+    dispatcher.SetEditRecord(&editor);
+    dispatcher.AddListener(&editor);
+    CakPreviewScene preview;
+    dispatcher.AddListener(&preview);
+    KinDescription woman = Person(0);
+    woman.bodyType = 0;
+    dispatcher.Post(CakEventInitKin(woman));
+    ETexture* page = preview.GetBody().GetPage(0) ? preview.GetBody().GetPage(0)->GetPlatformTexture() : nullptr;
+    ASSERT_NE(page, nullptr) << "the skin's first page";
+    u32 rowBytes = 0, rows = 0;
+    u8* pixels = static_cast<u8*>(page->GetLevelPixels(0, &rowBytes, &rows));
+    ASSERT_NE(pixels, nullptr);
+    const size_t bytes = size_t(rowBytes) * rows;
+    ASSERT_GT(bytes, 0u);
+    // A mark no composition paints: all of the page's bytes 0xA5.
+    auto mark = [&] { std::memset(pixels, 0xA5, bytes); };
+    auto marked = [&] { return std::all_of(pixels, pixels + bytes, [](u8 b) { return b == 0xA5; }); };
+
+    struct Case {
+        s32  from, to;
+        bool recomposed;
+    };
+    for (const Case& c : {Case{0, 1, false}, Case{1, 2, true}, Case{2, 1, true}, Case{1, 0, false}}) {
+        editor.GetWorking().bodyType = u8(c.from);
+        mark();
+        dispatcher.Post(CakEventChangeKin(41, kCakChangeSet, c.to, c.from));
+        ASSERT_EQ(editor.GetWorking().bodyType, c.to);
+        EXPECT_EQ(!marked(), c.recomposed) << c.from << " -> " << c.to;
+    }
+    dispatcher.RemoveAllListeners();
     dispatcher.SetPreviewScene(nullptr);
     dispatcher.SetEditRecord(nullptr);
 }

@@ -201,6 +201,31 @@ TEST_F(CakGeneticsTest, AGenerationBuildsTheParentsOnTheWorkerAndHandsTheChildTo
     cak.dispatcher.RemoveListener(&heard);
 }
 
+// Each parent is built on the worker, then portrayed on the Application thread at 128 x 128 in 8 bits into
+// the texture of its name, which the parent's picture shows.
+TEST_F(CakGeneticsTest, TheParentsArePortrayedAtOneHundredAndTwentyEightSquareUnderTheirNames)
+{
+    StartWorker();
+    ASSERT_FALSE(HasFatalFailure());
+    CAKTarget& cak = Make(0);
+    gDraws = {3, 4, 8, 6};
+    cak.genetics->Generate();
+    RunGeneration(cak);
+    ASSERT_EQ(cak.genetics->state, CGETarget::kIdle);
+    const char* const names[2] = {"parent_dad", "parent_mom"};
+    for (u32 parent = 0; parent < 2; ++parent) {
+        ERTexture* texture = EStorableCast<ERTexture>(gTextureSet.FindById(EResourceNameToId(names[parent])));
+        ASSERT_NE(texture, nullptr) << names[parent];
+        ASSERT_NE(texture->GetPlatformTexture(), nullptr) << names[parent];
+        const ETextureDesc& desc = texture->GetPlatformTexture()->GetDesc();
+        EXPECT_EQ(desc.width, 128) << names[parent];
+        EXPECT_EQ(desc.height, 128) << names[parent];
+        EXPECT_EQ(desc.bitsPerTexel, 8) << names[parent];
+        ASSERT_NE(cak.genetics->ParentShader(parent), nullptr);
+        EXPECT_EQ(cak.genetics->ParentShader(parent)->GetStageTexture(0), texture) << names[parent];
+    }
+}
+
 TEST_F(CakGeneticsTest, AFreshChildsGenderHighlightResetsItWhileResetsAreAllowed)
 {
     CAKTarget& cak = Make(0);
