@@ -185,6 +185,28 @@ protected:
         }
     }
 
+    // The default stage, the edit controller and a preview on `dispatcher`, as the screen wires them, taken
+    // off it again at the end of the case.
+    struct Editing {
+        explicit Editing(CakEventDispatcher& on) : dispatcher(on)
+        {
+            dispatcher.SetPreviewScene(&mode);
+            dispatcher.SetEditRecord(&editor);
+            dispatcher.AddListener(&editor);
+            dispatcher.AddListener(&preview);
+        }
+        ~Editing()
+        {
+            dispatcher.RemoveAllListeners();
+            dispatcher.SetEditRecord(nullptr);
+            dispatcher.SetPreviewScene(nullptr);
+        }
+        CakEventDispatcher& dispatcher;
+        CakLightRigDefault  mode;
+        CakEditController   editor;
+        CakPreviewScene     preview;
+    };
+
     sampledisc::CakStageSource stage;
     KinDescriptionHooks        savedHooks = GetKinDescriptionHooks();
     CakEventDispatcher         dispatcher;
@@ -632,13 +654,9 @@ TEST_F(CakModeTest, TheSamplesFirstPersonStandsOnTheStageIdlesAndIsLitByIt)
 TEST_F(CakModeTest, ABodyTypeChangeAcrossTypeTwoRecomposesTheSkin)
 {
     EnterBodies();
-    CakLightRigDefault mode;
-    dispatcher.SetPreviewScene(&mode);
-    CakEditController editor;
-    dispatcher.SetEditRecord(&editor);
-    dispatcher.AddListener(&editor);
-    CakPreviewScene preview;
-    dispatcher.AddListener(&preview);
+    Editing editing(dispatcher);
+    CakEditController& editor = editing.editor;
+    CakPreviewScene& preview = editing.preview;
     KinDescription woman = Person(0);
     woman.bodyType = 0;
     dispatcher.Post(CakEventInitKin(woman));
@@ -664,21 +682,13 @@ TEST_F(CakModeTest, ABodyTypeChangeAcrossTypeTwoRecomposesTheSkin)
         ASSERT_EQ(editor.GetWorking().bodyType, c.to);
         EXPECT_EQ(!marked(), c.recomposed) << c.from << " -> " << c.to;
     }
-    dispatcher.RemoveAllListeners();
-    dispatcher.SetPreviewScene(nullptr);
-    dispatcher.SetEditRecord(nullptr);
 }
 
 TEST_F(CakModeTest, AFaceMorphWeighsTheThreeTargetsOfItsGroupOnTheHead)
 {
     EnterBodies();
-    CakLightRigDefault mode;
-    dispatcher.SetPreviewScene(&mode);
-    CakEditController editor;
-    dispatcher.SetEditRecord(&editor);
-    dispatcher.AddListener(&editor);
-    CakPreviewScene preview;
-    dispatcher.AddListener(&preview);
+    Editing editing(dispatcher);
+    CakPreviewScene& preview = editing.preview;
     dispatcher.Post(CakEventInitKin(Person(0)));
     EIStaticModel* head = preview.GetBody().GetPart(kKinHead);
     ASSERT_NE(head, nullptr) << "the sample's head, in game detail";
@@ -695,9 +705,6 @@ TEST_F(CakModeTest, AFaceMorphWeighsTheThreeTargetsOfItsGroupOnTheHead)
     EXPECT_FLOAT_EQ(model->GetMorphWeight(1), 0.5f);
     EXPECT_FLOAT_EQ(model->GetMorphWeight(2), 0.5f);
     EXPECT_FLOAT_EQ(model->GetMorphWeight(7), 0.25f) << "another group untouched";
-    dispatcher.RemoveAllListeners();
-    dispatcher.SetEditRecord(nullptr);
-    dispatcher.SetPreviewScene(nullptr);
 }
 
 } // namespace cakmode_test
