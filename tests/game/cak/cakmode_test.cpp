@@ -34,6 +34,7 @@
 #include "ngc/e_ngcrenderdevice.h"
 #include "ngc/e_ngcrenderer.h"
 #include "picture_compare.h"
+#include "resource_set_drain.h"
 #include "sdk_gx.h"
 #include "sdk_raster.h"
 #include "sdk_gxregs.h"
@@ -104,6 +105,7 @@ protected:
             if (!set->IsInitialised())
                 continue;
             set->PurgeAll();
+            DestroyTableResources(*set);   // what a case entered into the tables (EnterBodies, EnterRigs)
             set->Shutdown();
         }
         pad.Release();
