@@ -35,6 +35,17 @@ protected:
                 screen->GetCell(cell)->GetId() == id)
                 Set("0INV_current_cell", std::to_string(cell).c_str());
     }
+    // The inventory's object tab holding `count` seats (type 0x900) of the colour.
+    void OpenOnSeats(s32 count, u8 colour = 0)
+    {
+        TypeSpec spec;
+        spec.id = 0x900;
+        spec.functionFlags = 1;
+        AddType(spec);
+        Held().AddById(0x900, count, colour);
+        OpenInventory();
+        Set("0INV_current_tab", "0");
+    }
     s32 Units(s8 subtype, u32 id)
     {
         const InventoryItem* item = Held().FindBySubtypeAndId(subtype, id);
@@ -52,13 +63,7 @@ protected:
 
 TEST_F(InventoryTools, ThePlaceRequestCarriesTheTypeAndColour)
 {
-    TypeSpec spec;
-    spec.id = 0x900;
-    spec.functionFlags = 1;
-    AddType(spec);
-    Held().AddById(0x900, 2, 5);
-    OpenInventory();
-    Set("0INV_current_tab", "0");
+    OpenOnSeats(2, 5);
     Set("0INV_item_selected", "1");
     EXPECT_EQ(gTheGameRegistry.Leave().catalogOpen, INVTarget::kToolRunning);
     RunTools();
@@ -70,14 +75,8 @@ TEST_F(InventoryTools, ThePlaceRequestCarriesTheTypeAndColour)
 
 TEST_F(InventoryTools, PlacingAnObjectHeldTwiceUsesBothUnitsThenHandsOverToTheGrabTool)
 {
-    TypeSpec spec;
-    spec.id = 0x900;
-    spec.functionFlags = 1;
-    AddType(spec);
-    Held().AddById(0x900, 2);
     SetUsage(0.5f);
-    OpenInventory();
-    Set("0INV_current_tab", "0");
+    OpenOnSeats(2);
     Set("0INV_item_selected", "1");
     RunTools();
     ASSERT_NE(PlaceTool(), nullptr);
@@ -278,13 +277,7 @@ TEST_F(InventoryTools, LeavingAToolEndsItByExit)
 
 TEST_F(InventoryTools, LeavingThePlaceToolAlsoExits)
 {
-    TypeSpec spec;
-    spec.id = 0x900;
-    spec.functionFlags = 1;
-    AddType(spec);
-    Held().AddById(0x900, 1);
-    OpenInventory();
-    Set("0INV_current_tab", "0");
+    OpenOnSeats(1);
     Set("0INV_item_selected", "1");
     RunTools();
     PurchaseEvent leave(PurchaseEvent::kCancelled, 0x900);
