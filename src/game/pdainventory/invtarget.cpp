@@ -121,6 +121,9 @@ INVTarget::INVTarget(s32 player) : PdaScreen(StartOfLife(), player, kApplication
 {
     sLive[Player()] = this;
     mFireCodeAtOpen = FireCodeUsage();
+    // The update runs before the movie's, the render after it.
+    RegisterUpdate(kUpdatePriority);
+    RegisterRender(kRenderPriority);
     RegisterNames();
     mShop = UIDB::GetInt(Player() == 1 ? "INV_ModeP2" : "INV_Mode") == 1;
     if (mShop) {
@@ -141,6 +144,7 @@ INVTarget::INVTarget(s32 player) : PdaScreen(StartOfLife(), player, kApplication
     mTabCount = kTabs;
     for (InventoryItem*& cell : mCells)
         cell = nullptr;
+    mMenu.Bind(this, Player());
 }
 
 INVTarget::~INVTarget()
@@ -156,6 +160,10 @@ INVTarget::~INVTarget()
     if (sLive[Player()] == this)
         sLive[Player()] = nullptr;
 }
+
+void INVTarget::Update() { mMenu.Update(); }
+
+void INVTarget::Render(ERenderDevice*) {}
 
 INVTarget* INVTarget::FindLive(const void* user)
 {

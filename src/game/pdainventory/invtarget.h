@@ -26,6 +26,7 @@
 
 #include "base/e_types.h"
 #include "buildbuy/catalogrecords.h"
+#include "hudmenu/hudmenucontroller.h"
 #include "interactors/interactorutil.h"
 #include "pda/screen/pdascreen.h"
 #include "ui/base/uidialogdata.h"
@@ -92,6 +93,8 @@ public:
     void      SetVariable(const char* name, const char* value) override;
     char*     GetVariable(const char* name) override;
     char16_t* GetLocalizable(const char* name) override;
+    void      Update() override;                       // the screen's menu controller steps
+    void      Render(ERenderDevice* renderer) override;   // nothing of its own to draw
 
     // ---- Helpers every mode shares ----
     static u32  CategoryOf(const ObjectType* type);                // kNoCategory when none
@@ -169,6 +172,7 @@ public:
     u32  GetExitPlaceMode() const { return mExitPlaceMode; }
     const u32* GetFireCodeWarned() const { return mFireCodeWarned; }
     const UIDialogData& GetDialog() const { return mDialog; }
+    const HUDMenuController& GetMenu() const { return mMenu; }
     u32  GetDialogsShown() const { return mDialogsShown; }
     std::vector<InteractorUtil::CountedId>& GetFloorDeltas() { return mFloorDeltas; }
     static u32 GetCurrentTab(s32 player) { return sCurrentTab[player == 1 ? 1 : 0]; }
@@ -226,6 +230,7 @@ private:
     u32        mToolActive = 0;
     s32        mToolItemCount = 0;
     u32        mExitPlaceMode = 0;
+    HUDMenuController mMenu;
     u32        mFenceRecord[4] = {0, 0, 0, 0};   // the fence style handed to the wall tool (word 3 its key)
 
     static u32 sCurrentTab[2];

@@ -125,6 +125,8 @@ void INVTarget::PostPlace(ObjectType* type, u8 colour)
 {
     if (!type)
         return;
+    // The tool's pick list starts from an empty, closed menu.
+    mMenu.Bind(this, Player());
     mPlacingTypeId = type->GetTypeId();
     mPlacingColor = colour;
     PlaceModeEnterParams record;
@@ -138,6 +140,7 @@ void INVTarget::PostPlace(ObjectType* type, u8 colour)
 
 void INVTarget::StartGrabTool()
 {
+    mMenu.Bind(this, Player());
     GrabModeEnterParams record;
     Address(record, this, &ReceiveMutable<&INVTarget::OnGrabResult>);
     InteractorManager::Instance()->RequestInteractorWith<GrabModeEnterParams>(Player(), kInteractorGrab, record);

@@ -375,3 +375,14 @@ TEST_F(InventoryScreen, ClosingAfterTheFullWarningCrossedDuringTheOpeningSetsThe
 }
 
 } // namespace invtarget_test
+
+namespace invtarget_test {
+
+TEST_F(InventoryScreen, TheScreensMenuBelongsToItAndItsPlayer)
+{
+    INVTarget& screen = OpenInventory(1);
+    EXPECT_EQ(screen.GetMenu().GetOwnerTarget(), &screen);
+    EXPECT_EQ(screen.GetMenu().GetPlayer(), 1);
+}
+
+} // namespace invtarget_test
