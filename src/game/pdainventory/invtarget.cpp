@@ -8,6 +8,10 @@
 
 #include "buildbuy/catalogentry.h"
 #include "household/inventory.h"
+#include "material/e_rshader.h"
+#include "material/e_rtexture.h"
+#include "graphics/e_texture.h"
+#include "resource/e_resourcesets.h"
 #include "pdainventory/invshared.h"
 #include "registry/gameoptions.h"
 #include "registry/gameregistry.h"
@@ -441,6 +445,16 @@ void INVTarget::ShowDialog(u32 iconId)
         mDialog.selectionText[i] = RefWString();
     mDialog.name = "";
     mDialog.iconId = iconId;
+    // The record keeps its reference to the icon until it is filled again or goes: a dialog that waits for
+    // the screen still finds its icon.
+    if (mDialog.icon)
+        mDialog.icon->Release();
+    ERShader* icon = static_cast<ERShader*>(gShaderSet.Get(iconId));
+    const ERTexture* stage = icon ? icon->GetStageTexture(0) : nullptr;
+    const ETexture* pixels = stage ? stage->GetPlatformTexture() : nullptr;
+    mDialog.icon = icon;
+    mDialog.iconWidth = pixels ? s16(pixels->GetDesc().width) : 0;
+    mDialog.iconHeight = pixels ? s16(pixels->GetDesc().height) : 0;
     mDialog.closedCallbackEnabled = 0;
     mDialog.DialogClosedCallback.Bind(&mDialog, &UIDialogData::OnClosed);
     ++mDialogsShown;
