@@ -262,8 +262,14 @@ void INVTarget::OnGrabResult(InteractorEvent& event)
 
 void INVTarget::OnRejectDialogSelection(s32 result)
 {
-    if (result == 0 && InteractorManager::Instance()->GetInteractor(Player(), kInteractorGrab))
-        StartGrabTool();
+    // "Yes" starts the running grab tool over with its own record: the manager would not enter a tool of the
+    // kind that is already active again.
+    auto* grab = dynamic_cast<GrabModeInteractor*>(InteractorManager::Instance()->GetInteractor(Player(), kInteractorGrab));
+    if (result != 0 || !grab)
+        return;
+    const GrabModeEnterParams record = grab->GetRecord();
+    grab->Exit();
+    grab->Enter(record);
 }
 
 void INVTarget::ApplyWallResult(const InteractorEvent& event)

@@ -124,10 +124,16 @@ TEST_F(InventoryGrab, ARefusedObjectRaisesTheQuestionWhoseYesRestartsTheGrabTool
     EXPECT_EQ(dialogs.shown[0].autoCloseEnabled, 0) << "the question does not time out";
     EXPECT_EQ(dialogs.shown[0].iconId, INVTarget::kInventoryFullIcon);
     EXPECT_FALSE(Held().HasId(object->GetObjectType()->GetTypeId()));
+    auto* grab = dynamic_cast<GrabModeInteractor*>(InteractorManager::Instance()->GetInteractor(0, kInteractorGrab));
+    ASSERT_NE(grab, nullptr);
+    const f32 start = grab->position[0];
+    grab->position[0] = start + 3.0f;
     dialogs.Answer(1);
-    EXPECT_EQ(Pending(), -2) << "\"no\" leaves the tool as it is";
+    EXPECT_EQ(grab->position[0], start + 3.0f) << "\"no\" leaves the tool as it is";
     dialogs.Answer(0);
-    EXPECT_EQ(Pending(), kInteractorGrab);
+    EXPECT_EQ(grab->position[0], start) << "\"yes\" starts the tool over where its entry puts the cursor";
+    EXPECT_EQ(InteractorManager::Instance()->GetInteractor(0, kInteractorGrab), grab);
+    EXPECT_EQ(grab->GetRecord().user, screen.get());
 }
 
 TEST_F(InventoryGrab, EveryObjectMovesWithTheMoveableOptionButNoneInCatalogueMode)
