@@ -748,7 +748,8 @@ std::vector<u8> StartPressLog(int reads)
 // The people's interactions on the sample lot play their animations (animations.txt's "kin-" animations, which the
 // objects' action trees of trees.txt name through the global "glob" table) through the animate primitive: an
 // animation not yet held is asked for without waiting, "Async load started" then "Async load ended" once each
-// for it, and the action tree goes on to raise its motive once the animation has played.
+// for it, and the action tree goes on to raise its motive once the animation has played. Only a load asked for
+// in the run's last frame is left unfinished, aborted by the shutdown's reset.
 TEST_F(Game, EachInteractionPlaysItsAnimationLoadedWithoutWaitingBeforeItRaisesItsMotive)
 {
     std::set<std::string> interactionAnimations;
@@ -767,13 +768,20 @@ TEST_F(Game, EachInteractionPlaysItsAnimationLoadedWithoutWaitingBeforeItRaisesI
     const std::regex startedLine("Async load started: ([0-9A-F]{8})\n");
     std::map<std::string, int> starts;
     size_t interactions = 0;
+    std::string cutByTheEnd;
     for (auto m = std::sregex_iterator(run.out.begin(), run.out.end(), startedLine); m != std::sregex_iterator(); ++m) {
         const std::string id = (*m)[1].str();
         ++starts[id];
         if (!interactionAnimations.count(id))
             continue;
-        ++interactions;
         const size_t at = size_t(m->position());
+        // A load asked for in the run's last frame is cut short by the shutdown's reset: it has no end to wait for.
+        const std::string aborted = "Async load aborted due to reset: " + id + "\n";
+        if (run.out.find("\nframe ", at) == std::string::npos && run.out.find(aborted, at) != std::string::npos) {
+            cutByTheEnd = aborted;
+            continue;
+        }
+        ++interactions;
         const size_t ended = run.out.find("Async load ended: " + id + "\n", at);
         ASSERT_NE(ended, std::string::npos) << id << "\n" << run.out;
         EXPECT_EQ(run.out.find("Async load started: " + id + "\n", at + 1) < ended, false)
@@ -781,7 +789,10 @@ TEST_F(Game, EachInteractionPlaysItsAnimationLoadedWithoutWaitingBeforeItRaisesI
         EXPECT_NE(run.out.find("Starting skill: " + id + "\n", ended), std::string::npos) << id;
     }
     EXPECT_GE(interactions, 1u) << "a person ran an interaction\n" << run.out;
-    EXPECT_EQ(run.out.find("Async load aborted"), std::string::npos) << run.out;
+    const size_t abort = run.out.find("Async load aborted");
+    EXPECT_TRUE(abort == std::string::npos || (run.out.compare(abort, cutByTheEnd.size(), cutByTheEnd) == 0 &&
+                                               run.out.find("Async load aborted", abort + 1) == std::string::npos))
+        << run.out;
 }
 
 // `make run INPUT=hud_speed` replays the pad log the generator writes of tools/sample_disc/hud_speed_input.txt
@@ -915,6 +926,27 @@ TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShut
                             "game: screen E2ETarget destroyed at frame", "game: screen 0PAZTarget made at frame",
                             "game: screen 0PAZTarget destroyed at frame 790"});
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+}
+
+// `make run INPUT=pda_options` (tools/sample_disc/pda_options_input.txt): with the handheld open on its main
+// menu, up asks for the flow "Options": the game makes the options screen of play and the handheld's movie
+// loads the options movie, whose left presses lower the music volume a step each through the screen, as the
+// game answers it.
+TEST_F(Game, TheRecordedOptionsInputOpensTheOptionsScreenAndLowersTheMusicVolumeTwice)
+{
+    constexpr int kFrames = 840;
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda_options"));
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::smatch made;
+    ASSERT_TRUE(std::regex_search(run.out, made, std::regex("game: screen OPTTarget made at frame ([0-9]+)\n")))
+        << run.out;
+    EXPECT_EQ(std::stoi(made[1]), 640) << "the recorded up";
+    ExpectInOrder(run.out, {"game: screen PDATarget made at frame", "JotTrace: PDA: the options asked for\n",
+                            "game: screen OPTTarget made at frame", "JotTrace: options movie loaded\n",
+                            "JotTrace: Options: music volume 0.900000\n",
+                            "JotTrace: Options: music volume 0.800000\n",
+                            "game: screen PDATarget destroyed at frame 800"});
 }
 
 TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMainMenuAndRecordsAsItRan)

@@ -1,6 +1,6 @@
 // Stand-in for the in-game screens the in-game state opens and closes: the pictures panel (one of the three
-// information panels that share one slot) and the handheld's options screen. The handheld's shell
-// (pda/shell/pdatarget.h), the card selector (memcard/cardselector.h), the ingredient screen
+// information panels that share one slot). The handheld's shell (pda/shell/pdatarget.h), its options screen
+// (pda/options/opttarget.h), the card selector (memcard/cardselector.h), the ingredient screen
 // (cooking/ingtarget.h), the camera-capture panel (capture/panel/e2etarget.h) and the pause menu's
 // sub-screens (pausescreens/) are the real ones.
 //
@@ -17,6 +17,7 @@
 #include "cooking/ingtarget.h"
 #include "capture/panel/e2etarget.h"
 #include "modes/pausescreens.h"
+#include "pda/options/opttarget.h"
 #include "pda/shell/pdatarget.h"
 #include "memcard/cardselector.h"
 #include "pausescreens/csptarget.h"
@@ -60,8 +61,6 @@ public:
     s32 mode;
     s32 catalogFlag = -1;
 };
-
-class OPTTarget : public InGameScreen {};   // the handheld's options
 
 // The game flow's in-game screen slots; each owns its screen or is empty.
 struct InGameScreens {
