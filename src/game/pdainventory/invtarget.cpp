@@ -31,42 +31,42 @@ using namespace invshared;
 
 namespace {
 
-constexpr PdaScreen::NameSpec kAlwaysNames[] = {
-    {"INV_exists", PdaScreen::kGet, 1},           {"INV_current_tab", PdaScreen::kGet, 1},
-    {"INV_current_cell", PdaScreen::kGet, 1},     {"INV_object_info_ready", PdaScreen::kGet, 1},
-    {"INV_inventory_count", PdaScreen::kGet, 1},  {"INV_inventory_ready", PdaScreen::kGet, 1},
-    {"INV_select_exitreset", PdaScreen::kGet, 1}, {"INV_back_exitreset", PdaScreen::kGet, 1},
-    {"INV_exit_place_mode", PdaScreen::kGet, 1},  {"INV_tab_count", PdaScreen::kGet, 1},
-    {"INV_SHP_helpmode", PdaScreen::kGet, 1},
-    {"INV_current_tab", PdaScreen::kSet, 1},      {"INV_current_cell", PdaScreen::kSet, 1},
-    {"INV_prepare_object_info", PdaScreen::kSet, 1}, {"INV_remove_object_info", PdaScreen::kSet, 1},
-    {"INV_item_selected", PdaScreen::kSet, 1},    {"INV_sell_one_item", PdaScreen::kSet, 1},
-    {"INV_sell_all_items", PdaScreen::kSet, 1},   {"INV_grab_mode", PdaScreen::kSet, 1},
-    {"INV_current_panel", PdaScreen::kSet, 1},    {"INV_next_tab", PdaScreen::kSet, 1},
-    {"INV_prev_tab", PdaScreen::kSet, 1},         {"INV_close", PdaScreen::kSet, 1},
-    {"INV_SHP_current_category", PdaScreen::kSet, 1},
-    {"INV_object_name", PdaScreen::kText, 1},     {"INV_object_description", PdaScreen::kText, 1},
+constexpr PDAScreen::NameSpec kAlwaysNames[] = {
+    {"INV_exists", PDAScreen::kGet, 1},           {"INV_current_tab", PDAScreen::kGet, 1},
+    {"INV_current_cell", PDAScreen::kGet, 1},     {"INV_object_info_ready", PDAScreen::kGet, 1},
+    {"INV_inventory_count", PDAScreen::kGet, 1},  {"INV_inventory_ready", PDAScreen::kGet, 1},
+    {"INV_select_exitreset", PDAScreen::kGet, 1}, {"INV_back_exitreset", PDAScreen::kGet, 1},
+    {"INV_exit_place_mode", PDAScreen::kGet, 1},  {"INV_tab_count", PDAScreen::kGet, 1},
+    {"INV_SHP_helpmode", PDAScreen::kGet, 1},
+    {"INV_current_tab", PDAScreen::kSet, 1},      {"INV_current_cell", PDAScreen::kSet, 1},
+    {"INV_prepare_object_info", PDAScreen::kSet, 1}, {"INV_remove_object_info", PDAScreen::kSet, 1},
+    {"INV_item_selected", PDAScreen::kSet, 1},    {"INV_sell_one_item", PDAScreen::kSet, 1},
+    {"INV_sell_all_items", PDAScreen::kSet, 1},   {"INV_grab_mode", PDAScreen::kSet, 1},
+    {"INV_current_panel", PDAScreen::kSet, 1},    {"INV_next_tab", PDAScreen::kSet, 1},
+    {"INV_prev_tab", PDAScreen::kSet, 1},         {"INV_close", PDAScreen::kSet, 1},
+    {"INV_SHP_current_category", PDAScreen::kSet, 1},
+    {"INV_object_name", PDAScreen::kText, 1},     {"INV_object_description", PDAScreen::kText, 1},
 };
-constexpr PdaScreen::NameSpec kShopNames[] = {
-    {"INV_SHP_item_count", PdaScreen::kGet, 1},       {"INV_SHP_current_cell", PdaScreen::kGet, 1},
-    {"INV_SHP_resources_ready", PdaScreen::kGet, 1},  {"INV_SHP_object_info_ready", PdaScreen::kGet, 1},
-    {"INV_SHP_can_purchase", PdaScreen::kGet, 1},     {"INV_SHP_is_tab_enabled", PdaScreen::kGet, 1},
-    {"INV_SHP_shptab_to_invtab", PdaScreen::kGet, 1}, {"INV_SHP_can_color", PdaScreen::kGet, 1},
-    {"INV_SHP_color%d", PdaScreen::kGet, 9},          {"INV_SHP_default_color", PdaScreen::kGet, 1},
-    {"INV_SHP_is_pack", PdaScreen::kGet, 1},          {"INV_SHP_category_count", PdaScreen::kGet, 1},
-    {"INV_SHP_category_%d", PdaScreen::kGet, INVTarget::kShopCategoryNames},
-    {"INV_SHP_query_tab", PdaScreen::kSet, 1},        {"INV_SHP_current_cell", PdaScreen::kSet, 1},
-    {"INV_SHP_prepare_object_info", PdaScreen::kSet, 1}, {"INV_SHP_remove_object_info", PdaScreen::kSet, 1},
-    {"INV_SHP_item_selected", PdaScreen::kSet, 1},    {"INV_SHP_next_tab", PdaScreen::kSet, 1},
-    {"INV_SHP_prev_tab", PdaScreen::kSet, 1},         {"INV_SHP_select_color", PdaScreen::kSet, 1},
-    {"INV_SHP_object_name", PdaScreen::kText, 1},     {"INV_SHP_object_description", PdaScreen::kText, 1},
+constexpr PDAScreen::NameSpec kShopNames[] = {
+    {"INV_SHP_item_count", PDAScreen::kGet, 1},       {"INV_SHP_current_cell", PDAScreen::kGet, 1},
+    {"INV_SHP_resources_ready", PDAScreen::kGet, 1},  {"INV_SHP_object_info_ready", PDAScreen::kGet, 1},
+    {"INV_SHP_can_purchase", PDAScreen::kGet, 1},     {"INV_SHP_is_tab_enabled", PDAScreen::kGet, 1},
+    {"INV_SHP_shptab_to_invtab", PDAScreen::kGet, 1}, {"INV_SHP_can_color", PDAScreen::kGet, 1},
+    {"INV_SHP_color%d", PDAScreen::kGet, 9},          {"INV_SHP_default_color", PDAScreen::kGet, 1},
+    {"INV_SHP_is_pack", PDAScreen::kGet, 1},          {"INV_SHP_category_count", PDAScreen::kGet, 1},
+    {"INV_SHP_category_%d", PDAScreen::kGet, INVTarget::kShopCategoryNames},
+    {"INV_SHP_query_tab", PDAScreen::kSet, 1},        {"INV_SHP_current_cell", PDAScreen::kSet, 1},
+    {"INV_SHP_prepare_object_info", PDAScreen::kSet, 1}, {"INV_SHP_remove_object_info", PDAScreen::kSet, 1},
+    {"INV_SHP_item_selected", PDAScreen::kSet, 1},    {"INV_SHP_next_tab", PDAScreen::kSet, 1},
+    {"INV_SHP_prev_tab", PDAScreen::kSet, 1},         {"INV_SHP_select_color", PDAScreen::kSet, 1},
+    {"INV_SHP_object_name", PDAScreen::kText, 1},     {"INV_SHP_object_description", PDAScreen::kText, 1},
 };
 constexpr s32 kAlwaysCount = 26;
 constexpr s32 kShopCount = 12 + 8 + INVTarget::kShopCategoryNames + 8 + 2;
-char sAlwaysNames[2][kAlwaysCount][PdaScreen::kNameBytes];
-char sShopNames[2][kShopCount][PdaScreen::kNameBytes];
+char sAlwaysNames[2][kAlwaysCount][PDAScreen::kNameBytes];
+char sShopNames[2][kShopCount][PDAScreen::kNameBytes];
 
-constexpr PdaScreen::SoundName kSounds[] = {
+constexpr PDAScreen::SoundName kSounds[] = {
     {"INV_UI_PDA_BROWSE_SAMPLE", 0x6A7A1517},     {"INV_UI_ERROR_SAMPLE", 0x3804219F},
     {"INV_UI_OPEN_SUB_SAMPLE", 0x649E20F6},       {"INV_UI_OUT_OF_BOUNDS_SAMPLE", 0x6E2778B7},
     {"INV_UI_OPEN_SAMPLE", 0xCD34ABDC},           {"INV_UI_PDA_SELECT_SAMPLE", 0x5D5565E8},
@@ -116,12 +116,12 @@ namespace {
 // Every heap is compacted and the epoch advanced before anything else is set up.
 const char* StartOfLife()
 {
-    PdaConsolidateHeaps();
+    PDAApplication::ConsolidateHeaps();
     return kName;
 }
 } // namespace
 
-INVTarget::INVTarget(s32 player) : PdaScreen(StartOfLife(), player, kApplicationId)
+INVTarget::INVTarget(s32 player) : PDAScreen(StartOfLife(), player, kApplicationId)
 {
     sLive[Player()] = this;
     mFireCodeAtOpen = FireCodeUsage();

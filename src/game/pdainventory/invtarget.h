@@ -36,7 +36,7 @@ class InventoryItem;
 class InteractorEvent;
 class ObjectType;
 
-class INVTarget : public PdaScreen {
+class INVTarget : public PDAScreen {
 public:
     static constexpr s32 kApplicationId = 2;
     static constexpr u32 kCells = 12;
