@@ -153,6 +153,8 @@ INVTarget::INVTarget(s32 player) : PDAScreen(StartOfLife(), player, kApplication
 
 INVTarget::~INVTarget()
 {
+    // A layer still pushed goes with the screen, or the player's pad would stay claimed.
+    PopGrabModeFilter();
     if (gWorldManager)
         gWorldManager->RebuildRoomsAndWorth();
     if (UI3DViewRegistry* views = UI3DViewRegistry::Get())

@@ -123,6 +123,12 @@ public:
     InventoryItem* CurrentItem() const;
     void SelectItem();
     void Sell(s32 cell, bool all);
+    // A focus layer "Inventory: Grab Mode Filter" (priority 100) on the player's controller that takes the
+    // main stick, A and B, and the control pad unless every object may be moved; none of the screen's own
+    // flows uses it.
+    void PushGrabModeFilter();
+    void PopGrabModeFilter();
+    u32  GetGrabFilterHandle() const { return mGrabFilterHandle; }
     std::u16string ItemName(const InventoryItem* item) const;
     std::u16string ItemDescription(const InventoryItem* item) const;
     std::u16string ItemMotiveText(const InventoryItem* item) const;
@@ -212,6 +218,7 @@ private:
     f32        mFireCodeAtOpen = 0.0f;
     std::vector<InteractorUtil::CountedId> mFloorDeltas;   // {floor index, delta}
     u32        mTabCount = kTabs;
+    u32        mGrabFilterHandle = 0;
     u32        mPlacingTypeId = 0;
     u8         mPlacingColor = 0;
     u32        mCellCount = 0;

@@ -8,6 +8,8 @@
 #include "camera/cameradirector.h"
 #include "camera/lotcamera.h"
 #include "household/inventory.h"
+#include "input/e_controller.h"
+#include "input/e_controllermanager.h"
 #include "interactors/interactormanager.h"
 #include "interactors/world/interactorworld.h"
 #include "objecttools/grabplaceinteractor.h"
@@ -107,6 +109,27 @@ void INVTarget::AddBuild(s8 subtype, u32 id, s32 delta)
         mInventory->AddIngredient(subtype, id, delta);
     else
         mInventory->RemoveBySubtypeAndId(subtype, id, -delta);
+}
+
+// ---- The grab-mode layer ----
+
+void INVTarget::PushGrabModeFilter()
+{
+    EController* controller = EPlayerPorts::GetController(Player());
+    if (!controller || mGrabFilterHandle != 0)
+        return;
+    u32 claimed = kButtonStick0Group | kButtonA | kButtonB;
+    if (!AllMoveable())
+        claimed |= kButtonPadUp | kButtonPadRight | kButtonPadDown | kButtonPadLeft;
+    mGrabFilterHandle = controller->PushFocus(claimed, "Inventory: Grab Mode Filter", 100);
+}
+
+void INVTarget::PopGrabModeFilter()
+{
+    if (EController* controller = EPlayerPorts::GetController(Player()))
+        if (mGrabFilterHandle != 0)
+            controller->PopFocus(mGrabFilterHandle);
+    mGrabFilterHandle = 0;
 }
 
 // ---- Launchers ----

@@ -3,6 +3,8 @@
 // tool's results take from or give back to the inventory, the cycle of removal tools and the exit.
 #include <algorithm>
 
+#include "input/e_controller.h"
+#include "input/e_controllermanager.h"
 #include "inventory_fixture.h"
 #include "simulator/objectdata/objecttype.h"
 
@@ -285,6 +287,40 @@ TEST_F(InventoryTools, LeavingThePlaceToolAlsoExits)
     EXPECT_EQ(Get("0INV_exit_place_mode"), "1");
     EXPECT_EQ(gTheGameRegistry.Leave().catalogOpen, INVTarget::kBrowsing);
     EXPECT_TRUE(Held().HasId(0x900)) << "nothing was placed";
+}
+
+} // namespace invtools_test
+
+namespace invtools_test {
+
+TEST_F(InventoryTools, TheGrabModeLayerTakesTheStickAandBAndThePadUnlessEverythingMoves)
+{
+    ASSERT_NE(gControllerManager, nullptr);
+    ASSERT_EQ(gControllerManager->Init(), 1u);
+    EPlayerPorts::Assign(0, 0);
+    EController* controller = EPlayerPorts::GetController(0);
+    ASSERT_NE(controller, nullptr);
+    const s32 before = controller->GetFocusStack().top;
+    for (u32 moveable : {0u, 1u}) {
+        gTheGameRegistry.GetOptions().enable_all_objects_moveable = moveable;
+        OpenInventory();
+        screen->PushGrabModeFilter();
+        ASSERT_NE(screen->GetGrabFilterHandle(), 0u);
+        const EFocusStack& stack = controller->GetFocusStack();
+        ASSERT_EQ(stack.top, before + 1);
+        const EFocusLayer& layer = stack.layers[stack.top];
+        EXPECT_EQ(layer.priority, 100u);
+        const u32 pad = kButtonPadUp | kButtonPadRight | kButtonPadDown | kButtonPadLeft;
+        EXPECT_EQ(layer.claimed, kButtonStick0Group | kButtonA | kButtonB | (moveable ? 0u : pad));
+        if (moveable) {
+            Close();   // the layer goes with the screen
+        } else {
+            screen->PopGrabModeFilter();
+            EXPECT_EQ(screen->GetGrabFilterHandle(), 0u);
+        }
+        EXPECT_EQ(controller->GetFocusStack().top, before);
+    }
+    EPlayerPorts::Release(0);
 }
 
 } // namespace invtools_test
