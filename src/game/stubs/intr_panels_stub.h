@@ -1,8 +1,6 @@
-// Stand-ins, in their least form, for the screens the build and buy tools report to until those screens
-// come: the build panel's listener of the build tools (`BuildPanelListener`) and the handheld's inventory
-// screen's take-away rule (`INVStandIn`: the shell's least-form `INVTarget`, pda/shell/pdaapplications.h, does
-// not answer it yet, and two classes of one name may not meet in one program). Each keeps what it was told and answers by the rule the tools rely on; none draws
-// anything. Application thread only.
+// A stand-in, in its least form, for the screen the build tools report to until that screen comes: the
+// build panel's listener of the build tools (`BuildPanelListener`). It keeps what it was told and answers by
+// the rule the tools rely on; it draws nothing. Application thread only.
 #pragma once
 
 #include <map>
@@ -10,8 +8,6 @@
 
 #include "base/e_types.h"
 #include "interactors/interactorutil.h"
-#include "registry/gameoptions.h"
-#include "simulator/objects/worldobjectimpl.h"
 
 // The build panel's listener of the floor painter, wall manipulator and wall painter (the `listener` of their
 // enter record with the panel as `user`). A selection (kind 5) and a commit (kind 0) are priced: erasing with
@@ -60,29 +56,4 @@ public:
     s32  shownPrice = 0;
     u32  toolSwitches = 0;
     std::vector<s32> kinds;   // every event's kind, in order
-};
-
-// The handheld's inventory screen as the grab tool's owner: an object may be taken away into the household
-// inventory when it was bought from the catalogue (bit 0x4000 of its data field 8) or while the option
-// "enable_all_objects_moveable" is on; otherwise the screen shows a message and refuses. Its dialog's answer
-// 0 discards the held object. Least form: the message and the discards are counted.
-class INVStandIn {
-public:
-    static constexpr s16 kBoughtFromCatalogue = 0x4000;
-
-    s32 TakeAway(const WorldObjectImpl* object)
-    {
-        const bool moveable = gGameOptions && gGameOptions->enable_all_objects_moveable != 0;
-        if (object && (moveable || (object->GetObjectData(8) & kBoughtFromCatalogue) != 0))
-            return 1;
-        ++messagesShown;
-        return 0;
-    }
-    void DialogAnswered(s32 answer)
-    {
-        if (answer == 0)
-            ++discards;
-    }
-    u32 messagesShown = 0;
-    u32 discards = 0;
 };
