@@ -1,6 +1,7 @@
 // The grab and place tools' view of the game with the catalogue (see buildbuy/catalogueworld.h).
 #include "buildbuy/catalogueworld.h"
 
+#include "buildbuy/catalogentry.h"
 #include "buildbuy/pcttarget.h"
 
 CatalogueObjectWorld& CatalogueObjectWorld::Get()
@@ -33,4 +34,10 @@ bool CatalogueObjectWorld::PlacesFixedEntry()
 {
     const PCTTarget* catalogue = PCTTarget::GetLive();
     return catalogue && catalogue->GetMode() == 2;
+}
+
+bool CatalogueObjectWorld::TurnsIntoSlot(ObjectType* type)
+{
+    CatalogDisplayRecord record;
+    return CatalogEntry::GetDisplayRecord(type, &record) && record.turnsIntoSlot != 0;
 }

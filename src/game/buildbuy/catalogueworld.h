@@ -2,7 +2,8 @@
 // of "the catalogue screen" (objecttools/objecttoolworld.h) goes to the catalogue that lives now, if it
 // serves the tool's player. The pick list under the grab tool's cursor goes into the catalogue player's HUD
 // menu (`PCTTarget::ShowPickMenu`), the object picked up shows its sale value on the build and buy HUD
-// (`PCTTarget::OnGrabSelectionChanged`), and the single placement (catalogue mode 2) is the fixed entry.
+// (`PCTTarget::OnGrabSelectionChanged`), the single placement (catalogue mode 2) is the fixed entry, and a
+// type's catalogue display record says whether a turned object also turns into a slot's direction.
 // Without a catalogue it answers as the game's world does. The game installs one at start-up
 // (`ObjectToolWorld::Install`). Application thread only.
 #pragma once
@@ -20,6 +21,9 @@ public:
     void OfferPickList(s32 player, const std::vector<IKinInstance*>& models) override;
     void ShowHeldObject(s32 player, WorldObjectImpl* object) override;
     bool PlacesFixedEntry() override;
+    // The type's catalogue display record (its own, else its group's) has a nonzero turn byte; with or
+    // without a catalogue on screen.
+    bool TurnsIntoSlot(ObjectType* type) override;
 
     static CatalogueObjectWorld& Get();   // the game's one
 
