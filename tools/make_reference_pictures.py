@@ -429,14 +429,17 @@ import reference_kin    # scene "kin-lit-body" (tools/reference_kin.py)
 import reference_view_item   # scene "view-item-static" (tools/reference_view_item.py)
 import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (tools/reference_kin_shadow.py)
 import reference_lot_people   # the people's places, facings and poses in "sample-lot" (tools/reference_lot_people.py)
+import reference_lot_cursor   # scene "sample-lot-cursor" (tools/reference_lot_cursor.py)
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
 import reference_household_marker   # scene "household-marker" (tools/reference_household_marker.py)
 import reference_hud_panels   # scene "hud-two-players" (tools/reference_hud_panels.py)
+import reference_hud_menu   # scenes "hud-interaction-menu" and "sample-lot-queue-entry" (tools/reference_hud_menu.py)
 # scenes "menu-dev-hint", "options-screen-offset", "sample-main-menu", "sample-main-menu-hint" and
 # "sample-dialog-box" (tools/reference_menu.py)
 import reference_menu
 import reference_panels   # scenes "panel-label" and "sample-logo" (tools/reference_panels.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
+import reference_pda_skins   # scene "pda-skins-page1" (tools/reference_pda_skins.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
 import reference_pause_career   # scene "career-panel" (tools/reference_pause_career.py)
@@ -1302,7 +1305,11 @@ def lot_camera_view(zoom, yaw, focus):
 
 def lot_camera_side(zoom, yaw, focus):
     """The lot camera's side (its matrix's first row): the unit vector across the view to the right."""
-    eye, look, _, _ = lot_camera_view(zoom, yaw, focus)
+    return view_side(*lot_camera_view(zoom, yaw, focus)[:2])
+
+
+def view_side(eye, look):
+    """The side of a view from `eye` toward `look`: the unit vector across it to the right."""
     back = normalised(tuple(e - l for e, l in zip(eye, look)))
     return normalised(crossed((0.0, 0.0, 1.0), back))
 
@@ -1518,7 +1525,11 @@ def f32(v):
 def clip_space(zoom, yaw, focus):
     """The lot camera's view as the pixel pipeline's clip coordinates (x, y, z, w) of a world point, each held
     as a 32-bit float: the projection maps the near plane to z = -w and the far plane (2000) to z = 0."""
-    eye, look, field_of_view, near = lot_camera_view(zoom, yaw, focus)
+    return view_clip_space(*lot_camera_view(zoom, yaw, focus))
+
+
+def view_clip_space(eye, look, field_of_view, near):
+    """clip_space for a view given by its eye, look-at point, field of view and near plane."""
     back = normalised(tuple(e - l for e, l in zip(eye, look)))
     side = normalised(crossed((0.0, 0.0, 1.0), back))
     up = normalised(crossed(back, side))
@@ -1868,9 +1879,17 @@ def shaded_pixel(corners):
     return at
 
 
-def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
+def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
+    """The lot at `seconds_in` game seconds after the morning. Without `moment`, seen from the camera's reset
+    view with the people of reference_lot_people.py, the title card and the HUD over it; a moment of the run
+    (tools/reference_lot_cursor.py) gives its own view, cutaway, people and cursor draw, and no UI."""
     p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0))
-    eye = lot_camera_view(*SAMPLE_LOT_CAMERA)[0]
+    view = moment.view if moment else lot_camera_view(*SAMPLE_LOT_CAMERA)
+    eye = view[0]
+    people = moment.people if moment else reference_lot_people.people(seconds_in)
+    # The cutaway: the band and the cull volume from the eye toward the cursor record's point (the camera's
+    # focus while no tool keeps one), the volume across the camera's view direction.
+    cut_focus, cut_width, cut_top = moment.cutaway if moment else (SAMPLE_LOT_CAMERA[2], 1.0, 1.25)
     key = day_blend(sample_lot_morning() + seconds_in / 3600.0)
     pitch, sun_yaw = math.radians(key["pitch"][0]), math.radians(key["yaw"][0])
     sun_direction = (math.cos(pitch) * math.cos(sun_yaw), math.cos(pitch) * math.sin(sun_yaw), math.sin(pitch))
@@ -1885,7 +1904,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     for _, _, _, (tx, ty), edge in sample_openings():
         across = {1: (tx - 1, ty), 2: (tx, ty - 1), 4: (tx + 1, ty), 8: (tx, ty + 1)}[edge]
         portal_tiles |= {(tx, ty), across}
-    portal_tiles -= {(math.floor(y), math.floor(x)) for _, (x, y), _, _ in reference_lot_people.people(seconds_in)}
+    portal_tiles -= {(math.floor(y), math.floor(x)) for _, (x, y), _, _ in people}
 
     def room_lights(k):
         x0, y0, x1, y1, _ = sample_house()[k - 1]
@@ -1952,7 +1971,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     def lit_shade(material, lights, normal):
         return Shade(lambda at: lit_vertex(material, *lights, normal, at))
 
-    clip = clip_space(*SAMPLE_LOT_CAMERA)
+    clip = view_clip_space(*view)
 
     def draw_triangles(triangles, colour, depth_test=True):
         """Triangles (world corners) clipped and drawn as the pixel pipeline does, through the depth buffer
@@ -2045,7 +2064,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     # The people's shadows, each in the pass of the room the person stands in (every person here stands in a
     # room): the level's shadow quad under the body centre, darkening the floor it lies on before the walls
     # and anything that stands there are drawn (tools/reference_kin_shadow.py).
-    for _second, place, facing, layers in reference_lot_people.people(seconds_in):
+    for _second, place, facing, layers in people:
         moved = reference_lot_people.bone_offsets(SAMPLE_DISC_SOURCES, layers)
         centre = reference_kin_shadow.shadow_centre(SAMPLE_DISC_SOURCES, moved, place, f32(math.cos(f32(facing))),
                                                     f32(math.sin(f32(facing))))
@@ -2067,7 +2086,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     # The cutaway's fade (see wall_fade): a face that stands (fade 1) draws its parts at once; a cut-away face
     # (fade 0) draws the face below the cut and the cap at the cut height; a fading face waits for the end of
     # the level, where the faded faces draw back to front (see draw_faded_walls).
-    fade_of = wall_fade(eye, SAMPLE_LOT_CAMERA[2])
+    fade_of = wall_fade(eye, cut_focus)
     faded = []
     # The doors and windows: the wall edges they stand in take their kind's opening pieces on both faces.
     openings = sample_openings()
@@ -2153,7 +2172,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     # Each is drawn as its parts (object_shapes.txt), in order, each a box in the part's colour: model x (the
     # width) along world y, model y (the depth) along world x, about the tile's centre; the cutaway tests the
     # object's whole box.
-    inside_cutaway = cutaway_cull_test(eye, SAMPLE_LOT_CAMERA[2])
+    inside_cutaway = cutaway_cull_test(eye, cut_focus, cut_width, cut_top, view[1])
     shapes = sample_object_parts()
     for name, ((tx, ty), (w, d, h), colour) in zip(sample_object_names(), sample_objects()):
         cx, cy = ty + 0.5, tx + 0.5
@@ -2191,8 +2210,8 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
     # The people's bodies posed by the animation they play at the frame, each box's faces a strip through the
     # depth test, lit by the person's lights (kin_light_set: its room's, as the objects') in white material
     # colours, the page's colour doubled with the lit colour.
-    key_direction = lot_camera_side(*SAMPLE_LOT_CAMERA)
-    for second, (x, y), facing, layers in reference_lot_people.people(seconds_in):
+    key_direction = view_side(*view[:2])
+    for second, (x, y), facing, layers in people:
         moved = reference_lot_people.bone_offsets(SAMPLE_DISC_SOURCES, layers)
         # The controller's matrix: a turn by the facing about z (row vectors: (x, y) to (x c - y s, x s + y c)),
         # then the move to the person's place (engine x and y: tile y and tile x); its lights are those of the
@@ -2210,7 +2229,12 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN):
             shade = Shade(lambda at, normal=turned_normal: lit_vertex(WHITE, *lights, normal, at),
                           lambda _old, lit, page=colour: textured(lit, page))
             draw_triangles(strip_triangles(world), shade)
+    # The deferred draws (the cursor tool's) join the order table after the people; the faded walls follow.
+    if moment:
+        moment.draw_cursor(p, draw_triangles, view)
     draw_faded_walls(faded, draw_triangles)
+    if moment:
+        return p
     # The UI host draws the sample root movie's title card over every frame while the UI is on (see
     # "sample-boot-card"), live play too.
     draw_root_card(p)
@@ -2290,7 +2314,7 @@ def draw_faded_walls(faded, draw_triangles):
                     (colour[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3)))
 
 
-def cutaway_cull_test(eye, focus, width=1.0, top=1.25):
+def cutaway_cull_test(eye, focus, width=1.0, top=1.25, look=None):
     """The lot cutaway's cull volume as a test of a box (x0, y0, z0, x1, y1, z1): the volume from the eye
     through the upright rectangle across the view at the focus (the stand-in cursor: `width` wide, `top`
     high). True for a box the volume holds (its object is not drawn): inside its planes on the eye's side of
@@ -2298,7 +2322,8 @@ def cutaway_cull_test(eye, focus, width=1.0, top=1.25):
     def sub(a, b):
         return tuple(x - y for x, y in zip(a, b))
 
-    view = (focus[0] - eye[0], focus[1] - eye[1])
+    toward = look if look is not None else focus
+    view = (toward[0] - eye[0], toward[1] - eye[1])
     across = normalised((view[1], -view[0], 0.0))
     half = width / 2.0
     p0 = (focus[0] - across[0] * half, focus[1] - across[1] * half, 0.0)
@@ -2842,6 +2867,8 @@ SCENES["floor-painter-quad"] = (lambda: reference_build_tools.floor_painter_quad
 SCENES["wall-painter-run"] = (lambda: reference_build_tools.wall_painter_run(Picture), None)
 SCENES["direct-marker"] = (lambda: reference_cursor.direct_marker(Picture, lit_material_colour), None)
 SCENES["grab-cursor"] = (lambda: reference_grab_cursor.grab_cursor(Picture, lit_material_colour), None)
+SCENES["sample-lot-cursor"] = (lambda: reference_lot_cursor.sample_lot_cursor(sys.modules[__name__],
+                                                                              SAMPLE_DISC_SOURCES), "shown")
 reference_text.PictureType = Picture
 SCENES["ui-text-fields"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES), None)
 SCENES["ui-text-fields-boxes"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES, True), None)
@@ -2851,6 +2878,12 @@ SCENES["ui-shapes"] = (lambda: reference_shapes.draw_ui_shapes(Picture, os.path.
 SCENES["ui-3d-view"] = (lambda: reference_shapes.ui_3d_view(Picture, (0x20, 0x30, 0x50)), None)
 SCENES["hud-two-players"] = (lambda: reference_hud_panels.two_players(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie,
                                                                      reference_shapes.drawer_fill), None)
+SCENES["hud-interaction-menu"] = (lambda: reference_hud_menu.interaction_menu(Picture, SAMPLE_DISC_SOURCES, movie_source,
+                                                                             draw_movie, reference_shapes.drawer_fill),
+                                  None)
+SCENES["sample-lot-queue-entry"] = (lambda: reference_hud_menu.queue_entry(Picture, SAMPLE_DISC_SOURCES, movie_source,
+                                                                         draw_movie, reference_shapes.drawer_fill,
+                                                                         shown, DEVICE_TAPS), "shown")
 SCENES["menu-dev-hint"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["options-screen-offset"] = (lambda: reference_menu.dev_hint(Picture, SAMPLE_DISC_SOURCES, (19, 0)), None)
 
@@ -2873,6 +2906,8 @@ SCENES["career-panel"] = (lambda: reference_pause_career.career_panel(Picture, S
                                                                        draw_movie), None)
 SCENES["credits-box"] = (lambda: reference_credits.credits_box(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["panel-label"] = (lambda: reference_panels.panel_label(Picture, SAMPLE_DISC_SOURCES), None)
+SCENES["pda-skins-page1"] = (lambda: reference_pda_skins.pda_skins_page1(
+    Picture, SAMPLE_DISC_SOURCES, os.path.join(os.path.dirname(SAMPLE_DISC_SOURCES), "..", "tests", "data")), None)
 SCENES["sample-logo"] = (lambda: reference_panels.sample_logo(Picture, SAMPLE_DISC_SOURCES, draw_root_card), DEVICE_TAPS)
 
 

@@ -750,7 +750,8 @@ std::vector<u8> StartPressLog(int reads)
 // The people's interactions on the sample lot play their animations (animations.txt's "kin-" animations, which the
 // objects' action trees of trees.txt name through the global "glob" table) through the animate primitive: an
 // animation not yet held is asked for without waiting, "Async load started" then "Async load ended" once each
-// for it, and the action tree goes on to raise its motive once the animation has played.
+// for it, and the action tree goes on to raise its motive once the animation has played. Only a load asked for
+// in the run's last frame is left unfinished, aborted by the shutdown's reset.
 TEST_F(Game, EachInteractionPlaysItsAnimationLoadedWithoutWaitingBeforeItRaisesItsMotive)
 {
     std::set<std::string> interactionAnimations;
@@ -769,13 +770,20 @@ TEST_F(Game, EachInteractionPlaysItsAnimationLoadedWithoutWaitingBeforeItRaisesI
     const std::regex startedLine("Async load started: ([0-9A-F]{8})\n");
     std::map<std::string, int> starts;
     size_t interactions = 0;
+    std::string cutByTheEnd;
     for (auto m = std::sregex_iterator(run.out.begin(), run.out.end(), startedLine); m != std::sregex_iterator(); ++m) {
         const std::string id = (*m)[1].str();
         ++starts[id];
         if (!interactionAnimations.count(id))
             continue;
-        ++interactions;
         const size_t at = size_t(m->position());
+        // A load asked for in the run's last frame is cut short by the shutdown's reset: it has no end to wait for.
+        const std::string aborted = "Async load aborted due to reset: " + id + "\n";
+        if (run.out.find("\nframe ", at) == std::string::npos && run.out.find(aborted, at) != std::string::npos) {
+            cutByTheEnd = aborted;
+            continue;
+        }
+        ++interactions;
         const size_t ended = run.out.find("Async load ended: " + id + "\n", at);
         ASSERT_NE(ended, std::string::npos) << id << "\n" << run.out;
         EXPECT_EQ(run.out.find("Async load started: " + id + "\n", at + 1) < ended, false)
@@ -783,7 +791,10 @@ TEST_F(Game, EachInteractionPlaysItsAnimationLoadedWithoutWaitingBeforeItRaisesI
         EXPECT_NE(run.out.find("Starting skill: " + id + "\n", ended), std::string::npos) << id;
     }
     EXPECT_GE(interactions, 1u) << "a person ran an interaction\n" << run.out;
-    EXPECT_EQ(run.out.find("Async load aborted"), std::string::npos) << run.out;
+    const size_t abort = run.out.find("Async load aborted");
+    EXPECT_TRUE(abort == std::string::npos || (run.out.compare(abort, cutByTheEnd.size(), cutByTheEnd) == 0 &&
+                                               run.out.find("Async load aborted", abort + 1) == std::string::npos))
+        << run.out;
 }
 
 // `make run INPUT=hud_speed` replays the pad log the generator writes of tools/sample_disc/hud_speed_input.txt
@@ -839,6 +850,17 @@ TEST_F(Game, TheRecordedHudSpeedInputEndsTheRunLaterInTheGameDay)
     EXPECT_GT(fastClock, plainClock + 5) << LastLine(plain.out) << "\n" << LastLine(fast.out);
 }
 
+// A run that held the game still for a while (a screen that pauses it was open) ends in live play, earlier in
+// the game day than the plain run of as many frames on the road of make run.
+void ExpectStoodStillInLivePlay(const Outcome& plain, const Outcome& run)
+{
+    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+    const int plainClock = SummaryClockMinutes(LastLine(plain.out));
+    const int clock = SummaryClockMinutes(LastLine(run.out));
+    ASSERT_GE(clock, 0) << LastLine(run.out);
+    EXPECT_LT(clock, plainClock) << LastLine(plain.out) << "\n" << LastLine(run.out);
+}
+
 // `make run INPUT=pda` (tools/sample_disc/pda_input.txt): in live play X, which the HUD's movie turns into the
 // flow "PDA_Main", opens the handheld (its shell made, its movie loaded by the HUD's), and B, which the shell's
 // movie turns into the flow "ingame", closes it. The simulation stands still while it is open: the run ends
@@ -860,11 +882,40 @@ TEST_F(Game, TheRecordedPdaInputOpensAndClosesTheHandheldAndTheClockStandsStillB
     ExpectInOrder(run.out, {"JotTrace: HUD shown at ", "JotTrace: HUD: the handheld asked for\n",
                             "game: screen PDATarget made at frame", "JotTrace: PDA movie loaded\n",
                             "JotTrace: PDA: back to the HUD\n", "game: screen PDATarget destroyed at frame"});
-    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
-    const int plainClock = SummaryClockMinutes(LastLine(plain.out));
-    const int clock = SummaryClockMinutes(LastLine(run.out));
-    ASSERT_GE(clock, 0) << LastLine(run.out);
-    EXPECT_LT(clock, plainClock) << LastLine(plain.out) << "\n" << LastLine(run.out);
+    ExpectStoodStillInLivePlay(plain, run);
+}
+
+// `make run INPUT=pause_career` (tools/sample_disc/pause_career_input.txt): in live play Y selects Ada, then
+// START, which the HUD's movie turns into "H2D_PAUSE", opens the pause menu; right twice and A pick its career
+// tab, which takes the menu away and opens the career panel (the root movie loads its movie); B leaves the
+// panel for the pause menu again, and B leaves the menu for live play. The game stands still while they are
+// open: the run ends earlier in the game day than the same run on the road of make run.
+TEST_F(Game, TheRecordedPauseCareerInputOpensTheCareerPanelFromThePauseMenuAndGoesBack)
+{
+    constexpr int kPauseFrames = 720;
+    const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kPauseFrames, {"-lot", "1"}, gamelog::ToTheLot());
+    const Outcome run =
+        RunGame(SAMPLE_DISC_PATH, cards, kPauseFrames, {"-lot", "1"}, gamelog::Replaying("pause_career"));
+    ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    // A screen's frames of making or destroying, in the order of the log.
+    const auto frames = [&run](const std::string& screen, const std::string& what) {
+        std::vector<int> found;
+        const std::regex line("game: screen " + screen + " " + what + " at frame ([0-9]+)\n");
+        for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), line); it != std::sregex_iterator(); ++it)
+            found.push_back(std::stoi((*it)[1]));
+        return found;
+    };
+    EXPECT_EQ(frames("0PAZTarget", "made"), (std::vector<int>{640, 700})) << "START, then B on the panel\n"
+                                                                           << run.out;
+    EXPECT_EQ(frames("0PAZTarget", "destroyed"), (std::vector<int>{676, 712})) << "A on the career tab, then B";
+    EXPECT_EQ(frames("CSPTarget", "made"), std::vector<int>{676});
+    EXPECT_EQ(frames("CSPTarget", "destroyed"), std::vector<int>{700});
+    ExpectInOrder(run.out, {"JotTrace: HUD shown at ", "game: screen 0PAZTarget made at frame",
+                            "game: screen 0PAZTarget destroyed at frame", "game: screen CSPTarget made at frame",
+                            "JotTrace: CSP movie loaded\n", "game: screen CSPTarget destroyed at frame",
+                            "game: screen 0PAZTarget made at frame", "game: screen 0PAZTarget destroyed at frame"});
+    ExpectStoodStillInLivePlay(plain, run);
 }
 
 // `make run INPUT=pda_messages` (tools/sample_disc/pda_messages_input.txt): as the day starts each person's tree
@@ -964,6 +1015,27 @@ TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
     ASSERT_TRUE(std::regex_search(summary, after, lot)) << summary;
     EXPECT_EQ(std::stoi(after[1]), std::stoi(before[1]) - cheapest) << summary;
     EXPECT_EQ(std::stoi(after[2]), std::stoi(before[2]) + 1) << "one object more\n" << summary;
+}
+
+// `make run INPUT=pda_options` (tools/sample_disc/pda_options_input.txt): with the handheld open on its main
+// menu, up asks for the flow "Options": the game makes the options screen of play and the handheld's movie
+// loads the options movie, whose left presses lower the music volume a step each through the screen, as the
+// game answers it.
+TEST_F(Game, TheRecordedOptionsInputOpensTheOptionsScreenAndLowersTheMusicVolumeTwice)
+{
+    constexpr int kFrames = 840;
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda_options"));
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::smatch made;
+    ASSERT_TRUE(std::regex_search(run.out, made, std::regex("game: screen OPTTarget made at frame ([0-9]+)\n")))
+        << run.out;
+    EXPECT_EQ(std::stoi(made[1]), 640) << "the recorded up";
+    ExpectInOrder(run.out, {"game: screen PDATarget made at frame", "JotTrace: PDA: the options asked for\n",
+                            "game: screen OPTTarget made at frame", "JotTrace: options movie loaded\n",
+                            "JotTrace: Options: music volume 0.900000\n",
+                            "JotTrace: Options: music volume 0.800000\n",
+                            "game: screen PDATarget destroyed at frame 800"});
 }
 
 TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMainMenuAndRecordsAsItRan)

@@ -1,15 +1,17 @@
 // The game as it draws the sample lot: a frame of live play on lot 1, run on the virtual clock and dumped
 // through the rasteriser, matches the reference picture the generator draws of the lot from the sample disc's
-// readable sources (tests/data/pictures/sample-lot-shown.png, tools/make_reference_pictures.py), as does a
-// frame behind the loading screen on the way (loading-overlay-shown.png); a boot frame of the same run matches
-// the generator's picture of the root movie's title card, a logo frame its picture of the studio line drawn
-// through the panels; and two runs dump the same frames, byte for byte.
+// readable sources (tests/data/pictures/sample-lot-shown.png, tools/make_reference_pictures.py), as do a
+// frame behind the loading screen on the way (loading-overlay-shown.png) and the lot beside the character
+// cursor once the recorded input has switched to it (sample-lot-cursor-shown.png); a boot frame of the same run
+// matches the generator's picture of the root movie's title card, a logo frame its picture of the studio line
+// drawn through the panels; and two runs dump the same frames, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,6 +258,36 @@ TEST_F(LotFrame, AfterTheFirstPlayerTakesAPersonTheMotivesPanelAndTheMoodMeterSh
         EXPECT_TRUE(near(after.At(point.x, y), point)) << point.what << " at frame " << kMotivesFrame;
         EXPECT_FALSE(near(before.At(point.x, y), point)) << point.what << " at frame " << kAfternoonFrame;
     }
+}
+
+// The character cursor on the lot: the recorded input's Z (frame 646, run_input.txt) hands the first player from
+// the direct control to the character cursor, which starts on Ben, and the main stick held from frame 652 moves
+// it away from him; at the motives frame the cursor (its post grown to a tenth of its height) stands beside the
+// trail marker it left on Ben's tile, which fades out, and the camera still eases onto the focus it took from
+// Ben. The part of the frame right of the HUD's mode panel and below its corner panel matches the generator's
+// picture of the lot seen from that camera with the cursor's two models drawn over it ("sample-lot-cursor":
+// the frame's pixels x 240 to 310, y 300 to 512, tools/reference_lot_cursor.py).
+constexpr int kCursorFrame = kMotivesFrame;
+constexpr u32 kCursorLeft = 240, kCursorTop = 300, kCursorRight = 310, kCursorBottom = 512;
+
+TEST_F(LotFrame, AFrameWithTheCharacterCursorShownMatchesTheGeneratorsLotWithTheCursorsModels)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const Picture frame = FirstRunFrame(kCursorFrame);
+    ASSERT_FALSE(frame.Empty());
+    // The tool changed to the character cursor (kind 1) a few frames before.
+    const std::string& log = FirstRun().out;
+    const std::regex toolLine("Interactors: player 0 tool 1 \\(frame [0-9]+\\)\n");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(log, found, toolLine)) << log;
+    const size_t frameLine = log.rfind("\nframe ", size_t(found.position(0)));
+    ASSERT_NE(frameLine, std::string::npos);
+    EXPECT_LT(std::atoi(log.c_str() + frameLine + 7), kCursorFrame) << "the cursor is the tool at the frame";
+
+    const Picture part = frame.Crop(kCursorLeft, kCursorTop, kCursorRight, kCursorBottom);
+    ASSERT_FALSE(part.Empty());
+    EXPECT_TRUE(PicturesMatch(part, ReferencePicture("sample-lot-cursor-shown"), "sample-lot-cursor"));
 }
 
 // The vector-UI player draws the root movie's first frame through the game's UI host: the card's shapes at its

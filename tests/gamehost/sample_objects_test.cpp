@@ -28,6 +28,10 @@
 #include "simulator/navigation/tilewalls.h"
 #include "simulator/objects/objectdata.h"
 #include "objectmodels/objectmodel.h"
+#include "recording_object.h"
+#include "registry/objecttext.h"
+#include "sample_hud.h"
+#include "sample_object_models.h"
 #include "sample_animations.h"
 #include "sample_objects.h"
 #include "sample_openings.h"
@@ -465,6 +469,36 @@ TEST_F(SampleObjects, EveryPersonStartsWithTheMotivesAndTraitsOfItsOwnLines)
 // global "object main" of trees.txt and whose one interaction (read through the game's interaction table)
 // advertises its motive, is open to autonomy, and runs the action tree its own tree set holds as trees.txt
 // gives it: the interaction's animation, then the motive raised.
+// Each house object's type carries its catalogue icon: the icon word of its graphics record, which the HUD shows
+// for its queued actions and its menu level (`ObjectText::GetIconId` of an object of the type), names the shader
+// "NAME-icon" that the disc holds: a flat square of the object's colour.
+TEST_F(SampleObjects, EveryHouseObjectsCatalogueIconIsAFlatShaderOfItsColour)
+{
+    std::vector<sampledisc::ObjectSource> objects;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    LoadGenerated();
+    const auto resources = sampletest::SampleResources();
+    std::vector<u32> icons;
+    for (const sampledisc::ObjectSource& object : objects) {
+        SCOPED_TRACE(object.name);
+        ObjectType* type = gObjectDatabase->FindTypeById(object.typeId);
+        ASSERT_NE(type, nullptr);
+        RecordingObject shown(type);
+        ERShader* thumbnail = nullptr;
+        const u32 icon = ObjectText::GetIconId(&shown, &thumbnail);
+        EXPECT_EQ(icon, sampledisc::ObjectIconId(object.name));
+        EXPECT_EQ(thumbnail, nullptr);
+        EXPECT_EQ(std::count(icons.begin(), icons.end(), icon), 0) << "each object's own";
+        icons.push_back(icon);
+        const auto on = std::find_if(resources.begin(), resources.end(), [icon](const sampledisc::Resource& r) {
+            return std::string(r.set) == "shaders" && r.id == icon;
+        });
+        ASSERT_NE(on, resources.end()) << "the disc holds the icon";
+        EXPECT_EQ(on->bytes, sampledisc::FlatShader(object.colour));
+    }
+}
+
 TEST_F(SampleObjects, EveryHouseObjectOffersItsInteractionWithItsAdvertAndActionTree)
 {
     std::vector<sampledisc::ObjectSource> objects;

@@ -4,6 +4,7 @@
 // lists them in its "samples" table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "disc_index_ids.h"
 #include "dsp_adpcm_encoder.h"
 #include "heap_test_support.h"
+#include "pda/ringtones/rgttarget.h"
 #include "resource/e_aramheap.h"
 #include "sample_sounds.h"
 #include "sdk_ai.h"
@@ -43,6 +45,26 @@ TEST(SampleSounds, TheDiscIndexListsEverySoundOfTheSourceInItsSamplesTable)
     for (const sampledisc::SoundSource& sound : sounds)
         EXPECT_TRUE(listed.count(sampledisc::SoundId(sound))) << sound.name;
     EXPECT_EQ(listed.size(), sounds.size());
+}
+
+// The ringing phone plays the id the ringtone chooser stored: each of the ten is a short sound on the disc.
+TEST(SampleSounds, TheTenRingtonesAreShortSoundsUnderTheChoosersIds)
+{
+    const std::vector<sampledisc::SoundSource> sounds = Sounds();
+    const std::set<u32> listed = discindextest::IndexIds("samples");
+    for (s32 ringtone = 0; ringtone < RGTTarget::kRingtones; ++ringtone) {
+        const u32 id = RGTTarget::GetSoundId(ringtone);
+        SCOPED_TRACE(ringtone);
+        const auto sound = std::find_if(sounds.begin(), sounds.end(),
+                                        [id](const sampledisc::SoundSource& s) { return sampledisc::SoundId(s) == id; });
+        ASSERT_NE(sound, sounds.end());
+        EXPECT_FALSE(sound->loop);
+        const u32 lengthMs = sound->kind == "jingle" ? sound->lengthMs * u32(sound->notes.size()) : sound->lengthMs;
+        EXPECT_GT(lengthMs, 0u);
+        EXPECT_LE(lengthMs, 1000u) << "a short ring";
+        EXPECT_FALSE(sampledisc::SynthesizeSound(*sound).empty());
+        EXPECT_TRUE(listed.count(id));
+    }
 }
 
 class SampleSoundsPlayed : public heaptest::WithMainHeap {

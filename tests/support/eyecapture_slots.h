@@ -1,7 +1,7 @@
 // The camera-capture back end's picture slots for tests: every slot shader made resident in the shaders set
 // (its reader installed and the set initialised by the caller), the first of each slot around a 128 x 128
-// RGB5A3 texture, so that the back end's Init takes them; the slots' pictures read back; and the back end
-// started and stopped over them as the camera tests run it.
+// RGB5A3 texture, so that the back end's Init takes them; and the slots' pictures read back (no test
+// framework: the fuzz targets use it too; eyecapture_backend.h starts the back end as the camera tests do).
 #pragma once
 
 #include <vector>
@@ -11,8 +11,6 @@
 #include "flat_shader.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_texture.h"
-#include "heap_test_support.h"
-#include "input/e_cameradevice.h"
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
 #include "material/e_texturepixels.h"
@@ -67,37 +65,5 @@ inline std::vector<u16> PicturePixels(ETexture* picture)
 }
 
 inline std::vector<u16> SlotPixels(s32 slot) { return PicturePixels(EyeCapture::GetSlotTexture(slot)); }
-
-// The back end as a camera test starts it: the main and virtual-memory heaps, no camera driver, the shaders set
-// (its reader installed) with the slot shaders, every slot empty, no filter or fun frame, the default settings.
-// Answers the renderer's texture count before, which `StopBackEnd`'s caller compares after.
-inline u32 StartBackEnd()
-{
-    heaptest::GiveMainHeap(16u << 20);
-    heaptest::GiveHeap(EHeap::GetVMHeap(), 4u << 20);
-    CameraDevice::Shutdown();
-    CameraDevice::InstallDriver(nullptr);
-    const u32 textures = gRenderer->GetTextureCount();
-    ERShader::InstallReader();
-    gShaderSet.Init("shaders");
-    StartWithSlotShaders();
-    ClearSlotModes();
-    EyeCapture::SetFilter(-1);
-    EyeCapture::SetFunFrame(-1);
-    EyeCapture::RestoreDefaultSettings();
-    return textures;
-}
-
-// Undoes `StartBackEnd`: the pictures closed, the slots emptied, the back end and the shaders set shut down.
-inline void StopBackEnd()
-{
-    EyeCapture::Close();
-    ClearSlotModes();
-    EyeCapture::Shutdown();
-    gShaderSet.PurgeAll();
-    gShaderSet.Shutdown();
-    CameraDevice::Shutdown();
-    CameraDevice::InstallDriver(nullptr);
-}
 
 } // namespace eyetest

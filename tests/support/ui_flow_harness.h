@@ -324,6 +324,14 @@ public:
     std::vector<Write>        TakeWrites() { return Take(mWrites); }
     std::vector<Key>          TakeKeys() { return Take(mPosted); }
     std::vector<FlowRequest>  TakeFlowRequests() { return Take(mRequests); }
+    // The codes of the flow requests taken.
+    std::vector<s32> TakeFlowCodes()
+    {
+        std::vector<s32> codes;
+        for (const FlowRequest& r : Take(mRequests))
+            codes.push_back(r.code);
+        return codes;
+    }
     JotViewer*                Host() const { return mHost; }
     UIRootTarget*             Root() const { return mRoot; }
     u32                       Frame() const { return mFrame; }

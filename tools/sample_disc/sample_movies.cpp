@@ -13,7 +13,8 @@
 namespace sampledisc {
 
 const char* const kSampleMovies[] = {"q7x_root", "q7x_hud", "q7x_mmu", "q7x_g2d",
-                                     "q7x_crd",  "q7x_mdi", "q7x_m2m", "q7x_pda"};
+                                     "q7x_crd",  "q7x_mdi", "q7x_m2m", "q7x_pda",
+                                     "q7x_opt"};
 const char* const kHudMovie = "q7x_hud";
 const char* const kMenuMovie = "q7x_mmu";
 const char* const kDialogMovie = "q7x_g2d";
@@ -21,6 +22,7 @@ const char* const kCreditsMovie = "q7x_crd";
 const char* const kMessageMovie = "q7x_mdi";
 const char* const kCardSelectorMovie = "q7x_m2m";
 const char* const kHandheldMovie = "q7x_pda";
+const char* const kHandheldOptionsMovie = "q7x_opt";
 const size_t      kSampleMovieCount = sizeof kSampleMovies / sizeof kSampleMovies[0];
 
 const ScreenMovie kCakMovies[] = {
@@ -107,10 +109,11 @@ bool AddMovies(const std::string& sources, std::vector<Resource>* out, std::stri
         const char*              what;
     };
     const Holder holders[] = {
-        {{kHudMovie, kDialogMovie, kMessageMovie, kCardSelectorMovie, kHandheldMovie}, "globalui",
+        {{kHudMovie, kDialogMovie, kMessageMovie, kCardSelectorMovie, kHandheldMovie, kHandheldOptionsMovie},
+         "globalui",
          "global UI package \"globalui\" (the HUD's, the dialog box's, the message box's, the card "
-         "selector's and the handheld's movies, movies/q7x_hud.txt, q7x_g2d.txt, q7x_mdi.txt, q7x_m2m.txt, "
-         "q7x_pda.txt)"},
+         "selector's and the handheld's movies and the options screen's of play, movies/q7x_hud.txt, "
+         "q7x_g2d.txt, q7x_mdi.txt, q7x_m2m.txt, q7x_pda.txt, q7x_opt.txt)"},
         {{kMenuMovie, kCreditsMovie}, "mainmenu",
          "data set \"mainmenu\" (the main menu's and the credits' movies, movies/q7x_mmu.txt, q7x_crd.txt)"}};
     for (const Holder& holder : holders) {

@@ -9,6 +9,7 @@
 #include "model_builders.h"
 #include "objectmodels/graphicdata.h"
 #include "resource/e_resource.h"
+#include "sample_hud.h"
 #include "sample_object_shapes.h"
 
 namespace sampledisc {
@@ -16,6 +17,8 @@ namespace sampledisc {
 u32 ObjectModelId(const std::string& name) { return EResourceNameToId((name + "-model").c_str()); }
 
 u32 ObjectShaderId(const std::string& name) { return EResourceNameToId((name + "-shader").c_str()); }
+
+u32 ObjectIconId(const std::string& name) { return EResourceNameToId((name + "-icon").c_str()); }
 
 Bytes ObjectGraphicState(const ObjectSource& object)
 {
@@ -71,6 +74,8 @@ void AddObjectModels(const std::vector<ObjectSource>& objects, std::vector<Resou
     for (const ObjectSource& object : objects) {
         all->push_back({"shaders", ObjectShaderId(object.name), ObjectShader(object),
                         "a house object's shader (objects.txt)"});
+        all->push_back({"shaders", ObjectIconId(object.name), FlatShader(object.colour),
+                        "a house object's catalogue icon (objects.txt)"});
         // The shaders of its parts' other colours (object_shapes.txt), each once.
         std::set<u32> made{ObjectShaderId(object.name)};
         for (const ObjectSource::Part& part : object.parts)

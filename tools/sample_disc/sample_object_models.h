@@ -10,9 +10,12 @@
 
 namespace sampledisc {
 
-// The ids of an object's model ("models", named NAME-model) and shader ("shaders", named NAME-shader).
+// The ids of an object's model ("models", named NAME-model) and shader ("shaders", named NAME-shader), and of
+// its catalogue icon ("shaders", named NAME-icon: a flat square of its colour), the icon word of its type's
+// graphics record, which the HUD shows for it (its queued actions, its menu level).
 u32 ObjectModelId(const std::string& name);
 u32 ObjectShaderId(const std::string& name);
+u32 ObjectIconId(const std::string& name);
 
 // The object's one graphic-state record (32 bytes): its model, no effects, animation or shader override, the
 // light state off, key 0.
@@ -26,7 +29,8 @@ Bytes ObjectShader(const ObjectSource& object);
 // A part's lit, untextured shader of its colour (the object's own shader is its colour's).
 Bytes PartShader(const u8 colour[3]);
 
-// Adds every object's shader with its parts' other colours' shaders, then every object's model, to `all`.
+// Adds every object's shader with its parts' other colours' shaders and its icon, then every object's model, to
+// `all`.
 void AddObjectModels(const std::vector<ObjectSource>& objects, std::vector<Resource>* all);
 
 } // namespace sampledisc

@@ -260,6 +260,7 @@ objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
         definition.halves.insert(definition.halves.end(), object.catalogueWords.begin(), object.catalogueWords.end());
         definition.name = object.name;
         definition.graphics = true;
+        definition.graphicsId = ObjectIconId(object.name);
         definition.graphicStates = {ObjectGraphicState(object)};
         source.definitions.push_back(definition);
         source.functions = {{u32(kObjectResourceId), {0, kObjectMainTree}}};

@@ -9,6 +9,7 @@
 
 #include "audio/e_audiodevice.h"
 #include "audio/soundeventfields.h"
+#include "simulator/world/soundcontroller.h"
 #include "simulator/world/soundplayer.h"
 
 namespace musicdirector_cpp {
@@ -47,6 +48,20 @@ MusicDirector::~MusicDirector()
 MusicDirector* MusicDirector::GetCurrent() { return gCurrentDirector; }
 
 bool MusicDirector::IsInitialised() { return gDirectorInitialised; }
+
+void MusicDirector::PushPause()
+{
+    if (mPauseCount++ == 0 && gSoundController)
+        gSoundController->PauseGame();
+}
+
+void MusicDirector::PopPause()
+{
+    if (mPauseCount == 0)
+        return;
+    if (--mPauseCount == 0 && gSoundController)
+        gSoundController->ResumeGame();
+}
 
 void MusicDirector::SetWorld(MusicDirectorWorld* world) { mWorld = world ? world : &gNoWorld; }
 

@@ -96,6 +96,13 @@ public:
     void UpdateMusic();
     void UpdatePositional();
 
+    // Screens that stop the game while they show stack their pauses: the first push pauses the game's
+    // sounds (`SoundController::PauseGame`), the last pop resumes them (`ResumeGame`); a pop without a
+    // push does nothing.
+    void PushPause();
+    void PopPause();
+    u32  GetPauseCount() const { return mPauseCount; }
+
     void SetAmbientVolume(s32 volume);   // also the ambient score player's
     s32  GetAmbientVolume() const { return mAmbientVolume; }
     AmbientScorePlayer* GetAmbientPlayer() const { return mAmbient; }
@@ -154,5 +161,6 @@ private:
     u32                                          mEffectsPauses = 0;
     u32                                          mMusicPauses = 0;
     u32                                          mAmbiencePauses = 0;
+    u32                                          mPauseCount = 0;
     ERecursiveMutex                              mMutex;
 };

@@ -667,7 +667,7 @@ u32 CakPreviewScene::ListParts(u32 category, u8* indexes, u8* flags) const
         return 0;
     return ListShown(
         c->GetPartCount(category), ClothingCatalogOn(), [&](s32 i) { return c->GetUnlockId(category, i); },
-        [&](s32 i) { return sUnlockFlags.part ? sUnlockFlags.part(male, category, i) : u8(0); }, indexes, flags);
+        [&](s32 i) { return PartUnlockFlags(male, category, i); }, indexes, flags);
 }
 
 u32 CakPreviewScene::ListTattoos(s32 region, u8* indexes, u8* flags) const
@@ -678,7 +678,7 @@ u32 CakPreviewScene::ListTattoos(s32 region, u8* indexes, u8* flags) const
         return 0;
     return ListShown(
         c->GetTattooCount(region), ClothingCatalogOn(), [&](s32 i) { return c->GetTattooUnlockId(region, i); },
-        [&](s32 i) { return sUnlockFlags.tattoo ? sUnlockFlags.tattoo(male, region, i) : u8(0); }, indexes, flags);
+        [&](s32 i) { return TattooUnlockFlags(male, region, i); }, indexes, flags);
 }
 
 // ---- Developer page ---------------------------------------------------------------------------------------

@@ -135,13 +135,21 @@ public:
     static u32 PickOfThree(u32 first, u32 second, u32 third, u32 draw);
 
     // The unlock flag bytes the pickers show (0x02 locked, 0x04 new): of player 1's progress record by
-    // gender, category and part (or region and tattoo). The household's unlock flags answer here once they
-    // are installed; without them every entry is listed with flags 0.
+    // gender, category and part (or region and tattoo), installed with the game shell's hooks
+    // (ui/cak/cakshell.h); without them every entry is listed with flags 0.
     struct UnlockFlagSource {
         u8 (*part)(u32 isMale, u32 category, s32 index);
         u8 (*tattoo)(u32 isMale, s32 region, s32 index);
     };
     static void SetUnlockFlagSource(const UnlockFlagSource& source) { sUnlockFlags = source; }
+    static u8   PartUnlockFlags(u32 isMale, u32 category, s32 index)
+    {
+        return sUnlockFlags.part ? sUnlockFlags.part(isMale, category, index) : u8(0);
+    }
+    static u8   TattooUnlockFlags(u32 isMale, s32 region, s32 index)
+    {
+        return sUnlockFlags.tattoo ? sUnlockFlags.tattoo(isMale, region, index) : u8(0);
+    }
     // Where the machine's random numbers come from: the C library's unless a test installs its own.
     static void SetRandomSource(u32 (*source)()) { sRandom = source; }
 

@@ -4,6 +4,7 @@
 
 #include "modes/uiswitches.h"
 #include "simulator/core/nghresfile.h"
+#include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "text/e_log.h"
 
@@ -46,6 +47,10 @@ void GameFlow::InstallCakScreen()
     hooks.setPendingMusicModes = &SetPendingMusicModes;
     hooks.saveNeighborhood = [] {
         return gNeighborhood && gNghResFile && gNeighborhood->Save(*gNghResFile, kNeighborhoodSaveVersion) >= 0;
+    };
+    hooks.unlockFlags = [] {
+        Family* player = gNeighborhood ? gNeighborhood->GetFamilyByNumber(Neighborhood::kHouseholdFamily) : nullptr;
+        return player ? player->GetUnlockFlags() : nullptr;
     };
     CakShell::Install(hooks);
 }

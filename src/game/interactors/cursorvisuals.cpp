@@ -320,10 +320,26 @@ void CursorVisuals::DrawModel(const Interactor* tool, u32 modelId, const f32 col
         DrawLoadedModel(tool, model, colour, matrix);
 }
 
+// Whether every group of the model holds its shader, taking each one that is resident by now (the model's
+// load keeps only the ids; the references go back with the model's own). A group without its shader would
+// be drawn with whatever pass state the draw before it left: after a faded draw, the blend that keeps the
+// frame as it is, so that the cursor drawn after a fading trail marker did not show at all.
+bool CursorVisuals::TakeShaders(ERModel* model)
+{
+    bool all = true;
+    for (u32 s = 0; s < model->GetSubModelCount(); ++s) {
+        ESubModelShaderList& record = model->GetSubModel(s);
+        for (u32 g = 0; g < record.GetGroupCount(); ++g)
+            if (!record.GetGroup(g).IsShaderLoaded())
+                all = false;
+    }
+    return all;
+}
+
 void CursorVisuals::DrawLoadedModel(const Interactor* tool, ERModel* model, const f32 colour[3],
                                     const EMatrix4& matrix, f32 fade)
 {
-    if (!model)
+    if (!model || !TakeShaders(model))
         return;
     material.lit = 1;
     material.lightScale = 0.0f;

@@ -156,6 +156,9 @@ public:
     // to 1.0 afterwards).
     void  DrawLoadedModel(const Interactor* tool, ERModel* model, const f32 colour[3], const EMatrix4& matrix,
                           f32 fade = 1.0f);
+    // Every group of the model takes its shader once it is resident; false while one is missing (the model is
+    // not drawn then).
+    static bool TakeShaders(ERModel* model);
     void  SetFlatMaterial();                               // unlit white
     void  DrawQuad(const CursorVertex corners[4]);         // a flat quad (corners in strip order)
     // A vertical ribbon from a to b, `height` high; v runs along the run for a valid build strip, else every

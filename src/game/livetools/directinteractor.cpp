@@ -32,7 +32,6 @@ constexpr AxisBinding kDirectAxes[] = {
 };
 
 constexpr s32 kCameraFollowsPerson = 1;
-constexpr s32 kDirectorFree = 0;
 constexpr s32 kDirectorCloseUp = 8;
 constexpr s32 kNoDirector = -1;
 constexpr f32 kHalfPi = 1.5707964f;
@@ -43,9 +42,6 @@ bool NotPlacedYet(const f32 p[3])
     return p[0] == DirectInteractor::kNowhere[0] && p[1] == DirectInteractor::kNowhere[1] &&
            p[2] == DirectInteractor::kNowhere[2];
 }
-
-// A director in a mode where the live tools may switch tools and select people; none counts as free.
-bool IsFreeMode(s32 mode) { return mode == kNoDirector || mode == kDirectorFree || mode == kDirectorCloseUp; }
 
 } // namespace
 
@@ -403,8 +399,7 @@ void DirectInteractor::OnCommandPressed(s32 command, f32 value)
         break;
     case EICMD_TO_CURSOR: {
         // A player without a camera director switches as freely as it selects people.
-        const s32 director = world.DirectorMode(s32(player));
-        if (director != kNoDirector && director != kDirectorFree && director != kDirectorCloseUp)
+        if (!livetools::IsFreeDirectorMode(world.DirectorMode(s32(player))))
             break;
         switchRequested = 1;
         if (KinAnimController* controller = Controller())
@@ -429,12 +424,7 @@ void DirectInteractor::OnCommandPressed(s32 command, f32 value)
 void DirectInteractor::ChangePerson(bool next)
 {
     KinCursorWorld& world = KinCursorWorld::Get();
-    if (!IsFreeMode(world.DirectorMode(s32(player)))) {
-        if (!world.DirectorHoldsShot(s32(player)))
-            return;
-        world.ReleaseDirectorShot(s32(player));
-    }
-    if (!world.HasHUD())
+    if (!livetools::MayChangeSelection(s32(player)))
         return;
     WorldObjectImpl* before = world.Selection(s32(player));
     world.SelectPerson(s32(player), next);

@@ -86,16 +86,22 @@ KinAnimController* KinCursorWorld::Controller(WorldObjectImpl* person)
     return p ? dynamic_cast<KinAnimController*>(p->GetAnimController()) : nullptr;
 }
 
+void KinCursorWorld::RunPendingRelease(WorldObjectImpl* person)
+{
+    // The hand-back of a person both players turned to: the busy word and the flag the hand-shake set go.
+    Person* p = AsPerson(person);
+    if (p && p->GetPendingRelease() == 1) {
+        p->SetPendingRelease(0);
+        p->SetBusy(0);
+    }
+}
+
 void KinCursorWorld::RunPendingHandOver(WorldObjectImpl* person)
 {
     Person* p = AsPerson(person);
     if (!p)
         return;
-    // The hand-back of a person both players turned to: the busy word and the flag the hand-shake set go.
-    if (p->GetPendingRelease() == 1) {
-        p->SetPendingRelease(0);
-        p->SetBusy(0);
-    }
+    RunPendingRelease(p);
     // Stop and idle once the person does nothing.
     if (p->GetPendingStop() == 1 && !p->GetRunningTarget()) {
         p->SetPendingStop(0);
@@ -178,9 +184,9 @@ void KinCursorWorld::CancelLastAction(WorldObjectImpl* person)
 
 IKinInstance* KinCursorWorld::HeldModel(WorldObjectImpl* person)
 {
-    // The people do not carry objects in their hands yet.
-    (void)person;
-    return nullptr;
+    Person* p = AsPerson(person);
+    WorldObjectImpl* held = p && p->IsCarrying() ? p->GetContainerSlotOccupant(0) : nullptr;
+    return held ? held->GetPresentationInstance() : nullptr;
 }
 
 IKinInstance* KinCursorWorld::ModelOf(WorldObjectImpl* person)
@@ -217,13 +223,6 @@ bool KinCursorWorld::MarkSocialReady(s32 player) { return InteractorUtil::MarkSo
 Beacon* KinCursorWorld::Marker(s32 player) { return Beacon::ForPlayer(player); }
 
 bool KinCursorWorld::IsPlayerBusy(s32 player) { return InteractorUtil::IsPlayerBusy(player); }
-
-bool KinCursorWorld::MaySelect(s32 player)
-{
-    // The directors keep no shot a selection could end: a director that drives the camera keeps it.
-    CameraDirector* director = gGameRegistry ? gGameRegistry->GetCameraDirector(player) : nullptr;
-    return !director || !director->IsBusy();
-}
 
 bool KinCursorWorld::IsOutsideLot(const EVector3& point) { return InteractorUtil::IsOutsideLot(point); }
 
@@ -265,8 +264,8 @@ bool KinCursorWorld::DirectorHasTarget(s32 player)
 
 bool KinCursorWorld::DirectorHoldsShot(s32 player)
 {
-    // The directors keep no shot a selection could end (as MaySelect): a director that drives the camera
-    // keeps it.
+    // The directors keep no shot a selection could end: a director that drives the camera keeps it, and the
+    // selection waits.
     (void)player;
     return false;
 }
@@ -287,12 +286,8 @@ void KinCursorWorld::SetCameraControlMode(s32 player, s32 mode)
 
 void KinCursorWorld::FocusCamera(s32 player, const f32 point[3])
 {
-    LotCamera* camera = LotCamera::ForPlayer(player);
-    if (!camera)
-        return;
-    LotCamera::Block block = camera->GetTarget();
-    block.focus = EVector3{point[0], point[1], point[2]};
-    camera->SetTargetBlock(block);
+    if (LotCamera* camera = LotCamera::ForPlayer(player))
+        camera->LookAtPoint(EVector3{point[0], point[1], point[2]});
 }
 
 bool KinCursorWorld::HasHUD() { return gHUDLink != nullptr; }

@@ -36,7 +36,7 @@ public:
     virtual void  CancelAllActions(WorldObjectImpl* person);
     virtual void  CancelQueuedActions(WorldObjectImpl* person);
     virtual void  CancelLastAction(WorldObjectImpl* person);
-    // The model of the object the person holds, or null.
+    // The model of the object the person holds (the one in its first container slot), or null.
     virtual IKinInstance* HeldModel(WorldObjectImpl* person);
     virtual IKinInstance* ModelOf(WorldObjectImpl* person);
     // The person stands on the lot and its data field 34 is 0: its marker may be drawn.
@@ -46,8 +46,10 @@ public:
     virtual bool  SubmitAction(const class Action& action);
     // The person's animation controller, or null.
     virtual KinAnimController* Controller(WorldObjectImpl* person);
-    // The two-player hand-over the person waits for: its release while its pending-release flag is set, then
-    // its stop and idle while its pending-stop flag is set.
+    // The two-player hand-back the person waits for: while its pending-release flag is set, the flag and its
+    // busy word go.
+    virtual void  RunPendingRelease(WorldObjectImpl* person);
+    // The whole hand-over: `RunPendingRelease`, then its stop and idle while its pending-stop flag is set.
     virtual void  RunPendingHandOver(WorldObjectImpl* person);
     virtual bool  RefusesMenu(WorldObjectImpl* person);          // its data field 0 is 3
     // The objects standing on the tile under the point (x, y in tiles), in the tile's order.
@@ -63,8 +65,6 @@ public:
     // ---- Players, camera and the world ----
     virtual Beacon* Marker(s32 player);                           // players 0 and 1 only
     virtual bool  IsPlayerBusy(s32 player);                       // its camera director drives the camera
-    // The camera director lets the player change the selection now (none, or in a free mode).
-    virtual bool  MaySelect(s32 player);
     virtual bool  IsOutsideLot(const EVector3& point);
     // The point moved by the cursor stick relative to the camera at its zoom's cursor speed
     // (InteractorUtil::MoveCursorFree).
@@ -81,6 +81,7 @@ public:
     virtual void  ReleaseDirectorShot(s32 player);
     virtual u32   LiveModeLock();                                 // while not 0 no switch to direct control
     virtual void  SetCameraControlMode(s32 player, s32 mode);
+    // The player's lot camera takes the point as its focus and re-aims at it at once.
     virtual void  FocusCamera(s32 player, const f32 point[3]);
 
     // ---- HUD and sounds ----

@@ -115,12 +115,15 @@ void KinInteractor::Update(f32 dt)
     WorldObjectImpl* person = world.Selection(s32(player));
     if (!person)
         return;
+    world.RunPendingRelease(person);
     EVector3 standing;
     world.PersonPoint(person, &standing);
     const f32 p[3] = {standing.x, standing.y, standing.z};
 
-    // The first frame with a marker puts the cursor on the person, a ripple on its tile.
+    // The first frame with a marker sets its effects going again and puts the cursor on the person, a ripple
+    // on its tile.
     if (!markerShown && !world.IsPassPending() && marker) {
+        marker->EnsureModel();
         markerShown = 1;
         if (IsNowhere(position)) {
             position[0] = p[0], position[1] = p[1], position[2] = 0.0f;
@@ -135,6 +138,9 @@ void KinInteractor::Update(f32 dt)
         TileCentre(position[0], position[1], centre);
         PlaceRipple(centre);
     }
+    // The marker may update once more this frame.
+    if (marker)
+        marker->ResetUpdateCounter();
     for (TrailMarker& m : trail)
         m.Update(dt);
 
@@ -314,7 +320,7 @@ void KinInteractor::OnCommandPressed(s32 command, f32 value)
         break;
     case EICMD_SELECT_NEXT:
     case EICMD_SELECT_PREVIOUS: {
-        if (!world.MaySelect(s32(player)) || !world.HasHUD())
+        if (!livetools::MayChangeSelection(s32(player)))
             break;
         world.SelectPerson(s32(player), command == EICMD_SELECT_NEXT);
         if (WorldObjectImpl* selected = world.Selection(s32(player))) {

@@ -30,6 +30,27 @@ Beacon* LeaveLiveTool(Interactor* tool, u8 preference)
     return marker;
 }
 
+namespace {
+
+constexpr s32 kNoDirector = -1;
+constexpr s32 kDirectorFree = 0;
+constexpr s32 kDirectorCloseUp = 8;
+
+} // namespace
+
+bool IsFreeDirectorMode(s32 mode) { return mode == kNoDirector || mode == kDirectorFree || mode == kDirectorCloseUp; }
+
+bool MayChangeSelection(s32 player)
+{
+    KinCursorWorld& world = KinCursorWorld::Get();
+    if (!IsFreeDirectorMode(world.DirectorMode(player))) {
+        if (!world.DirectorHoldsShot(player))
+            return false;
+        world.ReleaseDirectorShot(player);
+    }
+    return world.HasHUD();
+}
+
 void LitModels(u32 bit, IKinInstance* held, std::vector<IKinInstance*>* out)
 {
     out->clear();

@@ -80,13 +80,16 @@ void GameRegistry::SetPlayerSelection(s32 player, WorldObjectImpl* object)
     WorldObjectImpl* previous = mSelections[player];
     if (previous == object)
         return;
+    // The selected flag is one of the object's state bits, set through the object's own setter: a person
+    // links its action queue to the player's HUD queue as it gains it and unlinks it as it loses it (the
+    // previous person while it is still the selection, so that its entries leave the panel).
     if (previous) {
-        previous->SetFlags(kSelectedFlag, 0);
+        previous->SetGroupBits(previous->GetGroupBits() & ~kSelectedFlag);
         KinModel::SetSelected(ModelOf(previous), 0);
         KinAnimController::SetSelectedOf(PersonFacetOf(previous), 0);
     }
     mSelections[player] = object;
-    object->SetFlags(kSelectedFlag, 1);
+    object->SetGroupBits(object->GetGroupBits() | kSelectedFlag);
     KinModel::SetSelected(ModelOf(object), 1);
     KinAnimController::SetSelectedOf(PersonFacetOf(object), 1);
     ClaimPlayerMarker(player, u32(s32(object->GetObjectId())));

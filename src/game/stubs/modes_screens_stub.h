@@ -1,7 +1,8 @@
-// Stand-in for the in-game screens the in-game state opens and closes: the handheld's options screen. The
-// handheld's shell (pda/shell/pdatarget.h), the card selector (memcard/cardselector.h), the ingredient screen
-// (cooking/ingtarget.h), the camera-capture panel (capture/panel/e2etarget.h), the pause menu's sub-screens
-// (pausescreens/) and the build and buy catalogue (buildbuy/pcttarget.h) are the real ones.
+// Stand-in for the in-game screens the in-game state opens and closes. The handheld's shell
+// (pda/shell/pdatarget.h), its options screen (pda/options/opttarget.h), the card selector
+// (memcard/cardselector.h), the ingredient screen (cooking/ingtarget.h), the camera-capture panel
+// (capture/panel/e2etarget.h), the pause menu's sub-screens (pausescreens/) and the build and buy catalogue
+// (buildbuy/pcttarget.h) are the real ones.
 //
 // The real screens come with the in-game HUD and the PDA screens (the pause menu and its options screen are
 // the front end's, made through modes/pausescreens.h); until then each keeps what it was made with and what
@@ -16,6 +17,7 @@
 #include "cooking/ingtarget.h"
 #include "capture/panel/e2etarget.h"
 #include "modes/pausescreens.h"
+#include "pda/options/opttarget.h"
 #include "pda/shell/pdatarget.h"
 #include "memcard/cardselector.h"
 #include "pausescreens/csptarget.h"
@@ -33,8 +35,6 @@ public:
 
     static inline s32 sLive = 0;   // stand-in: screens in existence
 };
-
-class OPTTarget : public InGameScreen {};   // the handheld's options
 
 // The game flow's in-game screen slots; each owns its screen or is empty.
 struct InGameScreens {

@@ -2,8 +2,10 @@
 #include <vector>
 
 #include "audio/e_audiodevice.h"
+#include "audio/gamesoundcontroller.h"
 #include "audio/musicdirector.h"
 #include "math/e_random.h"
+#include "simulator/world/soundcontroller.h"
 #include "soundscriptthread_fixture.h"
 
 namespace musicdirector_test {
@@ -291,6 +293,32 @@ TEST_F(MusicDirectorTest, TheLoadingLoopIsNamedOneToTenAndTheElevatorForScoresTh
             EXPECT_FALSE(mDirector.GetQueue().HasLoop());
         }
     }
+}
+
+}   // namespace musicdirector_test
+
+namespace musicdirector_test {
+
+// The game's own controller: its pause flag shows which of PauseGame and ResumeGame it was told last.
+TEST_F(MusicDirectorTest, PausesStackTheFirstPushPausesTheGameAndTheLastPopResumesIt)
+{
+    GameSoundController controller;
+    gSoundController = &controller;
+    mDirector.PopPause();
+    EXPECT_EQ(mDirector.GetPauseCount(), 0u) << "a pop without a push does nothing";
+    EXPECT_FALSE(controller.IsGamePaused());
+    mDirector.PushPause();
+    EXPECT_TRUE(controller.IsGamePaused());
+    mDirector.PushPause();
+    EXPECT_EQ(mDirector.GetPauseCount(), 2u);
+    mDirector.PopPause();
+    EXPECT_TRUE(controller.IsGamePaused()) << "one pause still stands";
+    mDirector.PopPause();
+    EXPECT_FALSE(controller.IsGamePaused());
+    EXPECT_EQ(mDirector.GetPauseCount(), 0u);
+    gSoundController = nullptr;
+    mDirector.PushPause();   // without a controller only the count moves
+    EXPECT_EQ(mDirector.GetPauseCount(), 1u);
 }
 
 }   // namespace musicdirector_test

@@ -108,6 +108,12 @@ struct CakPad {
 
 class CakFixture : public testing::Test {
 protected:
+    // The fixtures built on this one make their stages and previews as they are made, before `SetUp`:
+    // MainHeap has its memory first (a case run alone would otherwise make them out of nothing).
+    struct MainHeapFirst {
+        MainHeapFirst() { heaptest::GiveMainHeap(); }
+    } mainHeapFirst;
+
     void SetUp() override
     {
         heaptest::GiveMainHeap();

@@ -3,6 +3,7 @@
 // the focus table with their restarts, the stick zoom, the spots, the camera's set-up and the draw order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -16,6 +17,7 @@
 #include "effects/e_mirror.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderer.h"
+#include "graphics/e_texture.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "material/e_rshader.h"
@@ -182,6 +184,28 @@ protected:
             gCharacterSet.AddResource(resource, rig.second);
         }
     }
+
+    // The default stage, the edit controller and a preview on `dispatcher`, as the screen wires them, taken
+    // off it again at the end of the case.
+    struct Editing {
+        explicit Editing(CakEventDispatcher& on) : dispatcher(on)
+        {
+            dispatcher.SetPreviewScene(&mode);
+            dispatcher.SetEditRecord(&editor);
+            dispatcher.AddListener(&editor);
+            dispatcher.AddListener(&preview);
+        }
+        ~Editing()
+        {
+            dispatcher.RemoveAllListeners();
+            dispatcher.SetEditRecord(nullptr);
+            dispatcher.SetPreviewScene(nullptr);
+        }
+        CakEventDispatcher& dispatcher;
+        CakLightRigDefault  mode;
+        CakEditController   editor;
+        CakPreviewScene     preview;
+    };
 
     sampledisc::CakStageSource stage;
     KinDescriptionHooks        savedHooks = GetKinDescriptionHooks();
@@ -625,16 +649,46 @@ TEST_F(CakModeTest, TheSamplesFirstPersonStandsOnTheStageIdlesAndIsLitByIt)
     dispatcher.SetEditRecord(nullptr);
 }
 
+// Body type 2 has skins of its own: a change into or out of it paints the skin pages again, one between
+// types 0 and 1 leaves them as they are.
+TEST_F(CakModeTest, ABodyTypeChangeAcrossTypeTwoRecomposesTheSkin)
+{
+    EnterBodies();
+    Editing editing(dispatcher);
+    CakEditController& editor = editing.editor;
+    CakPreviewScene& preview = editing.preview;
+    KinDescription woman = Person(0);
+    woman.bodyType = 0;
+    dispatcher.Post(CakEventInitKin(woman));
+    ETexture* page = preview.GetBody().GetPage(0) ? preview.GetBody().GetPage(0)->GetPlatformTexture() : nullptr;
+    ASSERT_NE(page, nullptr) << "the skin's first page";
+    u32 rowBytes = 0, rows = 0;
+    u8* pixels = static_cast<u8*>(page->GetLevelPixels(0, &rowBytes, &rows));
+    ASSERT_NE(pixels, nullptr);
+    const size_t bytes = size_t(rowBytes) * rows;
+    ASSERT_GT(bytes, 0u);
+    // A mark no composition paints: all of the page's bytes 0xA5.
+    auto mark = [&] { std::memset(pixels, 0xA5, bytes); };
+    auto marked = [&] { return std::all_of(pixels, pixels + bytes, [](u8 b) { return b == 0xA5; }); };
+
+    struct Case {
+        s32  from, to;
+        bool recomposed;
+    };
+    for (const Case& c : {Case{0, 1, false}, Case{1, 2, true}, Case{2, 1, true}, Case{1, 0, false}}) {
+        editor.GetWorking().bodyType = u8(c.from);
+        mark();
+        dispatcher.Post(CakEventChangeKin(41, kCakChangeSet, c.to, c.from));
+        ASSERT_EQ(editor.GetWorking().bodyType, c.to);
+        EXPECT_EQ(!marked(), c.recomposed) << c.from << " -> " << c.to;
+    }
+}
+
 TEST_F(CakModeTest, AFaceMorphWeighsTheThreeTargetsOfItsGroupOnTheHead)
 {
     EnterBodies();
-    CakLightRigDefault mode;
-    dispatcher.SetPreviewScene(&mode);
-    CakEditController editor;
-    dispatcher.SetEditRecord(&editor);
-    dispatcher.AddListener(&editor);
-    CakPreviewScene preview;
-    dispatcher.AddListener(&preview);
+    Editing editing(dispatcher);
+    CakPreviewScene& preview = editing.preview;
     dispatcher.Post(CakEventInitKin(Person(0)));
     EIStaticModel* head = preview.GetBody().GetPart(kKinHead);
     ASSERT_NE(head, nullptr) << "the sample's head, in game detail";
@@ -651,9 +705,6 @@ TEST_F(CakModeTest, AFaceMorphWeighsTheThreeTargetsOfItsGroupOnTheHead)
     EXPECT_FLOAT_EQ(model->GetMorphWeight(1), 0.5f);
     EXPECT_FLOAT_EQ(model->GetMorphWeight(2), 0.5f);
     EXPECT_FLOAT_EQ(model->GetMorphWeight(7), 0.25f) << "another group untouched";
-    dispatcher.RemoveAllListeners();
-    dispatcher.SetEditRecord(nullptr);
-    dispatcher.SetPreviewScene(nullptr);
 }
 
 } // namespace cakmode_test

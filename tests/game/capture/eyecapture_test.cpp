@@ -8,7 +8,7 @@
 
 #include "base/e_endian.h"
 #include "capture/eyecapture.h"
-#include "eyecapture_slots.h"
+#include "eyecapture_backend.h"
 #include "fake_camera_driver.h"
 #include "graphics/e_gxtexture.h"
 #include "graphics/e_renderer.h"

@@ -11,6 +11,7 @@
 
 #include "../registry/registry_fixture.h"
 #include "cooking_fixture.h"
+#include "cooking_flow.h"
 #include "flow/gameflow.h"
 #include "input/e_controller.h"
 #include "simulator/primitives/generickincall.h"
@@ -22,11 +23,6 @@ namespace ingredients_flow_test {
 
 using cooking_fixture::kCounterId;
 
-EControllerAction gActions[] = {{8, kButtonA},      {7, kButtonB},        {5, kButtonX},         {6, kButtonY},
-                                {1, kButtonPadUp},   {2, kButtonPadDown}, {3, kButtonPadLeft}, {4, kButtonPadRight}};
-
-class WorldGlobalsHere : public WorldGlobals {};
-
 class IngredientsFlowTest : public registrytest::RegistryFixture {
 protected:
     void SetUp() override
@@ -35,56 +31,20 @@ protected:
         gQuickDataSet.Shutdown();
         gGameRegistry = &WithUIText({registrytest::Strings("PDAStrings", {{"fc_done", u"Done"}})});
         std::string problem;
-        ASSERT_TRUE(uiflow::StartWithPads(flow, gActions, sizeof gActions / sizeof gActions[0], &problem)) << problem;
-        flow.UseDouble("");
-        ASSERT_TRUE(flow.AddMovie("q7x_ing", &problem, "ING")) << problem;
-        ASSERT_TRUE(flow.AddMovie("q7x_rcp", &problem, "RCP")) << problem;
-        uiflow::AllowDirections();
-        UIDB::Create();
-        screens = std::make_unique<UIScreenManager>();
-
-        kitchen = new ERQuickData();
-        streamtest::ByteStream stream(cooking_fixture::Kitchen().Resource());
-        kitchen->Read(&stream, 0);
-        sKitchen = kitchen;
-        IngredientDataTables::SetQuickDataSource([]() -> ERQuickData* { return sKitchen; });
-        IngredientDataTables::Destroy();
-        neighborhood.CreateProgressFamily(1);
-        gNeighborhood = &neighborhood;
-        gGameFlowFlags.currentFamily = 1;
-        globals.StoreFunds(1000);
-        gWorldGlobals = &globals;
+        ASSERT_TRUE(cook.Start(true, &problem)) << problem;
         counter.ReplaceAttributes(30);
         module.counter = &counter;
         gObjectModule = &module;
-        gModalScreenResult = kModalScreenIdle;
     }
     void TearDown() override
     {
         screen.reset();
         gObjectModule = nullptr;
-        gWorldGlobals = nullptr;
-        gNeighborhood = nullptr;
-        gGameFlowFlags = GameFlowFlags{};
-        gModalScreenResult = kModalScreenIdle;
-        INGTarget::SetLevelLimit(0);
-        IngredientDataTables::Destroy();
-        IngredientDataTables::SetQuickDataSource(nullptr);
-        kitchen->Destroy();
-        sKitchen = nullptr;
-        screens.reset();
-        UIDB::Destroy();
-        uiflow::StopWithPads(flow);
+        cook.Stop();
         RegistryFixture::TearDown();
         gQuickDataSet.Shutdown();
     }
-    std::vector<s32> TakeFlows()
-    {
-        std::vector<s32> codes;
-        for (const uiflow::FlowRequest& r : flow.TakeFlowRequests())
-            codes.push_back(r.code);
-        return codes;
-    }
+    std::vector<s32> TakeFlows() { return flow.TakeFlowCodes(); }
     // The last state the movie was sent for each cell (12 texts, "-" for a cell never sent).
     static void NoteCellStates(const std::vector<uiflow::Call>& calls, std::vector<std::string>* states)
     {
@@ -104,16 +64,13 @@ protected:
         NoteCellStates(flow.TakeCalls(), &cellStates);
     }
 
-    uiflow::Harness                  flow;
-    std::unique_ptr<UIScreenManager> screens;
-    Neighborhood                     neighborhood;
-    WorldGlobalsHere                 globals;
+    cooking_flow::World              cook;
+    uiflow::Harness&                 flow = cook.flow;
+    WorldGlobals&                    globals = cook.globals;
     Person                           counter;
     cooking_fixture::CounterModule   module;
-    ERQuickData*                     kitchen = nullptr;
     std::unique_ptr<INGTarget>       screen;
     std::vector<std::string>         cellStates = std::vector<std::string>(12, "-");
-    static inline ERQuickData*       sKitchen = nullptr;
 };
 
 TEST_F(IngredientsFlowTest, TheTreesRequestOpensTheScreenWhosePressesCookAndAnswerTheTree)

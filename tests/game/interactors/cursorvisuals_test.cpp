@@ -325,6 +325,53 @@ TEST_F(CursorVisualsTest, DrawModelWithoutTheModelOrASetDrawsNothing)
     EXPECT_EQ(visuals.GetMaterial().lit, 0u);
 }
 
+// A model as the disc's load leaves it keeps only its groups' shader ids. Drawn without its pass, it took the pass
+// state of the draw before it: after a faded draw, a blend that left the frame as it was (the character cursor
+// did not show behind its fading trail marker). The toolkit takes each group's shader once it is resident, and
+// does not draw a model while one is missing.
+TEST_F(CursorVisualsTest, AModelTakesItsGroupsShadersBeforeItIsDrawnAndOneWhoseShaderIsMissingIsNotDrawn)
+{
+    constexpr u32 kBareModel = 0x0A0B0C0D, kUnshadedModel = 0x0A0B0C0E, kAbsentShader = 0x5699;
+    struct Case {
+        const char* what;
+        u32         model;
+        u32         shader;
+        bool        drawn;
+    };
+    const Case cases[] = {{"its shader resident", kBareModel, kShader, true},
+                          {"its shader not in the set", kUnshadedModel, kAbsentShader, false}};
+    PlainTool tool;
+    visuals.AddSet(&tool);
+    PlaceCamera({0.0f, 0.0f, 10.0f}, {3.0f, 4.0f, 10.0f});
+    EMatrix4 matrix;
+    EMatrix4::SetIdentity(matrix);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ERModel* model = modeltest::ReadModel(obliqueview::LitBox(c.shader, kLow, kHigh));
+        ASSERT_NE(model, nullptr);
+        gModelSet.AddResource(model, c.model);
+        ESubModelShader& group = model->GetSubModel(0).GetGroup(0);
+        ASSERT_EQ(group.GetShader(), nullptr) << "read without its shader";
+        ASSERT_TRUE(visuals.AddModelTo(&tool, c.model));
+        RecordingRenderDevice device;
+        CursorVisuals::SetCurrentDevice(&device);
+
+        visuals.DrawModel(&tool, c.model, CursorVisuals::kWhite, matrix);
+
+        EXPECT_EQ(group.GetShader() != nullptr, c.drawn);
+        const auto& calls = device.GetCalls();
+        const bool passes = std::any_of(calls.begin(), calls.end(), [](const RecordedCall& call) {
+            return call.op == RecordedCall::kSetPassState;
+        });
+        const bool lists = std::any_of(calls.begin(), calls.end(),
+                                       [](const RecordedCall& call) { return call.op == RecordedCall::kCallList; });
+        EXPECT_EQ(passes, c.drawn) << "every group's pass applied";
+        EXPECT_EQ(lists, c.drawn);
+        EXPECT_EQ(calls.empty(), !c.drawn);
+        CursorVisuals::SetCurrentDevice(nullptr);
+    }
+}
+
 TEST_F(CursorVisualsTest, TheFlatMaterialIsUnlitWhite)
 {
     PlainTool tool;

@@ -58,14 +58,7 @@ public:
     bool  IdleClockStopped() override { return clockStopped; }
     f32   SpeedMultiplier() override { return speed; }
     bool  OtherPlayerInLiveMode(s32) override { return otherLive; }
-    s32   DirectorMode(s32) override { return director; }
     bool  DirectorHasTarget(s32) override { return directorTarget; }
-    bool  DirectorHoldsShot(s32) override { return shot; }
-    void  ReleaseDirectorShot(s32) override
-    {
-        calls.push_back("release shot");
-        shot = false;
-    }
     bool  MarkSocialReady(s32) override { return handshake; }
 
     std::unique_ptr<KinAnimController> controllers[2];
@@ -73,10 +66,9 @@ public:
     std::map<WorldObjectImpl*, std::array<f32, 2>> fine;
     std::map<WorldObjectImpl*, IKinInstance*> modelOf;
     std::map<WorldObjectImpl*, bool> walled;
-    bool  refuses = false, clockStopped = false, otherLive = true, directorTarget = false, shot = false;
+    bool  refuses = false, clockStopped = false, otherLive = true, directorTarget = false;
     bool  handshake = true;
     f32   speed = 1.0f;
-    s32   director = -1;
 };
 
 class DirectTest : public LiveToolTest<DirectWorld, DirectInteractor, kInteractorDirect> {

@@ -2,6 +2,7 @@
 // it takes near the person, the menu on A, Y and Z, the busy player, its highlights and its Exit.
 #include "livetools_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "interactors/cursorvisuals.h"
@@ -70,6 +71,31 @@ TEST_F(CursorTest, TheCursorFirstAppearsOnThePersonWithAMarkerElseAtOneOneWithAR
         EXPECT_FLOAT_EQ(ripple.FadeValue(), 0.0f) << c.name;
         world.marker = nullptr;
     }
+}
+
+TEST_F(CursorTest, TheFirstPlacementSetsTheMarkerUpAndEveryFrameLetsItUpdateOnceMore)
+{
+    Beacon marker;
+    world.marker = &marker;
+    cursor->Enter(InteractorEnterParams(kInteractorCursor, 0));
+    ASSERT_EQ(marker.GetModel(), nullptr);
+    Frame();
+    ASSERT_NE(marker.GetModel(), nullptr) << "its model and its effects";
+    marker.Update(0);
+    ASSERT_EQ(marker.GetUpdateCounter(), 1);
+    Frame();
+    EXPECT_EQ(marker.GetUpdateCounter(), 0);
+}
+
+TEST_F(CursorTest, EachFrameWithASelectedPersonRunsItsPendingRelease)
+{
+    cursor->Enter(InteractorEnterParams(kInteractorCursor, 0));
+    Frame();
+    Frame();
+    EXPECT_EQ(world.releases, 2);
+    world.person = nullptr;
+    Frame();
+    EXPECT_EQ(world.releases, 2) << "no person, nothing to release";
 }
 
 TEST_F(CursorTest, WithoutASelectedPersonTheFrameStopsAfterTheTimers)
@@ -243,6 +269,35 @@ TEST_F(CursorTest, YSelectsTheNextPersonAndTheSameFrameTakesTheCursorAndCameraTh
     EXPECT_FLOAT_EQ(world.focus[0], 9.5f);
     EXPECT_FLOAT_EQ(world.focus[1], 2.5f);
     EXPECT_EQ(cursor->IsAccept2Pressed(), 0u);
+}
+
+TEST_F(CursorTest, YSelectsWithAFreeCameraDirectorOrOneWhoseShotEndsAndOnlyWithAHUD)
+{
+    struct Case {
+        const char* name;
+        s32         director;
+        bool        shot, hud, selects, shotEnded;
+    };
+    const Case cases[] = {
+        {"no director", -1, false, true, true, false},   {"free", 0, false, true, true, false},
+        {"close-up", 8, false, true, true, false},       {"moving the camera", 3, false, true, false, false},
+        {"holding a shot", 3, true, true, true, true},   {"free, no HUD", 0, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        world.director = c.director;
+        world.shot = c.shot;
+        world.hud = c.hud;
+        world.person = Person(0);
+        cursor->Enter(InteractorEnterParams(kInteractorCursor, 0));
+        world.calls.clear();
+        cursor->OnCommandPressed(EICMD_SELECT_NEXT, 1.0f);
+        const auto called = [&](const char* what) {
+            return std::find(world.calls.begin(), world.calls.end(), what) != world.calls.end();
+        };
+        EXPECT_EQ(called("select next"), c.selects) << c.name;
+        EXPECT_EQ(cursor->targetPending, c.selects ? 1u : 0u) << c.name;
+        EXPECT_EQ(called("release shot"), c.shotEnded) << c.name;
+    }
 }
 
 TEST_F(CursorTest, AnOccupiedPersonIgnoresTheMenuSelectionAndSwitchCommands)

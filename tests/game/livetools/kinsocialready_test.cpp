@@ -2,8 +2,7 @@
 // object module, the selections in the registry's stand-in, the real interactor manager and cursor.
 #include <gtest/gtest.h>
 
-#include "../simulator/world/objectmodule_fixture.h"
-#include "livetools_fixture.h"
+#include "cursor_module_fixture.h"
 #include "simulator/people/person.h"
 #include "stubs/objm_registry_stub.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -24,20 +23,12 @@ public:
     WorldObjectImpl* next = nullptr;
 };
 
-class KinSocialReadyTest : public objmtest::ObjectModuleTest {
+class KinSocialReadyTest : public livetools_test::ModuleCursorTest<SelectionWorld> {
 protected:
     void SetUp() override
     {
-        ObjectModuleTest::SetUp();
+        ModuleCursorTest::SetUp();
         savedTwoPlayer = gGameFlowFlags.twoPlayer;
-        KinCursorWorld::Install(&world);
-        InteractorManagerWorld::Install(&tools);
-        manager->Shutdown();
-        manager->Init({2, 2});
-        ASSERT_TRUE(manager->RequestInteractor(0, kInteractorCursor));
-        manager->Update(0.0f);
-        cursor = dynamic_cast<KinInteractor*>(manager->GetInteractor(0, kInteractorCursor));
-        ASSERT_NE(cursor, nullptr);
         for (s32 i = 0; i < 3; ++i) {
             persons[i] = PlacePerson(i + 1);
             ASSERT_NE(persons[i], nullptr);
@@ -47,20 +38,11 @@ protected:
     {
         RegistrySelection::SetPlayerSelection(0, nullptr);
         RegistrySelection::SetPlayerSelection(1, nullptr);
-        manager->Shutdown();
-        LotCameraPair::Instance()->Release();
-        InteractorManagerWorld::Install(nullptr);
-        KinCursorWorld::Install(nullptr);
-        InteractorCallLog::Clear();
         gGameFlowFlags.twoPlayer = savedTwoPlayer;
-        ObjectModuleTest::TearDown();
+        ModuleCursorTest::TearDown();
     }
 
     u32 savedTwoPlayer = 0;
-    SelectionWorld world;
-    livetools_test::ToolWorld tools;
-    InteractorManager* manager = InteractorManager::Instance();
-    KinInteractor* cursor = nullptr;
     RecordingPerson* persons[3] = {};
 };
 

@@ -57,7 +57,6 @@ public:
     }
     Beacon* Marker(s32 player) override { return player == 0 ? marker : nullptr; }
     bool  IsPlayerBusy(s32) override { return busy; }
-    bool  MaySelect(s32) override { return true; }
     bool  IsOutsideLot(const EVector3& p) override { return p.x < 0.0f || p.y < 0.0f || p.x > 30.0f || p.y > 30.0f; }
     void  MoveCursor(LotCamera*, EVector3* point, f32 stick[2]) override
     {
@@ -90,6 +89,14 @@ public:
     // What only the direct control reads: nothing of the people here (the direct control's tests add it).
     KinAnimController* Controller(WorldObjectImpl*) override { return nullptr; }
     void  RunPendingHandOver(WorldObjectImpl*) override {}
+    void  RunPendingRelease(WorldObjectImpl*) override { ++releases; }
+    s32   DirectorMode(s32) override { return director; }
+    bool  DirectorHoldsShot(s32) override { return shot; }
+    void  ReleaseDirectorShot(s32) override
+    {
+        calls.push_back("release shot");
+        shot = false;
+    }
     bool  RefusesMenu(WorldObjectImpl*) override { return false; }
     void  ObjectsOnTile(const f32*, std::vector<WorldObjectImpl*>* out) override { out->clear(); }
     void  People(std::vector<WorldObjectImpl*>* out) override { out->clear(); }
@@ -109,6 +116,9 @@ public:
     f32   sleep = 0.0f;
     f32   focus[3] = {0.0f, 0.0f, 0.0f};
     int   focusCount = 0;
+    int   releases = 0;                           // pending releases run
+    s32   director = -1;                          // the camera director's mode; -1 none
+    bool  shot = false;                           // it holds a shot
     std::vector<std::string> calls;
     std::vector<u32> sounds;
     std::vector<std::vector<IKinInstance*>> menus;
@@ -156,8 +166,26 @@ inline void RunFrame(Interactor* tool, LotCamera* camera, f32 dt)
     tool->SetCamera(nullptr);
 }
 
-// The real manager set up for two players with the live tools, the game the tools read being `World`; `tool`
-// is player 0's tool of the kind, `Enter` makes it the player's active one.
+// The real manager set up afresh for two players with the live tools, the tools reading `world` and the
+// manager `tools`; and everything put back.
+inline void StartLiveTools(KinCursorWorld& world, InteractorManagerWorld& tools)
+{
+    KinCursorWorld::Install(&world);
+    InteractorManagerWorld::Install(&tools);
+    InteractorManager::Instance()->Shutdown();
+    InteractorManager::Instance()->Init({2, 2});
+}
+inline void StopLiveTools()
+{
+    InteractorManager::Instance()->Shutdown();
+    LotCameraPair::Instance()->Release();
+    InteractorManagerWorld::Install(nullptr);
+    KinCursorWorld::Install(nullptr);
+    InteractorCallLog::Clear();
+}
+
+// The live tools with the game the tools read being `World`; `tool` is player 0's tool of the kind, `Enter`
+// makes it the player's active one.
 template <class World, class Tool, s32 kKind>
 class LiveToolTest : public ::testing::Test {
 protected:
@@ -166,21 +194,11 @@ protected:
     void SetUp() override
     {
         heaptest::GiveMainHeap();
-        KinCursorWorld::Install(&world);
-        InteractorManagerWorld::Install(&tools);
-        manager->Shutdown();
-        manager->Init({2, 2});
+        StartLiveTools(world, tools);
         tool = dynamic_cast<Tool*>(manager->GetTool(0, kKind));
         ASSERT_NE(tool, nullptr) << "the game's maker makes the real tool of kind " << kKind;
     }
-    void TearDown() override
-    {
-        manager->Shutdown();
-        LotCameraPair::Instance()->Release();
-        InteractorManagerWorld::Install(nullptr);
-        KinCursorWorld::Install(nullptr);
-        InteractorCallLog::Clear();
-    }
+    void TearDown() override { StopLiveTools(); }
     void Enter()
     {
         ASSERT_TRUE(manager->RequestInteractor(0, kKind));

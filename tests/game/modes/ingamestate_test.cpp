@@ -396,7 +396,7 @@ TEST_F(InGameStateTest, QuittingClosesTheScreensAndRequestsTheQuit)
     gGameFlow.CreateHUD();
     Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(0);
     Screens().pauseOptions = std::make_unique<RecordingOptions>(0);
-    Screens().further = std::make_unique<OPTTarget>();
+    Screens().further = std::make_unique<InGameScreen>();
     Run(InGameState::kQuit);
     EXPECT_TRUE(Acknowledged());
     EXPECT_EQ(gGameFlow.quitRequest, 1u);
@@ -578,3 +578,23 @@ TEST_F(LeaveLotTest, ADialogHoldsTheSequenceAfterTheHUDIsGoneAndTheSimulationPau
 }
 
 } // namespace ingamestate_test
+
+namespace ingamestate_test_options {
+
+using ingamestate_test::InGameStateTest;
+
+// The options flow makes the handheld's options screen once; going back to the pause menu deletes it.
+TEST_F(InGameStateTest, TheOptionsFlowMakesOneOptionsScreenAndThePauseMenuDeletesIt)
+{
+    Run(InGameState::kHandheldOptions);
+    EXPECT_TRUE(Acknowledged());
+    ASSERT_NE(Screens().pdaOptions, nullptr);
+    const OPTTarget* options = Screens().pdaOptions.get();
+    EXPECT_STREQ(options->GetName(), "OPTTarget");
+    Run(InGameState::kHandheldOptions);
+    EXPECT_EQ(Screens().pdaOptions.get(), options) << "the same screen";
+    Run(InGameState::kPause);
+    EXPECT_EQ(Screens().pdaOptions, nullptr);
+}
+
+} // namespace ingamestate_test_options

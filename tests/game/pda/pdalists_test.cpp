@@ -2,8 +2,6 @@
 // copy, a full list) and what players, slots and ids outside their ranges do.
 #include "pda/pdalists.h"
 
-#include "pda/pdaapplication.h"
-
 #include <gtest/gtest.h>
 
 namespace pdalists_test {
@@ -52,25 +50,6 @@ TEST_F(PdaListsTest, IdsZeroAndAbove255AreNoMessagesAndAreIgnored)
     EXPECT_EQ(PdaLists::GetMessage(0, 1), 0) << "no empty entry in the middle, no entry that reads as read";
     PdaLists::AddMessage(1, 255);
     EXPECT_EQ(PdaLists::GetMessage(0, 1), 255);
-}
-
-TEST(PdaApplicationTest, TheCurrentIdsFollowThePlayerAndIgnoreIdsAbove13)
-{
-    struct Case { s32 player, id, first, second; } cases[] = {
-        {2, 10, 10, 10}, {0, 3, 3, 10}, {1, 13, 3, 13}, {0, 14, 3, 13}, {1, -1, 3, 13}, {3, 5, 3, 13}, {2, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        PDAApplication::SetCurrent(c.player, c.id);
-        EXPECT_EQ(PDAApplication::GetCurrent(0), c.first) << c.player << " " << c.id;
-        EXPECT_EQ(PDAApplication::GetCurrent(1), c.second) << c.player << " " << c.id;
-    }
-    {
-        PDAApplication made(1, 4);
-        EXPECT_EQ(PDAApplication::GetCurrent(1), 4) << "an application sets its own id as it is made";
-        EXPECT_EQ(made.GetPlayer(), 1);
-        EXPECT_EQ(made.GetId(), 4);
-    }
-    PDAApplication::SetCurrent(2, 0);
 }
 
 TEST_F(PdaListsTest, OutOfRangePlayersSlotsAndApplicationsReadZeroAndChangeNothing)

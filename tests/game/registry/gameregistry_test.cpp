@@ -411,6 +411,46 @@ TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
     EXPECT_EQ(hud.selections.size(), 2u);
 }
 
+// The selected flag goes through the person's own state-bit setter: the new selection's action queue is linked
+// to the player's HUD queue (re-read, then each entry sent), the previous one's unlinked while it is still the
+// selection (its queue re-read first, so that its entries leave the panel).
+GameRegistry* gSelecting = nullptr;   // the registry whose selections the people see
+
+TEST_F(SelectionTest, SelectingAPersonLinksItsActionQueueToThePlayersHudQueue)
+{
+    RecordingHUDLink hud;
+    gHUDLink = &hud;
+    // The people ask the registry which person a player has selected, as the registry's Init has them do.
+    gSelecting = registry.get();
+    RegistrySelectionHooks hooks{};
+    hooks.getPlayerSelection = [](s32 player) { return gSelecting->GetPlayerSelection(player); };
+    RegistrySelection::SetHooks(hooks);
+    RecordingPerson* a = Resident(3);
+    RecordingPerson* b = Resident(4);
+    registry->SetPlayerSelection(0, a);
+    EXPECT_EQ(a->GetActionQueue().GetHudQueue(), 0);
+    EXPECT_FALSE(a->GetActionQueue().IsDetached());
+    ASSERT_EQ(hud.queueCalls.size(), 1u);
+    EXPECT_EQ(hud.queueCalls[0].kind, RecordingHUDLink::QueueCall::kRefresh);
+    EXPECT_EQ(hud.queueCalls[0].queue, 0);
+
+    hud.queueCalls.clear();
+    registry->SetPlayerSelection(0, b);
+    EXPECT_EQ(a->GetActionQueue().GetHudQueue(), ActionQueue::kNoHudQueue);
+    EXPECT_TRUE(a->GetActionQueue().IsDetached());
+    EXPECT_EQ(b->GetActionQueue().GetHudQueue(), 0);
+    ASSERT_EQ(hud.queueCalls.size(), 2u) << "the old queue re-read as it goes, the new one as it comes";
+    EXPECT_EQ(hud.queueCalls[0].kind, RecordingHUDLink::QueueCall::kRefresh);
+    EXPECT_EQ(hud.queueCalls[1].kind, RecordingHUDLink::QueueCall::kRefresh);
+
+    // A queue panel that is not there yet leaves the queue unlinked.
+    hud.queueReady[1] = false;
+    RecordingPerson* c = Resident(5);
+    registry->SetPlayerSelection(1, c);
+    EXPECT_EQ(c->GetActionQueue().GetHudQueue(), ActionQueue::kNoHudQueue);
+    gHUDLink = nullptr;
+}
+
 TEST_F(SelectionTest, ANullSelectionForPlayerTwoClearsGlobal32AndLeavesPlayerOne)
 {
     RecordingPerson* a = Resident(3);

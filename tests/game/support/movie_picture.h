@@ -8,19 +8,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Jot.h"
 #include "data/e_rflash.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
-#include "jot_movie_source.h"
 #include "resource/e_resourcesets.h"
-#include "sample_movies.h"
+#include "served_sample_movie.h"
 #include "sdk_raster.h"
-#include "stream_test_support.h"
 #include "ui/base/uiframework.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/host/uihostinstall.h"
@@ -53,20 +49,7 @@ inline void RemoveHost()
 // The movie source at `path` served as NAME; the stage's colour in `stage`.
 inline void ServeFile(const std::string& path, const std::string& name, u32* stage)
 {
-    std::ifstream file(path);
-    ASSERT_TRUE(file.good()) << name;
-    std::stringstream source;
-    source << file.rdbuf();
-    std::string problem;
-    streamtest::ByteStream stream(sampledisc::MoviePackage(name, source.str(), &problem));
-    ASSERT_TRUE(problem.empty()) << problem;
-    jotsource::Parsed parsed;
-    ASSERT_TRUE(jotsource::Parse(source.str(), &parsed, &problem)) << problem;
-    *stage = parsed.source.background;
-    const u32 id = EResourceNameToId(name.c_str());
-    EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
-    ASSERT_NE(flash, nullptr);
-    gFlashSet.AddResource(flash, id);
+    servedmovie::Serve(path, name, stage);
 }
 
 // The served movie loaded on level 0 and drawn by the host's frame over its stage colour (a frame of

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/e_types.h"
-#include "pda/pdaapplication.h"
+#include "pda/application/pdaapplication.h"
 #include "ui/framework/targets/uitarget.h"
 
 struct UIRenderCallbackBlock;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kName = "GOLTarget";
 
-constexpr PdaScreen::SoundName kSounds[] = {
+constexpr PDAScreen::SoundName kSounds[] = {
     {"GOL_UI_BROWSE_SAMPLE", 0x0064ac15}, {"GOL_UI_CLOSE_SAMPLE", 0x76d81c2a}, {"GOL_UI_BACK_SAMPLE", 0x048ae94f},
     {"GOL_UI_SELECT_SAMPLE", 0x374bdcea}, {"GOL_UI_OPEN_SAMPLE", 0xcd34abdc},
 };
@@ -53,7 +53,7 @@ constexpr const char* kTexts[] = {"GOL_rep_level", "GOL_rep_title", "GOL_rep_nex
 char sUnlockNames[kUnlockNames][kUnlockBytes];
 char sStatNames[GOLTarget::kStatistics][kStatBytes];
 char sLegendNames[GOLTarget::kLegendTexts][kUnlockBytes];
-char sPlainNames[std::size(kAnswered) + std::size(kAccepted) + std::size(kTexts)][PdaScreen::kNameBytes];
+char sPlainNames[std::size(kAnswered) + std::size(kAccepted) + std::size(kTexts)][PDAScreen::kNameBytes];
 char sMapShader[16];
 
 bool Starts(const char* name, const char* prefix, s32* n)
@@ -105,12 +105,12 @@ RefWString NumberText(s32 value)
 
 s32 GOLTarget::LegendField(s32 n) { return n >= 1 && n <= kLegendTexts ? kLegendFields[n - 1] : -1; }
 
-GOLTarget::GOLTarget(s32 player) : PdaScreen((PdaConsolidateHeaps(), kName), player, kApplicationId)
+GOLTarget::GOLTarget(s32 player) : PDAScreen((ConsolidateHeaps(), kName), player, kApplicationId)
 {
     const int digit = Player();
     s32 plain = 0;
     auto plainName = [&](const char* name) {
-        std::snprintf(sPlainNames[plain], PdaScreen::kNameBytes, "%d%s", digit, name);
+        std::snprintf(sPlainNames[plain], PDAScreen::kNameBytes, "%d%s", digit, name);
         return sPlainNames[plain++];
     };
     RegisterGet(plainName("GOL_exists"));
@@ -149,7 +149,7 @@ char* GOLTarget::GetVariable(const char* variable)
 {
     if (!variable)
         return nullptr;
-    const char* bare = hudpanels::StripDigit(variable);
+    const char* bare = Bare(variable);
     s32 n = 0;
     if (std::strcmp(bare, "GOL_exists") == 0)
         return hudpanels::Answer("loaded");
@@ -176,8 +176,8 @@ void GOLTarget::SetVariable(const char* variable, const char* value)
 {
     if (!variable)
         return;
-    const char* bare = hudpanels::StripDigit(variable);
-    const s32 number = value ? EAtoi(value) : 0;
+    const char* bare = Bare(variable);
+    const s32 number = Number(value);
     if (std::strcmp(bare, "GOL_mode") == 0) {
         const bool changed = number != mMapMode;
         mMapMode = number;
@@ -192,7 +192,7 @@ char16_t* GOLTarget::GetLocalizable(const char* variable)
 {
     if (!variable)
         return nullptr;
-    const char* bare = hudpanels::StripDigit(variable);
+    const char* bare = Bare(variable);
     s32 n = 0;
     RefWString text;
     if (Starts(bare, "GOL_stat_", &n)) {

@@ -16,7 +16,7 @@
 #include "base/e_types.h"
 #include "pda/screen/pdascreen.h"
 
-class GOLTarget : public PdaScreen {
+class GOLTarget : public PDAScreen {
 public:
     static constexpr s32 kApplicationId = 5;
     static constexpr u32 kMapTexture = 0x13E8E443;

@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kName = "MSGTarget";
 constexpr s32 kSlots = PdaLists::kMessageSlots;
 
-constexpr PdaScreen::SoundName kSounds[] = {
+constexpr PDAScreen::SoundName kSounds[] = {
     {"MSG_UI_PDA_BROWSE_SAMPLE", 0x6a7a1517},
     {"MSG_UI_OUT_OF_BOUNDS_SAMPLE", 0x6e2778b7},
     {"MSG_UI_OPEN_SUB_SAMPLE", 0x649e20f6},
@@ -40,19 +40,19 @@ RefWString Space()
 s32 Slot(s32 slot) { return ((slot % kSlots) + kSlots) % kSlots; }
 
 // The names of each player's inbox, formatted once for the program's life (the handler lists keep them).
-constexpr PdaScreen::NameSpec kNameSpecs[] = {
-    {"MSG_exists", PdaScreen::kGet, 1},        {"MSG_num_items", PdaScreen::kGet, 1},
-    {"MSG_item_read_%02d", PdaScreen::kGet, MSGTarget::kRows},
-    {"MSG_item_selected", PdaScreen::kSet, 1}, {"MSG_scroll", PdaScreen::kSet, 1},
-    {"MSG_first_name", PdaScreen::kText, 1},   {"MSG_last_name", PdaScreen::kText, 1},
-    {"MSG_message", PdaScreen::kText, 1},
+constexpr PDAScreen::NameSpec kNameSpecs[] = {
+    {"MSG_exists", PDAScreen::kGet, 1},        {"MSG_num_items", PDAScreen::kGet, 1},
+    {"MSG_item_read_%02d", PDAScreen::kGet, MSGTarget::kRows},
+    {"MSG_item_selected", PDAScreen::kSet, 1}, {"MSG_scroll", PDAScreen::kSet, 1},
+    {"MSG_first_name", PDAScreen::kText, 1},   {"MSG_last_name", PDAScreen::kText, 1},
+    {"MSG_message", PDAScreen::kText, 1},
 };
-char sNames[2][7 + MSGTarget::kRows][PdaScreen::kNameBytes];
-char sRows[2][MSGTarget::kRows][PdaScreen::kRowNameBytes];
+char sNames[2][7 + MSGTarget::kRows][PDAScreen::kNameBytes];
+char sRows[2][MSGTarget::kRows][PDAScreen::kRowNameBytes];
 
 } // namespace
 
-MSGTarget::MSGTarget(s32 player) : PdaScreen((PdaConsolidateHeaps(), kName), player, kApplicationId)
+MSGTarget::MSGTarget(s32 player) : PDAScreen((ConsolidateHeaps(), kName), player, kApplicationId)
 {
     RegisterPlayerNames(kNameSpecs, std::size(kNameSpecs), sNames[Player()]);
     for (s32 row = 0; row < kRows; ++row)
@@ -75,7 +75,7 @@ char* MSGTarget::GetVariable(const char* variable)
 {
     if (!variable)
         return nullptr;
-    const char* bare = hudpanels::StripDigit(variable);
+    const char* bare = Bare(variable);
     if (std::strcmp(bare, "MSG_exists") == 0)
         return hudpanels::Answer("loaded");
     if (std::strcmp(bare, "MSG_num_items") == 0) {
@@ -97,9 +97,9 @@ void MSGTarget::SetVariable(const char* variable, const char* value)
 {
     if (!variable)
         return;
-    const char* bare = hudpanels::StripDigit(variable);
+    const char* bare = Bare(variable);
     if (std::strcmp(bare, "MSG_item_selected") == 0) {
-        Open(value ? EAtoi(value) : 0);
+        Open(Number(value));
     } else if (std::strcmp(bare, "MSG_scroll") == 0) {
         const bool forward = value && std::strcmp(value, "0") == 0;
         mScroll = Slot(mScroll + (forward ? 1 : -1));
@@ -111,7 +111,7 @@ char16_t* MSGTarget::GetLocalizable(const char* variable)
 {
     if (!variable)
         return nullptr;
-    const char* bare = hudpanels::StripDigit(variable);
+    const char* bare = Bare(variable);
     if (std::strcmp(bare, "MSG_first_name") == 0)
         return UIDialogAnswers::Localizable(&mFirstName);
     if (std::strcmp(bare, "MSG_last_name") == 0)

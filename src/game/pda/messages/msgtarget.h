@@ -19,7 +19,7 @@
 #include "foundation/refstring.h"
 #include "pda/screen/pdascreen.h"
 
-class MSGTarget : public PdaScreen {
+class MSGTarget : public PDAScreen {
 public:
     static constexpr s32 kApplicationId = 4;
     static constexpr s32 kRows = 12;
@@ -37,7 +37,7 @@ public:
 
     s32 GetScroll() const { return mScroll; }
     s32 GetItemCount() const { return mItemCount; }
-    using PdaScreen::GetButtonFilter;
+    using PDAScreen::GetButtonFilter;
     const RefWString& GetFirstName() const { return mFirstName; }
     const RefWString& GetLastName() const { return mLastName; }
     const RefWString& GetMessageText() const { return mMessageText; }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kName = "FONTarget";
 
-constexpr PdaScreen::SoundName kSounds[] = {
+constexpr PDAScreen::SoundName kSounds[] = {
     {"FON_UI_PDA_BROWSE_SAMPLE", 0x6a7a1517},
     {"FON_UI_ERROR_SAMPLE", 0x3804219f},
     {"FON_UI_SELECT_SAMPLE", 0x374bdcea},
@@ -27,13 +27,13 @@ constexpr PdaScreen::SoundName kSounds[] = {
 };
 
 // The names of each player's phone, formatted once for the program's life (the handler lists keep them).
-constexpr PdaScreen::NameSpec kNameSpecs[] = {
-    {"FON_exists", PdaScreen::kGet, 1},        {"FON_num_items", PdaScreen::kGet, 1},
-    {"FON_back_selected", PdaScreen::kGet, 1}, {"FON_continue", PdaScreen::kGet, 1},
-    {"FON_item_selected", PdaScreen::kSet, 1}, {"FON_scroll", PdaScreen::kSet, 1},
+constexpr PDAScreen::NameSpec kNameSpecs[] = {
+    {"FON_exists", PDAScreen::kGet, 1},        {"FON_num_items", PDAScreen::kGet, 1},
+    {"FON_back_selected", PDAScreen::kGet, 1}, {"FON_continue", PDAScreen::kGet, 1},
+    {"FON_item_selected", PDAScreen::kSet, 1}, {"FON_scroll", PDAScreen::kSet, 1},
 };
-char sNames[2][std::size(kNameSpecs)][PdaScreen::kNameBytes];
-char sRows[2][FONTarget::kRows][PdaScreen::kRowNameBytes];
+char sNames[2][std::size(kNameSpecs)][PDAScreen::kNameBytes];
+char sRows[2][FONTarget::kRows][PDAScreen::kRowNameBytes];
 
 FONTarget::Collector sCollector = nullptr;
 
@@ -63,7 +63,7 @@ bool FONTarget::DefaultCollector(s32 player, ActionList& out)
 
 void FONTarget::SetCollector(Collector collector) { sCollector = collector; }
 
-FONTarget::FONTarget(s32 player) : PdaScreen((PdaConsolidateHeaps(), kName), player, kApplicationId)
+FONTarget::FONTarget(s32 player) : PDAScreen((ConsolidateHeaps(), kName), player, kApplicationId)
 {
     RegisterPlayerNames(kNameSpecs, std::size(kNameSpecs), sNames[Player()]);
     for (s32 row = 0; row < kRows; ++row)
@@ -90,13 +90,11 @@ FONTarget::~FONTarget()
 
 char* FONTarget::GetVariable(const char* variable)
 {
+    if (char* answer = AnswerList(variable, "FON", mItemCount))
+        return answer;
     if (!variable)
         return nullptr;
-    const char* bare = hudpanels::StripDigit(variable);
-    if (std::strcmp(bare, "FON_exists") == 0)
-        return hudpanels::Answer("loaded");
-    if (std::strcmp(bare, "FON_num_items") == 0)
-        return UIDialogAnswers::Number(mItemCount);
+    const char* bare = Bare(variable);
     if (std::strcmp(bare, "FON_back_selected") == 0) {
         Back();
         return UIDialogAnswers::Number(mContinue);
@@ -110,9 +108,9 @@ void FONTarget::SetVariable(const char* variable, const char* value)
 {
     if (!variable)
         return;
-    const char* bare = hudpanels::StripDigit(variable);
+    const char* bare = Bare(variable);
     if (std::strcmp(bare, "FON_item_selected") == 0)
-        Choose(value ? EAtoi(value) : 0);
+        Choose(Number(value));
     else if (std::strcmp(bare, "FON_scroll") == 0)
         Scroll(value && std::strcmp(value, "0") == 0);
 }

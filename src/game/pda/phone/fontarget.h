@@ -21,7 +21,7 @@
 #include "pda/screen/pdascreen.h"
 #include "simulator/actionlist.h"
 
-class FONTarget : public PdaScreen {
+class FONTarget : public PDAScreen {
 public:
     static constexpr s32 kApplicationId = 1;
     static constexpr s32 kRows = 9;
@@ -43,7 +43,7 @@ public:
 
     s32  GetItemCount() const { return mItemCount; }
     s32  GetContinue() const { return mContinue; }
-    using PdaScreen::GetButtonFilter;
+    using PDAScreen::GetButtonFilter;
     const InteractionMenuTree* GetMenu() const { return mMenu.get(); }
 
 private:

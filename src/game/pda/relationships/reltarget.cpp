@@ -26,30 +26,30 @@ namespace {
 
 constexpr const char* kName = "RELTarget";
 
-constexpr PdaScreen::SoundName kSounds[] = {
+constexpr PDAScreen::SoundName kSounds[] = {
     {"REL_UI_PDA_BROWSE_SAMPLE", 0x6A7A1517},
     {"REL_UI_OUT_OF_BOUNDS_SAMPLE", 0x6E2778B7},
     {"REL_UI_OPEN_SUB_SAMPLE", 0x649E20F6},
     {"REL_UI_CLOSE_SAMPLE", 0x76D81C2A},
 };
 
-constexpr PdaScreen::NameSpec kNameSpecs[] = {
-    {"REL_exists", PdaScreen::kGet, 1},
-    {"REL_num_items", PdaScreen::kGet, 1},
-    {"REL_item_face_%d", PdaScreen::kGet, RELTarget::kCells},
-    {"REL_item_color_%d", PdaScreen::kGet, RELTarget::kCells},
-    {"REL_item_ctrl_%d", PdaScreen::kGet, RELTarget::kCells},
-    {"REL_page", PdaScreen::kSet, 1},
-    {"REL_item_selected", PdaScreen::kSet, 1},
-    {"REL_current_item", PdaScreen::kSet, 1},
-    {"REL_description", PdaScreen::kText, 1},
-    {"REL_first_name", PdaScreen::kText, 1},
-    {"REL_last_name", PdaScreen::kText, 1},
+constexpr PDAScreen::NameSpec kNameSpecs[] = {
+    {"REL_exists", PDAScreen::kGet, 1},
+    {"REL_num_items", PDAScreen::kGet, 1},
+    {"REL_item_face_%d", PDAScreen::kGet, RELTarget::kCells},
+    {"REL_item_color_%d", PDAScreen::kGet, RELTarget::kCells},
+    {"REL_item_ctrl_%d", PDAScreen::kGet, RELTarget::kCells},
+    {"REL_page", PDAScreen::kSet, 1},
+    {"REL_item_selected", PDAScreen::kSet, 1},
+    {"REL_current_item", PDAScreen::kSet, 1},
+    {"REL_description", PDAScreen::kText, 1},
+    {"REL_first_name", PDAScreen::kText, 1},
+    {"REL_last_name", PDAScreen::kText, 1},
 };
 constexpr s32 kNameCount = 2 + 3 * RELTarget::kCells + 3 + 3;
 
 // The handler lists keep the name pointers: each player's names are formatted once, for the program's life.
-char sNames[2][kNameCount][PdaScreen::kNameBytes];
+char sNames[2][kNameCount][PDAScreen::kNameBytes];
 constexpr const char* kCellShapes[2][RELTarget::kCells] = {
     {"0REL_Item_0", "0REL_Item_1", "0REL_Item_2", "0REL_Item_3", "0REL_Item_4", "0REL_Item_5"},
     {"1REL_Item_0", "1REL_Item_1", "1REL_Item_2", "1REL_Item_3", "1REL_Item_4", "1REL_Item_5"},
@@ -95,7 +95,7 @@ ObjectType* TypeOf(u32 personId) { return gObjectDatabase ? gObjectDatabase->Fin
 
 } // namespace
 
-RELTarget::RELTarget(s32 player) : PdaScreen(CompactFirstHeaps(), player, kApplicationId)
+RELTarget::RELTarget(s32 player) : PDAScreen(CompactFirstHeaps(), player, kApplicationId)
 {
     RegisterPlayerNames(kNameSpecs, std::size(kNameSpecs), sNames[Player()]);
     BindShader(kBigShapes[Player()], kDefaultPicture);
@@ -243,11 +243,9 @@ char* RELTarget::GetVariable(const char* variable)
 {
     if (!variable)
         return nullptr;
-    const char* bare = hudpanels::StripDigit(variable);
-    if (std::strcmp(bare, "REL_exists") == 0)
-        return hudpanels::Answer("loaded");
-    if (std::strcmp(bare, "REL_num_items") == 0)
-        return UIDialogAnswers::Number(mCount);
+    if (char* answer = AnswerList(variable, "REL", mCount))
+        return answer;
+    const char* bare = Bare(variable);
     if (Starts(bare, "REL_item_face_"))
         return hudpanels::Answer("6");
     if (Starts(bare, "REL_item_color_"))
@@ -261,8 +259,8 @@ void RELTarget::SetVariable(const char* variable, const char* value)
 {
     if (!variable || mCount < 1)
         return;
-    const char* bare = hudpanels::StripDigit(variable);
-    const s32 number = value ? EAtoi(value) : 0;
+    const char* bare = Bare(variable);
+    const s32 number = Number(value);
     if (std::strcmp(bare, "REL_page") == 0) {
         mPage = number;
         FillPage(mPage * kCells);
@@ -278,7 +276,7 @@ char16_t* RELTarget::GetLocalizable(const char* variable)
 {
     if (!variable)
         return nullptr;
-    const char* bare = hudpanels::StripDigit(variable);
+    const char* bare = Bare(variable);
     const Entry* entry = At(mPage * kCells + mCurrentItem);
     if (std::strcmp(bare, "REL_description") == 0)
         return UIDialogAnswers::Localizable(&mDescription);

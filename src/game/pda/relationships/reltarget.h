@@ -25,7 +25,7 @@
 class ERShader;
 class Neighbor;
 
-class RELTarget : public PdaScreen {
+class RELTarget : public PDAScreen {
 public:
     static constexpr s32 kApplicationId = 3;
     static constexpr s32 kCells = 6;
@@ -56,7 +56,7 @@ public:
     s32          GetPage() const { return mPage; }
     s32          GetCurrentItem() const { return mCurrentItem; }
     const Entry* GetEntry(s32 k) const;
-    using PdaScreen::GetButtonFilter;
+    using PDAScreen::GetButtonFilter;
     const RefWString& GetDescription() const { return mDescription; }
 
 private:

@@ -2,31 +2,28 @@
 #include "pda/screen/pdascreen.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "text/e_scan.h"
+#include "ui/framework/dialogs/dialoganswers.h"
 #include "ui/framework/input/jotbuttonfilters.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui/framework/targets/uisoundregistry.h"
 
-PdaScreen::PdaScreen(const char* name, s32 player, s32 applicationId)
+PDAScreen::PDAScreen(const char* name, s32 player, s32 applicationId)
     : UITarget(name), PDAApplication(player, applicationId), mPlayer(player == 1 ? 1 : 0)
 {
 }
 
-PdaScreen::~PdaScreen()
+PDAScreen::~PDAScreen()
 {
-    if (mButtonsPushed)
+    if (mButtonFilter)
         UIButtonFilter::Pop(u32(mPlayer), mButtonFilter);
-    if (registered) {
-        if (shaderRegistry)
-            shaderRegistry->UnregisterGroup(name);
-        if (soundRegistry)
-            soundRegistry->UnregisterGroup(name);
-    }
-    UnregisterAll();
-    PdaConsolidateHeaps();
+    UnregisterAll();   // its names, and the sounds and shaders of its group
+    ConsolidateHeaps();
 }
 
-void PdaScreen::RegisterPlayerNames(const NameSpec* specs, size_t count, char (*names)[kNameBytes])
+void PDAScreen::RegisterPlayerNames(const NameSpec* specs, size_t count, char (*names)[kNameBytes])
 {
     s32 n = 0;
     for (size_t s = 0; s < count; ++s) {
@@ -42,7 +39,7 @@ void PdaScreen::RegisterPlayerNames(const NameSpec* specs, size_t count, char (*
     }
 }
 
-void PdaScreen::RegisterSounds(const SoundName* sounds, size_t count)
+void PDAScreen::RegisterSounds(const SoundName* sounds, size_t count)
 {
     if (!registered || !soundRegistry)
         return;
@@ -50,15 +47,16 @@ void PdaScreen::RegisterSounds(const SoundName* sounds, size_t count)
         soundRegistry->Register(sounds[i].name, sounds[i].id, name);
 }
 
-void PdaScreen::PushButtons(const u32* actions, size_t count)
+void PDAScreen::PushButtons(const u32* actions, size_t count)
 {
     mButtonFilter = UIButtonFilter::Push(u32(mPlayer), name);
-    mButtonsPushed = true;
+    if (!mButtonFilter)
+        return;
     for (size_t i = 0; i < count; ++i)
         UIButtonFilter::Claim(u32(mPlayer), mButtonFilter, actions[i]);
 }
 
-void PdaScreen::BindShader(const char* shape, u32 textureId)
+void PDAScreen::BindShader(const char* shape, u32 textureId)
 {
     if (!registered || !shaderRegistry)
         return;
@@ -68,13 +66,35 @@ void PdaScreen::BindShader(const char* shape, u32 textureId)
         shaderRegistry->Unregister(shape);
 }
 
-void PdaScreen::BindShader(const char* shape, EResource* shader)
+void PDAScreen::BindShader(const char* shape, EResource* shader)
 {
     if (registered && shaderRegistry && shader)
         shaderRegistry->RegisterResource(shape, shader, name, 0);
 }
 
-void PdaScreen::FormatRowName(char* out, s32 row, s32 player)
+void PDAScreen::FormatRowName(char* out, s32 row, s32 player)
 {
     std::snprintf(out, kRowNameBytes, "Item_Count%2.2d%s", int(row), player == 1 ? "P2" : "");
+}
+
+const char* PDAScreen::Bare(const char* name)
+{
+    return name && (name[0] == '0' || name[0] == '1') ? name + 1 : name;
+}
+
+s32 PDAScreen::Number(const char* value) { return value ? EAtoi(value) : 0; }
+
+char* PDAScreen::AnswerList(const char* name, const char* prefix, s32 count)
+{
+    if (!name)
+        return nullptr;
+    const char* bare = Bare(name);
+    const size_t length = std::strlen(prefix);
+    if (std::strncmp(bare, prefix, length) != 0)
+        return nullptr;
+    if (std::strcmp(bare + length, "_exists") == 0)
+        return UIDialogAnswers::Text("loaded", 7);
+    if (std::strcmp(bare + length, "_num_items") == 0)
+        return UIDialogAnswers::Number(count);
+    return nullptr;
 }

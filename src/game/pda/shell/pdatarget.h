@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "base/e_types.h"
+#include "pda/application/pdaskins.h"
 #include "ui/base/uidialogdata.h"
 #include "ui/framework/targets/uitarget.h"
 
@@ -25,7 +26,7 @@ public:
     static constexpr s32 kPlayers = 2;
     static constexpr s32 kApplicationIds = 14;   // ids 0..13
     static constexpr s32 kMainMenu = 10;
-    static constexpr s32 kSkins = 19;
+    static constexpr s32 kSkins = PdaSkins::kSkins;
     static constexpr s32 kSkinShaders = 6;
     static constexpr u32 kFireTypeId = 0x24C95F99;
     static constexpr s32 kFireAttempts = 100;

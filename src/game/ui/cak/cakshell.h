@@ -11,6 +11,8 @@
 #include "base/e_types.h"
 #include "description/kindescription.h"
 
+class CakUnlockFlags;
+
 // A slot's portrait as the record keeps it: its size and bits per pixel (0 while none was made).
 struct CakPortrait {
     s32 width = 0;
@@ -52,9 +54,14 @@ struct CakShellHooks {
     void (*hideUILayer)(bool clearHousePreview) = nullptr;   // the UI movie no longer drawn over the 3D view
     void (*setPendingMusicModes)(s32 mode) = nullptr;        // both of the music director's pending modes
     bool (*saveNeighborhood)() = nullptr;    // into the game's open neighbourhood file
+    // The unlock flags of player 1's progress record, or null while the neighbourhood holds none. The
+    // previews' pickers show their locked and new marks and a selection in the catalogue grid clears its
+    // item's new mark there; without the hook every item is listed available and nothing is cleared.
+    CakUnlockFlags* (*unlockFlags)() = nullptr;
 };
 
 namespace CakShell {
+// Keeps the hooks and hands the unlock flags to the previews and the catalogue grid.
 void                     Install(const CakShellHooks& hooks);
 const CakShellHooks&     Hooks();
 HouseholdCreationRecord* Record();           // null without the hook

@@ -15,6 +15,7 @@
 #include "stubs/wm_gameflow_stub.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
+#include "ui/base/uisliders.h"
 #include "ui/framework/input/jotbuttonfilters.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/registries/uitexthelpers.h"
@@ -184,26 +185,11 @@ std::unique_ptr<PauseOptionsScreen> O2TTarget::Make(s32 player) { return std::ma
 
 // ---- Conversions ----------------------------------------------------------------------------------------
 
-f32 O2TTarget::OffsetToSlider(s32 offset)
-{
-    if (offset < 0)
-        return f32(offset + kOffsetLimit) / f32(kOffsetLimit) * 0.5f;
-    return f32(offset) / f32(kOffsetLimit) * 0.5f + 0.5f;
-}
+f32 O2TTarget::OffsetToSlider(s32 offset) { return UISliders::OffsetToSlider(offset); }
 
-s8 O2TTarget::SliderToOffset(f32 slider)
-{
-    // A slider outside 0..1 would give a value past the signed byte: the slider is kept within its track.
-    const f32 s = std::clamp(slider, 0.0f, 1.0f);
-    const f32 offset = s >= 0.5f ? 2.0f * (s - 0.5f) * f32(kOffsetLimit) + 0.5f : (1.0f - 2.0f * s) * -f32(kOffsetLimit);
-    return s8(std::trunc(offset));
-}
+s8 O2TTarget::SliderToOffset(f32 slider) { return UISliders::SliderToOffset(slider); }
 
-s32 O2TTarget::SliderToLevel(f32 slider)
-{
-    // The level is kept within 0..10 before it is stored or applied (-0.4 would store 253, 5.0 store 50).
-    return std::clamp(s32(slider * 10.0f + 0.5f), 0, kVolumeTop);
-}
+s32 O2TTarget::SliderToLevel(f32 slider) { return UISliders::SliderToLevel(slider); }
 
 // ---- The movie's reads ----------------------------------------------------------------------------------
 

@@ -12,7 +12,7 @@
 #include "base/e_endian.h"
 #include "capture/eyecapture.h"
 #include "capture/panel/e2etarget.h"
-#include "eyecapture_slots.h"
+#include "eyecapture_backend.h"
 #include "fake_camera_driver.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderdevice.h"

@@ -2,7 +2,8 @@
 // HUD movies in the flow-test harness, a two-player game with a selected person for each player and the
 // motives view opened, the UI host's frame drawn through the console frame device and the substitute's pixel
 // pipeline, compared with the generator's picture (tools/reference_hud_panels.py, scene "hud-two-players"):
-// the panels' shapes, clips, bars and meters (the host has no font here, so no text field draws).
+// the panels' shapes, clips, bars and meters (the host has no font here, so no text field draws). The open
+// interaction menu likewise (tools/reference_hud_menu.py, scene "hud-interaction-menu").
 #include "../../../engine/ngc/gx_test_support.h"
 
 #include <memory>
@@ -13,13 +14,20 @@
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "hudpanels/acttarget.h"
+#include "hudpanels/contextmenu.h"
 #include "hudpanels/skltarget.h"
 #include "picture_compare.h"
+#include "simulator/objectdata/objectdatabase.h"
 #include "simulator/people/person.h"
+#include "simulator/world/objectmodule.h"
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 #include "ui/framework/drawing/uishapedrawing.h"
 #include "ui_flow_harness.h"
+#include "../../support/house_world.h"
+#include "../../support/recording_object.h"
+#include "../../support/type_record.h"
+#include "heap_test_support.h"
 
 namespace panelspicture_test {
 
@@ -134,6 +142,59 @@ TEST_F(PanelsPicture, TheHudMovieHoldsBothPlayersQueueAndSkillsPanels)
         EXPECT_TRUE(host.GetQueuePanel(p)->IsLoaded()) << p;
         EXPECT_TRUE(host.GetSkillsPanel(p)->IsLoaded()) << p;
     }
+}
+
+// The open interaction menu of a one-player game: five items of one object, the cursor on the first. The
+// context menu's list shows in the stage's bottom-right corner: the icon over its backdrop, the three choice
+// lines and the name line, and the down arrow (three items lie below the line after the cursor's); the up
+// arrow stays hidden.
+TEST_F(PanelsPicture, TheOpenInteractionMenuMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    houseworld::ResetModuleShared();
+    ObjectDatabase database;
+    ObjectModuleImpl module;
+    gObjectDatabase = &database;
+    gObjectModule = &module;
+    module.Init();
+    const std::vector<u8> record = objmtest::TypeSpec{.typeId = 0x7EE50040}.Record();
+    database.AddType(record.data(), "type", "file", nullptr, 1, nullptr);
+    RecordingObject* fridge = new RecordingObject(database.FindTypeById(0x7EE50040), &module);
+    ASSERT_NE(module.AddObject(fridge, 2, 1), 0);
+
+    globals->values[38] = 1;
+    hud = std::make_unique<HUDTarget>();
+    flow.Frames(10);
+    const char16_t* labels[] = {u"Have a snack", u"Stock", u"Clean", u"Look inside", u"Repair"};
+    for (const char16_t* label : labels) {
+        RefWString text;
+        text = label;
+        Action action;
+        action.target = fridge;
+        hud->AddMenuItem(0, fridge, action, text, 0, nullptr, 0, 0);
+    }
+    ASSERT_TRUE(hud->OpenActionMenu(0));
+    // The menu presents itself as the HUD draws: frames drawn one by one until the list's fade has ended.
+    ERenderDevice* device = gRenderer->GetDevice(0);
+    ASSERT_NE(device, nullptr);
+    for (s32 frame = 0; frame < 10; ++frame) {
+        flow.Frames(1);
+        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+        flow.Host()->Render(device);
+    }
+    gRenderer->ReleaseDevice(device);
+    CXMTarget* list = hud->GetHost()->GetContextMenu(0);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->IsShown());
+    const Picture frame = EfbPicture(kWidth, kHeight);
+    EXPECT_TRUE(PicturesMatch(frame, ReferencePicture("hud-interaction-menu-efb"), "hud-interaction-menu"));
+
+    hud.reset();
+    module.Shutdown();
+    gObjectModule = nullptr;
+    gObjectDatabase = nullptr;
+    houseworld::ResetModuleShared();
 }
 
 } // namespace panelspicture_test

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "capture/eyecapture.h"
-#include "eyecapture_slots.h"
+#include "eyecapture_backend.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "material/e_texturepixels.h"
-#include "pda/pdaapplication.h"
+#include "pda/application/pdaapplication.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/targets/uirendercallbackregistry.h"
 #include "ui/framework/targets/uishaderregistry.h"

@@ -367,6 +367,31 @@ TEST_F(StartNextActionTest, AnAvailableHeadStartsOnTopOfTheIdlingTree)
     EXPECT_EQ(person->context.runs[0].tree, kLoopTree);
 }
 
+TEST_F(StartNextActionTest, APlayersChoiceWaitsWhileTheIdleHoldsTheEmptyActionsPriority)
+{
+    // The interaction menu queues its choice at priority 50. A person whose last action has ended holds the
+    // empty action's priority, 100: the choice does not interrupt that idle. An idle that first lowers the
+    // running priority to 0 (as the person's main tree does before idling) gives way to it at once.
+    Scripted* tv = Place(3, kOfferingType);
+    person->context.contextObject = person;
+    person->RefreshRunningAction();
+    ASSERT_EQ(person->GetPersonData(Person::kFieldRunningPriority), 100) << "nothing runs: the empty action";
+    Action choice(person, tv, kWatch, 50);
+    ASSERT_TRUE(person->PushAction(choice));
+
+    EXPECT_EQ(Idle(true), 2) << "the idle counts on";
+    EXPECT_EQ(person->GetRunningFlag(), 0u);
+    EXPECT_EQ(person->GetFrameCount(), 1);
+
+    person->SetPersonData(Person::kFieldRunningPriority, 0);
+    EXPECT_EQ(Idle(true), 3) << "the choice interrupts the idle and starts";
+    EXPECT_EQ(person->GetRunningFlag(), 1u);
+    ASSERT_EQ(person->GetFrameCount(), 2);
+    EXPECT_EQ(person->GetTopFrame()->GetTreeId(), kIdleTree);
+    EXPECT_EQ(person->GetRunningAction(), person->GetActionQueue().GetEntry(0));
+    EXPECT_EQ(person->GetPersonData(Person::kFieldRunningPriority), 50);
+}
+
 TEST_F(StartNextActionTest, TheIdlingFrameIsFoundAgainAfterTheTestTreeRan)
 {
     // The test tree runs at once on the person's own stack, whose arena grows under the idling frame.

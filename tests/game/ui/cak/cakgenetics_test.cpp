@@ -12,7 +12,10 @@
 #include "description/grandparenttable.h"
 #include "description/kingenetics.h"
 #include "marker/beaconmodel.h"
+#include "graphics/e_renderer.h"
+#include "graphics/e_texture.h"
 #include "material/e_rshader.h"
+#include "ngc/e_ngcrenderer.h"
 #include "material/e_rtexture.h"
 #include "registry/settingsblock.h"
 #include "resource/e_resourcesets.h"
@@ -199,6 +202,44 @@ TEST_F(CakGeneticsTest, AGenerationBuildsTheParentsOnTheWorkerAndHandsTheChildTo
     EXPECT_NE(cak.flags & 1u, 0u) << "the slot holds a generated child";
     EXPECT_EQ(cak.genetics->grandparentIndex[2], 8);
     cak.dispatcher.RemoveListener(&heard);
+}
+
+// Each parent is built on the worker, then portrayed on the Application thread at 128 x 128 in 8 bits into
+// the texture of its name, which the parent's picture shows.
+TEST_F(CakGeneticsTest, TheParentsArePortrayedAtOneHundredAndTwentyEightSquareUnderTheirNames)
+{
+    ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
+    StartWorker();
+    ASSERT_FALSE(HasFatalFailure());
+    gShaderSet.Init("shaders");
+    gTextureSet.Init("textures");
+    for (u32 id : CGETarget::kParentShaders)
+        gShaderSet.AddResource(new ERShader(), id);
+    {
+        CAKTarget& cak = Make(0);
+        ASSERT_NE(cak.genetics->ParentShader(0), nullptr);
+        ASSERT_NE(cak.genetics->ParentShader(1), nullptr);
+        gDraws = {3, 4, 8, 6};
+        cak.genetics->Generate();
+        RunGeneration(cak);
+        ASSERT_EQ(cak.genetics->state, CGETarget::kIdle);
+        const char* const names[2] = {"parent_dad", "parent_mom"};
+        for (u32 parent = 0; parent < 2; ++parent) {
+            ERTexture* texture = EStorableCast<ERTexture>(gTextureSet.FindById(EResourceNameToId(names[parent])));
+            ASSERT_NE(texture, nullptr) << names[parent];
+            ASSERT_NE(texture->GetPlatformTexture(), nullptr) << names[parent];
+            const ETextureDesc& desc = texture->GetPlatformTexture()->GetDesc();
+            EXPECT_EQ(desc.width, 128) << names[parent];
+            EXPECT_EQ(desc.height, 128) << names[parent];
+            EXPECT_EQ(desc.bitsPerTexel, 8) << names[parent];
+            EXPECT_EQ(cak.genetics->ParentShader(parent)->GetStageTexture(0), texture) << names[parent];
+        }
+        screen.reset();
+    }
+    gTextureSet.PurgeAll();
+    gShaderSet.PurgeAll();
+    gTextureSet.Shutdown();
+    gShaderSet.Shutdown();
 }
 
 TEST_F(CakGeneticsTest, AFreshChildsGenderHighlightResetsItWhileResetsAreAllowed)

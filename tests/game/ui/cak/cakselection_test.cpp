@@ -10,6 +10,7 @@
 
 #include "cak_fixture.h"
 #include "household/cakunlockflags.h"
+#include "simulator/world/cakprogress.h"
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
 #include "resource/e_resourcesets.h"
@@ -53,12 +54,13 @@ protected:
     void SetUp() override
     {
         CakMovieTest::SetUp();
-        CAKSelectionTarget::SetProgressSource([] { return gProgress; });
+        CakShellHooks hooks = CakShell::Hooks();   // the shell's unlock flags, as the game installs them
+        hooks.unlockFlags = [] { return gProgress; };
+        CakShell::Install(hooks);
     }
     void TearDown() override
     {
         screen.reset();
-        CAKSelectionTarget::SetProgressSource(nullptr);
         gProgress = nullptr;
         CakMovieTest::TearDown();
     }
@@ -189,10 +191,13 @@ TEST_F(CakGridTest, PageTextLockMarksAndTheHighlight)
 
 TEST_F(CakGridTest, SelectingANewItemClearsItsMarkAppliesItAndOpensTheCustomiseScreen)
 {
-    CakUnlockFlags progress;
+    CakProgress record(1);   // player 1's progress record
+    CakUnlockFlags& progress = *record.GetUnlockFlags();
     progress.UnlockItem(0, true);
     gProgress = &progress;
     ASSERT_NE(progress.GetPartFlags(0, 2, 11) & CakUnlockFlags::kNew, 0) << "the record marks the item new";
+    EXPECT_EQ(CakPreviewScene::PartUnlockFlags(0, 2, 11), CakUnlockFlags::kNew) << "the previews' pickers read it";
+    EXPECT_EQ(CakPreviewScene::PartUnlockFlags(1, 2, 11), CakUnlockFlags::kNew) << "for both genders";
     CAKTarget& cak = Grid(9, {CAKSelectionTarget::kLocked, CAKSelectionTarget::kNew, 0});
 
     cak.selection->SetVariable("CAK_csl_select", "B1");
@@ -212,6 +217,8 @@ TEST_F(CakGridTest, SelectingANewItemClearsItsMarkAppliesItAndOpensTheCustomiseS
     EXPECT_EQ(cak.selection->itemFlags[1], 0);
     EXPECT_EQ(GridGet("CAK_csl_getLockState"), "0000100000000000") << "its \"2\" is gone";
     EXPECT_EQ(progress.GetPartFlags(0, 2, 11) & CakUnlockFlags::kNew, 0) << "and the record's mark";
+    EXPECT_EQ(CakPreviewScene::PartUnlockFlags(0, 2, 11), 0) << "which the pickers no longer show";
+    EXPECT_EQ(CakPreviewScene::PartUnlockFlags(1, 2, 11), CakUnlockFlags::kNew) << "the other gender's stays";
     EXPECT_EQ(GridGet("CAK_csl_getRectPos"), "B2");
     EXPECT_EQ(cak.currentScreen, 17);
     EXPECT_EQ(Text(UIDB::GetString("CAK_cfcModListStr")).size(), 8u) << "the customise options were listed";

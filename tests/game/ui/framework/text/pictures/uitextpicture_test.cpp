@@ -17,15 +17,12 @@
 #include "../../../../support/movie_picture.h"
 
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "Jot.h"
 #include "data/e_rflash.h"
 #include "font/e_rfont.h"
-#include "jot_movie_source.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
@@ -35,8 +32,8 @@
 #include "resource/e_resourcesets.h"
 #include "resource_set_drain.h"
 #include "sample_font_sets.h"
-#include "sample_movies.h"
 #include "sdk_picture.h"
+#include "served_sample_movie.h"
 #include "sdk_raster.h"
 #include "stream_test_support.h"
 #include "threads/e_frameclock.h"
