@@ -314,6 +314,11 @@ void GameHostApplication::AppendLot(char* line, size_t size, int& at)
     }
     HostAppend(line, size, at, "; lot %d; day %d %02d:%02d", lot, gWorldGlobals->GetDaysElapsed(),
                gWorldGlobals->GetGlobal(kGlobalHour), gWorldGlobals->GetGlobal(kGlobalMinute));
+    // What the household has and what stands on the lot: a purchase lowers the one and raises the other.
+    s32 objects = 0;
+    for (WorldObjectImpl* object = gObjectModule->GetFirstObject(); object; object = object->GetNextObject())
+        ++objects;
+    HostAppend(line, size, at, "; funds %d objects %d", gTheGameRegistry.GetHouseholdFunds(), objects);
     for (s32 i = 0; i < gObjectModule->PersonCount(); ++i) {
         Person* person = dynamic_cast<Person*>(gObjectModule->GetPerson(i));
         if (!person)

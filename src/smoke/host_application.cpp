@@ -220,7 +220,9 @@ void HostApplication::Run()
     SubSetEndReport(nullptr);
     char line[kSummaryBytes];
     FormatSummary(OSGetTime(), line);
-    ELog("%s", line);
+    // In one write, as at the noted end: the log's own formatting hands a line longer than its 512-byte
+    // buffer to the sink in pieces.
+    SubWriteLog(line);
     // The console's loop never ends; on the host the power switch ends the process once the game has.
     SubRequestExit(0);
 }

@@ -28,6 +28,7 @@
 #include "program_run.h"
 #include "sample_objects.h"
 #include "sample_disc_support.h"
+#include "sample_catalog.h"
 #include "sub_padlog.h"
 
 namespace game_test {
@@ -627,7 +628,8 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
                                "chose [0-9]+ last \"[^\"]*\"";
     EXPECT_TRUE(std::regex_search(LastLine(run.out),
                                   std::regex("; main machine state 13; camera zoom [0-9.]+ yaw -?[0-9.]+; lot 1; day "
-                                             "[0-9]+ [0-9]{2}:[0-9]{2}" + person + person + "$")))
+                                             "[0-9]+ [0-9]{2}:[0-9]{2}; funds [0-9]+ objects [0-9]+" + person + person +
+                                             "$")))
         << LastLine(run.out);
 
     // Each person chose one of the house's objects on its own and went to run its interaction, while its
@@ -966,6 +968,53 @@ TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShut
                             "game: screen E2ETarget destroyed at frame", "game: screen 0PAZTarget made at frame",
                             "game: screen 0PAZTarget destroyed at frame 790"});
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+}
+
+// `make run INPUT=buy` (tools/sample_disc/buy_input.txt): in live play START opens the pause menu, whose buy tab
+// opens the buy catalogue on seating (its cheapest entry selected); A buys it and the place tool takes it in
+// hand, the main stick carries it out of the living room onto the grass beside the house and A places it. The
+// place tool offers another at once, which B gives back; B closes the catalogue (back to the pause menu) and B
+// the pause menu. The run ends with one object more on the lot than the same run on the road of make run, and
+// the household's funds lowered by the price of the cheapest seat of catalog.txt.
+TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
+{
+    constexpr int kFrames = 1020;
+    std::vector<sampledisc::ObjectSource> objects;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectCatalogue(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    int cheapest = -1;
+    for (const sampledisc::ObjectSource& object : objects) {
+        int price = -1, categories = 0;
+        for (const auto& [offset, value] : object.catalogueWords) {
+            if (offset == 2 * 18)
+                price = value;
+            if (offset == 2 * 40)
+                categories = value;
+        }
+        if ((categories & 1) != 0 && (cheapest < 0 || price < cheapest))
+            cheapest = price;
+    }
+    ASSERT_GT(cheapest, 0) << "a seat with a price";
+
+    const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::ToTheLot());
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("buy"));
+    ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame 640", "game: screen 0PAZTarget destroyed at frame 770",
+                            "game: screen PCTTarget made at frame 770", "game: screen 0BBH made at frame 770",
+                            "str:<PCTTarget>", "Interactors: player 0 tool 6 ", "Interactors: player 0 tool -1 ",
+                            "game: screen 0BBH destroyed at frame 940", "game: screen PCTTarget destroyed at frame 940",
+                            "game: screen 0PAZTarget made at frame 940",
+                            "game: screen 0PAZTarget destroyed at frame 970"});
+    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+    const std::regex lot("; funds ([0-9]+) objects ([0-9]+)");
+    std::smatch before, after;
+    const std::string plainSummary = LastLine(plain.out), summary = LastLine(run.out);
+    ASSERT_TRUE(std::regex_search(plainSummary, before, lot)) << plainSummary;
+    ASSERT_TRUE(std::regex_search(summary, after, lot)) << summary;
+    EXPECT_EQ(std::stoi(after[1]), std::stoi(before[1]) - cheapest) << summary;
+    EXPECT_EQ(std::stoi(after[2]), std::stoi(before[2]) + 1) << "one object more\n" << summary;
 }
 
 // `make run INPUT=pda_options` (tools/sample_disc/pda_options_input.txt): with the handheld open on its main

@@ -1,6 +1,8 @@
 // The sample disc's build catalogue records (see sample_catalog.h).
 #include "sample_catalog.h"
 
+#include <algorithm>
+
 #include "buildbuy/catalogrecords.h"
 #include "catalog_records_builder.h"
 #include "data/e_rbinary.h"
@@ -15,6 +17,35 @@ namespace {
 constexpr long long kHighestPrice = 9999;
 constexpr long long kFirstStyle = 2;   // style 1 is the plain wall
 constexpr long long kLastStyle = 255;
+
+constexpr const char* kObjectRow = "object";
+constexpr long long kHighestPoints = 9999;   // unlock points are stored in hundreds
+constexpr u32 kValueRatings = 7;
+
+// Byte offsets of the definition words the catalogue reads.
+constexpr u32 kWordPrice = 2 * 18;
+constexpr u32 kWordUnlockPoints = 2 * 6;
+constexpr u32 kWordBuyCategories = 2 * 40;
+constexpr u32 kWordBuildCategory = 2 * 69;
+constexpr u32 kWordFirstRating = 2 * 82;
+constexpr u32 kWordRatingFlags = 2 * 89;
+
+// "A,B,C,D,E,F,G": the seven value ratings, each -100..100.
+bool ParseRatings(const std::string& text, s16 out[kValueRatings])
+{
+    size_t start = 0;
+    for (u32 n = 0; n < kValueRatings; ++n) {
+        const size_t end = text.find(',', start);
+        if ((n + 1 < kValueRatings) == (end == std::string::npos))
+            return false;
+        long long value = 0;
+        if (!ParseWhole(text.substr(start, end - start), 10, -100, 100, &value))
+            return false;
+        out[n] = s16(value);
+        start = end + 1;
+    }
+    return true;
+}
 
 const char* KindName(CatalogRecordSource::Kind kind)
 {
@@ -32,6 +63,8 @@ bool ReadCatalogSource(const std::string& sources, std::vector<CatalogRecordSour
     out->clear();
     return ReadSourceFields(sources + "/catalog.txt", problem, [&](const auto& f, const std::string& where) {
         CatalogRecordSource record;
+        if (f[0] == kObjectRow)
+            return true;   // an object's catalogue words (ReadObjectCatalogue)
         if (f[0] == "floor")
             record.kind = CatalogRecordSource::kFloor;
         else if (f[0] == "wallpaper")
@@ -65,6 +98,43 @@ bool ReadCatalogSource(const std::string& sources, std::vector<CatalogRecordSour
         for (u32 c = 0; c < 3; ++c)
             record.colour[c] = u8(colour >> (16 - 8 * c));
         out->push_back(record);
+        return true;
+    });
+}
+
+bool ReadObjectCatalogue(const std::string& sources, std::vector<ObjectSource>* objects, std::string* problem)
+{
+    std::vector<std::string> named;
+    return ReadSourceFields(sources + "/catalog.txt", problem, [&](const auto& f, const std::string& where) {
+        if (f[0] != kObjectRow)
+            return true;
+        long long price = 0, buy = 0, build = 0, points = 0, flags = 0;
+        s16 ratings[kValueRatings] = {};
+        const bool good = f.size() == 8 && ParseWhole(f[2], 10, 0, kHighestPrice, &price) &&
+                          ParseWhole(f[3], 16, 0, 0xFFFF, &buy) && ParseWhole(f[4], 10, 0, 0x7FFF, &build) &&
+                          ParseWhole(f[5], 10, 0, kHighestPoints, &points) && ParseRatings(f[6], ratings) &&
+                          ParseWhole(f[7], 16, 0, 0x7F, &flags);
+        if (!good) {
+            *problem = where + "not \"object<tab>NAME<tab>PRICE<tab>BUY<tab>BUILD<tab>POINTS<tab>RATINGS<tab>FLAGS\" "
+                               "with each value in its range";
+            return false;
+        }
+        ObjectSource* object = nullptr;
+        for (ObjectSource& candidate : *objects)
+            if (candidate.name == f[1])
+                object = &candidate;
+        if (!object || std::find(named.begin(), named.end(), f[1]) != named.end()) {
+            *problem = where + "\"" + f[1] + "\" is no object of objects.txt, or is given twice";
+            return false;
+        }
+        named.push_back(f[1]);
+        object->catalogueWords = {{kWordPrice, u16(price)},
+                                  {kWordBuyCategories, u16(buy)},
+                                  {kWordBuildCategory, u16(build)},
+                                  {kWordUnlockPoints, u16(points)},
+                                  {kWordRatingFlags, u16(flags)}};
+        for (u32 n = 0; n < kValueRatings; ++n)
+            object->catalogueWords.push_back({kWordFirstRating + 2 * n, u16(ratings[n])});
         return true;
     });
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "byte_builders.h"
+#include "sample_objects.h"
 
 namespace sampledisc {
 
@@ -21,6 +22,11 @@ struct CatalogRecordSource {
 // Reads `sources`/catalog.txt; false (with the reason) when it cannot be read, a line is malformed or a name
 // is given twice for one kind.
 bool ReadCatalogSource(const std::string& sources, std::vector<CatalogRecordSource>* out, std::string* problem);
+
+// Reads the "object" rows of `sources`/catalog.txt into the catalogue words of the objects they name (price,
+// buy categories, build category, unlock points, ratings and rating flags); false (with the reason) when a row
+// is malformed, names no object of `objects` or names one twice.
+bool ReadObjectCatalogue(const std::string& sources, std::vector<ObjectSource>* objects, std::string* problem);
 
 // The picture's shader id of a record ("catalog_floor_NAME", "catalog_wallpaper_NAME", "catalog_fence_NAME").
 u32 CatalogPictureId(const CatalogRecordSource& record);

@@ -36,6 +36,7 @@ const ScreenMovie kCakMovies[] = {
     {"E2E", "q7x_e2e"},
     // The pause menu's sub-screens.
     {"CSP", "q7x_csp"}, {"PRG", "q7x_prg"}, {"R2L", "q7x_r2l"}, {"WXF", "q7x_wxf"},
+    {"PCT", "q7x_pct"},   // the build and buy catalogue
 };
 const size_t kCakMovieCount = sizeof kCakMovies / sizeof kCakMovies[0];
 

@@ -257,6 +257,7 @@ objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
         definition.kind = kOrdinaryKind;
         definition.resourceId = kObjectResourceId;
         definition.halves = {{Objd::kInteractionTableId, u16(kSampleInteractionTable)}};
+        definition.halves.insert(definition.halves.end(), object.catalogueWords.begin(), object.catalogueWords.end());
         definition.name = object.name;
         definition.graphics = true;
         definition.graphicsId = ObjectIconId(object.name);

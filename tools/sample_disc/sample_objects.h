@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "objectdata_builders.h"
@@ -47,6 +48,9 @@ struct ObjectSource {
         u8  colour[3] = {};
     };
     std::vector<Part> parts;
+    // What the build and buy catalogue reads of its definition (catalog.txt's "object" rows,
+    // sample_catalog.h): {byte offset, 16-bit value}; none for an object the catalogue does not offer.
+    std::vector<std::pair<u32, u16>> catalogueWords;
 };
 
 // Reads `sources`/objects.txt; false (with the reason) when it cannot be read, a line does not have its twelve

@@ -652,7 +652,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     for (TreeSetSource& set : MemberTreeSets(neighborhood))   // the members' starting motives
         treeSets.push_back(std::move(set));
     std::vector<ObjectSource> objects;
-    if (!ReadObjectSources(sources, &objects, problem) || !ReadObjectShapes(sources, &objects, problem))
+    if (!ReadObjectSources(sources, &objects, problem) || !ReadObjectShapes(sources, &objects, problem) ||
+        !ReadObjectCatalogue(sources, &objects, problem))
         return {};
     std::vector<CameraShot> shots;
     if (!ReadCameraShots(sources, &shots, problem))

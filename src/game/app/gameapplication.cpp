@@ -11,6 +11,8 @@
 #include "audio/gamemusicworld.h"
 #include "audio/gamesoundcontroller.h"
 #include "base/e_endian.h"
+#include "buildbuy/catalogueworld.h"
+#include "buildbuy/pcttarget.h"
 #include "buildtools/buildtools.h"
 #include "objecttools/grabplaceinteractor.h"
 #include "data/e_quickdata.h"
@@ -55,6 +57,7 @@
 #include "resource/e_resourceset.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/core/nghresfile.h"
+#include "simulator/world/neighborhood.h"
 #include "states/rootstatemachinelist.h"
 #include "capture/eyecapture.h"
 #include "lot/arrayhooks.h"
@@ -114,6 +117,18 @@ bool UIDirectionsAllowed()
         return true;
     const G2DTarget* dialog = G2DTarget::Get();
     return dialog && dialog->IsMovieLoaded();
+}
+
+// The build and buy catalogue reports its purchases to every neighbour, records its player in the game flow,
+// and is the catalogue screen the grab and place tools reach.
+void InstallCatalogue()
+{
+    PCTTarget::SetEventHook([](const PCTTarget::Event& event) {
+        if (gNeighborhood)
+            gNeighborhood->PassWantFearEvent({event.code, event.argument, event.amount}, nullptr);
+    });
+    PCTTarget::SetCatalogPlayerHook([](s32 player) { GameFlow::SetCatalogPlayer(player); });
+    ObjectToolWorld::Install(&CatalogueObjectWorld::Get());
 }
 
 void InstallUIKeyConditions()
@@ -246,6 +261,7 @@ int GameApplication::GameInit()
     InstallUIKeyConditions();
     InstallLiveTools();     // the built cursor tools and the cursor visuals' way into the lot level
     RegistryInteractorWorld::SetToolMaker(&MakeGameTool);   // ... with the build tools beside the live ones
+    InstallCatalogue();
     SetSoundControllerMaker(&GameSoundController::Make);   // the simulator start-up makes the game's sound
     CakMode::SetScoreMaker(&MakeCakScoreSound);            // ... and the create-a-character stage's score
     GameMusicWorld::SetGameFlowQuery(&MainMachineRunsAState);

@@ -21,6 +21,7 @@ constexpr u32 kWordRatingFlags = 2 * 89;
 // third parameter of the 3D view.
 constexpr u32 kDisplayRecordBytes = 36;
 constexpr u32 kDisplayList = 0;
+constexpr u32 kDisplayTurn = 7;   // a byte
 constexpr u32 kDisplayImage = 28;
 constexpr u32 kDisplayParam = 32;
 
@@ -53,6 +54,7 @@ bool ReadDisplayRecord(const ObjectType* type, CatalogDisplayRecord* out)
     out->viewParams[0] = list.count > 0 ? image.Word(list.At(0)) : 0;
     out->viewParams[1] = words ? image.Word(words + 8) : 0;
     out->viewParams[2] = image.Word(record + kDisplayParam);
+    out->turnsIntoSlot = record[kDisplayTurn];
     return true;
 }
 

@@ -24,6 +24,7 @@ struct CatalogDisplayRecord {
     u32 imageId = 0;          // the cell picture (0: the entry keeps its default)
     u32 listCount = 0;        // entries of the record's list (the 3D model's); 0: no 3D view
     u32 viewParams[3] = {0, 0, 0};   // the list's first and third words and the record's word 8
+    u8  turnsIntoSlot = 0;    // byte 7: an object turned in hand also takes the direction a slot gives it
 };
 
 class CatalogEntry {

@@ -123,6 +123,8 @@ public:
     // The catalogue at `user` while it lives, else null: a tool still running when its catalogue has gone
     // reports to nobody.
     static PCTTarget* FindLive(const void* user);
+    // The catalogue that lives now (the game has at most one), else null.
+    static PCTTarget* GetLive() { return sLive; }
     // Several objects lie under the grab tool's cursor: each model's owner goes into the player's HUD menu
     // with its catalogue name and icon, and the menu opens. 0 for an empty list or without a menu controller.
     u32  ShowPickMenu(const std::vector<IKinInstance*>& models);

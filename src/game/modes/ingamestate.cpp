@@ -1,6 +1,7 @@
 // The in-game state (see modes/ingamestate.h).
 #include "modes/ingamestate.h"
 
+#include "buildbuy/pcttarget.h"
 #include "hud/h2dtarget.h"
 #include "hud/hudtarget.h"
 #include "interactors/interactormanager.h"
@@ -223,7 +224,7 @@ void InGameState::OpenCatalog(s32 result)
     screens.pauseMenu = MakePauseMenu(flag);
     EnterPause(0);
     screens.pauseMenu.reset();
-    screens.infoPanel = PCTTarget::ForCatalog(flag);
+    screens.infoPanel = std::make_unique<PCTTarget>(2, u32(flag));   // the single placement
     SetAnalogNavigation(0);
 }
 
@@ -421,12 +422,16 @@ void InGameState::Update(f32 dt)
         screens.infoPanel = std::make_unique<R2LTarget>(player);
         return;
     }
-    case kPictures:
-    case kPicturesSecond:
+    case kBuyMode:
+    case kBuildMode: {
+        // The catalogue (catalogue mode 0 buy, 1 build) for the pause menu's player; the previous panel goes
+        // first, as the catalogue registers names it may share.
         AckMenuResult();
+        const s32 player = TakePausePlayer();
         screens.infoPanel.reset();
-        screens.infoPanel = std::make_unique<PCTTarget>(result == kPictures ? 0 : 1, TakePauseData());
+        screens.infoPanel = std::make_unique<PCTTarget>(result == kBuyMode ? 0 : 1, u32(player));
         return;
+    }
     case kCatalog:
     case kCatalogSecond:
         OpenCatalog(result);

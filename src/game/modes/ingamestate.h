@@ -35,8 +35,8 @@ public:
     enum : s32 {
         kQuit = 1, kToCreateCharacter = 5, kResume = 8, kCloseHUD = 9, kToOtherLot = 10, kHandheldFirst = 11,
         kHandheldLast = 20, kPause = 21, kHandheldOptions = 22, kMemCardSelect = 23, kIngredients = 25,
-        kWantsAndFears = 26, kProgress = 29, kInfoPanel = 30, kRelationships = 35, kPictures = 36,
-        kPicturesSecond = 37, kCameraCapture = 38, kPauseOptions = 39, kSave = 41, kCatalog = 42,
+        kWantsAndFears = 26, kProgress = 29, kInfoPanel = 30, kRelationships = 35, kBuyMode = 36,
+        kBuildMode = 37, kCameraCapture = 38, kPauseOptions = 39, kSave = 41, kCatalog = 42,
         kCatalogSecond = 43,
     };
 

@@ -4,10 +4,10 @@
 // fixed entry, whether its record of a type turns an object into a slot, and the value a fixed entry's new
 // object takes from the player's selected person).
 //
-// `ObjectToolWorld::Get` answers the game's own: the UI sound registry and the HUD's menu controllers. The
-// catalogue screen is not in the game yet (the in-game state keeps a stand-in in its screen slots), so the
-// game's answers are those of a game without one: no pick list, no price, no fixed entry, no turn. A test
-// installs its own. Application thread only.
+// `ObjectToolWorld::Get` answers the installed world, else the game's base one: the UI sound registry and the
+// HUD's menu controllers, and the answers of a game without a catalogue (no pick list, no price, no fixed
+// entry, no turn). The catalogue sits above this layer: the game installs its world
+// (buildbuy/catalogueworld.h) at start-up, and a test installs its own. Application thread only.
 #pragma once
 
 #include <vector>

@@ -1,8 +1,8 @@
-// Stand-in for the in-game screens the in-game state opens and closes: the pictures panel (one of the three
-// information panels that share one slot). The handheld's shell (pda/shell/pdatarget.h), its options screen
-// (pda/options/opttarget.h), the card selector (memcard/cardselector.h), the ingredient screen
-// (cooking/ingtarget.h), the camera-capture panel (capture/panel/e2etarget.h) and the pause menu's
-// sub-screens (pausescreens/) are the real ones.
+// Stand-in for the in-game screens the in-game state opens and closes. The handheld's shell
+// (pda/shell/pdatarget.h), its options screen (pda/options/opttarget.h), the card selector
+// (memcard/cardselector.h), the ingredient screen (cooking/ingtarget.h), the camera-capture panel
+// (capture/panel/e2etarget.h), the pause menu's sub-screens (pausescreens/) and the build and buy catalogue
+// (buildbuy/pcttarget.h) are the real ones.
 //
 // The real screens come with the in-game HUD and the PDA screens (the pause menu and its options screen are
 // the front end's, made through modes/pausescreens.h); until then each keeps what it was made with and what
@@ -26,8 +26,6 @@
 #include "pausescreens/wxftarget.h"
 #include "ui/framework/targets/uitarget.h"
 
-class UIDialogData;
-
 class InGameScreen {
 public:
     InGameScreen() { ++sLive; }
@@ -36,30 +34,6 @@ public:
     InGameScreen& operator=(const InGameScreen&) = delete;
 
     static inline s32 sLive = 0;   // stand-in: screens in existence
-};
-
-// A screen made with the pause's dialog data (the 2D HUD's record while a pause menu was open; null: none);
-// the pause sub-screens are for the pause menu's player.
-class PausedScreen : public InGameScreen {
-public:
-    explicit PausedScreen(UIDialogData* data) : dialogData(data) {}
-    UIDialogData*    dialogData;
-    s32              player = 0;
-};
-
-// The pictures panel, which shares the information panels' slot with the career and relationships panels (a
-// screen target like them): the mode it was made with and the pause data or, for the catalog, its flag.
-class PCTTarget : public UITarget, public PausedScreen {
-public:
-    PCTTarget(s32 mode, UIDialogData* data) : UITarget("PCTTarget"), PausedScreen(data), mode(mode) {}
-    static std::unique_ptr<PCTTarget> ForCatalog(s32 flag)
-    {
-        auto panel = std::make_unique<PCTTarget>(2, nullptr);
-        panel->catalogFlag = flag;
-        return panel;
-    }
-    s32 mode;
-    s32 catalogFlag = -1;
 };
 
 // The game flow's in-game screen slots; each owns its screen or is empty.

@@ -3,6 +3,7 @@
 // it gives a catalogue entry, and the entry's default picture without one.
 #include "../support/objectdata_test_support.h"
 #include "buildbuy/catalogentry.h"
+#include "buildbuy/catalogueworld.h"
 
 namespace catalogentry_test {
 
@@ -52,6 +53,26 @@ TEST_F(DisplayRecordTest, TheTypesOwnRecordElseTheFirstOfItsGroupElseNone)
 
     EXPECT_EQ(CatalogEntry::ForObject(database->FindTypeById(0x901), nullptr).imageId, 0x12345678u);
     EXPECT_EQ(CatalogEntry::ForObject(database->FindTypeById(0x904), nullptr).imageId, CatalogEntry::kDefaultImage);
+}
+
+// The grab and place tools ask the game's world whether a turned object also takes a slot's direction: byte 7
+// of the type's display record, its group's when it has none; no record, no turn.
+TEST_F(DisplayRecordTest, TheTurnByteOfTheDisplayRecordTurnsAnObjectIntoASlot)
+{
+    objtest::Kins kins;
+    objtest::Source source;
+    source.definitions = {Type(0x901, 0, 0xFFFF, true, 1), Type(0x902, 5, 0xFFFF, false, 0),
+                          Type(0x903, 5, 0x0100, true, 2), Type(0x904, 0, 0xFFFF, true, 3)};
+    source.definitions[0].graphicsTurn = 1;
+    source.definitions[2].graphicsTurn = 0x80;
+    kins.sources = {source};
+    ObjectDatabase* database = Load(kins);
+    ASSERT_NE(database, nullptr);
+    CatalogueObjectWorld& world = CatalogueObjectWorld::Get();
+    EXPECT_TRUE(world.TurnsIntoSlot(database->FindTypeById(0x901)));
+    EXPECT_TRUE(world.TurnsIntoSlot(database->FindTypeById(0x902))) << "the group member's record";
+    EXPECT_FALSE(world.TurnsIntoSlot(database->FindTypeById(0x904))) << "a record whose byte 7 is 0";
+    EXPECT_FALSE(world.TurnsIntoSlot(nullptr));
 }
 
 TEST(CatalogEntrySale, ThreeQuartersOfThePriceAtLeastOneAUnit)

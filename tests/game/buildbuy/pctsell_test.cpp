@@ -5,6 +5,7 @@
 #include "../support/recording_dialog_screen.h"
 #include "buildbuy_fixture.h"
 #include "catalogue_fixture.h"
+#include "buildbuy/catalogueworld.h"
 #include "hudmenu/hudmenucontroller.h"
 
 namespace pctsell_test {
@@ -165,6 +166,56 @@ TEST_F(PCTSellTest, SeveralObjectsUnderTheCursorFillThePlayersMenuWithTheirOwner
     // Without a menu controller there is no pick list.
     catalogue = std::make_unique<PCTTarget>(0, 0);
     EXPECT_EQ(catalogue->ShowPickMenu({&lamp->model}), 0u);
+}
+
+// The game's world for the grab and place tools hands what the real grab tool picks up, and the pick list
+// under its cursor, to the live catalogue of the tool's player; without a catalogue, or for the other player,
+// nothing reaches one.
+TEST_F(PCTSellTest, TheGrabToolReachesTheLiveCatalogueThroughTheGamesWorld)
+{
+    auto* allowed = Object(1, 300, true);
+    auto* other = Object(2, 100, true);
+    ASSERT_TRUE(allowed && other);
+    CatalogueObjectWorld& world = CatalogueObjectWorld::Get();
+    ObjectToolWorld::Install(&world);
+    EXPECT_FALSE(world.HasCatalogue());
+    EXPECT_FALSE(world.PlacesFixedEntry());
+
+    catalogue = std::make_unique<PCTTarget>(0, 0);
+    EXPECT_TRUE(world.HasCatalogue());
+    EXPECT_FALSE(world.PlacesFixedEntry()) << "buy mode";
+    catalogue->SetVariable("PCT_CurrTab", "0");
+    catalogue->SetVariable("PCT_EnterToolMode", "1");
+    catalogue->SetVariable("PCT_HideCallback", "");
+    InteractorManager::Instance()->Update(0.0f);
+    auto* grab = dynamic_cast<GrabModeInteractor*>(InteractorManager::Instance()->GetInteractor(0, kInteractorGrab));
+    ASSERT_NE(grab, nullptr);
+    BBHTarget* hud = catalogue->GetHUD();
+    JotViewer::Free(hud->GetVariable("0BBH_exists"));
+    hud->SetPiggyVisible(0);
+    grab->PickUpById(1);
+    ASSERT_TRUE(grab->GetHeld().IsHolding());
+    EXPECT_EQ(hud->GetPrice(), 225) << "the sale value of the object in hand";
+    EXPECT_EQ(hud->IsPiggyVisible(), 1u);
+
+    // Player 1's tool does not reach player 0's catalogue.
+    HUDMenuController menu;
+    HUDMenuController::Publish(0, &menu);
+    HUDMenuController::Publish(1, &menu);
+    catalogue.reset();
+    catalogue = std::make_unique<PCTTarget>(2, 0);
+    menu.Bind(catalogue.get(), 0);
+    EXPECT_TRUE(world.PlacesFixedEntry()) << "the single placement";
+    world.OfferPickList(1, {&allowed->model, &other->model});
+    EXPECT_FALSE(menu.HasOwner(allowed));
+    world.OfferPickList(0, {&allowed->model, &other->model});
+    EXPECT_TRUE(menu.HasOwner(allowed));
+    EXPECT_TRUE(menu.HasOwner(other));
+    catalogue.reset();
+    HUDMenuController::Publish(0, nullptr);
+    HUDMenuController::Publish(1, nullptr);
+    EXPECT_FALSE(world.HasCatalogue());
+    ObjectToolWorld::Install(nullptr);
 }
 
 } // namespace pctsell_test

@@ -5,6 +5,7 @@
 
 #include "data/e_rbinary.h"
 #include "heap_test_support.h"
+#include "quickdata_builders.h"
 #include "registry/consoletext.h"
 #include "resource/e_resource.h"
 #include "resource/e_resourcesets.h"
@@ -469,6 +470,50 @@ TEST_F(SampleRecordsTest, TheCatalogueOffersTheSampleDiscsFloorsWallpapersAndFen
     EXPECT_EQ(catalogue->GetEntries()[1].GetFenceStyleId(), 8u);
     catalogue.reset();
     EXPECT_EQ(CatalogRecordTables::Get()->Count(CatalogRecordTables::kFloors), 0u) << "given back with the catalogue";
+}
+
+// The objects' catalogue words of catalog.txt, as the generator writes them into the definitions: the buy
+// tabs hold the sample objects by category, cheapest first, with their ratings.
+TEST_F(SampleRecordsTest, TheBuyTabsHoldTheSampleObjectsByCategoryAndPrice)
+{
+    std::vector<sampledisc::ObjectSource> objects;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectCatalogue(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    for (const sampledisc::ObjectSource& object : objects) {
+        EXPECT_FALSE(object.catalogueWords.empty()) << object.name << " is offered";
+        std::vector<u8> definition(Objd::kBytes, 0);
+        quicktest::WriteBE32(definition, Objd::kTypeId, object.typeId);
+        for (const auto& [offset, value] : object.catalogueWords)
+            quicktest::WriteBE16(definition, offset, value);
+        records.push_back(std::make_unique<std::vector<u8>>(definition));
+        database.AddType(records.back()->data(), "type", "file", nullptr, 1, nullptr);
+    }
+    Open(0);
+    auto ids = [&] {
+        std::vector<std::pair<s32, s32>> out;   // type id's last byte, price
+        for (const CatalogEntry& entry : catalogue->GetEntries())
+            out.push_back({entry.index & 0xFF, entry.GetPrice()});
+        return out;
+    };
+    Set("PCT_CurrTab", "0");
+    EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x03, 80}, {0x06, 150}, {0x01, 300}}))
+        << "seating: the chair, the bench, the bed";
+    EXPECT_EQ(catalogue->GetCurrentPrice(), 80);
+    EXPECT_EQ(catalogue->GetTopRatingIndex()[0], 1) << "the chair's comfort";
+    EXPECT_EQ(catalogue->GetTopRatingValue()[0], 3);
+    Set("PCT_CurrTab", "1");
+    EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x07, 200}, {0x02, 600}})) << "appliances";
+    EXPECT_EQ(catalogue->GetTopRatingIndex()[0], 7) << "the grill's cooking flag first";
+    Set("PCT_CurrTab", "3");
+    EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x04, 250}, {0x05, 300}})) << "plumbing";
+    Set("PCT_CurrTab", "2");
+    EXPECT_TRUE(catalogue->GetEntries().empty()) << "no surfaces";
+
+    // A row naming no object of objects.txt is refused.
+    std::vector<sampledisc::ObjectSource> none;
+    EXPECT_FALSE(sampledisc::ReadObjectCatalogue(SAMPLE_DISC_SOURCES, &none, &problem));
+    EXPECT_NE(problem.find("no object"), std::string::npos) << problem;
 }
 
 } // namespace pcttarget_sample_test

@@ -14,7 +14,6 @@
 #include "camera/lotcamera.h"
 #include "heap_test_support.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/intr_panels_stub.h"
 #include "../support/room_builders.h"
 
 namespace floorpainter_test {
@@ -30,6 +29,24 @@ Counts Pairs(const std::vector<CountedId>& list)
         out.push_back({c.id, c.count});
     return out;
 }
+
+// The tool's listener (the enter record's `listener` with this as `user`): each event's kind, and the amount
+// and the counted patterns of the last build event, which the build catalogue prices.
+struct ToolEvents {
+    static void Receive(void* user, const void* event)
+    {
+        auto* self = static_cast<ToolEvents*>(user);
+        const auto* base = static_cast<const InteractorEvent*>(event);
+        self->kinds.push_back(base->kind);
+        if (const auto* build = dynamic_cast<const BuildToolEvent*>(base)) {
+            self->amount = build->amount;
+            self->counts = build->counts;
+        }
+    }
+    std::vector<s32>       kinds;
+    s32                    amount = 0;
+    std::vector<CountedId> counts;
+};
 
 // The game as the painter sees it: the case's room manager and rooms, four patterns (1 and 2 removable), a
 // floor check that answers `buildable`, and the sounds played.
@@ -84,7 +101,7 @@ protected:
     {
         FloorPainterEnterParams params;
         params.user = &panel;
-        params.listener = &BuildPanelListener::Receive;
+        params.listener = &ToolEvents::Receive;
         params.pattern = pattern;
         params.tileBudget = budget;
         params.paint = paint ? 1 : 0;
@@ -112,7 +129,7 @@ protected:
 
     roomtest::GridStorage storage;   // before the room manager, which takes its grids at once
     World world;
-    BuildPanelListener panel;
+    ToolEvents panel;
     FloorPainter painter;
 };
 
@@ -242,10 +259,9 @@ TEST_F(FloorPainterTest, ErasingReportsTheRemovablePatternsInPatternOrder)
     Enter(0, 0, false);
     Anchor(2.5f, 2.5f, 5.5f, 2.5f);
     EXPECT_EQ(Pairs(painter.GetResults()), (Counts{{1, 1}, {2, 2}}));
-    panel.erasing = true;
-    panel.prices = {{1, 10}, {2, 7}};
     Frame();
-    EXPECT_EQ(panel.shownPrice, 24);
+    EXPECT_EQ(panel.kinds.back(), InteractorEvent::kSelection);
+    EXPECT_EQ(Pairs(panel.counts), (Counts{{1, 1}, {2, 2}})) << "the selection the listener prices";
 
     Press(EICMD_ACCEPT_1);
     EXPECT_EQ(world.rooms->GetFloor(Tile(2, 2)), 0);
@@ -257,10 +273,11 @@ TEST_F(FloorPainterTest, ErasingReportsTheRemovablePatternsInPatternOrder)
     // Nothing left to take off: amount 0 and an empty list.
     Anchor(2.5f, 2.5f, 5.5f, 2.5f);
     EXPECT_TRUE(painter.GetResults().empty());
-    panel.shownPrice = -1;
-    panel.erasing = false;
+    panel.amount = -1;
     Frame();
-    EXPECT_EQ(panel.shownPrice, 0);
+    EXPECT_EQ(panel.kinds.back(), InteractorEvent::kSelection);
+    EXPECT_EQ(panel.amount, 0);
+    EXPECT_TRUE(panel.counts.empty());
 }
 
 TEST_F(FloorPainterTest, ARoomSelectionPaintsOnlyTheHalvesOfASplitTileInsideTheRoom)

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "buildbuy/pcttarget.h"
 #include "hud/h2dtarget.h"
 #include "hud/hudtarget.h"
 #include "modes/ingamestate.h"
@@ -187,9 +188,35 @@ TEST_F(InGameStateTest, TheCatalogRunsPausedWithoutAPauseMenuOrPauseMusic)
         EXPECT_EQ(H2DTarget::GetPauseCount(), 1) << "the game pause pushed once";
         auto* panel = dynamic_cast<PCTTarget*>(Screens().infoPanel.get());
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->mode, 2);
-        EXPECT_EQ(panel->catalogFlag, result == InGameState::kCatalogSecond ? 1 : 0);
+        EXPECT_EQ(panel->GetMode(), 2) << "the single placement";
+        EXPECT_EQ(panel->GetPlayer(), result == InGameState::kCatalogSecond ? 1u : 0u);
     }
+}
+
+TEST_F(InGameStateTest, BuyAndBuildModeOpenTheCatalogueForThePauseMenusPlayerInPlaceOfThePanel)
+{
+    struct Case {
+        s32 result;
+        s32 player;
+        s32 mode;
+    };
+    for (const Case& c : {Case{InGameState::kBuyMode, 1, 0}, Case{InGameState::kBuildMode, 0, 1},
+                          Case{InGameState::kBuyMode, 0, 0}}) {
+        Screens().infoPanel = std::make_unique<R2LTarget>(0);
+        Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(c.player);
+        Run(c.result);
+        EXPECT_TRUE(Acknowledged());
+        EXPECT_EQ(Screens().pauseMenu, nullptr) << "the pause menu goes";
+        EXPECT_EQ(RecordingPauseMenu::sLive, 0);
+        auto* catalogue = dynamic_cast<PCTTarget*>(Screens().infoPanel.get());
+        ASSERT_NE(catalogue, nullptr) << c.result;
+        EXPECT_EQ(catalogue->GetMode(), c.mode);
+        EXPECT_EQ(catalogue->GetPlayer(), u32(c.player));
+        EXPECT_EQ(catalogue->GetTabCount(), c.mode == 1 ? 7u : 9u);
+        EXPECT_EQ(PCTTarget::GetLive(), catalogue) << "the catalogue the grab tool reaches";
+    }
+    Screens().infoPanel.reset();
+    EXPECT_EQ(PCTTarget::GetLive(), nullptr);
 }
 
 TEST_F(InGameStateTest, ASaveResultWithItsScreenOpenReportsTheOutcomeInsteadOfASecondScreen)

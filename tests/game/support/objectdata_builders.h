@@ -33,6 +33,7 @@ struct Definition {
     u32 graphicsId = 0;   // word 28 of the graphics record
     std::vector<std::pair<u32, u16>> halves = {};   // further 16-bit fields: {byte offset, value}
     u8 graphicsFlag = 0;   // byte 9 of the graphics record
+    u8 graphicsTurn = 0;   // byte 7 of the graphics record: the catalogue turns the object into a slot
     std::vector<Bytes> graphicStates = {};   // 32-byte graphic-state records: a counted array word 0 names
     std::string name = {};   // its key in "ObjectDefs"; empty: DefinitionName of its position
 
@@ -171,6 +172,7 @@ inline Area KinsImage(const Kins& spec)
                 Bytes graphics(32, 0);
                 WriteBE32(graphics, 28, s.definitions[d].graphicsId);
                 graphics[9] = s.definitions[d].graphicsFlag;
+                graphics[7] = s.definitions[d].graphicsTurn;
                 const u32 graphicsAt = image.Append(graphics);
                 image.Pointer(at + 192, graphicsAt);
                 const std::vector<Bytes>& states = s.definitions[d].graphicStates;
