@@ -1,8 +1,8 @@
 // The handheld's applications as the shell makes them: each is made for one player, tells the shell that
 // the player's current application is its own id, and goes when the shell changes the player's application
 // or closes. Their base, pda/application/pdaapplication.h, lies below the shell. The phone, relationships,
-// messages, go-to-lot map, ringtones, skins and camera are screens of their own (included here); the inventory
-// is a least form until its screen is built: it keeps its player and id.
+// messages, go-to-lot map, ringtones, skins, camera and the inventory with its shop are screens of their own
+// (included here).
 #pragma once
 
 #include "pda/application/pdaapplication.h"
@@ -13,8 +13,4 @@
 #include "pda/relationships/reltarget.h"
 #include "pda/ringtones/rgttarget.h"
 #include "pda/skins/skntarget.h"
-
-class INVTarget : public PDAApplication {   // inventory and shop
-public:
-    explicit INVTarget(s32 player) : PDAApplication(player, 2) {}
-};
+#include "pdainventory/invtarget.h"

@@ -106,6 +106,11 @@ PDATarget::PDATarget() : UITarget((ConsolidateHeaps(), kName))
 {
     gPDATarget = this;
     PDAApplication::SetSkinChange(&ChangeSkin);
+    // The inventory asks for the fire when its opening took the lot past the fire code.
+    INVTarget::SetPendingFireHook([](s32, u32 flag) {
+        if (gPDATarget)
+            gPDATarget->SetPendingFire(s32(flag));
+    });
     mTwoPlayer = gGameFlowFlags.twoPlayer != 0 ? 1 : 0;
     RegisterUpdate(kUpdatePriority);
     for (const char* name : {"PDA_exists", "PDA_eyetoy_inuse", "0PDA_eyetoy_inuse", "1PDA_eyetoy_inuse",
@@ -168,6 +173,7 @@ PDATarget::~PDATarget()
     if (gPDATarget == this) {
         gPDATarget = nullptr;
         PDAApplication::SetSkinChange(nullptr);
+        INVTarget::SetPendingFireHook(nullptr);
     }
     ConsolidateHeaps();
 }

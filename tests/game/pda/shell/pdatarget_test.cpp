@@ -182,6 +182,20 @@ TEST_F(ShellTest, OpenApplicationMakesPlayerOnesApplicationOfTheRequest)
     }
 }
 
+TEST_F(ShellTest, TheInventoryRequestMakesTheInventoryScreen)
+{
+    Open();
+    shell->OpenApplication(18);
+    auto* inventory = dynamic_cast<INVTarget*>(shell->GetApplication(0, PDATarget::kInventory));
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_EQ(inventory->GetPlayerNumber(), 0);
+    EXPECT_FALSE(inventory->IsShop());
+    ASSERT_NE(gGameRegistry, nullptr);
+    EXPECT_EQ(gGameRegistry->Leave().catalogOpen, INVTarget::kBrowsing);
+    shell->OpenApplication(12);
+    EXPECT_EQ(gGameRegistry->Leave().catalogOpen, 0u) << "the inventory went with the change";
+}
+
 TEST_F(ShellTest, ChangeFlowMakesOneApplicationAndRefusesASecondMapOrCamera)
 {
     gGameFlowFlags.twoPlayer = 1;
