@@ -943,6 +943,35 @@ TEST_F(Game, TheRecordedMessagesInputOpensTheInboxAndAMessageAndClosesThemWithTh
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
 }
 
+// `make run INPUT=pda_ringtones` (tools/sample_disc/pda_ringtones_input.txt): with the handheld open on its
+// messages, Y goes round the phone, the relationships and the map on to the ringtones (the shell's change of
+// application), down and A choose a ringtone, Y goes on to the skins and B closes the handheld. Every page
+// fits in the movie player's memory: no script is stopped at its ceiling.
+TEST_F(Game, TheRecordedRingtonesInputGoesRoundToTheRingtonesAndSkinsOnTheHandheld)
+{
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 940, {"-lot", "1"}, gamelog::Replaying("pda_ringtones"));
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    const std::pair<const char*, int> moments[] = {
+        {"game: screen RGTTarget made at frame ([0-9]+)\n", 790},
+        {"game: screen RGTTarget destroyed at frame ([0-9]+)\n", 880},
+        {"game: screen SKNTarget made at frame ([0-9]+)\n", 880},
+        {"game: screen SKNTarget destroyed at frame ([0-9]+)\n", 920},
+        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 920},
+    };
+    for (const auto& [pattern, frame] : moments) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(run.out, found, std::regex(pattern))) << pattern << "\n" << run.out;
+        EXPECT_EQ(std::stoi(found[1]), frame) << pattern;
+    }
+    ExpectInOrder(run.out, {"game: screen MSGTarget made at frame 620", "game: screen FONTarget made at frame 700",
+                            "game: screen RELTarget made at frame 730", "game: screen GOLTarget made at frame 760",
+                            "game: screen RGTTarget made at frame 790", "JotTrace: PDA: a ringtone chosen\n",
+                            "game: screen SKNTarget made at frame 880", "JotTrace: PDA: back to the HUD\n"});
+    EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
+    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+}
+
 // `make run INPUT=camera` (tools/sample_disc/camera_input.txt): in live play START opens the pause menu, whose
 // camera tab makes the camera-capture panel. This console has no camera: the panel raises its unplugged
 // message at once (the dialog box takes the pad); confirming it has the panel's movie shut the panel down,
