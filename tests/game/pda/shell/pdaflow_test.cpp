@@ -11,21 +11,16 @@
 
 #include "../../ui/frontend/screen_fixture.h"
 #include "../pda_screen_answers.h"
+#include "../pda_sender.h"
 #include "JotNativeHash.h"
-#include "input/e_cameradevice.h"
 #include "input/e_controller.h"
-#include "interactor_tools.h"
 #include "pda/messages/msgtarget.h"
+#include "pda/application/pdaskins.h"
 #include "pda/pdalists.h"
 #include "pda/ringtones/rgttarget.h"
-#include "pda/application/pdaskins.h"
 #include "pda/skins/skntarget.h"
-#include "../../support/type_record.h"
 #include "sdk_pad.h"
-#include "simulator/objectdata/objectdatabase.h"
-#include "simulator/objectdata/objecttype.h"
-#include "simulator/world/worldglobals.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "shell_world.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/dialogs/dialoganswers.h"
 #include "ui/framework/host/jotviewer.h"
@@ -64,11 +59,6 @@ public:
     char* GetVariable(const char*) override { return UIDialogAnswers::Text("loaded", 7); }
 };
 
-class PdaGlobals : public WorldGlobals {
-public:
-    s32 GetTotalFunds() const override { return 20000; }
-};
-
 class HandheldFlowTest : public frontendtest::ScreenTest {
 protected:
     void SetUp() override
@@ -82,26 +72,16 @@ protected:
         uiflow::AllowDirections();
         sounds = std::make_unique<uisoundtest::SoundBench>(
             std::vector<u32>(kRingtoneIds, kRingtoneIds + RGTTarget::kRingtones));
-        gWorldGlobals = &globals;
-        interactor_tools::ResetTools(2);
-        PdaLists::Reset();
-        gGameFlowFlags.twoPlayer = 0;
-        CameraDevice::Shutdown();
-        CameraDevice::InstallDriver(nullptr);
+        pdatest::PrepareShellWorld(globals);
         UIDB::SetInt("P1RingtoneSample", 0);
         hud = std::make_unique<HudStandIn>();
-        record = objmtest::TypeSpec{.typeId = kSenderType, .kind = 2}.Record();
-        database.AddType(record.data(), "sender", "file", nullptr, 1, nullptr);
-        ObjectType* sender = database.FindTypeById(kSenderType);
-        sender->SetNameString(RefWString(u"Dina"));
-        sender->SetAltNameString(RefWString(u"Caliente"));
-        gObjectDatabase = &database;
+        sender = std::make_unique<pdatest::SenderDatabase>(kSenderType, u"Dina", u"Caliente");
     }
     void TearDown() override
     {
         shell.reset();
         hud.reset();
-        gObjectDatabase = nullptr;
+        sender.reset();
         gWorldGlobals = nullptr;
         PdaLists::Reset();
         sounds.reset();
@@ -143,9 +123,8 @@ protected:
     }
     static std::u16string Row(const char* name) { return pdatest::DatabaseText(name); }
 
-    PdaGlobals                               globals;
-    ObjectDatabase                           database;
-    std::vector<u8>                          record;
+    pdatest::ShellGlobals                    globals;
+    std::unique_ptr<pdatest::SenderDatabase> sender;
     std::unique_ptr<uisoundtest::SoundBench> sounds;
     std::unique_ptr<HudStandIn>              hud;
     std::unique_ptr<PDATarget>               shell;
