@@ -918,6 +918,16 @@ TEST_F(Game, TheRecordedPauseCareerInputOpensTheCareerPanelFromThePauseMenuAndGo
     ExpectStoodStillInLivePlay(plain, run);
 }
 
+// Each pattern's first match in the log names the frame given (the pattern's group 1).
+void ExpectMoments(const std::string& log, const std::vector<std::pair<const char*, int>>& moments)
+{
+    for (const auto& [pattern, frame] : moments) {
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(log, found, std::regex(pattern))) << pattern << "\n" << log;
+        EXPECT_EQ(std::stoi(found[1]), frame) << pattern;
+    }
+}
+
 // `make run INPUT=pda_messages` (tools/sample_disc/pda_messages_input.txt): as the day starts each person's tree
 // has put the welcome message into the players' inboxes; in live play X opens the handheld, A asks for its
 // messages (the flow "PDA_Messaging": the inbox screen made beside the shell), A opens the first message and B
@@ -927,21 +937,42 @@ TEST_F(Game, TheRecordedMessagesInputOpensTheInboxAndAMessageAndClosesThemWithTh
     const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 740, {"-lot", "1"}, gamelog::Replaying("pda_messages"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
-    const std::pair<const char*, int> moments[] = {
+    const std::vector<std::pair<const char*, int>> moments = {
         {"game: screen PDATarget made at frame ([0-9]+)\n", 580},
         {"game: screen MSGTarget made at frame ([0-9]+)\n", 620},
         {"game: screen MSGTarget destroyed at frame ([0-9]+)\n", 720},
         {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 720},
     };
-    for (const auto& [pattern, frame] : moments) {
-        std::smatch found;
-        ASSERT_TRUE(std::regex_search(run.out, found, std::regex(pattern))) << pattern << "\n" << run.out;
-        EXPECT_EQ(std::stoi(found[1]), frame) << pattern;
-    }
+    ExpectMoments(run.out, moments);
     ExpectInOrder(run.out, {"game: screen PDATarget made at frame", "JotTrace: PDA movie loaded\n",
                             "JotTrace: PDA: the messages asked for\n", "game: screen MSGTarget made at frame",
                             "JotTrace: PDA: the first message opened\n", "JotTrace: PDA: back to the HUD\n",
                             "game: screen MSGTarget destroyed at frame", "game: screen PDATarget destroyed at frame"});
+    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+}
+
+// `make run INPUT=pda_ringtones` (tools/sample_disc/pda_ringtones_input.txt): with the handheld open on its
+// messages, Y goes round the phone, the relationships and the map on to the ringtones (the shell's change of
+// application), down and A choose a ringtone, Y goes on to the skins and B closes the handheld. Every page
+// fits in the movie player's memory: no script is stopped at its ceiling.
+TEST_F(Game, TheRecordedRingtonesInputGoesRoundToTheRingtonesAndSkinsOnTheHandheld)
+{
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 940, {"-lot", "1"}, gamelog::Replaying("pda_ringtones"));
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    const std::vector<std::pair<const char*, int>> moments = {
+        {"game: screen RGTTarget made at frame ([0-9]+)\n", 790},
+        {"game: screen RGTTarget destroyed at frame ([0-9]+)\n", 880},
+        {"game: screen SKNTarget made at frame ([0-9]+)\n", 880},
+        {"game: screen SKNTarget destroyed at frame ([0-9]+)\n", 920},
+        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 920},
+    };
+    ExpectMoments(run.out, moments);
+    ExpectInOrder(run.out, {"game: screen MSGTarget made at frame 620", "game: screen FONTarget made at frame 700",
+                            "game: screen RELTarget made at frame 730", "game: screen GOLTarget made at frame 760",
+                            "game: screen RGTTarget made at frame 790", "JotTrace: PDA: a ringtone chosen\n",
+                            "game: screen SKNTarget made at frame 880", "JotTrace: PDA: back to the HUD\n"});
+    EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
 }
 

@@ -2,15 +2,14 @@
 // opening a message (its texts, its sender's names and the portrait), and the slots the movie must not open.
 #include "pda/messages/msgtarget.h"
 
+#include <memory>
 #include <string>
 
 #include "../pda_screen_answers.h"
 #include "../../registry/registry_fixture.h"
 #include "memory/e_heap.h"
 #include "pda/pdalists.h"
-#include "simulator/objectdata/objectdatabase.h"
-#include "simulator/objectdata/objecttype.h"
-#include "../../support/type_record.h"
+#include "../pda_sender.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui/framework/targets/uisoundregistry.h"
@@ -43,17 +42,12 @@ protected:
         gGameRegistry = &WithUIText(kTables);
         UIDB::Create();
         PdaLists::Reset();
-        record = objmtest::TypeSpec{.typeId = kSenderType, .kind = 2}.Record();
-        database.AddType(record.data(), "sender", "file", nullptr, 1, nullptr);
-        ObjectType* sender = database.FindTypeById(kSenderType);
-        sender->SetNameString(RefWString(u"Dina"));
-        sender->SetAltNameString(RefWString(u"Caliente"));
-        gObjectDatabase = &database;
+        sender = std::make_unique<pdatest::SenderDatabase>(kSenderType, u"Dina", u"Caliente");
     }
     void TearDown() override
     {
         inbox.reset();
-        gObjectDatabase = nullptr;
+        sender.reset();
         UIDB::Destroy();
         PdaLists::Reset();
         PDAApplication::SetCurrent(2, 0);
@@ -70,9 +64,8 @@ protected:
     static std::u16string Row(const char* name) { return pdatest::DatabaseText(name); }
     static u32 Portrait(const char* name) { return UIShaderRegistry::Get()->GetShaderId(name); }
 
-    ObjectDatabase             database;
-    std::vector<u8>            record;
-    std::unique_ptr<MSGTarget> inbox;
+    std::unique_ptr<pdatest::SenderDatabase> sender;
+    std::unique_ptr<MSGTarget>               inbox;
 };
 
 TEST_F(MessagesTest, ItCountsTheFilledSlotsAndReportsReadBitsFromTheScroll)

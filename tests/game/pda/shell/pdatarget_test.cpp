@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../../registry/registry_fixture.h"
+#include "shell_world.h"
 #include "../../support/recording_dialog_screen.h"
 #include "input/e_cameradevice.h"
 #include "interactor_tools.h"
@@ -24,11 +25,7 @@ namespace pdatarget_test {
 
 using namespace registrytest;
 
-class ShellGlobals : public WorldGlobals {
-public:
-    s32 GetTotalFunds() const override { return funds; }
-    s32 funds = 12345;
-};
+using pdatest::ShellGlobals;
 
 const std::vector<Element> kTables = {
     Strings("NewUIStrings", {{"ok", u"OK"},
@@ -45,12 +42,7 @@ protected:
         RegistryFixture::SetUp();
         gGameRegistry = &WithUIText(kTables);
         UIDB::Create();
-        gWorldGlobals = &globals;
-        interactor_tools::ResetTools(2);
-        PdaLists::Reset();
-        gGameFlowFlags.twoPlayer = 0;
-        CameraDevice::Shutdown();
-        CameraDevice::InstallDriver(nullptr);
+        pdatest::PrepareShellWorld(globals);
     }
     void TearDown() override
     {
