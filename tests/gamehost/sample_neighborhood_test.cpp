@@ -22,6 +22,8 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/navigation/tilewalls.h"
+#include "household/inventory.h"
+#include "simulator/world/cakprogress.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
@@ -115,8 +117,28 @@ TEST_F(SampleNeighborhood, TheFileReadsBackWithTheFamilyItsPeopleAndItsLot)
         << "the two people are not alike";
 
     EXPECT_EQ(file.CountResources(kFamilyTypeId), 1) << "one family";
-    Family family;
+    // The family carries things, so it is stored as a player household's record (the chunk id with the
+    // progress bit, which the neighbourhood's loader reads as one); its inventory holds the source's entries in
+    // file order.
+    EXPECT_EQ(Family().Load(file, source.familyNumber), 0) << "stored as a plain family record";
+    ASSERT_FALSE(source.inventory.empty());
+    CakProgress family;
     ASSERT_EQ(family.Load(file, source.familyNumber), 1);
+    const Inventory* inventory = family.GetInventory();
+    ASSERT_EQ(inventory->CountItems(), s32(source.inventory.size()));
+    for (size_t i = 0; i < source.inventory.size(); ++i) {
+        SCOPED_TRACE(i);
+        const InventoryItem* item = inventory->GetSlot(s32(i));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetCategory(), source.inventory[i].category);
+        EXPECT_EQ(item->GetSubtype(), source.inventory[i].subtype);
+        EXPECT_EQ(item->GetId(), source.inventory[i].id);
+        EXPECT_EQ(item->GetCount(), source.inventory[i].count);
+    }
+    // What the sample promises the handheld's inventory: three objects, a pack of walls and one of floor.
+    EXPECT_EQ(inventory->CountCategory(Inventory::kCategoryObject), 3);
+    EXPECT_NE(inventory->FindBySubtypeAndId(4, 0xFFFFFFFFu), nullptr) << "no walls";
+    EXPECT_EQ(inventory->CountCategory(Inventory::kCategoryIngredient), 2);
     EXPECT_EQ(family.GetNumber(), source.familyNumber);
     EXPECT_EQ(family.GetLot(), source.lot);
     EXPECT_EQ(family.GetMoney(), source.money);
@@ -308,6 +330,19 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
         {"a morph beyond its range", good + "description\t0000A001\tmorphs=1,1,1,7.5,1,1,1,1\n", "morphs="},
         {"four personality values", good + "description\t0000A001\tpersonality=1,2,3,4\n", "personality="},
         {"a description without fields", good + "description\t0000A001\n", ":7: \"description\""},
+        {"an unknown kind carried", good + "inventory\tpets\t1\t2\n", ":7: \"inventory\""},
+        {"an object without a count", good + "inventory\tobject\t00B0F003\n", "\"inventory\""},
+        {"walls with an id", good + "inventory\twalls\t1\t2\n", "\"inventory\""},
+        {"a count of 0", good + "inventory\tfloor\t1\t0\n", "\"inventory\""},
+        {"a count above 99", good + "inventory\tobject\t00B0F003\t100\n", "\"inventory\""},
+        {"an object id 0", good + "inventory\tobject\t0\t1\n", "\"inventory\""},
+        {"an entry twice", good + "inventory\tfloor\t1\t2\ninventory\tfloor\t1\t3\n", ":8: \"inventory\""},
+        {"a thirteenth object", [&good] {
+             std::string text = good;
+             for (int i = 1; i <= 13; ++i)
+                 text += "inventory\tobject\t" + std::to_string(i) + "\t1\n";
+             return text;
+         }(), ":19: \"inventory\""},
     };
     // A folder of this process alone: the whole program may run beside this case.
     const std::filesystem::path dir =

@@ -21,6 +21,8 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/navigation/tilewalls.h"
+#include "household/inventory.h"
+#include "simulator/world/cakprogress.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
@@ -223,6 +225,48 @@ bool SaveDescriptions(const std::string& sources, const NeighborhoodSource& sour
     return true;
 }
 
+// One "inventory" line: "object", a type id (hexadecimal) and a count; "fence", "floor" or "wallpaper", the
+// record's position in the catalogue (fences: the style) and a count; "walls" and a count. Counts are 1..99;
+// one line an entry, at most twelve entries a category.
+bool ReadCarried(const std::string& value, NeighborhoodSource* out)
+{
+    std::vector<std::string> fields;
+    std::stringstream split(value);
+    for (std::string field; std::getline(split, field, '\t');)
+        fields.push_back(field);
+    static const std::pair<const char*, s8> kKinds[] = {
+        {"object", 0}, {"fence", 2}, {"floor", 3}, {"walls", 4}, {"wallpaper", 5}};
+    NeighborhoodSource::Carried carried;
+    bool known = false;
+    for (const auto& [name, subtype] : kKinds)
+        if (!fields.empty() && fields[0] == name) {
+            known = true;
+            carried.category = subtype == 0 ? Inventory::kCategoryObject : Inventory::kCategoryIngredient;
+            carried.subtype = subtype == 0 ? Inventory::kSubtypeAdded : subtype;
+        }
+    const bool walls = carried.subtype == 4;
+    if (!known || fields.size() != (walls ? 2u : 3u))
+        return false;
+    const bool object = carried.category == Inventory::kCategoryObject;
+    long long id = 0xFFFFFFFFll, count = 0;
+    if (!walls && !ParseWhole(fields[1], object ? 16 : 10, object ? 1 : 0, 0xFFFFFFFEll, &id))
+        return false;
+    if (!ParseWhole(fields.back(), 10, 1, InventoryItem::kCountLimit, &count))
+        return false;
+    carried.id = u32(id);
+    carried.count = s32(count);
+    s32 inCategory = 0;
+    for (const NeighborhoodSource::Carried& other : out->inventory) {
+        if (other.category == carried.category && other.subtype == carried.subtype && other.id == carried.id)
+            return false;
+        inCategory += other.category == carried.category ? 1 : 0;
+    }
+    if (inCategory >= Inventory::kCategoryLimit)
+        return false;
+    out->inventory.push_back(carried);
+    return true;
+}
+
 } // namespace
 
 bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out, std::string* problem)
@@ -267,6 +311,14 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
                 return false;
             }
             person->description = fields;
+            continue;
+        }
+        if (key == "inventory") {
+            if (!ReadCarried(value, out)) {
+                *problem = where + "\"inventory\": not \"KIND<tab>ID<tab>COUNT\" (\"walls<tab>COUNT\"), a kind "
+                                   "given twice, or a category past its twelve entries";
+                return false;
+            }
             continue;
         }
         if (key != "person" && !IsMemberLifeKey(key) && !seen.insert(key).second) {
@@ -411,7 +463,14 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
     Neighborhood neighborhood;
     const std::u16string townName = Wide(source.name);
     neighborhood.SetName(townName.c_str());
-    Family* family = new Family();
+    // A family that carries things is a player household's record: only that kind keeps an inventory.
+    Family* family = source.inventory.empty() ? new Family() : new CakProgress();
+    for (const NeighborhoodSource::Carried& carried : source.inventory) {
+        if (carried.category == Inventory::kCategoryObject)
+            family->GetInventory()->AddById(carried.id, carried.count);
+        else
+            family->GetInventory()->AddIngredient(carried.subtype, carried.id, carried.count);
+    }
     family->SetNumber(source.familyNumber);
     family->SetCreationOrder(1);
     family->SetNameString(RefWString(Wide(source.familyName).c_str()));

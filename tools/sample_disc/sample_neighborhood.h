@@ -42,6 +42,15 @@ struct NeighborhoodSource {
     std::vector<Person> people;
     std::vector<MemberLife> lives;   // sample_people.h
     s32                     morningMinute = -1;   // "morning": minutes after midnight; -1 none given
+    // The household's inventory ("inventory" lines), in file order. With any entry the family is written as
+    // a player household's record, the kind of family record that keeps an inventory.
+    struct Carried {
+        s8  category = 0;   // household/inventory.h: 1 an object, 2 a build item
+        s8  subtype = 0;    // of a build item: 2 fence, 3 floor, 4 walls, 5 wallpaper
+        u32 id = 0;         // the object's type id, the build record's position, 0xFFFFFFFF for walls
+        s32 count = 0;
+    };
+    std::vector<Carried>    inventory;
 };
 
 // What house.txt says: the lot's grid and its rooms.
