@@ -976,6 +976,28 @@ TEST_F(Game, TheRecordedRingtonesInputGoesRoundToTheRingtonesAndSkinsOnTheHandhe
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
 }
 
+// `make run INPUT=pda_inventory` (tools/sample_disc/pda_inventory_input.txt): X opens the handheld on its main
+// menu, X again asks for its inventory, which the shell makes as the inventory application over the sample
+// family's inventory; B closes the inventory and the handheld together, back to live play.
+TEST_F(Game, TheRecordedInventoryInputOpensTheHandheldsInventoryAndClosesItWithTheHandheld)
+{
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 800, {"-lot", "1"}, gamelog::Replaying("pda_inventory"));
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    const std::vector<std::pair<const char*, int>> moments = {
+        {"game: screen PDATarget made at frame ([0-9]+)\n", 580},
+        {"game: screen INVTarget made at frame ([0-9]+)\n", 640},
+        {"game: screen INVTarget destroyed at frame ([0-9]+)\n", 760},
+        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 760},
+    };
+    ExpectMoments(run.out, moments);
+    ExpectInOrder(run.out, {"JotTrace: PDA movie loaded\n", "JotTrace: PDA: the inventory asked for\n",
+                            "game: screen INVTarget made at frame 640", "JotTrace: PDA: back to the HUD\n",
+                            "game: screen INVTarget destroyed at frame 760"});
+    EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
+    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+}
+
 // `make run INPUT=camera` (tools/sample_disc/camera_input.txt): in live play START opens the pause menu, whose
 // camera tab makes the camera-capture panel. This console has no camera: the panel raises its unplugged
 // message at once (the dialog box takes the pad); confirming it has the panel's movie shut the panel down,
