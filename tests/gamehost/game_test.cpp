@@ -978,24 +978,36 @@ TEST_F(Game, TheRecordedRingtonesInputGoesRoundToTheRingtonesAndSkinsOnTheHandhe
 
 // `make run INPUT=pda_inventory` (tools/sample_disc/pda_inventory_input.txt): X opens the handheld on its main
 // menu, X again asks for its inventory, which the shell makes as the inventory application over the sample
-// family's inventory; B closes the inventory and the handheld together, back to live play.
-TEST_F(Game, TheRecordedInventoryInputOpensTheHandheldsInventoryAndClosesItWithTheHandheld)
+// family's inventory; A chooses the first cell (the chairs the family carries): the place tool takes one in
+// hand, the main stick carries it off and A places it; the tool offers the next, which B gives back, and B
+// closes the inventory and the handheld together, back to live play with one object more on the lot.
+TEST_F(Game, TheRecordedInventoryInputPlacesAnObjectFromTheHandheldsInventory)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 800, {"-lot", "1"}, gamelog::Replaying("pda_inventory"));
-    ASSERT_TRUE(run.exited) << run.out;
+    constexpr int kFrames = 900;
+    const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::ToTheLot());
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda_inventory"));
+    ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     const std::vector<std::pair<const char*, int>> moments = {
         {"game: screen PDATarget made at frame ([0-9]+)\n", 580},
         {"game: screen INVTarget made at frame ([0-9]+)\n", 640},
-        {"game: screen INVTarget destroyed at frame ([0-9]+)\n", 760},
-        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 760},
+        {"game: screen INVTarget destroyed at frame ([0-9]+)\n", 860},
+        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 860},
     };
     ExpectMoments(run.out, moments);
     ExpectInOrder(run.out, {"JotTrace: PDA movie loaded\n", "JotTrace: PDA: the inventory asked for\n",
-                            "game: screen INVTarget made at frame 640", "JotTrace: PDA: back to the HUD\n",
-                            "game: screen INVTarget destroyed at frame 760"});
+                            "game: screen INVTarget made at frame 640", "JotTrace: PDA: an inventory item chosen\n",
+                            "Interactors: player 0 tool 6 ", "Interactors: player 0 tool -1 ",
+                            "JotTrace: PDA: back to the HUD\n", "game: screen INVTarget destroyed at frame 860"});
     EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+    const std::regex lot("; funds ([0-9]+) objects ([0-9]+)");
+    std::smatch before, after;
+    const std::string plainSummary = LastLine(plain.out), summary = LastLine(run.out);
+    ASSERT_TRUE(std::regex_search(plainSummary, before, lot)) << plainSummary;
+    ASSERT_TRUE(std::regex_search(summary, after, lot)) << summary;
+    EXPECT_EQ(after[1], before[1]) << "nothing bought\n" << summary;
+    EXPECT_EQ(std::stoi(after[2]), std::stoi(before[2]) + 1) << "one object more\n" << summary;
 }
 
 // `make run INPUT=camera` (tools/sample_disc/camera_input.txt): in live play START opens the pause menu, whose
