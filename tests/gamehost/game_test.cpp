@@ -976,6 +976,19 @@ TEST_F(Game, TheRecordedRingtonesInputGoesRoundToTheRingtonesAndSkinsOnTheHandhe
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
 }
 
+// The run's summary against a plain run's of as many frames: the household funds and the lot's objects moved by
+// the given amounts.
+void ExpectFundsAndObjectsMoved(const Outcome& plain, const Outcome& run, int funds, int objects)
+{
+    const std::regex lot("; funds ([0-9]+) objects ([0-9]+)");
+    std::smatch before, after;
+    const std::string plainSummary = LastLine(plain.out), summary = LastLine(run.out);
+    ASSERT_TRUE(std::regex_search(plainSummary, before, lot)) << plainSummary;
+    ASSERT_TRUE(std::regex_search(summary, after, lot)) << summary;
+    EXPECT_EQ(std::stoi(after[1]), std::stoi(before[1]) + funds) << summary;
+    EXPECT_EQ(std::stoi(after[2]), std::stoi(before[2]) + objects) << summary;
+}
+
 // `make run INPUT=pda_inventory` (tools/sample_disc/pda_inventory_input.txt): X opens the handheld on its main
 // menu, X again asks for its inventory, which the shell makes as the inventory application over the sample
 // family's inventory; A chooses the first cell (the chairs the family carries): the place tool takes one in
@@ -1001,13 +1014,7 @@ TEST_F(Game, TheRecordedInventoryInputPlacesAnObjectFromTheHandheldsInventory)
                             "JotTrace: PDA: back to the HUD\n", "game: screen INVTarget destroyed at frame 860"});
     EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
-    const std::regex lot("; funds ([0-9]+) objects ([0-9]+)");
-    std::smatch before, after;
-    const std::string plainSummary = LastLine(plain.out), summary = LastLine(run.out);
-    ASSERT_TRUE(std::regex_search(plainSummary, before, lot)) << plainSummary;
-    ASSERT_TRUE(std::regex_search(summary, after, lot)) << summary;
-    EXPECT_EQ(after[1], before[1]) << "nothing bought\n" << summary;
-    EXPECT_EQ(std::stoi(after[2]), std::stoi(before[2]) + 1) << "one object more\n" << summary;
+    ExpectFundsAndObjectsMoved(plain, run, 0, 1);
 }
 
 // `make run INPUT=camera` (tools/sample_disc/camera_input.txt): in live play START opens the pause menu, whose
@@ -1073,13 +1080,7 @@ TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
                             "game: screen 0PAZTarget made at frame 940",
                             "game: screen 0PAZTarget destroyed at frame 970"});
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
-    const std::regex lot("; funds ([0-9]+) objects ([0-9]+)");
-    std::smatch before, after;
-    const std::string plainSummary = LastLine(plain.out), summary = LastLine(run.out);
-    ASSERT_TRUE(std::regex_search(plainSummary, before, lot)) << plainSummary;
-    ASSERT_TRUE(std::regex_search(summary, after, lot)) << summary;
-    EXPECT_EQ(std::stoi(after[1]), std::stoi(before[1]) - cheapest) << summary;
-    EXPECT_EQ(std::stoi(after[2]), std::stoi(before[2]) + 1) << "one object more\n" << summary;
+    ExpectFundsAndObjectsMoved(plain, run, -cheapest, 1);
 }
 
 // `make run INPUT=pda_options` (tools/sample_disc/pda_options_input.txt): with the handheld open on its main
