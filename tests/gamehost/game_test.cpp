@@ -928,6 +928,17 @@ void ExpectMoments(const std::string& log, const std::vector<std::pair<const cha
     }
 }
 
+// A handheld run: the moments, the lines in order, every page within the movie player's memory (no script
+// stopped at its ceiling), and back in live play at the end.
+void ExpectHandheldRun(const Outcome& run, const std::vector<std::pair<const char*, int>>& moments,
+                       const std::vector<std::string>& lines)
+{
+    ExpectMoments(run.out, moments);
+    ExpectInOrder(run.out, lines);
+    EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
+    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+}
+
 // `make run INPUT=pda_messages` (tools/sample_disc/pda_messages_input.txt): as the day starts each person's tree
 // has put the welcome message into the players' inboxes; in live play X opens the handheld, A asks for its
 // messages (the flow "PDA_Messaging": the inbox screen made beside the shell), A opens the first message and B
@@ -960,20 +971,16 @@ TEST_F(Game, TheRecordedRingtonesInputGoesRoundToTheRingtonesAndSkinsOnTheHandhe
     const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 940, {"-lot", "1"}, gamelog::Replaying("pda_ringtones"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
-    const std::vector<std::pair<const char*, int>> moments = {
-        {"game: screen RGTTarget made at frame ([0-9]+)\n", 790},
-        {"game: screen RGTTarget destroyed at frame ([0-9]+)\n", 880},
-        {"game: screen SKNTarget made at frame ([0-9]+)\n", 880},
-        {"game: screen SKNTarget destroyed at frame ([0-9]+)\n", 920},
-        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 920},
-    };
-    ExpectMoments(run.out, moments);
-    ExpectInOrder(run.out, {"game: screen MSGTarget made at frame 620", "game: screen FONTarget made at frame 700",
-                            "game: screen RELTarget made at frame 730", "game: screen GOLTarget made at frame 760",
-                            "game: screen RGTTarget made at frame 790", "JotTrace: PDA: a ringtone chosen\n",
-                            "game: screen SKNTarget made at frame 880", "JotTrace: PDA: back to the HUD\n"});
-    EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
-    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+    ExpectHandheldRun(run,
+                      {{"game: screen RGTTarget made at frame ([0-9]+)\n", 790},
+                       {"game: screen RGTTarget destroyed at frame ([0-9]+)\n", 880},
+                       {"game: screen SKNTarget made at frame ([0-9]+)\n", 880},
+                       {"game: screen SKNTarget destroyed at frame ([0-9]+)\n", 920},
+                       {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 920}},
+                      {"game: screen MSGTarget made at frame 620", "game: screen FONTarget made at frame 700",
+                       "game: screen RELTarget made at frame 730", "game: screen GOLTarget made at frame 760",
+                       "game: screen RGTTarget made at frame 790", "JotTrace: PDA: a ringtone chosen\n",
+                       "game: screen SKNTarget made at frame 880", "JotTrace: PDA: back to the HUD\n"});
 }
 
 // The run's summary against a plain run's of as many frames: the household funds and the lot's objects moved by
@@ -1001,19 +1008,15 @@ TEST_F(Game, TheRecordedInventoryInputPlacesAnObjectFromTheHandheldsInventory)
     const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda_inventory"));
     ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
-    const std::vector<std::pair<const char*, int>> moments = {
-        {"game: screen PDATarget made at frame ([0-9]+)\n", 580},
-        {"game: screen INVTarget made at frame ([0-9]+)\n", 640},
-        {"game: screen INVTarget destroyed at frame ([0-9]+)\n", 860},
-        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 860},
-    };
-    ExpectMoments(run.out, moments);
-    ExpectInOrder(run.out, {"JotTrace: PDA movie loaded\n", "JotTrace: PDA: the inventory asked for\n",
-                            "game: screen INVTarget made at frame 640", "JotTrace: PDA: an inventory item chosen\n",
-                            "Interactors: player 0 tool 6 ", "Interactors: player 0 tool -1 ",
-                            "JotTrace: PDA: back to the HUD\n", "game: screen INVTarget destroyed at frame 860"});
-    EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
-    EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
+    ExpectHandheldRun(run,
+                      {{"game: screen PDATarget made at frame ([0-9]+)\n", 580},
+                       {"game: screen INVTarget made at frame ([0-9]+)\n", 640},
+                       {"game: screen INVTarget destroyed at frame ([0-9]+)\n", 860},
+                       {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 860}},
+                      {"JotTrace: PDA movie loaded\n", "JotTrace: PDA: the inventory asked for\n",
+                       "game: screen INVTarget made at frame 640", "JotTrace: PDA: an inventory item chosen\n",
+                       "Interactors: player 0 tool 6 ", "Interactors: player 0 tool -1 ",
+                       "JotTrace: PDA: back to the HUD\n", "game: screen INVTarget destroyed at frame 860"});
     ExpectFundsAndObjectsMoved(plain, run, 0, 1);
 }
 
