@@ -70,24 +70,8 @@ bool ReadPdaTables(const std::string& sources, PdaTablesSource* out, std::string
             out->relationships.push_back({u32(id), u32(icon), u32(picture), f[4], f[5], f[6]});
             return true;
         }
-        if (kind == "picture") {
-            long long id = 0, rgb[3] = {};
-            if (f.size() != 5 || !ParseWhole(f[1], 16, 1, 0xFFFFFFFFll, &id) || !ParseWhole(f[2], 0, 0, 255, &rgb[0])
-                || !ParseWhole(f[3], 0, 0, 255, &rgb[1]) || !ParseWhole(f[4], 0, 0, 255, &rgb[2])) {
-                *problem = where + "a picture is \"picture<tab>0xID<tab>R<tab>G<tab>B\" (0..255)";
-                return false;
-            }
-            if (!pictures.insert(u32(id)).second) {
-                *problem = where + "the picture " + f[1] + " is given twice";
-                return false;
-            }
-            PdaPictureSource picture;
-            picture.id = u32(id);
-            for (int i = 0; i < 3; ++i)
-                picture.colour[i] = u8(rgb[i]);
-            out->pictures.push_back(picture);
-            return true;
-        }
+        if (kind == "picture")
+            return ReadPictureLine(f, where, &pictures, &out->pictures, problem);
         *problem = where + "not a message, legend, relationship or picture line";
         return false;
     });

@@ -9,6 +9,7 @@
 
 #include "base/e_types.h"
 #include "byte_builders.h"
+#include "sample_hud.h"
 
 namespace sampledisc {
 
@@ -36,10 +37,8 @@ struct PdaRelationshipSource {
     std::string secondName;
 };
 
-struct PdaPictureSource {
-    u32 id = 0;
-    u8  colour[3] = {};
-};
+// A picture the handheld binds, drawn as one flat colour (the same line and record as the HUD tables' pictures).
+using PdaPictureSource = HudPictureSource;
 
 struct PdaTablesSource {
     std::vector<PdaMessageSource>      messages;
