@@ -443,6 +443,7 @@ import reference_pda_skins   # scene "pda-skins-page1" (tools/reference_pda_skin
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
 import reference_pause_career   # scene "career-panel" (tools/reference_pause_career.py)
+import reference_face_camera   # scene "face-camera" (tools/reference_face_camera.py)
 
 
 class Picture:
@@ -2851,6 +2852,7 @@ SCENES["loading-overlay"] = (loading_overlay, DEVICE_TAPS)
 SCENES["start-screen"] = (start_screen, DEVICE_TAPS)
 SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["sample-body-turned"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES, True), None)
+SCENES["face-camera"] = (lambda: reference_face_camera.face_camera(sys.modules[__name__], SAMPLE_DISC_SOURCES), None)
 SCENES["cak-stage"] = (lambda: reference_cak_stage.cak_stage(sys.modules[__name__], SAMPLE_DISC_SOURCES), None)
 SCENES["kin-lit-body"] = (lambda: reference_kin.kin_lit_body(Picture, lit_material_colour), None)
 SCENES["view-item-static"] = (lambda: reference_view_item.view_item_static(Picture, lit_material_colour), None)
