@@ -273,6 +273,15 @@ TEST_F(BuildCatalogue, TheBuildToolsStartWithUnlimitedUnits)
     Held().AddIngredient(INVTarget::kFence, 1, 4);
     OpenCatalogue();
     Tab(1);
+    // Category `category` of the build group entered, its cell `cell` picked and the tool entered.
+    const auto pick = [&](u32 category, const char* cell) {
+        PutAway();
+        BackToBuildGroup();
+        Enter(category);
+        Set("0INV_current_cell", cell);
+        Set("0INV_item_selected", "1");
+        RunTools();
+    };
     Enter(0);
     Set("0INV_item_selected", "1");
     RunTools();
@@ -291,22 +300,12 @@ TEST_F(BuildCatalogue, TheBuildToolsStartWithUnlimitedUnits)
     EXPECT_EQ(fence.patternRecord[3], 101u);
     EXPECT_EQ(fence.budget, -1);
     EXPECT_EQ(Held().FindBySubtypeAndId(INVTarget::kFence, 1)->GetCount(), 4);
-    PutAway();
-    BackToBuildGroup();
-    Enter(1);
-    Set("0INV_current_cell", "1");
-    Set("0INV_item_selected", "1");
-    RunTools();
+    pick(1, "1");
     ASSERT_FALSE(BuildTool(kInteractorWallPainter)->wallpapers.empty());
     const WallPainterEnterParams& paper = BuildTool(kInteractorWallPainter)->wallpapers.back();
     EXPECT_EQ(paper.covering, 1u);
     EXPECT_EQ(paper.budget, -1);
-    PutAway();
-    BackToBuildGroup();
-    Enter(2);
-    Set("0INV_current_cell", "2");
-    Set("0INV_item_selected", "1");
-    RunTools();
+    pick(2, "2");
     ASSERT_FALSE(BuildTool(kInteractorFloor)->floors.empty());
     const FloorPainterEnterParams& floor = BuildTool(kInteractorFloor)->floors.back();
     EXPECT_EQ(floor.pattern, 2u);
