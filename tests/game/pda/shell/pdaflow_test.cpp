@@ -122,12 +122,12 @@ protected:
         return loaded && loaded->IsDefined();
     }
     static std::u16string Row(const char* name) { return pdatest::DatabaseText(name); }
-    // The title of the camera's or keyboard's page the shell's movie shows ("" while it shows none).
-    static std::string AppPage()
+    // The title of the application page the shell's movie shows ("" while it shows none).
+    static std::string PageShown()
     {
         JotValue*      level = JotGetLevel(8);
         JotNativeHash* hash = level ? level->GetNativeHash() : nullptr;
-        JotValue*      value = hash ? hash->Lookup(JotNativeString("appPage")) : nullptr;
+        JotValue*      value = hash ? hash->Lookup(JotNativeString("pageShown")) : nullptr;
         JotNativeString text;
         if (value)
             value->toString(text);
@@ -221,19 +221,19 @@ TEST_F(HandheldFlowTest, TheCameraApplicationShowsItsPageAndItGoesWithTheApplica
         Step(0);
     ASSERT_TRUE(HandheldMovieLoaded());
     Press(0);
-    EXPECT_EQ(AppPage(), "");
+    EXPECT_EQ(PageShown(), "");
     // This host has no camera: the flow request makes nothing, the shell's own change makes the application.
     shell->OpenApplication(14);
     Press(0);
     EXPECT_EQ(shell->GetApplication(0, PDATarget::kCamera), nullptr);
-    EXPECT_EQ(AppPage(), "");
+    EXPECT_EQ(PageShown(), "");
     shell->ChangeFlow(0, 8);
     ASSERT_NE(shell->GetApplication(0, PDATarget::kCamera), nullptr);
     Press(0);
-    EXPECT_EQ(AppPage(), "Camera");
+    EXPECT_EQ(PageShown(), "Camera");
     shell->ChangeFlow(0, 6);
     Press(0);
-    EXPECT_EQ(AppPage(), "") << "the customise menu makes no application";
+    EXPECT_EQ(PageShown(), "") << "the customise menu makes no application";
 }
 
 } // namespace pdaflow_test
