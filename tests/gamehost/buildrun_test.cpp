@@ -22,6 +22,7 @@
 #include "e_system.h"
 #include "game_host.h"
 #include "game_log.h"
+#include "host_options.h"
 #include "lot/lotlevel.h"
 #include "lot/walls.h"
 #include "registry/gameregistry.h"
@@ -123,25 +124,12 @@ void ToolLinesToStderr(const char* text, void*)
     }
 }
 
-[[noreturn]] void RunBuildInput()
+// Runs the recording with the memory cards' folder and the report in `folder`; never returns (the run ends the
+// process with its status).
+[[noreturn]] void RunBuildInput(const std::string& folder)
 {
-    char cards[] = "/tmp/buildrun-cards-XXXXXX";
-    if (!mkdtemp(cards))
-        std::exit(3);
-    std::vector<std::string> words = {"game", "--disc", SAMPLE_DISC_PATH, "--cards", cards};
-    for (const std::string& option : gamelog::Replaying("build"))
-        words.push_back(option);
-    std::vector<char*> hostArgv;
-    for (std::string& word : words)
-        hostArgv.push_back(word.data());
-    hostArgv.push_back(nullptr);
-    static const char* const kNoDiscFiles[] = {nullptr};
-    const SubConsoleNeeds needs{kNoDiscFiles, [](u32) { return true; }};
-    int consoleArgc = 0;
-    char** consoleArgv = nullptr;
-    if (SubParseHostArguments(int(words.size()), hostArgv.data(), needs, &consoleArgc, &consoleArgv) !=
-        SUB_START_CONSOLE)
-        std::exit(5);
+    gReportPath = folder + "/lot.txt";
+    gamehosttest::ParseHostOptions((folder + "/cards").c_str(), gamelog::Replaying("build"));
     SubHostConfig& config = SubConfig();
     config.frameLimit = kFrames;
     SubSetLogSink(&ToolLinesToStderr, nullptr);
@@ -193,10 +181,9 @@ TEST(BuildRunDeathTest, TheRecordedBuildInputBuildsAWallBesideTheHouseAndPaintsT
         setenv(kFolderVariable, made, 1);
     }
     const std::string scratch = std::getenv(kFolderVariable);
-    gReportPath = scratch + "/lot.txt";
     // The wall manipulator (kind 3) and the floor painter (kind 5), each left for the catalogue, and the live
     // tool back once the pause menu closes.
-    EXPECT_EXIT(RunBuildInput(), testing::ExitedWithCode(0),
+    EXPECT_EXIT(RunBuildInput(scratch), testing::ExitedWithCode(0),
                 "Interactors: player 0 tool 0 \\(frame 1\\)\n"
                 "Interactors: player 0 tool 3 \\(frame [0-9]+\\)\n"
                 "Interactors: player 0 tool -1 \\(frame [0-9]+\\)\n"
@@ -206,12 +193,16 @@ TEST(BuildRunDeathTest, TheRecordedBuildInputBuildsAWallBesideTheHouseAndPaintsT
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
                 "game: 1300 frames, [^\n]*; main machine state 13; [^\n]*\n$");
 
-    std::ifstream in(gReportPath);
-    ASSERT_TRUE(in) << "the run wrote no report";
+    std::stringstream report;
+    if (std::ifstream in(scratch + "/lot.txt"); in)
+        report << in.rdbuf();
+    std::filesystem::remove_all(scratch);
+    unsetenv(kFolderVariable);
+    ASSERT_FALSE(report.str().empty()) << "the run wrote no report";
     std::vector<std::vector<int>> walls, floors;
     int fundsBefore = -1, fundsAfter = -1;
     std::string line;
-    while (std::getline(in, line)) {
+    while (std::getline(report, line)) {
         std::istringstream fields(line);
         std::string word;
         fields >> word;
@@ -229,8 +220,6 @@ TEST(BuildRunDeathTest, TheRecordedBuildInputBuildsAWallBesideTheHouseAndPaintsT
             ADD_FAILURE() << "unexpected: " << line;
         }
     }
-    std::filesystem::remove_all(scratch);
-    unsetenv(kFolderVariable);
 
     // A tile keeps its first coordinate along world y. Three plain wall segments on the line y = 9 from x = 16
     // to x = 19 (the grass east of the house): on the tiles (9, 16) .. (9, 18) their first-coordinate-minus
