@@ -443,6 +443,7 @@ import reference_pda_skins   # scene "pda-skins-page1" (tools/reference_pda_skin
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
 import reference_pause_career   # scene "career-panel" (tools/reference_pause_career.py)
+import reference_catalogue   # scene "sample-catalogue-page" (tools/reference_catalogue.py)
 
 
 class Picture:
@@ -2908,6 +2909,8 @@ SCENES["credits-box"] = (lambda: reference_credits.credits_box(Picture, SAMPLE_D
 SCENES["panel-label"] = (lambda: reference_panels.panel_label(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["pda-skins-page1"] = (lambda: reference_pda_skins.pda_skins_page1(
     Picture, SAMPLE_DISC_SOURCES, os.path.join(os.path.dirname(SAMPLE_DISC_SOURCES), "..", "tests", "data")), None)
+SCENES["sample-catalogue-page"] = (lambda: reference_catalogue.catalogue_page(
+    Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie, reference_shapes.drawer_fill, shown, DEVICE_TAPS), "shown")
 SCENES["sample-logo"] = (lambda: reference_panels.sample_logo(Picture, SAMPLE_DISC_SOURCES, draw_root_card), DEVICE_TAPS)
 
 

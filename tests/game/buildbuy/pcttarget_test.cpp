@@ -497,18 +497,19 @@ TEST_F(SampleRecordsTest, TheBuyTabsHoldTheSampleObjectsByCategoryAndPrice)
         return out;
     };
     Set("PCT_CurrTab", "0");
-    EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x03, 80}, {0x06, 150}, {0x01, 300}}))
-        << "seating: the chair, the bench, the bed";
+    EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x03, 80}, {0x06, 150}, {0x08, 220}, {0x01, 300}}))
+        << "seating: the chair, the bench, the armchair, the bed";
     EXPECT_EQ(catalogue->GetCurrentPrice(), 80);
     EXPECT_EQ(catalogue->GetTopRatingIndex()[0], 1) << "the chair's comfort";
     EXPECT_EQ(catalogue->GetTopRatingValue()[0], 3);
     Set("PCT_CurrTab", "1");
-    EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x07, 200}, {0x02, 600}})) << "appliances";
-    EXPECT_EQ(catalogue->GetTopRatingIndex()[0], 7) << "the grill's cooking flag first";
+    EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x09, 180}, {0x07, 200}, {0x02, 600}}))
+        << "appliances: the counter, the grill, the fridge";
+    EXPECT_EQ(catalogue->GetTopRatingIndex()[0], 7) << "the counter's cooking flag first";
     Set("PCT_CurrTab", "3");
     EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x04, 250}, {0x05, 300}})) << "plumbing";
     Set("PCT_CurrTab", "2");
-    EXPECT_TRUE(catalogue->GetEntries().empty()) << "no surfaces";
+    EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x09, 180}})) << "surfaces: the counter, in both its tabs";
 
     // A row naming no object of objects.txt is refused.
     std::vector<sampledisc::ObjectSource> none;
