@@ -17,6 +17,8 @@ filter and are left out.
 
 import os
 
+import reference_menu
+
 PAGE_BOX = (24, 348, 616, 488)   # x0, y0, x1, y1 of the frame's pixels
 SEATING = 0x1
 
@@ -78,9 +80,4 @@ def catalogue_page(Picture, sources, movie_source, draw_movie, fill, shown, taps
     movie = movie_source(os.path.join(sources, "movies", "q7x_pct.txt"))
     p = Picture(640, 512)
     draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0], fill, first_page_texts(sources))
-    whole = shown(p, taps)
-    left, top, right, bottom = PAGE_BOX
-    out = Picture(right - left, bottom - top)
-    for y in range(top, bottom):
-        out.rows[y - top] = list(whole.rows[y][left:right])
-    return out
+    return reference_menu.crop(Picture, shown(p, taps), PAGE_BOX)
