@@ -1711,10 +1711,11 @@ def opening_piece_quads(height, cut, thickness, hole):
 
 
 def sample_objects():
-    """objects.txt: each object's tile (x, y), box (width, depth, height) and colour."""
+    """objects.txt: each object's tile (x, y), box (width, depth, height) and colour (those in the house: a tile
+    of "-" is an object only the catalogue offers)."""
     objects = []
     for row in sample_disc_rows("objects.txt"):
-        if row[0] == "opening":
+        if row[0] == "opening" or row[2] == "-":
             continue
         x, y = int(row[2]), int(row[3])
         width, depth, height = (float(w) for w in row[8:11])
@@ -1736,7 +1737,7 @@ def sample_object_parts():
 
 def sample_object_names():
     """objects.txt's object names, in the order of sample_objects()."""
-    return [row[0] for row in sample_disc_rows("objects.txt") if row[0] != "opening"]
+    return [row[0] for row in sample_disc_rows("objects.txt") if row[0] != "opening" and row[2] != "-"]
 
 
 def lit_material_colour(material, ambient, lights, normal):
