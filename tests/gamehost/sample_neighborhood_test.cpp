@@ -206,6 +206,18 @@ TEST_F(SampleNeighborhood, TheFamilysHouseHasTheRoomsOfTheSourceAndItsObjects)
     EXPECT_NE(rooms.GetFloor(TileLocation(1, 1, 1)), 0) << "the lot's corner is grass";
     EXPECT_NE(house.GroundFloor(house.grounds.back().x0, house.grounds.back().y0), house.GroundFloor(1, 1));
     EXPECT_EQ(file.CountResources(MakeResType("objt")), 1) << "the objects' type index";
+    // The index names the types of the objects the house holds (their ids little-endian, as the house's chunks
+    // store them), and none of those only the catalogue offers. The file keeps the block it hands out.
+    if (const ResourceBlob* index = file.FindResource(MakeResType("objt"), 0, nullptr)) {
+        const std::string bytes(reinterpret_cast<const char*>(index->data), index->size);
+        for (const auto& object : objects) {
+            const char id[4] = {char(object.typeId), char(object.typeId >> 8), char(object.typeId >> 16),
+                                char(object.typeId >> 24)};
+            EXPECT_EQ(bytes.find(std::string(id, 4)) != std::string::npos, object.inHouse) << object.name;
+        }
+    } else {
+        ADD_FAILURE() << "no type index";
+    }
     EXPECT_EQ(file.CountResources(kObjectModuleTypeId), 1) << "the objects' save";
     // Each door or window stands in a wall: its edge holds the opening's pattern, read from either side.
     sampledisc::LotSource lot;
