@@ -629,7 +629,8 @@ TEST(SampleObjectSource, AnObjectTheGeneratorCannotHonourIsRefusedNamingTheLine)
         std::filesystem::path(testing::TempDir()) / ("object-source-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     // A tile of "-" twice: an object only the catalogue offers.
-    std::ofstream(dir / "objects.txt") << good << "cot\t00B0F002\t-\t-\tNap\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n";
+    std::ofstream(dir / "objects.txt") << good
+                                       << "cot\t00B0F002\t-\t-\tNap\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n";
     ASSERT_TRUE(sampledisc::ReadObjectSources(dir.string(), &objects, &problem)) << problem;
     std::filesystem::remove_all(dir);
     ASSERT_EQ(objects.size(), 2u);

@@ -172,7 +172,8 @@ bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* ou
         const bool notInHouse = fields.size() == 12 && fields[2] == "-" && fields[3] == "-";
         bool good = fields.size() == 12 && !fields[0].empty() && !fields[4].empty() &&
                     ParseWord("0x" + fields[1], 1, 0xFFFFFFFFl, &type) &&
-                    (notInHouse || (ParseWord(fields[2], 1, kLastTile, &x) && ParseWord(fields[3], 1, kLastTile, &y))) &&
+                    (notInHouse ||
+                     (ParseWord(fields[2], 1, kLastTile, &x) && ParseWord(fields[3], 1, kLastTile, &y))) &&
                     ParseWord(fields[6], 1, 0x7FFF, &advert) &&
                     ParseWord(fields[7], kFirstPrivateTree, kLastPrivateTree, &tree) &&
                     ParseSize(fields[8], 1.0f, &object.size[0]) && ParseSize(fields[9], 1.0f, &object.size[1]) &&

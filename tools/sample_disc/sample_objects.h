@@ -58,9 +58,9 @@ struct ObjectSource {
 };
 
 // Reads `sources`/objects.txt; false (with the reason) when it cannot be read, a line does not have its twelve
-// fields, a name or type id is given twice, a tile is outside 1..62 (both "-": an object not in the house), a motive is not one of the five named,
-// an advert is outside 1..32767, a tree outside 4096..8191, a width or depth outside (0, 1], a height outside
-// (0, 3] or the colour is not six hexadecimal digits.
+// fields, a name or type id is given twice, a tile is outside 1..62 (both "-": an object not in the house), a
+// motive is not one of the five named, an advert is outside 1..32767, a tree outside 4096..8191, a width or
+// depth outside (0, 1], a height outside (0, 3] or the colour is not six hexadecimal digits.
 bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* out, std::string* problem);
 
 // The interaction table id every sample object's definition names.

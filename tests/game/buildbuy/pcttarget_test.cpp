@@ -562,7 +562,8 @@ TEST(SampleCatalogTexts, TextRowsGiveTheirObjectsNamesAndDescriptionsAndBadRowsA
         read = objects();
         problem.clear();
         EXPECT_FALSE(sampledisc::ReadObjectCatalogue(dir.string(), &read, &problem));
-        const std::string line = std::string("catalog.txt:") + (std::string(c.what) == "given twice" ? "2" : "1") + ": ";
+        const std::string line =
+            std::string("catalog.txt:") + (std::string(c.what) == "given twice" ? "2" : "1") + ": ";
         EXPECT_NE(problem.find(line), std::string::npos) << problem;
     }
     std::filesystem::remove_all(dir);
