@@ -115,8 +115,8 @@ bool ReadObjectCatalogue(const std::string& sources, std::vector<ObjectSource>* 
     return ReadSourceFields(sources + "/catalog.txt", problem, [&](const auto& f, const std::string& where) {
         if (f[0] == kTextRow) {
             bool good = f.size() == 4 && !f[2].empty() && !f[3].empty();
-            for (const std::string& text : {f[2], f[3]})
-                for (char c : good ? text : std::string())
+            for (size_t k = 2; good && k < f.size(); ++k)
+                for (char c : f[k])
                     good = good && c >= 0x20 && c < 0x7F;
             if (!good) {
                 *problem = where + "not \"text<tab>NAME<tab>TITLE<tab>DESCRIPTION\" of printable texts";
