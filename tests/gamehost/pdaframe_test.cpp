@@ -4,7 +4,6 @@
 // scene "pda-main-menu"), and before X the same pixels show the lot.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -18,7 +17,6 @@
 
 namespace pdaframe_test {
 
-namespace fs = std::filesystem;
 using framedump::DumpedFrame;
 
 // X opens the handheld at game frame 580; the movie shows it a few frames later and it stays open, the game
@@ -31,19 +29,21 @@ constexpr int kRunFrames = kMenuFrame + 3;
 // its top edge to above the button strip's last row.
 constexpr u32 kLeft = 56, kTop = 129, kRight = 208, kBottom = 392;
 
+// The run, made by the case in a scratch folder of its own.
+framedump::SharedRun gRun("/tmp/pda-frame-test-XXXXXX");
+
 TEST(PdaFrame, TheHandheldsMainMenuInSkinZeroMatchesTheGeneratorsPicture)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    char pattern[] = "/tmp/pda-frame-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string scratch = pattern;
-    std::vector<std::string> args = framedump::RasterRunArgs(scratch + "/frames", scratch + "/cards", kRunFrames,
-                                                             gamelog::Replaying("pda"));
-    args.insert(args.end(), {"--", "-lot", "1"});
-    programtest::Launch launch;
-    launch.limitSeconds = 600;   // a hang, not a time check: the sanitizer tree rasterises several times slower
-    const programtest::Outcome run = programtest::RunProgram(GAME_PATH, args, launch);
+    const programtest::Outcome& run = gRun.Get([](const std::string& dump, const std::string& cards) {
+        std::vector<std::string> args = framedump::RasterRunArgs(dump, cards, kRunFrames, gamelog::Replaying("pda"));
+        args.insert(args.end(), {"--", "-lot", "1"});
+        return args;
+    });
+    struct Forget {
+        ~Forget() { gRun.Forget(); }   // the scratch folder goes however the case ends
+    } forget;
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     std::smatch made;
@@ -53,16 +53,13 @@ TEST(PdaFrame, TheHandheldsMainMenuInSkinZeroMatchesTheGeneratorsPicture)
     EXPECT_EQ(run.out.find("game: screen PDATarget destroyed"), std::string::npos) << "still open at the end";
     EXPECT_NE(run.out.find("JotTrace: PDA movie loaded\n"), std::string::npos) << run.out;
 
-    const Picture menu = ReadPicture(DumpedFrame(scratch + "/frames", kMenuFrame));
-    const Picture before = ReadPicture(DumpedFrame(scratch + "/frames", kBeforeFrame));
+    const Picture menu = ReadPicture(DumpedFrame(gRun.Dump(), kMenuFrame));
+    const Picture before = ReadPicture(DumpedFrame(gRun.Dump(), kBeforeFrame));
     ASSERT_FALSE(menu.Empty() || before.Empty()) << "the frames were not dumped";
     const Picture reference = ReferencePicture("pda-main-menu-shown");
     EXPECT_TRUE(PicturesMatch(menu.Crop(kLeft, kTop, kRight, kBottom), reference, "pda-main-menu"));
     EXPECT_FALSE(PicturesMatch(before.Crop(kLeft, kTop, kRight, kBottom), reference, "pda-main-menu-before"))
         << "the lot shows there before X";
-
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
 }
 
 } // namespace pdaframe_test
