@@ -440,6 +440,7 @@ import reference_menu
 import reference_panels   # scenes "panel-label" and "sample-logo" (tools/reference_panels.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
 import reference_pda_skins   # scene "pda-skins-page1" (tools/reference_pda_skins.py)
+import reference_pda_shell   # scene "pda-main-menu" (tools/reference_pda_shell.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
 import reference_pause_career   # scene "career-panel" (tools/reference_pause_career.py)
@@ -2914,6 +2915,9 @@ SCENES["pda-skins-page1"] = (lambda: reference_pda_skins.pda_skins_page1(
     Picture, SAMPLE_DISC_SOURCES, os.path.join(os.path.dirname(SAMPLE_DISC_SOURCES), "..", "tests", "data")), None)
 SCENES["sample-catalogue-page"] = (lambda: reference_catalogue.catalogue_page(
     Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie, reference_shapes.drawer_fill, shown, DEVICE_TAPS), "shown")
+SCENES["pda-main-menu"] = (lambda: reference_pda_shell.pda_main_menu(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie,
+                                                                     reference_shapes.drawer_fill, shown, DEVICE_TAPS),
+                           "shown")
 SCENES["sample-logo"] = (lambda: reference_panels.sample_logo(Picture, SAMPLE_DISC_SOURCES, draw_root_card), DEVICE_TAPS)
 
 
