@@ -1038,10 +1038,9 @@ TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
                             "game: screen 0BBH destroyed at frame 940", "game: screen PCTTarget destroyed at frame 940",
                             "game: screen 0PAZTarget made at frame 940",
                             "game: screen 0PAZTarget destroyed at frame 970"});
-    // The build and buy HUD's movie is in before the catalogue opens, the fire-code meter's once it is asked for.
-    ExpectInOrder(run.out, {"JotTrace: HUD movie loaded\n", "JotTrace: build and buy HUD movie loaded\n",
-                            "game: screen 0BBH made at frame 770", "JotTrace: fire-code meter movie loaded\n",
-                            "game: screen 0BBH destroyed at frame 940"});
+    // The build and buy HUD's and the fire-code meter's movies are loaded once the catalogue asks for them.
+    ExpectInOrder(run.out, {"game: screen 0BBH made at frame 770", "JotTrace: build and buy HUD movie loaded\n",
+                            "JotTrace: fire-code meter movie loaded\n", "game: screen 0BBH destroyed at frame 940"});
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
     const std::regex lot("; funds ([0-9]+) objects ([0-9]+)");
     std::smatch before, after;
