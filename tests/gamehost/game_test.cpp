@@ -1082,6 +1082,9 @@ TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
                             "game: screen 0BBH destroyed at frame 940", "game: screen PCTTarget destroyed at frame 940",
                             "game: screen 0PAZTarget made at frame 940",
                             "game: screen 0PAZTarget destroyed at frame 970"});
+    // The build and buy HUD's and the fire-code meter's movies are loaded once the catalogue asks for them.
+    ExpectInOrder(run.out, {"game: screen 0BBH made at frame 770", "JotTrace: build and buy HUD movie loaded\n",
+                            "JotTrace: fire-code meter movie loaded\n", "game: screen 0BBH destroyed at frame 940"});
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
     ExpectFundsAndObjectsMoved(plain, run, -cheapest, 1);
 }
