@@ -1114,6 +1114,8 @@ TEST_F(Game, TheRecordedOptionsInputOpensTheOptionsScreenAndLowersTheMusicVolume
                             "JotTrace: Options: music volume 0.900000\n",
                             "JotTrace: Options: music volume 0.800000\n",
                             "game: screen PDATarget destroyed at frame 800"});
+    // The main menu's movie went with its screen: the handheld's movies fit in the player's memory beside the HUD's.
+    EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
 }
 
 TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMainMenuAndRecordsAsItRan)
