@@ -444,6 +444,7 @@ import reference_text   # the sample disc's UI font (tools/reference_text.py)
 import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
 import reference_pause_career   # scene "career-panel" (tools/reference_pause_career.py)
 import reference_face_camera   # scene "face-camera" (tools/reference_face_camera.py)
+import reference_recipe_book   # scene "recipe-book-tab4" (tools/reference_recipe_book.py)
 
 
 class Picture:
@@ -2910,6 +2911,8 @@ SCENES["credits-box"] = (lambda: reference_credits.credits_box(Picture, SAMPLE_D
 SCENES["panel-label"] = (lambda: reference_panels.panel_label(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["pda-skins-page1"] = (lambda: reference_pda_skins.pda_skins_page1(
     Picture, SAMPLE_DISC_SOURCES, os.path.join(os.path.dirname(SAMPLE_DISC_SOURCES), "..", "tests", "data")), None)
+SCENES["recipe-book-tab4"] = (lambda: reference_recipe_book.recipe_book_tab4(
+    Picture, os.path.join(os.path.dirname(SAMPLE_DISC_SOURCES), "..", "tests", "data")), None)
 SCENES["sample-logo"] = (lambda: reference_panels.sample_logo(Picture, SAMPLE_DISC_SOURCES, draw_root_card), DEVICE_TAPS)
 
 
