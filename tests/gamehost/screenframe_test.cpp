@@ -1,0 +1,91 @@
+// The game's screens over live play as `make run` shows them, each in a run on the virtual clock replaying a
+// recorded input of the sample disc, dumped through the rasteriser, against the generator's pictures drawn from
+// the sample disc's readable sources: the handheld's messages list with the welcome message the sample trees
+// send (`make run INPUT=pda_messages`, tools/reference_pda_messages.py).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frame_dump.h"
+#include "game_log.h"
+#include "picture_compare.h"
+#include "program_run.h"
+#include "sdk_picture.h"
+
+namespace screenframe_test {
+
+using framedump::DumpedFrame;
+using programtest::Outcome;
+
+constexpr int kLivePlay = 13;
+
+// The game frame at which the log says `what` happened ("game: screen MSGTarget made at frame N"), -1 when it
+// does not.
+int LoggedFrame(const std::string& log, const std::string& what)
+{
+    const std::string line = "game: " + what + " at frame ";
+    const size_t at = log.find(line);
+    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + line.size());
+}
+
+// The run ended by itself in live play; frame `frame` of its dump, empty (with the failure) when it is missing.
+Picture LivePlayFrame(const Outcome& run, const std::string& dump, int frame)
+{
+    if (!run.exited || run.code != 0) {
+        ADD_FAILURE() << run.out;
+        return Picture{};
+    }
+    const auto entries = gamelog::StateEntries(run.out);
+    EXPECT_FALSE(entries.empty()) << run.out;
+    if (!entries.empty()) {
+        EXPECT_EQ(entries.back().first, kLivePlay) << run.out;
+    }
+    Picture picture = ReadPicture(DumpedFrame(dump, frame));
+    if (picture.Empty())
+        ADD_FAILURE() << "frame " << frame << " was not dumped";
+    return picture;
+}
+
+// The recording (tools/sample_disc/pda_messages_input.txt) opens the handheld with X at frame 580 and asks for
+// the messages with A at 620, which makes the inbox screen; A at 660 opens the message. The frame compared
+// shows the list in between (the dump counts the frames shown from 0, one behind the game's count).
+constexpr int kMessagesFrame = 650;
+constexpr int kOpenPress = 660;
+constexpr int kMessagesRunFrames = kMessagesFrame + 3;
+// The part compared (tools/reference_pda_messages.py's CROP): inside the page's opaque screen.
+constexpr u32 kListLeft = 58, kListTop = 149, kListRight = 206, kListBottom = 345;
+
+class PdaMessagesFrame : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { sRun.Forget(); }
+    static const Outcome& Run()
+    {
+        return sRun.Get([](const std::string& dump, const std::string& cards) {
+            std::vector<std::string> args = framedump::RasterRunArgs(dump, cards, kMessagesRunFrames,
+                                                                     gamelog::Replaying("pda_messages"));
+            args.insert(args.end(), {"--", "-lot", "1"});
+            return args;
+        });
+    }
+    static inline framedump::SharedRun sRun{"/tmp/pda-messages-frame-test-XXXXXX"};
+};
+
+TEST_F(PdaMessagesFrame, TheMessagesListWithTheWelcomeMessageMatchesTheReferencePicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const Outcome& run = Run();
+    const Picture frame = LivePlayFrame(run, sRun.Dump(), kMessagesFrame);
+    ASSERT_FALSE(frame.Empty());
+    const int made = LoggedFrame(run.out, "screen MSGTarget made");
+    ASSERT_GT(made, 0) << run.out;
+    EXPECT_LT(made + 10, kMessagesFrame) << "the inbox is up and its page shown before the frame";
+    static_assert(kMessagesFrame < kOpenPress, "the message is not opened yet");
+    const Picture list = frame.Crop(kListLeft, kListTop, kListRight, kListBottom);
+    ASSERT_FALSE(list.Empty()) << "the frame does not hold the list";
+    EXPECT_TRUE(PicturesMatch(list, ReferencePicture("pda-messages-list-shown"), "pda-messages-list"));
+}
+
+} // namespace screenframe_test
