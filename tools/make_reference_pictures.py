@@ -2916,6 +2916,9 @@ SCENES["recipe-book-tab4"] = (lambda: reference_recipe_book.recipe_book_tab4(
     Picture, os.path.join(os.path.dirname(SAMPLE_DISC_SOURCES), "..", "tests", "data")), None)
 SCENES["pda-messages-list"] = (lambda: reference_pda_messages.pda_messages_list(
     Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie, reference_shapes.drawer_fill, shown, DEVICE_TAPS), "shown")
+for _name in reference_pause_career.CROPS:
+    SCENES[_name] = ((lambda name=_name: reference_pause_career.pause_career_part(
+        sys.modules[__name__], SAMPLE_DISC_SOURCES, reference_shapes.drawer_fill, name)), "shown")
 SCENES["sample-logo"] = (lambda: reference_panels.sample_logo(Picture, SAMPLE_DISC_SOURCES, draw_root_card), DEVICE_TAPS)
 
 

@@ -1,7 +1,8 @@
 // The game's screens over live play as `make run` shows them, each in a run on the virtual clock replaying a
 // recorded input of the sample disc, dumped through the rasteriser, against the generator's pictures drawn from
 // the sample disc's readable sources: the handheld's messages list with the welcome message the sample trees
-// send (`make run INPUT=pda_messages`, tools/reference_pda_messages.py).
+// send (`make run INPUT=pda_messages`, tools/reference_pda_messages.py), and the career panel of the selected
+// person over the paused lot (`make run INPUT=pause_career`, tools/reference_pause_career.py).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -86,6 +87,58 @@ TEST_F(PdaMessagesFrame, TheMessagesListWithTheWelcomeMessageMatchesTheReference
     const Picture list = frame.Crop(kListLeft, kListTop, kListRight, kListBottom);
     ASSERT_FALSE(list.Empty()) << "the frame does not hold the list";
     EXPECT_TRUE(PicturesMatch(list, ReferencePicture("pda-messages-list-shown"), "pda-messages-list"));
+}
+
+// The recording (tools/sample_disc/pause_career_input.txt) selects Ada with Y at frame 630, pauses with START at
+// 640, moves the pause menu to its career tab and picks it with A at 676, which makes the career panel; B at 700
+// leaves it. The frame compared shows the panel in between.
+constexpr int kCareerFrame = 690;
+constexpr int kLeavePress = 700;
+constexpr int kCareerRunFrames = kCareerFrame + 3;
+// The parts compared (tools/reference_pause_career.py's CROPS): the panel's where only the lot's walls and the
+// dark beyond them lie below it, which the panel lets through at 12 %.
+struct Part {
+    const char* name;
+    u32         left, top, right, bottom;
+};
+constexpr Part kCareerParts[] = {{"pause-career-panel-job", 62, 102, 578, 168},
+                                 {"pause-career-panel-tab", 268, 46, 406, 102}};
+
+class PauseCareerFrame : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { sRun.Forget(); }
+    static const Outcome& Run()
+    {
+        return sRun.Get([](const std::string& dump, const std::string& cards) {
+            std::vector<std::string> args = framedump::RasterRunArgs(dump, cards, kCareerRunFrames,
+                                                                     gamelog::Replaying("pause_career"));
+            args.insert(args.end(), {"--", "-lot", "1"});
+            return args;
+        });
+    }
+    static inline framedump::SharedRun sRun{"/tmp/pause-career-frame-test-XXXXXX"};
+};
+
+TEST_F(PauseCareerFrame, TheCareerPanelOverThePausedLotMatchesTheReferencePictures)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const Outcome& run = Run();
+    const Picture frame = LivePlayFrame(run, sRun.Dump(), kCareerFrame);
+    ASSERT_FALSE(frame.Empty());
+    const int pauseMenu = LoggedFrame(run.out, "screen 0PAZTarget made");
+    const int made = LoggedFrame(run.out, "screen CSPTarget made");
+    ASSERT_GT(pauseMenu, 0) << run.out;
+    EXPECT_LT(pauseMenu, made) << "the panel comes from the pause menu";
+    EXPECT_LT(made + 10, kCareerFrame) << "the panel is up before the frame";
+    EXPECT_EQ(LoggedFrame(run.out, "screen CSPTarget destroyed"), -1) << "and still up";
+    static_assert(kCareerFrame < kLeavePress, "the panel is not left yet");
+    for (const Part& part : kCareerParts) {
+        SCOPED_TRACE(part.name);
+        const Picture picture = frame.Crop(part.left, part.top, part.right, part.bottom);
+        ASSERT_FALSE(picture.Empty()) << "the frame does not hold the part";
+        EXPECT_TRUE(PicturesMatch(picture, ReferencePicture(std::string(part.name) + "-shown"), part.name));
+    }
 }
 
 } // namespace screenframe_test
