@@ -8,42 +8,22 @@
 // generator's flat_colour) drawn unlit; the blank picture has none, so it draws nothing. Drawn by the host's frame
 // through the console frame device and the substitute's pixel pipeline and compared with the generator's picture
 // (tools/reference_recipe_book.py, scene "recipe-book-tab4").
-#include "../../../engine/ngc/gx_test_support.h"
+#include "shape_picture_fixture.h"
 
 #include <memory>
 #include <set>
 #include <string>
 
 #include "../kitchen_tables.h"
-#include "Jot.h"
 #include "cooking/recipebook.h"
 #include "data/e_quickdata.h"
-#include "data/e_rflash.h"
-#include "graphics/e_renderdevice.h"
-#include "graphics/e_renderer.h"
 #include "household/ingredienttables.h"
-#include "material/e_rshader.h"
-#include "material/e_rtexture.h"
-#include "material_builders.h"
-#include "picture_compare.h"
-#include "resource/e_resourcesets.h"
-#include "sample_body.h"
-#include "sdk_picture.h"
-#include "sdk_raster.h"
-#include "served_sample_movie.h"
 #include "simulator/world/cakprogress.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/unlockregistry.h"
-#include "stream_test_support.h"
-#include "ui/base/uiframework.h"
-#include "ui/framework/drawing/uishapedrawing.h"
-#include "ui/framework/host/jotviewer.h"
-#include "ui/framework/host/uihostinstall.h"
-#include "ui/framework/targets/uilists.h"
 
 namespace rcppicture_test {
 
-constexpr u32 kWidth = 640, kHeight = 512;
 constexpr u32 kTextureIds = 0x7E1C0000u;   // the flat pictures' textures, numbered in the order they are made
 
 // The colour of a picture's flat texture: the top three bytes of its id times 0x9E3779B1 (32 bits).
@@ -61,22 +41,11 @@ public:
     void OnRecipeBookClosed() override {}
 };
 
-class RecipeBookPicture : public GxStateFixture {
+class RecipeBookPicture : public shapepicture::ShapePictureFixture {
 protected:
     void SetUp() override
     {
-        GxStateFixture::SetUp();
-        ASSERT_EQ(gRenderer->InitGraphics(), 1);   // the screen's size, as the game's start-up sets it
-        ERFlash::InstallReader();
-        ERShader::InstallReader();
-        ERTexture::InstallReader();
-        gFlashSet.Init("flashes");
-        gTextureSet.Init("textures");
-        gShaderSet.Init("shaders");
-        JotViewer::SetPlayerEntries(JotPlayerEntries::Player());
-        UIInstallFramework();
-        UIInstallShapeDrawing();
-        SubRasterEnable(true);
+        ShapePictureFixture::SetUp();
         // The kitchen's tables, read as the registry reads them from its quick data.
         sKitchen = new ERQuickData();
         streamtest::ByteStream stream(kitchen::Kitchen().Resource());
@@ -91,11 +60,6 @@ protected:
     void TearDown() override
     {
         book.reset();
-        JotViewer::Destroy();
-        UIRemoveShapeDrawing();
-        UIDeleteLists();
-        UIDeleteLocalizableHandlers();
-        UIFrameworkHooks() = UIFramework{};
         RCPTarget::ResetRecipes();
         gNeighborhood = nullptr;
         IngredientDataTables::Destroy();
@@ -103,32 +67,7 @@ protected:
         if (sKitchen)
             sKitchen->Destroy();
         sKitchen = nullptr;
-        gShaderSet.Shutdown();
-        gTextureSet.Shutdown();
-        gFlashSet.Shutdown();
-        SubRasterEnable(false);
-        GxStateFixture::TearDown();
-    }
-
-    // A picture of one colour under `pictureId`: a 4 x 4 texture of its flat colour under a shader that draws it
-    // unlit.
-    void EnterFlatPicture(u32 pictureId)
-    {
-        u8 rgba[4];
-        FlatColour(pictureId, rgba);
-        const u32 textureId = kTextureIds + mPictures++;
-        streamtest::ByteStream texture(sampledisc::FlatTexture(4, 4, rgba));
-        EResource* made = gTextureSet.Create(&texture, texture.GetSize(), textureId);
-        ASSERT_NE(made, nullptr) << std::hex << pictureId;
-        gTextureSet.AddResource(made, textureId);
-        mattest::RecordSpec spec;
-        spec.TextureCount = 1;
-        spec.MaterialFlags = 0;
-        spec.Stages[0].Texture = textureId;
-        streamtest::ByteStream shader(mattest::ShaderFile(mattest::Record(spec)));
-        EResource* picture = gShaderSet.Create(&shader, shader.GetSize(), pictureId);
-        ASSERT_NE(picture, nullptr) << std::hex << pictureId;
-        gShaderSet.AddResource(picture, pictureId);
+        ShapePictureFixture::TearDown();
     }
 
     // Every picture the book can bind on its tabs and rows but the blank.
@@ -146,15 +85,18 @@ protected:
                     ids.insert(process);
         for (const foodtest::Ingredient& ingredient : kitchen::Kitchen().ingredients)
             ids.insert(ingredient.smallIcon);
-        for (u32 id : ids)
-            ASSERT_NO_FATAL_FAILURE(EnterFlatPicture(id));
+        u32 textureId = kTextureIds;
+        for (u32 id : ids) {
+            u8 rgba[4];
+            FlatColour(id, rgba);
+            ASSERT_NO_FATAL_FAILURE(EnterFlatPicture(id, textureId++, rgba));
+        }
     }
 
     Neighborhood                 neighborhood;
     CakProgress*                 household = nullptr;
     Owner                        owner;
     std::unique_ptr<RCPTarget>   book;
-    u32                          mPictures = 0;
     static inline ERQuickData*   sKitchen = nullptr;
 };
 
@@ -169,27 +111,16 @@ TEST_F(RecipeBookPicture, TabFourShowsAnUnlockedALockedAndANewRecipeAsTheGenerat
     unlocks.Unlock(0, 15);
     unlocks.SetNew(0, 15, 1);
     u32 stage = 0;
-    ASSERT_NO_FATAL_FAILURE(servedmovie::Serve(TestData("movies/recipe-book.txt"), "recipe-book", &stage));
-    JotViewer* host = UIFrameworkCalls().startHost();
-    ASSERT_NE(host, nullptr);
-    host->LoadRootMovie("recipe-book", 0);
-    JotUpdateLoader();   // served
-    JotUpdateLoader();   // linked
-    ASSERT_NE(JotGetLevel(0), nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoadTestMovie("recipe-book", &stage));
     book = std::make_unique<RCPTarget>(&owner, 0);
     // As the book's movie opens it: the tab count read, then the tab shown.
     JotViewer::Free(book->GetVariable("RCP_GetTabCount"));
     book->SetVariable("RCP_TabChanged", "4");
     ASSERT_EQ(book->GetFirstRecipe(), 12u);
 
-    SubGxFillEfb(0, 0, kWidth, kHeight, stage);
-    ERenderDevice* device = gRenderer->GetDevice(0);
-    ASSERT_NE(device, nullptr);
-    host->Render(device);
-    gRenderer->ReleaseDevice(device);
-    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("recipe-book-tab4-efb"), "recipe-book-tab4"));
+    EXPECT_TRUE(PicturesMatch(DrawFrame(stage), ReferencePicture("recipe-book-tab4-efb"), "recipe-book-tab4"));
     book.reset();
-    host->UnloadRootMovie();
+    JotViewer::Get()->UnloadRootMovie();
 }
 
 } // namespace rcppicture_test
