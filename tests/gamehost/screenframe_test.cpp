@@ -49,6 +49,17 @@ Picture LivePlayFrame(const Outcome& run, const std::string& dump, int frame)
     return picture;
 }
 
+// A run of `frames` frames replaying the recorded input `input` onto lot 1, drawing with the rasteriser and
+// dumping its frames, shared by a suite's cases.
+const Outcome& ReplayingRun(framedump::SharedRun& shared, const char* input, int frames)
+{
+    return shared.Get([&](const std::string& dump, const std::string& cards) {
+        std::vector<std::string> args = framedump::RasterRunArgs(dump, cards, frames, gamelog::Replaying(input));
+        args.insert(args.end(), {"--", "-lot", "1"});
+        return args;
+    });
+}
+
 // The recording (tools/sample_disc/pda_messages_input.txt) opens the handheld with X at frame 580 and asks for
 // the messages with A at 620, which makes the inbox screen; A at 660 opens the message. The frame compared
 // shows the list in between (the dump counts the frames shown from 0, one behind the game's count).
@@ -61,15 +72,7 @@ constexpr u32 kListLeft = 58, kListTop = 149, kListRight = 206, kListBottom = 34
 class PdaMessagesFrame : public ::testing::Test {
 protected:
     static void TearDownTestSuite() { sRun.Forget(); }
-    static const Outcome& Run()
-    {
-        return sRun.Get([](const std::string& dump, const std::string& cards) {
-            std::vector<std::string> args = framedump::RasterRunArgs(dump, cards, kMessagesRunFrames,
-                                                                     gamelog::Replaying("pda_messages"));
-            args.insert(args.end(), {"--", "-lot", "1"});
-            return args;
-        });
-    }
+    static const Outcome& Run() { return ReplayingRun(sRun, "pda_messages", kMessagesRunFrames); }
     static inline framedump::SharedRun sRun{"/tmp/pda-messages-frame-test-XXXXXX"};
 };
 
@@ -107,15 +110,7 @@ constexpr Part kCareerParts[] = {{"pause-career-panel-job", 62, 102, 578, 168},
 class PauseCareerFrame : public ::testing::Test {
 protected:
     static void TearDownTestSuite() { sRun.Forget(); }
-    static const Outcome& Run()
-    {
-        return sRun.Get([](const std::string& dump, const std::string& cards) {
-            std::vector<std::string> args = framedump::RasterRunArgs(dump, cards, kCareerRunFrames,
-                                                                     gamelog::Replaying("pause_career"));
-            args.insert(args.end(), {"--", "-lot", "1"});
-            return args;
-        });
-    }
+    static const Outcome& Run() { return ReplayingRun(sRun, "pause_career", kCareerRunFrames); }
     static inline framedump::SharedRun sRun{"/tmp/pause-career-frame-test-XXXXXX"};
 };
 
