@@ -39,6 +39,7 @@ const ScreenMovie kCakMovies[] = {
     // The pause menu's sub-screens.
     {"CSP", "q7x_csp"}, {"PRG", "q7x_prg"}, {"R2L", "q7x_r2l"}, {"WXF", "q7x_wxf"},
     {"PCT", "q7x_pct"},   // the build and buy catalogue
+    {"PSE", "q7x_pse"},   // the pause screen with a save entry, which no flow opens yet
 };
 const size_t kCakMovieCount = sizeof kCakMovies / sizeof kCakMovies[0];
 
