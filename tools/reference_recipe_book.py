@@ -1,9 +1,10 @@
 """Scene "recipe-book-tab4" of the reference pictures (tools/make_reference_pictures.py draws it with its Picture).
 
 A 640 x 512 frame of the movie tests/data/movies/recipe-book.txt (tests/game/cooking/pictures/
-rcppicture_test.cpp): over the stage's colour, custom picture shapes placed at their "at" positions, which the
-UI's shape drawing puts on the same pixel numbers (a shape of w x h at (x, y) covers pixels x .. x + w - 1 by
-y .. y + h - 1), drawn in the order they are placed, each over what lies below. The recipe book, its tab count
+rcppicture_test.cpp): over the stage's colour, custom picture shapes placed at their "at" positions. The host's
+camera stretches the 640 x 448 stage over the 640 x 512 frame, custom shapes too, so a shape of w x h at (x, y)
+covers pixels x .. x + w - 1 by y x 8 / 7 .. (y + h) x 8 / 7 - 1 (the movie's y coordinates and heights are
+multiples of 7: whole pixels), drawn in the order they are placed, each over what lies below. The recipe book, its tab count
 read, turned to tab 4 (recipes 13, 14 and 15): recipe 13 unlocked, 14 locked, 15 unlocked and new. Each shape
 shows the picture the book binds to it; the blank picture draws nothing. Every picture is one colour, the
 generator's flat texture of its id (flat_colour), drawn unlit at full strength.
@@ -31,6 +32,7 @@ TAB_ICONS = [(0xB7A62AAD, 0x2E7F88D7), (0x2EAF7B17, 0x3CCA2739), (0x59A84B81, 0x
              (0xB0CBEEB4, 0xA11D1F80), (0x29C2BF0E, 0xB3A8B06E), (0x5EC58F98, 0x0B14D70B), (0xCE7A9209, 0x5377C75D)]
 BLANK = 0x9F93FF74
 LOCKED_MARK, NEW_MARK = 0x88EE512F, 0x332085A9
+STAGE_HEIGHT, FRAME_HEIGHT = 448, 512
 INGREDIENT_BACK, LOCKED_INGREDIENT, LOCKED_PROCESS, PLUS_SIGN = 0x1BE5DBC9, 0x2EE2D2EA, 0xE88D3840, 0x9F932AD0
 
 
@@ -103,5 +105,6 @@ def recipe_book_tab4(picture, test_data):
     p = picture(640, 512, stage)
     for name, x, y, width, height in placed:
         if bound[name] != BLANK:
-            p.rect(x, y, x + width - 1, y + height - 1, flat_colour(bound[name]))
+            top, bottom = y * FRAME_HEIGHT // STAGE_HEIGHT, (y + height) * FRAME_HEIGHT // STAGE_HEIGHT
+            p.rect(x, top, x + width - 1, bottom - 1, flat_colour(bound[name]))
     return p
