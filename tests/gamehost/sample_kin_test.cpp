@@ -1,5 +1,5 @@
 // The sample disc's resources of the character instance as the generator writes them (kin.txt and
-// animations.txt): the two rigs' skeleton with its 58 bones, parents and rest places, the first animation with
+// animations.txt): the two rigs' skeleton with its 58 bones, parents and pivots, the first animation with
 // its curves, the shadow, hover-ring and change-effect models, and each person's data set, read back through
 // the engine's readers.
 #include <gtest/gtest.h>
@@ -119,15 +119,15 @@ TEST_F(SampleKin, AChainedBonesPivotIsItsPlaceInTheBody)
     } cases[] = {
         {"root", 0, {0.0f, 0.0f, 0.0f}},
         {"pelvis", 1, {0.0f, 0.0f, 0.95f}},
-        {"l_foot", 5, {-0.1f, 0.0f, 0.08f}},        // pelvis, thigh, calf, foot
+        {"l_foot", 5, {-0.1f, 0.0f, 0.08f}},             // pelvis, thigh, calf, foot
         {"r_toe", 10, {0.1f, 0.12f, 0.02f}},
         {"chest", 13, {0.0f, 0.0f, 1.4f}},
-        {"neck1", 15, {0.0f, 0.0f, 1.6f}},           // the face camera's bone
-        {"head", 16, {0.0f, 0.0f, 1.68f}},           // the tracked head point's
+        {"neck1", 15, {0.0f, 0.0f, 1.6f}},               // the face camera's bone
+        {"head", 16, {0.0f, 0.0f, 1.68f}},               // the tracked head point's
         {"nose", 33, {0.0f, 0.11f, 1.73f}},
-        {"lip_lower", 25, {0.0f, 0.1f, 1.65f}},      // below the jaw
-        {"r_prop", 53, {0.18f, 0.02f, 0.91f}},       // clavicle, upper arm, forearm, hand
-        {"l_forearm_twist", 45, {-0.18f, 0.0f, 1.1f}},    // below the forearm's
+        {"lip_lower", 25, {0.0f, 0.1f, 1.65f}},          // below the jaw
+        {"r_prop", 53, {0.18f, 0.02f, 0.91f}},           // clavicle, upper arm, forearm, hand
+        {"l_forearm_twist", 45, {-0.18f, 0.0f, 1.1f}},   // below the forearm's
         {"fx", 57, {0.0f, 0.0f, 1.0f}},
     };
     const animtest::Resources sets(false);   // the two sets named, so that the player finds what is read in
