@@ -106,15 +106,31 @@ def curve_at(keys, time):
                  in_b[c] * (u3 - u2) for c in range(3))
 
 
-def skeleton_parents(sources):
-    """Each bone's parent in kin.txt's skeleton, -1 for the root."""
-    parents = []
+def skeleton_bones(sources):
+    """kin.txt's skeleton as [(parent, (x, y, z)), ...] in index order: each bone's parent (-1 for the root) and
+    its place relative to the parent at rest."""
+    bones = []
     with open(os.path.join(sources, "kin.txt")) as f:
         for line in f:
             cells = line.split("#", 1)[0].rstrip().split("\t")
             if cells[0] == "bone":
-                parents.append(-1 if cells[3] == "-" else int(cells[3]))
-    return parents
+                bones.append((-1 if cells[3] == "-" else int(cells[3]), tuple(float(w) for w in cells[4].split())))
+    return bones
+
+
+def skeleton_parents(sources):
+    """Each bone's parent in kin.txt's skeleton, -1 for the root."""
+    return [parent for parent, _place in skeleton_bones(sources)]
+
+
+def pivots(sources):
+    """Each bone's pivot as the sample disc stores it: its place in the body at rest, its own place in kin.txt
+    added to its parents' along its chain. At rest a bone's frame stands there (relative to the person)."""
+    places = []
+    for parent, own in skeleton_bones(sources):
+        up = places[parent] if parent >= 0 else (0.0, 0.0, 0.0)
+        places.append(tuple(u + o for u, o in zip(up, own)))
+    return places
 
 
 def bone_offsets(sources, animation_id, time):

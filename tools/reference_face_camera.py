@@ -9,9 +9,10 @@ PERSON on the sample skeleton at rest (the portrait's still pose), drawn the way
   0.006, in 32-bit floats, times the screen (640, 512); the device takes it as left = centre - half width,
   top = centre - half height.
 - The camera: the head bone (15, "neck1" of kin.txt) at rest stands upright at the person's place raised by its
-  rest height (the sum of its chain's offsets); its side is (1, 0, 0), its forward (0, 1, 0). The target is the
-  head + 0.185 x side, the eye the target + 1.25 x forward, the up the side; a look-at frame (back = eye -
-  target, side = up x back, up = back x side), 14 degrees, aspect 1.0, near 0.5, far 500.
+  pivot's height (as the disc stores it: its chain's places in kin.txt summed, 1.6); its side is (1, 0, 0), its
+  forward (0, 1, 0). The target is the head + 0.185 x side, the eye the target + 1.25 x forward, the up the
+  side; a look-at frame (back = eye - target, side = up x back, up = back x side), 14 degrees, aspect 1.0, near
+  0.5, far 500.
 - The lights: the ambient (0.4, 0.4, 0.4) and two directional lights, (0.35, 0.35, 0.5) along 10 u - 3 s - 10 f
   and (0.5, 0.5, 0.45) along -10 u - 3 s - 10 f (normalised), s the head's side, f 1.25 x its forward, u = s x f.
 - The parts: the face camera's slots in its order (1 head, 18, 2 the hair's top, 3 .. 6, 19, 7, 9 the blouse),
@@ -20,7 +21,6 @@ PERSON on the sample skeleton at rest (the portrait's still pose), drawn the way
 """
 
 import math
-import os
 
 PERSON = (2.0, 3.0, 0.0)
 HEAD_BONE = 15
@@ -34,19 +34,6 @@ LIGHT_COLOURS = ((0.35, 0.35, 0.5), (0.5, 0.5, 0.45))
 # the hair's top (slot 2), the blouse (slot 9).
 FACE_PARTS = (("head", "model"), ("hair", "top"), ("middle", "style1"))
 SNAP_MARGIN = 0.02   # sixteenths of a pixel: the least distance of a corner from a rounding tie
-
-
-def rest_height(sources, bone):
-    """The bone's height at rest: the sum of the z offsets of kin.txt along its chain."""
-    places = []
-    with open(os.path.join(sources, "kin.txt")) as f:
-        for line in f:
-            cells = line.split("#", 1)[0].rstrip().split("\t")
-            if cells[0] == "bone":
-                parent = -1 if cells[3] == "-" else int(cells[3])
-                offset = [float(w) for w in cells[4].split()]
-                places.append([a + b for a, b in zip(places[parent] if parent >= 0 else (0.0, 0.0, 0.0), offset)])
-    return places[bone][2]
 
 
 def viewport(f32):
@@ -64,10 +51,11 @@ def viewport(f32):
 
 def face_camera(m, sources):
     """The scene; `m` is the generator (tools/make_reference_pictures.py) whose pipeline draws it."""
+    import reference_anim
     import reference_body
     f32 = m.f32
     p = m.Picture(SCREEN[0], SCREEN[1], (0, 0, 0))
-    head = (PERSON[0], PERSON[1], PERSON[2] + rest_height(sources, HEAD_BONE))
+    head = (PERSON[0], PERSON[1], PERSON[2] + reference_anim.pivots(sources)[HEAD_BONE][2])
     side, forward = (1.0, 0.0, 0.0), (0.0, 1.0, 0.0)
     target = tuple(h + SIDE_OFFSET * s for h, s in zip(head, side))
     eye = tuple(t + EYE_DISTANCE * f for t, f in zip(target, forward))

@@ -11,7 +11,7 @@ under the empty light set the level gives it, it draws black at the device's alp
 each pixel it covers keeps (255 - alpha) / 255 of its colour, rounded.
 """
 
-import os
+import reference_anim
 
 BLOB_ALPHA = int(0.35 * 255)
 BODY_CENTRE_BONE = 2
@@ -19,25 +19,11 @@ BODY_CENTRE_BONE = 2
 QUAD_CORNERS = ((-0.5, 0.5), (-0.5, -0.5), (0.5, 0.5), (0.5, -0.5))
 
 
-def rest_places(sources):
-    """Each bone's place at rest relative to the person: its own place in kin.txt added to its parents'."""
-    places = []
-    with open(os.path.join(sources, "kin.txt")) as f:
-        for line in f:
-            cells = line.split("#", 1)[0].rstrip().split("\t")
-            if cells[0] != "bone":
-                continue
-            own = tuple(float(w) for w in cells[4].split())
-            up = (0.0, 0.0, 0.0) if cells[3] == "-" else places[int(cells[3])]
-            places.append(tuple(u + o for u, o in zip(up, own)))
-    return places
-
-
 def shadow_centre(sources, moved, place, facing_cos, facing_sin):
     """The shadow's centre for a person at `place` turned by the facing (its cosine and sine: (x, y) becomes
     (x c - y s, x s + y c)), posed with the bones `moved` from rest (tools/reference_anim.py's bone_offsets):
     the body centre's x and y, height 0."""
-    rest = rest_places(sources)[BODY_CENTRE_BONE]
+    rest = reference_anim.pivots(sources)[BODY_CENTRE_BONE]
     x, y = rest[0] + moved[BODY_CENTRE_BONE][0], rest[1] + moved[BODY_CENTRE_BONE][1]
     return (place[0] + x * facing_cos - y * facing_sin, place[1] + x * facing_sin + y * facing_cos, 0.0)
 

@@ -1,9 +1,10 @@
 // The sample disc's resources of the character instance as the generator writes them (kin.txt and
-// animations.txt): the two rigs' skeleton with its 58 bones, parents and rest places, the first animation with
+// animations.txt): the two rigs' skeleton with its 58 bones, parents and pivots, the first animation with
 // its curves, the shadow, hover-ring and change-effect models, and each person's data set, read back through
 // the engine's readers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -77,21 +78,24 @@ protected:
     sampledisc::NeighborhoodSource    neighborhood;
 };
 
-TEST_F(SampleKin, BothRigsBindTheSkeletonOfFiftyEightBonesWithItsParentsAndRestPlaces)
+TEST_F(SampleKin, BothRigsBindTheSkeletonOfFiftyEightBonesWithItsParentsAndPivots)
 {
+    const std::vector<std::array<f32, 3>> pivots = sampledisc::KinPivots(source);
     for (u32 id : {EKin::kSkeletonRig1, EKin::kSkeletonRig0}) {
         SCOPED_TRACE(id);
         auto* skeleton = EStorableCast<ERCharacter>(Read(gCharacterSet, "characters", id));
         ASSERT_NE(skeleton, nullptr);
         ASSERT_EQ(skeleton->bones.Count(), 58u) << "the slots the controller's masks and tracked points index";
         ASSERT_EQ(source.bones.size(), 58u);
+        ASSERT_EQ(pivots.size(), 58u);
         for (u32 i = 0; i < 58; ++i) {
             const ERCharacter::Bone& bone = skeleton->bones[i];
             const sampledisc::KinSource::Bone& spec = source.bones[i];
             EXPECT_STREQ(bone.name.CStr(), spec.name.c_str()) << i;
             EXPECT_EQ(bone.word0, spec.parent < 0 ? 0xFFFFFFFFu : u32(spec.parent)) << i;
-            EXPECT_EQ(bone.restPosition.x, spec.position[0]) << i;
-            EXPECT_EQ(bone.restPosition.z, spec.position[2]) << i;
+            EXPECT_EQ(bone.restPosition.x, pivots[i][0]) << i;
+            EXPECT_EQ(bone.restPosition.y, pivots[i][1]) << i;
+            EXPECT_EQ(bone.restPosition.z, pivots[i][2]) << i;
             for (u32 k = 0; k < bone.indices.Count(); ++k)
                 EXPECT_EQ(source.bones[bone.indices[k]].parent, s32(i)) << "a child of " << i << " names it";
         }
@@ -100,6 +104,70 @@ TEST_F(SampleKin, BothRigsBindTheSkeletonOfFiftyEightBonesWithItsParentsAndRestP
         EXPECT_EQ(skeleton->FindBone("r_prop"), 53) << "what a person holds follows it";
         EXPECT_EQ(skeleton->FindBone("fx"), 57);
     }
+}
+
+// The skeleton stores each bone's pivot, its place in the body (the point the pose turns it about and where its
+// frame stands), though kin.txt gives each bone's place relative to its parent: a chained bone's pivot, read
+// back from the disc, is its place added to its parents' along the chain, and the head's frame at rest stands
+// that high above the person's place.
+TEST_F(SampleKin, AChainedBonesPivotIsItsPlaceInTheBody)
+{
+    const struct {
+        const char* name;
+        s32         bone;
+        f32         pivot[3];
+    } cases[] = {
+        {"root", 0, {0.0f, 0.0f, 0.0f}},
+        {"pelvis", 1, {0.0f, 0.0f, 0.95f}},
+        {"l_foot", 5, {-0.1f, 0.0f, 0.08f}},             // pelvis, thigh, calf, foot
+        {"r_toe", 10, {0.1f, 0.12f, 0.02f}},
+        {"chest", 13, {0.0f, 0.0f, 1.4f}},
+        {"neck1", 15, {0.0f, 0.0f, 1.6f}},               // the face camera's bone
+        {"head", 16, {0.0f, 0.0f, 1.68f}},               // the tracked head point's
+        {"nose", 33, {0.0f, 0.11f, 1.73f}},
+        {"lip_lower", 25, {0.0f, 0.1f, 1.65f}},          // below the jaw
+        {"r_prop", 53, {0.18f, 0.02f, 0.91f}},           // clavicle, upper arm, forearm, hand
+        {"l_forearm_twist", 45, {-0.18f, 0.0f, 1.1f}},   // below the forearm's
+        {"fx", 57, {0.0f, 0.0f, 1.0f}},
+    };
+    const animtest::Resources sets(false);   // the two sets named, so that the player finds what is read in
+    for (u32 id : {EKin::kSkeletonRig1, EKin::kSkeletonRig0}) {
+        SCOPED_TRACE(id);
+        auto* skeleton = EStorableCast<ERCharacter>(Read(gCharacterSet, "characters", id));
+        ASSERT_NE(skeleton, nullptr);
+        for (const auto& k : cases) {
+            SCOPED_TRACE(k.name);
+            ASSERT_EQ(skeleton->FindBone(k.name), k.bone);
+            const EVector3& pivot = skeleton->bones[u32(k.bone)].restPosition;
+            EXPECT_NEAR(pivot.x, k.pivot[0], 1e-5f);
+            EXPECT_NEAR(pivot.y, k.pivot[1], 1e-5f);
+            EXPECT_NEAR(pivot.z, k.pivot[2], 1e-5f);
+        }
+    }
+    // Posed at rest on a person standing at (2, 3), at the pose scale, the head bone's frame stands at the head.
+    ASSERT_FALSE(source.poses.empty());
+    const u32 portraitPose = source.poses[0].id;   // a still pose: the skeleton at rest
+    ASSERT_NE(Read(gAnimationSet, "animations", portraitPose), nullptr);
+    EAnimPlayer player;
+    player.globalScale = 1.0f / sampledisc::kBodyPartUnits;
+    ASSERT_TRUE(player.SetCharacter(EKin::kSkeletonRig0, 0, 0));
+    ASSERT_NE(player.StartTrack(1, portraitPose), nullptr);
+    EMatrix4 place;
+    EMatrix4::SetTranslation(place, EVector3{2.0f, 3.0f, 0.0f});
+    animtest::SetFrame(200);
+    player.EvaluatePose(place, 200);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        EMatrix4 frame;
+        player.GetBoneMatrix(k.bone, frame);
+        EXPECT_NEAR(frame.At(3, 0), 2.0f + k.pivot[0], 1e-5f);
+        EXPECT_NEAR(frame.At(3, 1), 3.0f + k.pivot[1], 1e-5f);
+        EXPECT_NEAR(frame.At(3, 2), k.pivot[2], 1e-5f);
+        EXPECT_NEAR(frame.At(2, 2), 1.0f, 1e-5f) << "unturned";
+        const EVector3 position = player.GetBonePosition(k.bone);
+        EXPECT_NEAR(position.z, k.pivot[2], 1e-5f);
+    }
+    player.FreeAll();
 }
 
 // The body faces its own +y, the axis a walk carries it along: the animation controller turns the body by its

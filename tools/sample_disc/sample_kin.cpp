@@ -1,6 +1,7 @@
 // The characters' own resources of the sample disc (see sample_kin.h).
 #include "sample_kin.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -115,9 +116,21 @@ Bytes KinShadowShader()
     return mattest::ShaderFile(mattest::Record(spec));
 }
 
+std::vector<std::array<f32, 3>> KinPivots(const KinSource& source)
+{
+    std::vector<std::array<f32, 3>> pivots(source.bones.size());
+    for (size_t i = 0; i < source.bones.size(); ++i) {
+        const KinSource::Bone& bone = source.bones[i];
+        for (size_t axis = 0; axis < 3; ++axis)   // a parent comes before its children
+            pivots[i][axis] = (bone.parent < 0 ? 0.0f : pivots[size_t(bone.parent)][axis]) + bone.position[axis];
+    }
+    return pivots;
+}
+
 Bytes KinSkeleton(const KinSource& source)
 {
     const f32 identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const std::vector<std::array<f32, 3>> pivots = KinPivots(source);
     BE out;
     out.u32v(u32(source.bones.size()));
     for (size_t i = 0; i < source.bones.size(); ++i) {
@@ -129,8 +142,8 @@ Bytes KinSkeleton(const KinSource& source)
         out.u32v(bone.parent < 0 ? kNoParent : u32(bone.parent)).u32v(u32(children.size()));
         for (u32 child : children)
             out.u32v(child);
-        for (f32 v : {bone.position[0], bone.position[1], bone.position[2], 0.0f, 0.0f, 0.0f, 1.0f})
-            F32(out, v);                        // rest position, quaternion (x, y, z, w)
+        for (f32 v : {pivots[i][0], pivots[i][1], pivots[i][2], 0.0f, 0.0f, 0.0f, 1.0f})
+            F32(out, v);                        // pivot, quaternion (x, y, z, w)
         out.u8v(0);                             // turns as well as moves
         for (int matrix = 0; matrix < 2; ++matrix)
             for (f32 v : identity)

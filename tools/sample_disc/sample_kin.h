@@ -3,6 +3,7 @@
 // person's data set "kin_%08X".
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ struct KinSource {
     struct Bone {
         std::string name;
         s32         parent = -1;   // -1: the root
-        f32         position[3] = {0.0f, 0.0f, 0.0f};
+        f32         position[3] = {0.0f, 0.0f, 0.0f};   // at rest, relative to the parent (the root: the body)
     };
     struct Named {
         u32         id = 0;
@@ -34,7 +35,12 @@ bool ReadKinSource(const std::string& sources, KinSource* out, std::string* prob
 // by alpha.
 Bytes KinShadowShader();
 
-// "CHRC" version 9: the bones in order, each with its parent, its children and its rest position (no turn).
+// Each bone's pivot: its place in the body at rest, its own place added to its parents' along the chain. The
+// pose turns a bone about its pivot, and a bone's frame (the one props, the head point and the face camera
+// follow) stands there.
+std::vector<std::array<f32, 3>> KinPivots(const KinSource& source);
+
+// "CHRC" version 9: the bones in order, each with its parent, its children and its pivot (no turn).
 Bytes KinSkeleton(const KinSource& source);
 
 // The name of a person's data set.

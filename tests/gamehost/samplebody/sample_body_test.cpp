@@ -39,7 +39,6 @@
 #include "resource/e_resource.h"
 #include "sample_body.h"
 #include "sample_bodyparts.h"
-#include "sample_kin.h"
 #include "sample_neighborhood.h"
 #include "sample_resources.h"
 #include "scene/e_istaticmodel.h"
@@ -55,6 +54,8 @@ constexpr u32 kWidth = 640, kHeight = 512;
 // Body units to pixels: the generator holds the same numbers.
 constexpr f32 kPixelsPerUnit = 200.0f, kCentreX = 320.0f, kFloorY = 480.0f;
 constexpr u32 kBones = 58;   // the sample skeleton's (kin.txt)
+// Rig 0's skeleton, the first animation and the portrait's still pose (kin.txt, animations.txt).
+constexpr u32 kSkeletonRig0 = 0x1FB80AF4, kFirstAnimation = 0xC00A15D1, kPortraitPose = 0xFCCC90BE;
 
 void BuildFirstPersonsBody(KinBody& kin, KinDescription& description);
 
@@ -393,7 +394,6 @@ TEST_F(SampleBody, TheFirstPersonsBodyPosedOnTheSampleSkeletonStandsWhereItsPers
     KinDescription description;
     ASSERT_NO_FATAL_FAILURE(FirstPersonsBodyFromDisc(kin, description));
 
-    constexpr u32 kSkeletonRig0 = 0x1FB80AF4, kFirstAnimation = 0xC00A15D1;
     EAnimPlayer player;
     player.globalScale = 1.0f / sampledisc::kBodyPartUnits;
     ASSERT_TRUE(player.SetCharacter(kSkeletonRig0, 0, 0));
@@ -419,11 +419,8 @@ TEST_F(SampleBody, TheFirstPersonsBodyPosedOnTheSampleSkeletonStandsWhereItsPers
 // first person's body posed on the sample skeleton at rest (the portrait's still pose) where its person stands,
 // at (2, 3): the head bone's frame gives the camera (14 degrees, the viewport 0.0845 x 0.124 of the screen at
 // (0.189063, 0.788627)), the two face lights and the grey ambient light the head, hair and blouse; the rest of
-// the frame stays black (scene "face-camera", tools/reference_face_camera.py).
-//
-// A bone's frame in a pose turns about its pivot, the bone's place in the body, where kin.txt gives each bone's
-// place relative to its parent: the skeleton here is the sample one with each pivot summed along its chain, so
-// that the head bone's frame stands at the head (the poses' matrices, every bone unturned, do not change).
+// the frame stays black (scene "face-camera", tools/reference_face_camera.py). The skeleton is the disc's, whose
+// bones stand at their pivots, their places in the body.
 TEST_F(SampleBody, TheFaceCameraShowsTheFirstPersonsHeadInPlayerOnesCorner)
 {
     if (!SubPngAvailable())
@@ -432,19 +429,9 @@ TEST_F(SampleBody, TheFaceCameraShowsTheFirstPersonsHeadInPlayerOnesCorner)
     KinDescription description;
     ASSERT_NO_FATAL_FAILURE(FirstPersonsBodyFromDisc(kin, description));
 
-    sampledisc::KinSource skeleton;
-    std::string problem;
-    ASSERT_TRUE(sampledisc::ReadKinSource(SAMPLE_DISC_SOURCES, &skeleton, &problem)) << problem;
-    for (sampledisc::KinSource::Bone& bone : skeleton.bones)
-        if (bone.parent >= 0)   // a parent comes before its children
-            for (u32 axis = 0; axis < 3; ++axis)
-                bone.position[axis] += skeleton.bones[size_t(bone.parent)].position[axis];
-    constexpr u32 kPlacedSkeleton = 0x5ACE0015, kPortraitPose = 0xFCCC90BE;
-    const sampledisc::Resource placed{"characters", kPlacedSkeleton, sampledisc::KinSkeleton(skeleton), "test"};
-    ASSERT_NE(Enter(gCharacterSet, &placed), nullptr);
     EAnimPlayer player;
     player.globalScale = 1.0f / sampledisc::kBodyPartUnits;
-    ASSERT_TRUE(player.SetCharacter(kPlacedSkeleton, 0, 0));
+    ASSERT_TRUE(player.SetCharacter(kSkeletonRig0, 0, 0));
     ASSERT_NE(player.StartTrack(1, kPortraitPose), nullptr);
     EMatrix4 place;
     EMatrix4::SetTranslation(place, EVector3{2.0f, 3.0f, 0.0f});
