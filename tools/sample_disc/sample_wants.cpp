@@ -1,0 +1,140 @@
+// The sample disc's want and fear database and its icons (see sample_wants.h).
+#include "sample_wants.h"
+
+#include <set>
+
+#include "data/e_rbinary.h"
+#include "resource/e_resource.h"
+#include "sample_resources.h"
+
+namespace sampledisc {
+
+namespace {
+
+// "0xID<tab>R<tab>G<tab>B" from field `first` on into a picture; false for a bad field or an id in `seen`.
+bool ReadColouredId(const std::vector<std::string>& f, size_t first, std::set<u32>* seen, HudPictureSource* out)
+{
+    long long id = 0, rgb[3] = {};
+    if (f.size() != first + 4 || !ParseWhole(f[first], 16, 1, 0xFFFFFFFFll, &id))
+        return false;
+    for (size_t i = 0; i < 3; ++i)
+        if (!ParseWhole(f[first + 1 + i], 0, 0, 255, &rgb[i]))
+            return false;
+    out->id = u32(id);
+    for (size_t i = 0; i < 3; ++i)
+        out->colour[i] = u8(rgb[i]);
+    return seen->insert(out->id).second;
+}
+
+bool ReadCategory(const std::vector<std::string>& f, const std::string& where, std::set<u32>* seen,
+                  WantsSource* out, std::string* problem)
+{
+    long long id = 0, kind = 0, placeholder = 0, count = 0;
+    HudPictureSource icon;
+    if (f.size() != 9 || !ParseWhole(f[1], 10, 0, 0xFFFF, &id) || !ParseWhole(f[2], 10, 0, 255, &kind) ||
+        !ParseWhole(f[3], 10, 0, 7, &placeholder) || !ParseWhole(f[4], 10, 0, 255, &count) ||
+        !ReadColouredId(f, 5, seen, &icon)) {
+        *problem = where + "a category is \"category<tab>ID<tab>KIND<tab>PLACEHOLDER (0..7)<tab>COUNT<tab>0xICON<tab>R"
+                           "<tab>G<tab>B\", its icon not given before";
+        return false;
+    }
+    std::vector<wftest::Category>& categories = out->database.categories;
+    if (!categories.empty() && u16(id) <= categories.back().id) {
+        *problem = where + "the categories' ids must ascend";
+        return false;
+    }
+    wftest::Category category;
+    category.id = u16(id);
+    category.kind = u8(kind);
+    category.placeholder = s8(placeholder);
+    category.countMode = u8(count);
+    category.icon = icon.id;
+    categories.push_back(category);
+    out->pictures.push_back(icon);
+    return true;
+}
+
+bool ReadWant(const std::vector<std::string>& f, const std::string& where, WantsSource* out, std::string* problem)
+{
+    long long id = 0, gold = 0, category = 0, target = 0, amount = 0, points = 0, comparison = 0;
+    if (f.size() != 8 || !ParseWhole(f[1], 10, 0, 0xFFFF, &id) || !ParseWhole(f[2], 10, 0, 1, &gold) ||
+        !ParseWhole(f[3], 10, 0, 0xFFFF, &category) || !ParseWhole(f[4], 10, 0, 0xFFFF, &target) ||
+        !ParseWhole(f[5], 10, -32768, 32767, &amount) || !ParseWhole(f[6], 10, -32768, 32767, &points) ||
+        !ParseWhole(f[7], 10, 0, 5, &comparison)) {
+        *problem = where + "a want is \"want<tab>ID<tab>GOLD (0 or 1)<tab>CATEGORY<tab>TARGET<tab>AMOUNT<tab>POINTS"
+                           "<tab>COMPARISON (0..5)\"";
+        return false;
+    }
+    std::vector<wftest::Want>& wants = out->database.wants;
+    if (!wants.empty() && u16(id) <= wants.back().id) {
+        *problem = where + "the wants' ids must ascend";
+        return false;
+    }
+    bool known = false;
+    for (const wftest::Category& c : out->database.categories)
+        known = known || c.id == u16(category);
+    if (!known) {
+        *problem = where + "the want " + f[1] + " names the category " + f[3] + ", which is not given before it";
+        return false;
+    }
+    wftest::Definition definition;
+    definition.category = u16(category);
+    definition.target = u16(target);
+    definition.amount = s16(amount);
+    definition.points = s16(points);
+    definition.weight = wftest::Weight::Scoring(1);
+    definition.comparison = u8(comparison);
+    wftest::Want want;
+    want.id = u16(id);
+    want.flags = u16(gold);
+    want.definitions.push_back(definition);
+    wants.push_back(want);
+    return true;
+}
+
+} // namespace
+
+bool ReadWantsSource(const std::string& sources, WantsSource* out, std::string* problem)
+{
+    std::set<u32> pictures;
+    return ReadSourceFields(sources + "/wants.txt", problem, [&](const std::vector<std::string>& f,
+                                                                    const std::string& where) {
+        if (!f.empty() && f[0] == "category")
+            return ReadCategory(f, where, &pictures, out, problem);
+        if (!f.empty() && f[0] == "want")
+            return ReadWant(f, where, out, problem);
+        if (!f.empty() && f[0] == "icon") {
+            long long placeholder = 0, target = 0;
+            HudPictureSource icon;
+            if (f.size() != 7 || !ParseWhole(f[1], 10, 1, 7, &placeholder) ||
+                !ParseWhole(f[2], 10, -32768, 32767, &target) || !ReadColouredId(f, 3, &pictures, &icon)) {
+                *problem = where + "an icon is \"icon<tab>PLACEHOLDER (1..7)<tab>TARGET<tab>0xICON<tab>R<tab>G<tab>B\", "
+                                   "its id not given before";
+                return false;
+            }
+            std::vector<wftest::IconSet>& sets = out->database.iconSets;
+            wftest::IconSet* set = nullptr;
+            for (wftest::IconSet& each : sets)
+                if (each.placeholder == u32(placeholder))
+                    set = &each;
+            if (!set) {
+                sets.push_back({u32(placeholder), {}});
+                set = &sets.back();
+            }
+            set->entries.push_back({s16(target), icon.id});
+            out->pictures.push_back(icon);
+            return true;
+        }
+        if (!f.empty() && f[0] == "picture")
+            return ReadPictureLine(f, where, &pictures, &out->pictures, problem);
+        *problem = where + "not a category, want, icon or picture line";
+        return false;
+    });
+}
+
+streamtest::Bytes WantFearDatabaseResource(const WantsSource& source)
+{
+    return Stored(ESignature("BINR"), ERBinary::kVersion, source.database.Build());
+}
+
+} // namespace sampledisc
