@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "queue_person.h"
 #include "hud/h2dtarget.h"
 #include "hud/hudtarget.h"
 #include "hudpanels/acttarget.h"
@@ -47,26 +48,6 @@ public:
     void Resume() override {}
 };
 
-// A person with a queue of its own actions, as the HUD's queue panel reads them.
-class QueuedPerson : public Person {
-public:
-    void Queue(u32 uniqueId)
-    {
-        auto action = std::make_unique<Action>();
-        action->uniqueId = uniqueId;
-        action->actor = this;
-        const std::string name = "Action " + std::to_string(uniqueId);
-        action->SetName(std::u16string(name.begin(), name.end()).c_str());
-        actions.push_back(std::move(action));
-    }
-    s32 CountActions(bool) override { return s32(actions.size()); }
-    Action* GetQueuedAction(s32 index, bool) override
-    {
-        return index >= 0 && index < s32(actions.size()) ? actions[size_t(index)].get() : nullptr;
-    }
-    std::vector<std::unique_ptr<Action>> actions;
-};
-
 void Ask(UITarget& target, const char* name) { JotViewer::Free(target.GetVariable(name)); }
 
 void TwoPlayerHud(benchmark::State& state)
@@ -88,7 +69,7 @@ void TwoPlayerHud(benchmark::State& state)
         gGameFlowFlags.liveMode = 1;
         gGameFlowFlags.liveModeHud = 1;
         gGameRegistry = &gTheGameRegistry;
-        auto people = std::make_unique<QueuedPerson[]>(kPlayers);
+        auto people = std::make_unique<QueuePerson[]>(kPlayers);
         {
             HUDTarget hud;
             H2DTarget& hud2d = *hud.GetHost();
@@ -106,8 +87,7 @@ void TwoPlayerHud(benchmark::State& state)
             for (int p = 0; p < kPlayers; ++p) {
                 const std::string d = std::to_string(p);
                 for (u32 id = 1; id <= kQueued; ++id) {
-                    people[p].Queue(100 * u32(p) + id);
-                    Action& action = *people[p].actions.back();
+                    Action& action = people[p].Queue(100 * u32(p) + id);
                     gHUDLink->AddQueuedAction(p, &action, action.GetName(), 0x1000 + id, nullptr, 0);
                 }
                 WAFTarget& wants = *hud2d.GetWantsPanel(p);
@@ -135,12 +115,11 @@ void TwoPlayerHud(benchmark::State& state)
                     continue;
                 for (int p = 0; p < kPlayers; ++p) {
                     const std::string d = std::to_string(p);
-                    QueuedPerson& person = people[p];
+                    QueuePerson& person = people[p];
                     gHUDLink->RemoveQueuedAction(p, person.actions.front().get());
                     gone.push_back(std::move(person.actions.front()));
                     person.actions.erase(person.actions.begin());
-                    person.Queue(++nextId);
-                    Action& action = *person.actions.back();
+                    Action& action = person.Queue(++nextId);
                     gHUDLink->AddQueuedAction(p, &action, action.GetName(), 0x1000 + nextId % 8, nullptr, 0);
                     for (s32 n = 0; n < ACTTarget::kSlots; ++n)
                         Ask(*hud2d.GetQueuePanel(p), (d + "ACT_item_tween" + std::to_string(n)).c_str());

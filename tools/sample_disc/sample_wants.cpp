@@ -26,6 +26,17 @@ bool ReadColouredId(const std::vector<std::string>& f, size_t first, std::set<u3
     return seen->insert(out->id).second;
 }
 
+// Whether `id` follows the last of the records' ids (the tables are searched by halves); else the reason.
+template <typename Record>
+bool Ascends(const std::vector<Record>& records, long long id, const char* what, const std::string& where,
+             std::string* problem)
+{
+    if (records.empty() || u16(id) > records.back().id)
+        return true;
+    *problem = where + "the " + what + " ids must ascend";
+    return false;
+}
+
 bool ReadCategory(const std::vector<std::string>& f, const std::string& where, std::set<u32>* seen,
                   WantsSource* out, std::string* problem)
 {
@@ -39,10 +50,8 @@ bool ReadCategory(const std::vector<std::string>& f, const std::string& where, s
         return false;
     }
     std::vector<wftest::Category>& categories = out->database.categories;
-    if (!categories.empty() && u16(id) <= categories.back().id) {
-        *problem = where + "the categories' ids must ascend";
+    if (!Ascends(categories, id, "categories'", where, problem))
         return false;
-    }
     wftest::Category category;
     category.id = u16(id);
     category.kind = u8(kind);
@@ -66,10 +75,8 @@ bool ReadWant(const std::vector<std::string>& f, const std::string& where, Wants
         return false;
     }
     std::vector<wftest::Want>& wants = out->database.wants;
-    if (!wants.empty() && u16(id) <= wants.back().id) {
-        *problem = where + "the wants' ids must ascend";
+    if (!Ascends(wants, id, "wants'", where, problem))
         return false;
-    }
     bool known = false;
     for (const wftest::Category& c : out->database.categories)
         known = known || c.id == u16(category);
