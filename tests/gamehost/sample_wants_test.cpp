@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "sample_wants.h"
 #include "simulator/people/wantfear.h"
@@ -49,7 +50,9 @@ TEST_F(SampleWantsSource, CategoriesWantsIconsAndPicturesBecomeTheDatabaseTheGam
                          "want\t9\t1\t16\t0\t0\t900\t0\n"
                          "want\t64\t0\t128\t0\t0\t-250\t0\n"
                          "icon\t3\t10\t0x300\t7\t8\t9\n"
-                         "picture\t0x400\t10\t11\t12\n",
+                         "picture\t0x400\t10\t11\t12\n"
+                         "text\t128\tFears $int\tFear\n"
+                         "text\t16\tLearns $skill\tLearn\n",
                      &source, &problem))
         << problem;
     ASSERT_EQ(source.pictures.size(), 4u);
@@ -57,6 +60,23 @@ TEST_F(SampleWantsSource, CategoriesWantsIconsAndPicturesBecomeTheDatabaseTheGam
     EXPECT_EQ(source.pictures[2].id, 0x300u);
     EXPECT_EQ(source.pictures[2].colour[2], 9);
     EXPECT_EQ(source.pictures[3].id, 0x400u);
+
+    // Each category with texts names its list (the category's id); the lists by id: long and short forms
+    // without a target, then with one.
+    ASSERT_EQ(source.texts.size(), 2u);
+    EXPECT_EQ(source.texts[0].first, 16);
+    EXPECT_EQ(source.texts[0].second, (std::vector<std::string>{"Learns $skill", "Learn", "Learns $skill", "Learn"}));
+    EXPECT_EQ(source.texts[1].first, 128);
+    EXPECT_EQ(source.database.categories[0].textList, 16);
+    EXPECT_EQ(source.database.categories[1].textList, 128);
+    const objtest::Source object = sampledisc::WantFearObjectSource(source);
+    ASSERT_EQ(object.definitions.size(), 1u);
+    EXPECT_EQ(object.definitions[0].typeId, WantFear::kWantFearObjectType);
+    EXPECT_FALSE(object.definitions[0].graphics) << "out of sight";
+    EXPECT_EQ(object.strings, source.texts);
+    const sampledisc::ObjectSource placed = sampledisc::WantFearObjectPlacement();
+    EXPECT_EQ(placed.typeId, WantFear::kWantFearObjectType);
+    EXPECT_EQ(placed.name, object.name);
 
     const streamtest::Bytes bytes = source.database.Build();
     WantFearDatabase database(bytes.data(), u32(bytes.size()));
@@ -103,6 +123,9 @@ TEST_F(SampleWantsSource, AMalformedLineIsRefusedWithItsLineNamed)
         {"icon\t0\t10\t0x5\t1\t2\t3\n", "an icon is"},                                  // no placeholder kind
         {"category\t16\t0\t0\t0\t0x1\t1\t2\t3\nicon\t3\t10\t0x1\t1\t2\t3\n", "an icon is"},   // id given twice
         {"category\t16\t0\t0\t0\t0x1\t1\t2\t3\npicture\t0x1\t1\t2\t3\n", "given twice"},
+        {"text\t16\tLong\tShort\n", "not given before"},                                  // no such category
+        {"category\t16\t0\t0\t0\t0x1\t1\t2\t3\ntext\t16\tLong\tShort\ntext\t16\tL\tS\n", "given twice"},
+        {"category\t16\t0\t0\t0\t0x1\t1\t2\t3\ntext\t16\tLong\n", "a text is"},             // no short form
         {"wish\t1\n", "not a category"},
     };
     for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 #include "object_record_builders.h"
 #include "sample_bodyparts.h"
 #include "sample_objects.h"
+#include "sample_wants.h"
 #include "sample_openings.h"
 #include "sample_people.h"
 #include "sample_resources.h"
@@ -453,6 +454,8 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
     if (!ReadLotSource(sources, &lot, problem) ||
         !ReadOpeningObjects(sources, layout, lot, objects, &openings, problem))
         return {};
+    // The want and fear object (wants.txt's texts) stands with the house's objects, out of sight.
+    objects.push_back(WantFearObjectPlacement());
     for (const ObjectSource& object : objects)
         if (object.x >= layout.width - 1 || object.y >= layout.height - 1) {
             *problem = "the object \"" + object.name + "\" stands off the lot";

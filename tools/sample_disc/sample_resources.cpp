@@ -821,9 +821,10 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         globalAnimations.push_back(animation.id);
     objtest::Kins kins = SampleKins(neighborhood.people, treeSets, objects, globalAnimations, animations.PersonTable());
     AddOpeningKins(openings, lot, &kins);
+    kins.sources.push_back(WantFearObjectSource(wants));   // the wants' texts (wants.txt)
     add("quickdatas", 0x218BC20A, quicktest::Resource(objtest::KinsImage(kins)),
         "object data \"KinsObjects\" (the people's types, neighborhood.txt; the objects' and openings' types, "
-        "objects.txt)");
+        "objects.txt; the want and fear object's, wants.txt)");
     add("quickdatas", 0xA116571B, quicktest::Resource(SampleCreateAKin(neighborhood.people)),
         "create-a-character data \"CreateAKin\" (the people's NPC records)");
     BodyPartsSource bodyParts;

@@ -6,10 +6,16 @@
 #include "data/e_rbinary.h"
 #include "resource/e_resource.h"
 #include "sample_resources.h"
+#include "simulator/people/wantfear.h"
 
 namespace sampledisc {
 
 namespace {
+
+constexpr const char* kObjectName = "wantfears";
+constexpr s16 kObjectResourceId = 128;
+constexpr s16 kObjectMainTree = 272;   // the global set's "object main": idles
+constexpr s32 kObjectTile = 1;         // the lot's grass corner, away from the house and its path
 
 // "0xID<tab>R<tab>G<tab>B" from field `first` on into a picture; false for a bad field or an id in `seen`.
 bool ReadColouredId(const std::vector<std::string>& f, size_t first, std::set<u32>* seen, HudPictureSource* out)
@@ -63,6 +69,30 @@ bool ReadCategory(const std::vector<std::string>& f, const std::string& where, s
     return true;
 }
 
+bool ReadText(const std::vector<std::string>& f, const std::string& where, WantsSource* out, std::string* problem)
+{
+    long long id = 0;
+    if (f.size() != 4 || !ParseWhole(f[1], 10, 1, 0xFFFF, &id) || f[2].empty() || f[3].empty()) {
+        *problem = where + "a text is \"text<tab>CATEGORY<tab>LONG<tab>SHORT\"";
+        return false;
+    }
+    wftest::Category* category = nullptr;
+    for (wftest::Category& c : out->database.categories)
+        if (c.id == u16(id))
+            category = &c;
+    if (!category || category->textList != 0) {
+        *problem = where + "the category " + f[1] + " is not given before its text, or its texts are given twice";
+        return false;
+    }
+    // The list's id is the category's; the lists are kept by ascending id.
+    category->textList = u16(id);
+    auto at = out->texts.begin();
+    while (at != out->texts.end() && at->first < u16(id))
+        ++at;
+    out->texts.insert(at, {u16(id), {f[2], f[3], f[2], f[3]}});
+    return true;
+}
+
 bool ReadWant(const std::vector<std::string>& f, const std::string& where, WantsSource* out, std::string* problem)
 {
     long long id = 0, gold = 0, category = 0, target = 0, amount = 0, points = 0, comparison = 0;
@@ -110,6 +140,8 @@ bool ReadWantsSource(const std::string& sources, WantsSource* out, std::string* 
             return ReadCategory(f, where, &pictures, out, problem);
         if (!f.empty() && f[0] == "want")
             return ReadWant(f, where, out, problem);
+        if (!f.empty() && f[0] == "text")
+            return ReadText(f, where, out, problem);
         if (!f.empty() && f[0] == "icon") {
             long long placeholder = 0, target = 0;
             HudPictureSource icon;
@@ -134,7 +166,7 @@ bool ReadWantsSource(const std::string& sources, WantsSource* out, std::string* 
         }
         if (!f.empty() && f[0] == "picture")
             return ReadPictureLine(f, where, &pictures, &out->pictures, problem);
-        *problem = where + "not a category, want, icon or picture line";
+        *problem = where + "not a category, want, text, icon or picture line";
         return false;
     });
 }
@@ -142,6 +174,31 @@ bool ReadWantsSource(const std::string& sources, WantsSource* out, std::string* 
 streamtest::Bytes WantFearDatabaseResource(const WantsSource& source)
 {
     return Stored(ESignature("BINR"), ERBinary::kVersion, source.database.Build());
+}
+
+objtest::Source WantFearObjectSource(const WantsSource& source)
+{
+    objtest::Source object;
+    object.name = kObjectName;
+    objtest::Definition definition;
+    definition.typeId = WantFear::kWantFearObjectType;
+    definition.kind = 4;   // an ordinary object
+    definition.resourceId = kObjectResourceId;
+    definition.name = kObjectName;
+    object.definitions.push_back(definition);
+    object.functions = {{u32(kObjectResourceId), {0, kObjectMainTree}}};
+    object.strings = source.texts;
+    return object;
+}
+
+ObjectSource WantFearObjectPlacement()
+{
+    ObjectSource object;
+    object.name = kObjectName;
+    object.typeId = WantFear::kWantFearObjectType;
+    object.x = kObjectTile;
+    object.y = kObjectTile;
+    return object;
 }
 
 } // namespace sampledisc
