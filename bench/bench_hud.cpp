@@ -103,11 +103,12 @@ void TwoPlayerHud(benchmark::State& state)
                     lines[i].AssignNarrow(texts[i]);
                 menu.SetChoices(lines[0], lines[1], lines[2], lines[3], 1, 1);
             }
-            // Once a second of frames each player's head action ends and a new one joins the queue, the movie's
-            // tweens of the leaving and coming entries end, and the mood swings, so that the fill bar moves on.
+            // Once a second of frames the movie's tweens end (the entry that left a second ago frees its slot, and
+            // its action goes), each player's head action ends and a new one joins the queue, and the mood swings,
+            // so that the fill bar moves on.
             u32 frame = 0, nextId = 1000;
             gMovieCalls = 0;
-            std::vector<std::unique_ptr<Action>> gone;
+            std::vector<std::unique_ptr<Action>> leaving;
             for (auto _ : state) {
                 host->Update();
                 host->Render(nullptr);
@@ -115,18 +116,21 @@ void TwoPlayerHud(benchmark::State& state)
                     continue;
                 for (int p = 0; p < kPlayers; ++p) {
                     const std::string d = std::to_string(p);
-                    QueuePerson& person = people[p];
-                    gHUDLink->RemoveQueuedAction(p, person.actions.front().get());
-                    gone.push_back(std::move(person.actions.front()));
-                    person.actions.erase(person.actions.begin());
-                    Action& action = person.Queue(++nextId);
-                    gHUDLink->AddQueuedAction(p, &action, action.GetName(), 0x1000 + nextId % 8, nullptr, 0);
                     for (s32 n = 0; n < ACTTarget::kSlots; ++n)
-                        Ask(*hud2d.GetQueuePanel(p), (d + "ACT_item_tween" + std::to_string(n)).c_str());
+                        hud2d.GetQueuePanel(p)->SetVariable((d + "ACT_item_tween" + std::to_string(n)).c_str(), "");
                     WAFTarget& wants = *hud2d.GetWantsPanel(p);
                     for (const char* done : {"WAF_top_tween_complete", "WAF_bottom_tween_complete",
                                              "WAF_glow_full_complete", "WAF_glow_away_complete"})
                         wants.SetVariable((d + done).c_str(), "");
+                }
+                leaving.clear();
+                for (int p = 0; p < kPlayers; ++p) {
+                    QueuePerson& person = people[p];
+                    gHUDLink->RemoveQueuedAction(p, person.actions.front().get());
+                    leaving.push_back(std::move(person.actions.front()));
+                    person.actions.erase(person.actions.begin());
+                    Action& action = person.Queue(++nextId);
+                    gHUDLink->AddQueuedAction(p, &action, action.GetName(), 0x1000 + nextId % 8, nullptr, 0);
                     person.SetMoodScaled((frame / 60) % 2 ? 150.0f : 950.0f);
                 }
             }

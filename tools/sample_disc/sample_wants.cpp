@@ -43,6 +43,15 @@ bool Ascends(const std::vector<Record>& records, long long id, const char* what,
     return false;
 }
 
+// The category of that id given so far, or null.
+wftest::Category* CategoryOf(WantsSource* out, long long id)
+{
+    for (wftest::Category& category : out->database.categories)
+        if (category.id == u16(id))
+            return &category;
+    return nullptr;
+}
+
 bool ReadCategory(const std::vector<std::string>& f, const std::string& where, std::set<u32>* seen,
                   WantsSource* out, std::string* problem)
 {
@@ -76,10 +85,7 @@ bool ReadText(const std::vector<std::string>& f, const std::string& where, Wants
         *problem = where + "a text is \"text<tab>CATEGORY<tab>LONG<tab>SHORT\"";
         return false;
     }
-    wftest::Category* category = nullptr;
-    for (wftest::Category& c : out->database.categories)
-        if (c.id == u16(id))
-            category = &c;
+    wftest::Category* category = CategoryOf(out, id);
     if (!category || category->textList != 0) {
         *problem = where + "the category " + f[1] + " is not given before its text, or its texts are given twice";
         return false;
@@ -107,10 +113,7 @@ bool ReadWant(const std::vector<std::string>& f, const std::string& where, Wants
     std::vector<wftest::Want>& wants = out->database.wants;
     if (!Ascends(wants, id, "wants'", where, problem))
         return false;
-    bool known = false;
-    for (const wftest::Category& c : out->database.categories)
-        known = known || c.id == u16(category);
-    if (!known) {
+    if (!CategoryOf(out, category)) {
         *problem = where + "the want " + f[1] + " names the category " + f[3] + ", which is not given before it";
         return false;
     }
