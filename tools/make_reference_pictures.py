@@ -440,9 +440,12 @@ import reference_menu
 import reference_panels   # scenes "panel-label" and "sample-logo" (tools/reference_panels.py)
 import reference_shapes   # scenes "ui-shapes" and "ui-3d-view" (tools/reference_shapes.py)
 import reference_pda_skins   # scene "pda-skins-page1" (tools/reference_pda_skins.py)
+import reference_pda_shell   # scene "pda-main-menu" (tools/reference_pda_shell.py)
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
 import reference_pause_career   # scene "career-panel" (tools/reference_pause_career.py)
+import reference_face_camera   # scene "face-camera" (tools/reference_face_camera.py)
+import reference_catalogue   # scene "sample-catalogue-page" (tools/reference_catalogue.py)
 
 
 class Picture:
@@ -1710,10 +1713,11 @@ def opening_piece_quads(height, cut, thickness, hole):
 
 
 def sample_objects():
-    """objects.txt: each object's tile (x, y), box (width, depth, height) and colour."""
+    """objects.txt: each object's tile (x, y), box (width, depth, height) and colour (those in the house: a tile
+    of "-" is an object only the catalogue offers)."""
     objects = []
     for row in sample_disc_rows("objects.txt"):
-        if row[0] == "opening":
+        if row[0] == "opening" or row[2] == "-":
             continue
         x, y = int(row[2]), int(row[3])
         width, depth, height = (float(w) for w in row[8:11])
@@ -1735,7 +1739,7 @@ def sample_object_parts():
 
 def sample_object_names():
     """objects.txt's object names, in the order of sample_objects()."""
-    return [row[0] for row in sample_disc_rows("objects.txt") if row[0] != "opening"]
+    return [row[0] for row in sample_disc_rows("objects.txt") if row[0] != "opening" and row[2] != "-"]
 
 
 def lit_material_colour(material, ambient, lights, normal):
@@ -2851,6 +2855,7 @@ SCENES["loading-overlay"] = (loading_overlay, DEVICE_TAPS)
 SCENES["start-screen"] = (start_screen, DEVICE_TAPS)
 SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["sample-body-turned"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES, True), None)
+SCENES["face-camera"] = (lambda: reference_face_camera.face_camera(sys.modules[__name__], SAMPLE_DISC_SOURCES), None)
 SCENES["cak-stage"] = (lambda: reference_cak_stage.cak_stage(sys.modules[__name__], SAMPLE_DISC_SOURCES), None)
 SCENES["kin-lit-body"] = (lambda: reference_kin.kin_lit_body(Picture, lit_material_colour), None)
 SCENES["view-item-static"] = (lambda: reference_view_item.view_item_static(Picture, lit_material_colour), None)
@@ -2908,6 +2913,11 @@ SCENES["credits-box"] = (lambda: reference_credits.credits_box(Picture, SAMPLE_D
 SCENES["panel-label"] = (lambda: reference_panels.panel_label(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["pda-skins-page1"] = (lambda: reference_pda_skins.pda_skins_page1(
     Picture, SAMPLE_DISC_SOURCES, os.path.join(os.path.dirname(SAMPLE_DISC_SOURCES), "..", "tests", "data")), None)
+SCENES["sample-catalogue-page"] = (lambda: reference_catalogue.catalogue_page(
+    Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie, reference_shapes.drawer_fill, shown, DEVICE_TAPS), "shown")
+SCENES["pda-main-menu"] = (lambda: reference_pda_shell.pda_main_menu(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie,
+                                                                     reference_shapes.drawer_fill, shown, DEVICE_TAPS),
+                           "shown")
 SCENES["sample-logo"] = (lambda: reference_panels.sample_logo(Picture, SAMPLE_DISC_SOURCES, draw_root_card), DEVICE_TAPS)
 
 

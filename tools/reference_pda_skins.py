@@ -2,8 +2,9 @@
 
 A 640 x 512 frame of the movie tests/data/movies/pda-skins.txt (tests/game/pda/skins/pictures/
 sknpicture_test.cpp): over the stage's colour, twelve cells, each a custom picture shape of 80 x 105 stage units
-placed at its "at" position, which the UI's shape drawing puts on the same pixel numbers (a cell at (x, y) covers
-pixels x .. x + 79 by y .. y + 104). The skins screen of player 0 on page 1 binds cells 0 to 6 to the thumbnails of
+placed at its "at" position. The host's camera stretches the 640 x 448 stage over the 640 x 512 frame, custom
+shapes too, so a cell at (x, y) covers pixels x .. x + 79 by y x 8 / 7 .. (y + 105) x 8 / 7 - 1 (the movie's y
+coordinates are multiples of 7: whole pixels). The skins screen of player 0 on page 1 binds cells 0 to 6 to the thumbnails of
 skins 12 to 18 and leaves cells 7 to 11 with those page 0 bound, skins 7 to 11. Each thumbnail is a picture of one
 colour, the skin's of tools/sample_disc/pda_skins.txt, drawn unlit at full strength.
 """
@@ -12,6 +13,7 @@ import os
 import re
 
 CELL_WIDTH, CELL_HEIGHT = 80, 105
+STAGE_HEIGHT, FRAME_HEIGHT = 448, 512
 PAGE = 1
 CELLS = 12
 SKINS = 19
@@ -56,5 +58,6 @@ def pda_skins_page1(picture, sources, test_data):
         skin = skin_of_cell(PAGE, cell)
         if skin is None:
             skin = skin_of_cell(0, cell)   # the cell keeps the thumbnail page 0 bound
-        p.rect(x, y, x + CELL_WIDTH - 1, y + CELL_HEIGHT - 1, colours[skin])
+        top, bottom = y * FRAME_HEIGHT // STAGE_HEIGHT, (y + CELL_HEIGHT) * FRAME_HEIGHT // STAGE_HEIGHT
+        p.rect(x, top, x + CELL_WIDTH - 1, bottom - 1, colours[skin])
     return p

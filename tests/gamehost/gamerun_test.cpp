@@ -20,6 +20,7 @@
 #include "flow/maingamestatemachine.h"
 #include "game_host.h"
 #include "game_log.h"
+#include "host_options.h"
 #include "memory/e_heap.h"
 #include "sdk_pad.h"
 #include "sub_host.h"
@@ -68,22 +69,8 @@ void PressStartOnState(PADStatus* status, void*)
     char cards[] = "/tmp/gamerun-cards-XXXXXX";
     if (!mkdtemp(cards))
         std::exit(3);
-    if (!hostOptions.empty()) {
-        // The parse checks the folders (and makes the cards' one).
-        std::vector<std::string> words = {"game", "--disc", SAMPLE_DISC_PATH, "--cards", cards};
-        words.insert(words.end(), hostOptions.begin(), hostOptions.end());
-        std::vector<char*> hostArgv;
-        for (std::string& word : words)
-            hostArgv.push_back(word.data());
-        hostArgv.push_back(nullptr);
-        static const char* const kNoDiscFiles[] = {nullptr};
-        const SubConsoleNeeds needs{kNoDiscFiles, [](u32) { return true; }};
-        int consoleArgc = 0;
-        char** consoleArgv = nullptr;
-        if (SubParseHostArguments(int(words.size()), hostArgv.data(), needs, &consoleArgc, &consoleArgv) !=
-            SUB_START_CONSOLE)
-            std::exit(5);
-    }
+    if (!hostOptions.empty())
+        gamehosttest::ParseHostOptions(cards, hostOptions);
     SubHostConfig& config = SubConfig();
     config.discRoot = SAMPLE_DISC_PATH;
     config.cardsDir = cards;

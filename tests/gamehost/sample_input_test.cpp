@@ -151,7 +151,7 @@ TEST_F(SampleInput, RowsTheReaderCannotTakeAreRefusedWithTheLine)
 // Every recorded input of the sample disc reads, and the build wrote its pad log beside the disc.
 TEST_F(SampleInput, EveryRecordedInputOfTheSampleDiscIsWrittenBesideTheDisc)
 {
-    for (const char* name : {"hud_speed", "switch", "run"}) {
+    for (const char* name : {"hud_speed", "switch", "run", "build"}) {
         SCOPED_TRACE(name);
         std::vector<sampledisc::InputRow> rows;
         std::string problem;

@@ -206,6 +206,18 @@ TEST_F(SampleNeighborhood, TheFamilysHouseHasTheRoomsOfTheSourceAndItsObjects)
     EXPECT_NE(rooms.GetFloor(TileLocation(1, 1, 1)), 0) << "the lot's corner is grass";
     EXPECT_NE(house.GroundFloor(house.grounds.back().x0, house.grounds.back().y0), house.GroundFloor(1, 1));
     EXPECT_EQ(file.CountResources(MakeResType("objt")), 1) << "the objects' type index";
+    // The index names the types of the objects the house holds (their ids little-endian, as the house's chunks
+    // store them), and none of those only the catalogue offers. The file keeps the block it hands out.
+    if (const ResourceBlob* index = file.FindResource(MakeResType("objt"), 0, nullptr)) {
+        const std::string bytes(reinterpret_cast<const char*>(index->data), index->size);
+        for (const auto& object : objects) {
+            const char id[4] = {char(object.typeId), char(object.typeId >> 8), char(object.typeId >> 16),
+                                char(object.typeId >> 24)};
+            EXPECT_EQ(bytes.find(std::string(id, 4)) != std::string::npos, object.inHouse) << object.name;
+        }
+    } else {
+        ADD_FAILURE() << "no type index";
+    }
     EXPECT_EQ(file.CountResources(kObjectModuleTypeId), 1) << "the objects' save";
     // Each door or window stands in a wall: its edge holds the opening's pattern, read from either side.
     sampledisc::LotSource lot;
@@ -228,6 +240,8 @@ TEST_F(SampleNeighborhood, TheFamilysHouseHasTheRoomsOfTheSourceAndItsObjects)
     }
     for (const auto& object : objects) {
         SCOPED_TRACE(object.name);
+        if (!object.inHouse)
+            continue;   // only the catalogue offers it
         // In a room, or outdoors on the ground (the grass or the path).
         const auto* room = roomOf(object.x, object.y);
         EXPECT_TRUE(room != nullptr || house.GroundFloor(object.x, object.y) != 0) << "the object stands on a floor";
@@ -586,6 +600,8 @@ TEST(SampleObjectSource, AnObjectTheGeneratorCannotHonourIsRefusedNamingTheLine)
             {"a tile off the lot", "bed\t00B0F001\t63\t3\tSleep\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n", ":1:"},
             {"a tile on the lot's edge",
              "bed\t00B0F001\t3\t0\tSleep\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n", ":1:"},
+            {"one coordinate of a tile \"-\"",
+             "bed\t00B0F001\t-\t3\tSleep\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n", ":1:"},
             {"a motive no object serves",
              "bed\t00B0F001\t3\t3\tSleep\tmood\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n", ":1:"},
             {"an advert of 0", "bed\t00B0F001\t3\t3\tSleep\tenergy\t0\t4096\t0.9\t0.9\t0.5\t4060C0\n", ":1:"},
@@ -612,10 +628,15 @@ TEST(SampleObjectSource, AnObjectTheGeneratorCannotHonourIsRefusedNamingTheLine)
     const std::filesystem::path dir =
         std::filesystem::path(testing::TempDir()) / ("object-source-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "objects.txt") << good;
+    // A tile of "-" twice: an object only the catalogue offers.
+    std::ofstream(dir / "objects.txt") << good
+                                       << "cot\t00B0F002\t-\t-\tNap\tenergy\t30000\t4096\t0.9\t0.9\t0.5\t4060C0\n";
     ASSERT_TRUE(sampledisc::ReadObjectSources(dir.string(), &objects, &problem)) << problem;
     std::filesystem::remove_all(dir);
-    ASSERT_EQ(objects.size(), 1u);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_TRUE(objects[0].inHouse);
+    EXPECT_FALSE(objects[1].inHouse);
+    EXPECT_EQ(objects[1].typeId, 0x00B0F002u);
     EXPECT_EQ(objects[0].name, "bed");
     EXPECT_EQ(objects[0].typeId, 0x00B0F001u);
     EXPECT_EQ(objects[0].x, 3);

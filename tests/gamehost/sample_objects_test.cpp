@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "animation/idles.h"
@@ -33,6 +34,8 @@
 #include "sample_hud.h"
 #include "sample_object_models.h"
 #include "sample_animations.h"
+#include "sample_catalog.h"
+#include "buildbuy/catalogentry.h"
 #include "sample_objects.h"
 #include "sample_openings.h"
 #include "sample_people.h"
@@ -504,6 +507,68 @@ TEST_F(SampleObjects, EveryHouseObjectsCatalogueIconIsAFlatShaderOfItsColour)
     }
 }
 
+// The buy catalogue's texts and pictures of the sample objects, read back through the object data's reader:
+// every object catalog.txt gives texts to shows them as its catalogue name and description (the record its
+// definition names in its source; no extra text), the catalogue's entry of it answers them with its price, and
+// its cell picture is its own flat icon. An object without texts would read "?": every object has them.
+TEST_F(SampleObjects, EveryOfferedObjectShowsItsCatalogueTextsPriceAndThumbnail)
+{
+    std::vector<sampledisc::ObjectSource> objects;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectCatalogue(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    LoadGenerated();
+    auto units = [](const PreparedWideText& text) {
+        std::u16string out;
+        for (u32 i = 0; i < text.length; ++i)
+            out.push_back(text.At(i));
+        return out;
+    };
+    std::set<std::u16string> names;
+    for (const sampledisc::ObjectSource& object : objects) {
+        SCOPED_TRACE(object.name);
+        ASSERT_FALSE(object.catalogueName.empty()) << "catalog.txt gives it texts";
+        ObjectType* type = gObjectDatabase->FindTypeById(object.typeId);
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(units(type->GetCatalogName()), object.catalogueName);
+        EXPECT_EQ(units(type->GetCatalogText()), object.catalogueDescription);
+        EXPECT_EQ(units(type->GetCatalogExtraText()), u"");
+        EXPECT_TRUE(names.insert(object.catalogueName).second) << "each its own name";
+        const CatalogEntry entry = CatalogEntry::ForObject(type, nullptr);
+        EXPECT_EQ(entry.GetName(), object.catalogueName);
+        EXPECT_EQ(entry.GetDescription(), object.catalogueDescription);
+        EXPECT_EQ(entry.imageId, sampledisc::ObjectIconId(object.name));
+        const auto price = std::find_if(object.catalogueWords.begin(), object.catalogueWords.end(),
+                                        [](const auto& word) { return word.first == Objd::kPrice; });
+        ASSERT_NE(price, object.catalogueWords.end());
+        EXPECT_EQ(entry.GetPrice(), s32(price->second));
+    }
+    const auto chair = std::find_if(objects.begin(), objects.end(), [](const auto& o) { return o.name == "chair"; });
+    ASSERT_NE(chair, objects.end());
+    EXPECT_EQ(chair->catalogueName, u"Kitchen chair");
+}
+
+// The objects only the catalogue offers: the generator gives them types like the house's objects (a model, an
+// icon, an interaction), and the house holds none of them.
+TEST_F(SampleObjects, TheCatalogueOnlyObjectsHaveTypesButNoPlaceInTheHouse)
+{
+    std::vector<sampledisc::ObjectSource> objects;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    std::vector<std::string> offered;
+    for (const sampledisc::ObjectSource& object : objects)
+        if (!object.inHouse)
+            offered.push_back(object.name);
+    EXPECT_EQ(offered, (std::vector<std::string>{"armchair", "counter"}));
+    LoadGenerated();
+    for (const std::string& name : offered) {
+        const auto object = std::find_if(objects.begin(), objects.end(), [&](const auto& o) { return o.name == name; });
+        ObjectType* type = gObjectDatabase->FindTypeById(object->typeId);
+        ASSERT_NE(type, nullptr) << name;
+        EXPECT_EQ(std::string(type->GetName()), name);
+    }
+}
+
 TEST_F(SampleObjects, EveryHouseObjectOffersItsInteractionWithItsAdvertAndActionTree)
 {
     std::vector<sampledisc::ObjectSource> objects;
@@ -511,7 +576,8 @@ TEST_F(SampleObjects, EveryHouseObjectOffersItsInteractionWithItsAdvertAndAction
     std::string problem;
     ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
     ASSERT_TRUE(sampledisc::ReadTreeSources(SAMPLE_DISC_SOURCES, &sets, &problem)) << problem;
-    ASSERT_EQ(objects.size(), 7u) << "a bed, a fridge, a chair, a sink and a toilet; outdoors a bench and a grill";
+    ASSERT_EQ(objects.size(), 9u) << "a bed, a fridge, a chair, a sink and a toilet; outdoors a bench and a grill; "
+                                     "the catalogue's armchair and counter";
     sampledisc::AnimationSource animations;
     ASSERT_TRUE(sampledisc::ReadAnimationSource(SAMPLE_DISC_SOURCES, &animations, &problem)) << problem;
     std::vector<u32> kinAnimations;

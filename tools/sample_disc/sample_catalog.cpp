@@ -19,6 +19,7 @@ constexpr long long kFirstStyle = 2;   // style 1 is the plain wall
 constexpr long long kLastStyle = 255;
 
 constexpr const char* kObjectRow = "object";
+constexpr const char* kTextRow = "text";
 constexpr long long kHighestPoints = 9999;   // unlock points are stored in hundreds
 constexpr u32 kValueRatings = 7;
 
@@ -63,8 +64,8 @@ bool ReadCatalogSource(const std::string& sources, std::vector<CatalogRecordSour
     out->clear();
     return ReadSourceFields(sources + "/catalog.txt", problem, [&](const auto& f, const std::string& where) {
         CatalogRecordSource record;
-        if (f[0] == kObjectRow)
-            return true;   // an object's catalogue words (ReadObjectCatalogue)
+        if (f[0] == kObjectRow || f[0] == kTextRow)
+            return true;   // an object's catalogue words and texts (ReadObjectCatalogue)
         if (f[0] == "floor")
             record.kind = CatalogRecordSource::kFloor;
         else if (f[0] == "wallpaper")
@@ -104,8 +105,33 @@ bool ReadCatalogSource(const std::string& sources, std::vector<CatalogRecordSour
 
 bool ReadObjectCatalogue(const std::string& sources, std::vector<ObjectSource>* objects, std::string* problem)
 {
-    std::vector<std::string> named;
+    std::vector<std::string> named, texted;
+    auto find = [objects](const std::string& name) -> ObjectSource* {
+        for (ObjectSource& candidate : *objects)
+            if (candidate.name == name)
+                return &candidate;
+        return nullptr;
+    };
     return ReadSourceFields(sources + "/catalog.txt", problem, [&](const auto& f, const std::string& where) {
+        if (f[0] == kTextRow) {
+            bool good = f.size() == 4 && !f[2].empty() && !f[3].empty();
+            for (size_t k = 2; good && k < f.size(); ++k)
+                for (char c : f[k])
+                    good = good && c >= 0x20 && c < 0x7F;
+            if (!good) {
+                *problem = where + "not \"text<tab>NAME<tab>TITLE<tab>DESCRIPTION\" of printable texts";
+                return false;
+            }
+            ObjectSource* object = find(f[1]);
+            if (!object || std::find(texted.begin(), texted.end(), f[1]) != texted.end()) {
+                *problem = where + "\"" + f[1] + "\" is no object of objects.txt, or its texts are given twice";
+                return false;
+            }
+            texted.push_back(f[1]);
+            object->catalogueName.assign(f[2].begin(), f[2].end());
+            object->catalogueDescription.assign(f[3].begin(), f[3].end());
+            return true;
+        }
         if (f[0] != kObjectRow)
             return true;
         long long price = 0, buy = 0, build = 0, points = 0, flags = 0;
@@ -119,10 +145,7 @@ bool ReadObjectCatalogue(const std::string& sources, std::vector<ObjectSource>* 
                                "with each value in its range";
             return false;
         }
-        ObjectSource* object = nullptr;
-        for (ObjectSource& candidate : *objects)
-            if (candidate.name == f[1])
-                object = &candidate;
+        ObjectSource* object = find(f[1]);
         if (!object || std::find(named.begin(), named.end(), f[1]) != named.end()) {
             *problem = where + "\"" + f[1] + "\" is no object of objects.txt, or is given twice";
             return false;

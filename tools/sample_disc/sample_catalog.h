@@ -24,8 +24,9 @@ struct CatalogRecordSource {
 bool ReadCatalogSource(const std::string& sources, std::vector<CatalogRecordSource>* out, std::string* problem);
 
 // Reads the "object" rows of `sources`/catalog.txt into the catalogue words of the objects they name (price,
-// buy categories, build category, unlock points, ratings and rating flags); false (with the reason) when a row
-// is malformed, names no object of `objects` or names one twice.
+// buy categories, build category, unlock points, ratings and rating flags), and its "text" rows into their
+// catalogue names and descriptions; false (with the reason) when a row is malformed, names no object of
+// `objects` or names one twice (in rows of its kind).
 bool ReadObjectCatalogue(const std::string& sources, std::vector<ObjectSource>* objects, std::string* problem);
 
 // The picture's shader id of a record ("catalog_floor_NAME", "catalog_wallpaper_NAME", "catalog_fence_NAME").

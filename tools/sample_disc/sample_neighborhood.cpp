@@ -1,8 +1,10 @@
 // The sample disc's default neighbourhood file (see sample_neighborhood.h).
 #include "sample_neighborhood.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -454,9 +456,13 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
     if (!ReadLotSource(sources, &lot, problem) ||
         !ReadOpeningObjects(sources, layout, lot, objects, &openings, problem))
         return {};
-    // The want and fear object (wants.txt's texts) stands with the house's objects, out of sight.
-    objects.push_back(WantFearObjectPlacement());
-    for (const ObjectSource& object : objects)
+    // The house holds the objects that stand in it; the others only the catalogue offers. The want and fear
+    // object (wants.txt's texts) stands with them, out of sight.
+    std::vector<ObjectSource> inHouse;
+    std::copy_if(objects.begin(), objects.end(), std::back_inserter(inHouse),
+                 [](const ObjectSource& object) { return object.inHouse; });
+    inHouse.push_back(WantFearObjectPlacement());
+    for (const ObjectSource& object : inHouse)
         if (object.x >= layout.width - 1 || object.y >= layout.height - 1) {
             *problem = "the object \"" + object.name + "\" stands off the lot";
             return {};
@@ -506,7 +512,7 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
     if (!SaveDescriptions(sources, source, file, problem))
         return {};
     file.SetCurrentHouse(u32(source.lot));
-    const std::vector<nghtest::Chunk> house = HouseChunks(layout, objects, openings, file, problem);
+    const std::vector<nghtest::Chunk> house = HouseChunks(layout, inHouse, openings, file, problem);
     if (house.empty())
         return {};
     std::vector<nghtest::Chunk> part1;

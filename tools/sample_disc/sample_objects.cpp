@@ -168,9 +168,13 @@ bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* ou
         long long type = 0, x = 0, y = 0, advert = 0, tree = 0;
         ObjectSource object;
         long long colour = 0;
+        // A tile of "-" twice: the catalogue offers the object, the house holds none.
+        const bool notInHouse = fields.size() == 12 && fields[2] == "-" && fields[3] == "-";
         bool good = fields.size() == 12 && !fields[0].empty() && !fields[4].empty() &&
-                    ParseWord("0x" + fields[1], 1, 0xFFFFFFFFl, &type) && ParseWord(fields[2], 1, kLastTile, &x) &&
-                    ParseWord(fields[3], 1, kLastTile, &y) && ParseWord(fields[6], 1, 0x7FFF, &advert) &&
+                    ParseWord("0x" + fields[1], 1, 0xFFFFFFFFl, &type) &&
+                    (notInHouse ||
+                     (ParseWord(fields[2], 1, kLastTile, &x) && ParseWord(fields[3], 1, kLastTile, &y))) &&
+                    ParseWord(fields[6], 1, 0x7FFF, &advert) &&
                     ParseWord(fields[7], kFirstPrivateTree, kLastPrivateTree, &tree) &&
                     ParseSize(fields[8], 1.0f, &object.size[0]) && ParseSize(fields[9], 1.0f, &object.size[1]) &&
                     ParseSize(fields[10], kHighestObject, &object.size[2]) && fields[11].size() == 6 &&
@@ -197,6 +201,7 @@ bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* ou
         object.typeId = u32(type);
         object.x = s32(x);
         object.y = s32(y);
+        object.inHouse = !notInHouse;
         object.interaction = std::u16string(fields[4].begin(), fields[4].end());
         object.advert = s16(advert);
         object.tree = s16(tree);
@@ -258,6 +263,9 @@ objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
         definition.resourceId = kObjectResourceId;
         definition.halves = {{Objd::kInteractionTableId, u16(kSampleInteractionTable)}};
         definition.halves.insert(definition.halves.end(), object.catalogueWords.begin(), object.catalogueWords.end());
+        const bool texts = !object.catalogueName.empty() || !object.catalogueDescription.empty();
+        if (texts)
+            definition.halves.push_back({Objd::kCatalogTextKey, u16(kSampleCatalogTextKey)});
         definition.name = object.name;
         definition.graphics = true;
         definition.graphicsId = ObjectIconId(object.name);
@@ -270,8 +278,14 @@ objtest::Kins SampleKins(const std::vector<NeighborhoodSource::Person>& people,
         entry.id = 0;
         entry.name = object.interaction;
         entry.motives = {{0, object.advert, 0, object.motive}};
-        source.extra = [entry](objtest::Area& image, u32 record) {
+        // Its catalogue texts: one record under the key its definition names (no extra text).
+        std::vector<objtest::CatalogSpec> catalogue;
+        if (texts)
+            catalogue.push_back({kSampleCatalogTextKey, {object.catalogueName, object.catalogueDescription, u""}});
+        source.extra = [entry, catalogue](objtest::Area& image, u32 record) {
             objtest::AddInteractions(image, record, {{kSampleInteractionTable, 0, 0, {entry}}});
+            if (!catalogue.empty())
+                objtest::AddCatalog(image, record, catalogue);
         };
         kins.sources.push_back(source);
     }

@@ -36,6 +36,7 @@ struct ObjectSource {
     std::string    name;          // of the object, its source and its tree set
     u32            typeId = 0;
     s32            x = 0, y = 0;   // its tile
+    bool           inHouse = true;   // false: only the catalogue offers it (its tile given as "-")
     std::u16string interaction;   // the interaction's name
     s16            motive = 0;    // the motive it advertises (a motive number)
     s16            advert = 0;    // the advertised change as stored
@@ -51,23 +52,29 @@ struct ObjectSource {
     // What the build and buy catalogue reads of its definition (catalog.txt's "object" rows,
     // sample_catalog.h): {byte offset, 16-bit value}; none for an object the catalogue does not offer.
     std::vector<std::pair<u32, u16>> catalogueWords;
+    // Its catalogue texts (catalog.txt's "text" rows): the name and the description the catalogue shows;
+    // both empty for an object without them, whose texts read "?".
+    std::u16string catalogueName, catalogueDescription;
 };
 
 // Reads `sources`/objects.txt; false (with the reason) when it cannot be read, a line does not have its twelve
-// fields, a name or type id is given twice, a tile is outside 1..62, a motive is not one of the five named,
-// an advert is outside 1..32767, a tree outside 4096..8191, a width or depth outside (0, 1], a height outside
-// (0, 3] or the colour is not six hexadecimal digits.
+// fields, a name or type id is given twice, a tile is outside 1..62 (both "-": an object not in the house), a
+// motive is not one of the five named, an advert is outside 1..32767, a tree outside 4096..8191, a width or
+// depth outside (0, 1], a height outside (0, 3] or the colour is not six hexadecimal digits.
 bool ReadObjectSources(const std::string& sources, std::vector<ObjectSource>* out, std::string* problem);
 
 // The interaction table id every sample object's definition names.
 constexpr s16 kSampleInteractionTable = 128;
+// The key of the catalogue-text record of a sample object that has texts (definition byte 82 names it).
+constexpr s32 kSampleCatalogTextKey = 1;
 
 // The object data's description: source 0 is empty (file index 0 stands for none), source 1 the global one
 // (it holds no types), then one source a person
 // of `people`, each with a person-kind definition of the person's id and an NPC record of its own; the first
 // person's source is the template of person types; then one source an object of `objects`, with an ordinary
 // object's definition of its type id (its graphics record naming the object's model) and an interaction table
-// of its one interaction. A source whose name is
+// of its one interaction, and, when the object has catalogue texts, their record (key kSampleCatalogTextKey,
+// which its definition names). A source whose name is
 // a set of `sets` takes that set's tree set. The global source's "glob" animation table (128) lists
 // `globalAnimations` from index 1 on (index 0 is no animation: to the animate primitive it means stop), and
 // its people's animation table (150) `personAnimations` by entry (0: none), the table the animation

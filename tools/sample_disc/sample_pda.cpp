@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "pda/shell/pdatarget.h"
+#include "resource/e_resource.h"
 
 namespace sampledisc {
 
@@ -53,6 +54,12 @@ void PdaSkinPictureColour(const u8 colour[3], s32 word, u8 out[3])
             value = value * 2 / 3;
         out[i] = u8(value);
     }
+}
+
+u32 PdaSkinTextureId(s32 skin, s32 word)
+{
+    const std::string name = "pda_skin_texture_" + std::to_string(skin) + "_" + std::to_string(word);
+    return EResourceNameToId(name.c_str());
 }
 
 } // namespace sampledisc

@@ -764,10 +764,12 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         return {};
     for (const PdaSkinSource& skin : skins)
         for (s32 word = 0; word <= PDATarget::kSkinShaders; ++word) {
-            u8 colour[3];
-            PdaSkinPictureColour(skin.colour, word, colour);
-            add("shaders", PDATarget::GetSkinTexture(skin.skin, word), FlatShader(colour),
-                "a picture of a handheld skin (pda_skins.txt)");
+            u8 rgba[4] = {0, 0, 0, 255};
+            PdaSkinPictureColour(skin.colour, word, rgba);
+            const u32 texture = PdaSkinTextureId(skin.skin, word);
+            add("textures", texture, FlatTexture(4, 4, rgba), "a picture of a handheld skin (pda_skins.txt, flat)");
+            add("shaders", PDATarget::GetSkinTexture(skin.skin, word), BackdropShader(texture),
+                "a picture of a handheld skin (one unlit stage sampling its texture)");
         }
     // What the simulator's start-up asks for when the main menu is entered the first time.
     for (Resource& resource : LotTables(lot))   // the build sets and the floors' data set (lot.txt)

@@ -25,7 +25,8 @@ constexpr u8 kSelectionFlags = 0x3F;   // every flag but the stick's: the tool's
 constexpr u32 kFirstHalf = 1;          // half codes 1 and 2 address the first half floor, the others the second
 constexpr u32 kSecondHalf = 3;
 
-TileLocation TileOf(f32 x, f32 y) { return TileLocation(s32(x), s32(y), TileLocation::kGroundLevel); }
+// The tile under a point of the lot: a tile keeps its first coordinate along world y, its second along x.
+TileLocation TileOf(f32 x, f32 y) { return TileLocation(s32(y), s32(x), TileLocation::kGroundLevel); }
 
 bool Contains(const std::vector<TileLocation>& tiles, s32 x, s32 y)
 {
@@ -305,12 +306,13 @@ void FloorPainter::SelectionTiles(std::vector<TileLocation>* out) const
 
 void FloorPainter::RectangleTiles(std::vector<TileLocation>* out) const
 {
-    // Inclusive from the anchor's tile to the cursor's, whichever way the rectangle was stretched.
-    const s32 x0 = s32(std::min(anchor[0], targetPosition[0])), x1 = s32(std::max(anchor[0], targetPosition[0]));
-    const s32 y0 = s32(std::min(anchor[1], targetPosition[1])), y1 = s32(std::max(anchor[1], targetPosition[1]));
-    for (s32 x = x0; x <= x1; ++x)
-        for (s32 y = y0; y <= y1; ++y)
-            out->push_back(TileLocation(x, y, TileLocation::kGroundLevel));
+    // Inclusive from the anchor's tile to the cursor's, whichever way the rectangle was stretched: the first
+    // tile coordinate over the points' y, the second over their x.
+    const TileLocation from = TileOf(std::min(anchor[0], targetPosition[0]), std::min(anchor[1], targetPosition[1]));
+    const TileLocation to = TileOf(std::max(anchor[0], targetPosition[0]), std::max(anchor[1], targetPosition[1]));
+    for (s32 first = from.GetX(); first <= to.GetX(); ++first)
+        for (s32 second = from.GetY(); second <= to.GetY(); ++second)
+            out->push_back(TileLocation(first, second, TileLocation::kGroundLevel));
 }
 
 bool FloorPainter::RoomUnderCursor(std::vector<TileLocation>* out) const

@@ -116,6 +116,7 @@ void CameraDirector::Reset()
     lock &= ~kLockBit;
     UnmaskStick();
     state = pendingState = 0;
+    shot = 0;
     skipMode = 0;
     mirrored = 0;
     EMatrix4::SetIdentity(returnMatrices[0]);
@@ -198,6 +199,7 @@ void CameraDirector::Release()
         camera->SetAnimState(-1);
     }
     state = pendingState = 0;
+    shot = 0;
     mirrored = 0;
     camera = nullptr;
     eventSource = nullptr;
@@ -316,6 +318,7 @@ void CameraDirector::SetCameraObject(const CameraObject* object)
         return;
     eventSource = nullptr;
     state = 3;
+    shot = 1;
     MaskLeftStick();
 }
 
@@ -331,6 +334,7 @@ void CameraDirector::MoveToCameraObject(const CameraObject* object, bool byDurat
     StartMove(value, byDuration);
     eventSource = nullptr;
     state = 5;
+    shot = 1;
     MaskLeftStick();
 }
 
@@ -404,6 +408,7 @@ bool CameraDirector::HoldAnimationPose(u32 animation)
     if (!PoseTarget(animation))
         return false;
     state = 3;
+    shot = 1;
     relative = 1;
     MaskLeftStick();
     return true;
@@ -417,6 +422,7 @@ bool CameraDirector::MoveToAnimationPose(u32 animation, f32 speed, f32 duration)
     const bool byDuration = duration > 0.0f;
     StartMove(byDuration ? duration : speed, byDuration);
     state = 5;
+    shot = 1;
     MaskLeftStick();
     return true;
 }
@@ -602,6 +608,7 @@ void CameraDirector::ComputeReturn()
     // The released camera's frame becomes the start of the capture; the camera goes back to frame a.
     Begin();
     state = 7;
+    shot = 0;
     camera->SetFrame(eyeA, focusA, upA);
     SetFieldOfView(fovA);
     camera->Update();

@@ -9,6 +9,11 @@
 // animation, 7 returning to the player, 8 close-up with restricted player control. It is busy in every state
 // but 0 and 8.
 //
+// The shot word: set while the director holds a scripted shot, a frame it cut or flew to on request (a camera
+// object, or an animation's pose); the shot's own camera animation keeps it. Release, Reset and the return to
+// the player clear it. A flight or animation played without such a frame (the live mode's arrival flights) is
+// no shot: a player's selection change may end a shot (Release), but waits for anything else.
+//
 // Frames are look-at matrices (`EMatrix4::SetLookAt` of eye, look-at point and up). Camera animations play
 // on the director's animation player, bound to the camera skeleton: bone 0 is the camera bone, its world
 // transform the camera's look-at frame, and its first scalar channel, when animated, the camera node's field
@@ -113,6 +118,7 @@ public:
     void Update();
 
     bool IsBusy() const { return state != 0 && state != 8; }
+    bool HoldsShot() const { return shot != 0; }
     bool IsExclusive() const;
     EEffectGroup* GetEffects() { return effects; }
     EAnimPlayer*  GetAnimPlayer() { return &animPlayer; }
@@ -120,6 +126,7 @@ public:
 
     s32        player;
     s32        state = 0;
+    u32        shot = 0;                                 // 1 while a scripted shot is held
     s32        pendingState = 0;
     f32        holdTime = 0.0f;
     u32        exclusive = 0;

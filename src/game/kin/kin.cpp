@@ -18,7 +18,6 @@
 #include "kin/kinanimcontroller.h"
 #include "kin/kinfacecamera.h"
 #include "kin/kinshadowmodel.h"
-#include "lot/lotlevel.h"
 #include "model/e_rmodel.h"
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
@@ -26,8 +25,6 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/people/person.h"
 #include "simulator/world/worldglobals.h"
-#include "simulator/primitives/objectcreation.h"
-#include "stubs/chars_kinmarker_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
@@ -630,10 +627,6 @@ bool EKin::JoinLevel(ERLevel* to, f32 originY, f32 originX)
 
 void EKin::PrepareDraw()
 {
-    if (sHooks.markerStandIn) {
-        PlaceStandInMarker();
-        return;
-    }
     if (IsBusy())
         return;
     EMatrix4 world;
@@ -643,8 +636,6 @@ void EKin::PrepareDraw()
 
 s32 EKin::IsCulled(const EViewCamera* camera)
 {
-    if (sHooks.markerStandIn)
-        return IsStandInMarkerCulled(camera);
     if (IsBusy() || !camera)
         return 0;   // a busy instance is not drawn anyway
     if (!animPlayer.GetCharacter() || animPlayer.GetBoneCount() == 0)
@@ -658,50 +649,7 @@ s32 EKin::IsCulled(const EViewCamera* camera)
 
 void EKin::Draw(ERenderContext* context)
 {
-    if (sHooks.markerStandIn)
-        DrawStandInMarker(context);
-    else
-        KinDrawing::Draw(*this, context);
-}
-
-void EKin::PlaceStandInMarker()
-{
-    mMarkerPlaced = false;
-    if (mInitialised == 0 || IsBusy() || !mPerson)
-        return;
-    const f32 originY = gLotLevel ? gLotLevel->GetOriginY() : LotLevel::kOriginDefault;
-    const f32 originX = gLotLevel ? gLotLevel->GetOriginX() : LotLevel::kOriginDefault;
-    mMarkerPlaced = KinMarker::StandPoint(mPerson, originY, originX, mMarkerBase);
-    if (!mMarkerPlaced)
-        return;
-    KinMarker::Facing(ObjectCreation::DirectionOf(mPerson), mMarkerFacing);
-    const f32 box[6] = {mMarkerBase[0] - KinMarker::kNose, mMarkerBase[1] - KinMarker::kNose, mMarkerBase[2],
-                        mMarkerBase[0] + KinMarker::kNose, mMarkerBase[1] + KinMarker::kNose,
-                        mMarkerBase[2] + KinMarker::kHeight};
-    SetBounds(box);
-}
-
-s32 EKin::IsStandInMarkerCulled(const EViewCamera* camera) const
-{
-    if (IsBusy())
-        return 0;   // not drawn anyway
-    if (!mMarkerPlaced || mVisible == 0)
-        return kCulled;
-    return camera && (camera->IsBoxCulled(bounds) & kCulled) ? kCulled : 0;
-}
-
-void EKin::DrawStandInMarker(ERenderContext* context)
-{
-    if (mInitialised == 0 || (mPerson && mPerson->GetObjectData(kFieldHidden) != 0))
-        return;
-    mDrawThisFrame = 1;
-    if (mSkipNextDraw != 0 || mVisible == 0 || IsBusy()) {
-        mDrawThisFrame = 0;
-        mSkipNextDraw = 0;
-        return;
-    }
-    if (mMarkerPlaced && context && context->device)
-        KinMarker::Draw(context->device, mMarkerBase, mMarkerFacing);
+    KinDrawing::Draw(*this, context);
 }
 
 const char* EKin::GetTypeName(s32* kind) const

@@ -85,14 +85,10 @@ public:
     static constexpr s32 kRebuildDone = 2;
 
     // What the registry answers the instance: its mode flag (a person is shown once initialised when it is
-    // set) and the person id of each player's remembered person (-1: none). `markerStandIn`: the person is
-    // drawn as the plain marker of stubs/chars_kinmarker_stub.h in place of its body, placed where the
-    // simulation has the person at every draw; the game draws the bodies (off), the tests of the stand-in set
-    // it.
+    // set) and the person id of each player's remembered person (-1: none).
     struct Hooks {
         bool (*modeFlag)() = nullptr;
         s32 (*rememberedPersonId)(s32 player) = nullptr;
-        bool markerStandIn = false;
     };
     static void         SetHooks(const Hooks& hooks) { sHooks = hooks; }
     static const Hooks& GetHooks() { return sHooks; }
@@ -119,8 +115,7 @@ public:
 
     // The level's draw walk: the pose evaluated at the instance's matrix (placed by the animation
     // controller), the box of the posed bones culled (the sphere without bones), then the person's draw
-    // (kin/kindraw.h). A busy instance is neither posed nor culled, and draws nothing. With the registry's
-    // marker stand-in (Hooks::markerStandIn) the marker is placed, culled and drawn instead.
+    // (kin/kindraw.h). A busy instance is neither posed nor culled, and draws nothing.
     void        PrepareDraw() override;
     s32         IsCulled(const EViewCamera* camera) override;
     void        Draw(ERenderContext* context) override;
@@ -204,10 +199,6 @@ private:
     void UpdateSharedMarker();
     void DrawAlternateMarker(ERenderDevice* device);
     void SwitchMarkerModel(u32 change);       // KinMarkerMachine::ModelSwitch
-    // The marker stand-in's draw (Hooks::markerStandIn).
-    void PlaceStandInMarker();
-    s32  IsStandInMarkerCulled(const EViewCamera* camera) const;
-    void DrawStandInMarker(ERenderContext* context);
 
     Person*             mPerson = nullptr;
     u32                 mRebuildPending = 0;
@@ -238,10 +229,6 @@ private:
     volatile u32        mCancelled = 0;   // the destructor runs: a waiting initialisation gives up
     char                mDatasetName[kNameBytes] = {};
     char                mPageBaseName[2 * kNameBytes + 2] = {};
-    // The marker stand-in, where it was placed for this draw.
-    f32                 mMarkerBase[3] = {0.0f, 0.0f, 0.0f};
-    f32                 mMarkerFacing[2] = {1.0f, 0.0f};
-    bool                mMarkerPlaced = false;
     KinDrawRecords      mRecords;
 
     static Hooks  sHooks;

@@ -9,12 +9,10 @@
 #include "kin/kin.h"
 #include "kin/kinanimloads.h"
 #include "kin/kincarry.h"
-#include "lot/lotlevel.h"
 #include "math/e_bound.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/people/person.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/chars_kinmarker_stub.h"
 
 KinAnimController::Trace           KinAnimController::sTrace = nullptr;
 KinAnimController::StatusBits      KinAnimController::sStatusBits = nullptr;
@@ -529,12 +527,7 @@ void KinAnimController::ApplyInstanceTransform()
 
 bool KinHeadPoint(const WorldObjectImpl* person, f32 out[3])
 {
-    if (!person)
-        return false;
-    const f32 originY = gLotLevel ? gLotLevel->GetOriginY() : LotLevel::kOriginDefault;
-    const f32 originX = gLotLevel ? gLotLevel->GetOriginX() : LotLevel::kOriginDefault;
-    f32 stand[3];
-    if (!KinMarker::StandPoint(person, originY, originX, stand))
+    if (!person || !person->IsOnLot())
         return false;
     Person* owner = person->IsPerson() ? dynamic_cast<Person*>(const_cast<WorldObjectImpl*>(person)) : nullptr;
     const auto* controller = owner ? dynamic_cast<const KinAnimController*>(owner->GetAnimController()) : nullptr;
@@ -544,6 +537,11 @@ bool KinHeadPoint(const WorldObjectImpl* person, f32 out[3])
         controller->GetTrackedPoint(1, out);
         return true;
     }
-    out[0] = stand[0], out[1] = stand[1], out[2] = stand[2] + kKinHeadHeight;
+    // No head to track yet: where the controller puts the body once it takes the person's place (its
+    // resync), at head height.
+    FinePoint at{};
+    person->GetPositionCopy(&at);
+    const EVector3 stand = kinpose::WorldPosition(f32(at.second), f32(at.first));
+    out[0] = stand.x, out[1] = stand.y, out[2] = stand.z + kKinHeadHeight;
     return true;
 }

@@ -362,7 +362,7 @@ class WorldObjectImpl;
 
 // The point over a person's head to which the player's selection marker and the person's balloons are
 // driven: tracked point 1 of the person's animation controller (the head bone's place in the last pose) when
-// the controller tracks a head bone of its skeleton; otherwise where the person's marker stand-in stands (with
-// the lot level's origin), raised to kKinHeadHeight. False for an object off the lot.
+// the controller tracks a head bone of its skeleton; otherwise the place the controller gives the body for the
+// person's fine position (kinpose::WorldPosition), raised to kKinHeadHeight. False for an object off the lot.
 inline constexpr f32 kKinHeadHeight = 1.7f;
 bool KinHeadPoint(const WorldObjectImpl* person, f32 out[3]);

@@ -175,17 +175,28 @@ void KinFaceCamera::ClearViewport(ERenderDevice* device)
     SetDefaultStates(device);
 }
 
+bool KinFaceCamera::PlaceViewport(f32 rect[4])
+{
+    f32 x = 0.0f, y = 0.0f;
+    if (!Placement(mPerson, &x, &y))
+        return false;
+    mViewportX = x;
+    mViewportY = y;
+    rect[0] = x;
+    rect[1] = y;
+    rect[2] = x + kViewportWidth;
+    rect[3] = y + kViewportHeight + kViewportExtraHeight;
+    SetViewport(rect);
+    return true;
+}
+
 void KinFaceCamera::Draw(ERenderDevice* device)
 {
     ECamera* savedCamera = ECamera::GetCurrent();
     EViewCamera* savedView = EViewCamera::GetCurrentView();
-    f32 x = 0.0f, y = 0.0f;
-    if (!Placement(mPerson, &x, &y))
+    f32 rect[4];
+    if (!PlaceViewport(rect))
         return;
-    mViewportX = x;
-    mViewportY = y;
-    const f32 rect[4] = {x, y, x + kViewportWidth, y + kViewportHeight + kViewportExtraHeight};
-    SetViewport(rect);
 
     if (mOwner && mOwner->IsBusy()) {
         Apply(device);
@@ -204,17 +215,32 @@ void KinFaceCamera::Draw(ERenderDevice* device)
         }
         return;
     }
-    DrawFace(device);
+    if (mOwner) {
+        mOwner->NotifyPerson();
+        EMatrix4 world;
+        mOwner->GetMatrix(world);
+        DrawFace(device, mOwner->animPlayer, world, mOwner->GetBody(), mPerson ? mPerson->GetDisplayFlags() : 0u,
+                 mOwner->IsBodyDrawSuppressed());
+    }
     RestoreCamera(savedCamera, savedView, device);
 }
 
-void KinFaceCamera::DrawFace(ERenderDevice* device)
+bool KinFaceCamera::DrawPose(ERenderDevice* device, EAnimPlayer& player, const EMatrix4& world, const KinBody* body,
+                             u32 displayFlags)
 {
-    if (!mOwner)
-        return;
-    EAnimPlayer& player = mOwner->animPlayer;
-    EMatrix4 world;
-    mOwner->GetMatrix(world);
+    ECamera* savedCamera = ECamera::GetCurrent();
+    EViewCamera* savedView = EViewCamera::GetCurrentView();
+    f32 rect[4];
+    if (!PlaceViewport(rect))
+        return false;
+    DrawFace(device, player, world, body, displayFlags, false);
+    RestoreCamera(savedCamera, savedView, device);
+    return true;
+}
+
+void KinFaceCamera::DrawFace(ERenderDevice* device, EAnimPlayer& player, const EMatrix4& world, const KinBody* body,
+                             u32 displayFlags, bool bodySuppressed)
+{
     player.EvaluatePose(world, s32(EFrameClock::sFrameCount));
     if (device && player.GetBoneMatrices() && player.GetBoneCount() != 0)
         device->SetMatrixPalette(player.GetBoneMatrices(), player.GetBoneCount());
@@ -227,7 +253,6 @@ void KinFaceCamera::DrawFace(ERenderDevice* device)
     FollowOrientation(mHeadOrientation, orientation, ESystem::sFrameTime, speed, &mFollowedOrientation);
     mHeadOrientation = orientation;
 
-    mOwner->NotifyPerson();
     EVector3 eye, target, up;
     FrameHead(head, &eye, &target, &up);
     SetLookAt(eye, target, up);
@@ -239,18 +264,17 @@ void KinFaceCamera::DrawFace(ERenderDevice* device)
         return;
 
     KinLightSet lights;
-    FillLights(orientation, mPerson ? mPerson->GetDisplayFlags() : 0u, &lights);
+    FillLights(orientation, displayFlags, &lights);
     ELightBlock block;
     lights.ToLightBlock(&block);
     device->SetLights(&block);
 
-    const KinBody* body = mOwner->GetBody();
     if (!body)
         return;
     EIStaticModel* parts[kKinSlots];
     for (u32 slot = 0; slot < kKinSlots; ++slot)
         parts[slot] = body->GetPart(slot);
-    DrawParts(device, parts, mOwner->IsBodyDrawSuppressed(), player.GetBoneMatrices(), player.GetBoneCount());
+    DrawParts(device, parts, bodySuppressed, player.GetBoneMatrices(), player.GetBoneCount());
 }
 
 void KinFaceCamera::DrawParts(ERenderDevice* device, EIStaticModel* const* parts, bool bodySuppressed,

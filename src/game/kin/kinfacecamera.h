@@ -26,9 +26,11 @@
 #include "graphics/e_camera.h"
 #include "math/e_matrix.h"
 
+class EAnimPlayer;
 class EIStaticModel;
 class EKin;
 class ERenderDevice;
+class KinBody;
 class Person;
 struct KinLightSet;
 
@@ -83,6 +85,11 @@ public:
 
     void SetPerson(Person* person);
     void Draw(ERenderDevice* device);
+    // The face of a body posed by `player` at `world`, in the corner of this camera's person (none: player 1's
+    // in a one-player game), as `Draw` draws a ready owner's: for a body that no character instance holds.
+    // False when the person shows no face.
+    bool DrawPose(ERenderDevice* device, EAnimPlayer& player, const EMatrix4& world, const KinBody* body,
+                  u32 displayFlags);
 
     static void LoadShaders();
     static void ReleaseShaders();
@@ -110,7 +117,9 @@ public:
     f32             GetViewportY() const { return mViewportY; }
 
 private:
-    void DrawFace(ERenderDevice* device);
+    bool PlaceViewport(f32 rect[4]);   // this frame's corner of the person's face; false: none
+    void DrawFace(ERenderDevice* device, EAnimPlayer& player, const EMatrix4& world, const KinBody* body,
+                  u32 displayFlags, bool bodySuppressed);
     static void ClearViewport(ERenderDevice* device);
     static void ApplyShader(u32 id, ERenderDevice* device);
 

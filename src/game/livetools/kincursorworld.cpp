@@ -201,11 +201,8 @@ bool KinCursorWorld::ShowsMarker(WorldObjectImpl* person)
 
 bool KinCursorWorld::SubmitAction(const Action& action)
 {
-    if (!action.GetTargetObject())
-        return false;
-    // The objects take no actions of their own yet: the action goes to the queue of the person who performs it.
-    Person* actor = action.GetStackObject() ? dynamic_cast<Person*>(action.GetStackObject()) : nullptr;
-    return actor && actor->PushAction(action);
+    WorldObject* target = action.GetTargetObject();
+    return target && target->GetImpl()->SubmitAction(action);
 }
 
 void KinCursorWorld::SelectPerson(s32 player, bool next)
@@ -264,10 +261,8 @@ bool KinCursorWorld::DirectorHasTarget(s32 player)
 
 bool KinCursorWorld::DirectorHoldsShot(s32 player)
 {
-    // The directors keep no shot a selection could end: a director that drives the camera keeps it, and the
-    // selection waits.
-    (void)player;
-    return false;
+    const CameraDirector* director = DirectorOf(player);
+    return director && director->HoldsShot();
 }
 
 void KinCursorWorld::ReleaseDirectorShot(s32 player)

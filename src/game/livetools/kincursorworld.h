@@ -41,8 +41,8 @@ public:
     virtual IKinInstance* ModelOf(WorldObjectImpl* person);
     // The person stands on the lot and its data field 34 is 0: its marker may be drawn.
     virtual bool  ShowsMarker(WorldObjectImpl* person);
-    // A chosen action handed to the world: false without a target object; else whether the person who
-    // performs it queued it.
+    // A chosen action handed to the world: false without a target object; else the target's answer
+    // (WorldObjectImpl::SubmitAction: whether the person who performs it queued it).
     virtual bool  SubmitAction(const class Action& action);
     // The person's animation controller, or null.
     virtual KinAnimController* Controller(WorldObjectImpl* person);
@@ -77,7 +77,7 @@ public:
     virtual bool  OtherPlayerInLiveMode(s32 player);              // InteractorUtil::IsOtherPlayerInLiveMode
     virtual s32   DirectorMode(s32 player);                       // the camera director's state; -1 none
     virtual bool  DirectorHasTarget(s32 player);                  // the director has an active target
-    virtual bool  DirectorHoldsShot(s32 player);
+    virtual bool  DirectorHoldsShot(s32 player);                  // its shot word is set (a scripted shot)
     virtual void  ReleaseDirectorShot(s32 player);
     virtual u32   LiveModeLock();                                 // while not 0 no switch to direct control
     virtual void  SetCameraControlMode(s32 player, s32 mode);

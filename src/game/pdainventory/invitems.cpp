@@ -88,9 +88,15 @@ void INVTarget::FillCells(s32 category)
             default: break;
             }
         }
-        BindShader(kCellShaders[Player()][i], thumbnail);
+        BindCell(i, thumbnail);
         SetCountText(i, Player(), item->GetCount() > 1 ? Decimal(item->GetCount()).c_str() : u"");
     }
+}
+
+void INVTarget::BindCell(u32 cell, u32 thumbnail)
+{
+    if (cell < kCells)
+        BindShader(kCellShaders[Player()][cell], thumbnail);
 }
 
 void INVTarget::ClearCells()

@@ -33,13 +33,15 @@ s32 InventoryCategory(u32 category) { return category <= 8 ? 1 : category <= 13 
 
 } // namespace
 
-void INVTarget::BuildOffer(bool pages)
+void INVTarget::BuildOffer(bool shop)
 {
     for (std::vector<Offer>& items : mCategoryItems)
         items.clear();
     mPageList.clear();
     mShopBuilt = true;
+    // The shop offers what the house may buy; the build catalogue holds every record.
     const u32 houseMask = u32(UIDB::GetInt("INV_LotNumber"));
+    const auto offered = [&](u16 available, u32 mask) { return !shop || (available != 0 && (mask & houseMask) != 0); };
     // Objects in the database's own order, unsorted.
     if (gObjectDatabase)
         for (ObjectType* type = gObjectDatabase->GetNextType(nullptr); type; type = gObjectDatabase->GetNextType(type)) {
@@ -50,18 +52,18 @@ void INVTarget::BuildOffer(bool pages)
     const CatalogRecordTables* tables = CatalogRecordTables::Get();
     for (u32 i = 0; i < tables->Count(CatalogRecordTables::kFloors); ++i) {
         const FloorRecordView floor = tables->Floor(i);
-        if (floor.GetAvailable() != 0 && (floor.GetHouseMask() & houseMask) != 0)
+        if (offered(floor.GetAvailable(), floor.GetHouseMask()))
             mCategoryItems[kFloorTiles].push_back({nullptr, i});
     }
     for (u32 i = 0; i < tables->Count(CatalogRecordTables::kWallpapers); ++i) {
         const WallpaperRecordView wallpaper = tables->Wallpaper(i);
-        if (wallpaper.GetAvailable() != 0 && (wallpaper.GetHouseMask() & houseMask) != 0)
+        if (offered(wallpaper.GetAvailable(), wallpaper.GetHouseMask()))
             mCategoryItems[kWallpapers].push_back({nullptr, i});
     }
     for (u32 i = 0; i < tables->Count(CatalogRecordTables::kFenceStyles); ++i)
-        if ((tables->FenceStyle(i).GetHouseMask() & houseMask) != 0)
+        if (offered(1, tables->FenceStyle(i).GetHouseMask()))
             mCategoryItems[kWalls].push_back({nullptr, i});
-    if (!pages)
+    if (!shop)
         return;
     for (u32 c = 0; c < kCategories; ++c) {
         const u32 cells = u32(mCategoryItems[c].size()) + (c == kWalls ? 1 : 0);

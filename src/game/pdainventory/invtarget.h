@@ -12,8 +12,9 @@
 //
 // Shop mode offers the object types of the database and the build records of the catalogue in 14 categories,
 // one tab a page of twelve cells, and buys into the inventory from the household funds. With the debug option
-// "enable_object_catalog" the inventory screen also gathers the 14 category lists (the build catalogue reads
-// them).
+// "enable_object_catalog" the inventory screen also gathers the 14 category lists, this time with every
+// object type and every floor, wallpaper and fence style whatever the house (the build catalogue,
+// pda/buildcatalog/catalogtarget.h, browses them).
 //
 // Per-player names carry the player digit; "INV_SHP_budget", "INV_motive_text", "INV_SHP_motive_text" and
 // "INV_BLD_display_info" are registered without one, so the screen made first answers them. The tab and cell
@@ -134,7 +135,7 @@ public:
     std::u16string ItemMotiveText(const InventoryItem* item) const;
 
     // ---- Shop ----
-    void BuildOffer(bool pages);
+    void BuildOffer(bool shop);   // the shop's offer and tabs, or without `shop` the whole catalogue
     void DrawShopTab();
     bool ResolveShopCell(u32* category, Offer* offer) const;
     u32  ShopCellCount(u32 tab) const;
@@ -184,6 +185,14 @@ public:
     static u32 GetCurrentTab(s32 player) { return sCurrentTab[player == 1 ? 1 : 0]; }
     static u32 GetCurrentCell(s32 player) { return sCurrentCell[player == 1 ? 1 : 0]; }
 
+protected:
+    // What the build catalogue drives of the screen: the player's current cell, the count the movie shows
+    // and the thumbnail of one of the player's twelve cells.
+    static void SetCurrentCell(s32 player, u32 cell) { sCurrentCell[player == 1 ? 1 : 0] = cell; }
+    void SetCellCount(u32 count) { mCellCount = count; }
+    void BindCell(u32 cell, u32 thumbnail);
+    static bool CatalogueMode();
+
 private:
     void RegisterNames();
     void PrepareItemInfo();
@@ -207,7 +216,6 @@ private:
     void ShowDialog(u32 iconId);
     s32  ShopPrice(u32 category, const Offer& offer) const;
     void ChangeFunds(s32 delta, bool mayGoNegative);
-    static bool CatalogueMode();
     static bool FreeItems();
 
     bool       mShop = false;

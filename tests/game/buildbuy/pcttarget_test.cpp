@@ -3,6 +3,11 @@
 // entries, closing for good, and the catalogue-open word through a tool start to the end.
 #include "catalogue_fixture.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "data/e_rbinary.h"
 #include "heap_test_support.h"
 #include "quickdata_builders.h"
@@ -497,23 +502,71 @@ TEST_F(SampleRecordsTest, TheBuyTabsHoldTheSampleObjectsByCategoryAndPrice)
         return out;
     };
     Set("PCT_CurrTab", "0");
-    EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x03, 80}, {0x06, 150}, {0x01, 300}}))
-        << "seating: the chair, the bench, the bed";
+    EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x03, 80}, {0x06, 150}, {0x08, 220}, {0x01, 300}}))
+        << "seating: the chair, the bench, the armchair, the bed";
     EXPECT_EQ(catalogue->GetCurrentPrice(), 80);
     EXPECT_EQ(catalogue->GetTopRatingIndex()[0], 1) << "the chair's comfort";
     EXPECT_EQ(catalogue->GetTopRatingValue()[0], 3);
     Set("PCT_CurrTab", "1");
-    EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x07, 200}, {0x02, 600}})) << "appliances";
-    EXPECT_EQ(catalogue->GetTopRatingIndex()[0], 7) << "the grill's cooking flag first";
+    EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x09, 180}, {0x07, 200}, {0x02, 600}}))
+        << "appliances: the counter, the grill, the fridge";
+    EXPECT_EQ(catalogue->GetTopRatingIndex()[0], 7) << "the counter's cooking flag first";
     Set("PCT_CurrTab", "3");
     EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x04, 250}, {0x05, 300}})) << "plumbing";
     Set("PCT_CurrTab", "2");
-    EXPECT_TRUE(catalogue->GetEntries().empty()) << "no surfaces";
+    EXPECT_EQ(ids(), (std::vector<std::pair<s32, s32>>{{0x09, 180}})) << "surfaces: the counter, in both its tabs";
 
     // A row naming no object of objects.txt is refused.
     std::vector<sampledisc::ObjectSource> none;
     EXPECT_FALSE(sampledisc::ReadObjectCatalogue(SAMPLE_DISC_SOURCES, &none, &problem));
     EXPECT_NE(problem.find("no object"), std::string::npos) << problem;
+}
+
+// The "text" rows of catalog.txt: an object's catalogue name and description, refused naming the line when
+// malformed, naming no object or naming one twice.
+TEST(SampleCatalogTexts, TextRowsGiveTheirObjectsNamesAndDescriptionsAndBadRowsAreRefused)
+{
+    const std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) / ("catalog-texts-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    auto objects = [] {
+        std::vector<sampledisc::ObjectSource> out(2);
+        out[0].name = "bed";
+        out[1].name = "cot";
+        return out;
+    };
+    std::ofstream(dir / "catalog.txt") << "# texts\ntext\tcot\tTravel cot\tFolds away.\n";
+    std::vector<sampledisc::ObjectSource> read = objects();
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadObjectCatalogue(dir.string(), &read, &problem)) << problem;
+    EXPECT_TRUE(read[0].catalogueName.empty() && read[0].catalogueDescription.empty()) << "the bed has none";
+    EXPECT_EQ(read[1].catalogueName, u"Travel cot");
+    EXPECT_EQ(read[1].catalogueDescription, u"Folds away.");
+    std::vector<sampledisc::CatalogRecordSource> records;
+    EXPECT_TRUE(sampledisc::ReadCatalogSource(dir.string(), &records, &problem)) << "the records' reader passes it";
+
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"no description", "text\tbed\tBed\n"},
+        {"an empty name", "text\tbed\t\tA bed.\n"},
+        {"a text not printable", "text\tbed\tBed\tA b\x01" "ed.\n"},
+        {"a field too many", "text\tbed\tBed\tA bed.\tmore\n"},
+        {"no such object", "text\tsofa\tSofa\tA sofa.\n"},
+        {"given twice", "text\tbed\tBed\tA bed.\ntext\tbed\tBed\tAgain.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(dir / "catalog.txt", std::ios::trunc) << c.text;
+        read = objects();
+        problem.clear();
+        EXPECT_FALSE(sampledisc::ReadObjectCatalogue(dir.string(), &read, &problem));
+        const std::string line =
+            std::string("catalog.txt:") + (std::string(c.what) == "given twice" ? "2" : "1") + ": ";
+        EXPECT_NE(problem.find(line), std::string::npos) << problem;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace pcttarget_sample_test

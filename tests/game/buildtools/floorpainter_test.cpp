@@ -65,7 +65,7 @@ public:
     bool IsFloorRemovable(u32 pattern) override { return pattern == 1 || pattern == 2; }
     bool ObjectsAcceptFloor(const TileLocation& tile) override
     {
-        return blocked.count({tile.GetX(), tile.GetY()}) == 0;
+        return blocked.count({tile.GetY(), tile.GetX()}) == 0;
     }
     bool CanBuildFloors() override { return buildable; }
     void AfterBuildChange() override { ++rebuilds; }
@@ -73,13 +73,14 @@ public:
 
     std::unique_ptr<RoomManager> rooms;
     std::map<u16, std::vector<TileLocation>> roomTiles;
-    std::set<std::pair<s32, s32>> blocked;   // tiles with an object that keeps floors off
+    std::set<std::pair<s32, s32>> blocked;   // tiles (world x, y) with an object that keeps floors off
     bool buildable = true;
     s32  rebuilds = 0;
     std::vector<u32> sounds;
 };
 
-TileLocation Tile(s32 x, s32 y) { return TileLocation(x, y, TileLocation::kGroundLevel); }
+// The tile under the lot's points x .. x + 1 by y .. y + 1: a tile keeps its first coordinate along world y.
+TileLocation Tile(s32 x, s32 y) { return TileLocation(y, x, TileLocation::kGroundLevel); }
 
 class FloorPainterTest : public ::testing::Test {
 protected:
@@ -162,6 +163,19 @@ TEST_F(FloorPainterTest, ASixTileRectangleNeedsABudgetOfSixAndLeavesNothing)
     EXPECT_EQ(world.rooms->GetFloor(Tile(5, 4)), 0);
     EXPECT_EQ(world.sounds, (std::vector<u32>{FloorPainter::kSoundAnchor, FloorPainter::kSoundPaint}));
     EXPECT_EQ(world.rebuilds, 1);
+}
+
+// The painted tile is the one under the cursor: its first coordinate from the point's y, its second from x.
+TEST_F(FloorPainterTest, ARectangleTakesItsFirstTileCoordinateFromThePointsY)
+{
+    Enter(3, 10);
+    Anchor(2.5f, 6.5f, 3.5f, 6.5f);
+    Press(EICMD_ACCEPT_1);
+    EXPECT_EQ(world.rooms->GetFloor(TileLocation(6, 2, TileLocation::kGroundLevel)), 3);
+    EXPECT_EQ(world.rooms->GetFloor(TileLocation(6, 3, TileLocation::kGroundLevel)), 3);
+    EXPECT_EQ(world.rooms->GetFloor(TileLocation(2, 6, TileLocation::kGroundLevel)), 0);
+    EXPECT_EQ(world.rooms->GetFloor(TileLocation(3, 6, TileLocation::kGroundLevel)), 0);
+    EXPECT_EQ(painter.GetRemainingBudget(), 8);
 }
 
 TEST_F(FloorPainterTest, TilesOfThePatternAlreadyCountNothingARectangleIsInvalidARoomValid)
@@ -282,22 +296,23 @@ TEST_F(FloorPainterTest, ErasingReportsTheRemovablePatternsInPatternOrder)
 
 TEST_F(FloorPainterTest, ARoomSelectionPaintsOnlyTheHalvesOfASplitTileInsideTheRoom)
 {
-    // Room 4: tiles (2, 5) and (3, 5), and the half of split tile (4, 5) toward (3, 5).
+    // Room 4, along world y (the tiles' first coordinate): the tiles under (5, 2) and (5, 3), and the half of
+    // the split tile under (5, 4) toward (5, 3).
     TileWalls diagonal;
     diagonal.AddEdge(TileWalls::kDiagonal32);
-    world.rooms->SetTileWalls(Tile(4, 5), diagonal);
-    world.rooms->SetFloor(Tile(4, 5), RoomManager::kFloorSplit);
-    world.rooms->SetRoomId(Tile(2, 5), 4);
-    world.roomTiles[4] = {Tile(2, 5), Tile(3, 5), Tile(4, 5)};
+    world.rooms->SetTileWalls(Tile(5, 4), diagonal);
+    world.rooms->SetFloor(Tile(5, 4), RoomManager::kFloorSplit);
+    world.rooms->SetRoomId(Tile(5, 2), 4);
+    world.roomTiles[4] = {Tile(5, 2), Tile(5, 3), Tile(5, 4)};
     Enter(3, 100);
-    CursorAt(2.5f, 5.5f);
+    CursorAt(5.5f, 2.5f);
     Press(EICMD_ROOM_PREVIEW);
     Frame();
     Press(EICMD_ACCEPT_1);
-    const TileWalls after = world.rooms->GetTileWalls(Tile(4, 5));
+    const TileWalls after = world.rooms->GetTileWalls(Tile(5, 4));
     EXPECT_EQ(after.GetPatternForSide(1), 3) << "the half toward the room";
     EXPECT_EQ(after.GetPatternForSide(3), 0) << "the half beyond it";
-    EXPECT_EQ(world.rooms->GetFloor(Tile(2, 5)), 3);
+    EXPECT_EQ(world.rooms->GetFloor(Tile(5, 2)), 3);
     EXPECT_EQ(painter.GetRemainingBudget(), 97);
     EXPECT_EQ(painter.GetFlags() & 0x3F, 0);
 }

@@ -366,6 +366,63 @@ TEST_F(CameraDirectorTest, TheReturnToThePlayerFliesBackAndReleases)
     EXPECT_EQ(camera.GetAnimState(), -1);
 }
 
+// The shot word: a cut or a flight to a frame (camera object or animation pose) holds a shot, which its own
+// camera animation keeps and the release, the stop and the return to the player end; a request refused, a
+// flight to nothing and an animation played on its own hold none.
+TEST_F(CameraDirectorTest, ACutOrFlightToAFrameHoldsAShotUntilReleaseStopOrReturn)
+{
+    cameraanimtest::StillShot(resources, kShot, 6, EVector3{3.0f, 1.0f, 2.0f}, 0.0f);
+    const CameraObject object = At(1.0f, 2.0f, 3.0f, 0.0f);
+    const u8 reference[4] = {0x00, 0x00, 0x51, 0x07};
+    using Step = bool (*)(CameraDirector&, const CameraObject&, const u8*);
+    const struct {
+        const char* what;
+        Step        request;
+        bool        shot;     // held after the request
+        Step        end;      // then this, and no shot is held
+    } cases[] = {
+        {"cut to a camera object",
+         [](CameraDirector& d, const CameraObject& o, const u8*) { d.SetCameraObject(&o); return true; }, true,
+         [](CameraDirector& d, const CameraObject&, const u8*) { d.Release(); return true; }},
+        {"flight to a camera object",
+         [](CameraDirector& d, const CameraObject& o, const u8*) { d.MoveToCameraObject(&o, true, 1.0f); return true; },
+         true, [](CameraDirector& d, const CameraObject&, const u8*) { return d.Stop(); }},
+        {"cut to a pose, then its animation",
+         [](CameraDirector& d, const CameraObject&, const u8* r) {
+             return d.HoldAnimationPose(kShot) && d.PlayCameraAnimationFor(r, 0, false);
+         },
+         true, [](CameraDirector& d, const CameraObject&, const u8*) { return d.ReturnToPlayer(true, false, 1.0f); }},
+        {"flight to a pose",
+         [](CameraDirector& d, const CameraObject&, const u8*) { return d.MoveToAnimationPose(kShot, 1.0f, 0.0f); },
+         true, [](CameraDirector& d, const CameraObject&, const u8*) { d.Reset(); return true; }},
+        {"an animation played on its own",
+         [](CameraDirector& d, const CameraObject&, const u8* r) { return d.PlayCameraAnimationFor(r, 0, false); },
+         false, [](CameraDirector& d, const CameraObject&, const u8*) { d.Release(); return true; }},
+        {"a flight to nothing",
+         [](CameraDirector& d, const CameraObject&, const u8*) { d.MoveToCameraObject(nullptr, true, 1.0f); return true; },
+         false, [](CameraDirector& d, const CameraObject&, const u8*) { d.Release(); return true; }},
+        {"a cut while locked",
+         [](CameraDirector& d, const CameraObject& o, const u8*) {
+             d.lock = CameraDirector::kLockBit;
+             d.SetCameraObject(&o);
+             d.lock = 0;
+             return true;
+         },
+         false, [](CameraDirector& d, const CameraObject&, const u8*) { d.Release(); return true; }},
+    };
+    for (const auto& c : cases) {
+        director.SetCamera(&camera, true);
+        EXPECT_FALSE(director.HoldsShot()) << c.what << ": taking the camera is no shot";
+        ASSERT_TRUE(c.request(director, object, reference)) << c.what;
+        EXPECT_EQ(director.HoldsShot(), c.shot) << c.what;
+        director.Update();
+        EXPECT_EQ(director.HoldsShot(), c.shot) << c.what << ": the next frame keeps it";
+        EXPECT_TRUE(c.end(director, object, reference)) << c.what;
+        EXPECT_FALSE(director.HoldsShot()) << c.what << ": ended";
+        director.Release();
+    }
+}
+
 TEST_F(CameraDirectorTest, StoppingButKeepingTheCloseUpLeavesTheBlurAndIdles)
 {
     director.SetCamera(&camera, false);

@@ -752,38 +752,6 @@ TEST_F(KinTest, ThePoseIsEvaluatedAtTheInstancesMatrixAndCullingTestsThePosedBon
     EXPECT_STREQ(kin->GetTypeName(nullptr), "EKin");
 }
 
-// The registry's stand-in: the plain marker is placed where the simulation has the person at every draw,
-// culled while hidden, busy or off the lot.
-TEST_F(KinTest, TheMarkerStandInStandsWhereThePersonStandsAndIsCulledWhileHiddenOrOffTheLot)
-{
-    EKin::SetHooks({.modeFlag = [] { return gModeFlag; },
-                    .rememberedPersonId = [](s32 player) { return gRemembered[player]; },
-                    .markerStandIn = true});
-    Person* person = ReadyPerson(1);
-    ASSERT_NE(person, nullptr);
-    RunAt(kAboveLoader);
-    EKin* kin = Make(person);
-    kin->PrepareDraw();
-    EXPECT_EQ(kin->IsCulled(nullptr), 0) << "busy: not culled, and not drawn either";
-    gKinDataSet.WaitForJobs();
-    kin->Update();
-    RunAt(kApplication);
-
-    // Fine position (40, 40) with the lot's origin 0.5: the level's (2.5, 2.5) on floor 1.
-    kin->PrepareDraw();
-    const f32* box = kin->GetBounds();
-    const f32 expected[6] = {2.5f - 0.45f, 2.5f - 0.45f, 0.0f, 2.5f + 0.45f, 2.5f + 0.45f, 1.5f};
-    for (u32 i = 0; i < 6; ++i)
-        EXPECT_FLOAT_EQ(box[i], expected[i]) << i;
-    EXPECT_EQ(kin->IsCulled(nullptr), 0);
-    kin->SetVisible(false);
-    EXPECT_EQ(kin->IsCulled(nullptr), EInstance::kCulled);
-    kin->SetVisible(true);
-    *person->GetPosition() = {4, 40};   // off the lot
-    kin->PrepareDraw();
-    EXPECT_EQ(kin->IsCulled(nullptr), EInstance::kCulled);
-}
-
 TEST_F(KinTest, PortraitsTakeTheRigAndTheBodysParts)
 {
     Person* person = ReadyPerson(1);

@@ -23,7 +23,6 @@
 #include "simulator/core/recon.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
-#include "stubs/chars_kinmarker_stub.h"
 
 namespace kinanimcontroller_test {
 
@@ -401,9 +400,8 @@ TEST_F(KinAnimControllerTest, TheHeadPointIsTheTrackedHeadOfThePoseAndTheRaisedP
     c->facing = 0.5f;
     c->SyncPosition();
     c->Update();
-    f32 stand[3];
-    ASSERT_TRUE(KinMarker::StandPoint(person, LotLevel::kOriginDefault, LotLevel::kOriginDefault, stand))
-        << "the test's person stands on the lot";
+    // Fine (40, 24): the body's place in the level's axes, x along the first coordinate, on the floor.
+    const f32 stand[3] = {40.0f / 16.0f, 24.0f / 16.0f, 0.0f};
 
     f32 head[3] = {9, 9, 9};
     ASSERT_TRUE(KinHeadPoint(person, head));
@@ -419,6 +417,8 @@ TEST_F(KinAnimControllerTest, TheHeadPointIsTheTrackedHeadOfThePoseAndTheRaisedP
     EXPECT_FLOAT_EQ(head[1], stand[1]);
     EXPECT_FLOAT_EQ(head[2], stand[2] + kKinHeadHeight);
     EXPECT_FALSE(KinHeadPoint(nullptr, head));
+    *person->GetPosition() = {4, 40};
+    EXPECT_FALSE(KinHeadPoint(person, head)) << "off the lot";
 }
 
 TEST_F(KinAnimControllerTest, TheInstanceStandsWhereThePersonStandsWithItsBoxesAndTrackedPointsFromThePose)

@@ -5,6 +5,8 @@
 
 #include "../simulator/world/objectmodule_fixture.h"
 #include "livetools/kincursorworld.h"
+#include "simulator/action.h"
+#include "simulator/people/actionqueue.h"
 #include "simulator/people/person.h"
 
 namespace directgameworld_test {
@@ -73,6 +75,18 @@ TEST_F(DirectGameWorldTest, ThePeopleOfTheLotComeInTheModulesPersonOrderWithoutO
     EXPECT_EQ(people, (std::vector<WorldObjectImpl*>{module.GetPerson(0), module.GetPerson(1)}));
     EXPECT_NE(people[0], people[1]);
     EXPECT_EQ(game.Controller(first), nullptr) << "a person without a controller of the characters";
+}
+
+// A chosen action goes to its target object, which hands it to the performer's queue under the queue's rules:
+// an action of no interaction is refused and queues nothing.
+TEST_F(DirectGameWorldTest, AChosenActionGoesThroughItsTargetAndTheQueuesRules)
+{
+    Person* person = PlacePerson(1);
+    WorldObjectImpl* cup = PlaceGeneric(2);
+    ASSERT_TRUE(person && cup);
+    EXPECT_FALSE(game.SubmitAction(Action(person, nullptr, 0, 100))) << "no target";
+    EXPECT_FALSE(game.SubmitAction(Action(person, cup, 5, 100))) << "the cup's type offers no such interaction";
+    EXPECT_EQ(person->GetActionQueue().Count(), 0);
 }
 
 } // namespace directgameworld_test

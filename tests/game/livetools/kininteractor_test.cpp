@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "camera/cameradirector.h"
 #include "interactors/cursorvisuals.h"
 #include "interactors/interactorinput.h"
+#include "livetools/livetoolparts.h"
 #include "registry/gameregistry.h"
 
 namespace livetools_test {
@@ -366,6 +368,36 @@ TEST_F(CursorTest, TheLiveModeLockIsTheRegistrysWord)
     ASSERT_TRUE(manager->GetPendingRequest(0, &kind));
     EXPECT_EQ(kind, kInteractorDirect);
     EXPECT_EQ(KinCursorWorld::Get().Selection(0), nullptr) << "no one is selected in a fresh registry";
+    gGameRegistry = nullptr;
+}
+
+// The game's answer to "does the director hold a shot" is the registry's director's shot word: a selection
+// change ends a shot and waits for a director busy with anything else (an arrival flight).
+TEST_F(CursorTest, ASelectionChangeEndsTheDirectorsShotAndWaitsForAnythingElse)
+{
+    KinCursorWorld::Install(nullptr);   // the game's own
+    GameRegistry registry;
+    gGameRegistry = &registry;
+    registry.CreateCameraDirectors();
+    CameraDirector* director = registry.GetCameraDirector(0);
+    ASSERT_NE(director, nullptr);
+    KinCursorWorld& game = KinCursorWorld::Get();
+
+    director->state = 6;   // playing an animation of its own
+    EXPECT_FALSE(game.DirectorHoldsShot(0));
+    EXPECT_FALSE(livetools::MayChangeSelection(0));
+    EXPECT_EQ(director->state, 6) << "not ended";
+
+    director->state = 1;
+    director->shot = 1;
+    EXPECT_TRUE(game.DirectorHoldsShot(0));
+    EXPECT_FALSE(game.DirectorHoldsShot(1)) << "the other player's director holds none";
+    EXPECT_FALSE(livetools::MayChangeSelection(0)) << "no HUD to select with";
+    EXPECT_EQ(director->state, 0) << "the shot ended all the same";
+    EXPECT_FALSE(game.DirectorHoldsShot(0));
+
+    registry.DeleteCameraDirectors();
+    EXPECT_FALSE(game.DirectorHoldsShot(0)) << "no director";
     gGameRegistry = nullptr;
 }
 

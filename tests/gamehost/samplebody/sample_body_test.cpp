@@ -3,7 +3,8 @@
 // and the first person of neighborhood.txt given a game-detail body from its description and the catalogue,
 // models, shaders and textures the generated disc stores, painted by the skin compositor and drawn through
 // the body's own draw, the console render device and the substitute's pixel pipeline, compared with the
-// generator's picture of the same body (tools/make_reference_pictures.py, scene "sample-body").
+// generator's picture of the same body (tools/make_reference_pictures.py, scene "sample-body"); and its head as
+// the face camera draws it in its corner (scene "face-camera").
 //
 // The view looks at the body from the front in pixels: body (x, z) lands at pixel (320 + 200 x, 480 - 200 z),
 // every point at one depth, so that the part drawn later covers the one drawn before where they overlap.
@@ -29,6 +30,7 @@
 #include "description/kindescription.h"
 #include "description/kinparts.h"
 #include "graphics/e_renderer.h"
+#include "kin/kinfacecamera.h"
 #include "kin/kinlighting.h"
 #include "material/e_rtexture.h"
 #include "ngc/e_ngcrenderdevice.h"
@@ -37,6 +39,7 @@
 #include "resource/e_resource.h"
 #include "sample_body.h"
 #include "sample_bodyparts.h"
+#include "sample_kin.h"
 #include "sample_neighborhood.h"
 #include "sample_resources.h"
 #include "scene/e_istaticmodel.h"
@@ -52,6 +55,8 @@ constexpr u32 kWidth = 640, kHeight = 512;
 // Body units to pixels: the generator holds the same numbers.
 constexpr f32 kPixelsPerUnit = 200.0f, kCentreX = 320.0f, kFloorY = 480.0f;
 constexpr u32 kBones = 58;   // the sample skeleton's (kin.txt)
+
+void BuildFirstPersonsBody(KinBody& kin, KinDescription& description);
 
 class SampleBody : public GxStateFixture {
 protected:
@@ -108,6 +113,13 @@ protected:
         set.AddResource(made, generated->id);
         made->Release();   // resident, held by nobody: the first get takes it
         return made;
+    }
+
+    // The first person's body (BuildFirstPersonsBody) over every resource entered from the disc.
+    void FirstPersonsBodyFromDisc(KinBody& kin, KinDescription& description)
+    {
+        ASSERT_NO_FATAL_FAILURE(EnterAllFromDisc());
+        ASSERT_NO_FATAL_FAILURE(BuildFirstPersonsBody(kin, description));
     }
 
     // Every resource of the sets a body reads at the game's detail, as the generated disc stores it (its index
@@ -351,10 +363,9 @@ TEST_F(SampleBody, TheFirstPersonsBodyPaintedAndDrawnMatchesTheGeneratorsPicture
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    ASSERT_NO_FATAL_FAILURE(EnterAllFromDisc());
     KinBody kin;
     KinDescription description;
-    ASSERT_NO_FATAL_FAILURE(BuildFirstPersonsBody(kin, description));
+    ASSERT_NO_FATAL_FAILURE(FirstPersonsBodyFromDisc(kin, description));
     ENgcRenderDevice* device = FrontView();
     ASSERT_NE(device, nullptr);
     // The sample skeleton at rest at the origin, as the character instance poses it: every bone matrix the
@@ -378,10 +389,9 @@ TEST_F(SampleBody, TheFirstPersonsBodyPosedOnTheSampleSkeletonStandsWhereItsPers
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    ASSERT_NO_FATAL_FAILURE(EnterAllFromDisc());
     KinBody kin;
     KinDescription description;
-    ASSERT_NO_FATAL_FAILURE(BuildFirstPersonsBody(kin, description));
+    ASSERT_NO_FATAL_FAILURE(FirstPersonsBodyFromDisc(kin, description));
 
     constexpr u32 kSkeletonRig0 = 0x1FB80AF4, kFirstAnimation = 0xC00A15D1;
     EAnimPlayer player;
@@ -405,16 +415,78 @@ TEST_F(SampleBody, TheFirstPersonsBodyPosedOnTheSampleSkeletonStandsWhereItsPers
     player.FreeAll();
 }
 
+// The face camera's corner in a one-player game (player 1's, where a camera without a person puts it) over the
+// first person's body posed on the sample skeleton at rest (the portrait's still pose) where its person stands,
+// at (2, 3): the head bone's frame gives the camera (14 degrees, the viewport 0.0845 x 0.124 of the screen at
+// (0.189063, 0.788627)), the two face lights and the grey ambient light the head, hair and blouse; the rest of
+// the frame stays black (scene "face-camera", tools/reference_face_camera.py).
+//
+// A bone's frame in a pose turns about its pivot, the bone's place in the body, where kin.txt gives each bone's
+// place relative to its parent: the skeleton here is the sample one with each pivot summed along its chain, so
+// that the head bone's frame stands at the head (the poses' matrices, every bone unturned, do not change).
+TEST_F(SampleBody, TheFaceCameraShowsTheFirstPersonsHeadInPlayerOnesCorner)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    KinBody kin;
+    KinDescription description;
+    ASSERT_NO_FATAL_FAILURE(FirstPersonsBodyFromDisc(kin, description));
+
+    sampledisc::KinSource skeleton;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadKinSource(SAMPLE_DISC_SOURCES, &skeleton, &problem)) << problem;
+    for (sampledisc::KinSource::Bone& bone : skeleton.bones)
+        if (bone.parent >= 0)   // a parent comes before its children
+            for (u32 axis = 0; axis < 3; ++axis)
+                bone.position[axis] += skeleton.bones[size_t(bone.parent)].position[axis];
+    constexpr u32 kPlacedSkeleton = 0x5ACE0015, kPortraitPose = 0xFCCC90BE;
+    const sampledisc::Resource placed{"characters", kPlacedSkeleton, sampledisc::KinSkeleton(skeleton), "test"};
+    ASSERT_NE(Enter(gCharacterSet, &placed), nullptr);
+    EAnimPlayer player;
+    player.globalScale = 1.0f / sampledisc::kBodyPartUnits;
+    ASSERT_TRUE(player.SetCharacter(kPlacedSkeleton, 0, 0));
+    ASSERT_NE(player.StartTrack(1, kPortraitPose), nullptr);
+    EMatrix4 place;
+    EMatrix4::SetTranslation(place, EVector3{2.0f, 3.0f, 0.0f});
+    EFrameClock::sFrameCount += 2;   // a frame of its own: the pose is evaluated anew
+
+    // The screen the game opens: the camera's viewport is a share of it.
+    ASSERT_EQ(gRenderer->InitGraphics(), 1);
+    ASSERT_EQ(gRenderer->GetWidth(), s32(kWidth));
+    ASSERT_EQ(gRenderer->GetHeight(), s32(kHeight));
+    SubRasterEnable(true);
+    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
+    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+    ASSERT_NE(device, nullptr);
+    ECamera::SetCurrent(nullptr);
+    EViewCamera::SetCurrentView(nullptr);
+    KinFaceCamera camera(nullptr);
+    ASSERT_TRUE(camera.DrawPose(device, player, place, &kin, 0));
+    GXDrawDone();
+    // The head bone (15) at rest: upright, 1.6 above the person's place.
+    EMatrix4 head;
+    player.GetBoneMatrix(KinFaceCamera::kHeadBone, head);
+    EXPECT_NEAR(head.At(3, 0), 2.0f, 1e-5f);
+    EXPECT_NEAR(head.At(3, 1), 3.0f, 1e-5f);
+    EXPECT_NEAR(head.At(3, 2), 1.6f, 1e-5f);
+    EXPECT_NEAR(head.At(0, 0), 1.0f, 1e-5f);
+    EXPECT_NEAR(head.At(1, 1), 1.0f, 1e-5f);
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("face-camera-efb"), "face-camera"));
+    ECamera::SetCurrent(nullptr);
+    EViewCamera::SetCurrentView(nullptr);
+    player.FreeAll();
+}
+
 // The first person's portrait as a person type's thumbnail is made: the body's portrait parts drawn by the
 // portrait maker on the disc's skeleton in the portrait pose, under its light rig, 64 x 64 off screen, halved
 // and palettised to 32 x 32. The head and shoulders fill the middle of the picture; the rest is the
 // transparent entry, which also takes the top row and the right column.
 TEST_F(SampleBody, TheFirstPersonsPortraitShowsTheHeadOverTheTransparentEntry)
 {
-    ASSERT_NO_FATAL_FAILURE(EnterAllFromDisc());
     KinBody kin;
     KinDescription description;
-    ASSERT_NO_FATAL_FAILURE(BuildFirstPersonsBody(kin, description));
+    ASSERT_NO_FATAL_FAILURE(FirstPersonsBodyFromDisc(kin, description));
     SubRasterEnable(true);
     KinImageMaker maker;
     maker.SetRigIndex(description.isMale);

@@ -48,7 +48,8 @@ protected:
         std::string problem;
         ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
         ASSERT_TRUE(sampledisc::ReadObjectShapes(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
-        ASSERT_EQ(objects.size(), 7u) << "a bed, a fridge, a chair, a sink and a toilet; outdoors a bench and a grill";
+        ASSERT_EQ(objects.size(), 9u) << "a bed, a fridge, a chair, a sink and a toilet; outdoors a bench and a grill; "
+                                         "the catalogue's armchair and counter";
         for (const ObjectSource& object : objects)
             ASSERT_GE(object.parts.size(), 3u) << object.name << " is drawn as a few parts";
         ERQuickData::InstallReader();

@@ -256,7 +256,9 @@ void PDATarget::Create(s32 player, Slot slot)
     case kRingtones:     application = new RGTTarget(player); break;
     case kSkinsSlot:     application = new SKNTarget(player); break;
     case kMessages:      application = new MSGTarget(player); break;
-    case kInventory:     application = new INVTarget(player); break;
+    case kInventory:
+        application = BuildCatalogTarget::Wanted(player) ? new BuildCatalogTarget(player) : new INVTarget(player);
+        break;
     case kCamera:        application = new EYETarget(player); break;
     case kMap:           application = new GOLTarget(player); break;
     default:             break;

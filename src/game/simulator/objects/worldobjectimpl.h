@@ -460,6 +460,11 @@ public:
     // set action flags 0x02, 0x40, 0x20, 0x8000). A front action for a person running nothing is error 76.
     // True when the person's queue took the action.
     s64              PrimPushAction(StackFrame* frame, const s16 operands[4]);
+    // The target's side of a chosen action (the interaction menu's choice, handed on by the player's cursor
+    // tool): an action whose target is this object and whose performer is a person goes to that person's
+    // queue under the queue's own rules (Person::QueueAction). False for an action aimed at another object,
+    // one performed by no person, and one the queue refuses.
+    bool             SubmitAction(const Action& action);
     enum TreeCallError : s16 {
         kErrorNoOfferingObject = 23, kErrorNoInteraction = 22, kErrorNoInteractionTable = 31,
         kErrorNoTreeNames = 44, kErrorTreeCall = 45, kErrorPriorityMode = 46, kErrorLocalIndex = 52,

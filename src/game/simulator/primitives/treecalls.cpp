@@ -1,6 +1,7 @@
 // Tree calls of the generic object (see worldobjectimpl.h, "Tree calls"): kCallNamedTree (opcode 28),
 // kCallFunctionalTree (20) and kPushAction (13). The first two start another tree on the stack object's behalf,
-// the third hands an interaction to a person's action queue, whose own trees run it later.
+// the third hands an interaction to a person's action queue, whose own trees run it later. Beside them the
+// target's acceptance of an action a player chose (`SubmitAction`), which hands it to the same queue.
 //
 // A called tree starts with no arguments: its four arguments are 0, whatever the caller's temps hold. A tree
 // pushed here runs from the next step; the calling frame is refetched by its index after a push, since the
@@ -238,4 +239,17 @@ s64 WorldObjectImpl::PrimPushAction(StackFrame* frame, const s16 operands[4])
         return kResultError;
     }
     return person->QueueAction(&action) ? kResultTrue : kResultFalse;
+}
+
+bool WorldObjectImpl::SubmitAction(const Action& action)
+{
+    if (action.GetTargetObject() != static_cast<WorldObject*>(this))
+        return false;
+    WorldObject* actor = action.GetStackObject();
+    Person* person = actor ? ReceivingPerson(actor->GetImpl()) : nullptr;
+    if (!person)
+        return false;
+    // The queue numbers and may rename what it stores: it works on a copy of the menu's action.
+    Action queued(action);
+    return person->QueueAction(&queued);
 }

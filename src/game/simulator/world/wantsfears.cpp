@@ -5,7 +5,6 @@
 #include "simulator/core/recon.h"
 #include "simulator/people/wantfeardatabase.h"
 #include "simulator/world/neighbor.h"
-#include "stubs/nbr_hud_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
@@ -72,6 +71,8 @@ s32 SelectingPlayer(const WorldObjectImpl* person)
 }
 
 } // namespace
+
+u32 gWantsDisplaySuppressed = 0;
 
 u32 ScoreWantFear(const Neighbor& neighbor, const u8* d, u16 subject)
 {

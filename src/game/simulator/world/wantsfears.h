@@ -28,6 +28,9 @@
 class Neighbor;
 class Recon;
 
+// Nonzero while no want or fear notice may be shown (a notice that would be raised is dropped).
+extern u32 gWantsDisplaySuppressed;
+
 // The score of a candidate with this descriptor and subject for the neighbour; 0 when not eligible.
 u32 ScoreWantFear(const Neighbor& neighbor, const u8* descriptor, u16 subject);
 

@@ -122,6 +122,17 @@ protected:
         return loaded && loaded->IsDefined();
     }
     static std::u16string Row(const char* name) { return pdatest::DatabaseText(name); }
+    // The title of the application page the shell's movie shows ("" while it shows none).
+    static std::string PageShown()
+    {
+        JotValue*      level = JotGetLevel(8);
+        JotNativeHash* hash = level ? level->GetNativeHash() : nullptr;
+        JotValue*      value = hash ? hash->Lookup(JotNativeString("pageShown")) : nullptr;
+        JotNativeString text;
+        if (value)
+            value->toString(text);
+        return value ? text.c_str() : "(none)";
+    }
 
     pdatest::ShellGlobals                    globals;
     std::unique_ptr<pdatest::SenderDatabase> sender;
@@ -198,6 +209,31 @@ TEST_F(HandheldFlowTest, MessagesThenTheRingtonesChosenOnTheHandheldAndTheChoice
     Press(PAD_BUTTON_B);
     EXPECT_EQ(shell, nullptr) << "the flow \"ingame\" closed the handheld";
     EXPECT_EQ(u32(UIDB::GetInt("P1RingtoneSample")), kRingtoneIds[2]);
+}
+
+TEST_F(HandheldFlowTest, TheCameraApplicationShowsItsPageAndItGoesWithTheApplication)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    shell = PDATarget::Create();
+    shell->OpenApplication(11);
+    for (int i = 0; i < 120 && !HandheldMovieLoaded(); ++i)
+        Step(0);
+    ASSERT_TRUE(HandheldMovieLoaded());
+    Press(0);
+    EXPECT_EQ(PageShown(), "");
+    // This host has no camera: the flow request makes nothing, the shell's own change makes the application.
+    shell->OpenApplication(14);
+    Press(0);
+    EXPECT_EQ(shell->GetApplication(0, PDATarget::kCamera), nullptr);
+    EXPECT_EQ(PageShown(), "");
+    shell->ChangeFlow(0, 8);
+    ASSERT_NE(shell->GetApplication(0, PDATarget::kCamera), nullptr);
+    Press(0);
+    EXPECT_EQ(PageShown(), "Camera");
+    shell->ChangeFlow(0, 6);
+    Press(0);
+    EXPECT_EQ(PageShown(), "") << "the customise menu makes no application";
 }
 
 } // namespace pdaflow_test

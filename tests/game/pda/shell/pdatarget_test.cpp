@@ -13,6 +13,7 @@
 #include "pda/pdalists.h"
 #include "pda/shell/pdaapplications.h"
 #include "registry/consoletext.h"
+#include "registry/gameoptions.h"
 #include "simulator/world/worldglobals.h"
 #include "text/e_crc.h"
 #include "stubs/wm_gameflow_stub.h"
@@ -186,6 +187,26 @@ TEST_F(ShellTest, TheInventoryRequestMakesTheInventoryScreen)
     EXPECT_EQ(gGameRegistry->Leave().catalogOpen, INVTarget::kBrowsing);
     shell->OpenApplication(12);
     EXPECT_EQ(gGameRegistry->Leave().catalogOpen, 0u) << "the inventory went with the change";
+}
+
+TEST_F(ShellTest, WithTheObjectCatalogueTheInventoryRequestMakesTheBuildCatalogueButTheShopStays)
+{
+    GameOptions options{};
+    options.enable_object_catalog = 1;
+    GameOptions* const before = gGameOptions;
+    gGameOptions = &options;
+    Open();
+    shell->OpenApplication(18);
+    EXPECT_NE(dynamic_cast<BuildCatalogTarget*>(shell->GetApplication(0, PDATarget::kInventory)), nullptr);
+    UIDB::SetInt("INV_Mode", 1);
+    shell->OpenApplication(18);
+    shell->ChangeFlow(0, 2);
+    auto* shop = dynamic_cast<INVTarget*>(shell->GetApplication(0, PDATarget::kInventory));
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(shop->IsShop());
+    EXPECT_EQ(dynamic_cast<BuildCatalogTarget*>(shop), nullptr);
+    shell.reset();
+    gGameOptions = before;
 }
 
 TEST_F(ShellTest, ChangeFlowMakesOneApplicationAndRefusesASecondMapOrCamera)

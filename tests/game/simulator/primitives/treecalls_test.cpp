@@ -462,4 +462,34 @@ TEST_F(TreeCallsTest, PushActionAnswersWhetherTheQueueTookIt)
     EXPECT_EQ(QueueOf(person).Count(), 2);
 }
 
+// A chosen action submitted to its target object reaches its performer's queue under the queue's rules.
+TEST_F(TreeCallsTest, ASubmittedActionGoesThroughItsTargetToThePerformersQueue)
+{
+    const struct {
+        const char*      what;
+        WorldObjectImpl* actor;
+        WorldObjectImpl* receiver;
+        s32              interaction;
+        bool             taken;
+    } cases[] = {
+        {"eat, submitted to the offering object", person, offering, kEat, true},
+        {"eat again: not repeatable", person, offering, kEat, false},
+        {"chat, handed to an object that is not its target", person, other, kChat, false},
+        {"chat performed by an object that is not a person", me, offering, kChat, false},
+        {"an interaction the offering object does not have", person, offering, kAbsent, false},
+        {"chat", person, offering, kChat, true},
+    };
+    s32 expected = 0;
+    for (const auto& c : cases) {
+        const Action action(c.actor, offering, c.interaction, 100);
+        EXPECT_EQ(c.receiver->SubmitAction(action), c.taken) << c.what;
+        expected += c.taken ? 1 : 0;
+        ASSERT_EQ(QueueOf(person).Count(), expected) << c.what;
+        if (c.taken) {
+            EXPECT_EQ(QueueOf(person).GetEntry(expected - 1)->interaction, c.interaction) << c.what;
+        }
+    }
+    EXPECT_NE(QueueOf(person).GetEntry(0)->uniqueId, 0u) << "the queue numbered its own copy";
+}
+
 } // namespace treecalls_test

@@ -18,7 +18,9 @@ EShaderPass* MaterialOf(u32 entry)
     return bitmap && bitmap->id == 1 ? bitmap->material : nullptr;
 }
 
-// The stage is stretched over the display (the host's camera), so custom shapes' rectangles are scaled too.
+// The host's camera shows the movie's whole stage over the whole display, whatever their sizes (a 640 x 448
+// stage over a 640 x 512 display is stretched only upright), so custom shapes' rectangles are scaled the same
+// way on each axis.
 void BeginFrame(ERenderDevice* device)
 {
     UIShapeDrawer& drawer = UIShapeDrawer::Get();
@@ -29,7 +31,7 @@ void BeginFrame(ERenderDevice* device)
         JotViewer::GetPlayerEntries().getMovieSize(&width, &height);
     const f32 screenWidth = gRenderer ? f32(gRenderer->GetWidth()) : f32(JotViewer::kStageWidth);
     const f32 screenHeight = gRenderer ? f32(gRenderer->GetHeight()) : f32(JotViewer::kStageHeight);
-    const bool stretched = width > 0 && height > 0 && screenWidth > f32(width);
+    const bool stretched = width > 0 && height > 0;
     drawer.SetScreen(stretched ? screenWidth / f32(width) : 1.0f, stretched ? screenHeight / f32(height) : 1.0f,
                      screenWidth, screenHeight);
 }

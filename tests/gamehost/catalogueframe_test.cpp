@@ -1,0 +1,66 @@
+// The buy catalogue's first page as `make run INPUT=buy` shows it: a run on the virtual clock replaying the
+// recorded buy input (tools/sample_disc/buy_input.txt) has opened the catalogue from the pause menu's buy tab on
+// its first tab, seating, with the cheapest seat selected, and has not yet bought it; a frame dumped through
+// the rasteriser then matches the picture the generator draws from the sample disc's readable sources
+// (tools/reference_catalogue.py, "sample-catalogue-page-shown"): the inside of the catalogue's panel with the
+// tab's name, the seat's catalogue name, its price and its description. The lot behind the panel is left out:
+// the panel is opaque and the part compared lies inside it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame_dump.h"
+#include "game_log.h"
+#include "picture_compare.h"
+#include "program_run.h"
+#include "sdk_picture.h"
+
+namespace catalogueframe_test {
+
+using framedump::DumpedFrame;
+using programtest::Outcome;
+
+// The recording's A opens the catalogue at game frame 770 and its next A buys the seat at frame 800; the dump
+// counts the frames shown from 0, one behind the game's count. The frame compared lies between the two.
+constexpr int kOpened = 770;
+constexpr int kPageFrame = 790;
+constexpr int kBuyPress = 800;
+constexpr int kRunFrames = kPageFrame + 3;
+static_assert(kOpened < kPageFrame && kRunFrames < kBuyPress, "the frame shows the page before the purchase");
+// The part the generator draws (tools/reference_catalogue.py: PAGE_BOX).
+constexpr u32 kLeft = 24, kTop = 348, kRight = 616, kBottom = 488;
+
+class CatalogueFrame : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { sRun.Forget(); }
+
+    static const Outcome& Run()
+    {
+        return sRun.Get([](const std::string& dump, const std::string& cards) {
+            return framedump::RasterRunArgs(dump, cards, kRunFrames, gamelog::Replaying("buy"));
+        });
+    }
+    static std::string Dump() { return sRun.Dump(); }
+
+    static inline framedump::SharedRun sRun{"/tmp/catalogue-frame-test-XXXXXX"};
+};
+
+TEST_F(CatalogueFrame, TheFirstPageOfSeatingMatchesTheReferencePicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const Outcome& run = Run();
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(run.out.find("game: screen PCTTarget made at frame " + std::to_string(kOpened)), std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("game: screen PCTTarget destroyed"), std::string::npos) << "still open" << run.out;
+    const Picture frame = ReadPicture(DumpedFrame(Dump(), kPageFrame));
+    ASSERT_FALSE(frame.Empty()) << "frame " << kPageFrame << " was not dumped";
+    const Picture page = frame.Crop(kLeft, kTop, kRight, kBottom);
+    ASSERT_FALSE(page.Empty()) << "the frame does not hold the part";
+    EXPECT_TRUE(PicturesMatch(page, ReferencePicture("sample-catalogue-page-shown"), "sample-catalogue-page"));
+}
+
+} // namespace catalogueframe_test

@@ -1,0 +1,83 @@
+"""Scene "sample-catalogue-page" of the reference pictures (tools/make_reference_pictures.py draws it into its
+Picture).
+
+The buy catalogue's first page as `make run INPUT=buy` shows it (tests/gamehost/catalogueframe_test.cpp): the
+catalogue's movie (tools/sample_disc/movies/q7x_pct.txt, loaded by the root movie on "_level6") drawn through
+the UI host's shape drawer, its 640 x 448 stage stretched over the 640 x 512 frame, as shown (the display's
+filter). The catalogue opens on its first tab, seating, with its cheapest entry selected: the seat of
+tools/sample_disc/catalog.txt with the lowest price (buy category 1; of equal prices the first in the object
+data, objects.txt's order). Its text fields show what the catalogue answers (tools/reference_movie_text.py):
+the tab's name ("cat_tab_seating" of pda_strings.txt), the seat's catalogue name and description (its "text"
+row) and its price as the money text without the symbol (ui_strings.txt's "money_less_than_1000_no_symbol" or
+"money_greater_than_999_no_symbol", "<100s>" the hundreds and units, "<1000s>" the thousands). The scene is the
+inside of the catalogue's opaque panel, the frame's pixels x 24 to 615, y 348 to 487 (PAGE_BOX): the panel
+covers the stage's x 20 to 620 and y 300 to 432, and the rows next to its edges blend with the lot through the
+filter and are left out.
+"""
+
+import os
+
+import reference_menu
+
+PAGE_BOX = (24, 348, 616, 488)   # x0, y0, x1, y1 of the frame's pixels
+SEATING = 0x1
+
+
+def read_rows(path, kind):
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].rstrip("\t \n")
+            fields = line.split("\t")
+            if fields and fields[0] == kind:
+                rows.append(fields[1:])
+    return rows
+
+
+def string_of(path, key):
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) >= 2 and fields[0] == key:
+                return fields[1]
+    return ""
+
+
+def object_order(sources):
+    """The objects' names in objects.txt's order (the openings are not objects the catalogue offers)."""
+    names = []
+    with open(os.path.join(sources, "objects.txt"), encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].rstrip("\t \n")
+            fields = line.split("\t")
+            if len(fields) == 12 and fields[0] != "opening":
+                names.append(fields[0])
+    return names
+
+
+def money(sources, amount):
+    path = os.path.join(sources, "ui_strings.txt")
+    key = "money_less_than_1000" if amount <= 999 else "money_greater_than_999"
+    pattern = string_of(path, key + "_no_symbol")
+    return pattern.replace("<1000s>", str(amount // 1000)).replace(
+        "<100s>", "%03d" % (amount % 1000) if amount > 999 else str(amount))
+
+
+def first_page_texts(sources):
+    catalog = os.path.join(sources, "catalog.txt")
+    order = object_order(sources)
+    seats = [(int(row[1]), order.index(row[0]), row[0]) for row in read_rows(catalog, "object")
+             if int(row[2], 16) & SEATING and int(row[3]) == 0]
+    price, _, name = min(seats)
+    texts = {row[0]: (row[1], row[2]) for row in read_rows(catalog, "text")}
+    title, description = texts[name]
+    return {"getloc:PCT_TabName": string_of(os.path.join(sources, "pda_strings.txt"), "cat_tab_seating"),
+            "getloc:PCT_ObjName": title, "getloc:PCT_ObjCost": money(sources, price),
+            "getloc:PCT_ObjDescription": description}
+
+
+def catalogue_page(Picture, sources, movie_source, draw_movie, fill, shown, taps):
+    movie = movie_source(os.path.join(sources, "movies", "q7x_pct.txt"))
+    p = Picture(640, 512)
+    draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0], fill, first_page_texts(sources))
+    return reference_menu.crop(Picture, shown(p, taps), PAGE_BOX)
