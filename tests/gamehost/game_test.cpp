@@ -29,6 +29,8 @@
 #include "sample_objects.h"
 #include "sample_disc_support.h"
 #include "sample_catalog.h"
+#include "sample_hud.h"
+#include "sample_wants.h"
 #include "sub_padlog.h"
 
 namespace game_test {
@@ -917,6 +919,53 @@ TEST_F(Game, TheRecordedPauseCareerInputOpensTheCareerPanelFromThePauseMenuAndGo
                             "game: screen 0PAZTarget made at frame", "game: screen 0PAZTarget destroyed at frame"});
     EXPECT_EQ(run.out.find("its package is not loaded"), std::string::npos) << "every movie in at its first request";
     ExpectStoodStillInLivePlay(plain, run);
+}
+
+// `make run INPUT=wants` (tools/sample_disc/wants_input.txt): in live play d-pad right opens the wants and fears
+// bar of the person the first player has taken; as it comes on screen the log names its seven slots' texts. They
+// are the database's (wants.txt): four wants, then three fears, each the short text of its category from the
+// want and fear object on the lot, its placeholders filled (the skill's name of hud_tables.txt, the amount).
+TEST_F(Game, TheRecordedWantsInputShowsTheSelectedPersonsWantsAndFearsFromTheDisc)
+{
+    sampledisc::WantsSource wants;
+    sampledisc::HudTablesSource hud;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadWantsSource(SAMPLE_DISC_SOURCES, &wants, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadHudTables(SAMPLE_DISC_SOURCES, &hud, &problem)) << problem;
+    std::string skills;
+    for (const sampledisc::WantNameSource& name : hud.wantNames)
+        if (name.category == 3)
+            skills += (skills.empty() ? "" : "|") + name.text;
+    // A category's short text as a pattern: "$skill" any skill's name, "$int" a number.
+    const auto pattern = [&skills](std::string text) {
+        text = std::regex_replace(text, std::regex("\\$skill"), "(" + skills + ")");
+        return std::regex(std::regex_replace(text, std::regex("\\$int"), "[0-9]+"));
+    };
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 660, {"-lot", "1"}, gamelog::Replaying("wants"));
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::smatch shown;
+    ASSERT_TRUE(std::regex_search(run.out, shown, std::regex("HUD: player 0 wants and fears shown: (.*)\n")))
+        << run.out;
+    const std::string line = shown[1];
+    std::vector<std::string> texts;
+    const std::regex quoted("\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), quoted); it != std::sregex_iterator(); ++it)
+        texts.push_back((*it)[1]);
+    ASSERT_EQ(texts.size(), 7u) << line;
+    for (size_t slot = 0; slot < texts.size(); ++slot) {
+        SCOPED_TRACE(texts[slot]);
+        bool matched = false;
+        for (const wftest::Category& category : wants.database.categories) {
+            const bool fear = category.kind == 128;
+            const auto list = std::find_if(wants.texts.begin(), wants.texts.end(),
+                                           [&category](const auto& l) { return l.first == category.textList; });
+            if (fear == (slot >= 4) && list != wants.texts.end() && std::regex_match(texts[slot], pattern(list->second[1])))
+                matched = true;
+        }
+        EXPECT_TRUE(matched) << "slot " << slot << " holds a " << (slot >= 4 ? "fear" : "want") << " of the disc";
+    }
+    EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), texts.size()) << "each shown once";
 }
 
 // Each pattern's first match in the log names the frame given (the pattern's group 1).

@@ -126,14 +126,14 @@ TEST(GameRunDeathTest, TheRecordedRoadSteersTheCursorToTheFridgeAndOpensItsInter
 }
 
 // The second A of the recorded road chooses the menu's "Have a snack": the choice goes onto Ben's queue (person
-// 13) and, once his walk to the toilet has given way and its animation has played, starts: at the end of the
+// 14) and, once his walk to the toilet has given way and its animation has played, starts: at the end of the
 // recording's run (make run's 720 frames) the summary names it as his action.
 TEST(GameRunDeathTest, TheRecordedChoiceOfTheFridgesSnackBecomesBensAction)
 {
     EXPECT_EXIT(RunGame(720, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
                 "HUD: player 0 menu opened: \"Have a snack\"\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: 720 frames, [^\n]*; person 13 action \"Have a snack\" [^\n]*\n$");
+                "game: 720 frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
 }
 
 // The recorded switch (tools/sample_disc/switch_input.txt): once the first player has taken a person, Z (the

@@ -45,10 +45,12 @@
 #include "sample_lot.h"
 #include "sample_pda_tables.h"
 #include "sample_sounds.h"
+#include "sample_wants.h"
 #include "sample_resources.h"
 #include "../engine/material/image_texture_support.h"
 #include "ui/cak/cakselection.h"
 #include "simulator/objectdata/prepareddata.h"
+#include "simulator/people/wantfear.h"
 #include "simulator/people/wantfeardatabase.h"
 #include "simulator/world/careermanager.h"
 
@@ -144,6 +146,48 @@ TEST_F(SampleDisc, TheWantAndFearDatabaseLoadsThroughTheGamesReader)
     ASSERT_NE(binary->data, nullptr);
     WantFearDatabase wants;
     EXPECT_EQ(wants.LoadPayload(binary->data, binary->size), 1);
+    // What wants.txt gives, as the game's reader finds it: every want with its one definition and category,
+    // the kinds the slots tell apart, the categories' icons and the skill targets' icons, each icon a picture
+    // of the disc.
+    sampledisc::WantsSource source;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadWantsSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_GE(source.database.wants.size(), 7u) << "four wants and three fears fill a person's slots";
+    EXPECT_EQ(wants.GetWantCount(), source.database.wants.size());
+    const auto onDisc = [this](u32 shader) {
+        u32 at = 0, bytes = 0;
+        return IndexEntry(index, "shaders", shader, &at, &bytes);
+    };
+    u32 fears = 0, golds = 0;
+    for (const wftest::Want& want : source.database.wants) {
+        SCOPED_TRACE("want " + std::to_string(want.id));
+        const u8* record = wants.FindWant(want.id);
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(wants.GetDefinitionCount(record), 1u);
+        WantFear entry;
+        entry.Init(want.id, 0, wants.GetDefinition(record, 0), 0);
+        const wftest::Definition& given = want.definitions[0];
+        EXPECT_EQ(entry.GetTarget(), given.target);
+        EXPECT_EQ(WantFearFields::DefinitionPoints(entry.GetDefinition()), given.points);
+        const u8* category = wants.FindCategory(given.category);
+        ASSERT_NE(category, nullptr);
+        fears += entry.IsFear() ? 1 : 0;
+        golds += entry.IsGold() ? 1 : 0;
+        EXPECT_EQ(entry.IsGold(), want.flags == 1);
+        EXPECT_NE(entry.GetIconId(), WantFearDatabase::kDefaultIcon) << "each want has an icon of its own";
+        EXPECT_TRUE(onDisc(entry.GetIconId()));
+        EXPECT_TRUE(onDisc(entry.GetBackgroundIconId()));
+    }
+    EXPECT_GE(fears, 3u);
+    EXPECT_GE(golds, 1u);
+    // A skill want shows its skill's icon, not its category's.
+    const u8* cooking = wants.FindWant(2);
+    ASSERT_NE(cooking, nullptr);
+    WantFear skill;
+    skill.Init(2, 0, wants.GetDefinition(cooking, 0), 0);
+    EXPECT_EQ(skill.GetIconId(), wants.GetTargetIcon(WantFear::kPlaceholderSkill, 10));
+    EXPECT_NE(skill.GetIconId(), WantFearFields::CategoryIcon(skill.GetCategory()));
+    EXPECT_TRUE(onDisc(WantFearDatabase::kDefaultIcon));
     binary->Release();
 }
 

@@ -39,12 +39,17 @@
 #include "sample_objects.h"
 #include "sample_openings.h"
 #include "sample_people.h"
+#include "sample_wants.h"
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/objectdata/idtables.h"
 #include "simulator/objectdata/interactiontable.h"
+#include "simulator/objectdata/objectresourcefactory.h"
 #include "simulator/objectdata/objecttype.h"
+#include "simulator/objectdata/stringtable.h"
+#include "simulator/objectdata/treesource.h"
 #include "simulator/objects/typeattributes.h"
 #include "simulator/people/motivetuning.h"
+#include "simulator/people/wantfear.h"
 
 namespace sample_objects_test {
 
@@ -128,8 +133,8 @@ TEST_F(SampleObjects, EveryPersonOfTheNeighbourhoodIsAPersonTypeNamedByItsNpcRec
     std::vector<sampledisc::ObjectSource> objects;
     ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
     const std::vector<sampledisc::OpeningObject> openings = Openings(objects);
-    // Each door or window is two types, one a part.
-    EXPECT_EQ(gObjectDatabase->GetTypeCount(), source.people.size() + objects.size() + 2 * openings.size());
+    // Each door or window is two types, one a part; the want and fear object (wants.txt) is one more.
+    EXPECT_EQ(gObjectDatabase->GetTypeCount(), source.people.size() + objects.size() + 2 * openings.size() + 1);
     for (const auto& person : source.people) {
         SCOPED_TRACE(person.name);
         ObjectType* type = gObjectDatabase->FindTypeById(person.personId);
@@ -794,6 +799,39 @@ TEST(SampleTreeSource, ASourceTheGeneratorCannotHonourIsRefusedNamingTheLine)
         EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
     }
     std::filesystem::remove_all(dir);
+}
+
+// The want and fear object (wants.txt) as the game's object data reads it: its type, without graphics, and the
+// text lists the wants' texts come from, one a category with texts, whose strings 1 to 4 are the long and short
+// texts without and with a target (the numbers the want's text expansion asks for).
+TEST_F(SampleObjects, TheWantAndFearObjectsTextListsHoldEachCategorysTexts)
+{
+    sampledisc::WantsSource wants;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadWantsSource(SAMPLE_DISC_SOURCES, &wants, &problem)) << problem;
+    ASSERT_FALSE(wants.texts.empty());
+    LoadGenerated();
+    ASSERT_NE(gObjectDatabase, nullptr);
+    ObjectType* type = gObjectDatabase->FindTypeById(WantFear::kWantFearObjectType);
+    ASSERT_NE(type, nullptr);
+    ASSERT_NE(type->GetTreeSource(), nullptr);
+    const s32 fileId = type->GetTreeSource()->GetPrivateFileId();
+    for (const wftest::Category& category : wants.database.categories) {
+        SCOPED_TRACE(category.id);
+        const auto texts = std::find_if(wants.texts.begin(), wants.texts.end(),
+                                        [&category](const auto& list) { return list.first == category.id; });
+        ASSERT_NE(texts, wants.texts.end()) << "every sample category has its texts";
+        ASSERT_EQ(category.textList, category.id);
+        const ResourceKey key{u32(fileId), category.textList};
+        StringTable* table = ObjectResourceFactory::Instance()->Create<StringTable>(key);
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->LoadKey(key), 1);
+        ASSERT_EQ(table->GetStringCount(), 4u);
+        for (u32 n = 1; n <= 4; ++n)
+            EXPECT_STREQ(table->GetString(n), texts->second[n - 1].c_str()) << n;
+        EXPECT_STRNE(table->GetString(1), table->GetString(2)) << "a long form and a short one";
+        static_cast<ObjectDataFace*>(table)->Release();
+    }
 }
 
 } // namespace sample_objects_test

@@ -14,6 +14,7 @@
 #include "object_record_builders.h"
 #include "sample_bodyparts.h"
 #include "sample_objects.h"
+#include "sample_wants.h"
 #include "sample_openings.h"
 #include "sample_people.h"
 #include "sample_resources.h"
@@ -455,10 +456,12 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
     if (!ReadLotSource(sources, &lot, problem) ||
         !ReadOpeningObjects(sources, layout, lot, objects, &openings, problem))
         return {};
-    // The house holds the objects that stand in it; the others only the catalogue offers.
+    // The house holds the objects that stand in it; the others only the catalogue offers. The want and fear
+    // object (wants.txt's texts) stands with them, out of sight.
     std::vector<ObjectSource> inHouse;
     std::copy_if(objects.begin(), objects.end(), std::back_inserter(inHouse),
                  [](const ObjectSource& object) { return object.inHouse; });
+    inHouse.push_back(WantFearObjectPlacement());
     for (const ObjectSource& object : inHouse)
         if (object.x >= layout.width - 1 || object.y >= layout.height - 1) {
             *problem = "the object \"" + object.name + "\" stands off the lot";

@@ -57,6 +57,7 @@
 #include "sample_sound_events.h"
 #include "sample_sounds.h"
 #include "sample_people.h"
+#include "sample_wants.h"
 #include "ui/cak/cakselection.h"
 #include "scene/e_level.h"
 
@@ -392,20 +393,6 @@ Bytes Dataset(const std::vector<const Resource*>& members)
 Bytes EmptyDataset() { return Dataset({}); }
 
 namespace {
-
-// A want and fear database with no categories, wants, triggers or icon sets (the layout's first version:
-// six header words, every table starting right after them).
-Bytes EmptyWantFearDatabase()
-{
-    constexpr u32 kBinaryVersion = 6;
-    constexpr u32 kLayoutVersion = 1;
-    constexpr u32 kTablesAt = 4 + 6 * 4;
-    BE out;
-    out.u32v(kLayoutVersion);
-    out.u32v(0).u32v(0).u32v(0);                 // categories, wants, a reserved word
-    out.u32v(kTablesAt).u32v(kTablesAt).u32v(kTablesAt);   // category table, want table, definitions
-    return Stored(ESignature("BINR"), kBinaryVersion, out.bytes);
-}
 
 // A character skeleton without bones (the sample models have none either).
 Bytes BonelessCharacter() { return SkeletonFile({}); }
@@ -798,7 +785,13 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("datasets", 0xC66383A7, EmptyDataset(), "data set \"ingredients\"");
     add("shaders", 0x241F3597, WhiteShader(), "the registry's shader \"globalshader2\"");
     add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
-    add("binaries", 0x33B78948, EmptyWantFearDatabase(), "want and fear database (empty)");
+    // The want and fear database and its icons (wants.txt).
+    WantsSource wants;
+    if (!ReadWantsSource(sources, &wants, problem))
+        return {};
+    add("binaries", WantFearDatabase::kResourceId, WantFearDatabaseResource(wants), "want and fear database (wants.txt)");
+    for (const HudPictureSource& picture : wants.pictures)
+        add("shaders", picture.id, FlatShader(picture.colour), "a want or fear icon or slot picture (wants.txt)");
     // The costume table the registry loads at start-up and the grandparents of the genetics screen.
     CostumeTable costumes;
     GrandparentTable grandparents;
@@ -830,9 +823,10 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         globalAnimations.push_back(animation.id);
     objtest::Kins kins = SampleKins(neighborhood.people, treeSets, objects, globalAnimations, animations.PersonTable());
     AddOpeningKins(openings, lot, &kins);
+    kins.sources.push_back(WantFearObjectSource(wants));   // the wants' texts (wants.txt)
     add("quickdatas", 0x218BC20A, quicktest::Resource(objtest::KinsImage(kins)),
         "object data \"KinsObjects\" (the people's types, neighborhood.txt; the objects' and openings' types, "
-        "objects.txt)");
+        "objects.txt; the want and fear object's, wants.txt)");
     add("quickdatas", 0xA116571B, quicktest::Resource(SampleCreateAKin(neighborhood.people)),
         "create-a-character data \"CreateAKin\" (the people's NPC records)");
     BodyPartsSource bodyParts;

@@ -14,6 +14,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/wantsfears.h"
 #include "simulator/world/worldglobals.h"
+#include "text/e_log.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/targets/uishaderregistry.h"
 
@@ -280,6 +281,7 @@ void WAFTarget::Update()
                 }
             mShown = 1;
             mBusy = 1;
+            LogShown();
         } else if (!mShowRequested && mShown) {
             mCommands.BeginTween("WAF", kTweenTime, 0, "WAF_hide_callback", p);
             mCommands.SetAlpha(0);
@@ -430,6 +432,20 @@ void WAFTarget::ShowSlotMachine(s32 slot)
     mCommands.EndReflow();
     hudpanels::PlaySound(kSoundSpin);
     BindShapes(slot);
+}
+
+// The log's line for the bar coming on screen: the player and each slot's text, in slot order (an empty slot's
+// as "").
+void WAFTarget::LogShown() const
+{
+    std::string texts;
+    for (s32 slot = 0; slot < kSlots; ++slot) {
+        texts += slot == 0 ? "\"" : ", \"";
+        for (char16_t c : mSlots[slot].text)
+            texts += c < 0x80 ? char(c) : '?';
+        texts += "\"";
+    }
+    ELog("HUD: player %d wants and fears shown: %s\n", mPlayer, texts.c_str());
 }
 
 void WAFTarget::BindShapes(s32 slot)

@@ -14,7 +14,8 @@
 // on a want, the record raises its notice for the slot. The fill bar moves one segment at a time (0..50 under
 // the bottom mask, 50..100 under the top one, stopping at 75 and 87 where the glow lights) and snaps without
 // tweens when it comes on screen or the selection changes. Steps do nothing while the simulation is paused.
-// Application thread only.
+// Each time the bar comes on screen the log names the slots' texts in order ("HUD: player 0 wants and fears
+// shown: ..."). Application thread only.
 #pragma once
 
 #include <string>
@@ -101,6 +102,7 @@ private:
     void StartAnimation(s32 slot);
     void FinishChange(s32 slot);
     void BindShapes(s32 slot);
+    void LogShown() const;
     void ShowSlotMachine(s32 slot);
     void BarStep();
     void SetBarTarget(s32 value);

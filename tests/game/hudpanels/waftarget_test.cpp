@@ -3,9 +3,13 @@
 // fill bar's snaps and tweens, the slot texts and the two-player layout.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "../simulator/world/neighbor_fixture.h"
 #include "hudpanels/waftarget.h"
 #include "panels_fixture.h"
+#include "sample_wants.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/people/wantfeardatabase.h"
 #include "simulator/world/wantsfears.h"
@@ -431,6 +435,47 @@ TEST_F(WantsBarTest, TextsAnswerBySlotAndTwoPlayersHideThemAndTheCallout)
         Bar(p).Update();
         EXPECT_FALSE(Bar(p).IsTextShown());
     }
+}
+
+// The sample disc's database (wants.txt, written as the generator writes it and read by the game's reader): the
+// neighbour record draws the person's wants and fears from it, and the selected person's bar holds them, each
+// slot's icon the want's own picture of the disc and its background the want's kind.
+TEST_F(WantsBarTest, TheSampleDiscsWantsAndFearsFillTheSelectedPersonsBar)
+{
+    sampledisc::WantsSource source;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadWantsSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    const streamtest::Bytes bytes = source.database.Build();
+    book.Drop();
+    WantFearDatabase disc(bytes.data(), u32(bytes.size()));
+    ASSERT_TRUE(disc.IsLoaded());
+    ASSERT_EQ(gWantFearDatabase, &disc);
+    n->InitWantsFears();
+    Attach();
+    ASSERT_TRUE(Bar().IsAttached());
+    std::set<u32> pictures;
+    for (const sampledisc::HudPictureSource& picture : source.pictures)
+        pictures.insert(picture.id);
+    std::set<u16> shown;
+    for (s32 slot = 0; slot < WAFTarget::kSlots; ++slot) {
+        SCOPED_TRACE(slot);
+        const WantFear* entry = Table().GetSlot(slot);
+        ASSERT_NE(entry, nullptr) << "the disc has wants and fears enough for every slot";
+        EXPECT_NE(disc.FindWant(entry->GetWantId()), nullptr);
+        EXPECT_EQ(entry->GetDefinition(), disc.GetDefinition(disc.FindWant(entry->GetWantId()), 0));
+        EXPECT_TRUE(shown.insert(entry->GetWantId()).second) << "each want shows once";
+        EXPECT_EQ(entry->IsFear(), slot >= WAFTarget::kFirstFearSlot);
+        const u32 icon = UIShaderRegistry::Get()->GetShaderId(("0WAF_shdr" + std::to_string(slot) + "0").c_str());
+        EXPECT_EQ(icon, entry->GetIconId());
+        EXPECT_NE(icon, WantFearDatabase::kDefaultIcon);
+        EXPECT_EQ(pictures.count(icon), 1u) << "its picture is on the disc";
+        const s32 background = entry->IsFear() ? WAFTarget::kFear
+                               : entry->IsPlatinum() ? WAFTarget::kPlatinum : WAFTarget::kWant;
+        EXPECT_EQ(Bar().GetSlot(slot).backgroundKind, background);
+    }
+    // Without a database the record's entries are all cleared: nothing points into this one when it goes.
+    gWantFearDatabase = nullptr;
+    n->GetWantsFears().Init();
 }
 
 } // namespace waftarget_test
