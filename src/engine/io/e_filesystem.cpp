@@ -163,6 +163,34 @@ int EFileSystem::Open(EStream** out, const char* path, const char* mode, u32 dev
     return stream ? 1 : 0;
 }
 
+int EFileSystem::OpenWritten(EStream** out, const char* path)
+{
+    if (out)
+        *out = nullptr;
+    if (!mInitialised)
+        Init(kStreamKeyUnset);
+    char pathCopy[kPathPartBytes * 2];
+    char extensionText[kPathPartBytes];
+    EFixedString source(pathCopy, sizeof(pathCopy));
+    source.Assign(path);
+    EFixedString extension(extensionText, sizeof(extensionText));
+    source.Extension(extension);
+    const EStreamOpener* opener = ChooseOpener(mDefaultDevice, EModeAccessKey("w"), kStreamKeyUnset,
+                                               extension.CStr());
+    EStream* stream = opener ? opener->factory(0, path, "rb", mDefaultDevice, kStreamKeyUnset, kStreamKeyUnset)
+                             : nullptr;
+    if (out)
+        *out = stream;
+    else if (stream)
+        stream->Close();
+    return stream ? 1 : 0;
+}
+
+int EFileSystem::Rename(const char* from, const char* to)
+{
+    return from && to && EHostFile::Rename(from, to) == 0 ? 1 : 0;
+}
+
 int EFileSystem::Exists(const char* path, const char* mode, u32 device)
 {
     EStream* stream = nullptr;

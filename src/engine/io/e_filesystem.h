@@ -63,6 +63,13 @@ public:
 
     static void  CloseStream(EStream** stream);                              // Close, then clears the pointer
 
+    // Opens for reading a file that a write open put down: the opener a write open of the path would use
+    // is asked for it with mode "rb" (a read open of the same path goes to the disc). 1, or 0 without one.
+    int          OpenWritten(EStream** out, const char* path);
+    // Gives a written file (one on the host's file service, where write opens put files) a new name in one
+    // step, replacing a file already under that name; nothing changes on failure. 1 on success, else 0.
+    int          Rename(const char* from, const char* to);
+
     bool         IsFirstMediaKind11() const { return mMediaKind[0] == 11; }
     bool         IsSecondMediaKind11() const { return mMediaKind[1] == 11; }
     bool         IsInitialised() const { return mInitialised != 0; }
