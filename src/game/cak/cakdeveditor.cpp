@@ -69,6 +69,14 @@ void SafeNamePart(const char* name, char (&out)[CakDevEditor::kNameBytes])
     out[i] = 0;
 }
 
+// The neighbourhood file's name below the resource path (a disc file's name is kept with that path).
+const char* RelativeNeighborhoodName(const char* name)
+{
+    const char* root = gApplication ? gApplication->GetResourcePath() : nullptr;
+    const size_t prefix = root ? std::strlen(root) : 0;
+    return prefix != 0 && std::strncmp(name, root, prefix) == 0 ? name + prefix : name;
+}
+
 // Reads the neighbourhood file again from where it came from: a disc file by its name below the resource
 // path, a save by its name and card slot.
 bool RereadNeighborhood()
@@ -77,29 +85,20 @@ bool RereadNeighborhood()
     std::snprintf(name, sizeof name, "%s", gNghResFile->GetName());
     if (!gNghResFile->NameIsDiscFile())
         return gNghResFile->OpenNamed(name, gNghResFile->GetCardSlot()) == kNghOk;
-    const char* root = gApplication ? gApplication->GetResourcePath() : nullptr;
-    const size_t prefix = root ? std::strlen(root) : 0;
-    const char* relative = prefix != 0 && std::strncmp(name, root, prefix) == 0 ? name + prefix : name;
-    return gNghResFile->ReadFromFile(relative) == 0;
+    return gNghResFile->ReadFromFile(RelativeNeighborhoodName(name)) == 0;
 }
 
-// A neighbourhood file's size as a written file shows it when read back; false when it cannot be opened.
-bool WrittenSize(const char* path, u32* size)
+// Whether a written neighbourhood file, opened again, has the whole file's size: the save slot's, in
+// 1024-byte blocks.
+bool WholeNeighborhoodFile(const char* path)
 {
     EStream* stream = nullptr;
     gFileSystem.OpenWritten(&stream, path);
     if (!stream)
         return false;
-    *size = stream->GetSize();
+    const u32 size = stream->GetSize();
     EFileSystem::CloseStream(&stream);
-    return true;
-}
-
-// Whether a written neighbourhood file has the whole file's size: the save slot's, in 1024-byte blocks.
-bool WholeNeighborhoodFile(const char* path)
-{
-    u32 size = 0;
-    return WrittenSize(path, &size) && size == NghResFile::GetSaveSize() && size % kCopyBlock == 0;
+    return size == NghResFile::GetSaveSize() && size % kCopyBlock == 0;
 }
 
 // Copies a written file to another in 1024-byte blocks; false when either cannot be opened or a block does
@@ -125,16 +124,13 @@ bool CopyWritten(const char* from, const char* to)
 }
 
 // The live neighbourhood file's path, when the editor may replace it: a file of the disc whose name (below
-// the resource path) lies in the export folder as the editor's confinement keeps it; empty otherwise (a
-// save on the card, or a file elsewhere on the disc, is left alone): false then.
+// the resource path) lies in the export folder as the editor's confinement keeps it. False otherwise: a
+// save on the card, or a file elsewhere on the disc, is left alone.
 bool ReplaceableLiveFile(EString* out)
 {
     if (!gNghResFile->NameIsDiscFile())
         return false;
-    const char* name = gNghResFile->GetName();
-    const char* root = gApplication ? gApplication->GetResourcePath() : nullptr;
-    const size_t prefix = root ? std::strlen(root) : 0;
-    const char* relative = prefix != 0 && std::strncmp(name, root, prefix) == 0 ? name + prefix : name;
+    const char* relative = RelativeNeighborhoodName(gNghResFile->GetName());
     const size_t length = std::strlen(relative);
     const size_t extension = std::strlen(kNghExtension);
     if (length <= extension || std::strcmp(relative + length - extension, kNghExtension) != 0)
