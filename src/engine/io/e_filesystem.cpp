@@ -136,7 +136,19 @@ int EFileSystem::Open(EStream** out, const char* path, const char* mode, u32 dev
 {
     if (!mInitialised)
         Init(kStreamKeyUnset);
-    u32 access = EModeAccessKey(mode);
+    return OpenThrough(out, path, mode, EModeAccessKey(mode), device, variant, extra);
+}
+
+int EFileSystem::OpenWritten(EStream** out, const char* path)
+{
+    if (!mInitialised)
+        Init(kStreamKeyUnset);
+    return OpenThrough(out, path, "rb", EModeAccessKey("w"), kStreamKeyUnset, kStreamKeyUnset, kStreamKeyUnset);
+}
+
+int EFileSystem::OpenThrough(EStream** out, const char* path, const char* mode, u32 access, u32 device, u32 variant,
+                             u32 extra)
+{
     if (device == kStreamKeyUnset)
         device = mDefaultDevice;
 
@@ -148,37 +160,11 @@ int EFileSystem::Open(EStream** out, const char* path, const char* mode, u32 dev
     source.Extension(extension);
 
     const EStreamOpener* opener = ChooseOpener(device, access, variant, extension.CStr());
-    if (!opener) {
-        if (out)
-            *out = nullptr;
+    if (out)
+        *out = nullptr;
+    if (!opener)
         return 0;
-    }
-    if (out)
-        *out = nullptr;
     EStream* stream = opener->factory(0, path, mode, device, variant, extra);
-    if (out)
-        *out = stream;
-    else if (stream)
-        stream->Close();
-    return stream ? 1 : 0;
-}
-
-int EFileSystem::OpenWritten(EStream** out, const char* path)
-{
-    if (out)
-        *out = nullptr;
-    if (!mInitialised)
-        Init(kStreamKeyUnset);
-    char pathCopy[kPathPartBytes * 2];
-    char extensionText[kPathPartBytes];
-    EFixedString source(pathCopy, sizeof(pathCopy));
-    source.Assign(path);
-    EFixedString extension(extensionText, sizeof(extensionText));
-    source.Extension(extension);
-    const EStreamOpener* opener = ChooseOpener(mDefaultDevice, EModeAccessKey("w"), kStreamKeyUnset,
-                                               extension.CStr());
-    EStream* stream = opener ? opener->factory(0, path, "rb", mDefaultDevice, kStreamKeyUnset, kStreamKeyUnset)
-                             : nullptr;
     if (out)
         *out = stream;
     else if (stream)

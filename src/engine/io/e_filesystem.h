@@ -78,6 +78,11 @@ public:
     const EStreamOpener& GetOpener(u32 index) const { return mOpeners[index]; }
 
 private:
+    // Opens `path` with `mode` through the opener chosen for the access key (and the device, default when
+    // unset, variant and the path's extension).
+    int          OpenThrough(EStream** out, const char* path, const char* mode, u32 access, u32 device,
+                             u32 variant, u32 extra);
+
     EVector<EStreamOpener> mOpeners;
     u32                    mDefaultDevice;
     u32                    mInitialised;
