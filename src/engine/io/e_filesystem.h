@@ -3,8 +3,10 @@
 // All file access of the engine goes through the one disc file system, `gFileSystem`, and the streams it
 // opens. The file system keeps a table of openers; an open picks the opener that best matches the request
 // (device, access, variant and extension keys) and lets its factory build the stream. Two openers exist:
-// the disc opener, for every read open, and the host opener, chosen for write-only opens; the host file
-// service is absent in this system, so write-only opens answer no stream.
+// the disc opener, for every read open, and the host opener, chosen for write-only opens, which writes into
+// the development host's file service (absent until the host program gives it a folder: then write-only
+// opens answer no stream). A written file is read back through the opener that wrote it (OpenWritten) and
+// renamed on the host service in one step (Rename).
 //
 // The table is filled at start-up (EDiscFileSystem::Init, run by the System or on the first open) on the
 // main thread and only read afterwards. The file system is also an engine subsystem of priority 3.
