@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -188,6 +189,30 @@ s32 HostFileSeek(s32 handle, s32 offset, s32 whence)
         return -1;
     }
     return s32(at);
+}
+
+s32 HostFileRename(const char* from, const char* to)
+{
+    char fromLeaf[HOSTFILE_NAME_MAX], toLeaf[HOSTFILE_NAME_MAX];
+    const int fromParent = OpenParent(from, fromLeaf);
+    if (fromParent < 0)
+        return -1;
+    const int toParent = OpenParent(to, toLeaf);
+    if (toParent < 0) {
+        close(fromParent);
+        return -1;
+    }
+    // Only a regular file moves, and only onto nothing or another regular file (never a folder or a link).
+    struct stat st;
+    bool sound = fstatat(fromParent, fromLeaf, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    if (sound && fstatat(toParent, toLeaf, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        sound = S_ISREG(st.st_mode);
+    else if (sound)
+        sound = errno == ENOENT;
+    sound = sound && renameat(fromParent, fromLeaf, toParent, toLeaf) == 0;
+    close(fromParent);
+    close(toParent);
+    return sound ? 0 : -1;
 }
 
 void SubSetHostFileFolder(const std::string& folder)

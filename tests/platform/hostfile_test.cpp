@@ -122,4 +122,43 @@ TEST_F(HostFileTest, OnlyRegularFilesOpenAndHandlesRunOut)
     EXPECT_EQ(HostFileClose(handles[0]), -1) << "taking the folder away closed every handle";
 }
 
+// A rename moves a regular file inside the folder in one step, replacing a regular file under the new name;
+// it refuses what an open refuses, and anything that is not a regular file, changing nothing.
+TEST_F(HostFileTest, ARenameReplacesAFileInOneStepAndNeverLeavesTheFolder)
+{
+    WriteHostFile(folder + "/live.ngh", {1, 1, 1});
+    WriteHostFile(folder + "/live.ngh.tmp", {2, 2});
+    EXPECT_EQ(HostFileRename("live.ngh.tmp", "live.ngh"), 0);
+    EXPECT_EQ(ReadHostFile(folder + "/live.ngh"), std::vector<unsigned char>({2, 2}));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/live.ngh.tmp"));
+    EXPECT_EQ(HostFileRename("live.ngh.tmp", "live.ngh"), -1) << "the source is gone";
+    EXPECT_EQ(ReadHostFile(folder + "/live.ngh"), std::vector<unsigned char>({2, 2}));
+
+    std::filesystem::create_directories(folder + "/sub");
+    EXPECT_EQ(HostFileRename("live.ngh", "sub/moved.ngh"), 0) << "into a folder of its own";
+    EXPECT_EQ(ReadHostFile(folder + "/sub/moved.ngh"), std::vector<unsigned char>({2, 2}));
+
+    WriteHostFile(outside + "/secret.bin", {7});
+    WriteHostFile(folder + "/slot0.card", {9});
+    std::filesystem::create_symlink(outside + "/secret.bin", folder + "/filelink");
+    const struct {
+        const char* from;
+        const char* to;
+    } refused[] = {
+        {"sub/moved.ngh", "../escaped.ngh"}, {"sub/moved.ngh", "/tmp/escaped.ngh"}, {"sub/moved.ngh", "slot0.card"},
+        {"sub/moved.ngh", "sub"},            {"sub/moved.ngh", "filelink"},         {"filelink", "stolen.bin"},
+        {"slot0.card", "card.bin"},          {"sub", "folder.bin"},                 {"sub/moved.ngh", ""},
+        {"sub/moved.ngh", "missing/x.ngh"},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(HostFileRename(r.from, r.to), -1) << r.from << " -> " << r.to;
+    EXPECT_EQ(ReadHostFile(folder + "/sub/moved.ngh"), std::vector<unsigned char>({2, 2}));
+    EXPECT_EQ(ReadHostFile(outside + "/secret.bin"), std::vector<unsigned char>({7}));
+    EXPECT_EQ(ReadHostFile(folder + "/slot0.card"), std::vector<unsigned char>({9}));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/filelink"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/stolen.bin"));
+    SubSetHostFileFolder("");
+    EXPECT_EQ(HostFileRename("sub/moved.ngh", "back.ngh"), -1) << "without the service";
+}
+
 } // namespace hostfile_test

@@ -144,6 +144,7 @@ s32 Close(s32 handle) { return HostFileClose(handle); }
 s32 Read(s32 handle, void* buffer, u32 length) { return HostFileRead(handle, buffer, length); }
 s32 Write(s32 handle, const void* buffer, u32 length) { return HostFileWrite(handle, buffer, length); }
 s32 Seek(s32 handle, s32 offset, s32 whence) { return HostFileSeek(handle, offset, whence); }
+s32 Rename(const char* from, const char* to) { return HostFileRename(from, to); }
 } // namespace EHostFile
 
 // ---- Host stream --------------------------------------------------------------------------------------

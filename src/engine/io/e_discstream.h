@@ -53,6 +53,7 @@ s32 Close(s32 handle);
 s32 Read(s32 handle, void* buffer, u32 length);
 s32 Write(s32 handle, const void* buffer, u32 length);
 s32 Seek(s32 handle, s32 offset, s32 whence);
+s32 Rename(const char* from, const char* to);   // 0, or -1 (a file already under `to` is replaced)
 } // namespace EHostFile
 
 class EHostStream : public EStream {

@@ -136,7 +136,19 @@ int EFileSystem::Open(EStream** out, const char* path, const char* mode, u32 dev
 {
     if (!mInitialised)
         Init(kStreamKeyUnset);
-    u32 access = EModeAccessKey(mode);
+    return OpenThrough(out, path, mode, EModeAccessKey(mode), device, variant, extra);
+}
+
+int EFileSystem::OpenWritten(EStream** out, const char* path)
+{
+    if (!mInitialised)
+        Init(kStreamKeyUnset);
+    return OpenThrough(out, path, "rb", EModeAccessKey("w"), kStreamKeyUnset, kStreamKeyUnset, kStreamKeyUnset);
+}
+
+int EFileSystem::OpenThrough(EStream** out, const char* path, const char* mode, u32 access, u32 device, u32 variant,
+                             u32 extra)
+{
     if (device == kStreamKeyUnset)
         device = mDefaultDevice;
 
@@ -148,19 +160,21 @@ int EFileSystem::Open(EStream** out, const char* path, const char* mode, u32 dev
     source.Extension(extension);
 
     const EStreamOpener* opener = ChooseOpener(device, access, variant, extension.CStr());
-    if (!opener) {
-        if (out)
-            *out = nullptr;
-        return 0;
-    }
     if (out)
         *out = nullptr;
+    if (!opener)
+        return 0;
     EStream* stream = opener->factory(0, path, mode, device, variant, extra);
     if (out)
         *out = stream;
     else if (stream)
         stream->Close();
     return stream ? 1 : 0;
+}
+
+int EFileSystem::Rename(const char* from, const char* to)
+{
+    return from && to && EHostFile::Rename(from, to) == 0 ? 1 : 0;
 }
 
 int EFileSystem::Exists(const char* path, const char* mode, u32 device)

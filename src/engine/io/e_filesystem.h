@@ -3,8 +3,10 @@
 // All file access of the engine goes through the one disc file system, `gFileSystem`, and the streams it
 // opens. The file system keeps a table of openers; an open picks the opener that best matches the request
 // (device, access, variant and extension keys) and lets its factory build the stream. Two openers exist:
-// the disc opener, for every read open, and the host opener, chosen for write-only opens; the host file
-// service is absent in this system, so write-only opens answer no stream.
+// the disc opener, for every read open, and the host opener, chosen for write-only opens, which writes into
+// the development host's file service (absent until the host program gives it a folder: then write-only
+// opens answer no stream). A written file is read back through the opener that wrote it (OpenWritten) and
+// renamed on the host service in one step (Rename).
 //
 // The table is filled at start-up (EDiscFileSystem::Init, run by the System or on the first open) on the
 // main thread and only read afterwards. The file system is also an engine subsystem of priority 3.
@@ -63,6 +65,13 @@ public:
 
     static void  CloseStream(EStream** stream);                              // Close, then clears the pointer
 
+    // Opens for reading a file that a write open put down: the opener a write open of the path would use
+    // is asked for it with mode "rb" (a read open of the same path goes to the disc). 1, or 0 without one.
+    int          OpenWritten(EStream** out, const char* path);
+    // Gives a written file (one on the host's file service, where write opens put files) a new name in one
+    // step, replacing a file already under that name; nothing changes on failure. 1 on success, else 0.
+    int          Rename(const char* from, const char* to);
+
     bool         IsFirstMediaKind11() const { return mMediaKind[0] == 11; }
     bool         IsSecondMediaKind11() const { return mMediaKind[1] == 11; }
     bool         IsInitialised() const { return mInitialised != 0; }
@@ -71,6 +80,11 @@ public:
     const EStreamOpener& GetOpener(u32 index) const { return mOpeners[index]; }
 
 private:
+    // Opens `path` with `mode` through the opener chosen for the access key (and the device, default when
+    // unset, variant and the path's extension).
+    int          OpenThrough(EStream** out, const char* path, const char* mode, u32 access, u32 device,
+                             u32 variant, u32 extra);
+
     EVector<EStreamOpener> mOpeners;
     u32                    mDefaultDevice;
     u32                    mInitialised;

@@ -40,6 +40,10 @@ constexpr const char* kMitchell = "Mitchell";
 constexpr const char* kClamp = "Clamp";
 constexpr u32 kUserChunk = MakeResType("User");
 constexpr u32 kFileNameBytes = 128;
+constexpr u32 kCopyBlock = 1024;                       // the live neighbourhood file is copied in such blocks
+constexpr const char* kNewNeighborhood = "new-default";
+constexpr const char* kNghExtension = ".ngh";
+constexpr const char* kTemporary = ".tmp";
 
 // An NPC's record as the neighbourhood file keeps it, chunk 'User': the GUID and the description, streamed by
 // the object database (which, reading, gives the description the text-table names of the GUID).
@@ -65,6 +69,14 @@ void SafeNamePart(const char* name, char (&out)[CakDevEditor::kNameBytes])
     out[i] = 0;
 }
 
+// The neighbourhood file's name below the resource path (a disc file's name is kept with that path).
+const char* RelativeNeighborhoodName(const char* name)
+{
+    const char* root = gApplication ? gApplication->GetResourcePath() : nullptr;
+    const size_t prefix = root ? std::strlen(root) : 0;
+    return prefix != 0 && std::strncmp(name, root, prefix) == 0 ? name + prefix : name;
+}
+
 // Reads the neighbourhood file again from where it came from: a disc file by its name below the resource
 // path, a save by its name and card slot.
 bool RereadNeighborhood()
@@ -73,10 +85,66 @@ bool RereadNeighborhood()
     std::snprintf(name, sizeof name, "%s", gNghResFile->GetName());
     if (!gNghResFile->NameIsDiscFile())
         return gNghResFile->OpenNamed(name, gNghResFile->GetCardSlot()) == kNghOk;
-    const char* root = gApplication ? gApplication->GetResourcePath() : nullptr;
-    const size_t prefix = root ? std::strlen(root) : 0;
-    const char* relative = prefix != 0 && std::strncmp(name, root, prefix) == 0 ? name + prefix : name;
-    return gNghResFile->ReadFromFile(relative) == 0;
+    return gNghResFile->ReadFromFile(RelativeNeighborhoodName(name)) == 0;
+}
+
+// Whether a written neighbourhood file, opened again, has the whole file's size: the save slot's, in
+// 1024-byte blocks.
+bool WholeNeighborhoodFile(const char* path)
+{
+    EStream* stream = nullptr;
+    gFileSystem.OpenWritten(&stream, path);
+    if (!stream)
+        return false;
+    const u32 size = stream->GetSize();
+    EFileSystem::CloseStream(&stream);
+    return size == NghResFile::GetSaveSize() && size % kCopyBlock == 0;
+}
+
+// Copies a written file to another in 1024-byte blocks; false when either cannot be opened or a block does
+// not move whole.
+bool CopyWritten(const char* from, const char* to)
+{
+    EStream* source = nullptr;
+    gFileSystem.OpenWritten(&source, from);
+    if (!source)
+        return false;
+    EStream* target = nullptr;
+    gFileSystem.Open(&target, to, "wb", kStreamKeyUnset, kStreamKeyUnset, kStreamKeyUnset);
+    bool copied = target != nullptr;
+    u8 block[kCopyBlock];
+    for (u32 left = source->GetSize(); copied && left > 0;) {
+        const u32 n = left < kCopyBlock ? left : kCopyBlock;
+        copied = source->Read(block, n) == n && target->Write(block, n) == n;
+        left -= n;
+    }
+    EFileSystem::CloseStream(&source);
+    EFileSystem::CloseStream(&target);
+    return copied;
+}
+
+// The live neighbourhood file's path, when the editor may replace it: a file of the disc whose name (below
+// the resource path) lies in the export folder as the editor's confinement keeps it. False otherwise: a
+// save on the card, or a file elsewhere on the disc, is left alone.
+bool ReplaceableLiveFile(EString* out)
+{
+    if (!gNghResFile->NameIsDiscFile())
+        return false;
+    const char* relative = RelativeNeighborhoodName(gNghResFile->GetName());
+    const size_t length = std::strlen(relative);
+    const size_t extension = std::strlen(kNghExtension);
+    if (length <= extension || std::strcmp(relative + length - extension, kNghExtension) != 0)
+        return false;
+    char stem[ETextureWriter::kMaxPathLength + 1];
+    if (length - extension >= sizeof stem)
+        return false;
+    std::memcpy(stem, relative, length - extension);
+    stem[length - extension] = 0;
+    EString confined;
+    if (!ETextureWriter::ConfinePath(stem, &confined) || std::strcmp(confined.CStr(), stem) != 0)
+        return false;
+    out->Assign(relative);
+    return true;
 }
 
 // A high-detail page texture, 8 bits a texel with a 32-bit palette, not entered in any set.
@@ -466,6 +534,27 @@ bool CakDevEditor::WriteNpcFiles(const KinDescription& description, bool withPag
     return pages && big && small;
 }
 
+bool CakDevEditor::WriteNeighborhoodFiles() const
+{
+    // The whole neighbourhood as the disc holds it, "new-default.ngh" (the dot kept out of the confinement).
+    EString written;
+    if (!ETextureWriter::ConfinePath(kNewNeighborhood, &written))
+        return false;
+    written.Append(kNghExtension);
+    if (gNghResFile->WriteDiscFile(written.CStr()) != kNghOk || !WholeNeighborhoodFile(written.CStr()))
+        return false;
+    // The live file is replaced in one step: the copy goes to a file beside it, is checked whole and only
+    // then takes the live file's name, so a failure part-way leaves the live file as it was.
+    EString live;
+    if (!ReplaceableLiveFile(&live))
+        return true;
+    EString temporary;
+    temporary.Assign(live.CStr());
+    temporary.Append(kTemporary);
+    return CopyWritten(written.CStr(), temporary.CStr()) && WholeNeighborhoodFile(temporary.CStr()) &&
+           gFileSystem.Rename(temporary.CStr(), live.CStr());
+}
+
 bool CakDevEditor::SaveNpc()
 {
     KinDescription* current = owner ? owner->GetDescription() : nullptr;
@@ -482,6 +571,8 @@ bool CakDevEditor::SaveNpc()
     if (gNeighborhood)
         gNeighborhood->Load(*gNghResFile);
     if (!gObjectDatabase->FindTypeById(mGuid))
+        return false;
+    if (!WriteNeighborhoodFiles())
         return false;
     return WriteNpcFiles(record, true);
 }

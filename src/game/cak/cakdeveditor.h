@@ -14,8 +14,11 @@
 // the grandparent table, writes an empty text file and the 64 x 64 portrait ("Mitchell" filter) under the
 // entry's portrait name and then the table's file; saving a costume stores it in the costume table and writes
 // that file. Saving an NPC writes its record back as the neighbourhood file's 'User' chunk of its index,
-// reloads the neighbourhood, and writes the NPC's text file ("npcdesc_<guid>_<first>_<last>", its GUID line),
-// its 64 x 64 and 32 x 32 thumbnails and its four baked pages. Files go through the engine's file system,
+// reloads the neighbourhood, writes the whole neighbourhood as the disc holds it to "new-default.ngh" (its
+// size checked), replaces the live neighbourhood file with that copy when the live file lies in the export
+// folder (copied in 1024-byte blocks to "<live>.tmp", checked whole, then renamed over the live file, so a
+// failure never leaves it half written), and writes the NPC's text file ("npcdesc_<guid>_<first>_<last>",
+// its GUID line), its 64 x 64 and 32 x 32 thumbnails and its four baked pages. Files go through the engine's file system,
 // all under the texture writer's export folder, their names cut to letters, digits, '_' and '-' (names come
 // from the characters' names): text files "<dir><name>.txt", images through the texture writer.
 //
@@ -104,6 +107,9 @@ private:
     bool SaveGrandparent(u32 index, KinDescription& description, bool writeTable);
     bool SaveCostume();
     bool SaveNpc();
+    // "new-default.ngh", the whole neighbourhood in the disc's order, checked whole; then, when the live
+    // neighbourhood file lies in the export folder, its safe replacement by that copy.
+    bool WriteNeighborhoodFiles() const;
     // The pages (when asked), the text file and both thumbnails; true when all of them were written.
     bool WriteNpcFiles(const KinDescription& description, bool withPages);
     bool WriteText(const char* name, const char* text) const;

@@ -15,6 +15,10 @@
 //   fewer at the end of the file), -1 on failure. HostFileSeek (whence 0 start, 1 current, 2 end) answers
 //   the new position, -1 for a position before the start or past 0x7FFFFFFF.
 // - Handles are small numbers from 0; a closed handle, or one never given, answers -1.
+// - HostFileRename gives a regular file a new name inside the folder (both names checked as above), in
+//   one step: a regular file already under the new name is replaced, and a reader sees either the old
+//   file or the new one, never a part of each. A missing source, a source or target that is not a regular
+//   file (a folder, a link) answers -1 and changes nothing.
 #pragma once
 
 #include <string>
@@ -31,6 +35,7 @@ s32 HostFileClose(s32 handle);                                  // 0, or -1
 s32 HostFileRead(s32 handle, void* buffer, u32 length);
 s32 HostFileWrite(s32 handle, const void* buffer, u32 length);
 s32 HostFileSeek(s32 handle, s32 offset, s32 whence);
+s32 HostFileRename(const char* from, const char* to);            // 0, or -1
 
 // Host side: the folder the service keeps its files in, made when it does not exist yet. An empty folder
 // takes the service away (open handles are closed). The host entry point gives it the cards folder.

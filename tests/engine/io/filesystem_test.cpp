@@ -119,6 +119,40 @@ TEST_F(FileSystemTest, WriteOpensGoToTheHostFolderAndNoNameLeavesIt)
     EXPECT_EQ(EFileOpen("dump.txt", "a"), nullptr) << "without the service no write open succeeds";
 }
 
+// A written file is read back through the opener that wrote it (a read open of its name goes to the disc),
+// and renamed on the host in one step.
+TEST_F(FileSystemTest, AWrittenFileReadsBackAndIsRenamedOnTheHost)
+{
+    const std::string folder = disc.Root() + "/host";
+    std::filesystem::create_directories(folder);
+    SubSetHostFileFolder(folder);
+    EStream* out = EFileOpen("new.ngh", "wb");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(EFileWrite("abcd", 1, 4, out), 4u);
+    EFileClose(out);
+    EXPECT_EQ(EFileOpen("new.ngh", "rb"), nullptr) << "the disc has no such file";
+
+    EStream* back = nullptr;
+    ASSERT_EQ(gFileSystem.OpenWritten(&back, "new.ngh"), 1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetSize(), 4u);
+    char text[5] = {};
+    EXPECT_EQ(back->Read(text, 4), 4u);
+    EXPECT_STREQ(text, "abcd");
+    EFileClose(back);
+    EXPECT_EQ(gFileSystem.OpenWritten(nullptr, "missing.ngh"), 0);
+
+    EXPECT_EQ(gFileSystem.Rename("new.ngh", "live.ngh"), 1);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/live.ngh"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/new.ngh"));
+    EXPECT_EQ(gFileSystem.Rename("new.ngh", "live.ngh"), 0) << "nothing under the old name any more";
+    EXPECT_EQ(gFileSystem.Rename("live.ngh", "../escape.ngh"), 0);
+    EXPECT_EQ(gFileSystem.Rename(nullptr, "x.ngh"), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/live.ngh"));
+    SubSetHostFileFolder("");
+    EXPECT_EQ(gFileSystem.Rename("live.ngh", "other.ngh"), 0) << "without the service";
+}
+
 TEST_F(FileSystemTest, EachOpenerIsRegisteredOnce)
 {
     EXPECT_EQ(gFileSystem.GetOpenerCount(), 2u);

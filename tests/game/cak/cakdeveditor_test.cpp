@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,7 +22,11 @@
 #include "description/costumetable.h"
 #include "description/descriptiontable.h"
 #include "description/grandparenttable.h"
+#include "../../support/scratch_folder.h"
+#include "io/e_discstream.h"
 #include "io/e_filesystem.h"
+#include "resource/e_resourceloader.h"
+#include "sdk_hostfile.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/objectdata/objectdatabase.h"
 
@@ -97,6 +104,12 @@ protected:
             kept.push_back(gFileSystem.GetOpener(i));
         for (const char* extension : {"txt", "bin", "tga", "tdf", "sdf"})
             gFileSystem.RegisterOpener(&OpenWrittenFile, kStreamKeyUnset, 2, kStreamKeyUnset, extension);
+        // Neighbourhood files are written to the host's file service, and read from it as a development
+        // disc kept on the host would have them.
+        hostFolder = scratchdir::Make("cakdev_host");
+        SubSetHostFileFolder(hostFolder);
+        std::filesystem::create_directories(hostFolder + "/export");
+        gFileSystem.RegisterOpener(&EHostStream::Open, kStreamKeyUnset, 1, kStreamKeyUnset, "ngh");
         pad.Connect();
         controller.GetWorking() = KinDescription::Create();
         dispatcher.SetEditRecord(&controller);
@@ -107,6 +120,9 @@ protected:
     {
         dispatcher.RemoveAllListeners();
         pad.Release();
+        if (startedLoader)
+            gResourceLoader->Stop();
+        SubSetHostFileFolder("");
         gFileSystem.Shutdown();
         for (const EStreamOpener& o : kept)
             gFileSystem.RegisterOpener(o.factory, o.device, o.access, o.variant, o.extension);
@@ -146,6 +162,8 @@ protected:
         }
         file.SetCurrentHouse(1);
         ASSERT_EQ(file.SaveAll("Sample town", 0), kNghOk);
+        for (u32 house = 1; house <= NghResFile::kHouseCount; ++house)
+            ASSERT_EQ(file.SaveEmptyHouse(house), kNghOk) << "a card save holds every house";
         objmtest::TypeSpec ann;
         ann.typeId = 42;
         annType = ann.Record();
@@ -178,7 +196,23 @@ protected:
     CakEditController            controller;
     RecordingListener            heard;
     CakDevEditor                 editor;
+    // The loader through which a neighbourhood file on the (host's) disc is read.
+    void StartLoader()
+    {
+        if (!gResourceLoader->IsRunning())
+            startedLoader = true;
+        ASSERT_TRUE(gResourceLoader->Start());
+    }
+    std::string HostFile(const std::string& name) const
+    {
+        std::ifstream in(hostFolder + "/" + name, std::ios::binary);
+        return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())
+                  : std::string("(not written)");
+    }
+
     std::vector<EStreamOpener>   kept;
+    std::string                  hostFolder;
+    bool                         startedLoader = false;
     NghResFile                   file;
     ObjectDatabase               database;
     std::vector<u8>              annType;
@@ -405,6 +439,8 @@ TEST_F(CakDevEditorNpcSave, SavingAnNpcWritesItsRecordItsTextItsThumbnailsAndIts
         for (const char* extension : {".tga", ".tdf"})
             EXPECT_EQ(gFiles.count(std::string("export/") + page + "_0000002a_npc" + extension), 1u) << page << extension;
     EXPECT_EQ(gFiles.size(), 1u + 2 * 3 + 4 * 2) << "nothing else";
+    // The whole neighbourhood as the disc holds it; the live neighbourhood, a card save, is not a file.
+    EXPECT_EQ(HostFile("export/new-default.ngh").size(), size_t(NghResFile::GetSaveSize()));
 }
 
 // Names come from the characters: what is not a letter, digit, '_' or '-' becomes '_', so that a name can
@@ -422,6 +458,109 @@ TEST_F(CakDevEditorNpcSave, AnNpcsNameCannotLeaveTheExportFolder)
     EXPECT_EQ(gFiles.count("export/npc_bigthumb_______ev_il_x_y_z.tga"), 1u);
     for (const auto& [path, bytes] : gFiles)
         EXPECT_EQ(path.rfind("export/", 0), 0u) << path;
+}
+
+// Every chunk of a file object, of every list and every house (houses read in as needed), in list order.
+std::vector<nghtest::Chunk> AllChunks(NghResFile& ngh)
+{
+    std::vector<nghtest::Chunk> out;
+    auto take = [&](u32 type) {
+        for (s32 i = 1; ResourceBlob* blob = ngh.GetResourceAt(type, i, nullptr); ++i) {
+            s16 id = 0;
+            ngh.GetResourceId(blob, id);
+            out.push_back({type, u16(id), nghtest::Bytes(blob->data, blob->data + blob->size)});
+        }
+    };
+    for (u32 type : {nghtest::Tag("TATT"), nghtest::Tag("NGBH"), nghtest::Tag("NBRS"), nghtest::Tag("FAMI"),
+                     nghtest::Tag("User"), nghtest::Tag("thmb")})
+        take(type);
+    for (u32 house = 1; house <= NghResFile::kHouseCount; ++house) {
+        EXPECT_EQ(ngh.LoadHouseContents(house), kNghOk) << house;
+        ngh.SetCurrentHouse(house);
+        for (u32 type : {nghtest::Tag("SIMI"), nghtest::Tag("HOUS"), nghtest::Tag("Arry"), nghtest::Tag("objt"),
+                         nghtest::Tag("ObjM"), nghtest::Tag("DUMP")})
+            take(type);
+    }
+    ngh.SetCurrentHouse(1);
+    return out;
+}
+
+// The sample disc's neighbourhood file, read and written whole in the disc's order, is the same file: the
+// same bytes, and read again, the same chunks (its family's house among them).
+TEST_F(CakDevEditorTest, TheSampleNeighborhoodWrittenWholeReadsBackChunkForChunk)
+{
+    std::string problem;
+    const sampledisc::Bytes bytes = sampledisc::DefaultNeighborhood(SAMPLE_DISC_SOURCES, &problem);
+    ASSERT_FALSE(bytes.empty()) << problem;
+    std::ofstream(hostFolder + "/export/sample.ngh", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_NO_FATAL_FAILURE(StartLoader());
+    NghResFile sample;
+    ASSERT_EQ(sample.ReadFromFile("export/sample.ngh"), 0) << sample.GetReadProblem();
+    ASSERT_EQ(sample.WriteDiscFile("export/copy.ngh"), kNghOk);
+    EXPECT_TRUE(HostFile("export/copy.ngh") == std::string(bytes.begin(), bytes.end())) << "the same bytes";
+    NghResFile copy;
+    ASSERT_EQ(copy.ReadFromFile("export/copy.ngh"), 0) << copy.GetReadProblem();
+    const std::vector<nghtest::Chunk> chunks = AllChunks(sample);
+    EXPECT_EQ(AllChunks(copy), chunks);
+    EXPECT_EQ(copy.CountResources(nghtest::Tag("User")), 2) << "the sample's two people";
+    size_t houseChunks = 0;
+    for (const nghtest::Chunk& chunk : chunks)
+        houseChunks += chunk.type == nghtest::Tag("objt") || chunk.type == nghtest::Tag("Arry") ? 1 : 0;
+    EXPECT_GT(houseChunks, 0u) << "the family's house went with it";
+}
+
+// With the live neighbourhood file in the export folder, an NPC save writes "new-default.ngh" whole and
+// replaces the live file with it through a file beside it; the live file read again holds the record.
+TEST_F(CakDevEditorNpcSave, SavingAnNpcReplacesTheLiveNeighborhoodFileWithTheNewOne)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLoader());
+    ASSERT_EQ(file.WriteDiscFile("export/default.ngh"), kNghOk);
+    ASSERT_EQ(file.ReadFromFile("export/default.ngh"), 0) << file.GetReadProblem();
+    const std::string before = HostFile("export/default.ngh");
+    LoadNpc(3);
+    controller.GetWorking().aspiration = 7;
+    Press(CakDevEditor::kSaveButton);
+    EXPECT_EQ(gSounds, std::vector<u32>{CakDevEditor::kSoundSuccess});
+
+    const std::string written = HostFile("export/new-default.ngh");
+    EXPECT_EQ(written.size(), size_t(NghResFile::GetSaveSize()));
+    EXPECT_TRUE(HostFile("export/default.ngh") == written) << "the live file is the new one";
+    EXPECT_FALSE(HostFile("export/default.ngh") == before);
+    EXPECT_FALSE(std::filesystem::exists(hostFolder + "/export/default.ngh.tmp")) << "renamed, not left";
+
+    NghResFile reread;
+    ASSERT_EQ(reread.ReadFromFile("export/default.ngh"), 0);
+    gNghResFile = &reread;
+    u32 guid = 0;
+    KinDescription stored{};
+    ASSERT_TRUE(CakDevEditor::ReadNpcRecord(3, &guid, &stored));
+    EXPECT_EQ(guid, 42u);
+    EXPECT_EQ(stored.aspiration, 7);
+    EXPECT_EQ(CakDevEditor::NpcCount(), 12u);
+    gNghResFile = &file;
+}
+
+// A save that cannot write the new file, or the copy beside the live file, answers false and leaves the live
+// file byte for byte as it was.
+TEST_F(CakDevEditorNpcSave, AFailedWriteLeavesTheLiveNeighborhoodFileAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLoader());
+    ASSERT_EQ(file.WriteDiscFile("export/default.ngh"), kNghOk);
+    ASSERT_EQ(file.ReadFromFile("export/default.ngh"), 0) << file.GetReadProblem();
+    const std::string before = HostFile("export/default.ngh");
+    for (const char* blocked : {"export/new-default.ngh", "export/default.ngh.tmp"}) {
+        SCOPED_TRACE(blocked);
+        // A folder where the file should go: the host writes no file there.
+        std::filesystem::remove(hostFolder + "/export/new-default.ngh");
+        std::filesystem::create_directories(hostFolder + "/" + blocked);
+        LoadNpc(3);
+        controller.GetWorking().aspiration = 5;
+        Press(CakDevEditor::kSaveButton);
+        EXPECT_EQ(gSounds, std::vector<u32>{CakDevEditor::kSoundFailure});
+        EXPECT_TRUE(HostFile("export/default.ngh") == before) << "the live file untouched";
+        std::filesystem::remove_all(hostFolder + "/" + blocked);
+    }
 }
 
 // Every NPC record that reads gets its files (record 5 does not read); none is written back. Without a

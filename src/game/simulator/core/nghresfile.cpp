@@ -624,15 +624,30 @@ s32 NghResFile::LoadThumbnails(u8* buffer, u32 count)
 }
 
 // Packs the given lists into one block of `entrySize` bytes at `out` (zeroed first): the directory and the
-// chunks, each chunk at a multiple of 4, compressed after the 28-byte header; the header is native order
-// and carries its checksum. kNghOk, or kNghRefused when the chunks cannot be packed into the entry.
-s32 NghResFile::PackLists(u32 kind, const ListRef* lists, u32 listCount, u32 entrySize, u8* out, u32& packedSize)
+// chunks, each chunk at a multiple of 4, compressed after the 28-byte header; header and directory in
+// `order`, the header with its checksum. Part 0's entries are taken by position (the type attributes, then
+// each house's pair), so there a list without a chunk keeps its place with an empty entry of id 1. kNghOk,
+// or kNghRefused when the chunks cannot be packed into the entry.
+s32 NghResFile::PackLists(u32 kind, const ListRef* lists, u32 listCount, u32 entrySize, u8* out, u32& packedSize,
+                          NghByteOrder order)
 {
+    const bool positional = kind == kNghPart0Block;
+    auto hasChunk = [](const Node* node) { return node->data && node->data->size > 0; };
+    auto placeHeld = [&](const ListRef& list) {
+        if (!positional)
+            return false;
+        for (const Node* node = list.head; node; node = node->next)
+            if (hasChunk(node))
+                return false;
+        return true;
+    };
     u32 n = 0;
     u64 dataSize = 0;
     for (u32 l = 0; l < listCount; ++l) {
+        if (placeHeld(lists[l]))
+            ++n;
         for (const Node* node = lists[l].head; node; node = node->next)
-            if (node->data && node->data->size > 0) {
+            if (hasChunk(node)) {
                 ++n;
                 dataSize = RoundUp(dataSize, 4) + node->data->size;
             }
@@ -640,7 +655,7 @@ s32 NghResFile::PackLists(u32 kind, const ListRef* lists, u32 listCount, u32 ent
     }
     const u32 directorySize = RoundUp4(n * kNghDirectoryEntrySize);
     const u64 unpackedSize = directorySize + dataSize;
-    if (unpackedSize > kNghMaxUnpackedSize)
+    if (unpackedSize > kNghMaxUnpackedSize || unpackedSize == 0)
         return kNghRefused;
 
     BlockBuffer unpacked(kNghBlockHeaderSize + u32(unpackedSize));
@@ -649,19 +664,25 @@ s32 NghResFile::PackLists(u32 kind, const ListRef* lists, u32 listCount, u32 ent
     u8* area = unpacked.Data() + kNghBlockHeaderSize;
     u32 index = 0;
     u32 offset = kNghBlockHeaderSize + directorySize;
-    for (u32 l = 0; l < listCount; ++l)
-        for (const Node* node = lists[l].head; node; node = node->next) {
-            if (!node->data || node->data->size == 0)
-                continue;
-            offset = RoundUp4(offset);
-            NghWrite32(area + 4 * index, lists[l].type, NghByteOrder::Native);
-            NghWrite32(area + 4 * n + 4 * index, offset, NghByteOrder::Native);
-            NghWrite32(area + 8 * n + 4 * index, node->data->size, NghByteOrder::Native);
-            NghWrite16(area + 12 * n + 2 * index, node->id, NghByteOrder::Native);
-            std::memcpy(unpacked.Data() + offset, node->data->data, node->data->size);
-            offset += node->data->size;
-            ++index;
-        }
+    auto put = [&](u32 type, u16 id, const ResourceBlob* data) {
+        offset = RoundUp4(offset);
+        const u32 size = data ? data->size : 0;
+        NghWrite32(area + 4 * index, type, order);
+        NghWrite32(area + 4 * n + 4 * index, offset, order);
+        NghWrite32(area + 8 * n + 4 * index, size, order);
+        NghWrite16(area + 12 * n + 2 * index, id, order);
+        if (size)
+            std::memcpy(unpacked.Data() + offset, data->data, size);
+        offset += size;
+        ++index;
+    };
+    for (u32 l = 0; l < listCount; ++l) {
+        if (placeHeld(lists[l]))
+            put(lists[l].type, 1, nullptr);
+        for (const Node* node = lists[l].head; node; node = node->next)
+            if (hasChunk(node))
+                put(lists[l].type, node->id, node->data);
+    }
 
     std::memset(out, 0, entrySize);
     const s32 packed = ELzss::Compress(area, u32(unpackedSize), out + kNghBlockHeaderSize,
@@ -669,9 +690,9 @@ s32 NghResFile::PackLists(u32 kind, const ListRef* lists, u32 listCount, u32 ent
     if (packed <= 0)
         return kNghRefused;
     NghBlockHeader header{kind, kNghBlockHeaderSize, u32(unpackedSize), u32(packed), 0, kNghPayloadVersion, n};
-    header.Write(out, NghByteOrder::Native);
+    header.Write(out, order);
     header.checksum = NghBlockChecksum(out, kNghBlockHeaderSize + u32(packed));
-    header.Write(out, NghByteOrder::Native);
+    header.Write(out, order);
     packedSize = u32(packed);
     return kNghOk;
 }
@@ -685,7 +706,7 @@ s32 NghResFile::SavePackedLists(u32 kind, const ListRef* lists, u32 listCount, u
     if (!block.Data())
         return kNghRefused;
     u32 packed = 0;
-    const s32 result = PackLists(kind, lists, listCount, entrySize, block.Data(), packed);
+    const s32 result = PackLists(kind, lists, listCount, entrySize, block.Data(), packed, NghByteOrder::Native);
     if (result != kNghOk)
         return result;
     if (kind == kNghPart1Block && mTrackPart1Checksum) {
@@ -724,35 +745,56 @@ s32 NghResFile::SavePart1(u8* buffer)
     return SavePackedLists(kNghPart1Block, lists, 4, kNghPart1Size, kNghPart1Offset, buffer);
 }
 
+// Builds thumbnail entry `slot` (kNghThumbnailSize bytes at `out`, zeroed first): the slot's picture
+// packed, with its type id, or the header alone; in the disc's order the picture is in its disc form.
+// `used` gets the header and packed sizes. kNghOk, or kNghRefused when the picture cannot be packed.
+s32 NghResFile::PackThumbnailEntry(u32 slot, u8* out, NghByteOrder order, u32& used)
+{
+    std::memset(out, 0, kNghThumbnailSize);
+    NghBlockHeader header{kNghThumbnailBlock, kNghBlockHeaderSize, 0, 0, 0, kNghPayloadVersion, 0};
+    const u32 typeId = mThumbnailTypeIds[slot - 1];
+    const ResourceBlob* picture = typeId ? FindResource(kThmb, s16(slot), nullptr) : nullptr;
+    if (picture) {
+        s32 packed = -1;
+        if (order == NghByteOrder::Disc) {
+            BlockBuffer raw(picture->size);
+            if (!raw.Data())
+                return kNghRefused;
+            std::memcpy(raw.Data(), picture->data, picture->size);
+            ThumbnailToDiscForm(raw.Data(), raw.Size());
+            packed = PackThumbnail(raw.Data(), raw.Size(), out + kNghBlockHeaderSize,
+                                   kNghThumbnailSize - kNghBlockHeaderSize);
+        } else {
+            packed = PackThumbnail(picture->data, picture->size, out + kNghBlockHeaderSize,
+                                   kNghThumbnailSize - kNghBlockHeaderSize);
+        }
+        if (packed < 1)
+            return kNghRefused;
+        // The palette form always unpacks to the 2060 bytes it was made from.
+        header.unpackedSize =
+            out[kNghBlockHeaderSize] == kThumbnailPaletteMarker ? kThumbnailRawSize : picture->size;
+        header.packedSize = u32(packed);
+        header.entryCount = typeId;
+    }
+    header.Write(out, order);
+    used = kNghBlockHeaderSize + header.packedSize;
+    header.checksum = NghBlockChecksum(out, used);
+    header.Write(out, order);
+    return kNghOk;
+}
+
 s32 NghResFile::SavePart2(u8* buffer)
 {
     BlockBuffer entry(kNghThumbnailSize);
     if (!entry.Data())
         return kNghRefused;
     for (u32 slot = 1; slot <= kThumbnailSlots; ++slot) {
-        u8* bytes = entry.Data();
-        std::memset(bytes, 0, kNghThumbnailSize);
-        NghBlockHeader header{kNghThumbnailBlock, kNghBlockHeaderSize, 0, 0, 0, kNghPayloadVersion, 0};
-        const u32 typeId = mThumbnailTypeIds[slot - 1];
-        const ResourceBlob* picture = typeId ? FindResource(kThmb, s16(slot), nullptr) : nullptr;
-        if (picture) {
-            const s32 packed = PackThumbnail(picture->data, picture->size, bytes + kNghBlockHeaderSize,
-                                             kNghThumbnailSize - kNghBlockHeaderSize);
-            if (packed < 1)
-                return kNghRefused;
-            // The palette form always unpacks to the 2060 bytes it was made from.
-            header.unpackedSize =
-                bytes[kNghBlockHeaderSize] == kThumbnailPaletteMarker ? kThumbnailRawSize : picture->size;
-            header.packedSize = u32(packed);
-            header.entryCount = typeId;
-        }
-        header.Write(bytes, NghByteOrder::Native);
-        const u32 used = kNghBlockHeaderSize + header.packedSize;
-        header.checksum = NghBlockChecksum(bytes, used);
-        header.Write(bytes, NghByteOrder::Native);
+        u32 used = 0;
+        if (PackThumbnailEntry(slot, entry.Data(), NghByteOrder::Native, used) != kNghOk)
+            return kNghRefused;
         if (buffer)
-            std::memcpy(buffer + (slot - 1) * kNghThumbnailSize, bytes, kNghThumbnailSize);
-        else if (GetSaveCache().StoreEntry(bytes, NghThumbnailOffset(slot), used) != kCacheOk)
+            std::memcpy(buffer + (slot - 1) * kNghThumbnailSize, entry.Data(), kNghThumbnailSize);
+        else if (GetSaveCache().StoreEntry(entry.Data(), NghThumbnailOffset(slot), used) != kCacheOk)
             return kNghFailed;
     }
     return kNghOk;
@@ -1020,6 +1062,68 @@ s32 NghResFile::SaveAll(const char* name, s32 slot)
     }
     RebuildLotGeometry();
     return result;
+}
+
+s32 NghResFile::WriteDiscImage(u8* image)
+{
+    std::memset(image, 0, kNghSaveSize);
+    ListRef part0[kPart0Entries];
+    part0[0] = ListRef{kTATT, mNeighborhood[2]};
+    for (u32 h = 0; h < kHouseCount; ++h) {
+        part0[1 + 2 * h] = ListRef{kSIMI, mHouses[h][0]};
+        part0[2 + 2 * h] = ListRef{kHOUS, mHouses[h][1]};
+    }
+    const ListRef part1[] = {{kNGBH, mNeighborhood[0]}, {kNBRS, mNeighborhood[1]}, {kFAMI, mNeighborhood[3]},
+                             {kUser, mOther[0]}};
+    u32 used = 0;
+    s32 result = PackLists(kNghPart0Block, part0, kPart0Entries, kNghPart0Size, image + kNghPart0Offset, used,
+                           NghByteOrder::Disc);
+    if (result == kNghOk)
+        result = PackLists(kNghPart1Block, part1, 4, kNghPart1Size, image + kNghPart1Offset, used,
+                           NghByteOrder::Disc);
+    for (u32 slot = 1; slot <= kThumbnailSlots && result == kNghOk; ++slot)
+        result = PackThumbnailEntry(slot, image + NghThumbnailOffset(slot), NghByteOrder::Disc, used);
+    // Every house goes into the file: one not in memory is read from where the file came from, and dropped
+    // again once it is written.
+    for (u32 house = 1; house <= kHouseCount && result == kNghOk; ++house) {
+        u8* block = image + NghHouseOffset(house);
+        const bool wasLoaded = IsHouseLoaded(house);
+        if (!wasLoaded && LoadHouseContents(house) != kNghOk) {
+            result = kNghFailed;
+            break;
+        }
+        if (IsHouseLoaded(house)) {
+            Node* const* lists = mHouses[house - 1];
+            const ListRef refs[] = {{kArry, lists[2]}, {kObjt, lists[3]}, {kObjM, lists[4]}, {kDUMP, lists[5]}};
+            result = PackLists(kNghHouseBlock, refs, 4, kNghHouseSize, block, used, NghByteOrder::Disc);
+        } else {
+            // A lot without a house: the header alone.
+            NghBlockHeader header{kNghHouseBlock, kNghBlockHeaderSize, 0, 0, 0, kNghPayloadVersion, 0};
+            header.Write(block, NghByteOrder::Disc);
+            header.checksum = NghBlockChecksum(block, kNghBlockHeaderSize);
+            header.Write(block, NghByteOrder::Disc);
+        }
+        if (!wasLoaded)
+            ClearHouseContents(house);
+    }
+    return result;
+}
+
+s32 NghResFile::WriteDiscFile(const char* path)
+{
+    BlockBuffer image(kNghSaveSize);
+    if (!image.Data())
+        return kNghFailed;
+    const s32 result = WriteDiscImage(image.Data());
+    if (result != kNghOk)
+        return result;
+    EStream* stream = nullptr;
+    gFileSystem.Open(&stream, path, "wb", kStreamKeyUnset, kStreamKeyUnset, kStreamKeyUnset);
+    if (!stream)
+        return kNghFailed;
+    const u32 written = stream->Write(image.Data(), kNghSaveSize);
+    EFileSystem::CloseStream(&stream);
+    return written == kNghSaveSize ? kNghOk : kNghFailed;
 }
 
 // ---- Thumbnails --------------------------------------------------------------------------------------

@@ -134,6 +134,17 @@ public:
     s32     OpenNamed(const char* name, s32 slot);
     s32     SaveAll(const char* name, s32 slot);
 
+    // ---- The whole file in the disc's order ----
+    // Writes the whole neighbourhood into `image` (GetSaveSize() bytes) as the disc's default file holds it
+    // and ReadFromFile reads it: parts 0 and 1, the 36 thumbnail entries and the 16 house blocks, headers,
+    // directories and pictures little-endian, everything else zero. Houses not in memory are brought in from
+    // where the file came from for the write and dropped again after it; a house without contents gets an
+    // empty block. kNghOk; kNghFailed when a house cannot be read; kNghRefused when a part does not pack.
+    s32     WriteDiscImage(u8* image);
+    // The same bytes written to a file through the file system ("wb"): kNghOk, or kNghFailed when the file
+    // cannot be opened or takes fewer bytes, or what WriteDiscImage answered.
+    s32     WriteDiscFile(const char* path);
+
     // ---- Thumbnails ----
     void    SetThumbnailTypeId(u32 slot, u32 typeId);
     void    SetThumbnailTypeIdByPair(u32 a, u32 b, u32 typeId);
@@ -193,7 +204,9 @@ private:
     s32     ReadDiscParts(const FixedString& path);   // ReadFromFile's reads and loads; 0, or -1
     s32     LoadBlock(u8* block, u32 available, NghByteOrder order, u32 kind, u32 house);
     s32     LoadThumbnails(u8* buffer, u32 count);
-    s32     PackLists(u32 kind, const ListRef* lists, u32 listCount, u32 entrySize, u8* out, u32& packedSize);
+    s32     PackLists(u32 kind, const ListRef* lists, u32 listCount, u32 entrySize, u8* out, u32& packedSize,
+                      NghByteOrder order);
+    s32     PackThumbnailEntry(u32 slot, u8* out, NghByteOrder order, u32& used);   // kThumbnailSize bytes
     s32     SavePackedLists(u32 kind, const ListRef* lists, u32 listCount, u32 entrySize, u32 offset, u8* buffer);
     void    ReleaseLotGeometry();
     void    RebuildLotGeometry();

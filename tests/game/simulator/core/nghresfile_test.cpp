@@ -7,6 +7,7 @@
 #include "foundation/refstring.h"
 #include "simulator/core/newarray2d.h"
 #include "lot/arrayhooks.h"
+#include "sdk_dvd.h"
 
 namespace nghresfile_test {
 
@@ -520,6 +521,86 @@ TEST_F(NghResFileTest, AFileRefusedPartWayLeavesTheFileAsItWasBeforeTheRead)
         ASSERT_EQ(file.LoadHouseContents(3), 1) << "the houses are still read from the first file";
         EXPECT_EQ(HouseOf(file, 3), HouseChunks(3));
     }
+}
+
+// The whole file written in the disc's order is the file it was read from, byte for byte, and reads back
+// chunk for chunk; the houses it brought in for the write are dropped again.
+TEST_F(NghResFileTest, TheWholeFileIsWrittenAsTheDiscHoldsItAndReadsBack)
+{
+    const Bytes original = DefaultImage(Order::Little).Write();
+    PutDisc("DEFAULT.NGH", original);
+    NghResFile file;
+    ASSERT_EQ(file.ReadFromFile("DEFAULT.NGH"), 0);
+    ASSERT_EQ(file.LoadHouseContents(7), 1);
+    Bytes written(NghResFile::GetSaveSize(), 0xAA);
+    ASSERT_EQ(written.size(), original.size());
+    ASSERT_EQ(file.WriteDiscImage(written.data()), kNghOk);
+    EXPECT_TRUE(written == original) << "the same bytes as the disc's file";
+    for (u32 h = 1; h <= 16; ++h)
+        EXPECT_EQ(file.IsHouseLoaded(h), h == 7) << "only the house loaded before stays loaded";
+
+    // A changed record reads back from the written file, with everything else.
+    Add(file, {{Tag("User"), 9, Pattern(77, 5)}});
+    file.SetCurrentHouse(2);
+    ASSERT_EQ(file.LoadHouseContents(2), 1);
+    Add(file, {{Tag("objt"), 4, Pattern(12, 9)}});
+    ASSERT_EQ(file.WriteDiscImage(written.data()), kNghOk);
+    PutDisc("WRITTEN.NGH", written);
+    DVDInit();   // the drive indexes the disc again, finding the file put on it after the first read
+    NghResFile reader;
+    ASSERT_EQ(reader.ReadFromFile("WRITTEN.NGH"), 0) << reader.GetReadProblem();
+    EXPECT_EQ(Part0Of(reader), Part0Of(file));
+    EXPECT_EQ(ChunksOf(reader, kPart1Types), ChunksOf(file, kPart1Types));
+    EXPECT_EQ(reader.CountResources(Tag("User")), 2);
+    EXPECT_EQ(ChunksOf(reader, Tag("thmb")), ChunksOf(file, Tag("thmb")));
+    for (u32 slot = 1; slot <= NghResFile::kThumbnailSlots; ++slot)
+        EXPECT_EQ(reader.GetThumbnailTypeId(slot), file.GetThumbnailTypeId(slot)) << slot;
+    for (u32 h = 1; h <= 16; ++h) {
+        ASSERT_EQ(reader.LoadHouseContents(h), 1) << h;
+        ASSERT_EQ(file.LoadHouseContents(h), 1) << h;
+        EXPECT_EQ(HouseOf(reader, h), HouseOf(file, h)) << h;
+    }
+    reader.SetCurrentHouse(2);
+    EXPECT_EQ(ChunksOf(reader, Tag("objt")).back(), (Chunk{Tag("objt"), 4, Pattern(12, 9)}));
+}
+
+// Part 0's entries count by position: lists without a chunk keep their places, in the disc file and in the
+// cache, so that such a neighbourhood reads back. A house that cannot be read fails the write.
+TEST_F(NghResFileTest, EmptyPartZeroListsKeepTheirPlacesAndAnUnreadableHouseFailsTheWrite)
+{
+    Image image = DefaultImage(Order::Little);
+    std::vector<Chunk> part0{{Tag("TATT"), 1, {}}};
+    for (u16 h = 1; h <= 16; ++h) {
+        part0.push_back({Tag("SIMI"), 1, {}});
+        part0.push_back({Tag("HOUS"), 1, h == 3 ? Pattern(20, 3) : Bytes{}});
+    }
+    image.part0 = Block(0, part0, Order::Little);
+    image.houses[4] = Block(3, {}, Order::Little);   // a lot without a house
+    const Bytes original = image.Write();
+    PutDisc("SPARSE.NGH", original);
+    NghResFile file;
+    ASSERT_EQ(file.ReadFromFile("SPARSE.NGH"), 0);
+    Bytes written(NghResFile::GetSaveSize(), 0);
+    ASSERT_EQ(file.WriteDiscImage(written.data()), kNghOk);
+    EXPECT_TRUE(written == original);
+
+    // The cache keeps the places too.
+    ASSERT_EQ(file.SaveAll(kNghCardFileName, 0), kNghOk);
+    NghResFile reader;
+    ASSERT_EQ(reader.GetSaveCache().StoreEntry(CacheEntry(file, 24576).data(), 24576,
+                                               u32(CacheEntry(file, 24576).size())), kCacheOk);
+    ASSERT_EQ(reader.GetSaveCache().StoreEntry(CacheEntry(file, 32768).data(), 32768,
+                                               u32(CacheEntry(file, 32768).size())), kCacheOk);
+    ASSERT_EQ(reader.LoadPart0(), kNghOk);
+    EXPECT_EQ(Part0Of(reader), Part0Of(file));
+
+    Bytes damaged = original;
+    damaged[NghHouseOffset(6) + 40] ^= 0xFF;
+    PutDisc("DAMAGED.NGH", damaged);
+    DVDInit();
+    NghResFile other;
+    ASSERT_EQ(other.ReadFromFile("DAMAGED.NGH"), 0) << other.GetReadProblem();
+    EXPECT_EQ(other.WriteDiscImage(written.data()), kNghFailed);
 }
 
 TEST_F(NghResFileTest, SaveAllBringsTheDiscHousesIntoTheCache)
