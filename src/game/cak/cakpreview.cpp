@@ -110,6 +110,8 @@ void CakPreview::Rebuild()
     mPlayer->Clear();
     mCharacterId = kin->isMale ? kMaleCharacter : kFemaleCharacter;
     mPlayer->SetCharacter(mCharacterId, kTrackLayout, 0);
+    mPlayer->speed = kPlayerSpeed;
+    mPlayer->globalScale = kPoseScale;
     EMatrix4 identity;
     EMatrix4::SetIdentity(identity);
     mPlayer->SetAnimating(true, identity);   // the preview's tracks advance with its updates

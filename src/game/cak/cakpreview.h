@@ -37,6 +37,8 @@ public:
     static constexpr u32 kMaleCharacter = 0xFFA60350;     // the rigs a person's body is posed with
     static constexpr u32 kFemaleCharacter = 0x1FB80AF4;
     static constexpr u32 kTrackLayout = 1;          // three tracks
+    static constexpr f32 kPlayerSpeed = 1.18f;      // the player's speed: the preview idles a little quicker
+    static constexpr f32 kPoseScale = 1.0f / 4096.0f;   // the parts' units to the body's, as a person's
     static constexpr u32 kIdleTrack = 1;
     static constexpr f32 kShadowShear = 0.2f;       // per unit of height, in x and y
     static constexpr f32 kShadowLift = 0.01f;       // above the floor

@@ -606,6 +606,50 @@ TEST_F(CakModeTest, TheStagesFloorFromViewZeroMatchesTheGeneratorsPicture)
     dispatcher.RemoveListener(&mode);
 }
 
+// The roommate view with the sample's first person on the first roommate spot: the stage's floor, then the
+// preview posed by its idle (which holds the body at rest), in the roommate lights, drawn through the console
+// frame device and the substitute's pixel pipeline, compared with the generator's picture of the same view
+// (tools/reference_cak_stage.py, scene "cak-stage-person"). The mirror is not shown on this view.
+TEST_F(CakModeTest, TheFirstPersonOnTheRoommateSpotMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    constexpr u32 kWidth = 640, kHeight = 512;
+    ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
+    ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
+    EnterBodies();
+    EnterRigs();
+    Editing editing(dispatcher);
+    CakLightRigDefault& mode = editing.mode;
+    CakPreviewScene& preview = editing.preview;
+    dispatcher.AddListener(&mode);
+    dispatcher.SetPreview(&preview);
+    mode.Start();
+    dispatcher.Post(CakEventInitKin(Person(0)));
+    Focus(mode, 67);
+    // The move waits 0.4 s and takes 1.0 s: 90 frames bring the camera to rest on view 9.
+    for (int frame = 0; frame < 90; ++frame) {
+        mode.Update(1.0f / 60.0f);
+        preview.Update(1.0f / 60.0f);
+    }
+    ASSERT_EQ(mode.GetView(), 9);
+    ASSERT_EQ(mode.GetPublishedLightSet(), 1) << "the roommate lights";
+    ExpectVector(preview.position, -3.7f, -6.4f, 0.04f, "slot 0 on spot 3");
+    ASSERT_NE(preview.GetBody().GetPart(kKinHead), nullptr) << "the person's game-detail parts";
+    SubRasterEnable(true);
+    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
+    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+    ASSERT_NE(device, nullptr);
+    mode.Draw(device);
+    preview.Draw(device);
+    GXDrawDone();
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("cak-stage-person-efb"),
+                              "cak-stage-person"));
+    SubRasterEnable(false);
+    dispatcher.SetPreview(nullptr);
+}
+
 TEST_F(CakModeTest, TheSamplesFirstPersonStandsOnTheStageIdlesAndIsLitByIt)
 {
     EnterRigs();

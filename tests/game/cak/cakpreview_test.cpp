@@ -106,6 +106,10 @@ TEST_F(CakPreviewTest, RebuildingAManPublishesHisGenderBindsHisCharacterAndNames
     preview.Rebuild();
     EXPECT_EQ(UIDB::GetInt("CAK_gender"), 1);
     EXPECT_EQ(preview.GetCharacterId(), CakPreview::kMaleCharacter);
+    // The player's speed and pose scale: without the scale the parts (in 1/4096 units of the body) would be
+    // drawn 4096 times the person's size.
+    EXPECT_FLOAT_EQ(preview.GetAnimPlayer().speed, 1.18f);
+    EXPECT_FLOAT_EQ(preview.GetAnimPlayer().globalScale, 1.0f / 4096.0f);
     EXPECT_EQ(kin.bakedPages, 0u) << "the editor always composites";
     EXPECT_EQ(preview.GetBody().GetHighDetail(), 1u);
     EXPECT_NE(preview.GetBody().GetCatalogue(), nullptr);
