@@ -29,11 +29,11 @@ using framedump::DumpedFrame;
 constexpr int kFrame = 1230;
 constexpr int kRunFrames = kFrame + 2;
 
-struct Part {
+struct Area {
     const char* scene;
     u32         left, top, right, bottom;   // the frame's pixels (tools/reference_build_run.py's crops)
 };
-constexpr Part kParts[] = {{"sample-lot-build-wall", 545, 152, 590, 293},
+constexpr Area kAreas[] = {{"sample-lot-build-wall", 545, 152, 590, 293},
                            {"sample-lot-build-floor", 250, 345, 590, 512}};
 
 TEST(BuildFrame, TheBuildRunsNewWallAndPaintedFloorShowInTheLotAsTheGeneratorDrawsThem)
@@ -65,7 +65,7 @@ TEST(BuildFrame, TheBuildRunsNewWallAndPaintedFloorShowInTheLotAsTheGeneratorDra
     EXPECT_NE(run.out.find("Interactors: player 0 tool -1 ", floorTool), std::string::npos) << run.out;
     ASSERT_FALSE(frame.Empty()) << "frame " << kFrame << " was not dumped";
 
-    for (const Part& part : kParts) {
+    for (const Area& part : kAreas) {
         SCOPED_TRACE(part.scene);
         const Picture shown = frame.Crop(part.left, part.top, part.right, part.bottom);
         ASSERT_FALSE(shown.Empty());
