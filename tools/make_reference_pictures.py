@@ -444,6 +444,7 @@ import reference_pda_shell   # scene "pda-main-menu" (tools/reference_pda_shell.
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
 import reference_pause_career   # scene "career-panel" (tools/reference_pause_career.py)
+import reference_build_run   # scene "sample-lot-build-run" (tools/reference_build_run.py)
 import reference_face_camera   # scene "face-camera" (tools/reference_face_camera.py)
 import reference_catalogue   # scene "sample-catalogue-page" (tools/reference_catalogue.py)
 import reference_recipe_book   # scene "recipe-book-tab4" (tools/reference_recipe_book.py)
@@ -2039,14 +2040,18 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
         return tuple((v * 128 + 127) // 255 for v in vertex)
     width, length = sample_lot_size()
 
-    def floor_runs(room, rows, columns, pattern=None):
+    # The tiles a moment's build has painted since the disc was written: tile (x, y) to its floor pattern.
+    painted = getattr(moment, "painted_floors", {})
+
+    def floor_runs(room, rows, columns, pattern=None, pattern_of=None):
         """The floor strips of a room: in each row (tile x) a run along world x over each stretch of the room's
-        tiles (of the outdoors: of one ground pattern), a strip of corner pairs (the near side at world
-        y = row, the far side at row + 1)."""
+        tiles (of the outdoors: of one ground pattern; with `pattern_of`, of the tiles it gives `pattern`), a
+        strip of corner pairs (the near side at world y = row, the far side at row + 1)."""
+        pattern_of = pattern_of or ground_of
         for tx in rows:
             stretch = []
             for ty in list(columns) + [None]:
-                if ty is not None and room_of(tx, ty) == room and (pattern is None or ground_of(tx, ty) == pattern):
+                if ty is not None and room_of(tx, ty) == room and (pattern is None or pattern_of(tx, ty) == pattern):
                     stretch.append(ty)
                     continue
                 if stretch:
@@ -2058,14 +2063,24 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     for pattern in sorted({0} | {g[4] for g in grounds}):
         ground = ground_colour(pattern)
         for triangles in floor_runs(0, range(1, width - 1), range(1, length - 1), pattern):
+            # Once a build has rebuilt the lot, a ground pattern draws through its lit shader under the
+            # outdoors' light, as a room's floor does.
+            if pattern and getattr(moment, "ground_relit", False):
+                draw_triangles(triangles, Shade(lambda at, pattern=pattern: floor_vertex(patterns[pattern], room_set(0),
+                                                                                         at)))
+                continue
             draw_triangles(triangles,
                            lambda old, ground=ground: tuple((ground[k] * 128 + old[k] * 127 + 127) // 255
                                                             for k in range(3)))
     # The rooms' floors: each pattern's lit shader under its room's light (the floor faces up).
-    for k, (x0, y0, x1, y1, pattern) in enumerate(rooms):
-        colour = Shade(lambda at, k=k, pattern=pattern: floor_vertex(patterns[pattern], room_set(k + 1), at))
-        for triangles in floor_runs(k + 1, range(x0, x1 + 1), range(y0, y1 + 1)):
-            draw_triangles(triangles, colour)
+    # A room's tiles painted with another pattern break its runs (a run holds one pattern).
+    for k, (x0, y0, x1, y1, room_pattern) in enumerate(rooms):
+        def tile_pattern(tx, ty, room_pattern=room_pattern):
+            return painted.get((tx, ty), room_pattern)
+        for pattern in sorted({tile_pattern(tx, ty) for tx in range(x0, x1 + 1) for ty in range(y0, y1 + 1)}):
+            colour = Shade(lambda at, k=k, pattern=pattern: floor_vertex(patterns[pattern], room_set(k + 1), at))
+            for triangles in floor_runs(k + 1, range(x0, x1 + 1), range(y0, y1 + 1), pattern, tile_pattern):
+                draw_triangles(triangles, colour)
 
     # The people's shadows, each in the pass of the room the person stands in (every person here stands in a
     # room): the level's shadow quad under the body centre, darkening the floor it lies on before the walls
@@ -2089,6 +2104,8 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                 edges.add(("y", tx + 1, ty))       # the edge at world y = tx + 1, world x from ty to ty + 1
             if ty + 1 < length and room_of(tx, ty) != room_of(tx, ty + 1):
                 edges.add(("x", ty + 1, tx))       # the edge at world x = ty + 1, world y from tx to tx + 1
+    # The walls a moment's build has added since the disc was written, named as above.
+    edges |= set(getattr(moment, "built_walls", ()))
     # The cutaway's fade (see wall_fade): a face that stands (fade 1) draws its parts at once; a cut-away face
     # (fade 0) draws the face below the cut and the cap at the cut height; a fading face waits for the end of
     # the level, where the faded faces draw back to front (see draw_faded_walls).
@@ -2878,6 +2895,11 @@ SCENES["direct-marker"] = (lambda: reference_cursor.direct_marker(Picture, lit_m
 SCENES["grab-cursor"] = (lambda: reference_grab_cursor.grab_cursor(Picture, lit_material_colour), None)
 SCENES["sample-lot-cursor"] = (lambda: reference_lot_cursor.sample_lot_cursor(sys.modules[__name__],
                                                                               SAMPLE_DISC_SOURCES), "shown")
+for _name, _crop in (("sample-lot-build-wall", reference_build_run.WALL_CROP),
+                     ("sample-lot-build-floor", reference_build_run.FLOOR_CROP)):
+    for _built, _suffix in ((True, ""), (False, "-unbuilt")):
+        SCENES[_name + _suffix] = ((lambda crop=_crop, built=_built: reference_build_run.sample_lot_build_run(
+            sys.modules[__name__], crop, built)), "shown")
 reference_text.PictureType = Picture
 SCENES["ui-text-fields"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES), None)
 SCENES["ui-text-fields-boxes"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES, True), None)

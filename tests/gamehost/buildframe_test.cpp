@@ -1,0 +1,81 @@
+// The recorded build run as `make run INPUT=build` draws it (tools/sample_disc/build_input.txt): once the wall
+// manipulator has built its three segments on the grass east of the house and the floor painter has painted two
+// tiles of the living room, a frame with the pause menu still open (the catalogue closed, no tool, the camera
+// standing where the floor painter left it) shows the new wall's west end past the house's east corner and a
+// corner of the painted floor through the living room's faded outer wall. Each part matches the generator's
+// picture of the lot with the run's wall and floor (tools/reference_build_run.py, scenes "sample-lot-build-wall"
+// and "sample-lot-build-floor") and differs from the same part drawn without them (their "-unbuilt" twins).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame_dump.h"
+#include "game_log.h"
+#include "picture_compare.h"
+#include "program_run.h"
+#include "sample_disc_support.h"
+#include "sdk_picture.h"
+
+namespace buildframe_test {
+
+namespace fs = std::filesystem;
+using framedump::DumpedFrame;
+
+// The frame compared: the catalogue closed at 1210, the pause menu closes at 1240 (build_input.txt); the camera
+// and the people stand still while the menu is open. The dump runs one frame behind the game's count.
+constexpr int kFrame = 1230;
+constexpr int kRunFrames = kFrame + 2;
+
+struct Area {
+    const char* scene;
+    u32         left, top, right, bottom;   // the frame's pixels (tools/reference_build_run.py's crops)
+};
+constexpr Area kAreas[] = {{"sample-lot-build-wall", 545, 152, 590, 293},
+                           {"sample-lot-build-floor", 250, 345, 590, 512}};
+
+TEST(BuildFrame, TheBuildRunsNewWallAndPaintedFloorShowInTheLotAsTheGeneratorDrawsThem)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    char pattern[] = "/tmp/build-frame-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string scratch = pattern;
+    std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--raster", "--dump-frames",
+                                     scratch + "/frames", "--disc", SAMPLE_DISC_PATH, "--cards", scratch + "/cards"};
+    for (const std::string& word : gamelog::Replaying("build"))
+        args.push_back(word);
+    args.insert(args.end(), {"--", "-lot", "1"});
+    programtest::Launch launch;
+    launch.limitSeconds = 600;   // a hang, not a time check: the sanitizer tree rasterises several times slower
+    const programtest::Outcome run = programtest::RunProgram(GAME_PATH, args, launch);
+    const Picture frame = ReadPicture(DumpedFrame(scratch + "/frames", kFrame));
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    // Both tools ran and were left: the wall manipulator (kind 3), then the floor painter (kind 5).
+    const size_t wallTool = run.out.find("Interactors: player 0 tool 3 ");
+    const size_t floorTool = run.out.find("Interactors: player 0 tool 5 ");
+    ASSERT_NE(wallTool, std::string::npos) << run.out;
+    ASSERT_NE(floorTool, std::string::npos) << run.out;
+    EXPECT_LT(wallTool, floorTool);
+    EXPECT_NE(run.out.find("Interactors: player 0 tool -1 ", floorTool), std::string::npos) << run.out;
+    ASSERT_FALSE(frame.Empty()) << "frame " << kFrame << " was not dumped";
+
+    for (const Area& part : kAreas) {
+        SCOPED_TRACE(part.scene);
+        const Picture shown = frame.Crop(part.left, part.top, part.right, part.bottom);
+        ASSERT_FALSE(shown.Empty());
+        EXPECT_TRUE(PicturesMatch(shown, ReferencePicture(std::string(part.scene) + "-shown"), part.scene));
+        // The lot as it stood before the run differs there: the part holds the new wall or a painted tile.
+        const std::string unbuilt = std::string(part.scene) + "-unbuilt";
+        const Picture before = ReferencePicture(unbuilt + "-shown");
+        ASSERT_FALSE(before.Empty()) << unbuilt;
+        EXPECT_FALSE(PicturesMatch(shown, before, unbuilt));
+    }
+}
+
+} // namespace buildframe_test
