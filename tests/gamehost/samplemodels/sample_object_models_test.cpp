@@ -207,6 +207,7 @@ TEST_F(SampleObjectModels, TheChairsModelOffersItsColourEntries)
         SCOPED_TRACE(object.name);
         auto* model = EStorableCast<ERModel>(gModelSet.FindById(sampledisc::ObjectModelId(object.name)));
         ASSERT_NE(model, nullptr);
+        model->AcquireDependencies();   // its groups take their shaders
         EXPECT_EQ(model->HasFlaggedShader(), !object.colourEntries.empty());
         if (object.colourEntries.empty()) {
             EXPECT_EQ(model->GetColorEntry(3), 0u);
