@@ -46,11 +46,14 @@ u32 OfferThumbnail(u32 category, const INVTarget::Offer& offer)
     }
 }
 
+// The set holds the resource or can load it: asking a set for an id it does not list is a missing resource.
+bool Listed(EResourceSet& set, u32 id) { return id != 0 && (set.FindById(id) || set.Contains(id)); }
+
 // The texture-sequence mode of a thumbnail shader, fetched from the shaders set and released again; -1 when
 // the set has no such shader. Mode 2 marks an item the shop offers in colours.
 s32 ThumbnailSequenceMode(u32 id)
 {
-    ERShader* shader = static_cast<ERShader*>(gShaderSet.Get(id));
+    ERShader* shader = Listed(gShaderSet, id) ? static_cast<ERShader*>(gShaderSet.Get(id)) : nullptr;
     if (!shader)
         return -1;
     const s32 mode = shader->GetTextureSequenceMode();
@@ -63,10 +66,10 @@ s32 ThumbnailSequenceMode(u32 id)
 u32 ModelColorEntry(ObjectType* type, u32 index)
 {
     CatalogDisplayRecord display;
-    if (!type || !CatalogEntry::GetDisplayRecord(type, &display) || display.listCount == 0 ||
-        display.viewParams[0] == 0)
+    if (!type || !CatalogEntry::GetDisplayRecord(type, &display) || display.listCount == 0)
         return 0;
-    ERModel* model = static_cast<ERModel*>(gModelSet.Get(display.viewParams[0]));
+    const u32 id = display.viewParams[0];
+    ERModel*  model = Listed(gModelSet, id) ? static_cast<ERModel*>(gModelSet.Get(id)) : nullptr;
     if (!model)
         return 0;
     const u32 entry = model->GetColorEntry(index);
