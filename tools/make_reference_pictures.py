@@ -446,6 +446,8 @@ import reference_movie_text   # the text fields of movie sources (tools/referenc
 import reference_pause_career   # scene "career-panel" (tools/reference_pause_career.py)
 import reference_face_camera   # scene "face-camera" (tools/reference_face_camera.py)
 import reference_catalogue   # scene "sample-catalogue-page" (tools/reference_catalogue.py)
+import reference_recipe_book   # scene "recipe-book-tab4" (tools/reference_recipe_book.py)
+import reference_pda_messages   # scene "pda-messages-list" (tools/reference_pda_messages.py)
 
 
 class Picture:
@@ -2920,6 +2922,13 @@ SCENES["sample-catalogue-page"] = (lambda: reference_catalogue.catalogue_page(
 SCENES["pda-main-menu"] = (lambda: reference_pda_shell.pda_main_menu(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie,
                                                                      reference_shapes.drawer_fill, shown, DEVICE_TAPS),
                            "shown")
+SCENES["recipe-book-tab4"] = (lambda: reference_recipe_book.recipe_book_tab4(
+    Picture, os.path.join(os.path.dirname(SAMPLE_DISC_SOURCES), "..", "tests", "data")), None)
+SCENES["pda-messages-list"] = (lambda: reference_pda_messages.pda_messages_list(
+    Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie, reference_shapes.drawer_fill, shown, DEVICE_TAPS), "shown")
+for _name in reference_pause_career.CROPS:
+    SCENES[_name] = ((lambda name=_name: reference_pause_career.pause_career_part(
+        sys.modules[__name__], SAMPLE_DISC_SOURCES, reference_shapes.drawer_fill, name)), "shown")
 SCENES["sample-logo"] = (lambda: reference_panels.sample_logo(Picture, SAMPLE_DISC_SOURCES, draw_root_card), DEVICE_TAPS)
 
 

@@ -21,3 +21,54 @@ def career_panel(Picture, sources, movie_source, draw_movie):
     p = Picture(640, 512, movie["background"])
     draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0], texts=TEXTS)
     return p
+
+
+# ---- Scene "pause-career-panel": the panel over the paused lot in the game program ---------------------------
+#
+# `make run INPUT=pause_career` (tests/gamehost/screenframe_test.cpp) shows the panel over live play standing still
+# once the pause menu's career tab has opened it: dump 690, the run's frame 691. The lot is drawn as the run's
+# player 0 camera sees it there: Y (frame 630) selected Ada, and the camera took her as its focus, turned to
+# her (zoom 4, yaw 348.96167 degrees, focus (12.5, 10.5)) and holds still while the game is paused. Over the lot
+# the game's UI host draws the HUD and, on "_level6", the career panel's movie with the panel's answers for Ada,
+# as in "career-panel"; the panel's fill lets 12 % of what lies below through. The parts compared (CROPS) are the
+# panel's where nothing but the lot's walls and the dark beyond them lie below it: the band of the career's name
+# and the job, between the HUD's top panels and the people's heads, and the tab's name between the HUD's top
+# panels. The people stand lower in the frame and are left out of the lot drawn; the walls' cutaway is the
+# live-play band toward the camera's focus.
+PAUSED_CAMERA = (4.0, 348.96167, (12.5, 10.5))
+PAUSED_SECONDS_IN = 216          # game seconds after the morning as the pause stopped the clock (frame 640)
+CROPS = {"pause-career-panel-job": (62, 102, 578, 168), "pause-career-panel-tab": (268, 46, 406, 102)}
+
+
+class PausedMoment:
+    """The paused run's moment as sample_lot draws it: the camera's view, no people, the cutaway toward the
+    camera's focus and no tool's draw."""
+
+    def __init__(self, generator):
+        self.view = generator.lot_camera_view(*PAUSED_CAMERA)
+        self.people = ()
+        self.cutaway = (PAUSED_CAMERA[2], 1.0, 1.25)
+
+    def draw_cursor(self, _picture, _draw_triangles, _view):
+        pass
+
+
+_paused_frames = {}
+
+
+def paused_frame(g, sources, fill):
+    """The whole frame as shown: the paused lot with the career panel over it."""
+    if "frame" not in _paused_frames:
+        p = g.sample_lot(PAUSED_SECONDS_IN, PausedMoment(g))
+        movie = g.movie_source(os.path.join(sources, "movies", "q7x_csp.txt"))
+        g.draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0], fill, texts=TEXTS)
+        _paused_frames["frame"] = g.shown(p, g.DEVICE_TAPS)
+    return _paused_frames["frame"]
+
+
+def pause_career_part(g, sources, fill, name):
+    whole = paused_frame(g, sources, fill)
+    left, top, right, bottom = CROPS[name]
+    out = g.Picture(right - left, bottom - top)
+    out.rows = [list(row[left:right]) for row in whole.rows[top:bottom]]
+    return out

@@ -915,6 +915,7 @@ TEST_F(Game, TheRecordedPauseCareerInputOpensTheCareerPanelFromThePauseMenuAndGo
                             "game: screen 0PAZTarget destroyed at frame", "game: screen CSPTarget made at frame",
                             "JotTrace: CSP movie loaded\n", "game: screen CSPTarget destroyed at frame",
                             "game: screen 0PAZTarget made at frame", "game: screen 0PAZTarget destroyed at frame"});
+    EXPECT_EQ(run.out.find("its package is not loaded"), std::string::npos) << "every movie in at its first request";
     ExpectStoodStillInLivePlay(plain, run);
 }
 
@@ -1056,6 +1057,7 @@ TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShut
                             "JotTrace: E2E movie loaded\n", "JotTrace: E2E: shut down\n",
                             "game: screen E2ETarget destroyed at frame", "game: screen 0PAZTarget made at frame",
                             "game: screen 0PAZTarget destroyed at frame 790"});
+    EXPECT_EQ(run.out.find("its package is not loaded"), std::string::npos) << "every movie in at its first request";
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
 }
 
@@ -1096,6 +1098,13 @@ TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
                             "game: screen 0BBH destroyed at frame 940", "game: screen PCTTarget destroyed at frame 940",
                             "game: screen 0PAZTarget made at frame 940",
                             "game: screen 0PAZTarget destroyed at frame 970"});
+    // The build and buy HUD's and the fire-code meter's movies are loaded once the catalogue asks for them, each
+    // at the first request, and the HUD shows when the place tool starts.
+    ExpectInOrder(run.out, {"game: screen 0BBH made at frame 770", "JotTrace: build and buy HUD movie loaded\n",
+                            "JotTrace: fire-code meter movie loaded\n", "Interactors: player 0 tool 6 ",
+                            "JotTrace: build and buy HUD shown\n", "game: screen 0BBH destroyed at frame 940"});
+    EXPECT_EQ(run.out.find("its package is not loaded"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
     ExpectFundsAndObjectsMoved(plain, run, -cheapest, 1);
 }
@@ -1119,6 +1128,8 @@ TEST_F(Game, TheRecordedOptionsInputOpensTheOptionsScreenAndLowersTheMusicVolume
                             "JotTrace: Options: music volume 0.900000\n",
                             "JotTrace: Options: music volume 0.800000\n",
                             "game: screen PDATarget destroyed at frame 800"});
+    // The main menu's movie went with its screen: the handheld's movies fit in the player's memory beside the HUD's.
+    EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
 }
 
 TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMainMenuAndRecordsAsItRan)

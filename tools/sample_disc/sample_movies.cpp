@@ -14,7 +14,9 @@ namespace sampledisc {
 
 const char* const kSampleMovies[] = {"q7x_root", "q7x_hud", "q7x_mmu", "q7x_g2d",
                                      "q7x_crd",  "q7x_mdi", "q7x_m2m", "q7x_pda",
-                                     "q7x_opt"};
+                                     "q7x_opt",
+                                     // the build and buy HUD, the fire-code meter and the reward display
+                                     "q7x_bbh", "q7x_fcm", "q7x_rmd"};
 const char* const kHudMovie = "q7x_hud";
 const char* const kMenuMovie = "q7x_mmu";
 const char* const kDialogMovie = "q7x_g2d";
@@ -37,6 +39,7 @@ const ScreenMovie kCakMovies[] = {
     // The pause menu's sub-screens.
     {"CSP", "q7x_csp"}, {"PRG", "q7x_prg"}, {"R2L", "q7x_r2l"}, {"WXF", "q7x_wxf"},
     {"PCT", "q7x_pct"},   // the build and buy catalogue
+    {"PSE", "q7x_pse"},   // the pause screen with a save entry, which no flow opens yet
 };
 const size_t kCakMovieCount = sizeof kCakMovies / sizeof kCakMovies[0];
 

@@ -99,12 +99,15 @@ void BBHTarget::SetVariable(const char* name, const char* value)
     }
 }
 
+// A price set before the movie is in is kept (the catalogue hands over its first price as it lays out its page,
+// often before the HUD's movie has asked): the movie reads it with the show's reflow of "BBH_price".
 void BBHTarget::SetPrice(s32 price)
 {
-    if (!mLoaded || price == mPrice)
+    if (price == mPrice)
         return;
     mPrice = price;
-    mCommands.ReflowFont("BBH_price", kPriceFont, 0);
+    if (mLoaded)
+        mCommands.ReflowFont("BBH_price", kPriceFont, 0);
 }
 
 void BBHTarget::SetPiggyVisible(u32 visible)

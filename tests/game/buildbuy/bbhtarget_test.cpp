@@ -1,6 +1,6 @@
 // The build and buy HUD: each tool mode's name, the price and the piggy bank sent only when they change (the
-// price only once the movie has asked), the funds written to "dovrelins" only when they change for any HUD
-// and only with player one's selection, and the show and hide fades with the fire-code meter beside them.
+// price kept from the start but sent only once the movie has asked), the funds written to "dovrelins" only
+// when they change for any HUD and only with player one's selection, and the show and hide fades with the fire-code meter beside them.
 #include "buildbuy_fixture.h"
 #include "buildbuy/bbhtarget.h"
 #include "buildbuy/fcmtarget.h"
@@ -59,10 +59,15 @@ TEST_F(BBHTest, TheHudOpensItsScreenForPlayerOneAndMakesItsMeter)
 
 TEST_F(BBHTest, SetPriceSendsOnlyOnceLoadedAndOnAChange)
 {
-    hud->SetPrice(300);
-    EXPECT_EQ(hud->GetPrice(), 0) << "nothing stored before the movie asked";
-    EXPECT_TRUE(Take().empty());
+    hud->SetPrice(250);
+    EXPECT_EQ(hud->GetPrice(), 250) << "kept for the movie to read once it is in";
+    EXPECT_TRUE(Take().empty()) << "nothing sent before the movie asked";
     Load();
+    char16_t kept[kUIMoneyUnits] = {};
+    UIFormatMoney(250, kept, kUIMoneyUnits, 1);
+    EXPECT_EQ(Text(*hud, "0BBH_price"), std::u16string(kept)) << "the text the show's reflow has the movie read";
+    hud->SetPrice(250);
+    EXPECT_TRUE(Take().empty()) << "the kept price is not sent again";
     hud->SetPrice(300);
     hud->SetPrice(300);
     Calls calls = Take();

@@ -2,7 +2,8 @@
 // q7x_ing.txt, loaded by the root movie when screen 25 opens), driven by recorded pad presses of a 60 Hz run:
 // the flow's request that call 39 makes writes the screen's variables and asks for "MixIngredients"; the
 // screen made as the in-game state makes it opens; the presses move through the tabs, choose two
-// ingredients and cook, and the screen writes the result the tree's call waits for and asks for "ingame".
+// ingredients and cook, and the screen writes the result the tree's call waits for and asks for "ingame". The
+// screen's state and the cell states the movie was sent are checked after every frame of the run.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,6 +21,9 @@
 #include "ui_flow_harness.h"
 
 namespace ingredients_flow_test {
+
+using Strings = std::vector<std::string>;
+constexpr u32 kMovieFrames = 2;   // frames of the 60 Hz run a frame of the movie spans
 
 using cooking_fixture::kCounterId;
 
@@ -55,13 +59,53 @@ protected:
                     (*states)[size_t(cell - 1)] = call.args[1];
             }
     }
+    // The screen as the frame leaves it: its tab, the last state the movie was sent for each cell ("-" never
+    // sent), the mix slots (the chosen ingredient's id and count, "-" for an empty slot), the funds it shows and
+    // the last state sent for the done button.
+    std::string Moment() const
+    {
+        std::string moment = "tab " + std::to_string(screen->GetCurrentTab()) + " | cells";
+        for (const std::string& state : cellStates)
+            moment += " " + state;
+        moment += " | mix";
+        for (s32 slot = 0; slot < INGTarget::kMixSlots; ++slot) {
+            const INGTarget::Entry& entry = screen->GetMixSlot(slot);
+            moment += entry.count ? " " + std::to_string(IngredientDataTables::GetIngredientSmallIcon(entry.row) -
+                                                         kitchen::SmallIcon(0)) +
+                                        "x" + std::to_string(entry.count)
+                                  : std::string(" -");
+        }
+        return moment + " | funds " + std::to_string(screen->GetFunds()) + " | done " + doneState;
+    }
+    // One frame, the movie's calls noted.
+    void Step(const std::vector<uiflow::PadRow>& rows)
+    {
+        flow.Run(rows, 1, 1.0f / 60.0f);
+        const std::vector<uiflow::Call> calls = flow.TakeCalls();
+        NoteCellStates(calls, &cellStates);
+        for (const uiflow::Call& call : calls)
+            if (call.function == "SetDoneButtonState" && call.args.size() == 1)
+                doneState = call.args[0];
+    }
     // One press of the buttons at the next frame, released the frame after, then frames of a 60 Hz run
-    // until half a second has gone.
-    void Press(u16 buttons)
+    // until half a second has gone, one at a time: the moments that differ from the frame before's, in order.
+    // The movie runs at 30 frames a second, so a press shows by the second frame after the press's own; a
+    // change later than that fails.
+    Strings Press(u16 buttons)
     {
         const u32 at = flow.Frame() + 1;
-        flow.Run({{at, 0, buttons}, {at + 1, 0, 0}}, 30, 1.0f / 60.0f);
-        NoteCellStates(flow.TakeCalls(), &cellStates);
+        Strings changes;
+        std::string last = Moment();
+        for (int frame = 0; frame < 30; ++frame) {
+            Step({{at, 0, buttons}, {at + 1, 0, 0}});
+            const std::string now = Moment();
+            if (now != last) {
+                changes.push_back(now);
+                EXPECT_LE(flow.Frame(), at + kMovieFrames) << "a change " << flow.Frame() - at << " frames on: " << now;
+            }
+            last = now;
+        }
+        return changes;
     }
 
     cooking_flow::World              cook;
@@ -71,6 +115,7 @@ protected:
     cooking_fixture::CounterModule   module;
     std::unique_ptr<INGTarget>       screen;
     std::vector<std::string>         cellStates = std::vector<std::string>(12, "-");
+    std::string                      doneState = "-";
 };
 
 TEST_F(IngredientsFlowTest, TheTreesRequestOpensTheScreenWhosePressesCookAndAnswerTheTree)
@@ -89,35 +134,32 @@ TEST_F(IngredientsFlowTest, TheTreesRequestOpensTheScreenWhosePressesCookAndAnsw
 
     // The in-game state makes the screen; the movie loads and shows tab 0 (type 1: ingredient 19 alone).
     screen = std::make_unique<INGTarget>();
-    for (int i = 0; i < 60 && cellStates[0] == "-"; ++i) {
-        flow.Frames(1);
-        NoteCellStates(flow.TakeCalls(), &cellStates);
-    }
+    for (int i = 0; i < 60 && cellStates[0] == "-"; ++i)
+        Step({});
     ASSERT_EQ(cellStates[0], "1") << "the movie's \"ING_CurrTab\" sent the cell states";
     EXPECT_EQ(screen->GetCurrentTab(), 0u);
     EXPECT_EQ(screen->GetLevelLimit(), 5);
 
-    Press(PAD_BUTTON_DOWN);   // tab 1: type 5 (20, 21)
-    EXPECT_EQ(screen->GetCurrentTab(), 1u);
-    EXPECT_EQ((std::vector<std::string>(cellStates.begin(), cellStates.begin() + 3)),
-              (std::vector<std::string>{"1", "1", "1"}));
-    Press(PAD_BUTTON_A);      // ingredient 20 chosen
-    EXPECT_EQ(screen->GetMixSlot(0).count, 1u);
-    EXPECT_EQ(cellStates[0], "0") << "chosen: not again";
-    EXPECT_EQ(screen->GetFunds(), 990);
+    // Frame by frame, each press changes the screen once, within the movie's frame after the press, and nothing
+    // else does. A moment: the tab, the twelve cell states, the mix slots, the funds shown and the done state.
+    EXPECT_EQ(Press(PAD_BUTTON_DOWN),   // tab 1: type 5 (20, 21); every cell selectable
+              Strings{"tab 1 | cells 1 1 1 1 1 1 1 1 1 1 1 1 | mix - - - - | funds 1000 | done -"});
+    EXPECT_EQ(Press(PAD_BUTTON_A),      // ingredient 20 chosen: not again; no food yet
+              Strings{"tab 1 | cells 0 1 1 1 1 1 1 1 1 1 1 1 | mix 20x1 - - - | funds 990 | done 0"});
     for (u32 tab = 2; tab <= 5; ++tab) {
-        Press(PAD_BUTTON_DOWN);
-        EXPECT_EQ(screen->GetCurrentTab(), tab);
+        const std::string moment =
+            "tab " + std::to_string(tab) + " | cells 1 1 1 1 1 1 1 1 1 1 1 1 | mix 20x1 - - - | funds 990 | done 0";
+        EXPECT_EQ(Press(PAD_BUTTON_DOWN), Strings{moment});
     }
-    Press(PAD_BUTTON_RIGHT);  // tab 5 (type 2: 34, 35, 61), cell 2
-    Press(PAD_BUTTON_LEFT);   // back to cell 1: ingredient 34
-    Press(PAD_BUTTON_A);
-    EXPECT_EQ(screen->GetMixSlot(1).count, 1u);
-    EXPECT_EQ(screen->GetFunds(), 950);
-    EXPECT_NE(screen->FindMixFood(), nullptr) << "types 5 and 2 make food 40";
+    // Tab 5 (type 2: 34, 35, 61): to cell 2 and back to cell 1 changes no state the screen shows.
+    EXPECT_EQ(Press(PAD_BUTTON_RIGHT), Strings{});
+    EXPECT_EQ(Press(PAD_BUTTON_LEFT), Strings{});
+    EXPECT_EQ(Press(PAD_BUTTON_A),      // ingredient 34: types 5 and 2 make food 40
+              Strings{"tab 5 | cells 0 1 1 1 1 1 1 1 1 1 1 1 | mix 20x1 34x1 - - | funds 950 | done 1"});
+    EXPECT_NE(screen->FindMixFood(), nullptr);
     EXPECT_EQ(gModalScreenResult, kModalScreenIdle) << "the tree still waits";
 
-    Press(PAD_BUTTON_X);      // cook
+    EXPECT_EQ(Press(PAD_BUTTON_X), Strings{}) << "cooking ends the screen as it stands";
     EXPECT_EQ(gModalScreenResult, 1);
     EXPECT_EQ(counter.GetAttribute(14), 40);
     EXPECT_EQ(globals.GetFunds() + globals.GetPendingFunds(), 950);

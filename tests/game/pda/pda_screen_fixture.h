@@ -18,10 +18,12 @@ inline EControllerAction gActions[] = {{5, kButtonA}, {6, kButtonB}, {1, kButton
 
 class PdaScreenTest : public frontendtest::ScreenTest {
 protected:
-    void Start(const std::vector<registrytest::Element>& strings, const char* screen)
+    // `root` names the movie source the harness runs as the root movie.
+    void Start(const std::vector<registrytest::Element>& strings, const char* screen,
+               const std::string& root = "q7x_root")
     {
         RegistryFixture::SetUp();
-        StartScreens(strings, screen, gActions, sizeof gActions / sizeof gActions[0]);
+        StartScreens(strings, screen, gActions, sizeof gActions / sizeof gActions[0], root);
         for (s32 port = 0; port < 2; ++port) {
             PADStatus status = {};
             status.err = PAD_ERR_NONE;

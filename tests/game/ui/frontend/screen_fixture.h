@@ -21,14 +21,14 @@ namespace frontendtest {
 class ScreenTest : public registrytest::RegistryFixture {
 protected:
     // The registry with the string tables, the harness with the double of `screen` ("PAZ", ...) and the pads'
-    // actions, the UI variables and the screen manager.
+    // actions, the UI variables and the screen manager; `root` names the movie source run as the root movie.
     void StartScreens(const std::vector<registrytest::Element>& strings, const char* screen,
-                      EControllerAction* actions, u32 count)
+                      EControllerAction* actions, u32 count, const std::string& root = "q7x_root")
     {
         gQuickDataSet.Shutdown();   // texts an earlier case left resident are read afresh
         gGameRegistry = &WithUIText(strings);
         std::string problem;
-        ASSERT_TRUE(uiflow::StartWithPads(flow, actions, count, &problem)) << problem;
+        ASSERT_TRUE(uiflow::StartWithPads(flow, actions, count, &problem, root)) << problem;
         flow.UseDouble(screen);
         UIDB::Create();
         screens = std::make_unique<UIScreenManager>();

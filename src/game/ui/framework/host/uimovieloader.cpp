@@ -11,6 +11,7 @@
 #include "graphics/e_renderer.h"
 #include "graphics/e_texture.h"
 #include "material/e_rtexture.h"
+#include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "sdk_memory.h"
 #include "text/e_log.h"
@@ -165,7 +166,12 @@ void UIMovieLoader::OnLoadMovieRequest(const char* name, JotLoadedFile* file)
 
     // Only the base name's CRC reaches the "flashes" set: a script's name is never a path.
     const std::string base = MovieBaseName(requested);
-    EResource* resource = gFlashSet.GetAsync(EResourceNameToId(base.c_str()), nullptr, 0);
+    const u32 id = EResourceNameToId(base.c_str());
+    // The package must be in hand when the request returns. A movie the disc lists that no data set has
+    // brought in yet (a screen's own movie, asked for as the screen opens) is loaded now, so that the first
+    // request is served; a name the disc does not list is refused below.
+    EResource* resource = gResourceLoader && gFlashSet.Contains(id) ? gFlashSet.GetAndWait(id)
+                                                                      : gFlashSet.GetAsync(id, nullptr, 0);
     ERFlash*   flash = resource ? EStorableCast<ERFlash>(resource) : nullptr;
     EFlashPackage* package = flash ? flash->DetachPackage() : nullptr;
     // A resource that gave up its package is out of its set's table: it must not wait on the purge list,

@@ -6,70 +6,25 @@
 // tools/sample_disc/pda_skins.txt. Drawn by the host's frame through the console frame device and the
 // substitute's pixel pipeline and compared with the generator's picture (tools/reference_pda_skins.py, scene
 // "pda-skins-page1").
-#include "../../../../engine/ngc/gx_test_support.h"
+#include "shape_picture_fixture.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Jot.h"
-#include "data/e_rflash.h"
-#include "graphics/e_renderdevice.h"
-#include "graphics/e_renderer.h"
-#include "material/e_rshader.h"
-#include "material/e_rtexture.h"
 #include "pda/skins/skntarget.h"
-#include "picture_compare.h"
-#include "resource/e_resourcesets.h"
-#include "material_builders.h"
-#include "sample_body.h"
-#include "sample_movies.h"
 #include "sample_pda.h"
-#include "sdk_picture.h"
-#include "sdk_raster.h"
-#include "served_sample_movie.h"
-#include "stream_test_support.h"
-#include "ui/base/uiframework.h"
-#include "ui/framework/drawing/uishapedrawing.h"
-#include "ui/framework/host/jotviewer.h"
-#include "ui/framework/host/uihostinstall.h"
-#include "ui/framework/targets/uilists.h"
 
 namespace sknpicture_test {
 
-constexpr u32 kWidth = 640, kHeight = 512;
 constexpr u32 kTextureIds = 0x5C1A0000u;   // the thumbnails' textures, one a skin
 
-class SkinsPicture : public GxStateFixture {
+class SkinsPicture : public shapepicture::ShapePictureFixture {
 protected:
-    void SetUp() override
-    {
-        GxStateFixture::SetUp();
-        ASSERT_EQ(gRenderer->InitGraphics(), 1);   // the screen's size, as the game's start-up sets it
-        ERFlash::InstallReader();
-        ERShader::InstallReader();
-        ERTexture::InstallReader();
-        gFlashSet.Init("flashes");
-        gTextureSet.Init("textures");
-        gShaderSet.Init("shaders");
-        JotViewer::SetPlayerEntries(JotPlayerEntries::Player());
-        UIInstallFramework();
-        UIInstallShapeDrawing();
-        SubRasterEnable(true);
-    }
     void TearDown() override
     {
         skins.reset();
-        JotViewer::Destroy();
-        UIRemoveShapeDrawing();
-        UIDeleteLists();
-        UIDeleteLocalizableHandlers();
-        UIFrameworkHooks() = UIFramework{};
-        gShaderSet.Shutdown();
-        gTextureSet.Shutdown();
-        gFlashSet.Shutdown();
-        SubRasterEnable(false);
-        GxStateFixture::TearDown();
+        ShapePictureFixture::TearDown();
     }
 
     // Each skin's thumbnail (word 0 of its record) as a picture of one colour, the skin's of
@@ -82,28 +37,9 @@ protected:
         for (const sampledisc::PdaSkinSource& source : sources) {
             u8 rgba[4] = {0, 0, 0, 255};
             sampledisc::PdaSkinPictureColour(source.colour, 0, rgba);
-            const u32 textureId = kTextureIds + u32(source.skin);
-            streamtest::ByteStream texture(sampledisc::FlatTexture(4, 4, rgba));
-            EResource* picture = gTextureSet.Create(&texture, texture.GetSize(), textureId);
-            ASSERT_NE(picture, nullptr) << source.skin;
-            gTextureSet.AddResource(picture, textureId);
-            mattest::RecordSpec spec;
-            spec.TextureCount = 1;
-            spec.MaterialFlags = 0;
-            spec.Stages[0].Texture = textureId;
-            streamtest::ByteStream shader(mattest::ShaderFile(mattest::Record(spec)));
-            const u32 shaderId = PdaSkins::kTable[source.skin][0];
-            EResource* thumbnail = gShaderSet.Create(&shader, shader.GetSize(), shaderId);
-            ASSERT_NE(thumbnail, nullptr) << source.skin;
-            gShaderSet.AddResource(thumbnail, shaderId);
+            const u32 thumbnail = PdaSkins::kTable[source.skin][0];
+            ASSERT_NO_FATAL_FAILURE(EnterFlatPicture(thumbnail, kTextureIds + u32(source.skin), rgba)) << source.skin;
         }
-    }
-
-    // The movie of tests/data/movies/NAME.txt packed as the sample disc's generator packs a movie, resident in the
-    // "flashes" set; the stage's colour in `stage`.
-    static void Serve(const std::string& name, u32* stage)
-    {
-        servedmovie::Serve(TestData("movies/" + name + ".txt"), name, stage);
     }
 
     std::unique_ptr<SKNTarget> skins;
@@ -115,24 +51,13 @@ TEST_F(SkinsPicture, PageOneShowsSkins12To18AndKeepsPageZerosLastFiveCellsAsTheG
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
     ASSERT_NO_FATAL_FAILURE(EnterThumbnails());
     u32 stage = 0;
-    ASSERT_NO_FATAL_FAILURE(Serve("pda-skins", &stage));
-    JotViewer* host = UIFrameworkCalls().startHost();
-    ASSERT_NE(host, nullptr);
-    host->LoadRootMovie("pda-skins", 0);
-    JotUpdateLoader();   // served
-    JotUpdateLoader();   // linked
-    ASSERT_NE(JotGetLevel(0), nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoadTestMovie("pda-skins", &stage));
     skins = std::make_unique<SKNTarget>(0);
     skins->SetVariable("0SKN_page", "1");
 
-    SubGxFillEfb(0, 0, kWidth, kHeight, stage);
-    ERenderDevice* device = gRenderer->GetDevice(0);
-    ASSERT_NE(device, nullptr);
-    host->Render(device);
-    gRenderer->ReleaseDevice(device);
-    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("pda-skins-page1-efb"), "pda-skins-page1"));
+    EXPECT_TRUE(PicturesMatch(DrawFrame(stage), ReferencePicture("pda-skins-page1-efb"), "pda-skins-page1"));
     skins.reset();
-    host->UnloadRootMovie();
+    JotViewer::Get()->UnloadRootMovie();
 }
 
 } // namespace sknpicture_test

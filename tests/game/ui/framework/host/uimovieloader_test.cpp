@@ -13,6 +13,7 @@
 #include "data_bytes.h"
 #include "heap_test_support.h"
 #include "material_test_support.h"
+#include "resource_test_support.h"
 #include "sdk_memory.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/host/uimovieloader.h"
@@ -84,6 +85,18 @@ protected:
     static void AddPackage(const std::string& name, const geotest::Bytes* geometry,
                            const std::vector<u32>& bitmaps = {}, bool withImage = true, bool withConstants = true)
     {
+        streamtest::ByteStream stream(PackageBytes(name, geometry, bitmaps, withImage, withConstants));
+        const u32 id = EResourceNameToId(name.c_str());
+        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
+        ASSERT_NE(flash, nullptr);
+        gFlashSet.AddResource(flash, id);
+    }
+
+    // The bytes of a movie package named `name`, as the "flashes" set's archive holds them.
+    static datatest::Bytes PackageBytes(const std::string& name, const geotest::Bytes* geometry,
+                                        const std::vector<u32>& bitmaps = {}, bool withImage = true,
+                                        bool withConstants = true)
+    {
         std::vector<datatest::ArchiveEntry> entries;
         if (withImage)
             entries.push_back({name + ".jot", datatest::Counting(64, 1)});
@@ -96,11 +109,7 @@ protected:
             std::snprintf(file, sizeof(file), "%03u.tgq", b);
             entries.push_back({file, datatest::FlashBitmap(u16(4 + b % 4), 4, 0, b, 0)});
         }
-        streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(entries)));
-        const u32 id = EResourceNameToId(name.c_str());
-        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
-        ASSERT_NE(flash, nullptr);
-        gFlashSet.AddResource(flash, id);
+        return datatest::FlashFile(datatest::BigArchive(entries));
     }
 
     // Requests the movie; its slot handle, or 0 when refused.
@@ -285,6 +294,45 @@ TEST_F(MovieLoaderTest, AFullSlotTableAndFullBitmapEntriesRefuseWithALine)
     UIMovieLoader::ReleaseBitmap(UIMovieLoader::kNoBitmap);   // ignored
     UIMovieLoader::ReleaseBitmap(17);
     EXPECT_EQ(UIMovieLoader::LoadBitmap(1, 1), 17u);
+}
+
+// A screen's movie the disc lists but no data set has brought in: the first request for it loads it (the
+// loader thread reads it from the set's archive) and is served; a second request for the same movie, its
+// package given up to the first, loads it again.
+class MovieLoaderDiscTest : public MovieLoaderTest {
+protected:
+    MovieLoaderDiscTest() { heaptest::GiveMainHeap(); }
+    void SetUp() override
+    {
+        disctest::Archive archive;
+        archive.Add(EResourceNameToId("LATE"), PackageBytes("LATE", nullptr));
+        disc.Put("DATA/INDEX.IND", disctest::IndexFile({{"flashes", archive.Table()}}));
+        disc.Put("DATA/FLASHES.ARC", archive.bytes);
+        restest::RunAt(restest::kApplication);
+        ASSERT_TRUE(gResourceLoader->Start());
+        MovieLoaderTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MovieLoaderTest::TearDown();
+        restest::StopLoader();
+    }
+
+    streamtest::ScratchDisc disc;
+};
+
+TEST_F(MovieLoaderDiscTest, AListedMovieNotYetInIsLoadedAndServedAtTheFirstRequest)
+{
+    ASSERT_TRUE(gFlashSet.Contains(EResourceNameToId("LATE")));
+    ASSERT_FALSE(gFlashSet.IsLoaded(EResourceNameToId("LATE")));
+    heaptest::LogCapture log;
+    const u32 first = Request("cak1/LATE", 1);
+    EXPECT_NE(first, 0u) << log.Text();
+    EXPECT_EQ(gRecorded.calls.back(), "call handleSWFLoadComplete _level0 'cak1/LATE'");
+    EXPECT_NE(Request("cak2/LATE", 2), 0u) << "loaded again for a second copy";
+    EXPECT_EQ(UIMovieLoader::SlotsInUse(), 2u);
+    EXPECT_FALSE(log.Contains("is not loaded")) << log.Text();
+    EXPECT_EQ(Request("cak3/ABSENT", 3), 0u) << "a name the disc does not list is still refused";
 }
 
 } // namespace uimovieloader_test
