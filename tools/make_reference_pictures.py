@@ -1734,6 +1734,8 @@ def sample_object_parts():
     (x0, y0, z0, x1, y1, z1), colour); an object not named has none (it is its one box)."""
     parts = {}
     for row in sample_disc_rows("object_shapes.txt"):
+        if row[0] != "part":
+            continue    # the colour entries do not change how the lot draws it
         box = tuple(float(v) for v in row[2].split())
         colour = tuple(int(row[3].strip()[i:i + 2], 16) for i in (0, 2, 4))
         parts.setdefault(row[1], []).append((box, colour))

@@ -11,6 +11,7 @@
 #include "camera/lotcamera.h"
 #include "flow/createcharacterdevstate.h"
 #include "flow/maingamestatemachine.h"
+#include "household/inventory.h"
 #include "registry/gameregistry.h"
 #include "registry/optionregistry.h"
 #include "resource/e_resourceloader.h"
@@ -18,9 +19,11 @@
 #include "simulator/action.h"
 #include "simulator/people/motives.h"
 #include "simulator/people/person.h"
+#include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
+#include "stubs/wm_gameflow_stub.h"
 #include "sub_host.h"
 #include "text/e_log.h"
 
@@ -318,7 +321,15 @@ void GameHostApplication::AppendLot(char* line, size_t size, int& at)
     s32 objects = 0;
     for (WorldObjectImpl* object = gObjectModule->GetFirstObject(); object; object = object->GetNextObject())
         ++objects;
-    HostAppend(line, size, at, "; funds %d objects %d", gTheGameRegistry.GetHouseholdFunds(), objects);
+    // The active household's inventory in units: an item placed from it moves a unit onto the lot.
+    s32 units = 0;
+    if (Family* family = neighborhood->GetFamilyByNumber(gGameFlowFlags.currentFamily))
+        if (const Inventory* inventory = family->GetInventory())
+            for (s32 i = 0; i < inventory->GetSlotCount(); ++i)
+                if (const InventoryItem* item = inventory->GetSlot(i))
+                    units += item->GetCount();
+    HostAppend(line, size, at, "; funds %d objects %d inventory %d", gTheGameRegistry.GetHouseholdFunds(), objects,
+               units);
     for (s32 i = 0; i < gObjectModule->PersonCount(); ++i) {
         Person* person = dynamic_cast<Person*>(gObjectModule->GetPerson(i));
         if (!person)

@@ -1,6 +1,6 @@
 // The game as a user runs it on the host: the game's application with the host's additions
 // (host_application.h) and the game's own part of the summary line: the main machine's state, the lot
-// loaded, the game clock and, for each person on the lot, the action it runs, its lowest and highest motive,
+// loaded, the game clock, the household's funds and inventory units, the lot's objects and, for each person on the lot, the action it runs, its lowest and highest motive,
 // how many interactions it has chosen on its own and started, and the last of them. A resource the game asks
 // of the disc that the disc's index does not list, or that its reader refuses, ends the run at once with
 // status 1 and one line on stderr naming the set, the resource id and (for a refused one) why; so does an
@@ -34,7 +34,8 @@ protected:
 
 private:
     // The lot's part of the summary from the live game: "; no lot", "; lot N not loaded" or the lot, its
-    // clock and its people.
+    // clock, the household's funds, the objects on the lot, the units in the household's inventory and its
+    // people.
     static void AppendLot(char* line, size_t size, int& at);
 
     char mLotAtEnd[kSummaryBytes] = {};   // AppendLot's text on the last frame; empty before it

@@ -630,7 +630,7 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
                                "chose [0-9]+ last \"[^\"]*\"";
     EXPECT_TRUE(std::regex_search(LastLine(run.out),
                                   std::regex("; main machine state 13; camera zoom [0-9.]+ yaw -?[0-9.]+; lot 1; day "
-                                             "[0-9]+ [0-9]{2}:[0-9]{2}; funds [0-9]+ objects [0-9]+" + person + person +
+                                             "[0-9]+ [0-9]{2}:[0-9]{2}; funds [0-9]+ objects [0-9]+ inventory [0-9]+" + person + person +
                                              "$")))
         << LastLine(run.out);
 
@@ -1046,11 +1046,24 @@ void ExpectFundsAndObjectsMoved(const Outcome& plain, const Outcome& run, int fu
     EXPECT_EQ(std::stoi(after[2]), std::stoi(before[2]) + objects) << summary;
 }
 
+// The household's inventory units in the run's summary against a plain run's.
+void ExpectInventoryMoved(const Outcome& plain, const Outcome& run, int units)
+{
+    const std::regex inventory("; funds [0-9]+ objects [0-9]+ inventory ([0-9]+)");
+    std::smatch before, after;
+    const std::string plainSummary = LastLine(plain.out), summary = LastLine(run.out);
+    ASSERT_TRUE(std::regex_search(plainSummary, before, inventory)) << plainSummary;
+    ASSERT_TRUE(std::regex_search(summary, after, inventory)) << summary;
+    EXPECT_GT(std::stoi(before[1]), 0) << "the sample family carries an inventory\n" << plainSummary;
+    EXPECT_EQ(std::stoi(after[1]), std::stoi(before[1]) + units) << summary;
+}
+
 // `make run INPUT=pda_inventory` (tools/sample_disc/pda_inventory_input.txt): X opens the handheld on its main
 // menu, X again asks for its inventory, which the shell makes as the inventory application over the sample
 // family's inventory; A chooses the first cell (the chairs the family carries): the place tool takes one in
 // hand, the main stick carries it off and A places it; the tool offers the next, which B gives back, and B
-// closes the inventory and the handheld together, back to live play with one object more on the lot.
+// closes the inventory and the handheld together, back to live play with one object more on the lot and one
+// unit fewer in the family's inventory.
 TEST_F(Game, TheRecordedInventoryInputPlacesAnObjectFromTheHandheldsInventory)
 {
     constexpr int kFrames = 900;
@@ -1068,6 +1081,7 @@ TEST_F(Game, TheRecordedInventoryInputPlacesAnObjectFromTheHandheldsInventory)
                        "Interactors: player 0 tool 6 ", "Interactors: player 0 tool -1 ",
                        "JotTrace: PDA: back to the HUD\n", "game: screen INVTarget destroyed at frame 860"});
     ExpectFundsAndObjectsMoved(plain, run, 0, 1);
+    ExpectInventoryMoved(plain, run, -1);
 }
 
 // `make run INPUT=camera` (tools/sample_disc/camera_input.txt): in live play START opens the pause menu, whose

@@ -87,6 +87,7 @@ struct StageSpec {
 
 struct RecordSpec {
     u8        TextureCount = 1;
+    u8        SequenceMode = 0;      // the texture-sequence mode byte, read with an animated pass
     u32       PassFlags = 0;
     u32       MaterialFlags = 8;
     f32       DiffuseColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -116,7 +117,7 @@ inline void WriteStage(BE& out, const StageSpec& s)
 inline Bytes Record(const RecordSpec& r, bool version20 = false)
 {
     BE out;
-    out.u8v(r.TextureCount).u8v(0).u16v(0).u32v(r.PassFlags).u32v(r.MaterialFlags).u32v(0);
+    out.u8v(r.TextureCount).u8v(r.SequenceMode).u16v(0).u32v(r.PassFlags).u32v(r.MaterialFlags).u32v(0);
     for (f32 c : r.DiffuseColor)
         F32(out, c);
     for (f32 c : r.AmbientColor)

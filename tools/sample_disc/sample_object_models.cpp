@@ -55,9 +55,9 @@ Bytes ObjectModel(const ObjectSource& object)
     return modeltest::ModelFile(modeltest::Payload(spec));
 }
 
-Bytes ObjectShader(const ObjectSource& object) { return PartShader(object.colour); }
+Bytes ObjectShader(const ObjectSource& object) { return PartShader(object.colour, object.colourEntries); }
 
-Bytes PartShader(const u8 colour[3])
+Bytes PartShader(const u8 colour[3], const std::vector<u32>& colourEntries)
 {
     mattest::RecordSpec spec;
     spec.TextureCount = 0;
@@ -66,6 +66,11 @@ Bytes PartShader(const u8 colour[3])
         spec.DiffuseColor[c] = spec.AmbientColor[c] = f32(colour[c]) / 255.0f;
     spec.DiffuseColor[3] = spec.AmbientColor[3] = 1.0f;
     spec.Stages[0].StateFlags = EShaderStage::kDepthTest | EShaderStage::kDepthWrite;
+    if (colourEntries.size() == EMaterialState::kIndexTableWords) {
+        spec.Stages[0].StateFlags |= EShaderStage::kSelectable;
+        for (u32 k = 0; k < EMaterialState::kIndexTableWords; ++k)
+            spec.IndexTable[k] = colourEntries[k];
+    }
     return mattest::ShaderFile(mattest::Record(spec));
 }
 
@@ -80,7 +85,7 @@ void AddObjectModels(const std::vector<ObjectSource>& objects, std::vector<Resou
         std::set<u32> made{ObjectShaderId(object.name)};
         for (const ObjectSource::Part& part : object.parts)
             if (made.insert(PartShaderId(object, part)).second)
-                all->push_back({"shaders", PartShaderId(object, part), PartShader(part.colour),
+                all->push_back({"shaders", PartShaderId(object, part), PartShader(part.colour, object.colourEntries),
                                 "a house object's part shader (object_shapes.txt)"});
     }
     for (const ObjectSource& object : objects)

@@ -26,8 +26,9 @@ Bytes ObjectGraphicState(const ObjectSource& object);
 // of the object's colour ("SHDR" version 22).
 Bytes ObjectModel(const ObjectSource& object);
 Bytes ObjectShader(const ObjectSource& object);
-// A part's lit, untextured shader of its colour (the object's own shader is its colour's).
-Bytes PartShader(const u8 colour[3]);
+// A part's lit, untextured shader of its colour (the object's own shader is its colour's); with an object's
+// nine colour entries it offers them (a colourable shader).
+Bytes PartShader(const u8 colour[3], const std::vector<u32>& colourEntries = {});
 
 // Adds every object's shader with its parts' other colours' shaders and its icon, then every object's model, to
 // `all`.

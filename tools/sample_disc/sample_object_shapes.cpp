@@ -1,6 +1,7 @@
 // The shapes of the sample house's objects (see sample_object_shapes.h).
 #include "sample_object_shapes.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "resource/e_resource.h"
@@ -18,6 +19,36 @@ bool PartFits(const ObjectSource& object, const f32 box[6])
     for (u32 a = 0; a < 3; ++a)
         if (!(box[a] < box[3 + a]) || box[a] < low[a] || box[3 + a] > high[a])
             return false;
+    return true;
+}
+
+// A "colours OBJECT E0 .. E8" row: the object's nine colour entries, each eight hexadecimal digits.
+template <typename Fields>
+bool ReadColourEntries(const Fields& fields, std::vector<ObjectSource>* objects, const std::string& where,
+                       std::string* problem)
+{
+    ObjectSource* object = nullptr;
+    for (ObjectSource& candidate : *objects)
+        if (candidate.name == fields[1])
+            object = &candidate;
+    std::vector<u32> entries;
+    std::string      rest = fields[2];
+    for (size_t at = 0; object && at < rest.size();) {
+        const size_t end = std::min(rest.find(' ', at), rest.size());
+        long long    entry = 0;
+        if (end - at != 8 || !ParseWhole(rest.substr(at, end - at), 16, 0, 0xFFFFFFFFll, &entry))
+            break;
+        entries.push_back(u32(entry));
+        at = rest.find_first_not_of(' ', end);
+        if (at == std::string::npos)
+            break;
+    }
+    if (!object || entries.size() != 9 || !object->colourEntries.empty()) {
+        *problem = where + "not \"colours OBJECT E0 .. E8\" (nine entries of eight hexadecimal digits) of an object "
+                           "of objects.txt, once an object";
+        return false;
+    }
+    object->colourEntries = entries;
     return true;
 }
 
@@ -50,10 +81,14 @@ u32 PartShaderId(const ObjectSource& object, const ObjectSource::Part& part)
 
 bool ReadObjectShapes(const std::string& sources, std::vector<ObjectSource>* objects, std::string* problem)
 {
-    for (ObjectSource& object : *objects)
+    for (ObjectSource& object : *objects) {
         object.parts.clear();
+        object.colourEntries.clear();
+    }
     const bool read = ReadSourceFields(sources + "/object_shapes.txt", problem, [&](const auto& fields,
                                                                                    const std::string& where) {
+        if (fields.size() == 3 && fields[0] == "colours")
+            return ReadColourEntries(fields, objects, where, problem);
         ObjectSource* object = nullptr;
         if (fields.size() == 4 && fields[0] == "part")
             for (ObjectSource& candidate : *objects)

@@ -49,6 +49,9 @@ struct ObjectSource {
         u8  colour[3] = {};
     };
     std::vector<Part> parts;
+    // The nine colour entries its part shaders offer (object_shapes.txt's "colours" row): each a tint
+    // 0x00RRGGBB, or 0xFFFFFFFF for the parts' own colours; empty for an object not offered in colours.
+    std::vector<u32> colourEntries;
     // What the build and buy catalogue reads of its definition (catalog.txt's "object" rows,
     // sample_catalog.h): {byte offset, 16-bit value}; none for an object the catalogue does not offer.
     std::vector<std::pair<u32, u16>> catalogueWords;

@@ -250,7 +250,7 @@ ERShader::ERShader()
     : mPass(nullptr), mTarget(nullptr), mIncoming(nullptr), mStageTextures{}, mStageTextureIds{}, mFrameCount(0),
       mFrameTextures(nullptr), mFrameIds(nullptr), mSwitchKind(0xFFFFFFFFu), mFadeDuration(0.0f), mCaseCount(0),
       mCaseValues(nullptr), mTargetIds(nullptr), mCurrentCase(0), mRegistration(nullptr), mFlags(0), mPendingId(0),
-      mFadeTime(0.0f), mCurrentIndex(0), mPreviousIndex(0), mClockValues{}, mFadeSnapshot(nullptr)
+      mFadeTime(0.0f), mCurrentIndex(0), mPreviousIndex(0), mClockValues{}, mFadeSnapshot(nullptr), mSequenceMode(-1)
 {
 }
 
@@ -301,6 +301,7 @@ void ERShader::Empty()
     }
     DestroyPass();
     mFrameCount = 0;
+    mSequenceMode = -1;
     mFadeTime = 0.0f;
     gShaderSet.Free(mFrameTextures);
     gShaderSet.Free(mFrameIds);
@@ -393,6 +394,7 @@ void ERShader::ReadPlain(const u8* body, u32 size, u32 version, u32 recordBytes)
     }
 
     ApplyLoadRules(record);
+    mSequenceMode = record.IsAnimated() ? s32(record.state1) : -1;
 
     EShaderStage& first = record.Stages[0];
     if (record.IsAnimated()) {
@@ -1032,6 +1034,13 @@ EShaderPass* ERShader::GetPass() const
     return mTarget ? mTarget->mPass : nullptr;
 }
 
+s32 ERShader::GetTextureSequenceMode() const
+{
+    if (IsSwitch())
+        return mTarget ? mTarget->mSequenceMode : -1;
+    return mSequenceMode;
+}
+
 void ERShader::ApplyPass(ERenderDevice* device, u32 flags) const
 {
     if (EShaderPass* pass = GetPass())
@@ -1121,6 +1130,7 @@ ERShader* ERShader::Duplicate(u32 newId)
     copy->SetId(newId);
     copy->SetSize(GetSize());
     copy->mSwitchKind = mSwitchKind;
+    copy->mSequenceMode = mSequenceMode;
     copy->mFadeDuration = mFadeDuration;
     copy->mCurrentCase = mCurrentCase;
     copy->mFlags = mFlags;
@@ -1220,6 +1230,7 @@ ERTexture* ERShader::MakeCustom(ETexture* platformTexture)
     first.BlendEquation[3] = 1;
     // The pass it had would otherwise be lost with its frame arrays.
     DestroyPass();
+    mSequenceMode = -1;
     mPass = gRenderer ? gRenderer->CreateShaderPass(&record) : nullptr;
 
     ERTexture* texture = new ERTexture();

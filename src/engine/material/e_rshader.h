@@ -12,7 +12,8 @@
 //
 // SHDR payload (resource header "SHDR", version 22), big-endian, byte-packed. Header variant 1 is a switch
 // shader (its case table follows); any other variant is a plain shader:
-//   the 228-byte material record: u8 stage count, u8, u16, u32 pass flags, u32 material flags, u32,
+//   the 228-byte material record: u8 stage count, u8 texture-sequence mode (0, 1 or 2; read only when the
+//     pass is animated), u16, u32 pass flags, u32 material flags, u32,
 //     4 f32 colour 1, 4 f32 colour 2, 3 f32 colour 3, f32 material value, 9 u32 selectable words, then two
 //     64-byte stages: u32 texture id, u32, u32 (both ignored), u32 flags 1, u32 flags 2, f32 alpha threshold,
 //     f32 stage value, 4 u8 blend equation, u8 stage reference (half scale), u8, u8 coordinate kind, u8,
@@ -115,6 +116,9 @@ public:
     u32        GetSwitchCase(u32 index) const;          // 0 for a plain shader or past the count
 
     EShaderPass* GetPass() const;                       // own pass, else the target's, else null
+    // The texture-sequence mode word: -1 when the shader (a switch shader: its target) has no texture
+    // sequence, else its record's mode byte (mode 2 marks a picture the shop offers in colours).
+    s32          GetTextureSequenceMode() const;
     void         ApplyPass(ERenderDevice* device, u32 flags = 0) const;
     void         ApplyPassAlternate(ERenderDevice* device) const;
 
@@ -212,4 +216,5 @@ private:
     u8           mPreviousIndex;
     u8           mClockValues[2];
     u8*          mFadeSnapshot;      // kFadeSnapshotBytes while a cross-fade runs
+    s32          mSequenceMode;      // -1: no texture sequence
 };

@@ -688,7 +688,7 @@ bool ERModel::HasFlaggedShader() const
     return false;
 }
 
-u32 ERModel::GetFlaggedShaderWord(u32 index) const
+u32 ERModel::GetColorEntry(u32 index) const
 {
     for (u32 i = 0; i < mSubModels.Count(); ++i)
         if (mSubModels[i].HasFlaggedShader())

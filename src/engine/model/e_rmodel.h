@@ -185,9 +185,12 @@ public:
     void ResetMorphChannels();
     void BindMorphGroups();
 
-    // ---- Flagged shaders --------------------------------------------------------------------------------
+    // ---- Colour entries -----------------------------------------------------------------------------------
+    // A colourable group's pass offers nine colour entries (its index table): HasFlaggedShader tells whether
+    // any group has one, GetColorEntry answers entry `index` of the first sub-model that has one (its first
+    // colourable group's), 0 when no group is colourable or past the nine.
     bool HasFlaggedShader() const;
-    u32  GetFlaggedShaderWord(u32 index) const;         // 0 when no group's pass offers its words
+    u32  GetColorEntry(u32 index) const;
 
     // ---- Attachment -------------------------------------------------------------------------------------
     bool FindAttachmentPoint(u8 id, u32& index) const;

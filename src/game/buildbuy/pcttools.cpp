@@ -19,7 +19,6 @@
 #include "objecttools/grabplaceinteractor.h"
 #include "registry/gameoptions.h"
 #include "registry/gameregistry.h"
-#include "registry/objecttext.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
@@ -458,20 +457,7 @@ void PCTTarget::OnDeleteDialogClosed(s32 result)
 
 u32 PCTTarget::ShowPickMenu(const std::vector<IKinInstance*>& models)
 {
-    if (models.empty() || !mMenuController)
-        return 0;
-    for (IKinInstance* model : models) {
-        WorldObjectImpl* owner = model ? model->GetOwnerObject() : nullptr;
-        RefWString name;
-        ObjectText::GetCatalogName(owner, name);
-        ERShader* icon = nullptr;
-        const u32 iconId = ObjectText::GetIconId(owner, &icon);
-        mMenuController->AddItem(owner, Action(), name, iconId, icon, 0);
-        if (icon)
-            icon->Release();   // the menu holds its own reference
-    }
-    mMenuController->Open();
-    return 1;
+    return mMenuController && mMenuController->OpenObjectList(models) ? 1 : 0;
 }
 
 void PCTTarget::OnGrabSelectionChanged(WorldObjectImpl* held)

@@ -11,6 +11,7 @@
 #include "material/e_rshader.h"
 #include "registry/gameregistry.h"
 #include "registry/interactionmenu.h"
+#include "registry/objecttext.h"
 #include "registry/playerlotview.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/worldobjectimpl.h"
@@ -207,6 +208,24 @@ bool HUDMenuController::HasOwner(const WorldObjectImpl* object) const
 }
 
 // ---- Opening and closing ----
+
+bool HUDMenuController::OpenObjectList(const std::vector<IKinInstance*>& models)
+{
+    if (models.empty())
+        return false;
+    for (IKinInstance* model : models) {
+        WorldObjectImpl* owner = model ? model->GetOwnerObject() : nullptr;
+        RefWString name;
+        ObjectText::GetCatalogName(owner, name);
+        ERShader* icon = nullptr;
+        const u32 iconId = ObjectText::GetIconId(owner, &icon);
+        AddItem(owner, Action(), name, iconId, icon, 0);
+        if (icon)
+            icon->Release();   // the menu holds its own reference
+    }
+    Open();
+    return true;
+}
 
 bool HUDMenuController::Open()
 {

@@ -24,6 +24,8 @@
 // cursor item's owner while a menu is open) is process-wide, for the cursor tools. Application thread only.
 #pragma once
 
+#include <vector>
+
 #include "base/e_types.h"
 #include "foundation/refstring.h"
 #include "simulator/action.h"
@@ -87,6 +89,10 @@ public:
                     ERShader* icon, s32 disabled);
     void    PopLevel();
     bool    Open();                          // false: not Closed, or nothing in the current level
+    // Lists the owners of `models` (each instance's owning object, by its catalogue name and icon) as items
+    // of the current level, then opens the menu: the pick list of several objects under a cursor. False for
+    // an empty list.
+    bool    OpenObjectList(const std::vector<IKinInstance*>& models);
     void    Close();                         // Opening, Open or moving: closes at once
     void    Back();
     void    Update();                        // one step of the input state machine

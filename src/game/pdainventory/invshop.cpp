@@ -5,6 +5,8 @@
 
 #include "buildbuy/catalogentry.h"
 #include "household/inventory.h"
+#include "material/e_rshader.h"
+#include "model/e_rmodel.h"
 #include "pdainventory/invshared.h"
 #include "pdainventory/invtarget.h"
 #include "simulator/objectdata/objectdatabase.h"
@@ -29,6 +31,51 @@ bool IsBuildCategory(u32 category) { return category >= INVTarget::kWalls && cat
 
 // The inventory category a shop category's items go into: 1 objects, 2 build items.
 s32 InventoryCategory(u32 category) { return category <= 8 ? 1 : category <= 13 ? 2 : 0; }
+
+// The thumbnail of an offer: the wall tool's fixed one, a build record's own, or the object thumbnail.
+u32 OfferThumbnail(u32 category, const INVTarget::Offer& offer)
+{
+    const CatalogRecordTables* tables = CatalogRecordTables::Get();
+    switch (category) {
+    case INVTarget::kWalls:
+        return offer.index == INVTarget::kWallToolId ? INVTarget::kWallToolThumbnail
+                                                     : tables->FenceStyle(offer.index).GetImageId();
+    case INVTarget::kWallpapers: return tables->Wallpaper(offer.index).GetImageId();
+    case INVTarget::kFloorTiles: return tables->Floor(offer.index).GetImageId();
+    default: return INVTarget::ObjectThumbnail(offer.type);
+    }
+}
+
+// The set holds the resource or can load it: asking a set for an id it does not list is a missing resource.
+bool Listed(EResourceSet& set, u32 id) { return id != 0 && (set.FindById(id) || set.Contains(id)); }
+
+// The texture-sequence mode of a thumbnail shader, fetched from the shaders set and released again; -1 when
+// the set has no such shader. Mode 2 marks an item the shop offers in colours.
+s32 ThumbnailSequenceMode(u32 id)
+{
+    ERShader* shader = Listed(gShaderSet, id) ? static_cast<ERShader*>(gShaderSet.Get(id)) : nullptr;
+    if (!shader)
+        return -1;
+    const s32 mode = shader->GetTextureSequenceMode();
+    shader->Release();
+    return mode;
+}
+
+// Colour entry `index` of an object type's model (the first graphic state's model of its display data),
+// loaded from the models set and released again; 0 when the type has no model.
+u32 ModelColorEntry(ObjectType* type, u32 index)
+{
+    CatalogDisplayRecord display;
+    if (!type || !CatalogEntry::GetDisplayRecord(type, &display) || display.listCount == 0)
+        return 0;
+    const u32 id = display.viewParams[0];
+    ERModel*  model = Listed(gModelSet, id) ? static_cast<ERModel*>(gModelSet.Get(id)) : nullptr;
+    if (!model)
+        return 0;
+    const u32 entry = model->GetColorEntry(index);
+    model->Release();
+    return entry;
+}
 
 
 } // namespace
@@ -114,19 +161,13 @@ void INVTarget::DrawShopTab()
     if (mShopPage >= mPageList.size())
         return;
     const Page& page = mPageList[mShopPage];
-    const CatalogRecordTables* tables = CatalogRecordTables::Get();
     const std::vector<Offer>& items = mCategoryItems[page.category];
     const u32 cells = ShopCellCount(mShopPage);
     for (u32 c = 0; c < cells; ++c) {
         const u32 k = kCells * page.page + c;
-        u32 thumbnail = 0;
-        switch (page.category) {
-        case kWalls: thumbnail = k == 0 ? kWallToolThumbnail : tables->FenceStyle(items[k - 1].index).GetImageId(); break;
-        case kWallpapers: thumbnail = tables->Wallpaper(items[k].index).GetImageId(); break;
-        case kFloorTiles: thumbnail = tables->Floor(items[k].index).GetImageId(); break;
-        default: thumbnail = ObjectThumbnail(items[k].type); break;
-        }
-        BindShader(kShopShaders[Player()][c], thumbnail);
+        const Offer wallTool{nullptr, kWallToolId};
+        const Offer& offer = page.category != kWalls ? items[k] : k == 0 ? wallTool : items[k - 1];
+        BindShader(kShopShaders[Player()][c], OfferThumbnail(page.category, offer));
     }
 }
 
@@ -301,12 +342,34 @@ std::string INVTarget::ShopAnswer(const char* name)
         return CanPurchase();
     if (Is(name, "INV_SHP_default_color"))
         return "0";
-    if (Is(name, "INV_SHP_can_color")) {
-        // The colour choice needs the shaders' texture-sequence mode, which the engine does not tell yet:
-        // every item is offered in its one colour.
-        return "0";
+    if (Is(name, "INV_SHP_can_color"))
+        return CanColor() ? "1" : "0";
+    if (std::strncmp(name, "INV_SHP_color", 13) == 0 && name[13] >= '0' && name[13] <= '8' && name[14] == 0) {
+        u32 category = 0;
+        Offer offer;
+        if (!ResolveShopCell(&category, &offer) || IsBuildCategory(category))
+            return "";
+        std::snprintf(text, sizeof text, "%d", int(s32(ModelColorEntry(offer.type, u32(name[13] - '0')))));
+        return text;
     }
     return "";
+}
+
+bool INVTarget::CanColor()
+{
+    u32 category = 0;
+    Offer offer;
+    if (!ResolveShopCell(&category, &offer) || (category == kWalls && offer.index == kWallToolId))
+        return false;
+    if (ThumbnailSequenceMode(OfferThumbnail(category, offer)) != 2)
+        return false;
+    if (IsBuildCategory(category))
+        return true;
+    // An object offered in colours: its preview starts from colour 0.
+    if (!RegisterView(offer.type, 0))
+        RemoveView();
+    mShopColor = 0;
+    return true;
 }
 
 std::u16string INVTarget::ShopText(const char* name)

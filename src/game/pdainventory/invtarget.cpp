@@ -395,6 +395,11 @@ void INVTarget::ClearObjectInfo()
     UIDB::SetString(p2 ? "Object_ValueP2" : "Object_Value", u"");
     UIDB::SetString(p2 ? "Motive_NameP2" : "Motive_Name", u"");
     UIDB::SetString(p2 ? "Motive_ValueP2" : "Motive_Value", u"");
+    RemoveView();
+}
+
+void INVTarget::RemoveView()
+{
     if (mView3DShown)
         if (UI3DViewRegistry* views = UI3DViewRegistry::Get())
             if (views->Unregister(k3DViews[Player()]))

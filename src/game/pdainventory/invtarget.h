@@ -34,6 +34,7 @@
 
 class Inventory;
 class InventoryItem;
+class IKinInstance;
 class InteractorEvent;
 class ObjectType;
 
@@ -128,6 +129,9 @@ public:
     // main stick, A and B, and the control pad unless every object may be moved; none of the screen's own
     // flows uses it.
     void PushGrabModeFilter();
+    // Lists the owners of a chain of model instances (each by its catalogue name and icon) in the screen's
+    // menu and opens it; false for an empty chain.
+    bool OpenObjectMenu(const std::vector<IKinInstance*>& models);
     void PopGrabModeFilter();
     u32  GetGrabFilterHandle() const { return mGrabFilterHandle; }
     std::u16string ItemName(const InventoryItem* item) const;
@@ -199,9 +203,11 @@ private:
     bool ExitResetOnSelect() const;
     void PrepareShopInfo();
     void SelectShopColour(s32 colour);
+    bool CanColor();
     std::string    ShopAnswer(const char* name);
     std::u16string ShopText(const char* name);
     u32  RegisterView(ObjectType* type, u8 colour);
+    void RemoveView();                     // the player's 3D view goes when one is shown
     void OnFireCodeSelection(s32 result);
     void PostPlace(ObjectType* type, u8 colour);
     void SetToolCount(s32 count);

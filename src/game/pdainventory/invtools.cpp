@@ -132,6 +132,8 @@ void INVTarget::PopGrabModeFilter()
     mGrabFilterHandle = 0;
 }
 
+bool INVTarget::OpenObjectMenu(const std::vector<IKinInstance*>& models) { return mMenu.OpenObjectList(models); }
+
 // ---- Launchers ----
 
 void INVTarget::PlaceFromCatalogue(ObjectType* type) { PostPlace(type, 0); }

@@ -200,6 +200,39 @@ TEST_F(ShaderTest, AnAnimatedShaderReadsItsFrameIdsAndSequence)
     cycling->Release();
 }
 
+TEST_F(ShaderTest, TheTextureSequenceModeIsTheModeByteOfAnAnimatedPassElseMinusOne)
+{
+    AddTexture(0x10);
+    struct Case {
+        const char* what;
+        u32         passFlags;
+        u8          mode;
+        s32         expected;
+    } cases[] = {
+        {"a still pass ignores its mode byte", 0, 2, -1},
+        {"an animated pass of mode 0", EMaterialState::kAnimated, 0, 0},
+        {"an animated pass of mode 1", EMaterialState::kAnimated, 1, 1},
+        {"an animated pass of mode 2", EMaterialState::kAnimated, 2, 2},
+        {"a held sequence is still a sequence", EMaterialState::kAnimated | EMaterialState::kHeld, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordSpec r;
+        r.PassFlags = c.passFlags;
+        r.SequenceMode = c.mode;
+        r.Stages[0].SequenceTextureCount = 1;
+        Bytes payload = Record(r);
+        if (c.passFlags & EMaterialState::kAnimated)
+            payload = Concat({payload, FrameIds({0x10})});
+        ERShader* shader = ReadShader(ShaderFile(payload));
+        EXPECT_EQ(shader->GetTextureSequenceMode(), c.expected);
+        shader->Release();
+    }
+    ERShader* empty = new ERShader();
+    EXPECT_EQ(empty->GetTextureSequenceMode(), -1) << "no pass";
+    empty->Release();
+}
+
 TEST_F(ShaderTest, APayloadShorterThanItsFramesOrSequenceIsReadAsTheDefaultRecord)
 {
     RecordSpec r;

@@ -61,6 +61,23 @@ protected:
     }
 };
 
+TEST_F(SwitchShaderTest, ASwitchShaderAnswersItsTargetsTextureSequenceMode)
+{
+    AddTexture(0x10);
+    RecordSpec sequenced;
+    sequenced.PassFlags = EMaterialState::kAnimated;
+    sequenced.SequenceMode = 2;
+    sequenced.Stages[0].SequenceTextureCount = 1;
+    gShaderSet.AddResource(ReadShader(ShaderFile(Concat({Record(sequenced), BE().u32v(0x10).bytes}))), kShaderA);
+    AddPlain(kShaderB);
+    ERShader* shader = ReadSwitch(SwitchPayload(2, 0.0f, {{0, kShaderA}, {24, kShaderB}}));
+    ASSERT_EQ(TargetId(shader), kShaderA);
+    EXPECT_EQ(shader->GetTextureSequenceMode(), 2);
+    ASSERT_TRUE(shader->SelectCase(24));
+    EXPECT_EQ(shader->GetTextureSequenceMode(), -1) << "a target without a texture sequence";
+    shader->Release();
+}
+
 TEST_F(SwitchShaderTest, TheCasesAreSortedWithTheirIdsAndTheKindSetsItsFlag)
 {
     AddPlain(kShaderA);

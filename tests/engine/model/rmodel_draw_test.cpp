@@ -332,13 +332,13 @@ TEST_F(ModelDrawTest, TheFirstGroupWhosePassOffersItsWordsAnswersForTheModel)
     AddEntry(model->GetSubModel(0), Entry(1, { 0, 0, 0 }));
     model->AcquireDependencies();
     EXPECT_FALSE(model->HasFlaggedShader());
-    EXPECT_EQ(model->GetFlaggedShaderWord(2), 0u);
+    EXPECT_EQ(model->GetColorEntry(2), 0u);
 
     AddEntry(model->GetSubModel(1), Entry(2, { 0, 0, 0 }));
     model->AcquireDependencies();
     EXPECT_TRUE(model->HasFlaggedShader());
-    EXPECT_EQ(model->GetFlaggedShaderWord(2), 3u);    // the record's selectable words are 1..9
-    EXPECT_EQ(model->GetFlaggedShaderWord(9), 0u);
+    EXPECT_EQ(model->GetColorEntry(2), 3u);    // the record's selectable words are 1..9
+    EXPECT_EQ(model->GetColorEntry(9), 0u);
     model->Destroy();
 }
 

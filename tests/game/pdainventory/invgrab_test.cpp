@@ -148,4 +148,28 @@ TEST_F(InventoryGrab, EveryObjectMovesWithTheMoveableOptionButNoneInCatalogueMod
     EXPECT_EQ(Held().CountById(object->GetObjectType()->GetTypeId()), 1);
 }
 
+// The screen's object menu: the owners of a chain of model instances become its items, in order, and it opens.
+TEST_F(InventoryGrab, TheObjectMenuListsTheOwnersOfAChainOfInstancesAndOpens)
+{
+    auto* lamp = Make<objecttools_test::ModelledObject>(1, {{18, 25}});
+    auto* table = Make<objecttools_test::ModelledObject>(2, {{18, 25}});
+    ASSERT_TRUE(lamp && table);
+    lamp->model.SetOwnerObject(lamp);
+    table->model.SetOwnerObject(table);
+    const HUDMenuController& menu = screen->GetMenu();
+    EXPECT_FALSE(screen->OpenObjectMenu({}));
+    EXPECT_EQ(menu.GetState(), HUDMenuController::kClosed) << "an empty chain opens nothing";
+    EXPECT_TRUE(screen->OpenObjectMenu({&lamp->model, &table->model}));
+    EXPECT_TRUE(menu.HasOwner(lamp));
+    EXPECT_TRUE(menu.HasOwner(table));
+    const HUDMenuNode* first = menu.GetCurrentLevel() ? menu.GetCurrentLevel()->firstChild : nullptr;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->owner, lamp) << "in the chain's order";
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(first->next->owner, table);
+    EXPECT_EQ(first->next->next, nullptr);
+    EXPECT_NE(menu.GetState(), HUDMenuController::kClosed) << "opened";
+}
+
 } // namespace invgrab_test
+

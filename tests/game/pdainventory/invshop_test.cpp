@@ -1,6 +1,7 @@
 // The handheld's shop: the offer paged into tabs of twelve, the tab commands, the room and price test, and
 // purchases into the inventory that charge only for what was added.
 #include "inventory_fixture.h"
+#include "material_test_support.h"
 #include "simulator/objectdata/objecttype.h"
 
 namespace invshop_test {
@@ -241,6 +242,88 @@ TEST_F(Shop, TheWallToolCannotBeColoured)
     OpenShop();
     EXPECT_EQ(Get("0INV_SHP_can_color"), "0");
     EXPECT_EQ(Get("0INV_SHP_default_color"), "0");
+}
+
+// The colour answers read the thumbnails' shaders and the types' models from their resource sets.
+class ShopColours : public Shop {
+protected:
+    void SetUp() override
+    {
+        Shop::SetUp();
+        ERShader::InstallReader();
+        ERTexture::InstallReader();
+        gTextureSet.Init("textures");
+        gShaderSet.Init("shaders");
+    }
+    // A thumbnail shader in the shaders set: with a texture sequence of the given mode, or a still one that
+    // carries the mode byte all the same.
+    static void AddThumbnail(u32 id, bool sequence, u8 mode)
+    {
+        mattest::RecordSpec r;
+        r.SequenceMode = mode;
+        mattest::Bytes payload;
+        if (sequence) {
+            r.PassFlags = EMaterialState::kAnimated;
+            r.Stages[0].SequenceTextureCount = 1;
+            payload = mattest::Concat({mattest::Record(r), mattest::Bytes(4, 0)});
+        } else {
+            payload = mattest::Record(r);
+        }
+        ERShader*  shader = new ERShader();
+        streamtest::ByteStream stream(mattest::ShaderFile(payload));
+        shader->ReadFromFile(stream);
+        gShaderSet.AddResource(shader, id);
+    }
+    std::string Cell(u32 cell, const char* name)
+    {
+        Set("0INV_SHP_current_cell", std::to_string(cell).c_str());
+        return Get(name);
+    }
+};
+
+TEST_F(ShopColours, ABuildItemIsColourableWhenItsThumbnailSequencesInModeTwo)
+{
+    Fences(5);
+    AddThumbnail(0x5000, true, 2);
+    AddThumbnail(0x5001, false, 2);
+    AddThumbnail(0x5002, true, 1);
+    AddThumbnail(0x5003, true, 0);
+    OpenShop();
+    SelectTab(TabOf(INVTarget::kWalls));
+    const struct {
+        u32         cell;
+        const char* what;
+        const char* answer;
+    } cases[] = {
+        {0, "the wall tool", "0"},
+        {1, "mode 2", "1"},
+        {2, "no texture sequence", "0"},
+        {3, "mode 1", "0"},
+        {4, "mode 0", "0"},
+        {5, "a thumbnail the shaders set lacks", "0"},
+        {6, "a cell past the tab", "0"},
+    };
+    const s32 references = gShaderSet.FindById(0x5000)->GetRefCount();   // the set's and the bound cell's
+    for (const auto& c : cases)
+        EXPECT_EQ(Cell(c.cell, "0INV_SHP_can_color"), c.answer) << c.what;
+    EXPECT_EQ(Cell(1, "0INV_SHP_color3"), "") << "build items have no colour entries";
+    EXPECT_EQ(gShaderSet.FindById(0x5000)->GetRefCount(), references) << "the thumbnail is released again";
+}
+
+TEST_F(ShopColours, AnObjectWithAColourableThumbnailStartsFromColourZero)
+{
+    Objects(0x100, 1, 4, 40);
+    INVTarget& shop = OpenShop();
+    SelectTab(TabOf(INVTarget::kAppliances));
+    EXPECT_EQ(Get("0INV_SHP_can_color"), "0") << "no thumbnail shader";
+    Set("0INV_SHP_select_color", "3");
+    EXPECT_EQ(shop.GetShopColor(), 3);
+    AddThumbnail(INVTarget::kDefaultThumbnail, true, 2);
+    EXPECT_EQ(Get("0INV_SHP_can_color"), "1");
+    EXPECT_EQ(shop.GetShopColor(), 0) << "the colour starts again from 0";
+    EXPECT_EQ(Get("0INV_SHP_color0"), "0") << "a type without a model has no colour entries";
+    EXPECT_EQ(Get("0INV_SHP_color8"), "0");
+    EXPECT_EQ(Get("0INV_SHP_color9"), "") << "nine entries";
 }
 
 } // namespace invshop_test

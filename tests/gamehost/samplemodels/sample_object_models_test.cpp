@@ -197,6 +197,34 @@ TEST_F(SampleObjectModels, EachObjectsShaderReadsBackAsALitUntexturedMaterialOfI
         }
 }
 
+// An object offered in colours (object_shapes.txt's "colours" row: the chair) has colourable part shaders
+// whose nine entries its model answers; entry 0, which the lot draws with, tints nothing. The others have none.
+TEST_F(SampleObjectModels, TheChairsModelOffersItsColourEntries)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterShadersAndModels());
+    u32 coloured = 0;
+    for (const ObjectSource& object : objects) {
+        SCOPED_TRACE(object.name);
+        auto* model = EStorableCast<ERModel>(gModelSet.FindById(sampledisc::ObjectModelId(object.name)));
+        ASSERT_NE(model, nullptr);
+        model->AcquireDependencies();   // its groups take their shaders
+        EXPECT_EQ(model->HasFlaggedShader(), !object.colourEntries.empty());
+        if (object.colourEntries.empty()) {
+            EXPECT_EQ(model->GetColorEntry(3), 0u);
+            continue;
+        }
+        ++coloured;
+        ASSERT_EQ(object.colourEntries.size(), 9u);
+        for (u32 k = 0; k < 9; ++k)
+            EXPECT_EQ(model->GetColorEntry(k), object.colourEntries[k]) << k;
+        EXPECT_EQ(model->GetColorEntry(0), 0xFFFFFFFFu) << "the lot draws the parts' own colours";
+    }
+    EXPECT_EQ(coloured, 1u) << "the chair";
+    const auto chair = std::find_if(objects.begin(), objects.end(), [](const ObjectSource& o) { return o.name == "chair"; });
+    ASSERT_NE(chair, objects.end());
+    EXPECT_EQ(chair->colourEntries.size(), 9u);
+}
+
 // Each model is the object's parts (object_shapes.txt), one after the other: each part six groups of four
 // corners drawn with the part's colour's shader, each face flat on its side of the part's box with its outward
 // normal, the six normals the six axis directions; the model's bounds are the object's box, which holds every
