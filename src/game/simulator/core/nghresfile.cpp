@@ -1,5 +1,6 @@
 #include "simulator/core/nghresfile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/e_endian.h"
@@ -1064,9 +1065,8 @@ s32 NghResFile::SaveAll(const char* name, s32 slot)
     return result;
 }
 
-s32 NghResFile::WriteDiscImage(u8* image)
+s32 NghResFile::PackDiscRegions(const DiscRegionPlace& place, const DiscRegionDone& done)
 {
-    std::memset(image, 0, kNghSaveSize);
     ListRef part0[kPart0Entries];
     part0[0] = ListRef{kTATT, mNeighborhood[2]};
     for (u32 h = 0; h < kHouseCount; ++h) {
@@ -1076,22 +1076,30 @@ s32 NghResFile::WriteDiscImage(u8* image)
     const ListRef part1[] = {{kNGBH, mNeighborhood[0]}, {kNBRS, mNeighborhood[1]}, {kFAMI, mNeighborhood[3]},
                              {kUser, mOther[0]}};
     u32 used = 0;
-    s32 result = PackLists(kNghPart0Block, part0, kPart0Entries, kNghPart0Size, image + kNghPart0Offset, used,
-                           NghByteOrder::Disc);
+    s32 result = PackLists(kNghPart0Block, part0, kPart0Entries, kNghPart0Size,
+                           place(kNghPart0Offset, kNghPart0Size), used, NghByteOrder::Disc);
+    if (result == kNghOk && !done(kNghPart0Offset, kNghPart0Size))
+        result = kNghFailed;
     if (result == kNghOk)
-        result = PackLists(kNghPart1Block, part1, 4, kNghPart1Size, image + kNghPart1Offset, used,
+        result = PackLists(kNghPart1Block, part1, 4, kNghPart1Size, place(kNghPart1Offset, kNghPart1Size), used,
                            NghByteOrder::Disc);
-    for (u32 slot = 1; slot <= kThumbnailSlots && result == kNghOk; ++slot)
-        result = PackThumbnailEntry(slot, image + NghThumbnailOffset(slot), NghByteOrder::Disc, used);
+    if (result == kNghOk && !done(kNghPart1Offset, kNghPart1Size))
+        result = kNghFailed;
+    for (u32 slot = 1; slot <= kThumbnailSlots && result == kNghOk; ++slot) {
+        result = PackThumbnailEntry(slot, place(NghThumbnailOffset(slot), kNghThumbnailSize), NghByteOrder::Disc,
+                                    used);
+        if (result == kNghOk && !done(NghThumbnailOffset(slot), kNghThumbnailSize))
+            result = kNghFailed;
+    }
     // Every house goes into the file: one not in memory is read from where the file came from, and dropped
     // again once it is written.
     for (u32 house = 1; house <= kHouseCount && result == kNghOk; ++house) {
-        u8* block = image + NghHouseOffset(house);
         const bool wasLoaded = IsHouseLoaded(house);
         if (!wasLoaded && LoadHouseContents(house) != kNghOk) {
             result = kNghFailed;
             break;
         }
+        u8* block = place(NghHouseOffset(house), kNghHouseSize);
         if (IsHouseLoaded(house)) {
             Node* const* lists = mHouses[house - 1];
             const ListRef refs[] = {{kArry, lists[2]}, {kObjt, lists[3]}, {kObjM, lists[4]}, {kDUMP, lists[5]}};
@@ -1105,25 +1113,56 @@ s32 NghResFile::WriteDiscImage(u8* image)
         }
         if (!wasLoaded)
             ClearHouseContents(house);
+        if (result == kNghOk && !done(NghHouseOffset(house), kNghHouseSize))
+            result = kNghFailed;
     }
     return result;
 }
 
+s32 NghResFile::WriteDiscImage(u8* image)
+{
+    std::memset(image, 0, kNghSaveSize);
+    return PackDiscRegions([image](u32 offset, u32) { return image + offset; }, [](u32, u32) { return true; });
+}
+
 s32 NghResFile::WriteDiscFile(const char* path)
 {
-    BlockBuffer image(kNghSaveSize);
-    if (!image.Data())
+    // Region by region through one house-sized buffer (the largest region), the gaps between them zero: the
+    // whole file never needs to be in memory at once.
+    static_assert(kNghHouseSize >= kNghPart1Size && kNghHouseSize >= kNghPart0Size &&
+                  kNghHouseSize >= kNghThumbnailSize);
+    static const u8 kZeros[4096] = {};
+    BlockBuffer region(kNghHouseSize);
+    if (!region.Data())
         return kNghFailed;
-    const s32 result = WriteDiscImage(image.Data());
-    if (result != kNghOk)
-        return result;
     EStream* stream = nullptr;
     gFileSystem.Open(&stream, path, "wb", kStreamKeyUnset, kStreamKeyUnset, kStreamKeyUnset);
     if (!stream)
         return kNghFailed;
-    const u32 written = stream->Write(image.Data(), kNghSaveSize);
+    u32 at = 0;
+    auto zerosTo = [&](u32 offset) {
+        while (at < offset) {
+            const u32 n = std::min<u32>(offset - at, sizeof(kZeros));
+            if (stream->Write(kZeros, n) != n)
+                return false;
+            at += n;
+        }
+        return true;
+    };
+    const s32 result = PackDiscRegions(
+        [&](u32, u32 size) {
+            std::memset(region.Data(), 0, size);
+            return region.Data();
+        },
+        [&](u32 offset, u32 size) {
+            if (!zerosTo(offset) || stream->Write(region.Data(), size) != size)
+                return false;
+            at += size;
+            return true;
+        });
+    const bool whole = result == kNghOk && zerosTo(kNghSaveSize);
     EFileSystem::CloseStream(&stream);
-    return written == kNghSaveSize ? kNghOk : kNghFailed;
+    return result != kNghOk ? result : whole ? kNghOk : kNghFailed;
 }
 
 // ---- Thumbnails --------------------------------------------------------------------------------------

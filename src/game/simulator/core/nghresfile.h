@@ -27,6 +27,8 @@
 // thread only; no lock.
 #pragma once
 
+#include <functional>
+
 #include "base/e_types.h"
 #include "containers/e_growvector.h"
 #include "foundation/fixedstring.h"
@@ -180,6 +182,12 @@ public:
     void        SetDiscLayout(const SaveLayout& layout) { mDiscLayout = &layout; }
 
 private:
+    // The disc file's regions in order (part 0, part 1, the thumbnail entries, the houses): each is packed
+    // where `place` (offset, size) says, then handed to `done` (offset, size), which answers false to stop.
+    using DiscRegionPlace = std::function<u8*(u32 offset, u32 size)>;
+    using DiscRegionDone = std::function<bool(u32 offset, u32 size)>;
+    s32     PackDiscRegions(const DiscRegionPlace& place, const DiscRegionDone& done);
+
     struct Node {
         Node*         next;
         ResourceBlob* data;
