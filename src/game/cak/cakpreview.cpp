@@ -101,6 +101,17 @@ bool CakPreview::IsShown() const
     return screen && (screen->GetShownPreviews() & (1u << (u32(slot) & 3))) && owner->GetPreviewScene();
 }
 
+void CakPreview::RebuildBody()
+{
+    if (!owner || !owner->GetDescription())
+        return;
+    Rebuild();
+    mBody.ApplyAllPartSettings();
+    RecomposeSkin();
+    mBody.ApplyAllMorphs();
+    mBody.ApplyFaceMorphs();
+}
+
 void CakPreview::Rebuild()
 {
     KinDescription* kin = owner ? owner->GetDescription() : nullptr;
@@ -459,11 +470,7 @@ void CakPreviewScene::OnInitKin(const CakEventInitKin&)
 {
     if (!owner || !owner->GetDescription())
         return;
-    Rebuild();
-    mBody.ApplyAllPartSettings();
-    RecomposeSkin();
-    mBody.ApplyAllMorphs();
-    mBody.ApplyFaceMorphs();
+    RebuildBody();
     RemapBaseIdle();
 }
 

@@ -53,7 +53,9 @@ public:
 
     // ---- The body -----------------------------------------------------------------------------------------
     void Rebuild();                                 // from the dispatcher's description
-    void RebuildBody() { Rebuild(); }
+    // The whole body again from the dispatcher's description: rebuilt, the parts set, the skin painted and
+    // the morphs applied, as a new description shows it.
+    void RebuildBody();
     void RecomposeSkin();                           // pages painted again, then bound
     void PlayAnimation(u32 animId);                 // now when resident, else once it is
     bool StartPendingAnimation();                   // true: still waiting for the animation

@@ -12,6 +12,7 @@
 #include "cak/cakmode.h"
 #include "cak/cakscreen.h"
 #include "cak_fixture.h"
+#include "../support/cak_stage_loaders.h"
 #include "data/e_rcharacter.h"
 #include "e_system.h"
 #include "effects/e_mirror.h"
@@ -43,6 +44,7 @@
 namespace cakmode_test {
 
 using caktest::CakFixture;
+using caktest::CakStageLoaders;
 
 constexpr f32 kTolerance = 1e-4f;
 
@@ -73,24 +75,7 @@ protected:
         std::string problem;
         ASSERT_TRUE(sampledisc::ReadCakStageSource(SAMPLE_DISC_SOURCES, &stage, &problem)) << problem;
         EnterCreateAKin();
-        ERShader::InstallReader();
-        ERModel::InstallReader();
-        ERLevel::InstallReader();
-        ERAnim::InstallReader();
-        gAnimationSet.Init("animations");
-        gShaderSet.Init("shaders");
-        gModelSet.Init("models");
-        gLevelSet.Init("levels");
-        std::vector<sampledisc::Resource> all;
-        sampledisc::AddCakStageResources(stage, &all);
-        for (const sampledisc::Resource& r : all) {
-            EResourceSet* set = EGetResourceSet(r.set);
-            ASSERT_NE(set, nullptr) << r.set;
-            streamtest::ByteStream stream(r.bytes);
-            EResource* resource = set->Create(&stream, u32(r.bytes.size()), r.id);
-            ASSERT_NE(resource, nullptr) << r.what;
-            set->AddResource(resource, r.id);
-        }
+        CakStageLoaders::EnterStage(stage);
         dispatcher.SetModeOwner(&screen);
         dispatcher.SetPlayerObject(&layer, 0);
     }
@@ -98,30 +83,13 @@ protected:
     {
         if (gSystem)
             gSystem->SetCurrentLevel(nullptr);
-        SetKinDescriptionHooks(savedHooks);
-        for (EResourceSet* set : {static_cast<EResourceSet*>(&gLevelSet), static_cast<EResourceSet*>(&gModelSet),
-                                  static_cast<EResourceSet*>(&gShaderSet), static_cast<EResourceSet*>(&gAnimationSet),
-                                  static_cast<EResourceSet*>(&gTextureSet), static_cast<EResourceSet*>(&gCharacterSet)}) {
-            if (!set->IsInitialised())
-                continue;
-            set->PurgeAll();
-            DestroyTableResources(*set);   // what a case entered into the tables (EnterBodies, EnterRigs)
-            set->Shutdown();
-        }
+        CakStageLoaders::Release(savedHooks);
         pad.Release();
         CakFixture::TearDown();
     }
 
     // The create-a-character quick data as the generator writes it: the catalogue and the stage's light sets.
-    void EnterCreateAKin()
-    {
-        gQuickDataSet.PurgeAll();
-        DestroyTableResources(gQuickDataSet);
-        ERQuickData* data = new ERQuickData();
-        streamtest::ByteStream stream(sampledisc::CreateAKinQuickData(source, stage));
-        data->Read(&stream, 0);
-        gQuickDataSet.AddResource(data, KinParts::kQuickDataId);
-    }
+    void EnterCreateAKin() { CakStageLoaders::EnterCreateAKin(source, stage); }
 
     const sampledisc::CakLightSetSource& Source(const char* name) const
     {
@@ -146,46 +114,8 @@ protected:
         EXPECT_FLOAT_EQ(p[3], d) << when;
     }
 
-    // The people's game-detail part models, textures and skins (body_shapes.txt), for a preview that shows
-    // the game's assets ("display_game_assets_in_cak").
-    void EnterBodies()
-    {
-        ERTexture::InstallReader();
-        gTextureSet.Init("textures");
-        sampledisc::BodySource body;
-        std::string problem;
-        ASSERT_TRUE(sampledisc::ReadBodySource(SAMPLE_DISC_SOURCES, &body, &problem)) << problem;
-        std::vector<sampledisc::Resource> all;
-        sampledisc::AddBodyResources(body, &all);
-        for (const sampledisc::Resource& r : all) {
-            EResourceSet* set = EGetResourceSet(r.set);
-            if (!set || !set->IsInitialised())
-                continue;
-            streamtest::ByteStream stream(r.bytes);
-            if (EResource* resource = set->Create(&stream, u32(r.bytes.size()), r.id))
-                set->AddResource(resource, r.id);
-        }
-        KinDescriptionHooks hooks = savedHooks;
-        hooks.gameAssetsInEditor = [] { return 1u; };
-        SetKinDescriptionHooks(hooks);
-    }
-
-    // The people's rigs (kin.txt), which the preview poses the person with.
-    void EnterRigs()
-    {
-        ERCharacter::InstallReader();
-        gCharacterSet.Init("characters");
-        sampledisc::KinSource kin;
-        std::string problem;
-        ASSERT_TRUE(sampledisc::ReadKinSource(SAMPLE_DISC_SOURCES, &kin, &problem)) << problem;
-        const sampledisc::Bytes skeleton = sampledisc::KinSkeleton(kin);
-        for (const auto& rig : kin.rigs) {
-            streamtest::ByteStream stream(skeleton);
-            EResource* resource = gCharacterSet.Create(&stream, u32(skeleton.size()), rig.second);
-            ASSERT_NE(resource, nullptr);
-            gCharacterSet.AddResource(resource, rig.second);
-        }
-    }
+    void EnterBodies() { CakStageLoaders::EnterBodies(savedHooks); }
+    void EnterRigs() { CakStageLoaders::EnterRigs(); }
 
     // The default stage, the edit controller and a preview on `dispatcher`, as the screen wires them, taken
     // off it again at the end of the case.

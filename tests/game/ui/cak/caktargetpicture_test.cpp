@@ -1,0 +1,116 @@
+// The create-a-character screen's 3D part as a picture: the screen built over the sample disc's stage, bodies
+// and rigs (as their generator writes them from their readable sources), slot 0 holding the sample's first
+// person, drawn through `CAKTarget::Render` on the console frame device and the substitute's pixel pipeline,
+// compared with the generator's picture of the same view (tools/reference_cak_stage.py).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../support/cak_stage_loaders.h"
+#include "cak_fixture.h"
+#include "e_system.h"
+#include "graphics/e_renderer.h"
+#include "heap_test_support.h"
+#include "ngc/e_gxdevice.h"
+#include "ngc/e_ngcrenderdevice.h"
+#include "ngc/e_ngcrenderer.h"
+#include "picture_compare.h"
+#include "sample_bodyparts.h"
+#include "sample_neighborhood.h"
+#include "sdk_gx.h"
+#include "sdk_gxregs.h"
+#include "sdk_raster.h"
+#include "sdk_test.h"
+
+namespace caktargetpicture_test {
+
+using caktest::CakStageLoaders;
+
+class CakTargetPictureTest : public caktest::CakTest {
+protected:
+    void SetUp() override
+    {
+        CakTest::SetUp();
+        for (EHeap* heap : {EHeap::GetResourceHeap(), EHeap::GetModelHeap(), EHeap::GetTextureHeap()})
+            heaptest::GiveHeap(heap, 4u << 20);
+        std::string problem;
+        ASSERT_TRUE(sampledisc::ReadBodyPartsSource(SAMPLE_DISC_SOURCES, &parts, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadCakStageSource(SAMPLE_DISC_SOURCES, &stage, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
+        CakStageLoaders::AddCreateAKin(parts, stage);
+        CakStageLoaders::EnterStage(stage);
+        CakStageLoaders::EnterBodies(savedHooks);
+        CakStageLoaders::EnterRigs();
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        if (gSystem)
+            gSystem->SetCurrentLevel(nullptr);
+        CakStageLoaders::Release(savedHooks);
+        CakStageLoaders::RemoveCreateAKin();
+        CakTest::TearDown();
+    }
+
+    // The description of the sample neighbourhood's person `index` (0: the woman).
+    KinDescription Person(u32 index) const
+    {
+        KinDescription d;
+        std::string problem;
+        const auto& person = neighborhood.people.at(index);
+        EXPECT_TRUE(sampledisc::ReadDescriptionFields(person.description, person.name, &d, &problem)) << problem;
+        return d;
+    }
+
+    sampledisc::BodyPartsSource    parts;
+    sampledisc::CakStageSource     stage;
+    sampledisc::NeighborhoodSource neighborhood;
+    KinDescriptionHooks            savedHooks = GetKinDescriptionHooks();
+};
+
+// The household screen (mode 3) with slot 0 holding the sample's first person and the first option
+// highlighted (focus 67: the roommate view, view 9, and its lights): the stage's floor, then slot 0's preview
+// posed by its idle on its roommate spot, as the generator draws scene "cak-stage-person". (In the other
+// modes every view but the genetics arrangement shows the mirror, and the person stands at the mirror's
+// spot: the household screen is where the roommate view shows the person on the floor.)
+TEST_F(CakTargetPictureTest, TheHouseholdScreensRoommateViewMatchesTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    constexpr u32 kWidth = 640, kHeight = 512;
+    ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
+    ASSERT_NE(gGXDevice, nullptr);
+    ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
+    shell.record.slots[0].used = 1;
+    shell.record.slots[0].description = Person(0);
+    CAKTarget& target = Make(3);
+    ASSERT_NE(target.lightRig, nullptr) << "the default light rig";
+    ASSERT_EQ(target.flags & CAKTarget::kSlotBits, 1u) << "slot 0 alone in use";
+    target.Update();   // the stage starts at the first frame
+    ASSERT_EQ(target.lightRig->GetView(), 0);
+    target.GoToStartScreen();
+    Settle();
+    ASSERT_EQ(target.currentScreen, 24);
+    // Construction took the person (the slot's description, then its body rebuilt); the models it took out
+    // of the table are read again, as the disc would give them, and the household screen rebuilds the slot.
+    CakStageLoaders::EnterBodies(savedHooks);
+    target.RebuildSlotBody();
+    // The move waits 0.4 s and takes 1.0 s: 90 frames bring the camera to rest on view 9.
+    for (int frame = 0; frame < 90; ++frame)
+        target.Update();
+    ASSERT_EQ(target.lightRig->GetView(), 9);
+    ASSERT_EQ(target.lightRig->GetPublishedLightSet(), 1) << "the roommate lights";
+    ASSERT_NE(target.previews[0].GetBody().GetPart(kKinHead), nullptr) << "the person's game-detail parts";
+    SubRasterEnable(true);
+    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
+    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+    ASSERT_NE(device, nullptr);
+    target.Render(device);
+    GXDrawDone();
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("cak-stage-person-efb"),
+                              "cak-target-person"));
+    SubRasterEnable(false);
+}
+
+} // namespace caktargetpicture_test
