@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/cak_stage_loaders.h"
 #include "cak/cakdispatcher.h"
 #include "cak/cakeditcontroller.h"
 #include "cak/cakevents.h"
@@ -145,14 +146,7 @@ protected:
     }
 
     // The description of the sample neighbourhood's person `index` (0: the woman, 1: the man).
-    KinDescription Person(u32 index) const
-    {
-        KinDescription d;
-        std::string problem;
-        const auto& person = neighborhood.people.at(index);
-        EXPECT_TRUE(sampledisc::ReadDescriptionFields(person.description, person.name, &d, &problem)) << problem;
-        return d;
-    }
+    KinDescription Person(u32 index) const { return CakStageLoaders::Person(neighborhood, index); }
 
     kp::Gender& Female() { return source.genders[0]; }
     kp::Gender& Male() { return source.genders[1]; }

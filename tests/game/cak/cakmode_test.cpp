@@ -12,7 +12,6 @@
 #include "cak/cakmode.h"
 #include "cak/cakscreen.h"
 #include "cak_fixture.h"
-#include "../support/cak_stage_loaders.h"
 #include "data/e_rcharacter.h"
 #include "e_system.h"
 #include "effects/e_mirror.h"
@@ -70,8 +69,7 @@ protected:
     void SetUp() override
     {
         CakFixture::SetUp();
-        for (EHeap* heap : {EHeap::GetResourceHeap(), EHeap::GetModelHeap(), EHeap::GetTextureHeap()})
-            heaptest::GiveHeap(heap, 4u << 20);
+        CakStageLoaders::GiveHeaps();
         std::string problem;
         ASSERT_TRUE(sampledisc::ReadCakStageSource(SAMPLE_DISC_SOURCES, &stage, &problem)) << problem;
         EnterCreateAKin();

@@ -15,6 +15,7 @@
 #include "data/e_rcharacter.h"
 #include "description/kindescription.h"
 #include "description/kinparts.h"
+#include "heap_test_support.h"
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
 #include "model/e_rmodel.h"
@@ -24,12 +25,30 @@
 #include "sample_bodyparts.h"
 #include "sample_cak_stage.h"
 #include "sample_kin.h"
+#include "sample_neighborhood.h"
 #include "scene/e_level.h"
 #include "stream_test_support.h"
 
 namespace caktest {
 
 struct CakStageLoaders {
+    // The heaps the stage's level, the models and the textures come from.
+    static void GiveHeaps()
+    {
+        for (EHeap* heap : {EHeap::GetResourceHeap(), EHeap::GetModelHeap(), EHeap::GetTextureHeap()})
+            heaptest::GiveHeap(heap, 4u << 20);
+    }
+
+    // The description of the sample neighbourhood's person `index` (0: the woman, 1: the man).
+    static KinDescription Person(const sampledisc::NeighborhoodSource& neighborhood, u32 index)
+    {
+        KinDescription d;
+        std::string problem;
+        const auto& person = neighborhood.people.at(index);
+        EXPECT_TRUE(sampledisc::ReadDescriptionFields(person.description, person.name, &d, &problem)) << problem;
+        return d;
+    }
+
     // The catalogue of `parts` and the light sets of `stage` entered as the create-a-character quick data, in
     // place of all quick data entered before.
     static void EnterCreateAKin(const sampledisc::BodyPartsSource& parts, const sampledisc::CakStageSource& stage)

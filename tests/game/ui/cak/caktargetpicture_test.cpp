@@ -10,13 +10,10 @@
 #include "cak_fixture.h"
 #include "e_system.h"
 #include "graphics/e_renderer.h"
-#include "heap_test_support.h"
 #include "ngc/e_gxdevice.h"
 #include "ngc/e_ngcrenderdevice.h"
 #include "ngc/e_ngcrenderer.h"
 #include "picture_compare.h"
-#include "sample_bodyparts.h"
-#include "sample_neighborhood.h"
 #include "sdk_gx.h"
 #include "sdk_gxregs.h"
 #include "sdk_raster.h"
@@ -31,8 +28,7 @@ protected:
     void SetUp() override
     {
         CakTest::SetUp();
-        for (EHeap* heap : {EHeap::GetResourceHeap(), EHeap::GetModelHeap(), EHeap::GetTextureHeap()})
-            heaptest::GiveHeap(heap, 4u << 20);
+        CakStageLoaders::GiveHeaps();
         std::string problem;
         ASSERT_TRUE(sampledisc::ReadBodyPartsSource(SAMPLE_DISC_SOURCES, &parts, &problem)) << problem;
         ASSERT_TRUE(sampledisc::ReadCakStageSource(SAMPLE_DISC_SOURCES, &stage, &problem)) << problem;
@@ -52,15 +48,7 @@ protected:
         CakTest::TearDown();
     }
 
-    // The description of the sample neighbourhood's person `index` (0: the woman).
-    KinDescription Person(u32 index) const
-    {
-        KinDescription d;
-        std::string problem;
-        const auto& person = neighborhood.people.at(index);
-        EXPECT_TRUE(sampledisc::ReadDescriptionFields(person.description, person.name, &d, &problem)) << problem;
-        return d;
-    }
+    KinDescription Person(u32 index) const { return CakStageLoaders::Person(neighborhood, index); }
 
     sampledisc::BodyPartsSource    parts;
     sampledisc::CakStageSource     stage;
