@@ -1,12 +1,15 @@
-// The build tools' cursors drawn through the cursor visuals into the console frame device, under the flat
-// white material through an unlit shader of vertex colours in the oblique view of the lit picture tests. The
-// floor painter anchored at (2.5, 2.5) and dragged to (0.5, 3.5): its two corner models, loaded as the sample
-// disc's generator writes them, lit across player 1's camera, then its dragged area, one quad from x 0 to 3
-// and y 2 to 4, 0.05 above the ground (tools/reference_build_tools.py, scene "floor-painter-quad"). The
-// wall manipulator's valid build run from (2, 2) to (5, 2): its strip, three tiles long and 3 high (scene
-// "cursor-wall-strip" of tools/reference_cursor.py). The wall painter anchored at (2, 2) with its cursor at
-// (5, 2) along a wall: its face preview under its strip, 3.5 high (scene "wall-painter-run"). Compared with the generator's pictures
-// (tools/make_reference_pictures.py); a failing comparison writes actual, reference and difference pictures.
+// The build tools' cursors drawn through the cursor visuals into the console frame device, in the oblique view of
+// the lit picture tests, their models (the sample disc's, from cursor_shapes.txt) lit across player 1's camera,
+// which looks from (0, 0, 10) at (3, 4, 10). The floor painter anchored at (2.5, 2.5) and dragged to (0.5, 3.5):
+// its anchor and cursor models turned a quarter turn at (2.625, 2.375, 0.1) and (0.375, 3.625, 0.1), then its
+// dragged area, one quad from x 0 to 3 and y 2 to 4, 0.05 above the ground (tools/reference_build_tools.py,
+// scene "floor-painter-quad"). The wall manipulator's valid build run from (2, 2) to (5, 2): its run-end model at
+// (2, 2), its run cursor in green at (5, 2), then its strip, three tiles long and 3 high (scene
+// "wall-build-strip"). These two take the view made for corners on 32nds of a tile. The wall painter anchored at
+// (2, 2) with its cursor at (5, 2) along a wall, under the flat white material through an unlit shader of vertex
+// colours, without its models: its face preview under its strip, 3.5 high (scene "wall-painter-run"). Compared
+// with the generator's pictures (tools/make_reference_pictures.py); a failing comparison writes actual, reference
+// and difference pictures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,7 +122,11 @@ protected:
         ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
         if (!device)
             return testing::AssertionFailure() << "no frame device";
-        obliqueview::SetView(device);
+        // The cursor models' corners lie on 32nds of a tile: their pictures take the view made for them.
+        if (models.size() != 0)
+            obliqueview::SetView(device, obliqueview::kFineLeft, obliqueview::kFineBottom);
+        else
+            obliqueview::SetView(device);
         if (models.size() != 0)
             LoadCursorModels(models);
         if (HasFatalFailure())
@@ -166,6 +173,7 @@ TEST_F(BuildToolPicture, AValidWallBuildStripMatchesTheGeneratorsPicture)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    LookFromPlayerOnesCamera();
     WallManipulator tool;
     tool.Enter(WallManipulatorEnterParams());
     tool.targetPosition[0] = 2.0f, tool.targetPosition[1] = 2.0f;
@@ -174,7 +182,8 @@ TEST_F(BuildToolPicture, AValidWallBuildStripMatchesTheGeneratorsPicture)
     tool.targetPosition[0] = 5.0f;
     tool.Update(1.0f / 60.0f);
     ASSERT_TRUE(tool.IsValidBuild());
-    EXPECT_TRUE(Draws(tool, {}, "cursor-wall-strip"));
+    EXPECT_TRUE(Draws(tool, {WallManipulator::kRunEndModel, WallManipulator::kFreeCursorModel, WallManipulator::kRunCursorModel},
+                      "wall-build-strip"));
 }
 
 TEST_F(BuildToolPicture, TheWallPaintersRunWithItsFacePreviewMatchesTheGeneratorsPicture)
