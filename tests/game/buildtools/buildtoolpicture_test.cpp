@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../../support/camera_world_double.h"
+#include "../support/queued_cursor_draw.h"
 #include "buildtools/buildtoolworld.h"
 #include "buildtools/floorpainter.h"
 #include "buildtools/wallmanipulator.h"
@@ -102,16 +103,7 @@ protected:
         }
     }
     // Player 1's camera, looking from (0, 0, 10) at (3, 4, 10): the tools light their models across it.
-    void LookFromPlayerOnesCamera()
-    {
-        LotCamera::Block block = camera.GetTarget();
-        block.zoom = camera.GetTuning()->minZoom;
-        block.focus = EVector3{3.0f, 4.0f, 10.0f};
-        camera.SetTargetBlock(block);
-        camera.SetEye(EVector3{0.0f, 0.0f, 10.0f});
-        LotCamera::sPlayerCameras[0] = &camera;
-        EInstance::SetActiveView(0);
-    }
+    void LookFromPlayerOnesCamera() { cursorpicture::LookFromFirstPlayersCamera(camera); }
     // The tool's cursor drawn over black, its models (`models`) in its set; whether the frame matches the
     // reference.
     testing::AssertionResult Draws(Interactor& tool, std::initializer_list<u32> models, const char* reference)
