@@ -20,8 +20,9 @@ Scene "wall-build-strip", the same view and light over black: the wall manipulat
 run's cursor model (153D4C3A) at (5, 2, 0) in green (the run is valid), then its strip from (2, 2) to (5, 2),
 3 high, one quad a tile, through the lit pass and the depth test as the floor painter's quad.
 
-Scene "wall-painter-run", over black in the view of "lot-lit-cubes" itself: the wall painter anchored at grid point (2, 2) with its
-cursor at (5, 2) along a wall of three segments, in the same material and shader: the preview of the faces, a
+Scene "wall-painter-run", over black in the view of "lot-lit-cubes" itself (80.25 and 400): the wall painter
+anchored at grid point (2, 2) with its cursor at (5, 2) along a wall of three segments, drawn without its models
+under the flat white material through an unlit shader of vertex colours: the preview of the faces, a
 vertical quad along each segment from height 0.05 to 3.0, under its strip from (2, 2) to (5, 2), 3.5 high; all
 white, so the strip covers the frame's share of the quads.
 """
