@@ -25,6 +25,9 @@ farther (equal depth: the later draw), each face lit as a lit pass lights it (li
 from fractions import Fraction as F
 
 UNIT, LEFT, BOTTOM = 40, F(321, 4), 400
+# The origin of the view for boxes whose corners lie on 32nds of a unit (eighths of a pixel): a sixteenth of a
+# pixel off in both directions, so that none of their edges meets a pixel centre.
+FINE_ORIGIN = (F(1285, 16), F(6401, 16))
 
 PERSON = (F(6), F(3), F(0))
 # (low, high) of each body box, relative to the person: the legs, then the torso.
@@ -51,9 +54,11 @@ MARKER_AMBIENT_FACTOR = 0.3
 MARKER_LIGHT = (-0.48, 0.6, -0.64)
 
 
-def pixel(point):
+def pixel(point, origin=(LEFT, BOTTOM)):
+    """Where the world point lands; `origin` the pixel of the world's origin."""
     x, y, z = point
-    return (LEFT + UNIT * (x + y / 2), BOTTOM - UNIT * (z + y / 2))
+    left, bottom = origin
+    return (left + UNIT * (x + y / 2), bottom - UNIT * (z + y / 2))
 
 
 def depth_of(point):
@@ -61,9 +66,9 @@ def depth_of(point):
     return -x / 2 + y - z / 2
 
 
-def face(p, corners, colour):
+def face(p, corners, colour, origin=(LEFT, BOTTOM)):
     """The face through the four world corners (in order round it), its depth a plane across its pixels."""
-    shown = [pixel(c) for c in corners]
+    shown = [pixel(c, origin) for c in corners]
     (x0, y0), (x1, y1), (x2, y2) = shown[0], shown[1], shown[2]
     d0, d1, d2 = (depth_of(c) for c in corners[:3])
     area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0)

@@ -87,16 +87,7 @@ protected:
     }
     void Frame(f32 dt) { RunFrame(cursor, &camera, dt); }
     // Player 1's camera: zoomed fully in (the marker at its own size), looking from (0, 0, 10) at (3, 4, 10).
-    void LookFromPlayerOnesCamera()
-    {
-        LotCamera::Block block = camera.GetTarget();
-        block.zoom = camera.GetTuning()->minZoom;
-        block.focus = EVector3{3.0f, 4.0f, 10.0f};
-        camera.SetTargetBlock(block);
-        camera.SetEye(EVector3{0.0f, 0.0f, 10.0f});
-        LotCamera::sPlayerCameras[0] = &camera;
-        EInstance::SetActiveView(0);
-    }
+    void LookFromPlayerOnesCamera() { cursorpicture::LookFromFirstPlayersCamera(camera); }
     // Player 1's selection marker at rest over kMarkerRest; null when it could not be made.
     static Beacon* MarkerAtRest()
     {

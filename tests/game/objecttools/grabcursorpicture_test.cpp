@@ -100,13 +100,7 @@ TEST_F(GrabCursorPicture, ThePlainCursorsTwoModelsInTheMarkerTintMatchTheGenerat
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
     ScopedCameraWorld cameraWorld;
     // Player 0's camera: looking from (0, 0, 10) at (3, 4, 10).
-    LotCamera::Block block = camera.GetTarget();
-    block.zoom = camera.GetTuning()->minZoom;
-    block.focus = EVector3{3.0f, 4.0f, 10.0f};
-    camera.SetTargetBlock(block);
-    camera.SetEye(EVector3{0.0f, 0.0f, 10.0f});
-    LotCamera::sPlayerCameras[0] = &camera;
-    EInstance::SetActiveView(0);
+    cursorpicture::LookFromFirstPlayersCamera(camera);
 
     ASSERT_TRUE(manager->RequestInteractor(0, kInteractorGrab));
     manager->Update(0.0f);
