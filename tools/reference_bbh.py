@@ -1,0 +1,32 @@
+"""Scene "build-buy-hud" of the reference pictures (tools/make_reference_pictures.py draws it into its Picture).
+
+The build and buy HUD with its fire-code meter as the game's UI host draws them (tests/game/buildbuy/pictures/
+bbhpicture_test.cpp), the 640 x 448 stage stretched over the 640 x 512 frame, over the HUD movie's stage colour:
+- the HUD's movie (tools/sample_disc/movies/q7x_bbh.txt) served as the root movie: its panel, the price tag and
+  piggy bank marks and its three fields in the UI font (tools/reference_movie_text.py) with the texts the HUD
+  answers (TEXTS: the place tool's name, a price of 300 with the money symbol, the household's 1000 without it;
+  the sample UI font has no "$" glyph, so the price draws its digits only);
+- the meter's movie (q7x_fcm.txt) on its level above, shown, with the bar laid out for a lot at 62 % of its
+  fire-code limit (BAR: the full bar 103 high centred at 275, the cap at 224; the player scales the bar's
+  clip by 103 / 12, its drawn shape being 12 high) and the fire faded out.
+"""
+
+import os
+
+TEXTS = {"modeText": "Place", "priceText": "$300", "fundsText": "1,000"}
+BAR = {"height": 103, "bar_y": 275, "cap_y": 224}
+STAGE = [1, 0, 0, 512 / 448, 0, 0]
+
+
+def build_buy_hud(Picture, sources, movie_source, draw_movie):
+    hud = movie_source(os.path.join(sources, "movies", "q7x_bbh.txt"))
+    p = Picture(640, 512, hud["background"])
+    draw_movie(p, hud, STAGE, texts=TEXTS, shown=("0BBH", "BBH_piggy"))
+    meter = movie_source(os.path.join(sources, "movies", "q7x_fcm.txt"))
+    for item in meter["timelines"]["fcm_container"]:
+        if item["name"] == "FCM_fullbar":
+            item["matrix"][3] = BAR["height"] / 12
+    draw_movie(p, meter, STAGE, shown=("0FCM",),
+               moves={"0FCM/FCM_fullbar": (None, BAR["bar_y"]), "0FCM/FCM_cap": (None, BAR["cap_y"])},
+               hide=("0FCM/FCM_fire",), no_text=True)
+    return p
