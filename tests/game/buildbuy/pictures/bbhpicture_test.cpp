@@ -1,10 +1,12 @@
-// The build and buy HUD with its fire-code meter as a picture: the sample disc's HUD movie
-// (tools/sample_disc/movies/q7x_bbh.txt) served to the player as the root movie through the game's UI host with
-// the text layout and drawing installed, the real HUD answering its fields (the place tool's name, a price of 300
-// and the household's 1000), and the meter's movie (q7x_fcm.txt) on its own level, shown and laid out with the
-// real meter's bar for a lot at 62.5 % of its fire-code limit. The frame drawn by the host through the console
-// frame device and the substitute's pixel pipeline matches the generator's picture (tools/reference_bbh.py,
-// scene "build-buy-hud").
+// The build and buy HUD with its fire-code meter and the reward display's plates as a picture: the sample disc's
+// HUD movie (tools/sample_disc/movies/q7x_bbh.txt) served to the player as the root movie through the game's UI
+// host with the text layout and drawing installed, the real HUD answering its fields (the place tool's name, a
+// price of 300 and the household's 1000); the meter's movie (q7x_fcm.txt) on its own level, shown with the real
+// meter's bar for a lot at 62.5 % of its fire-code limit; the reward display's movie (q7x_rmd.txt) on the level
+// above, shown with the real display's plates for a title 251.5 wide and a button text 61.3 wide. With no root
+// movie to take the game's layout commands, the test applies what the meter's show and the display's plate
+// layout send to the elements they name. The frame drawn by the host through the console frame device and the
+// substitute's pixel pipeline matches the generator's picture (tools/reference_bbh.py, scene "build-buy-hud").
 #include "../../support/font_picture_fixture.h"
 #include "../../support/movie_picture.h"
 
@@ -15,6 +17,7 @@
 #include "buildbuy/bbhtarget.h"
 #include "buildbuy/fcmtarget.h"
 #include "data/e_quickdata.h"
+#include "hud/rmdtarget.h"
 #include "disc_index_test_support.h"
 #include "lot/houserating.h"
 #include "picture_compare.h"
@@ -40,6 +43,26 @@ public:
     void SetFunds(s32 total) override { funds = total; }
     s32  funds = 1000;
 };
+
+void Set(const std::string& path, f32 value)
+{
+    JotSetInternalVariable(path.c_str(), std::to_string(value).c_str());
+}
+
+// One of the reward display's plates as the display lays it out: the plate placed, its middle piece turned
+// upright, placed, stretched to the plate's width (a scale over the drawn piece's own 16 units: the player
+// measures bounds only as it draws) and turned flat, its right end placed after it.
+void LayPlate(const std::string& plate, const std::string& piece, s32 x, s32 y, s32 middleX, s32 middleWidth,
+              s32 rightX)
+{
+    Set(plate + "._x", f32(x));
+    Set(plate + "._y", f32(y));
+    Set(plate + "." + piece + "A2._rotation", 0.0f);
+    Set(plate + "." + piece + "A2._x", f32(middleX));
+    Set(plate + "." + piece + "A2._yscale", f32(middleWidth) * 100.0f / 16.0f);
+    Set(plate + "." + piece + "A2._rotation", 270.0f);
+    Set(plate + "." + piece + "A3._x", f32(rightX));
+}
 
 std::string Property(const std::string& path)
 {
@@ -125,7 +148,7 @@ protected:
     std::unique_ptr<BBHTarget>       hud;
 };
 
-TEST_F(BuildBuyHudPicture, ThePlaceToolsPriceFundsAndTheMeterAtFiveEighthsMatchTheGeneratorsPicture)
+TEST_F(BuildBuyHudPicture, PriceFundsTheMeterAtFiveEighthsAndTheRewardPlatesMatchTheGeneratorsPicture)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
@@ -145,19 +168,22 @@ TEST_F(BuildBuyHudPicture, ThePlaceToolsPriceFundsAndTheMeterAtFiveEighthsMatchT
     JotViewer::Free(price);
     const char16_t* shownFunds = UIDB::GetString("dovrelins");
     EXPECT_EQ(std::u16string(shownFunds ? shownFunds : u""), u"1,000");
-    u32 stage = 0, meterStage = 0;
+    u32 stage = 0, otherStage = 0;
     const std::string movies = std::string(SAMPLE_DISC_SOURCES) + "/movies/";
     ASSERT_NO_FATAL_FAILURE(moviepicture::ServeFile(movies + "q7x_bbh.txt", "q7x_bbh", &stage));
-    ASSERT_NO_FATAL_FAILURE(moviepicture::ServeFile(movies + "q7x_fcm.txt", "q7x_fcm", &meterStage));
+    ASSERT_NO_FATAL_FAILURE(moviepicture::ServeFile(movies + "q7x_fcm.txt", "q7x_fcm", &otherStage));
+    ASSERT_NO_FATAL_FAILURE(moviepicture::ServeFile(movies + "q7x_rmd.txt", "q7x_rmd", &otherStage));
     JotViewer* host = JotViewer::Get();   // the registry started it
     ASSERT_NE(host, nullptr);
     // The HUD's movie as the root (its own script's hides name the level the game loads it on, so it shows);
     // the meter's movie on its level, where it hides itself until the game shows it.
     ASSERT_NO_FATAL_FAILURE(moviepicture::LoadAndDraw(host, "q7x_bbh", stage, kWidth, kHeight));
     JotLoadMovie("data/flash/q7x_fcm", "_level12");
+    JotLoadMovie("data/flash/q7x_rmd", "_level13");
     JotUpdateLoader();   // served
     JotUpdateLoader();   // linked
     ASSERT_NE(JotGetLevel(12), nullptr);
+    ASSERT_NE(JotGetLevel(13), nullptr);
     DrawFrame(host, stage);   // the meter's first frame runs
     EXPECT_EQ(Property("_level12.0FCM._visible"), "false");
     // The meter shown as its show lays it out: the bar for the lot's use, the fire out.
@@ -174,6 +200,16 @@ TEST_F(BuildBuyHudPicture, ThePlaceToolsPriceFundsAndTheMeterAtFiveEighthsMatchT
     EXPECT_EQ(Property(meter + ".FCM_fullbar._height"), "103");
     EXPECT_EQ(Property(meter + "._visible"), "true");
     EXPECT_EQ(Property(meter + ".FCM_fire._alpha"), "0");
+    // The reward display shown with its plates for a title laid out 251.5 wide and a button text 61.3 wide.
+    const RMDTarget::Plates plates = RMDTarget::PlatesFor(251.5f, 61.3f);
+    ASSERT_EQ(plates.titleContainerX, 182);
+    const std::string display = "_level13.0RMD";
+    JotSetInternalVariable((display + "._visible").c_str(), "1");
+    LayPlate(display + ".RMD_title_container", "RMD_title_", plates.titleContainerX, 340, plates.titleMiddleX,
+             plates.titleMiddleHeight, plates.titleRightX);
+    LayPlate(display + ".RMD_btn_container", "RMD_btn_", plates.buttonContainerX, 382, plates.buttonMiddleX,
+             plates.buttonMiddleHeight, plates.buttonRightX);
+    EXPECT_EQ(Property(display + ".RMD_title_container.RMD_title_A2._width"), "238");
     DrawFrame(host, stage);
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("build-buy-hud-efb"), "build-buy-hud"));
 }
