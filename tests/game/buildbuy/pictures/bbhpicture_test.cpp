@@ -176,7 +176,7 @@ TEST_F(BuildBuyHudPicture, PriceFundsTheMeterAtFiveEighthsAndTheRewardPlatesMatc
     JotViewer* host = JotViewer::Get();   // the registry started it
     ASSERT_NE(host, nullptr);
     // The HUD's movie as the root (its own script's hides name the level the game loads it on, so it shows);
-    // the meter's movie on its level, where it hides itself until the game shows it.
+    // the meter's and the display's movies on their levels, where each hides itself until the game shows it.
     ASSERT_NO_FATAL_FAILURE(moviepicture::LoadAndDraw(host, "q7x_bbh", stage, kWidth, kHeight));
     JotLoadMovie("data/flash/q7x_fcm", "_level12");
     JotLoadMovie("data/flash/q7x_rmd", "_level13");
@@ -184,8 +184,9 @@ TEST_F(BuildBuyHudPicture, PriceFundsTheMeterAtFiveEighthsAndTheRewardPlatesMatc
     JotUpdateLoader();   // linked
     ASSERT_NE(JotGetLevel(12), nullptr);
     ASSERT_NE(JotGetLevel(13), nullptr);
-    DrawFrame(host, stage);   // the meter's first frame runs
+    DrawFrame(host, stage);   // their first frames run
     EXPECT_EQ(Property("_level12.0FCM._visible"), "false");
+    EXPECT_EQ(Property("_level13.0RMD._visible"), "false");
     // The meter shown as its show lays it out: the bar for the lot's use, the fire out.
     const FCMTarget::Geometry bar = FCMTarget::GeometryFor(FCMTarget::GetFireCodePercent());
     const std::string meter = "_level12.0FCM";
@@ -193,10 +194,10 @@ TEST_F(BuildBuyHudPicture, PriceFundsTheMeterAtFiveEighthsAndTheRewardPlatesMatc
     // The bar's height is its scale over the drawn bar's own (the player measures bounds only as it draws).
     const f32 drawn = std::stof(Property(meter + ".FCM_fullbar._height"));
     ASSERT_GT(drawn, 0.0f);
-    JotSetInternalVariable((meter + ".FCM_fullbar._yscale").c_str(), std::to_string(bar.height * 100.0f / drawn).c_str());
-    JotSetInternalVariable((meter + ".FCM_fullbar._y").c_str(), std::to_string(bar.barY).c_str());
-    JotSetInternalVariable((meter + ".FCM_cap._y").c_str(), std::to_string(bar.capY).c_str());
-    JotSetInternalVariable((meter + ".FCM_fire._alpha").c_str(), "0");
+    Set(meter + ".FCM_fullbar._yscale", f32(bar.height) * 100.0f / drawn);
+    Set(meter + ".FCM_fullbar._y", f32(bar.barY));
+    Set(meter + ".FCM_cap._y", f32(bar.capY));
+    Set(meter + ".FCM_fire._alpha", 0.0f);
     EXPECT_EQ(Property(meter + ".FCM_fullbar._height"), "103");
     EXPECT_EQ(Property(meter + "._visible"), "true");
     EXPECT_EQ(Property(meter + ".FCM_fire._alpha"), "0");
