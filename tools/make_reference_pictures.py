@@ -444,6 +444,7 @@ import reference_pda_shell   # scene "pda-main-menu" (tools/reference_pda_shell.
 import reference_text   # the sample disc's UI font (tools/reference_text.py)
 import reference_movie_text   # the text fields of movie sources (tools/reference_movie_text.py)
 import reference_pause_career   # scene "career-panel" (tools/reference_pause_career.py)
+import reference_bbh   # scene "build-buy-hud" (tools/reference_bbh.py)
 import reference_build_run   # scene "sample-lot-build-run" (tools/reference_build_run.py)
 import reference_face_camera   # scene "face-camera" (tools/reference_face_camera.py)
 import reference_catalogue   # scene "sample-catalogue-page" (tools/reference_catalogue.py)
@@ -2938,6 +2939,8 @@ SCENES["sample-dialog-box"] = (lambda: reference_menu.dialog_box(Picture, SAMPLE
                                None)
 SCENES["career-panel"] = (lambda: reference_pause_career.career_panel(Picture, SAMPLE_DISC_SOURCES, movie_source,
                                                                        draw_movie), None)
+SCENES["build-buy-hud"] = (lambda: reference_bbh.build_buy_hud(Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie),
+                            None)
 SCENES["credits-box"] = (lambda: reference_credits.credits_box(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["panel-label"] = (lambda: reference_panels.panel_label(Picture, SAMPLE_DISC_SOURCES), None)
 SCENES["pda-skins-page1"] = (lambda: reference_pda_skins.pda_skins_page1(
