@@ -88,6 +88,11 @@ public:
     CatalogRecordText GetName() const { return Name(8); }
     u32               GetStyleId() const { return Word(12); }
     u16               GetHouseMask() const { return Half(16); }
+    // The four words the wall tool reads a fence style from: image, price, 0, the style id (its key).
+    void              FillToolRecord(u32 out[4]) const
+    {
+        out[0] = GetImageId(), out[1] = u32(GetPrice()), out[2] = 0, out[3] = GetStyleId();
+    }
 };
 
 class CatalogRecordTables {

@@ -249,11 +249,7 @@ u32 PCTTarget::StartWallManipulator(const CatalogEntry* entry, u32 withItem)
         const FenceStyleRecordView style = CatalogRecordTables::Get()->FenceStyle(entry->record);
         if (!style.IsValid())
             return 0;
-        // The tool reads the style id from the record's fourth word.
-        mFenceRecord[0] = style.GetImageId();
-        mFenceRecord[1] = u32(style.GetPrice());
-        mFenceRecord[2] = 0;
-        mFenceRecord[3] = style.GetStyleId();
+        style.FillToolRecord(mFenceRecord);
         record.fence = 1;
         record.patternRecord = mFenceRecord;
     }

@@ -181,11 +181,7 @@ void INVTarget::StartWallTool(const u32* fenceIndex, u32 mode)
     s32 units = 0;
     if (fenceIndex) {
         const FenceStyleRecordView style = CatalogRecordTables::Get()->FenceStyle(*fenceIndex);
-        // The tool reads the fence's key from the record's fourth word.
-        mFenceRecord[0] = style.GetImageId();
-        mFenceRecord[1] = u32(style.GetPrice());
-        mFenceRecord[2] = 0;
-        mFenceRecord[3] = style.GetStyleId();
+        style.FillToolRecord(mFenceRecord);
         record.fence = 1;
         record.patternRecord = mFenceRecord;
         record.passThrough = *fenceIndex;
