@@ -450,6 +450,7 @@ import reference_face_camera   # scene "face-camera" (tools/reference_face_camer
 import reference_catalogue   # scene "sample-catalogue-page" (tools/reference_catalogue.py)
 import reference_recipe_book   # scene "recipe-book-tab4" (tools/reference_recipe_book.py)
 import reference_pda_messages   # scene "pda-messages-list" (tools/reference_pda_messages.py)
+import reference_inventory   # scenes "pda-inventory-tab0" and "pda-inventory-cells" (tools/reference_inventory.py)
 
 
 class Picture:
@@ -2954,6 +2955,10 @@ SCENES["recipe-book-tab4"] = (lambda: reference_recipe_book.recipe_book_tab4(
     Picture, os.path.join(os.path.dirname(SAMPLE_DISC_SOURCES), "..", "tests", "data")), None)
 SCENES["pda-messages-list"] = (lambda: reference_pda_messages.pda_messages_list(
     Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie, reference_shapes.drawer_fill, shown, DEVICE_TAPS), "shown")
+SCENES["pda-inventory-tab0"] = (lambda: reference_inventory.pda_inventory_tab0(
+    Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie, reference_shapes.drawer_fill, shown, DEVICE_TAPS), "shown")
+SCENES["pda-inventory-cells"] = (lambda: reference_inventory.pda_inventory_cells(
+    Picture, movie_source, draw_movie, os.path.join(os.path.dirname(SAMPLE_DISC_SOURCES), "..", "tests", "data")), None)
 for _name in reference_pause_career.CROPS:
     SCENES[_name] = ((lambda name=_name: reference_pause_career.pause_career_part(
         sys.modules[__name__], SAMPLE_DISC_SOURCES, reference_shapes.drawer_fill, name)), "shown")
