@@ -13,11 +13,13 @@
 
 #include "JotNativeHash.h"
 #include "buildtools/wallmanipulator.h"
+#include "flow/gameflow.h"
 #include "input/e_controller.h"
 #include "../inventory_fixture.h"
 #include "pda/shell/pdatarget.h"
 #include "sdk_pad.h"
 #include "ui/framework/dialogs/dialoganswers.h"
+#include "ui/framework/dispatch/uidbtarget.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui_flow_harness.h"
 
@@ -57,6 +59,7 @@ protected:
         flow.Host()->filtersEnabled = 1;
         uiflow::AllowDirections();
         hud = std::make_unique<HudStandIn>();
+        database = std::make_unique<UIDBTarget>();   // the movies' "uidb:" reads, as the registry makes it
 
         RecordsBlock block;
         block.floors = {{10, 0x10, 1, u"Floor A"}, {10, kFloorPicture, 1, u"Floor B"}};
@@ -64,6 +67,7 @@ protected:
         TypeSpec chair;
         chair.id = kChair;
         chair.functionFlags = 1;
+        chair.price = 100;
         AddType(chair);
         Held().AddById(kChair, 2, 0);
         Held().AddIngredient(INVTarget::kWallTool, INVTarget::kWallToolId, 14);
@@ -73,6 +77,7 @@ protected:
     {
         shell.reset();
         hud.reset();
+        database.reset();
         uiflow::StopWithPads(flow);
         InventoryWorld::TearDown();
     }
@@ -89,6 +94,19 @@ protected:
         JotValue*      loaded = hash ? hash->Lookup(JotNativeString("pdaLoaded")) : nullptr;
         return loaded && loaded->IsDefined();
     }
+    // A variable of the handheld's page ("pageTitle", "row0", ...) as the movie holds it.
+    static std::string Page(const char* name)
+    {
+        char value[64] = {};
+        JotGetInternalVariable((std::string("_level8.pda.messages.") + name).c_str(), value, sizeof value);
+        return value;
+    }
+    static std::string Picture(const char* name)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%x", Bound(name));
+        return Bound(name) ? text : "-";
+    }
     static std::string Cell(u32 i)
     {
         const std::string digits = "0" + std::to_string(i);
@@ -96,16 +114,15 @@ protected:
         std::string text = "\"";
         for (const char16_t* c = count; c && *c; ++c)
             text += char(*c);
-        const u32 bound = Bound(("0InvItem_" + digits).c_str());
-        char picture[16];
-        std::snprintf(picture, sizeof picture, "%x", bound);
-        return text + "\"@" + (bound ? picture : "-");
+        return text + "\"@" + Picture(("0InvItem_" + digits).c_str());
     }
     // What the frame leaves: the build tool's panel flag as the movie reads it, the catalogue-open word, the
     // screen's exit flag (not read here: reading clears it), the player's tab, the first three cells, the
     // walls held and how many times the wall tool was entered.
     std::string Moment()
     {
+        if (shop)
+            return ShopMoment();
         INVTarget* inventory = Screen();
         if (!inventory)
             return "no screen";
@@ -118,6 +135,18 @@ protected:
                " | cells " + Cell(0) + " " + Cell(1) + " " + Cell(2) +
                " | walls " + std::to_string(held ? held->GetCount() : 0) +
                " entered " + std::to_string(walls ? walls->walls.size() : 0);
+    }
+    // What the shop's page shows after a frame: its title and two rows, the shop's first three cells, then the
+    // household's funds and what the family holds of the chair, of floor 0 and of walls.
+    std::string ShopMoment()
+    {
+        const InventoryItem* floor = Held().FindBySubtypeAndId(INVTarget::kFloor, 0);
+        const InventoryItem* walls = Held().FindBySubtypeAndId(INVTarget::kWallTool, INVTarget::kWallToolId);
+        return Page("pageTitle") + " | " + Page("row0") + " | " + Page("row1") + " | cells " +
+               Picture("0InvShpItem_00") + " " + Picture("0InvShpItem_01") + " " + Picture("0InvShpItem_02") +
+               " | funds " + std::to_string(globals.funds) + " | chairs " + std::to_string(Held().CountById(kChair)) +
+               " floor " + std::to_string(floor ? floor->GetCount() : 0) +
+               " walls " + std::to_string(walls ? walls->GetCount() : 0);
     }
     // One frame with the pad's row; then the in-game state's part (requests 11..20 open an application of the
     // shell, request 8 closes it) and the cursor tools' frame.
@@ -173,8 +202,10 @@ protected:
         return changes;
     }
 
+    bool                        shop = false;   // the moments are the shop page's
     uiflow::Harness             flow;
     std::unique_ptr<HudStandIn> hud;
+    std::unique_ptr<UIDBTarget> database;
     std::unique_ptr<PDATarget>  shell;
 };
 
@@ -244,6 +275,57 @@ TEST_F(InventoryFlowTest, TheBuildTabsWallPackRunsTheWallToolAndItsExitBringsThe
             written.push_back(write.name + " = " + write.value);
     EXPECT_EQ(written, (Strings{"0INV_current_tab = 0", "0INV_next_tab = 1", "0INV_item_selected = 0",
                                 "0INV_current_tab = 1"}));
+}
+
+// The shop through the same page: an object's call for the inventory screens in mode 11 makes the screen the
+// shop. X opens it on its last tab, the floors; A buys the first cell's pack when the shop says it can; right
+// turns to the first tab, the chair, which A buys, and on to the walls, where A buys a pack of walls.
+TEST_F(InventoryFlowTest, TheShopsPageBuysTheFirstCellOfEachTabItTurnsTo)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    ASSERT_TRUE(GameFlow::SetInventoryVariables(0, 11, 1, 0));
+    globals.funds = 1000;
+    shop = true;
+    shell = PDATarget::Create();
+    shell->OpenApplication(11);
+    for (int i = 0; i < 240 && !HandheldMovieLoaded(); ++i)
+        Step({});
+    ASSERT_TRUE(HandheldMovieLoaded());
+    Changes({});
+
+    // Tabs: seating (the chair), walls (the wall tool alone) and floor tiles (two floors); the last shows.
+    const Strings opened = Press(PAD_BUTTON_X);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back(), "Shop | items 2 | tabs 3 | cells 10 11 - | funds 1000 | chairs 2 floor 0 walls 14");
+    ASSERT_NE(Screen(), nullptr);
+    EXPECT_TRUE(Screen()->IsShop());
+    EXPECT_EQ(Screen()->GetShopPage(), 2u);
+
+    // A: a pack of 20 of floor 0 for its price, 10.
+    EXPECT_EQ(Press(PAD_BUTTON_A), Strings{"Shop | items 2 | tabs 3 | cells 10 11 - | funds 990 | chairs 2 floor 20 walls 14"});
+    // Right wraps to the seating tab: the chair's picture in the first cell, the cells past it keeping theirs;
+    // the page reads the tab's one item in its next frame.
+    EXPECT_EQ(Press(PAD_BUTTON_RIGHT),
+              (Strings{"Shop | items 2 | tabs 3 | cells d59c7bb5 11 - | funds 990 | chairs 2 floor 20 walls 14",
+                       "Shop | items 1 | tabs 3 | cells d59c7bb5 11 - | funds 990 | chairs 2 floor 20 walls 14"}));
+    EXPECT_EQ(Press(PAD_BUTTON_A),
+              Strings{"Shop | items 1 | tabs 3 | cells d59c7bb5 11 - | funds 890 | chairs 3 floor 20 walls 14"});
+    // The walls: the wall tool's pack, 20 walls for 20.
+    EXPECT_EQ(Press(PAD_BUTTON_RIGHT),
+              Strings{"Shop | items 1 | tabs 3 | cells df1a8e83 11 - | funds 890 | chairs 3 floor 20 walls 14"});
+    EXPECT_EQ(Press(PAD_BUTTON_A),
+              Strings{"Shop | items 1 | tabs 3 | cells df1a8e83 11 - | funds 870 | chairs 3 floor 20 walls 34"});
+
+    Press(PAD_BUTTON_B);
+    EXPECT_EQ(shell, nullptr);
+    Strings written;
+    for (const uiflow::Write& write : flow.TakeWrites())
+        if (write.name.find("INV_") != std::string::npos)
+            written.push_back(write.name);
+    EXPECT_EQ(written, (Strings{"0INV_SHP_item_selected", "0INV_SHP_next_tab", "0INV_SHP_item_selected",
+                                "0INV_SHP_next_tab", "0INV_SHP_item_selected"}))
+        << "the shop's page writes nothing of the inventory's";
 }
 
 } // namespace invflow_test
