@@ -5,7 +5,8 @@
 // the screen; right turns to the build tab, A chooses its first cell, the wall pack, which starts the wall tool;
 // the tool reports walls used, then that the player left it. After every frame the test notes what the movie
 // and the game read of the screen: "INV_BLD_display_info", the catalogue-open word, the exit flag, the tab and
-// the first three cells (count text and bound picture).
+// the first three cells (count text and bound picture). The same page is the shop's when the screen is made in
+// shop mode (the sample game has no object that asks for it): its tabs turned and its first cells bought.
 #include <cstdio>
 #include <memory>
 #include <string>
