@@ -102,6 +102,8 @@ struct CakStageLoaders {
             EResource* resource = set->Create(&stream, u32(r.bytes.size()), r.id);
             ASSERT_NE(resource, nullptr) << r.what;
             set->AddResource(resource, r.id);
+            if (set == &gModelSet)
+                resource->AcquireDependencies();   // its shaders, entered before it, as a load takes them
         }
     }
 
@@ -133,7 +135,8 @@ struct CakStageLoaders {
         SetKinDescriptionHooks(hooks);
     }
 
-    // The people's rigs (kin.txt), which the preview poses the person with.
+    // The people's rigs (kin.txt), which the preview poses the person with, and kin.txt's shaped models (the
+    // preview's shadow) with their shaders, as the generator writes them.
     static void EnterRigs()
     {
         ERCharacter::InstallReader();
@@ -148,6 +151,24 @@ struct CakStageLoaders {
             ASSERT_NE(resource, nullptr);
             gCharacterSet.AddResource(resource, rig.second);
         }
+        for (const sampledisc::KinSource::Named& model : kin.models) {
+            if (model.boxes.empty())
+                continue;
+            Enter(gShaderSet, sampledisc::ShapedKinShaderId(model.id), sampledisc::ShapedKinShader());
+            Enter(gModelSet, model.id, sampledisc::ShapedKinModel(model));
+        }
+    }
+
+    // `bytes` read by the set's reader and entered under `id` (the shaders before the models that bind them).
+    static void Enter(EResourceSet& set, u32 id, const sampledisc::Bytes& bytes)
+    {
+        if (!set.IsInitialised() || set.GetTable().Find(id) != nullptr)
+            return;
+        streamtest::ByteStream stream(bytes);
+        EResource* resource = set.Create(&stream, u32(bytes.size()), id);
+        ASSERT_NE(resource, nullptr) << std::hex << id;
+        set.AddResource(resource, id);
+        resource->AcquireDependencies();   // a model's shaders, entered before it, as a load takes them
     }
 
     // Every set the loaders open, emptied and shut, and the description hooks as they were (`saved`).

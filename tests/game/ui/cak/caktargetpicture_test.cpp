@@ -101,4 +101,48 @@ TEST_F(CakTargetPictureTest, TheHouseholdScreensRoommateViewMatchesTheGenerators
     SubRasterEnable(false);
 }
 
+// A new person's editor (mode 0) on its main screen (4, focus 9: view 1 and the clothing lights, a wide view:
+// the mirror shown), slot 0 editing the sample's first person, who stands on the mirror's spot: the
+// reflection (the floor in the mirror view's lights, the person and her shadow) kept to the mirror's outline
+// under its darkened glass, then the floor, the mirror's frame and the person with her shadow, as the generator
+// draws scene "cak-stage-mirror".
+TEST_F(CakTargetPictureTest, TheNewPersonsMainScreenShowsHerInTheMirrorAsTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    constexpr u32 kWidth = 640, kHeight = 512;
+    ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
+    ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
+    CAKTarget& target = Make(0);
+    ASSERT_NE(target.lightRig, nullptr) << "the default light rig";
+    target.Update();   // the stage starts at the first frame
+    target.GoToStartScreen();
+    Settle();
+    target.GoToScreen(4);
+    Settle();
+    ASSERT_EQ(target.currentScreen, 4);
+    ASSERT_TRUE(target.IsWideFocus()) << "focus 9: the mirror shown";
+    CakStageLoaders::EnterBodies(savedHooks);
+    target.dispatcher.Post(CakEventInitKin(Person(0)));
+    for (int frame = 0; frame < 90; ++frame)
+        target.Update();
+    ASSERT_EQ(target.lightRig->GetView(), 1);
+    ASSERT_EQ(target.lightRig->GetPublishedLightSet(), 0) << "the clothing lights";
+    CakPreviewScene& preview = target.previews[0];
+    EXPECT_FLOAT_EQ(preview.position[0], 0.0f) << "on the mirror's spot";
+    EXPECT_FLOAT_EQ(preview.position[1], 0.0f);
+    ASSERT_NE(preview.GetBody().GetPart(kKinHead), nullptr) << "the person's game-detail parts";
+    ASSERT_NE(preview.GetShadowModel(), nullptr) << "kin.txt's shadow model, shaped";
+    SubRasterEnable(true);
+    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
+    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+    ASSERT_NE(device, nullptr);
+    target.Render(device);
+    GXDrawDone();
+    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("cak-stage-mirror-efb"),
+                              "cak-target-mirror"));
+    SubRasterEnable(false);
+}
+
 } // namespace caktargetpicture_test
