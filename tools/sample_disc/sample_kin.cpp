@@ -67,8 +67,9 @@ bool ReadKinSource(const std::string& sources, KinSource* out, std::string* prob
         if (fields.size() == 3 && fields[0] == "shape") {
             u32 id = 0;
             std::array<f32, 6> box{};
+            const bool parsed = ParseId(fields[1], &id);
             auto named = std::find_if(out->models.begin(), out->models.end(),
-                                      [&](const KinSource::Named& m) { return ParseId(fields[1], &id) && m.id == id; });
+                                      [&](const KinSource::Named& m) { return parsed && m.id == id; });
             if (named == out->models.end() || !ParseReals(fields[2], 6, -10.0f, 10.0f, box.data()) ||
                 box[0] >= box[3] || box[1] >= box[4] || box[2] >= box[5]) {
                 *problem = where + "not \"shape<tab>ID<tab>X0 Y0 Z0 X1 Y1 Z1\" of a model given before, low corner "
@@ -175,13 +176,18 @@ Bytes KinSkeleton(const KinSource& source)
 
 namespace {
 
+std::string ShapedKinName(u32 modelId)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "kin_model_%08X", modelId);
+    return name;
+}
+
 // The model's boxes as a house object's shape: one black part each, its bounds centred on the person's axis.
 ObjectSource ShapedKinObject(const KinSource::Named& model)
 {
     ObjectSource object;
-    char name[32];
-    std::snprintf(name, sizeof name, "kin_model_%08X", model.id);
-    object.name = name;
+    object.name = ShapedKinName(model.id);
     for (const std::array<f32, 6>& box : model.boxes) {
         ObjectSource::Part part;
         std::copy(box.begin(), box.end(), part.box);
@@ -203,12 +209,7 @@ Bytes ShapedKinShader()
     return PartShader(black);
 }
 
-u32 ShapedKinShaderId(u32 modelId)
-{
-    KinSource::Named named;
-    named.id = modelId;
-    return ObjectShaderId(ShapedKinObject(named).name);
-}
+u32 ShapedKinShaderId(u32 modelId) { return ObjectShaderId(ShapedKinName(modelId)); }
 
 std::string KinDatasetName(u32 typeId)
 {

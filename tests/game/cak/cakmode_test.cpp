@@ -17,6 +17,7 @@
 #include "effects/e_mirror.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderer.h"
+#include "graphics/e_shaderpass.h"
 #include "graphics/e_texture.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
@@ -292,6 +293,30 @@ TEST_F(CakModeTest, StartLoadsTheLevelTheMirrorAndItsFrameTakesViewZeroAndPlaysT
     f32 corners[4][3];
     EXPECT_FALSE(mode.GetMirrorCorners(1, corners));
     EXPECT_EQ(mode.GetLevelId(1), 0u);
+}
+
+// The sample mirror's glass (cak_stage.txt's mirror line): an unlit stage that lays the surface's black corners
+// over the reflection at the fixed opacity (stored at half scale, doubled on load), depth tested and written.
+TEST_F(CakModeTest, TheMirrorsShaderIsADarkenedGlassThatWritesItsDepth)
+{
+    ASSERT_TRUE(stage.hasMirror);
+    CakLightRigDefault mode;
+    mode.Start();
+    EResource* found = gShaderSet.GetTable().Find(EResourceNameToId(CakMode::kMirrorShader));
+    auto* shader = found ? EStorableCast<ERShader>(found) : nullptr;
+    ASSERT_NE(shader, nullptr);
+    EShaderPass* pass = shader->GetPass();
+    ASSERT_NE(pass, nullptr);
+    const EMaterialState& state = pass->GetState();
+    EXPECT_EQ(state.MaterialFlags & EMaterialState::kLit, 0u) << "unlit: the surface's own corner colours";
+    const EShaderStage& glass = state.Stages[0];
+    EXPECT_NE(glass.BlendFlags & EShaderStage::kBlend, 0u);
+    EXPECT_EQ(std::vector<u8>(glass.BlendEquation, glass.BlendEquation + 4), (std::vector<u8>{0, 1, 2, 1}))
+        << "(source - destination) x fixed + destination";
+    EXPECT_EQ(glass.BlendFix, 2 * u32(stage.mirrorOpacity * 128.0f + 0.5f));
+    EXPECT_EQ(glass.BlendFix, 64u) << "a quarter";
+    EXPECT_EQ(glass.StateFlags & (EShaderStage::kDepthTest | EShaderStage::kDepthWrite),
+              EShaderStage::kDepthTest | EShaderStage::kDepthWrite);
 }
 
 TEST_F(CakModeTest, AFocusChangeMovesTheCameraAfterItsDelayWithItsLightsAndScore)
