@@ -193,19 +193,6 @@ Bytes CakMirrorShader(f32 opacity)
     return mattest::ShaderFile(mattest::Record(spec));
 }
 
-namespace {
-
-// Without a mirror line: a lit white stage over the reflection.
-Bytes WhiteMirrorShader()
-{
-    mattest::RecordSpec spec;
-    spec.TextureCount = 1;
-    spec.Stages[0].Texture = 0;
-    return mattest::ShaderFile(mattest::Record(spec));
-}
-
-} // namespace
-
 Bytes CakStageLevel(const CakStageSource& stage)
 {
     if (!stage.hasFloor)
@@ -247,7 +234,7 @@ void AddCakStageResources(const CakStageSource& stage, std::vector<Resource>* al
     all->push_back({"models", CakMode::kMirrorFrameModel, ObjectModel(frame),
                     "the create-a-character stage's mirror frame"});
     all->push_back({"shaders", EResourceNameToId(CakMode::kMirrorShader),
-                    stage.hasMirror ? CakMirrorShader(stage.mirrorOpacity) : WhiteMirrorShader(),
+                    stage.hasMirror ? CakMirrorShader(stage.mirrorOpacity) : WhiteShader(),
                     stage.hasMirror ? "the create-a-character stage's mirror glass (cak_stage.txt)"
                                     : "the create-a-character stage's mirror (white: no mirror line)"});
     // The preview's idles: each holds the person still for two seconds (the people's rigs are the skeletons

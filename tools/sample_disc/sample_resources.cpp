@@ -326,11 +326,9 @@ Bytes EmptyLevel()
     return bytes;
 }
 
-namespace {
-
-// A plain white shader: one stage without a texture (texture id 0), so that a draw with it unbinds the
-// texture the draw before it used (a pass of no stages leaves it bound: the start screen's title, drawn after
-// the textured backdrop, showed the backdrop's colour).
+// One stage without a texture (texture id 0), so that a draw with it unbinds the texture the draw before it
+// used (a pass of no stages leaves it bound: the start screen's title, drawn after the textured backdrop,
+// showed the backdrop's colour).
 Bytes WhiteShader()
 {
     mattest::RecordSpec spec;
@@ -338,6 +336,8 @@ Bytes WhiteShader()
     spec.Stages[0].Texture = 0;
     return mattest::ShaderFile(mattest::Record(spec));
 }
+
+namespace {
 
 // A model with no points, records or bones.
 Bytes EmptyModel()

@@ -50,6 +50,23 @@ protected:
 
     KinDescription Person(u32 index) const { return CakStageLoaders::Person(neighborhood, index); }
 
+    // The screen's 3D part drawn through `CAKTarget::Render` into a cleared 640 x 512 frame of the console
+    // device with the rasteriser, compared with the generator's `reference`.
+    static void RenderAndCompare(CAKTarget& target, const char* reference, const char* name)
+    {
+        SubRasterEnable(true);
+        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
+        SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+        ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+        ASSERT_NE(device, nullptr);
+        target.Render(device);
+        GXDrawDone();
+        EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture(reference), name));
+        SubRasterEnable(false);
+    }
+
+    static constexpr u32 kWidth = 640, kHeight = 512;
+
     sampledisc::BodyPartsSource    parts;
     sampledisc::CakStageSource     stage;
     sampledisc::NeighborhoodSource neighborhood;
@@ -65,7 +82,6 @@ TEST_F(CakTargetPictureTest, TheHouseholdScreensRoommateViewMatchesTheGenerators
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    constexpr u32 kWidth = 640, kHeight = 512;
     ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
     ASSERT_NE(gGXDevice, nullptr);
     ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
@@ -89,16 +105,7 @@ TEST_F(CakTargetPictureTest, TheHouseholdScreensRoommateViewMatchesTheGenerators
     ASSERT_EQ(target.lightRig->GetView(), 9);
     ASSERT_EQ(target.lightRig->GetPublishedLightSet(), 1) << "the roommate lights";
     ASSERT_NE(target.previews[0].GetBody().GetPart(kKinHead), nullptr) << "the person's game-detail parts";
-    SubRasterEnable(true);
-    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
-    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
-    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
-    ASSERT_NE(device, nullptr);
-    target.Render(device);
-    GXDrawDone();
-    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("cak-stage-person-efb"),
-                              "cak-target-person"));
-    SubRasterEnable(false);
+    RenderAndCompare(target, "cak-stage-person-efb", "cak-target-person");
 }
 
 // A new person's editor (mode 0) on its main screen (4, focus 9: view 1 and the clothing lights, a wide view:
@@ -110,7 +117,6 @@ TEST_F(CakTargetPictureTest, TheNewPersonsMainScreenShowsHerInTheMirrorAsTheGene
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    constexpr u32 kWidth = 640, kHeight = 512;
     ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
     ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
     CAKTarget& target = Make(0);
@@ -133,16 +139,7 @@ TEST_F(CakTargetPictureTest, TheNewPersonsMainScreenShowsHerInTheMirrorAsTheGene
     EXPECT_FLOAT_EQ(preview.position[1], 0.0f);
     ASSERT_NE(preview.GetBody().GetPart(kKinHead), nullptr) << "the person's game-detail parts";
     ASSERT_NE(preview.GetShadowModel(), nullptr) << "kin.txt's shadow model, shaped";
-    SubRasterEnable(true);
-    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
-    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
-    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
-    ASSERT_NE(device, nullptr);
-    target.Render(device);
-    GXDrawDone();
-    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("cak-stage-mirror-efb"),
-                              "cak-target-mirror"));
-    SubRasterEnable(false);
+    RenderAndCompare(target, "cak-stage-mirror-efb", "cak-target-mirror");
 }
 
 } // namespace caktargetpicture_test
