@@ -1,5 +1,6 @@
-"""Scene "cak-stage" of the reference pictures (tools/make_reference_pictures.py draws it with its Picture and
-its pixel-pipeline helpers, handed over as `pipeline`).
+"""Scenes "cak-stage", "cak-stage-person" and "cak-stage-mirror" of the reference pictures
+(tools/make_reference_pictures.py draws them with its Picture and its pixel-pipeline helpers, handed over as
+`pipeline`).
 
 The create-a-character stage as the editor first shows it: a 640 x 512 frame over black, seen from the stage's
 view 0 (eye (0.3, -3.96, 1.83), looking at (-0.91, 1.22, 0.61), z up), a perspective of 45 degrees scaled by
