@@ -28,6 +28,9 @@ protected:
     void SetUp() override
     {
         CakTest::SetUp();
+        // The frame's buffers first, while MainHeap still has room for them whole.
+        ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
+        ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
         CakStageLoaders::GiveHeaps();
         std::string problem;
         ASSERT_TRUE(sampledisc::ReadBodyPartsSource(SAMPLE_DISC_SOURCES, &parts, &problem)) << problem;
@@ -82,9 +85,7 @@ TEST_F(CakTargetPictureTest, TheHouseholdScreensRoommateViewMatchesTheGenerators
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
     ASSERT_NE(gGXDevice, nullptr);
-    ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
     shell.record.slots[0].used = 1;
     shell.record.slots[0].description = Person(0);
     CAKTarget& target = Make(3);
@@ -117,8 +118,6 @@ TEST_F(CakTargetPictureTest, TheNewPersonsMainScreenShowsHerInTheMirrorAsTheGene
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
-    ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
     CAKTarget& target = Make(0);
     ASSERT_NE(target.lightRig, nullptr) << "the default light rig";
     target.Update();   // the stage starts at the first frame
