@@ -536,26 +536,16 @@ TEST_F(CakModeTest, TheStagesFloorFromViewZeroMatchesTheGeneratorsPicture)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    constexpr u32 kWidth = 640, kHeight = 512;
     ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
     ASSERT_NE(gGXDevice, nullptr);
     ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
-    ASSERT_EQ(gRenderer->GetWidth(), s32(kWidth));
-    ASSERT_EQ(gRenderer->GetHeight(), s32(kHeight));
-    SubRasterEnable(true);
-    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
-    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
     CakLightRigDefault mode;
     dispatcher.AddListener(&mode);
     mode.Start();
     ASSERT_EQ(mode.GetView(), 0);
     ASSERT_EQ(mode.GetPublishedLightSet(), 0) << "the clothing lights";
-    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
-    ASSERT_NE(device, nullptr);
-    mode.Draw(device);
-    GXDrawDone();
-    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("cak-stage-efb"), "cak-stage"));
-    SubRasterEnable(false);
+    CakStageLoaders::DrawAndCompare([&mode](ERenderDevice* device) { mode.Draw(device); }, "cak-stage-efb",
+                                    "cak-stage");
     dispatcher.RemoveListener(&mode);
 }
 
@@ -567,7 +557,6 @@ TEST_F(CakModeTest, TheFirstPersonOnTheRoommateSpotMatchesTheGeneratorsPicture)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    constexpr u32 kWidth = 640, kHeight = 512;
     ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
     ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
     EnterBodies();
@@ -589,17 +578,12 @@ TEST_F(CakModeTest, TheFirstPersonOnTheRoommateSpotMatchesTheGeneratorsPicture)
     ASSERT_EQ(mode.GetPublishedLightSet(), 1) << "the roommate lights";
     ExpectVector(preview.position, -3.7f, -6.4f, 0.04f, "slot 0 on spot 3");
     ASSERT_NE(preview.GetBody().GetPart(kKinHead), nullptr) << "the person's game-detail parts";
-    SubRasterEnable(true);
-    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
-    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
-    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
-    ASSERT_NE(device, nullptr);
-    mode.Draw(device);
-    preview.Draw(device);
-    GXDrawDone();
-    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("cak-stage-person-efb"),
-                              "cak-stage-person"));
-    SubRasterEnable(false);
+    CakStageLoaders::DrawAndCompare(
+        [&](ERenderDevice* device) {
+            mode.Draw(device);
+            preview.Draw(device);
+        },
+        "cak-stage-person-efb", "cak-stage-person");
     dispatcher.SetPreview(nullptr);
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
 #include "model/e_rmodel.h"
+#include "ngc/e_ngcrenderdevice.h"
+#include "ngc/e_ngcrenderer.h"
+#include "picture_compare.h"
 #include "resource/e_resourcesets.h"
 #include "resource_set_drain.h"
 #include "sample_body.h"
@@ -27,6 +31,10 @@
 #include "sample_kin.h"
 #include "sample_neighborhood.h"
 #include "scene/e_level.h"
+#include "sdk_gx.h"
+#include "sdk_gxregs.h"
+#include "sdk_raster.h"
+#include "sdk_test.h"
 #include "stream_test_support.h"
 
 namespace caktest {
@@ -169,6 +177,24 @@ struct CakStageLoaders {
         ASSERT_NE(resource, nullptr) << std::hex << id;
         set.AddResource(resource, id);
         resource->AcquireDependencies();   // a model's shaders, entered before it, as a load takes them
+    }
+
+    // `draw` into a cleared 640 x 512 frame of the console frame device through the substitute's pixel
+    // pipeline (started by InitGraphics), compared with the generator's picture `reference`.
+    static void DrawAndCompare(const std::function<void(ERenderDevice*)>& draw, const char* reference, const char* name)
+    {
+        constexpr u32 kWidth = 640, kHeight = 512;
+        ASSERT_EQ(gRenderer->GetWidth(), s32(kWidth));
+        ASSERT_EQ(gRenderer->GetHeight(), s32(kHeight));
+        SubRasterEnable(true);
+        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
+        SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+        ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+        ASSERT_NE(device, nullptr);
+        draw(device);
+        GXDrawDone();
+        EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture(reference), name));
+        SubRasterEnable(false);
     }
 
     // Every set the loaders open, emptied and shut, and the description hooks as they were (`saved`).

@@ -53,22 +53,11 @@ protected:
 
     KinDescription Person(u32 index) const { return CakStageLoaders::Person(neighborhood, index); }
 
-    // The screen's 3D part drawn through `CAKTarget::Render` into a cleared 640 x 512 frame of the console
-    // device with the rasteriser, compared with the generator's `reference`.
+    // The screen's 3D part drawn through `CAKTarget::Render`, compared with the generator's `reference`.
     static void RenderAndCompare(CAKTarget& target, const char* reference, const char* name)
     {
-        SubRasterEnable(true);
-        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
-        SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
-        ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
-        ASSERT_NE(device, nullptr);
-        target.Render(device);
-        GXDrawDone();
-        EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture(reference), name));
-        SubRasterEnable(false);
+        CakStageLoaders::DrawAndCompare([&target](ERenderDevice* device) { target.Render(device); }, reference, name);
     }
-
-    static constexpr u32 kWidth = 640, kHeight = 512;
 
     sampledisc::BodyPartsSource    parts;
     sampledisc::CakStageSource     stage;
