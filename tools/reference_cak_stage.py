@@ -45,11 +45,16 @@ the mirror's spot (spot 2: (0, 0, 0), facing 3.14159) and the mirror shown, in t
   frame       the mirror frame's boxes (tools/sample_disc/sample_cak_stage.cpp's MirrorFrame), lit by the
               floor's lights
   preview     the person's shadow and body as in the reflection, unreflected.
+
+Scene "cak-stage-mirror-screen": the same frame with the main screen's movie (tools/sample_disc/movies/
+cak_main.txt) drawn over it by the UI host in the same frame, as tools/reference_cak_main.py draws it, but
+without its texts (a host without a font draws none).
 """
 
 import os
 
 import reference_body   # the lit box models' faces (box_faces, BOX_FACE_NORMALS)
+import reference_cak_main   # the main screen's movie (draw_screen)
 
 EYE = (0.3, -3.96, 1.83)
 TARGET = (-0.91, 1.22, 0.61)
@@ -307,4 +312,11 @@ def cak_stage_mirror(pipeline, sources):
             draw_triangles(p, picture, clip, p.strip_triangles(face),
                            p.lit_material_colour(colour, AMBIENT, [sun], normal))
     draw_preview(p, picture, clip, sources, MIRROR_SPOT, CLOTHING_LIGHTS)
+    return picture
+
+
+def cak_stage_mirror_screen(pipeline, sources):
+    p = pipeline
+    picture = cak_stage_mirror(p, sources)
+    reference_cak_main.draw_screen(picture, sources, p.movie_source, p.draw_movie, no_text=True)
     return picture

@@ -7,9 +7,13 @@
 #include <string>
 
 #include "../../support/cak_stage_loaders.h"
+#include "../../support/served_sample_movie.h"
+#include "Jot.h"
 #include "cak_fixture.h"
+#include "data/e_rflash.h"
 #include "e_system.h"
 #include "graphics/e_renderer.h"
+#include "heap_test_support.h"
 #include "ngc/e_gxdevice.h"
 #include "ngc/e_ngcrenderdevice.h"
 #include "ngc/e_ngcrenderer.h"
@@ -18,6 +22,7 @@
 #include "sdk_gxregs.h"
 #include "sdk_raster.h"
 #include "sdk_test.h"
+#include "ui/framework/host/jotviewer.h"
 
 namespace caktargetpicture_test {
 
@@ -57,6 +62,24 @@ protected:
     static void RenderAndCompare(CAKTarget& target, const char* reference, const char* name)
     {
         CakStageLoaders::DrawAndCompare([&target](ERenderDevice* device) { target.Render(device); }, reference, name);
+    }
+
+    // A new person's editor (mode 0) on its main screen, slot 0 editing the sample's first person, the
+    // camera at rest on the main screen's view.
+    CAKTarget& OpenMainScreenWithFirstPerson()
+    {
+        CAKTarget& target = Make(0);
+        EXPECT_NE(target.lightRig, nullptr) << "the default light rig";
+        target.Update();   // the stage starts at the first frame
+        target.GoToStartScreen();
+        Settle();
+        target.GoToScreen(4);
+        Settle();
+        CakStageLoaders::EnterBodies(savedHooks);
+        target.dispatcher.Post(CakEventInitKin(Person(0)));
+        for (int frame = 0; frame < 90; ++frame)
+            target.Update();
+        return target;
     }
 
     sampledisc::BodyPartsSource    parts;
@@ -107,19 +130,9 @@ TEST_F(CakTargetPictureTest, TheNewPersonsMainScreenShowsHerInTheMirrorAsTheGene
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    CAKTarget& target = Make(0);
-    ASSERT_NE(target.lightRig, nullptr) << "the default light rig";
-    target.Update();   // the stage starts at the first frame
-    target.GoToStartScreen();
-    Settle();
-    target.GoToScreen(4);
-    Settle();
+    CAKTarget& target = OpenMainScreenWithFirstPerson();
     ASSERT_EQ(target.currentScreen, 4);
     ASSERT_TRUE(target.IsWideFocus()) << "focus 9: the mirror shown";
-    CakStageLoaders::EnterBodies(savedHooks);
-    target.dispatcher.Post(CakEventInitKin(Person(0)));
-    for (int frame = 0; frame < 90; ++frame)
-        target.Update();
     ASSERT_EQ(target.lightRig->GetView(), 1);
     ASSERT_EQ(target.lightRig->GetPublishedLightSet(), 0) << "the clothing lights";
     CakPreviewScene& preview = target.previews[0];
@@ -128,6 +141,43 @@ TEST_F(CakTargetPictureTest, TheNewPersonsMainScreenShowsHerInTheMirrorAsTheGene
     ASSERT_NE(preview.GetBody().GetPart(kKinHead), nullptr) << "the person's game-detail parts";
     ASSERT_NE(preview.GetShadowModel(), nullptr) << "kin.txt's shadow model, shaped";
     RenderAndCompare(target, "cak-stage-mirror-efb", "cak-target-mirror");
+}
+
+// The same frame with the main screen's movie (the sample disc's cak_main) drawn over the stage by the UI host
+// in the same frame, after `CAKTarget::Render`, as the create-a-character states draw them: the host here has
+// no font, so the movie's texts are not drawn (the generator's scene "cak-stage-mirror-screen").
+TEST_F(CakTargetPictureTest, TheMainScreensMovieLiesOverItsStageInTheSameFrame)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    CAKTarget& target = OpenMainScreenWithFirstPerson();
+    ASSERT_EQ(target.lightRig->GetView(), 1);
+    heaptest::GiveHeap(EHeap::GetJotHeap(), 1u << 20);
+    ERFlash::InstallReader();
+    gFlashSet.Init("flashes");
+    u32 stage = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        servedmovie::Serve(std::string(SAMPLE_DISC_SOURCES) + "/movies/cak_main.txt", "cak_main", &stage));
+    JotViewer::SetPlayerEntries(JotPlayerEntries::Player());
+    JotViewer* host = JotViewer::Create();
+    host->Start(nullptr);
+    host->filtersEnabled = 0;
+    host->LoadRootMovie("cak_main", 0);
+    JotUpdateLoader();   // served
+    JotUpdateLoader();   // linked
+    EXPECT_NE(JotGetLevel(0), nullptr) << "the screen's movie";
+    CakStageLoaders::DrawAndCompare(
+        [&](ERenderDevice* device) {
+            target.Render(device);
+            ERenderDevice* ui = gRenderer->GetDevice(0);
+            ASSERT_EQ(ui, device) << "the host draws into the same frame";
+            host->Render(ui);
+            gRenderer->ReleaseDevice(ui);
+        },
+        "cak-stage-mirror-screen-efb", "cak-target-mirror-screen");
+    host->UnloadRootMovie();
+    JotViewer::Destroy();
+    gFlashSet.Shutdown();
 }
 
 } // namespace caktargetpicture_test
