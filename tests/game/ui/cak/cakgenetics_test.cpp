@@ -24,6 +24,7 @@
 #include "simulator/core/recon.h"
 #include "threads/e_backgroundworker.h"
 #include "ui/cak/caksubscreens.h"
+#include "ui/framework/targets/uishaderregistry.h"
 
 namespace caktest {
 
@@ -330,6 +331,35 @@ TEST_F(CakGeneticsTest, InitOnASlotWithoutAChildStartsAMaleAndBlanksThePictures)
     gTextureSet.PurgeAll();
     gShaderSet.PurgeAll();
     gTextureSet.Shutdown();
+    gShaderSet.Shutdown();
+}
+
+// The movie shows the six pictures as custom shapes by name: the screen's own shaders go by those names in the
+// shader registry while the screen lives, and no longer once it has gone.
+TEST_F(CakGeneticsTest, TheSixPicturesGoByTheMoviesNamesWhileTheScreenLives)
+{
+    gShaderSet.Init("shaders");
+    {
+        const std::vector<u32> ids = {0x52C90039, 0xD8DA95AF, 0xCBC05183, 0x41D3C415, 0x5422D29F, 0x28D0D32F};
+        for (u32 id : ids)
+            gShaderSet.AddResource(new ERShader(), id);
+        CAKTarget& cak = Make(0);
+        UIShaderRegistry* registry = UIShaderRegistry::Get();
+        const char* const names[6] = {"CGE_grandparent0", "CGE_grandparent1", "CGE_grandparent2",
+                                      "CGE_grandparent3", "parent_dad",       "parent_mom"};
+        const ERShader* shaders[6] = {cak.genetics->GrandparentShader(0), cak.genetics->GrandparentShader(1),
+                                      cak.genetics->GrandparentShader(2), cak.genetics->GrandparentShader(3),
+                                      cak.genetics->ParentShader(0),      cak.genetics->ParentShader(1)};
+        for (u32 k = 0; k < 6; ++k) {
+            ASSERT_NE(shaders[k], nullptr) << names[k];
+            EXPECT_EQ(registry->Find(names[k]), static_cast<const EResource*>(shaders[k])) << names[k];
+            EXPECT_EQ(registry->GetShaderId(names[k]), ids[k]) << names[k];
+        }
+        screen.reset();
+        for (const char* name : names)
+            EXPECT_FALSE(registry->Contains(name)) << name;
+    }
+    gShaderSet.PurgeAll();
     gShaderSet.Shutdown();
 }
 
