@@ -302,6 +302,33 @@ TEST_F(CakScreenMovies, ThePersonalityMovieShowsThePersonsTraitsAndTheirSign)
     EXPECT_EQ(Property("_level6.personality.sign"), "getloc:CAK_cpr_signName0");
 }
 
+// The aspiration's movie ("CAP"): five custom shapes by the names of the icons the game binds for the
+// highlighted aspiration, and its description, which follows the highlight.
+TEST_F(CakScreenMovies, TheAspirationMovieShowsTheHighlightedAspirationsIconsAndDescription)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    std::string problem;
+    ASSERT_TRUE(flow.AddMovie("cak_options", &problem, "CAP")) << problem;
+    OpenMainScreen();
+    ASSERT_FALSE(HasFatalFailure());
+    Write("CAK_nav", "option2");
+    flow.Frames(6);
+    ASSERT_EQ(screen->currentScreen, 20);
+    EXPECT_EQ(MovieLoads(), (std::vector<std::string>{"CBA", "CAP"}));
+    EXPECT_EQ(Property("_level6.aspiration.description"), "getloc:CAK_cap_description0");
+    Press(PAD_BUTTON_DOWN, 1);
+    EXPECT_EQ(Property("_level6.aspiration.description"), "getloc:CAK_cap_description1");
+    const u32 wealth[5] = {0x666BF99E, 0x51FC5379, 0x15308EDB, 0xA62AF7F9, 0x6699A951};
+    for (int icon = 0; icon < 5; ++icon) {
+        const std::string name = "CAK_cap_itemShader" + std::to_string(icon);
+        EXPECT_EQ(Property("_level6.aspiration." + name + "._type"), "CCR2D") << name;
+        EXPECT_EQ(UIShaderRegistry::Get()->GetShaderId(name.c_str()), wealth[icon]) << name;
+    }
+    EXPECT_EQ(Property("_level6.aspiration._visible"), "true");
+    EXPECT_EQ(Property("_level6.personality._visible"), "false");
+}
+
 // The household's movie ("CAR") lights the choices the game allows as it opens, and follows what the game
 // tells the root movie after a member is deleted.
 TEST_F(CakScreenMovies, TheHouseholdMovieLightsTheChoicesTheGameAllows)
