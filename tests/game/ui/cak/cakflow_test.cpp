@@ -63,6 +63,23 @@ protected:
         JotGetInternalVariable(path.c_str(), buffer, sizeof buffer);
         return buffer;
     }
+    // The option panel's screen parts shown ("personality", "aspiration", "household", "customise").
+    static std::vector<std::string> PartsShown()
+    {
+        std::vector<std::string> shown;
+        for (const char* part : {"personality", "aspiration", "household", "customise"})
+            if (Property(std::string("_level6.") + part + "._visible") == "true")
+                shown.push_back(part);
+        return shown;
+    }
+    // The lamps of a screen part, "1" for each one lit.
+    static std::string Lamps(const std::string& part, int count)
+    {
+        std::string lit;
+        for (int k = 0; k < count; ++k)
+            lit += Property("_level6." + part + ".lamp" + std::to_string(k) + "._visible") == "true" ? "1" : "0";
+        return lit;
+    }
     // A write of the movie, as the player hands it to the host.
     void Write(const char* name, const char* value) { flow.Host()->OnSetMember(name, value); }
     // The screen in mode 0 on its main menu (screen 4), its focus changes heard.
@@ -293,9 +310,7 @@ TEST_F(CakScreenMovies, ThePersonalityMovieShowsThePersonsTraitsAndTheirSign)
     }
     EXPECT_EQ(Property("_level0.cakSign"), "12") << "the movie's read of \"CAK_cpr_exportDone\"";
     EXPECT_EQ(Property("_level6.personality.sign"), "getloc:CAK_cpr_signName11") << "Pisces";
-    EXPECT_EQ(Property("_level6.personality._visible"), "true");
-    for (const char* other : {"aspiration", "household", "customise"})
-        EXPECT_EQ(Property(std::string("_level6.") + other + "._visible"), "false") << other;
+    EXPECT_EQ(PartsShown(), std::vector<std::string>{"personality"});
     // A new sign from the game shows at the next frame.
     flow.CallRoot("cprSetSign", {"1"});
     flow.Frames(1);
@@ -325,8 +340,7 @@ TEST_F(CakScreenMovies, TheAspirationMovieShowsTheHighlightedAspirationsIconsAnd
         EXPECT_EQ(Property("_level6.aspiration." + name + "._type"), "CCR2D") << name;
         EXPECT_EQ(UIShaderRegistry::Get()->GetShaderId(name.c_str()), wealth[icon]) << name;
     }
-    EXPECT_EQ(Property("_level6.aspiration._visible"), "true");
-    EXPECT_EQ(Property("_level6.personality._visible"), "false");
+    EXPECT_EQ(PartsShown(), std::vector<std::string>{"aspiration"});
 }
 
 // The household's movie ("CAR") lights the choices the game allows as it opens, and follows what the game
@@ -343,16 +357,11 @@ TEST_F(CakScreenMovies, TheHouseholdMovieLightsTheChoicesTheGameAllows)
     flow.Frames(6);
     ASSERT_EQ(screen->currentScreen, 24);
     EXPECT_EQ(MovieLoads(), std::vector<std::string>{"CAR"});
-    auto lamps = [] {
-        std::string lit;
-        for (int k = 0; k < 4; ++k)
-            lit += Property("_level6.household.lamp" + std::to_string(k) + "._visible") == "true" ? "1" : "0";
-        return lit;
-    };
-    EXPECT_EQ(lamps(), "1000") << "no members: only adding";
+    EXPECT_EQ(PartsShown(), std::vector<std::string>{"household"});
+    EXPECT_EQ(Lamps("household", 4), "1000") << "no members: only adding";
     flow.CallRoot("carCheckEnables", {"0111"});
     flow.Frames(1);
-    EXPECT_EQ(lamps(), "0111");
+    EXPECT_EQ(Lamps("household", 4), "0111");
 }
 
 // The catalogue grid's movie (cak_grid.txt as "CSL") and the customise screen's (as "CFC"), loaded by the
@@ -462,12 +471,8 @@ TEST_F(CakGridMovies, TheCellsShowTheGamesShadersTheArrowsTheScrollAndCustomiseT
     char list[9] = {};
     Utf16ToUtf8(UIDB::GetString("CAK_cfcModListStr"), list, sizeof list);
     ASSERT_EQ(std::string(list).size(), 8u);
-    std::string lit;
-    for (int k = 0; k < 8; ++k)
-        lit += Property("_level6.customise.lamp" + std::to_string(k) + "._visible") == "true" ? "1" : "0";
-    EXPECT_EQ(lit, list);
-    EXPECT_EQ(Property("_level6.customise._visible"), "true");
-    EXPECT_EQ(Property("_level6.personality._visible"), "false");
+    EXPECT_EQ(Lamps("customise", 8), list);
+    EXPECT_EQ(PartsShown(), std::vector<std::string>{"customise"});
 }
 
 // The keyboard's own movie (k2y.txt) running as the root movie: the cursor, typing, deleting and going on.
