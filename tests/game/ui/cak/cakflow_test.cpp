@@ -334,6 +334,7 @@ TEST_F(CakScreenMovies, TheAspirationMovieShowsTheHighlightedAspirationsIconsAnd
     EXPECT_EQ(Property("_level6.aspiration.description"), "getloc:CAK_cap_description0");
     Press(PAD_BUTTON_DOWN, 1);
     EXPECT_EQ(Property("_level6.aspiration.description"), "getloc:CAK_cap_description1");
+    EXPECT_EQ(Property("_level6.mark._y"), "132") << "the gold bar beside option 1";
     const u32 wealth[5] = {0x666BF99E, 0x51FC5379, 0x15308EDB, 0xA62AF7F9, 0x6699A951};
     for (int icon = 0; icon < 5; ++icon) {
         const std::string name = "CAK_cap_itemShader" + std::to_string(icon);
@@ -459,6 +460,7 @@ TEST_F(CakGridMovies, TheCellsShowTheGamesShadersTheArrowsTheScrollAndCustomiseT
     EXPECT_EQ(Property("_level6.arrows.down._visible"), "true");
     Press(PAD_BUTTON_DOWN, 1, 3);
     ASSERT_EQ(screen->selection->position, 2);
+    EXPECT_EQ(Property("_level6.mark._x") + " " + Property("_level6.mark._y"), "320 288") << "the cursor's frame on D1";
     EXPECT_EQ(Property("_level0.cakArrows"), "1");
     EXPECT_EQ(Property("_level6.arrows.up._visible"), "true");
     EXPECT_EQ(Property("_level6.arrows.down._visible"), "false");
