@@ -391,6 +391,20 @@ protected:
         screen.reset();
         CakScreenMovies::TearDown();
     }
+    // The body menu (screen 5), then its hair entry: the grid (screen 16) over the nine items.
+    void OpenHairGrid()
+    {
+        UIDB::SetInt("CAK_mode", 0);
+        screen = std::make_unique<CAKTarget>(0);
+        screen->dispatcher.SetPreview(&catalogue);
+        screen->RunAction(5);
+        flow.Frames(2);
+        ASSERT_EQ(screen->currentScreen, 5);
+        Write("CAK_subnav", "0400");
+        Write("CAK_nav", "option4");
+        flow.Frames(3);
+        ASSERT_EQ(screen->currentScreen, 16);
+    }
     Catalogue catalogue;
 };
 
@@ -398,16 +412,8 @@ TEST_F(CakGridMovies, RecordedPressesScrollTheGridAndSelectingOpensTheCustomiseS
 {
     if (!uiflow::Harness::PlayerRunsScripts())
         GTEST_SKIP() << "the player does not run the movies' scripts yet";
-    UIDB::SetInt("CAK_mode", 0);
-    screen = std::make_unique<CAKTarget>(0);
-    screen->dispatcher.SetPreview(&catalogue);
-    screen->RunAction(5);
-    flow.Frames(2);
-    ASSERT_EQ(screen->currentScreen, 5);
-    Write("CAK_subnav", "0400");
-    Write("CAK_nav", "option4");   // the body menu's hair entry
-    flow.Frames(3);
-    ASSERT_EQ(screen->currentScreen, 16);
+    OpenHairGrid();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(screen->selection->count, 9);
     flow.TakeWrites();
     std::vector<s32> positions = {screen->selection->position};
@@ -441,15 +447,8 @@ TEST_F(CakGridMovies, TheCellsShowTheGamesShadersTheArrowsTheScrollAndCustomiseT
 {
     if (!uiflow::Harness::PlayerRunsScripts())
         GTEST_SKIP() << "the player does not run the movies' scripts yet";
-    UIDB::SetInt("CAK_mode", 0);
-    screen = std::make_unique<CAKTarget>(0);
-    screen->dispatcher.SetPreview(&catalogue);
-    screen->RunAction(5);
-    flow.Frames(2);
-    Write("CAK_subnav", "0400");
-    Write("CAK_nav", "option4");
-    flow.Frames(3);
-    ASSERT_EQ(screen->currentScreen, 16);
+    OpenHairGrid();
+    ASSERT_FALSE(HasFatalFailure());
     for (s32 cell = 0; cell < CAKSelectionTarget::kCells; ++cell) {
         const std::string name = CAKSelectionTarget::kCellShaderNames[cell];
         EXPECT_EQ(Property("_level6." + name + "._type"), "CCR2D") << name;

@@ -76,12 +76,7 @@ protected:
     void TearDown() override
     {
         screen.reset();
-        if (worker) {
-            worker->Stop();
-            delete worker;
-            worker = nullptr;
-        }
-        gBackgroundWorker = programWorker;
+        worker.Stop();
         CGETarget::SetRandomSource(nullptr);
         CakMovieTest::TearDown();
     }
@@ -96,12 +91,7 @@ protected:
         FreeResourceBlob(blob);
         ASSERT_EQ(genetics.grandparents->Count(1), entries);
     }
-    void StartWorker()
-    {
-        programWorker = gBackgroundWorker;
-        worker = new EBackgroundWorker();
-        ASSERT_EQ(worker->Start(), 1);
-    }
+    void StartWorker() { ASSERT_TRUE(worker.Start()); }
     // Runs the screen's updates until the generation is idle again (at most `frames`), the states seen.
     std::vector<s32> RunGeneration(CAKTarget& cak, int frames = 200)
     {
@@ -115,8 +105,7 @@ protected:
         }
         return states;
     }
-    EBackgroundWorker*                  worker = nullptr;
-    EBackgroundWorker*                  programWorker = nullptr;
+    OwnWorker worker;
 };
 
 TEST_F(CakGeneticsTest, FlagsStartWithTheFathersFromListOneAndRegenerationAllowed)

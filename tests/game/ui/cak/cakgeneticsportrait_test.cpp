@@ -19,7 +19,6 @@
 #include "resource/e_resourcesets.h"
 #include "sdk_raster.h"
 #include "sync/e_sync.h"
-#include "threads/e_backgroundworker.h"
 #include "ui/cak/caksubscreens.h"
 
 namespace caktest {
@@ -68,21 +67,14 @@ protected:
         CakStageLoaders::EnterRigs();
         WatchLookups();
         gBuildThreads.clear();
-        programWorker = gBackgroundWorker;
-        worker = new EBackgroundWorker();
-        ASSERT_EQ(worker->Start(), 1);
+        ASSERT_TRUE(worker.Start());
     }
     void TearDown() override
     {
         gHold = false;
         gWatched = nullptr;
         screen.reset();
-        if (worker) {
-            worker->Stop();
-            delete worker;
-            worker = nullptr;
-        }
-        gBackgroundWorker = programWorker;
+        worker.Stop();
         SubRasterEnable(false);
         CakStageLoaders::Release(savedHooks);
         CakStageLoaders::RemoveCreateAKin();
@@ -99,8 +91,7 @@ protected:
     sampledisc::BodyPartsSource parts;
     sampledisc::CakStageSource  stage;
     KinDescriptionHooks         savedHooks = GetKinDescriptionHooks();
-    EBackgroundWorker*          worker = nullptr;
-    EBackgroundWorker*          programWorker = nullptr;
+    OwnWorker                   worker;
 };
 
 TEST_F(CakGeneticsPortrait, TheParentsBodiesAreBuiltOnTheWorkerAndTheirPortraitsShowThem)
