@@ -344,7 +344,15 @@ TEST_F(SampleDisc, EveryCreateACharacterScreenHasItsMovieWithTheNamesItUses)
         const std::string named = screen;
         std::vector<std::string> names = named == "K2Y" ? keyboard : named == "CSL" ? grid : options;
         if (named == "CGE")
-            names.insert(names.end(), {"CGE_exists", "CGE_Init"});
+            names.insert(names.end(), {"CGE_exists", "CGE_Init", "CGE_grandparent0", "CGE_grandparent3",
+                                       "parent_dad", "parent_mom", "CCR2D"});
+        else if (named == "CSL")
+            names.insert(names.end(), {"CAK_csl_itemShaderA1", "CAK_csl_itemShaderD4", "CCR2D", "cakArrows"});
+        else if (named != "K2Y" && named != "CBA")   // the option screens' own parts
+            names.insert(names.end(), {"getloc:CAK_cpr_textOutgoing", "CAK_cpr_activeVal", "CAK_cpr_exportDone",
+                                       "cakSign", "getloc:CAK_cpr_signName", "CAK_cap_itemShader4",
+                                       "getloc:CAK_cap_description", "CAK_car_enables", "cakEnables",
+                                       "CAK_cfc_getModList"});
         for (const std::string& name : names) {
             const bool field = name.rfind("getloc:", 0) == 0;
             const std::string text = field ? name : std::string(1, '\0') + name + std::string(1, '\0');
