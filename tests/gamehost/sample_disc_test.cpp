@@ -39,6 +39,7 @@
 #include "lot/wallselection.h"
 #include "sample_disc_support.h"
 #include "sample_careers.h"
+#include "sample_cooking.h"
 #include "sample_font.h"
 #include "sample_hud.h"
 #include "sample_loading.h"
@@ -578,31 +579,44 @@ TEST_F(SampleDisc, EverySoundTheHudRegistersIsAShortToneUnderItsId)
     }
 }
 
-TEST_F(SampleDisc, EachPictureOfHudTablesIsAFlatUntexturedShaderInItsColour)
+// The HUD's pictures (hud_tables.txt) and the cooking screen's icons (cooking.txt) are pictures of one colour as
+// the UI's custom shapes draw them: one unlit stage sampling a texture of the picture's colour (the shapes take
+// a picture's texture, not its material colour).
+TEST_F(SampleDisc, EachPictureOfHudTablesAndCookingIsOneUnlitStageSamplingATextureOfItsColour)
 {
     sampledisc::HudTablesSource source;
+    sampledisc::CookingSource cooking;
     std::string problem;
     ASSERT_TRUE(sampledisc::ReadHudTables(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadCookingSource(SAMPLE_DISC_SOURCES, &cooking, &problem)) << problem;
     // Ordinary play's five motive icons, which the HUD binds for both players.
     const u32 icons[] = {0x1B9D263C, 0xF0C635F1, 0x18A80280, 0x514CDF07, 0x472475E0};
     for (u32 id : icons)
         EXPECT_TRUE(std::any_of(source.pictures.begin(), source.pictures.end(),
                                 [id](const sampledisc::HudPictureSource& p) { return p.id == id; }))
             << std::hex << id;
-    for (const sampledisc::HudPictureSource& picture : source.pictures) {
+    ASSERT_FALSE(cooking.pictures.empty());
+    std::vector<sampledisc::HudPictureSource> pictures = source.pictures;
+    pictures.insert(pictures.end(), cooking.pictures.begin(), cooking.pictures.end());
+    for (const sampledisc::HudPictureSource& picture : pictures) {
         SCOPED_TRACE(picture.id);
         auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", picture.id));
         ASSERT_NE(shader, nullptr);
         const EShaderPass* pass = shader->GetPass();
         ASSERT_NE(pass, nullptr);
-        for (u32 c = 0; c < 3; ++c) {
-            EXPECT_FLOAT_EQ(pass->DiffuseColor[c], f32(picture.colour[c]) / 255.0f);
-            EXPECT_FLOAT_EQ(pass->AmbientColor[c], f32(picture.colour[c]) / 255.0f);
-        }
-        EXPECT_FLOAT_EQ(pass->DiffuseColor[3], 1.0f);
         EXPECT_EQ(pass->StagesInUse(), 1u);
-        EXPECT_EQ(shader->GetStageTextureId(0), 0u);
+        EXPECT_FALSE(pass->HasColourBlock()) << "unlit";
+        const u32 textureId = sampledisc::FlatPictureTextureId(picture.id);
+        EXPECT_EQ(shader->GetStageTextureId(0), textureId);
         shader->Release();
+        auto* texture = EStorableCast<ERTexture>(FromDisc(index, "textures", textureId));
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->GetPlatformTexture(), nullptr);
+        const std::vector<u32> palette = imagetest::ReadPalette(texture->GetPlatformTexture());
+        ASSERT_FALSE(palette.empty());
+        const u8* c = picture.colour;
+        EXPECT_EQ(palette[0], u32(c[0]) << 24 | u32(c[1]) << 16 | u32(c[2]) << 8 | 0xFFu);
+        texture->Release();
     }
 }
 

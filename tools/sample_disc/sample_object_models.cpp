@@ -9,7 +9,7 @@
 #include "model_builders.h"
 #include "objectmodels/graphicdata.h"
 #include "resource/e_resource.h"
-#include "sample_body.h"
+#include "sample_hud.h"
 #include "sample_loading.h"
 #include "sample_object_shapes.h"
 
@@ -100,8 +100,7 @@ void AddObjectModels(const std::vector<ObjectSource>& objects, std::vector<Resou
     for (const ObjectSource& object : objects) {
         all->push_back({"shaders", ObjectShaderId(object.name), ObjectShader(object),
                         "a house object's shader (objects.txt)"});
-        const u8 rgba[4] = {object.colour[0], object.colour[1], object.colour[2], 255};
-        all->push_back({"textures", ObjectIconTextureId(object.name), FlatTexture(4, 4, rgba),
+        all->push_back({"textures", ObjectIconTextureId(object.name), FlatPictureTexture(object.colour),
                         "a house object's catalogue icon's texture (objects.txt, flat)"});
         all->push_back({"shaders", ObjectIconId(object.name), ObjectIconShader(object),
                         "a house object's catalogue icon (one unlit stage sampling its texture)"});
