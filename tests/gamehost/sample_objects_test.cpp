@@ -480,7 +480,7 @@ TEST_F(SampleObjects, EveryPersonStartsWithTheMotivesAndTraitsOfItsOwnLines)
 // gives it: the interaction's animation, then the motive raised.
 // Each house object's type carries its catalogue icon: the icon word of its graphics record, which the HUD shows
 // for its queued actions and its menu level (`ObjectText::GetIconId` of an object of the type), names the shader
-// "NAME-icon" that the disc holds: the object's icon shader (read back in sample_object_icons_test.cpp).
+// "NAME-icon" that the disc holds: the object's icon shader (read back in sample_disc_test.cpp).
 TEST_F(SampleObjects, EveryHouseObjectsCatalogueIconIsItsOwnIconShader)
 {
     std::vector<sampledisc::ObjectSource> objects;

@@ -9,6 +9,7 @@
 
 #include "Jot.h"
 #include "buildbuy/fcmtarget.h"
+#include "buildbuy_fixture.h"
 #include "heap_test_support.h"
 #include "lot/houserating.h"
 #include "registry/gameregistry.h"
@@ -18,13 +19,6 @@
 #include "ui_flow_harness.h"
 
 namespace fcmroot_test {
-
-std::string Property(const std::string& path)
-{
-    char buffer[64] = {};
-    JotGetInternalVariable(path.c_str(), buffer, sizeof buffer);
-    return buffer;
-}
 
 class FCMThroughTheRootMovie : public heaptest::WithMainHeap {
 protected:
@@ -48,13 +42,7 @@ protected:
         flow.Stop();
         WithMainHeap::TearDown();
     }
-    // The lot's fire-code use: the model count alone makes it (500 models are the whole limit).
-    void SetUsage(f32 usage)
-    {
-        ModelStats stats;
-        stats.models = s32(usage * HouseRating::kModelLimit + 0.5f);
-        rating.Rate(stats, 0);
-    }
+    void SetUsage(f32 usage) { buildbuy_fixture::SetFireCodeUsage(rating, usage); }
 
     uiflow::Harness                  flow;
     std::unique_ptr<UIScreenManager> screens;
@@ -69,16 +57,16 @@ TEST_F(FCMThroughTheRootMovie, TheShowAndTheFillSizeTheBarInTheMeterMovie)
     meter = std::make_unique<FCMTarget>();
     flow.Frames(4);   // the root loads the meter's movie and asks whether the meter exists
     ASSERT_NE(JotGetLevel(12), nullptr) << "the meter's movie is loaded";
-    const std::string before = Property(bar + "._height");
+    const std::string before = uiflow::Property(bar + "._height");
     ASSERT_NE(before, "");
     ASSERT_NE(before, "103") << "the movie's own bar is not already the height the show sends";
     meter->Show();
     flow.Frames(2);
-    EXPECT_EQ(Property("_level12.0FCM._visible"), "true");
-    EXPECT_EQ(Property(bar + "._height"), "103");
-    EXPECT_EQ(Property(bar + "._y"), "275");
-    EXPECT_EQ(Property("_level12.0FCM.FCM_cap._y"), "224");
-    EXPECT_EQ(Property("_level12.0FCM.FCM_fire._alpha"), "0");
+    EXPECT_EQ(uiflow::Property("_level12.0FCM._visible"), "true");
+    EXPECT_EQ(uiflow::Property(bar + "._height"), "103");
+    EXPECT_EQ(uiflow::Property(bar + "._y"), "275");
+    EXPECT_EQ(uiflow::Property("_level12.0FCM.FCM_cap._y"), "224");
+    EXPECT_EQ(uiflow::Property("_level12.0FCM.FCM_fire._alpha"), "0");
     // Slid in; a use of a quarter takes the bar down to 41 units (the root takes a tween's end state at once).
     for (u32 frame = 0; frame < 4; ++frame) {
         meter->Update();
@@ -88,9 +76,9 @@ TEST_F(FCMThroughTheRootMovie, TheShowAndTheFillSizeTheBarInTheMeterMovie)
     SetUsage(0.25f);
     meter->UpdateFill();   // the build and buy HUD's update asks the meter to follow the use
     flow.Frames(2);
-    EXPECT_EQ(Property(bar + "._height"), "41");
-    EXPECT_EQ(Property(bar + "._y"), "306");
-    EXPECT_EQ(Property("_level12.0FCM.FCM_cap._y"), "286");
+    EXPECT_EQ(uiflow::Property(bar + "._height"), "41");
+    EXPECT_EQ(uiflow::Property(bar + "._y"), "306");
+    EXPECT_EQ(uiflow::Property("_level12.0FCM.FCM_cap._y"), "286");
 }
 
 } // namespace fcmroot_test

@@ -327,13 +327,6 @@ int TagAfter(const std::string& text, const std::string& from, const std::string
     return open == std::string::npos ? -1 : std::atoi(text.c_str() + open + tag.size() + 2);
 }
 
-std::string Property(const std::string& path)
-{
-    char buffer[64] = {};
-    JotGetInternalVariable(path.c_str(), buffer, sizeof buffer);
-    return buffer;
-}
-
 class RMDRootMovieTest : public hud_fixture::HudFlowWorld {
 protected:
     void SetUp() override
@@ -358,7 +351,7 @@ TEST_F(RMDRootMovieTest, ThePlatesReflowPlacesTurnsAndStretchesTheMiddlePieces)
     flow.Frames(4);   // loaded on its level, asked whether the display exists
     ASSERT_NE(JotGetLevel(13), nullptr) << "the display's movie is loaded";
     const std::string title = "_level13.0RMD.RMD_title_container";
-    const std::string before = Property(title + ".RMD_title_A2._width");
+    const std::string before = uiflow::Property(title + ".RMD_title_A2._width");
     flow.TakeCalls();
     display->LayoutPlates();
     flow.Frames(1);
@@ -374,13 +367,13 @@ TEST_F(RMDRootMovieTest, ThePlatesReflowPlacesTurnsAndStretchesTheMiddlePieces)
     ASSERT_NE(std::to_string(width), before) << "the movie's own piece is not already that wide";
     EXPECT_EQ(reflow.find("<rot>0.0</rot>"), reflow.find("RMD_title_A2") + std::strlen("RMD_title_A2</id>"))
         << "turned upright first: " << reflow;
-    EXPECT_EQ(Property(title + "._x"), std::to_string(TagAfter(reflow, "RMD_title_container<", "x")));
-    EXPECT_EQ(Property(title + "._y"), "340");
-    EXPECT_EQ(Property(title + ".RMD_title_A2._rotation"), "-90") << "270 degrees";
-    EXPECT_EQ(Property(title + ".RMD_title_A2._width"), std::to_string(width));
-    EXPECT_EQ(Property(title + ".RMD_title_A2._x"), std::to_string(middleX));
-    EXPECT_EQ(Property(title + ".RMD_title_A3._x"), std::to_string(TagAfter(reflow, "RMD_title_A3<", "x")));
-    EXPECT_EQ(Property("_level13.0RMD.RMD_btn_container.RMD_btn_A2._width"),
+    EXPECT_EQ(uiflow::Property(title + "._x"), std::to_string(TagAfter(reflow, "RMD_title_container<", "x")));
+    EXPECT_EQ(uiflow::Property(title + "._y"), "340");
+    EXPECT_EQ(uiflow::Property(title + ".RMD_title_A2._rotation"), "-90") << "270 degrees";
+    EXPECT_EQ(uiflow::Property(title + ".RMD_title_A2._width"), std::to_string(width));
+    EXPECT_EQ(uiflow::Property(title + ".RMD_title_A2._x"), std::to_string(middleX));
+    EXPECT_EQ(uiflow::Property(title + ".RMD_title_A3._x"), std::to_string(TagAfter(reflow, "RMD_title_A3<", "x")));
+    EXPECT_EQ(uiflow::Property("_level13.0RMD.RMD_btn_container.RMD_btn_A2._width"),
               std::to_string(TagAfter(reflow, "RMD_btn_A2<", "h")));
     hud.reset();
 }
