@@ -100,10 +100,6 @@ void AddObjectModels(const std::vector<ObjectSource>& objects, std::vector<Resou
     for (const ObjectSource& object : objects) {
         all->push_back({"shaders", ObjectShaderId(object.name), ObjectShader(object),
                         "a house object's shader (objects.txt)"});
-        all->push_back({"textures", ObjectIconTextureId(object.name), FlatPictureTexture(object.colour),
-                        "a house object's catalogue icon's texture (objects.txt, flat)"});
-        all->push_back({"shaders", ObjectIconId(object.name), ObjectIconShader(object),
-                        "a house object's catalogue icon (one unlit stage sampling its texture)"});
         // The shaders of its parts' other colours (object_shapes.txt), each once.
         std::set<u32> made{ObjectShaderId(object.name)};
         for (const ObjectSource::Part& part : object.parts)
@@ -114,6 +110,16 @@ void AddObjectModels(const std::vector<ObjectSource>& objects, std::vector<Resou
     for (const ObjectSource& object : objects)
         all->push_back({"models", ObjectModelId(object.name), ObjectModel(object),
                         "a house object's model (objects.txt)"});
+}
+
+void AddObjectIcons(const std::vector<ObjectSource>& objects, std::vector<Resource>* all)
+{
+    for (const ObjectSource& object : objects) {
+        all->push_back({"textures", ObjectIconTextureId(object.name), FlatPictureTexture(object.colour),
+                        "a house object's catalogue icon's texture (objects.txt, one colour)"});
+        all->push_back({"shaders", ObjectIconId(object.name), ObjectIconShader(object),
+                        "a house object's catalogue icon (one unlit stage sampling its texture)"});
+    }
 }
 
 } // namespace sampledisc

@@ -42,8 +42,10 @@ Bytes ObjectShader(const ObjectSource& object);
 // nine colour entries it offers them (a colourable shader).
 Bytes PartShader(const u8 colour[3], const std::vector<u32>& colourEntries = {});
 
-// Adds every object's shader with its parts' other colours' shaders and its icon with the icon's texture, then
-// every object's model, to `all`.
+// Adds every object's shader with its parts' other colours' shaders, then every object's model, to `all`.
 void AddObjectModels(const std::vector<ObjectSource>& objects, std::vector<Resource>* all);
+// Adds every object's icon, its texture before its shader, to `all` (what an object type's graphics record
+// names; models without a type need none).
+void AddObjectIcons(const std::vector<ObjectSource>& objects, std::vector<Resource>* all);
 
 } // namespace sampledisc

@@ -858,13 +858,15 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     // The lot's level, wall pieces and floor shaders (lot.txt).
     for (Resource& resource : LotResources(lot))
         all.push_back(std::move(resource));
-    // The house objects' shaders and models (objects.txt).
+    // The house objects' shaders, models and icons (objects.txt).
     AddObjectModels(objects, &all);
+    AddObjectIcons(objects, &all);
     // The doors' and windows' (objects.txt, placed by house.txt).
     std::vector<ObjectSource> looks;
     for (const OpeningObject& opening : openings)
         looks.push_back(OpeningLook(opening, lot));
     AddObjectModels(looks, &all);
+    AddObjectIcons(looks, &all);
     // The cursor tools' models (cursor_shapes.txt): loaded when the live tools are made.
     std::vector<CursorModelSource> cursorModels;
     if (!ReadCursorModels(sources, &cursorModels, problem))
