@@ -749,7 +749,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     for (const PdaPictureSource& picture : pdaTables.pictures)
         add("shaders", picture.id, FlatShader(picture.colour), "a picture the handheld binds (pda_tables.txt)");
     for (const HudPictureSource& picture : hudTables.pictures)
-        add("shaders", picture.id, FlatShader(picture.colour), "a picture the HUD binds (hud_tables.txt)");
+        AddFlatPicture(picture.id, picture.colour, "a picture the HUD binds (hud_tables.txt, a one-colour texture)",
+                       &all);
     // The build catalogue's floor, wallpaper and fence-style records and their pictures (catalog.txt).
     std::vector<CatalogRecordSource> catalogRecords;
     if (!ReadCatalogSource(sources, &catalogRecords, problem))
@@ -780,7 +781,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("quickdatas", 0xF127005C, CookingQuickData(cooking),
         "sprite lookup \"spritelookup\" (the cooking tables, cooking.txt)");
     for (const HudPictureSource& picture : cooking.pictures)
-        add("shaders", picture.id, FlatShader(picture.colour), "a cooking icon (cooking.txt)");
+        AddFlatPicture(picture.id, picture.colour, "a cooking icon (cooking.txt, a one-colour texture)", &all);
     add("datasets", 0xC66383A7, EmptyDataset(), "data set \"ingredients\"");
     add("shaders", 0x241F3597, WhiteShader(), "the registry's shader \"globalshader2\"");
     add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
@@ -856,13 +857,15 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     // The lot's level, wall pieces and floor shaders (lot.txt).
     for (Resource& resource : LotResources(lot))
         all.push_back(std::move(resource));
-    // The house objects' shaders and models (objects.txt).
+    // The house objects' shaders, models and icons (objects.txt).
     AddObjectModels(objects, &all);
+    AddObjectIcons(objects, &all);
     // The doors' and windows' (objects.txt, placed by house.txt).
     std::vector<ObjectSource> looks;
     for (const OpeningObject& opening : openings)
         looks.push_back(OpeningLook(opening, lot));
     AddObjectModels(looks, &all);
+    AddObjectIcons(looks, &all);
     // The cursor tools' models (cursor_shapes.txt): loaded when the live tools are made.
     std::vector<CursorModelSource> cursorModels;
     if (!ReadCursorModels(sources, &cursorModels, problem))
