@@ -1,7 +1,7 @@
 // The sample disc's default neighbourhood file, written from the readable source neighborhood.txt: the
-// neighbourhood, its family and the family's people are records of the game's own classes, saved through
-// the neighbourhood's writer into a neighbourhood file object; the file's chunks are packed into the disc
-// file's blocks (little-endian, as the game's loader reads the disc file).
+// neighbourhood, its family, free play's household and their people are records of the game's own classes,
+// saved through the neighbourhood's writer into a neighbourhood file object; the file's chunks are packed into
+// the disc file's blocks (little-endian, as the game's loader reads the disc file).
 #pragma once
 
 #include <string>
