@@ -10,19 +10,16 @@
 
 #include <regex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "frame_dump.h"
 #include "game_log.h"
 #include "program_run.h"
-#include "sample_objects.h"
 #include "sample_disc_support.h"
 
 namespace gameday_test {
 
-using framedump::SharedRun;
 using gamelog::StateEntries;
 using programtest::ExpectInOrder;
 using programtest::LastLine;
@@ -64,39 +61,16 @@ int SummaryClockMinutes(const std::string& summary)
 // The two runs, made side by side by the first case that asks.
 class GameDay : public ::testing::Test {
 protected:
-    static void TearDownTestSuite()
-    {
-        sFirst.Forget();
-        sSecond.Forget();
-    }
-    static const Outcome& First()
-    {
-        MakeRuns();
-        return sFirst.Get(&GameDayArgs);
-    }
-    static const Outcome& Second()
-    {
-        MakeRuns();
-        return sSecond.Get(&GameDayArgs);
-    }
-    static void MakeRuns()
-    {
-        static bool made = false;
-        if (made)
-            return;
-        made = true;
-        std::thread second([] { sSecond.Get(&GameDayArgs); });
-        sFirst.Get(&GameDayArgs);
-        second.join();
-    }
+    static void TearDownTestSuite() { sRuns.Forget(); }
+    static const Outcome& First() { return sRuns.First(&GameDayArgs); }
+    static const Outcome& Second() { return sRuns.Second(&GameDayArgs); }
     void SetUp() override
     {
         const Outcome& run = First();
         ASSERT_TRUE(run.exited) << run.out;
         ASSERT_EQ(run.code, 0) << run.out;
     }
-    static inline SharedRun sFirst{"/tmp/game-day-test-XXXXXX"};
-    static inline SharedRun sSecond{"/tmp/game-day-test-XXXXXX"};
+    static inline framedump::SharedRunPair sRuns{"/tmp/game-day-test-XXXXXX"};
 };
 
 // Power-on, the logo, the start screen, the menu entry and the main menu; the pre-game state, free play's
@@ -192,22 +166,7 @@ TEST_F(GameDay, EachPlayersChoiceFromTheInteractionMenuJoinsItsQueueAndLeavesIt)
 // the lot than the sample house holds.
 TEST_F(GameDay, TheFirstPlayerBuysAndPlacesTheCheapestSeat)
 {
-    std::vector<sampledisc::ObjectSource> objects;
-    std::string problem;
-    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadObjectCatalogue(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
-    int cheapest = -1;
-    for (const sampledisc::ObjectSource& object : objects) {
-        int price = -1, categories = 0;
-        for (const auto& [offset, value] : object.catalogueWords) {
-            if (offset == 2 * 18)
-                price = value;
-            if (offset == 2 * 40)
-                categories = value;
-        }
-        if ((categories & 1) != 0 && (cheapest < 0 || price < cheapest))
-            cheapest = price;
-    }
+    const int cheapest = sampletest::CheapestSeatPrice();
     ASSERT_GT(cheapest, 0);
     const std::string summary = LastLine(First().out);
     std::smatch funds;

@@ -1,6 +1,7 @@
 // The sample disc's default neighbourhood file (see sample_neighborhood.h).
 #include "sample_neighborhood.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -38,6 +39,16 @@ namespace {
 constexpr long long kFirstFreePlayLot = 13;
 constexpr long long kFirstFreePlayFamily = 20;
 constexpr long long kLastFreePlayFamily = 27;
+
+// The fields of a value, split at its tabs.
+std::vector<std::string> TabFields(const std::string& value)
+{
+    std::vector<std::string> fields;
+    std::stringstream split(value);
+    for (std::string field; std::getline(split, field, '\t');)
+        fields.push_back(field);
+    return fields;
+}
 
 bool PrintableAscii(const std::string& text)
 {
@@ -331,10 +342,7 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
         const std::string value = line.substr(tab + 1);
         if (key == "description") {
             // The person's look and personality, for its 'User' record.
-            std::vector<std::string> fields;
-            std::stringstream split(value);
-            for (std::string field; std::getline(split, field, '\t');)
-                fields.push_back(field);
+            std::vector<std::string> fields = TabFields(value);
             long long id = 0;
             NeighborhoodSource::Person* person = nullptr;
             if (!fields.empty() && ParseWhole(fields[0], 16, 1, 0xFFFFFFFFll, &id))
@@ -383,10 +391,7 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
             out->money = s32(n);
         } else if (key == "freeplay") {
             // LOT<tab>NUMBER<tab>NAME: a free-play lot and a free-play family's number (20..27).
-            std::vector<std::string> f;
-            std::stringstream split(value);
-            for (std::string field; std::getline(split, field, '\t');)
-                f.push_back(field);
+            const std::vector<std::string> f = TabFields(value);
             long long lot = 0;
             good = f.size() == 3 && ParseWhole(f[0], 10, kFirstFreePlayLot, kLotCount, &lot) &&
                    ParseWhole(f[1], 10, kFirstFreePlayFamily, kLastFreePlayFamily, &n) && PrintableAscii(f[2]) &&
@@ -396,10 +401,7 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
             out->freePlayName = good ? f[2] : "";
         } else if (key == "freeplay_person") {
             // ID<tab>COPY-OF<tab>NAME: a member of free play's household and the sample member it copies.
-            std::vector<std::string> f;
-            std::stringstream split(value);
-            for (std::string field; std::getline(split, field, '\t');)
-                f.push_back(field);
+            const std::vector<std::string> f = TabFields(value);
             long long copyOf = 0;
             NeighborhoodSource::Person person;
             good = f.size() == 3 && ParseWhole(f[0], 16, 1, 0xFFFFFFFFll, &n) &&
