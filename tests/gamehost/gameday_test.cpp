@@ -90,6 +90,7 @@ TEST_F(GameDay, TheMainMachineGoesFromTheMainMenuThroughFreePlayIntoLivePlay)
                         "game: screen FAMTarget destroyed at frame", "game: screen HUDTarget made at frame"});
     EXPECT_NE(LastLine(log).find("; main machine state 13; "), std::string::npos) << LastLine(log);
     EXPECT_NE(LastLine(log).find("; lot 13; "), std::string::npos) << "free play's lot\n" << LastLine(log);
+    ASSERT_NE(log.find("input replay ended"), std::string::npos) << "the recording ends within the run";
     EXPECT_EQ(log.find("input replay ended"), log.rfind("input replay ended")) << "one recording, replayed once";
 }
 
