@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_run.h"
@@ -89,6 +90,50 @@ private:
     std::string           mPattern;
     std::string           mScratch;
     programtest::Outcome  mRun;
+};
+
+// Two runs with the same arguments, made side by side by the first case that asks for either: a suite's runs
+// whose logs or frames it compares for determinism.
+class SharedRunPair {
+public:
+    explicit SharedRunPair(const char* pattern) : mFirst(pattern), mSecond(pattern) {}
+
+    template <typename MakeArgs>
+    const programtest::Outcome& First(MakeArgs makeArgs)
+    {
+        Make(makeArgs);
+        return mFirst.Get(makeArgs);
+    }
+    template <typename MakeArgs>
+    const programtest::Outcome& Second(MakeArgs makeArgs)
+    {
+        Make(makeArgs);
+        return mSecond.Get(makeArgs);
+    }
+    std::string FirstDump() const { return mFirst.Dump(); }
+    std::string SecondDump() const { return mSecond.Dump(); }
+    void Forget()
+    {
+        mFirst.Forget();
+        mSecond.Forget();
+        mMade = false;
+    }
+
+private:
+    template <typename MakeArgs>
+    void Make(MakeArgs makeArgs)
+    {
+        if (mMade)
+            return;
+        mMade = true;
+        std::thread second([this, makeArgs] { mSecond.Get(makeArgs); });
+        mFirst.Get(makeArgs);
+        second.join();
+    }
+
+    SharedRun mFirst;
+    SharedRun mSecond;
+    bool      mMade = false;
 };
 
 // The arguments of a run that draws with the rasteriser and dumps its frames into `dump`, on the sample disc

@@ -1119,22 +1119,7 @@ TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShut
 TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
 {
     constexpr int kFrames = 1020;
-    std::vector<sampledisc::ObjectSource> objects;
-    std::string problem;
-    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadObjectCatalogue(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
-    int cheapest = -1;
-    for (const sampledisc::ObjectSource& object : objects) {
-        int price = -1, categories = 0;
-        for (const auto& [offset, value] : object.catalogueWords) {
-            if (offset == 2 * 18)
-                price = value;
-            if (offset == 2 * 40)
-                categories = value;
-        }
-        if ((categories & 1) != 0 && (cheapest < 0 || price < cheapest))
-            cheapest = price;
-    }
+    const int cheapest = sampletest::CheapestSeatPrice();
     ASSERT_GT(cheapest, 0) << "a seat with a price";
 
     const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::ToTheLot());

@@ -40,7 +40,7 @@ bool gPassCaptureLines = false;
 void StateLinesToStderr(const char* text, void*)
 {
     if (std::strstr(text, "main machine state") != nullptr || std::strncmp(text, "Interactors: ", 13) == 0 ||
-        std::strncmp(text, "HUD: player ", 12) == 0 ||
+        (std::strncmp(text, "HUD: player ", 12) == 0 && std::strstr(text, " menu opened: ") != nullptr) ||
         (gPassCaptureLines && std::strncmp(text, "EyeCapture: ", 12) == 0)) {
         std::fputs(text, stderr);
         std::fflush(stderr);

@@ -12,12 +12,38 @@
 
 #include "base/e_endian.h"
 #include "heap_test_support.h"
+#include "sample_catalog.h"
 #include "sample_movies.h"
+#include "sample_objects.h"
 #include "sample_resources.h"
 
 namespace sampletest {
 
 using sampledisc::Bytes;
+
+// The price of the cheapest seat the buy catalogue offers (objects.txt's catalogue words: the price at word 18,
+// the categories at word 40, seating bit 0); -1 (with a failure) when the sources cannot be read.
+inline int CheapestSeatPrice()
+{
+    std::vector<sampledisc::ObjectSource> objects;
+    std::string problem;
+    const bool read = sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem) &&
+                      sampledisc::ReadObjectCatalogue(SAMPLE_DISC_SOURCES, &objects, &problem);
+    EXPECT_TRUE(read) << problem;
+    int cheapest = -1;
+    for (const sampledisc::ObjectSource& object : objects) {
+        int price = -1, categories = 0;
+        for (const auto& [offset, value] : object.catalogueWords) {
+            if (offset == 2 * 18)
+                price = value;
+            if (offset == 2 * 40)
+                categories = value;
+        }
+        if ((categories & 1) != 0 && (cheapest < 0 || price < cheapest))
+            cheapest = price;
+    }
+    return read ? cheapest : -1;
+}
 
 // The generator's resources, from the repository's readable sources, its movies with them, as the generator
 // writes them. The engine's writers build stored graphs (the font) in MainHeap's blocks, so MainHeap gets its

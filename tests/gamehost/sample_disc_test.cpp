@@ -44,6 +44,7 @@
 #include "sample_hud.h"
 #include "sample_loading.h"
 #include "sample_lot.h"
+#include "sample_neighborhood.h"
 #include "sample_object_models.h"
 #include "sample_object_shapes.h"
 #include "sample_pda_tables.h"
@@ -406,6 +407,10 @@ TEST_F(SampleDisc, TheHousesAndReputationTitlesOfHudTablesReadBackThroughTheGame
     std::string problem;
     ASSERT_TRUE(sampledisc::ReadHudTables(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
     ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    sampledisc::NeighborhoodSource neighborhood;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
+    ASSERT_NE(neighborhood.freePlayLot, 0);
+    const std::string freePlayLevel = sampledisc::HouseLevelName(neighborhood.freePlayLot);
     ASSERT_GE(source.houses.size(), 2u);
     ASSERT_EQ(source.titles.size(), 3u);
     auto* text = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId("lopaui")));
@@ -420,11 +425,13 @@ TEST_F(SampleDisc, TheHousesAndReputationTitlesOfHudTablesReadBackThroughTheGame
         tables.GetHouseText(house.key.c_str(), StringTables::kHouseSecondText, second);
         EXPECT_EQ(Ascii(name), house.name);
         EXPECT_EQ(Ascii(second), house.second);
-        // The lot's row keeps its level; the other houses have none on this disc.
+        // The lot's row keeps its level, and free play's lot's row the level of its copy of the house; the
+        // other houses have none on this disc.
         const bool isLot = house.key == lot.levelName;
         lotRow = lotRow || isLot;
+        const bool isFreePlayLot = house.key == freePlayLevel;
         EXPECT_EQ(tables.GetHouseWord(house.key.c_str(), StringTables::kHouseLevelId),
-                  isLot ? EResourceNameToId(lot.levelName.c_str()) : 0u);
+                  isLot || isFreePlayLot ? EResourceNameToId(house.key.c_str()) : 0u);
     }
     EXPECT_TRUE(lotRow) << "hud_tables.txt names the sample lot's house";
     RefWString none;

@@ -221,7 +221,7 @@ TEST_F(SampleKin, TheFirstAnimationTheModelsAndEachPersonsDataSetAreOnTheDisc)
     for (u32 id : {EKin::kShadowModel, EKin::kRingModels[0], EKin::kRingModels[1], EKin::kRingModels[2],
                    EKin::kChangeEffectModel, EKin::kMarkerModel})
         EXPECT_NE(EStorableCast<ERModel>(Read(gModelSet, "models", id)), nullptr) << std::hex << id;
-    ASSERT_EQ(neighborhood.people.size(), 2u);
+    ASSERT_EQ(neighborhood.people.size(), 4u) << "the sample family and free play's copies of its two people";
     for (const auto& person : neighborhood.people) {
         const std::string name = sampledisc::KinDatasetName(person.personId);
         EXPECT_EQ(name.size(), 12u) << name;

@@ -80,7 +80,12 @@ protected:
 
 TEST_F(SampleNeighborhood, TheFileReadsBackWithTheFamilyItsPeopleAndItsLot)
 {
-    ASSERT_EQ(source.people.size(), 2u) << "the sample family is two people";
+    // The sample family's members first, then free play's household's, each copying one of them.
+    std::vector<u32> members, freePlayMembers;
+    for (const NeighborhoodSource::Person& person : source.people)
+        (person.copyOf == 0 ? members : freePlayMembers).push_back(person.personId);
+    ASSERT_EQ(members.size(), 2u) << "the sample family is two people";
+    ASSERT_EQ(freePlayMembers.size(), 2u) << "free play's household, two for a two-player game";
     Put(stored);
     NghResFile file;
     ASSERT_EQ(file.ReadFromFile(kDefaultNeighborhoodFile), 0);
@@ -100,7 +105,8 @@ TEST_F(SampleNeighborhood, TheFileReadsBackWithTheFamilyItsPeopleAndItsLot)
         ASSERT_NE(neighbor, nullptr);
         EXPECT_EQ(neighbor->GetPersonId(), source.people[i].personId);
         EXPECT_EQ(std::string(neighbor->GetName()), source.people[i].name);
-        EXPECT_EQ(neighbor->GetPersonData(Neighbor::kFieldFamily), source.familyNumber);
+        EXPECT_EQ(neighbor->GetPersonData(Neighbor::kFieldFamily),
+                  source.people[i].copyOf == 0 ? source.familyNumber : source.freePlayNumber);
         // Its personality ("traits"), which the game copies onto the person.
         for (const NeighborhoodSource::MemberLife& life : source.lives) {
             if (life.personId != source.people[i].personId)
@@ -116,7 +122,7 @@ TEST_F(SampleNeighborhood, TheFileReadsBackWithTheFamilyItsPeopleAndItsLot)
     EXPECT_NE(neighborhood.GetNeighborById(1)->GetPersonData(3), neighborhood.GetNeighborById(2)->GetPersonData(3))
         << "the two people are not alike";
 
-    EXPECT_EQ(file.CountResources(kFamilyTypeId), 1) << "one family";
+    EXPECT_EQ(file.CountResources(kFamilyTypeId), 2) << "the sample family and free play's household";
     // The family carries things, so it is stored as a player household's record (the chunk id with the
     // progress bit, which the neighbourhood's loader reads as one); its inventory holds the source's entries in
     // file order.
@@ -143,15 +149,35 @@ TEST_F(SampleNeighborhood, TheFileReadsBackWithTheFamilyItsPeopleAndItsLot)
     EXPECT_EQ(family.GetLot(), source.lot);
     EXPECT_EQ(family.GetMoney(), source.money);
     EXPECT_EQ(std::u16string(family.GetNameString().CStr()), Wide(source.familyName));
-    ASSERT_EQ(family.GetMemberCount(), s32(source.people.size()));
-    for (size_t i = 0; i < source.people.size(); ++i)
-        EXPECT_EQ(*family.GetMemberAt(s32(i)), source.people[i].personId);
+    ASSERT_EQ(family.GetMemberCount(), s32(members.size()));
+    for (size_t i = 0; i < members.size(); ++i)
+        EXPECT_EQ(*family.GetMemberAt(s32(i)), members[i]);
 
-    // The houses stay on the disc until asked for; every one reads, and only the family's holds anything.
+    // Free play's household: a free-play family on a free-play lot (the free-play screen offers no other), with
+    // the sample family's funds and things.
+    EXPECT_GE(source.freePlayLot, 13);
+    EXPECT_LE(source.freePlayLot, 16);
+    EXPECT_GE(source.freePlayNumber, 20);
+    EXPECT_LE(source.freePlayNumber, 27);
+    CakProgress freePlay;
+    ASSERT_EQ(freePlay.Load(file, source.freePlayNumber), 1);
+    EXPECT_EQ(freePlay.GetLot(), source.freePlayLot);
+    EXPECT_EQ(freePlay.GetMoney(), source.money);
+    EXPECT_EQ(freePlay.GetInventory()->CountItems(), s32(source.inventory.size()));
+    EXPECT_EQ(std::u16string(freePlay.GetNameString().CStr()), Wide(source.freePlayName));
+    EXPECT_NE(freePlay.GetFlags() & Family::kFlagMovedIn, 0u) << "its people are made as its house loads";
+    ASSERT_EQ(freePlay.GetMemberCount(), s32(freePlayMembers.size()));
+    for (size_t i = 0; i < freePlayMembers.size(); ++i)
+        EXPECT_EQ(*freePlay.GetMemberAt(s32(i)), freePlayMembers[i]);
+    // Listed after the sample family: a player's first selection on the sample lot walks the families from
+    // the first.
+    EXPECT_LT(freePlay.GetCreationOrder(), family.GetCreationOrder());
+
+    // The houses stay on the disc until asked for; every one reads, and only the families' hold anything.
     for (u32 house = 1; house <= NghResFile::kHouseCount; ++house) {
         SCOPED_TRACE(house);
         EXPECT_EQ(file.LoadHouseContents(house), 1);
-        EXPECT_EQ(file.IsHouseLoaded(house), s32(house) == source.lot);
+        EXPECT_EQ(file.IsHouseLoaded(house), s32(house) == source.lot || s32(house) == source.freePlayLot);
     }
 }
 
@@ -351,6 +377,16 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
         {"a count above 99", good + "inventory\tobject\t00B0F003\t100\n", "\"inventory\""},
         {"an object id 0", good + "inventory\tobject\t0\t1\n", "\"inventory\""},
         {"an entry twice", good + "inventory\tfloor\t1\t2\ninventory\tfloor\t1\t3\n", ":8: \"inventory\""},
+        {"a free-play lot of the city", good + "freeplay\t12\t20\tF2\nfreeplay_person\t0000A002\t0000A001\tAda\n",
+         ":7: the value of \"freeplay\""},
+        {"a family outside free play's slots", good + "freeplay\t13\t28\tF2\nfreeplay_person\t0000A002\t0000A001\tA\n",
+         "\"freeplay\""},
+        {"free play's household without members", good + "freeplay\t13\t20\tF2\n", "come together"},
+        {"a member without its household", good + "freeplay_person\t0000A002\t0000A001\tAda\n", "come together"},
+        {"a member copying no sample member", good + "freeplay\t13\t20\tF2\nfreeplay_person\t0000A002\t0000A003\tAda\n",
+         ":8: the value of \"freeplay_person\""},
+        {"a member with a sample member's id", good + "freeplay\t13\t20\tF2\nfreeplay_person\t0000A001\t0000A001\tAda\n",
+         "\"freeplay_person\""},
         {"a thirteenth object", [&good] {
              std::string text = good;
              for (int i = 1; i <= 13; ++i)
@@ -389,6 +425,23 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
     ASSERT_EQ(read.lives.size(), 1u);
     EXPECT_EQ(read.lives[0].fields, (std::vector<std::pair<u32, s16>>{
                                         {56, 22}, {57, 2}, {10, 1}, {12, 2}, {11, 3}, {17, 4}, {18, 5}, {15, 6}, {9, 7}}));
+    // Free play's household: its members take the look and the life of the members they copy.
+    std::ofstream(dir / "neighborhood.txt", std::ios::trunc)
+        << good << "description\t0000A001\tgender=male\tskin=2\ntraits\t0000A001\t1 2 3 4 5 6\n"
+        << "freeplay\t14\t21\tSecond\nfreeplay_person\t0000B001\t0000A001\tAda Two\n";
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(dir.string(), &read, &problem)) << problem;
+    EXPECT_EQ(read.freePlayLot, 14);
+    EXPECT_EQ(read.freePlayNumber, 21);
+    EXPECT_EQ(read.freePlayName, "Second");
+    ASSERT_EQ(read.people.size(), 2u);
+    EXPECT_EQ(read.people[1].personId, 0xB001u);
+    EXPECT_EQ(read.people[1].copyOf, 0xA001u);
+    EXPECT_EQ(read.people[1].name, "Ada Two");
+    EXPECT_EQ(read.people[1].description, read.people[0].description);
+    ASSERT_EQ(read.lives.size(), 2u);
+    EXPECT_EQ(read.lives[1].personId, 0xB001u);
+    EXPECT_EQ(std::vector<s16>(read.lives[1].traits, read.lives[1].traits + 6),
+              std::vector<s16>(read.lives[0].traits, read.lives[0].traits + 6));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(dir / "neighborhood.txt", std::ios::trunc) << c.text;

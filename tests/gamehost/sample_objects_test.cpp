@@ -437,20 +437,27 @@ TEST_F(SampleObjects, EveryPersonStartsWithTheMotivesAndTraitsOfItsOwnLines)
     sampledisc::NeighborhoodSource people;
     std::string problem;
     ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &people, &problem)) << problem;
-    ASSERT_EQ(people.lives.size(), 2u) << "neighborhood.txt describes both people";
+    ASSERT_EQ(people.lives.size(), 4u) << "neighborhood.txt describes both people, and free play's copies of them";
     EXPECT_NE(std::vector<s16>(people.lives[0].traits, people.lives[0].traits + 6),
               std::vector<s16>(people.lives[1].traits, people.lives[1].traits + 6));
     EXPECT_NE(people.lives[0].motives, people.lives[1].motives);
     LoadGenerated();
     TreeLookup::Install();
-    // The first member also starts the family's day: the clock (simulator globals 0 hour, 5 minute, 6 second)
-    // at "morning", in the day period (global 4: 0).
+    // Each household's first member also starts its day: the clock (simulator globals 0 hour, 5 minute, 6
+    // second) at "morning", in the day period (global 4: 0).
     ASSERT_GE(people.morningMinute, 7 * 60);
     ASSERT_EQ(people.people.front().personId, people.lives.front().personId);
+    std::set<u32> firsts = {people.people.front().personId};
+    for (const auto& person : people.people)
+        if (person.copyOf != 0) {
+            firsts.insert(person.personId);
+            break;
+        }
+    ASSERT_EQ(firsts.size(), 2u) << "free play's household";
     for (const auto& life : people.lives) {
         SCOPED_TRACE(life.personId);
         std::vector<std::array<s16, 4>> expected;
-        if (life.personId == people.people.front().personId)
+        if (firsts.count(life.personId) != 0)
             expected = {{0, s16(people.morningMinute / 60), 5, 0x0607}, {5, s16(people.morningMinute % 60), 5, 0x0607},
                         {6, 0, 5, 0x0607}, {4, 0, 5, 0x0607}};
         for (const auto& [motive, level] : life.motives)

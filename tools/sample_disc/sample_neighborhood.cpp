@@ -35,6 +35,21 @@ namespace sampledisc {
 
 namespace {
 
+// Free play's lots and its family slots (the free-play screen offers lots 13..16 and families 20..27).
+constexpr long long kFirstFreePlayLot = 13;
+constexpr long long kFirstFreePlayFamily = 20;
+constexpr long long kLastFreePlayFamily = 27;
+
+// The fields of a value, split at its tabs.
+std::vector<std::string> TabFields(const std::string& value)
+{
+    std::vector<std::string> fields;
+    std::stringstream split(value);
+    for (std::string field; std::getline(split, field, '\t');)
+        fields.push_back(field);
+    return fields;
+}
+
 bool PrintableAscii(const std::string& text)
 {
     for (char c : text)
@@ -270,7 +285,38 @@ bool ReadCarried(const std::string& value, NeighborhoodSource* out)
     return true;
 }
 
+// Each member of free play's household takes the look and the life of the sample member it copies, where its
+// own lines give none.
+void CopyFreePlayMembers(NeighborhoodSource* out)
+{
+    for (NeighborhoodSource::Person& person : out->people) {
+        if (person.copyOf == 0)
+            continue;
+        for (const NeighborhoodSource::Person& model : out->people)
+            if (model.copyOf == 0 && model.personId == person.copyOf && person.description.empty())
+                person.description = model.description;
+        bool ownLife = false;
+        for (const NeighborhoodSource::MemberLife& life : out->lives)
+            ownLife = ownLife || life.personId == person.personId;
+        if (ownLife)
+            continue;
+        for (size_t i = 0, n = out->lives.size(); i < n; ++i)
+            if (out->lives[i].personId == person.copyOf) {
+                NeighborhoodSource::MemberLife copy = out->lives[i];
+                copy.personId = person.personId;
+                out->lives.push_back(copy);
+            }
+    }
+}
+
 } // namespace
+
+std::string HouseLevelName(s32 lot)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "house %02d", int(lot));
+    return name;
+}
 
 bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out, std::string* problem)
 {
@@ -296,10 +342,7 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
         const std::string value = line.substr(tab + 1);
         if (key == "description") {
             // The person's look and personality, for its 'User' record.
-            std::vector<std::string> fields;
-            std::stringstream split(value);
-            for (std::string field; std::getline(split, field, '\t');)
-                fields.push_back(field);
+            std::vector<std::string> fields = TabFields(value);
             long long id = 0;
             NeighborhoodSource::Person* person = nullptr;
             if (!fields.empty() && ParseWhole(fields[0], 16, 1, 0xFFFFFFFFll, &id))
@@ -324,7 +367,7 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
             }
             continue;
         }
-        if (key != "person" && !IsMemberLifeKey(key) && !seen.insert(key).second) {
+        if (key != "person" && key != "freeplay_person" && !IsMemberLifeKey(key) && !seen.insert(key).second) {
             *problem = where + "\"" + key + "\" given twice";
             return false;
         }
@@ -346,6 +389,34 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
         } else if (key == "money") {
             good = ParseWhole(value, 10, 0, kFamilyMoneyCap, &n);
             out->money = s32(n);
+        } else if (key == "freeplay") {
+            // LOT<tab>NUMBER<tab>NAME: a free-play lot and a free-play family's number (20..27).
+            const std::vector<std::string> f = TabFields(value);
+            long long lot = 0;
+            good = f.size() == 3 && ParseWhole(f[0], 10, kFirstFreePlayLot, kLotCount, &lot) &&
+                   ParseWhole(f[1], 10, kFirstFreePlayFamily, kLastFreePlayFamily, &n) && PrintableAscii(f[2]) &&
+                   !f[2].empty() && f[2].size() <= size_t(FamilyInfo::kNameCapacity);
+            out->freePlayLot = good ? s32(lot) : 0;
+            out->freePlayNumber = good ? s32(n) : 0;
+            out->freePlayName = good ? f[2] : "";
+        } else if (key == "freeplay_person") {
+            // ID<tab>COPY-OF<tab>NAME: a member of free play's household and the sample member it copies.
+            const std::vector<std::string> f = TabFields(value);
+            long long copyOf = 0;
+            NeighborhoodSource::Person person;
+            good = f.size() == 3 && ParseWhole(f[0], 16, 1, 0xFFFFFFFFll, &n) &&
+                   ParseWhole(f[1], 16, 1, 0xFFFFFFFFll, &copyOf) && PrintableAscii(f[2]) &&
+                   f[2].size() < size_t(Neighbor::kNameCapacity);
+            person.personId = u32(n);
+            person.copyOf = u32(copyOf);
+            person.name = good ? f[2] : "";
+            bool copies = false;
+            for (const NeighborhoodSource::Person& other : out->people) {
+                good = good && other.personId != person.personId;
+                copies = copies || (other.copyOf == 0 && other.personId == person.copyOf);
+            }
+            good = good && copies;
+            out->people.push_back(person);
         } else if (key == "person") {
             const size_t gap = value.find('\t');
             NeighborhoodSource::Person person;
@@ -372,11 +443,21 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
             *problem = path + ": \"" + key + "\" is missing";
             return false;
         }
-    if (out->people.empty()) {
+    if (out->people.empty() || out->people.front().copyOf != 0) {
         *problem = path + ": the family has no \"person\"";
         return false;
     }
-    return CheckMemberLives(*out, problem);
+    bool freePlayMembers = false;
+    for (const NeighborhoodSource::Person& person : out->people)
+        freePlayMembers = freePlayMembers || person.copyOf != 0;
+    if (freePlayMembers != (out->freePlayLot != 0)) {
+        *problem = path + ": \"freeplay\" and \"freeplay_person\" come together";
+        return false;
+    }
+    if (!CheckMemberLives(*out, problem))
+        return false;
+    CopyFreePlayMembers(out);
+    return true;
 }
 
 u8 HouseSource::GroundFloor(s32 x, s32 y) const
@@ -472,36 +553,46 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
     Neighborhood neighborhood;
     const std::u16string townName = Wide(source.name);
     neighborhood.SetName(townName.c_str());
-    // A family that carries things is a player household's record: only that kind keeps an inventory.
-    Family* family = source.inventory.empty() ? new Family() : new CakProgress();
-    for (const NeighborhoodSource::Carried& carried : source.inventory) {
-        if (carried.category == Inventory::kCategoryObject)
-            family->GetInventory()->AddById(carried.id, carried.count);
-        else
-            family->GetInventory()->AddIngredient(carried.subtype, carried.id, carried.count);
-    }
-    family->SetNumber(source.familyNumber);
-    family->SetCreationOrder(1);
-    family->SetNameString(RefWString(Wide(source.familyName).c_str()));
-    family->SetLot(source.lot);
-    family->SetMoney(source.money);
-    // Moved onto its lot and not set up yet: the house holds no person objects, so the game makes the
-    // members' persons as it loads the house for the family.
-    family->SetFlags(Family::kFlagMovedIn);
+    // A family that carries things is a player household's record: only that kind keeps an inventory. Free
+    // play's household is made the same way, with its own members (the persons after the sample family's).
     s16 id = 0;
-    for (const NeighborhoodSource::Person& person : source.people) {
-        Neighbor* neighbor = new Neighbor();
-        neighbor->SetId(++id);
-        neighbor->SetPersonId(person.personId);
-        neighbor->SetName(person.name.c_str());
-        // The person data is stored only under a data version; of it the sample sets the family.
-        neighbor->SetDataVersion(Neighbor::kDataVersion);
-        neighbor->SetPersonData(Neighbor::kFieldFamily, s16(source.familyNumber));
-        ApplyMemberTraits(source, person.personId, neighbor);
-        neighborhood.SetNeighborSlot(id, neighbor);
-        family->AddMember(person.personId);
-    }
-    neighborhood.AppendFamily(family);
+    const auto makeFamily = [&](s32 number, s32 creationOrder, const std::string& name, s32 lot, bool freePlay) {
+        Family* family = source.inventory.empty() ? new Family() : new CakProgress();
+        for (const NeighborhoodSource::Carried& carried : source.inventory) {
+            if (carried.category == Inventory::kCategoryObject)
+                family->GetInventory()->AddById(carried.id, carried.count);
+            else
+                family->GetInventory()->AddIngredient(carried.subtype, carried.id, carried.count);
+        }
+        family->SetNumber(number);
+        family->SetCreationOrder(creationOrder);
+        family->SetNameString(RefWString(Wide(name).c_str()));
+        family->SetLot(lot);
+        family->SetMoney(source.money);
+        // Moved onto its lot and not set up yet: the house holds no person objects, so the game makes the
+        // members' persons as it loads the house for the family.
+        family->SetFlags(Family::kFlagMovedIn);
+        for (const NeighborhoodSource::Person& person : source.people) {
+            if ((person.copyOf != 0) != freePlay)
+                continue;
+            Neighbor* neighbor = new Neighbor();
+            neighbor->SetId(++id);
+            neighbor->SetPersonId(person.personId);
+            neighbor->SetName(person.name.c_str());
+            // The person data is stored only under a data version; of it the sample sets the family.
+            neighbor->SetDataVersion(Neighbor::kDataVersion);
+            neighbor->SetPersonData(Neighbor::kFieldFamily, s16(number));
+            ApplyMemberTraits(source, person.personId, neighbor);
+            neighborhood.SetNeighborSlot(id, neighbor);
+            family->AddMember(person.personId);
+        }
+        neighborhood.AppendFamily(family);
+    };
+    makeFamily(source.familyNumber, 1, source.familyName, source.lot, false);
+    // Made before the sample family (creation order 0): the neighbourhood lists it after that family, so that
+    // a player's first selection on the sample lot, which walks the families from the first, is as before.
+    if (source.freePlayLot != 0)
+        makeFamily(source.freePlayNumber, 0, source.freePlayName, source.freePlayLot, true);
 
     // The neighbourhood's writer fills the file object's part-1 lists ('NGBH', 'NBRS', 'FAMI').
     NghResFile file;
@@ -515,6 +606,15 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
     const std::vector<nghtest::Chunk> house = HouseChunks(layout, inHouse, openings, file, problem);
     if (house.empty())
         return {};
+    // Free play's household lives in a copy of the house, on its own lot.
+    std::vector<nghtest::Chunk> freePlayHouse;
+    if (source.freePlayLot != 0) {
+        file.SetCurrentHouse(u32(source.freePlayLot));
+        freePlayHouse = HouseChunks(layout, inHouse, openings, file, problem);
+        if (freePlayHouse.empty())
+            return {};
+        file.SetCurrentHouse(u32(source.lot));
+    }
     std::vector<nghtest::Chunk> part1;
     for (u32 type : {kNeighborhoodTypeId, kNeighborsTypeId, kFamilyTypeId, MakeResType("User")})
         for (const nghtest::Chunk& chunk : ChunksOf(file, type))
@@ -522,7 +622,7 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
 
     // Part 0 holds 33 entries by position: the type attributes, then each house's globals and summary.
     // The houses' globals and summaries are empty (the game starts them afresh), as are the pictures; of the
-    // sixteen house blocks only the family's holds anything: its objects.
+    // sixteen house blocks only the families' hold anything: their objects.
     std::vector<nghtest::Chunk> part0{{MakeResType("TATT"), 1, {}}};
     for (u16 house = 1; house <= kNghHouseCount; ++house) {
         part0.push_back({MakeResType("SIMI"), 1, {}});
@@ -537,7 +637,10 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
         image.thumbnails.push_back(nghtest::EmptyThumbnail(nghtest::Order::Little));
     for (s32 lot = 1; lot <= s32(kNghHouseCount); ++lot)
         image.houses.push_back(
-            nghtest::Block(kNghHouseBlock, lot == source.lot ? house : std::vector<nghtest::Chunk>{},
+            nghtest::Block(kNghHouseBlock,
+                           lot == source.lot           ? house
+                           : lot == source.freePlayLot ? freePlayHouse
+                                                       : std::vector<nghtest::Chunk>{},
                            nghtest::Order::Little));
     if (image.part0.size() > kNghPart0Size || image.part1.size() > kNghPart1Size) {
         *problem = "the neighbourhood does not fit its blocks";

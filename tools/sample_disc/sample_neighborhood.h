@@ -1,7 +1,7 @@
 // The sample disc's default neighbourhood file, written from the readable source neighborhood.txt: the
-// neighbourhood, its family and the family's people are records of the game's own classes, saved through
-// the neighbourhood's writer into a neighbourhood file object; the file's chunks are packed into the disc
-// file's blocks (little-endian, as the game's loader reads the disc file).
+// neighbourhood, its family, free play's household and their people are records of the game's own classes,
+// saved through the neighbourhood's writer into a neighbourhood file object; the file's chunks are packed into
+// the disc file's blocks (little-endian, as the game's loader reads the disc file).
 #pragma once
 
 #include <string>
@@ -23,6 +23,9 @@ struct NeighborhoodSource {
         u32                      personId = 0;
         std::string              name;
         std::vector<std::string> description;   // the fields of its "description" line, if it has one
+        // A member of free play's household ("freeplay_person"): the sample family's member it copies the
+        // look and the life of; 0 for a member of the sample family.
+        u32                      copyOf = 0;
     };
     // How a member lives (sample_people.h).
     struct MemberLife {
@@ -51,7 +54,16 @@ struct NeighborhoodSource {
         s32 count = 0;
     };
     std::vector<Carried>    inventory;
+    // Free play's household ("freeplay"): a second family, living on a free-play lot (13..16) in a copy of the
+    // sample house, whose members ("freeplay_person", in `people` after the sample family's) copy the looks
+    // and lives of the sample family's; lot 0 without one.
+    s32                     freePlayLot = 0;
+    s32                     freePlayNumber = 0;
+    std::string             freePlayName;
 };
+
+// The level name of house `lot` (1..16), as the game's house table and the house data rows name it.
+std::string HouseLevelName(s32 lot);
 
 // What house.txt says: the lot's grid and its rooms.
 struct HouseSource {

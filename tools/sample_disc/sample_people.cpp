@@ -168,10 +168,14 @@ void ApplyMemberTraits(const NeighborhoodSource& source, u32 personId, Neighbor*
 std::vector<TreeSetSource> MemberTreeSets(const NeighborhoodSource& source)
 {
     std::vector<TreeSetSource> sets;
+    bool started[2] = {false, false};   // the sample family's day, free play's household's
     for (const NeighborhoodSource::Person& person : source.people) {
         std::vector<treetest::Node> nodes;
-        // The first member starts the family's day: the clock, then the period it is in.
-        if (sets.empty() && source.morningMinute >= 0) {
+        // Each household's first member starts its day: the clock, then the period it is in.
+        bool& dayStarted = started[person.copyOf != 0 ? 1 : 0];
+        const bool first = !dayStarted;
+        dayStarted = true;
+        if (first && source.morningMinute >= 0) {
             const s16 clock[][2] = {{kGlobalHour, s16(source.morningMinute / 60)},
                                     {kGlobalMinute, s16(source.morningMinute % 60)},
                                     {kGlobalSecond, 0},

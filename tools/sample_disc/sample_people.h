@@ -19,7 +19,7 @@
 //                                                hundred a skill point); at most once a member
 //
 //   morning<tab>HH:MM                            the time of day the family's day starts (07:00..11:59):
-//                                                the first member's "starting motives" tree sets the game's
+//                                                each household's first member's "starting motives" tree sets the game's
 //                                                clock to it (the simulator globals hour, minute and second,
 //                                                and the period of the day: day), so that a run on the sample
 //                                                lot shows daylight and the lighting moves on from there

@@ -738,6 +738,9 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         HouseDataRow& row = house.key == houses[0].key ? houses[0] : houses.back();
         row.name = house.name;
         row.second = house.second;
+        // Free play's household lives in a copy of the house: its lot's row names the copy's level.
+        if (neighborhood.freePlayLot != 0 && house.key == HouseLevelName(neighborhood.freePlayLot))
+            row.levelId = EResourceNameToId(house.key.c_str());
     }
     PdaTablesSource pdaTables;
     if (!ReadPdaTables(sources, &pdaTables, problem))
@@ -857,6 +860,9 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     // The lot's level, wall pieces and floor shaders (lot.txt).
     for (Resource& resource : LotResources(lot))
         all.push_back(std::move(resource));
+    if (neighborhood.freePlayLot != 0)
+        add("levels", EResourceNameToId(HouseLevelName(neighborhood.freePlayLot).c_str()), EmptyLevel(),
+            "the level of free play's copy of the house (neighborhood.txt's \"freeplay\")");
     // The house objects' shaders, models and icons (objects.txt).
     AddObjectModels(objects, &all);
     AddObjectIcons(objects, &all);
@@ -888,12 +894,15 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     for (size_t i = afterShots; i < all.size(); ++i)
         lotPreloads.push_back(&all[i]);
     const Bytes lotPreload = Dataset(lotPreloads);
-    for (const char* suffix : {"", "b", "c"}) {
-        char name[16];
-        std::snprintf(name, sizeof name, "housepre%02d%s", int(neighborhood.lot), suffix);
-        add("datasets", EResourceNameToId(name), lotPreload,
-            "the lot's preload data set (its tree sets, camera shots and object models)");
-    }
+    for (s32 house : {neighborhood.lot, neighborhood.freePlayLot})
+        for (const char* suffix : {"", "b", "c"}) {
+            if (house == 0)
+                continue;
+            char name[16];
+            std::snprintf(name, sizeof name, "housepre%02d%s", int(house), suffix);
+            add("datasets", EResourceNameToId(name), lotPreload,
+                "the lot's preload data set (its tree sets, camera shots and object models)");
+        }
     add("characters", 0x695154B9, BonelessCharacter(), "main-menu scene character data");
     for (const SoundSource& sound : sounds)
         add("samples", SoundId(sound), SoundPayload(sound), "sample sound (sounds.txt)");
@@ -915,6 +924,9 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
         return {};
     add("ambientscores", EResourceNameToId(AmbienceScoreName(neighborhood.lot).c_str()), AmbienceResource(ambience),
         "the lot's ambient score (ambience.txt)");
+    if (neighborhood.freePlayLot != 0)
+        add("ambientscores", EResourceNameToId(AmbienceScoreName(neighborhood.freePlayLot).c_str()),
+            AmbienceResource(ambience), "free play's lot's ambient score (the sample lot's, ambience.txt)");
     add("ambientscores", EResourceNameToId("scoreCAK"), AmbienceResource(ambience),
         "the create-a-character stage's score \"scoreCAK\" (the lot's, ambience.txt)");
     // What the way into live play asks for: the in-game mode's shader, then what a lot needs at once, by name.

@@ -272,6 +272,9 @@ void GameFlow::SetUpPlayers()
         lot = story ? kStoryLot : startLot;
 
     gTheGameRegistry.SetCurrentLot(lot);
+    // The live-mode start loads this house (its preload data sets and its part of the neighbourhood file),
+    // whichever road led here: the developer entry, free play's lot choice or the pre-game state.
+    gGameFlowFlags.eventRequest[GameFlowFlags::kHouseNumber] = u32(lot);
     if (neighborhood) {
         neighborhood->SetValue(kValueLastLot, s16(lot));
         if (story)

@@ -243,6 +243,11 @@ void MainMenuState::Update(f32 dt)
             sceneShown = false;
             break;
         case FlowGotoTarget::kMainMenuBootCheckAccept:
+            // The card check accepted a new game, which starts from the disc's default neighbourhood: the
+            // pre-game state loads it (without it free play's lots and families would be empty).
+            flow.loadChoice = 1;
+            LeaveBehindLoadingScreen(kPreGame, true);
+            break;
         case FlowGotoTarget::kCreateCharacter:
             LeaveBehindLoadingScreen(kPreGame, true);
             break;

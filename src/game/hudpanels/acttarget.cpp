@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "hudpanels/panelhost.h"
 #include "hudpanels/panelsupport.h"
@@ -12,6 +13,7 @@
 #include "simulator/action.h"
 #include "simulator/objects/worldobject.h"
 #include "simulator/people/person.h"
+#include "text/e_log.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/targets/uishaderregistry.h"
 
@@ -234,6 +236,10 @@ void ACTTarget::AddItem(s32 player, const Action* action, const RefWString& name
             return;
     mPending.push_back(std::make_unique<PendingQueueEntry>(action->actor, const_cast<Action*>(action), name, iconId,
                                                            icon, insertBefore));
+    std::string text;
+    for (const char16_t* c = name.CStr(); c && *c; ++c)
+        text += *c < 0x80 ? char(*c) : '?';
+    ELog("HUD: player %d queue took \"%s\" (action %u)\n", mPlayer, text.c_str(), unsigned(action->uniqueId));
 }
 
 void ACTTarget::FillSlot(Slot& slot, const PendingQueueEntry& entry)
@@ -377,6 +383,7 @@ void ACTTarget::RemoveItem(s32 player, const Action* action)
     for (auto it = mPending.begin(); it != mPending.end(); ++it)
         if ((*it)->actionId == action->uniqueId && (*it)->stackObject == action->actor) {
             mPending.erase(it);
+            ELog("HUD: player %d queue let go of action %u\n", mPlayer, unsigned(action->uniqueId));
             return;
         }
     Slot* found = nullptr;
@@ -387,6 +394,7 @@ void ACTTarget::RemoveItem(s32 player, const Action* action)
         }
     if (!found)
         return;
+    ELog("HUD: player %d queue let go of action %u\n", mPlayer, unsigned(action->uniqueId));
     Slot* next = found->next;
     Unlink(*found);
     if (found == mCurrent) {

@@ -10,6 +10,7 @@
 #include "hudpanels/panelhost.h"
 #include "hudpanels/panelsupport.h"
 #include "simulator/people/person.h"
+#include "text/e_log.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/targets/uishaderregistry.h"
 
@@ -146,6 +147,7 @@ void MOTTarget::Update()
             Tween("MOT", "MOT_show_callback", 255);
             mShown = 1;
             mPanelTween = 1;
+            ELog("HUD: player %d motives shown\n", mPlayer);
         }
     }
     if (mNamesWanted != mNamesShown && !mNamesTween) {

@@ -7,6 +7,7 @@
 #include "hudpanels/panelhost.h"
 #include "hudpanels/panelsupport.h"
 #include "simulator/people/person.h"
+#include "text/e_log.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/registries/uitexthelpers.h"
 #include "ui/framework/targets/uishaderregistry.h"
@@ -155,6 +156,7 @@ void SKLTarget::Update()
             mCommands.EndTween();
             mVisible = 1;
             mTransition = 1;
+            ELog("HUD: player %d skills shown\n", mPlayer);
         } else if (!mWanted && mVisible) {
             mCommands.BeginTween("SKL", kTweenTime, 0, "SKL_hide_callback", p);
             mCommands.SetAlpha(0);

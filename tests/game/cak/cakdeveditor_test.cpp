@@ -133,9 +133,9 @@ protected:
         gCostumes = nullptr;
         CakFixture::TearDown();
     }
-    // The neighbourhood file of the sample disc as its generator writes it (its two people's 'User' records
-    // 1 and 2), with records 3..12 added for Ann Lee of GUID 42, record 5 damaged, saved as the game keeps a
-    // neighbourhood that is not the disc's; the object database knows GUID 42.
+    // The neighbourhood file of the sample disc as its generator writes it ('User' records 1 to 4: its two
+    // people and free play's copies of them), with records 3..12 written for Ann Lee of GUID 42, record 5
+    // damaged, saved as the game keeps a neighbourhood that is not the disc's; the object database knows GUID 42.
     void LoadNeighborhood()
     {
         heaptest::GiveHeap(EHeap::GetVMHeap(), 2u << 20);
@@ -148,7 +148,7 @@ protected:
         std::vector<u8> part1(bytes.begin() + kNghPart1Offset, bytes.begin() + kNghPart1Offset + kNghPart1Size);
         ASSERT_EQ(file.LoadPart0(part0.data()), kNghOk);
         ASSERT_EQ(file.LoadPart1(part1.data()), kNghOk);
-        ASSERT_EQ(CakDevEditor::NpcCount(), 2u) << "the sample's two people";
+        ASSERT_EQ(CakDevEditor::NpcCount(), 4u) << "the sample's two people and free play's copies of them";
         for (u32 index = 3; index <= 12; ++index)
             ASSERT_TRUE(CakDevEditor::WriteNpcRecord(index, 42, gNpc));
         nghtest::AddChunks(file, {{nghtest::Tag("User"), 5, {1, 2, 3}}});   // a record that does not read
@@ -503,7 +503,7 @@ TEST_F(CakDevEditorTest, TheSampleNeighborhoodWrittenWholeReadsBackChunkForChunk
     ASSERT_EQ(copy.ReadFromFile("export/copy.ngh"), 0) << copy.GetReadProblem();
     const std::vector<nghtest::Chunk> chunks = AllChunks(sample);
     EXPECT_EQ(AllChunks(copy), chunks);
-    EXPECT_EQ(copy.CountResources(nghtest::Tag("User")), 2) << "the sample's two people";
+    EXPECT_EQ(copy.CountResources(nghtest::Tag("User")), 4) << "the sample's two people and free play's copies";
     size_t houseChunks = 0;
     for (const nghtest::Chunk& chunk : chunks)
         houseChunks += chunk.type == nghtest::Tag("objt") || chunk.type == nghtest::Tag("Arry") ? 1 : 0;

@@ -105,6 +105,7 @@ TEST_F(FlowPlayersTest, TheLotComesFromPlayerOnesHouseholdOrTheStartLotOrTheStor
         neighborhood.SetValue(kValueTutorialHouse, 0);
         gTheGameRegistry.GetPlayWords().Reset();
         gTheGameRegistry.GetPlayWords().houseLoadFlag = 7;
+        gGameFlowFlags.eventRequest[GameFlowFlags::kHouseNumber] = 99;
         gGameFlow.freePlay = c.freePlay;
         sStartLot = c.startLot;
         Family* family = nullptr;
@@ -117,6 +118,8 @@ TEST_F(FlowPlayersTest, TheLotComesFromPlayerOnesHouseholdOrTheStartLotOrTheStor
         GameFlow::Get().SetUpPlayers();
 
         EXPECT_EQ(gTheGameRegistry.GetCurrentLot(), c.lot);
+        EXPECT_EQ(gGameFlowFlags.eventRequest[GameFlowFlags::kHouseNumber], u32(c.lot))
+            << "the live-mode start loads the same house, whichever road set the players up";
         EXPECT_EQ(gTheGameRegistry.GetPlayWords().houseLoadFlag, c.houseLoad);
         EXPECT_EQ(gTheGameRegistry.GetPlayWords().playersReady, 1u);
         EXPECT_EQ(neighborhood.GetValue(kValueLastLot), c.lot) << "the lot is handed to the neighbourhood";

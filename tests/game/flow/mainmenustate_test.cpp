@@ -186,6 +186,7 @@ TEST_F(MainMenuTest, BootCheckAcceptWaitsForALoadingScreenThenLeavesForThePreGam
     LoadingScreen::Cancel();
     ASSERT_FALSE(LoadingScreen::IsActive());
 
+    ASSERT_EQ(GameFlow::Get().loadChoice, 0);
     Post(FlowGotoTarget::kMainMenuBootCheckAccept);
     Frame();
     EXPECT_TRUE(loading.IsRequested()) << "no loading screen: one is requested";
@@ -207,6 +208,7 @@ TEST_F(MainMenuTest, BootCheckAcceptWaitsForALoadingScreenThenLeavesForThePreGam
     EXPECT_EQ(gMainMenuScene, nullptr) << "leaving for the pre-game deletes the scene";
     EXPECT_EQ(GameFlow::Get().mainMenuScreen, nullptr);
     EXPECT_TRUE(GameFlow::Get().menuLeft);
+    EXPECT_EQ(GameFlow::Get().loadChoice, 1) << "the new game's pre-game state loads the default neighbourhood";
 }
 
 TEST_F(MainMenuTest, TheCreditsKeepTheSceneAndTheirEndResetsTheMenu)

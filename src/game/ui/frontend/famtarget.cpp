@@ -235,6 +235,8 @@ void FAMTarget::ChooseFamily(const Family* family)
 {
     const s32 number = family->GetNumber();
     GameFlow::Get().chosenFamily = number;
+    // The chosen family is the game's current family: live play's household (its funds, its people).
+    gGameFlowFlags.currentFamily = number;
     RegistryPlayWords& words = FamRegistry().GetPlayWords();
     words.familyWord[0] = number;
     words.familyWord[1] = number;

@@ -148,6 +148,7 @@ TEST_F(FamilyScreenTest, ConstructionRegistersItsPicturesOpensScreen68AndEntersS
 
 TEST_F(FamilyScreenTest, Lot2IsHouse15AndEnteringItPlaysTheChosenFamily)
 {
+    gGameFlowFlags.currentFamily = 0;
     Make();
     EXPECT_EQ(Text("FAM_Lot_02_Name_Text"), u"Lake house");
     EXPECT_EQ(Read("FAM_GETVAR_FAM_HAS_HOUSE_2"), "1") << "family 22 lives in a house";
@@ -160,6 +161,7 @@ TEST_F(FamilyScreenTest, Lot2IsHouse15AndEnteringItPlaysTheChosenFamily)
     EXPECT_EQ(Updates(), 1u);
     EXPECT_EQ(screen->GetChosenFamily(), housed);
     EXPECT_EQ(GameFlow::Get().chosenFamily, 22);
+    EXPECT_EQ(gGameFlowFlags.currentFamily, 22) << "live play's household: its funds and its people";
     EXPECT_EQ(gGameRegistry->GetPlayWords().familyWord[0], 22);
     EXPECT_EQ(gGameRegistry->GetPlayWords().familyWord[1], 22);
     Flows();
