@@ -82,6 +82,23 @@ protected:
     // initialised from them as the game's simulator start-up does.
     void LoadGenerated()
     {
+        PutGeneratedArchives();
+        ERQuickData::InstallReader();
+        ERQuillTreeSet::InstallReader();
+        ERDataset::InstallReader();
+        ASSERT_TRUE(gResourceLoader->Start());
+        gQuickDataSet.Init("quickdatas");
+        gQuillTreeSetSet.Init("quilltreesets");
+        gDatasetSet.Init("datasets");
+        gObjectDatabase = ObjectDatabase::Create();
+        gObjectDatabase->Init("./", 1);
+    }
+
+    // The archives the database reads, put on the scratch disc. All the generator's resources (megabytes of
+    // them, in MainHeap like any host allocation of the case) are let go before the loader starts, which takes
+    // its own blocks from MainHeap.
+    void PutGeneratedArchives()
+    {
         const auto resources = sampletest::SampleResources();
         disctest::Archive quick;
         for (const sampledisc::Resource& r : resources)
@@ -103,15 +120,6 @@ protected:
         disc.Put("DATA/QUICKDAT.ARC", quick.bytes);
         disc.Put("DATA/QUILLTRE.ARC", trees.bytes);
         disc.Put("DATA/DATASETS.ARC", datasets.bytes);
-        ERQuickData::InstallReader();
-        ERQuillTreeSet::InstallReader();
-        ERDataset::InstallReader();
-        ASSERT_TRUE(gResourceLoader->Start());
-        gQuickDataSet.Init("quickdatas");
-        gQuillTreeSetSet.Init("quilltreesets");
-        gDatasetSet.Init("datasets");
-        gObjectDatabase = ObjectDatabase::Create();
-        gObjectDatabase->Init("./", 1);
     }
 
     static std::string Narrow(const RefWString& text)
