@@ -1,5 +1,6 @@
 // The frames a game run dumps (--dump-frames): the file of a frame, counted from 0 as the dump counts the
-// frames shown, in the host's default picture format; and one such run shared by a suite's cases.
+// frames shown, in the host's default picture format; and one such run, or a pair of them, shared by a suite's
+// cases.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_run.h"
@@ -89,6 +91,49 @@ private:
     std::string           mPattern;
     std::string           mScratch;
     programtest::Outcome  mRun;
+};
+
+// Two runs with the same arguments, made side by side by the first case that asks for either (the determinism
+// cases compare them); `makeArgs` builds the arguments as SharedRun::Get's does. Forget removes both folders.
+class SharedRunPair {
+public:
+    using MakeArgs = std::vector<std::string> (*)(const std::string& dump, const std::string& cards);
+    SharedRunPair(const char* pattern, MakeArgs makeArgs) : mFirst(pattern), mSecond(pattern), mMakeArgs(makeArgs) {}
+
+    const programtest::Outcome& First()
+    {
+        Make();
+        return mFirst.Get(mMakeArgs);
+    }
+    const programtest::Outcome& Second()
+    {
+        Make();
+        return mSecond.Get(mMakeArgs);
+    }
+    const SharedRun& FirstRun() const { return mFirst; }
+    const SharedRun& SecondRun() const { return mSecond; }
+    void Forget()
+    {
+        mFirst.Forget();
+        mSecond.Forget();
+        mMade = false;
+    }
+
+private:
+    void Make()
+    {
+        if (mMade)
+            return;
+        mMade = true;
+        std::thread second([this] { mSecond.Get(mMakeArgs); });
+        mFirst.Get(mMakeArgs);
+        second.join();
+    }
+
+    SharedRun mFirst;
+    SharedRun mSecond;
+    MakeArgs  mMakeArgs;
+    bool      mMade = false;
 };
 
 // The arguments of a run that draws with the rasteriser and dumps its frames into `dump`, on the sample disc

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "frame_dump.h"
@@ -15,7 +14,7 @@ namespace rainrun_test {
 
 using framedump::DifferingFrames;
 using framedump::DumpedNames;
-using framedump::SharedRun;
+using framedump::SharedRunPair;
 using programtest::Outcome;
 
 // Live play starts near game frame 527; the shower is made under the loading screen a few frames before and
@@ -44,33 +43,10 @@ size_t Count(const std::string& text, const std::string& line)
 // The two runs, made side by side by the first case that asks.
 class RainRun : public ::testing::Test {
 protected:
-    static void TearDownTestSuite()
-    {
-        sFirst.Forget();
-        sSecond.Forget();
-    }
-    static const Outcome& First()
-    {
-        MakeRuns();
-        return sFirst.Get(&RainyRunArgs);
-    }
-    static const Outcome& Second()
-    {
-        MakeRuns();
-        return sSecond.Get(&RainyRunArgs);
-    }
-    static void MakeRuns()
-    {
-        static bool made = false;
-        if (made)
-            return;
-        made = true;
-        std::thread second([] { sSecond.Get(&RainyRunArgs); });
-        sFirst.Get(&RainyRunArgs);
-        second.join();
-    }
-    static inline SharedRun sFirst{"/tmp/rain-run-test-XXXXXX"};
-    static inline SharedRun sSecond{"/tmp/rain-run-test-XXXXXX"};
+    static void TearDownTestSuite() { sRuns.Forget(); }
+    static const Outcome& First() { return sRuns.First(); }
+    static const Outcome& Second() { return sRuns.Second(); }
+    static inline SharedRunPair sRuns{"/tmp/rain-run-test-XXXXXX", &RainyRunArgs};
 };
 
 TEST_F(RainRun, TheForcedRainMakesTheShowerOnTheSampleLot)
@@ -92,11 +68,11 @@ TEST_F(RainRun, TwoRainyRunsDumpTheSameFramesByteForByte)
     ASSERT_EQ(first.code, 0) << first.out;
     ASSERT_EQ(second.code, 0) << second.out;
     EXPECT_EQ(gamelog::WithoutHostTime(second.out), gamelog::WithoutHostTime(first.out));
-    const std::vector<std::string> names = DumpedNames(sFirst.Dump());
+    const std::vector<std::string> names = DumpedNames(sRuns.FirstRun().Dump());
     ASSERT_GT(names.size(), size_t(kRunFrames - 5)) << "the dump stopped short";
-    EXPECT_EQ(DumpedNames(sSecond.Dump()), names);
+    EXPECT_EQ(DumpedNames(sRuns.SecondRun().Dump()), names);
     std::string firstDiffering;
-    const int differing = DifferingFrames(sFirst.Dump(), sSecond.Dump(), names, &firstDiffering);
+    const int differing = DifferingFrames(sRuns.FirstRun().Dump(), sRuns.SecondRun().Dump(), names, &firstDiffering);
     EXPECT_EQ(differing, 0) << differing << " frames differ, the first " << firstDiffering;
 }
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,7 +18,7 @@
 
 namespace saveload_test {
 
-using framedump::SharedRun;
+using framedump::SharedRunPair;
 using programtest::ExpectInOrder;
 using programtest::Outcome;
 
@@ -47,33 +46,10 @@ std::vector<std::string> ScreenEvents(const std::string& log, const std::string&
 // The two runs, made side by side by the first case that asks.
 class SaveLoadRun : public ::testing::Test {
 protected:
-    static void TearDownTestSuite()
-    {
-        sFirst.Forget();
-        sSecond.Forget();
-    }
-    static const Outcome& First()
-    {
-        MakeRuns();
-        return sFirst.Get(&SaveLoadArgs);
-    }
-    static const Outcome& Second()
-    {
-        MakeRuns();
-        return sSecond.Get(&SaveLoadArgs);
-    }
-    static void MakeRuns()
-    {
-        static bool made = false;
-        if (made)
-            return;
-        made = true;
-        std::thread second([] { sSecond.Get(&SaveLoadArgs); });
-        sFirst.Get(&SaveLoadArgs);
-        second.join();
-    }
-    static inline SharedRun sFirst{"/tmp/saveload-run-test-XXXXXX"};
-    static inline SharedRun sSecond{"/tmp/saveload-run-test-XXXXXX"};
+    static void TearDownTestSuite() { sRuns.Forget(); }
+    static const Outcome& First() { return sRuns.First(); }
+    static const Outcome& Second() { return sRuns.Second(); }
+    static inline SharedRunPair sRuns{"/tmp/saveload-run-test-XXXXXX", &SaveLoadArgs};
 };
 
 TEST_F(SaveLoadRun, TheCardScreensAreMadeAndDestroyedInTheOrderOfTheSaveTheQuitAndTheLoad)
@@ -129,7 +105,7 @@ TEST_F(SaveLoadRun, TheSaveNamesTheLotItWroteToTheCard)
                                                  "; paused 1 dialogs 0; handheld 0 ringtone 457536C3 skin 0 inbox 1")))
         << lot;
     EXPECT_EQ(run.out.find("game: game not saved"), std::string::npos) << run.out;
-    const std::filesystem::path card = std::filesystem::path(sFirst.Cards()) / "slot0.card";
+    const std::filesystem::path card = std::filesystem::path(sRuns.FirstRun().Cards()) / "slot0.card";
     ASSERT_TRUE(std::filesystem::exists(card));
     EXPECT_GT(std::filesystem::file_size(card), 0u);
 }
