@@ -326,11 +326,9 @@ Bytes EmptyLevel()
     return bytes;
 }
 
-namespace {
-
-// A plain white shader: one stage without a texture (texture id 0), so that a draw with it unbinds the
-// texture the draw before it used (a pass of no stages leaves it bound: the start screen's title, drawn after
-// the textured backdrop, showed the backdrop's colour).
+// One stage without a texture (texture id 0), so that a draw with it unbinds the texture the draw before it
+// used (a pass of no stages leaves it bound: the start screen's title, drawn after the textured backdrop,
+// showed the backdrop's colour).
 Bytes WhiteShader()
 {
     mattest::RecordSpec spec;
@@ -338,6 +336,8 @@ Bytes WhiteShader()
     spec.Stages[0].Texture = 0;
     return mattest::ShaderFile(mattest::Record(spec));
 }
+
+namespace {
 
 // A model with no points, records or bones.
 Bytes EmptyModel()
@@ -672,7 +672,6 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0x41A71754, WhiteShader(), "localised shader package (title), English");
     add("shaders", 0x1A18CA65, WhiteShader(), "default shader, also the face camera's face shader");
     add("shaders", 0x1239C594, WhiteShader(), "the face camera's box shader (its busy box), held from game start");
-    add("shaders", EResourceNameToId("mirror"), WhiteShader(), "create-a-character's mirror");
     // The genetics screen's picture shaders (four grandparents, two parents): it sets their textures itself.
     for (u32 id : {0x52C90039u, 0xD8DA95AFu, 0xCBC05183u, 0x41D3C415u, 0x5422D29Fu, 0x28D0D32Fu})
         add("shaders", id, WhiteShader(), "the genetics screen's picture shaders");
