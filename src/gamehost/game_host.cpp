@@ -8,10 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "base/e_endian.h"
 #include "camera/lotcamera.h"
+#include "e_system.h"
 #include "flow/createcharacterdevstate.h"
 #include "flow/maingamestatemachine.h"
+#include "flow/mainmenustate.h"
+#include "hud/h2dtarget.h"
 #include "household/inventory.h"
+#include "modes/ingamestate.h"
+#include "pda/pdalists.h"
+#include "pda/pdastaterecord.h"
 #include "registry/gameregistry.h"
 #include "registry/optionregistry.h"
 #include "resource/e_resourceloader.h"
@@ -26,6 +33,7 @@
 #include "stubs/wm_gameflow_stub.h"
 #include "sub_host.h"
 #include "text/e_log.h"
+#include "ui/base/uidialogdata.h"
 
 namespace {
 
@@ -249,6 +257,25 @@ bool CheckConsoleArguments(int argc, char* const* argv, SubConsoleArgumentProble
 
 const bool kConsoleArgumentsChecked = SubSetConsoleArgumentCheck(&CheckConsoleArguments);
 
+// A game saved through the card screens, and a game loaded from a card: the log names the lot's part of the
+// summary when the save has ended, and again once the loaded game's lot is in live play, so that a run can
+// compare what was saved with what came back.
+bool gLoadedGameAwaited = false;
+
+void NoteGameSaved(s32 saved)
+{
+    char lot[HostApplication::kSummaryBytes] = {};
+    int at = 0;
+    GameHostApplication::AppendLotPart(lot, sizeof lot, at);
+    ELog("game: game %s at frame %u%s\n", saved ? "saved" : "not saved", ESystem::sFrameCount, lot);
+}
+
+void NoteGameLoaded()
+{
+    ELog("game: game loaded from the card at frame %u\n", ESystem::sFrameCount);
+    gLoadedGameAwaited = true;
+}
+
 const bool kDebugOptionAdded = SubAddHostOption(
     "--debug-option", "NAME=VALUE",
     "set one of the game's debug options once it has started (e.g. skip_startup_movies=1, skip_to_lot=1)",
@@ -262,6 +289,8 @@ GameHostApplication::GameHostApplication() : HostApplication("game")
     CreateCharacterDevState::sNeighborhoodFailed = &NeighborhoodFailed;
     EResourceSet::sArchiveUnavailable = &ArchiveUnavailable;
     EResourceLoader::sRefusedResource = &RefusedResource;
+    InGameState::sGameSaveEnded = &NoteGameSaved;
+    MainMenuState::sGameLoaded = &NoteGameLoaded;
 }
 
 int GameHostApplication::GameInit()
@@ -296,6 +325,14 @@ void GameHostApplication::AppendSummary(char* line, size_t size, int& at) const
 void GameHostApplication::GameUpdate()
 {
     HostApplication::GameUpdate();
+    // The loaded game's lot, once live play runs on it.
+    if (gLoadedGameAwaited && gGameFlowFlags.liveModeHud) {
+        gLoadedGameAwaited = false;
+        char lot[kSummaryBytes] = {};
+        int at = 0;
+        AppendLot(lot, sizeof lot, at);
+        ELog("game: loaded game in live play at frame %u%s\n", ESystem::sFrameCount, lot);
+    }
     if (GetQuit() != 0 && mLotAtEnd[0] == '\0') {
         int at = 0;
         AppendLot(mLotAtEnd, sizeof mLotAtEnd, at);
@@ -350,5 +387,20 @@ void GameHostApplication::AppendLot(char* line, size_t size, int& at)
         HostAppend(line, size, at, "; person %d action \"%s\" lowest %s %.1f highest %s %.1f chose %u last \"%s\"",
                    person->GetObjectId(), action, lowest->name, double(person->GetMotive(lowest->index)),
                    highest->name, double(person->GetMotive(highest->index)), person->GetFoundActionCount(), chosen);
+    }
+    // What a save keeps beside the lot: the game's pause count, whether a dialog is up, and each player's
+    // handheld (its ringtone, skin and the messages in its inbox), read through the save's own record.
+    const UIDialogScreen* dialogs = UIDialogScreen::Get();
+    HostAppend(line, size, at, "; paused %d dialogs %u", H2DTarget::GetPauseCount(), dialogs ? dialogs->IsDialogUp() : 0u);
+    for (s32 player = 0; player < (gGameFlowFlags.twoPlayer ? 2 : 1); ++player) {
+        u8 record[PDAStateRecord::kRecordSize] = {};
+        PDAStateRecord::Sync(player, record, PDAStateRecord::kStore, 0);
+        s32 inbox = 0;
+        for (s32 slot = 0; slot < PdaLists::kMessageSlots; ++slot)
+            if (ELE::Read32(record + PDAStateRecord::kMessagesOffset + 4 * u32(slot)) != 0)
+                ++inbox;
+        HostAppend(line, size, at, "; handheld %d ringtone %08X skin %u inbox %d", player,
+                   ELE::Read32(record + PDAStateRecord::kRingtoneOffset),
+                   ELE::Read32(record + PDAStateRecord::kSkinOffset), inbox);
     }
 }

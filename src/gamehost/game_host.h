@@ -14,7 +14,10 @@
 // program with status 2 and one line) sets a debug option as the debug menu would. The `game` program makes
 // one instance, statically; a test may make its own to run the game in its process. The game's shutdown
 // (after the last frame, before the summary) takes the lot down, so the lot's part is noted on the frame the
-// run is told to end and the summary gives that note when the lot is gone.
+// run is told to end and the summary gives that note when the lot is gone. When a save from the options screen
+// ends, the log names the lot's part ("game: game saved at frame F; lot ..."); when a game is loaded from a
+// card, it says so and names the lot's part again once the loaded game is in live play ("game: loaded game in
+// live play at frame F; lot ..."), so that the two can be compared.
 #pragma once
 
 #include "host_application.h"
@@ -29,13 +32,16 @@ public:
     // The host's frame; on the frame the run is told to end, the lot's part of the summary is noted.
     void GameUpdate() override;
 
+    // The lot's part of the summary as the live game has it now (AppendLot).
+    static void AppendLotPart(char* line, size_t size, int& at) { AppendLot(line, size, at); }
+
 protected:
     void AppendSummary(char* line, size_t size, int& at) const override;
 
 private:
     // The lot's part of the summary from the live game: "; no lot", "; lot N not loaded" or the lot, its
-    // clock, the household's funds, the objects on the lot, the units in the household's inventory and its
-    // people.
+    // clock, the household's funds, the objects on the lot, the units in the household's inventory, its
+    // people, the game's pause count, whether a dialog is up and each player's handheld.
     static void AppendLot(char* line, size_t size, int& at);
 
     char mLotAtEnd[kSummaryBytes] = {};   // AppendLot's text on the last frame; empty before it

@@ -1,5 +1,6 @@
 // The frames a game run dumps (--dump-frames): the file of a frame, counted from 0 as the dump counts the
-// frames shown, in the host's default picture format; and one such run shared by a suite's cases.
+// frames shown, in the host's default picture format; and one such run, or a pair of them, shared by a suite's
+// cases.
 #pragma once
 
 #include <algorithm>
@@ -112,6 +113,7 @@ public:
     }
     std::string FirstDump() const { return mFirst.Dump(); }
     std::string SecondDump() const { return mSecond.Dump(); }
+    const SharedRun& FirstRun() const { return mFirst; }
     void Forget()
     {
         mFirst.Forget();

@@ -631,7 +631,8 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
     EXPECT_TRUE(std::regex_search(LastLine(run.out),
                                   std::regex("; main machine state 13; camera zoom [0-9.]+ yaw -?[0-9.]+; lot 1; day "
                                              "[0-9]+ [0-9]{2}:[0-9]{2}; funds [0-9]+ objects [0-9]+ inventory [0-9]+" + person + person +
-                                             "$")))
+                                             "; paused 0 dialogs 0; handheld 0 ringtone [0-9A-F]{8} skin [0-9]+ "
+                                             "inbox [0-9]+$")))
         << LastLine(run.out);
 
     // Each person chose one of the house's objects on its own and went to run its interaction, while its

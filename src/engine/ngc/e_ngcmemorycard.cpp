@@ -227,9 +227,9 @@ int ENgcMemoryCard::WriteFile(const char* name, s32 channel, u32 length, u32 off
     u32 sectorSize = session.SectorSize();
     if (sectorSize == 0)
         code = kCardFailed;
-    else if (length % sectorSize == 0 && offset % sectorSize == 0)
+    else if (length % sectorSize == 0 && offset % sectorSize == 0 && !InVirtualMemoryWindow(buffer))
         code = MapResult(CARDWrite(&file, buffer, s32(length), s32(offset)));
-    else
+    else   // part of a sector, or a buffer the card hardware cannot read: through a sector of main memory
         code = WriteBySectors(&file, static_cast<const u8*>(buffer), length, offset, sectorSize);
     return session.End(code);
 }

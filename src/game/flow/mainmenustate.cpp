@@ -260,8 +260,11 @@ void MainMenuState::Update(f32 dt)
             const s32 result = GetMenuResult();
             AckMenuResult();
             // The card selector has loaded a game: both players' handheld state comes from the loaded record.
-            if (result == FlowGotoTarget::kMainMenuLoadAccept)
+            if (result == FlowGotoTarget::kMainMenuLoadAccept) {
                 PDAStateRecord::ApplyLoaded();
+                if (sGameLoaded)
+                    sGameLoaded();
+            }
             gGameFlow.screens.memCardSelect.reset();
             if (flow.mainMenuScreen)
                 flow.mainMenuScreen->ResetMenuState(result == FlowGotoTarget::kMainMenuLoadAccept);

@@ -49,6 +49,9 @@ private:
 class MainMenuState : public GameState {
 public:
     static constexpr s32 kSlotSelect = 23;
+    // Told when the card selector has loaded a game and the menu has taken it; the program that runs the
+    // game may install it (null: nobody is told).
+    static inline void (*sGameLoaded)() = nullptr;
 
     MainMenuState() : GameState(7) {}
     ~MainMenuState() override;

@@ -251,8 +251,11 @@ void InGameState::ReportSaveOrOpen(s32 result)
     if (!screens.pauseOptions) {
         screens.pauseOptions = MakePauseOptions(player);
     } else {
-        screens.pauseOptions->SaveDone(SaveOutcome());
+        const s32 saved = SaveOutcome();
+        screens.pauseOptions->SaveDone(saved);
         screens.memCardSelect.reset();
+        if (sGameSaveEnded)
+            sGameSaveEnded(saved);
     }
 }
 

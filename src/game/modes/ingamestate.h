@@ -30,6 +30,9 @@ public:
     static constexpr s32 kQuitScreenId = 44;      // while open, the pause waits
     static constexpr s32 kFrontEndMode = 2;
     static constexpr const char* kAnalogNavigation = "DisableAnalogNavigation";
+    // Told when a save the options screen started has ended, with its outcome (1 saved, 0 not); the program
+    // that runs the game may install it (null: nobody is told).
+    static inline void (*sGameSaveEnded)(s32 saved) = nullptr;
 
     // Menu results.
     enum : s32 {

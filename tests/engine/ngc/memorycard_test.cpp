@@ -164,6 +164,30 @@ TEST_F(MemoryCard, PartialWritesGoSectorBySector)
     }
 }
 
+// Whole sectors from the virtual-memory window, which the card hardware cannot read (the neighbourhood save's
+// scratch buffers live there), go through a sector of main memory, one write a sector.
+TEST_F(MemoryCard, WholeSectorsFromVirtualMemoryAreWrittenThroughMainMemory)
+{
+    MakeFile(0, "save", 3 * kSector);
+    u8* vm = static_cast<u8*>(EHeap::GetVMHeap()->AllocAligned(2 * kSector, 32));
+    ASSERT_NE(vm, nullptr);
+    ASSERT_LT(ToAddr32(vm), 0x80000000u);
+    for (u32 i = 0; i < 2 * kSector; ++i)
+        vm[i] = u8(i ^ 0x3C);
+    SubCardClearCallLog();
+    EXPECT_EQ(card.WriteFile("save", 0, 2 * kSector, kSector, vm), kCardOk);
+    std::vector<std::string> transfers;
+    for (const std::string& call : Calls(true))
+        if (call.rfind("CARDRead", 0) == 0 || call.rfind("CARDWrite", 0) == 0)
+            transfers.push_back(call);
+    EXPECT_EQ(transfers, (std::vector<std::string>{"CARDWrite 8192 8192", "CARDWrite 16384 8192"}));
+    const std::vector<u8> bytes = FileBytes(0, "save");
+    ASSERT_EQ(bytes.size(), 3 * kSector);
+    for (u32 at = 0; at < bytes.size(); ++at)
+        ASSERT_EQ(bytes[at], at < kSector ? Pattern(at) : u8((at - kSector) ^ 0x3C)) << "byte " << at;
+    EHeap::GetVMHeap()->Free(vm);
+}
+
 TEST_F(MemoryCard, ReadFileReadsAndAlwaysUnmounts)
 {
     MakeFile(0, "save", 2 * kSector);

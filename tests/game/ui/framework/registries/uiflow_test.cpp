@@ -82,6 +82,33 @@ TEST_F(FlowTest, TheRootMovieAnswersRemovalsAndTweensOneFrameLater)
     EXPECT_EQ(calls, kCalls);
 }
 
+// Leaving live play removes several screens in one frame: the root movie answers every one of them, in the
+// order removed, so that each can be opened again.
+TEST_F(FlowTest, TheRootMovieAnswersEveryScreenRemovedInOneFrame)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movie's scripts yet";
+    constexpr s32 kScreens[] = {68, 48, 37};   // the free-play screen, the card selector, the pause options
+    for (s32 screen : kScreens)
+        EXPECT_EQ(manager->LoadScreen(screen, 0), 1u) << screen;
+    flow.Frames(2);
+    flow.TakeWrites();
+    for (s32 screen : kScreens)
+        manager->UnloadScreen(screen);
+    flow.Frames(3);
+    std::vector<Write> removals;
+    for (const Write& write : flow.TakeWrites())
+        if (write.name == "USM_screen_unloaded")
+            removals.push_back(write);
+    const u32 answered = removals.empty() ? 0 : removals[0].frame;
+    EXPECT_EQ(removals, (std::vector<Write>{{answered, "USM_screen_unloaded", "FAM"},
+                                            {answered, "USM_screen_unloaded", "0M2M"},
+                                            {answered, "USM_screen_unloaded", "O2T"}}));
+    for (s32 screen : kScreens)
+        EXPECT_EQ(manager->IsScreenClosed(screen), 1u) << screen;
+    EXPECT_EQ(manager->LoadScreen(48, 0), 1u) << "the card selector opens again at once";
+}
+
 TEST_F(FlowTest, TheMovieDoubleAnswersAsTheRootMovieDoes)
 {
     // The root movie's answers, where the player runs its scripts; else what the movie is written to answer.
