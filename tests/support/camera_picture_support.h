@@ -12,6 +12,7 @@
 #include "base/e_endian.h"
 #include "capture/eyecapture.h"
 #include "eyecapture_backend.h"
+#include "fake_camera_driver.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
@@ -80,7 +81,16 @@ protected:
         gRenderer->ReleaseDevice(device);
     }
 
-    u32 textures = 0;
+    // Hands the camera double the test frame and lets a frame pass: the screen's next update shows it.
+    void DeliverTileFrame(FakeCameraDriver& driver)
+    {
+        frame = TileFrame();
+        driver.nextFrame = frame.data();
+        CameraDevice::Tick(1.0f / 60.0f);
+    }
+
+    u32             textures = 0;
+    std::vector<u8> frame;
 };
 
 } // namespace eyetest

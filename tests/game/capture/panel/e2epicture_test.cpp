@@ -8,12 +8,9 @@
 // the panel draws nothing: the frame matches the generator's black frame (scene "camera-panel-none").
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "camera_picture_support.h"
 #include "capture/eyecapture.h"
 #include "capture/panel/e2etarget.h"
-#include "fake_camera_driver.h"
 #include "picture_compare.h"
 #include "sdk_picture.h"
 
@@ -29,9 +26,7 @@ TEST_F(CameraPicture, ThePanelDrawsTheFilteredPictureIntoItsShape)
     FakeCameraDriver::Installed installed(driver);
     E2ETarget panel(0);
     ASSERT_EQ(panel.IsUnplugged(), 0u) << "the double is a camera";
-    std::vector<u8> frame = eyetest::TileFrame();
-    driver.nextFrame = frame.data();
-    CameraDevice::Tick(1.0f / 60.0f);
+    DeliverTileFrame(driver);
     panel.Update();
     DrawShape(panel, 200.0f, 100.0f, 440.0f, 340.0f);
     EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("camera-panel-efb"), "camera-panel"));

@@ -7,11 +7,8 @@
 // Before a frame has come the application draws nothing.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "camera_picture_support.h"
 #include "capture/eyecapture.h"
-#include "fake_camera_driver.h"
 #include "pda/application/pdaapplication.h"
 #include "pda/camera/eyetarget.h"
 #include "picture_compare.h"
@@ -41,9 +38,7 @@ TEST_F(PdaCameraPicture, TheCameraDrawsTheShownPictureAtItsFixedRectangle)
     FakeCameraDriver::Installed installed(driver);
     EYETarget app(0);
     ASSERT_TRUE(EyeCapture::IsOpen()) << "the double is a camera";
-    std::vector<u8> frame = eyetest::TileFrame();
-    driver.nextFrame = frame.data();
-    CameraDevice::Tick(1.0f / 60.0f);
+    DeliverTileFrame(driver);
     app.Update();
     // The shape the movie gives is not where the picture goes.
     DrawShape(app, 10.0f, 20.0f, 50.0f, 60.0f);
