@@ -416,7 +416,8 @@ import zlib
 import reference_anim   # the people's animations posed (tools/reference_anim.py)
 import reference_censor   # scene "censor-boxes" (tools/reference_censor.py)
 import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/reference_body.py)
-import reference_cak_stage   # scenes "cak-stage" and "cak-stage-person" (tools/reference_cak_stage.py)
+import reference_cak_stage   # scenes "cak-stage", "cak-stage-person", "cak-stage-mirror" (tools/reference_cak_stage.py)
+                             # and "cak-stage-mirror-screen"
 import reference_capture   # scenes "capture-raw" and "capture-filter-1" (tools/reference_capture.py)
 import reference_camera_pictures   # scenes "camera-panel", "camera-panel-none", "pda-camera" (tools/reference_camera_pictures.py)
 import reference_cak_main   # scene "cak-main-menu" (tools/reference_cak_main.py)
@@ -451,6 +452,7 @@ import reference_face_camera   # scene "face-camera" (tools/reference_face_camer
 import reference_catalogue   # scene "sample-catalogue-page" (tools/reference_catalogue.py)
 import reference_recipe_book   # scene "recipe-book-tab4" (tools/reference_recipe_book.py)
 import reference_pda_messages   # scene "pda-messages-list" (tools/reference_pda_messages.py)
+import reference_inventory   # scenes "pda-inventory-tab0" and "pda-inventory-cells" (tools/reference_inventory.py)
 
 
 class Picture:
@@ -2889,6 +2891,10 @@ SCENES["face-camera"] = (lambda: reference_face_camera.face_camera(sys.modules[_
 SCENES["cak-stage"] = (lambda: reference_cak_stage.cak_stage(sys.modules[__name__], SAMPLE_DISC_SOURCES), None)
 SCENES["cak-stage-person"] = (lambda: reference_cak_stage.cak_stage_person(sys.modules[__name__], SAMPLE_DISC_SOURCES),
                               None)
+SCENES["cak-stage-mirror"] = (lambda: reference_cak_stage.cak_stage_mirror(sys.modules[__name__], SAMPLE_DISC_SOURCES),
+                              None)
+SCENES["cak-stage-mirror-screen"] = (lambda: reference_cak_stage.cak_stage_mirror_screen(sys.modules[__name__],
+                                                                                         SAMPLE_DISC_SOURCES), None)
 SCENES["kin-lit-body"] = (lambda: reference_kin.kin_lit_body(Picture, lit_material_colour), None)
 SCENES["view-item-static"] = (lambda: reference_view_item.view_item_static(Picture, lit_material_colour), None)
 SCENES["capture-raw"] = (lambda: reference_capture.capture_picture(Picture, False), None)
@@ -2965,6 +2971,10 @@ SCENES["recipe-book-tab4"] = (lambda: reference_recipe_book.recipe_book_tab4(
     Picture, os.path.join(os.path.dirname(SAMPLE_DISC_SOURCES), "..", "tests", "data")), None)
 SCENES["pda-messages-list"] = (lambda: reference_pda_messages.pda_messages_list(
     Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie, reference_shapes.drawer_fill, shown, DEVICE_TAPS), "shown")
+SCENES["pda-inventory-tab0"] = (lambda: reference_inventory.pda_inventory_tab0(
+    Picture, SAMPLE_DISC_SOURCES, movie_source, draw_movie, reference_shapes.drawer_fill, shown, DEVICE_TAPS), "shown")
+SCENES["pda-inventory-cells"] = (lambda: reference_inventory.pda_inventory_cells(
+    Picture, movie_source, draw_movie, os.path.join(os.path.dirname(SAMPLE_DISC_SOURCES), "..", "tests", "data")), None)
 for _name in reference_pause_career.CROPS:
     SCENES[_name] = ((lambda name=_name: reference_pause_career.pause_career_part(
         sys.modules[__name__], SAMPLE_DISC_SOURCES, reference_shapes.drawer_fill, name)), "shown")

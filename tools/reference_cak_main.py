@@ -25,12 +25,21 @@ LABEL_STRINGS = {"CAK_ScreenTitle": "cak_main", "CAK_SubselectName0": "cak_body"
                  "CAK_SubselectName5": "cak_enter_game"}
 
 
+# The game's UI host stretches the movies' 640 x 448 stage over the 640 x 512 frame.
+STAGE = [1, 0, 0, 512 / 448, 0, 0]
+
+
+def draw_screen(picture, sources, movie_source, draw_movie, texts=None, no_text=False):
+    """The screen's movie drawn over the frame `picture` holds, as the UI host draws it."""
+    movie = movie_source(os.path.join(sources, "movies", "cak_main.txt"))
+    draw_movie(picture, movie, STAGE, reference_shapes.drawer_fill, texts, no_text=no_text)
+
+
 def cak_main_frame(Picture, sources, movie_source, draw_movie):
     """The screen's movie over black, as the frame buffer holds it."""
-    movie = movie_source(os.path.join(sources, "movies", "cak_main.txt"))
     p = Picture(640, 512)
     texts = {"getloc:" + name: reference_text.ui_string(sources, key) for name, key in LABEL_STRINGS.items()}
-    draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0], reference_shapes.drawer_fill, texts)
+    draw_screen(p, sources, movie_source, draw_movie, texts)
     return p
 
 

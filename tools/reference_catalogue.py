@@ -9,7 +9,14 @@ tools/sample_disc/catalog.txt with the lowest price (buy category 1; of equal pr
 data, objects.txt's order). Its text fields show what the catalogue answers (tools/reference_movie_text.py):
 the tab's name ("cat_tab_seating" of pda_strings.txt), the seat's catalogue name and description (its "text"
 row) and its price as the money text without the symbol (ui_strings.txt's "money_less_than_1000_no_symbol" or
-"money_greater_than_999_no_symbol", "<100s>" the hundreds and units, "<1000s>" the thousands). The scene is the
+"money_greater_than_999_no_symbol", "<100s>" the hundreds and units, "<1000s>" the thousands). On the panel's
+right the grid of twelve cells (cell N in column N / 6, row N % 6) shows the tab's entries by price (equal
+prices in the object data's order), each cell's thumbnail a custom shape of kind "CCR2D" drawing the entry's
+icon: a screen quad over the rectangle of its place (18 x 18 stage units), covering the pixels whose centres
+lie inside it, in the quad's white times the icon's texture of the object's one colour (objects.txt), doubled
+by the textured stage (tools/reference_pda_shell.py's `textured`); the cells past the tab's entries show the
+blank picture, which the sample disc holds as a white untextured shader (a create-a-character grid's default
+tile): the custom shape draws it as the quad's colour alone, grey (BLANK_GREY). The scene is the
 inside of the catalogue's opaque panel, the frame's pixels x 24 to 615, y 348 to 487 (PAGE_BOX): the panel
 covers the stage's x 20 to 620 and y 300 to 432, and the rows next to its edges blend with the lot through the
 filter and are left out.
@@ -18,9 +25,14 @@ filter and are left out.
 import os
 
 import reference_menu
+import reference_pda_shell
 
 PAGE_BOX = (24, 348, 616, 488)   # x0, y0, x1, y1 of the frame's pixels
 SEATING = 0x1
+CELL_AREA = 18                    # a cell's custom shape, stage units square
+CELL_ORIGIN, CELL_STEP = (552, 310), (24, 20)   # cell 0's place; the step to the next column, the next row
+COLUMN_CELLS = 6
+BLANK_GREY = (reference_pda_shell.QUAD_WHITE,) * 3
 
 
 def read_rows(path, kind):
@@ -63,12 +75,39 @@ def money(sources, amount):
         "<100s>", "%03d" % (amount % 1000) if amount > 999 else str(amount))
 
 
-def first_page_texts(sources):
+def seats_by_price(sources):
+    """The seating tab's entries as the catalogue orders them: (price, place in the object data, name)."""
     catalog = os.path.join(sources, "catalog.txt")
     order = object_order(sources)
-    seats = [(int(row[1]), order.index(row[0]), row[0]) for row in read_rows(catalog, "object")
-             if int(row[2], 16) & SEATING and int(row[3]) == 0]
-    price, _, name = min(seats)
+    return sorted((int(row[1]), order.index(row[0]), row[0]) for row in read_rows(catalog, "object")
+                  if int(row[2], 16) & SEATING and int(row[3]) == 0)
+
+
+def object_colours(sources):
+    """Each object's colour (objects.txt's last field, RRGGBB)."""
+    colours = {}
+    with open(os.path.join(sources, "objects.txt"), encoding="utf-8") as f:
+        for line in f:
+            fields = line.split("#", 1)[0].rstrip("\t \n").split("\t")
+            if len(fields) == 12 and fields[0] != "opening":
+                colours[fields[0]] = tuple(int(fields[11][k:k + 2], 16) for k in (0, 2, 4))
+    return colours
+
+
+def draw_cells(p, sources):
+    colours = object_colours(sources)
+    seats = seats_by_price(sources)
+    for cell in range(2 * COLUMN_CELLS):
+        x = CELL_ORIGIN[0] + CELL_STEP[0] * (cell // COLUMN_CELLS)
+        y = CELL_ORIGIN[1] + CELL_STEP[1] * (cell % COLUMN_CELLS)
+        first, last = reference_pda_shell.stage_rows(y, y + CELL_AREA)
+        colour = reference_pda_shell.textured(colours[seats[cell][2]]) if cell < len(seats) else BLANK_GREY
+        p.rect(x, first, x + CELL_AREA - 1, last, colour)
+
+
+def first_page_texts(sources):
+    catalog = os.path.join(sources, "catalog.txt")
+    price, _, name = seats_by_price(sources)[0]
     texts = {row[0]: (row[1], row[2]) for row in read_rows(catalog, "text")}
     title, description = texts[name]
     return {"getloc:PCT_TabName": string_of(os.path.join(sources, "pda_strings.txt"), "cat_tab_seating"),
@@ -80,4 +119,5 @@ def catalogue_page(Picture, sources, movie_source, draw_movie, fill, shown, taps
     movie = movie_source(os.path.join(sources, "movies", "q7x_pct.txt"))
     p = Picture(640, 512)
     draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0], fill, first_page_texts(sources))
+    draw_cells(p, sources)
     return reference_menu.crop(Picture, shown(p, taps), PAGE_BOX)

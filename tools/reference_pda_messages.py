@@ -39,13 +39,18 @@ def page_alone(movie):
     return movie
 
 
-def pda_messages_list(Picture, sources, movie_source, draw_movie, fill, shown, taps):
+def page_picture(Picture, sources, movie_source, draw_movie, fill, shown, taps, texts, crop):
+    """The handheld's page alone with its fields' `texts`, as shown (the device's taps), cropped to `crop`."""
     movie = page_alone(movie_source(os.path.join(sources, "movies", "q7x_pda.txt")))
     p = Picture(640, 512)
-    texts = {"pageTitle": "Messages", "row0": message_list_text(sources, WELCOME_MESSAGE), "row1": " ", "row2": " "}
     draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0], fill, texts=texts, shown={"messages"})
     whole = shown(p, taps)
-    left, top, right, bottom = CROP
+    left, top, right, bottom = crop
     out = Picture(right - left, bottom - top)
     out.rows = [list(row[left:right]) for row in whole.rows[top:bottom]]
     return out
+
+
+def pda_messages_list(Picture, sources, movie_source, draw_movie, fill, shown, taps):
+    texts = {"pageTitle": "Messages", "row0": message_list_text(sources, WELCOME_MESSAGE), "row1": " ", "row2": " "}
+    return page_picture(Picture, sources, movie_source, draw_movie, fill, shown, taps, texts, CROP)

@@ -3,7 +3,8 @@
 // its first tab, seating, with the cheapest seat selected, and has not yet bought it; a frame dumped through
 // the rasteriser then matches the picture the generator draws from the sample disc's readable sources
 // (tools/reference_catalogue.py, "sample-catalogue-page-shown"): the inside of the catalogue's panel with the
-// tab's name, the seat's catalogue name, its price and its description. The lot behind the panel is left out:
+// tab's name, the seat's catalogue name, its price and its description, and the grid's cells with the seats'
+// thumbnails in their objects' colours (the icons' one-colour textures). The lot behind the panel is left out:
 // the panel is opaque and the part compared lies inside it.
 #include <gtest/gtest.h>
 

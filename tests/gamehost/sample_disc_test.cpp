@@ -39,10 +39,13 @@
 #include "lot/wallselection.h"
 #include "sample_disc_support.h"
 #include "sample_careers.h"
+#include "sample_cooking.h"
 #include "sample_font.h"
 #include "sample_hud.h"
 #include "sample_loading.h"
 #include "sample_lot.h"
+#include "sample_object_models.h"
+#include "sample_object_shapes.h"
 #include "sample_pda_tables.h"
 #include "sample_sounds.h"
 #include "sample_wants.h"
@@ -344,7 +347,15 @@ TEST_F(SampleDisc, EveryCreateACharacterScreenHasItsMovieWithTheNamesItUses)
         const std::string named = screen;
         std::vector<std::string> names = named == "K2Y" ? keyboard : named == "CSL" ? grid : options;
         if (named == "CGE")
-            names.insert(names.end(), {"CGE_exists", "CGE_Init"});
+            names.insert(names.end(), {"CGE_exists", "CGE_Init", "CGE_grandparent0", "CGE_grandparent3",
+                                       "parent_dad", "parent_mom", "CCR2D"});
+        else if (named == "CSL")
+            names.insert(names.end(), {"CAK_csl_itemShaderA1", "CAK_csl_itemShaderD4", "CCR2D", "cakArrows"});
+        else if (named != "K2Y" && named != "CBA")   // the option screens' own parts
+            names.insert(names.end(), {"getloc:CAK_cpr_textOutgoing", "CAK_cpr_activeVal", "CAK_cpr_exportDone",
+                                       "cakSign", "getloc:CAK_cpr_signName", "CAK_cap_itemShader4",
+                                       "getloc:CAK_cap_description", "CAK_car_enables", "cakEnables",
+                                       "CAK_cfc_getModList"});
         for (const std::string& name : names) {
             const bool field = name.rfind("getloc:", 0) == 0;
             const std::string text = field ? name : std::string(1, '\0') + name + std::string(1, '\0');
@@ -366,6 +377,18 @@ EResource* FromDisc(const Bytes& index, const char* set, u32 id)
         return nullptr;
     streamtest::ByteStream stream(Bytes(archive.begin() + offset, archive.begin() + offset + size));
     return EGetResourceSet(set)->Create(&stream, size, id);
+}
+
+// The texture `id` on the disc is of the one colour `rgb`, opaque (its palette's first entry).
+void ExpectOneColourTexture(const Bytes& index, u32 id, const u8 rgb[3])
+{
+    auto* texture = EStorableCast<ERTexture>(FromDisc(index, "textures", id));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(texture->GetPlatformTexture(), nullptr);
+    const std::vector<u32> palette = imagetest::ReadPalette(texture->GetPlatformTexture());
+    ASSERT_FALSE(palette.empty());
+    EXPECT_EQ(palette[0], u32(rgb[0]) << 24 | u32(rgb[1]) << 16 | u32(rgb[2]) << 8 | 0xFFu);
+    texture->Release();
 }
 
 std::string Ascii(const RefWString& text)
@@ -578,32 +601,77 @@ TEST_F(SampleDisc, EverySoundTheHudRegistersIsAShortToneUnderItsId)
     }
 }
 
-TEST_F(SampleDisc, EachPictureOfHudTablesIsAFlatUntexturedShaderInItsColour)
+// The HUD's pictures (hud_tables.txt) and the cooking screen's icons (cooking.txt) are pictures of one colour as
+// the UI's custom shapes draw them: one unlit stage sampling a texture of the picture's colour (the shapes take
+// a picture's texture, not its material colour).
+TEST_F(SampleDisc, EachPictureOfHudTablesAndCookingIsOneUnlitStageSamplingATextureOfItsColour)
 {
     sampledisc::HudTablesSource source;
+    sampledisc::CookingSource cooking;
     std::string problem;
     ASSERT_TRUE(sampledisc::ReadHudTables(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadCookingSource(SAMPLE_DISC_SOURCES, &cooking, &problem)) << problem;
     // Ordinary play's five motive icons, which the HUD binds for both players.
     const u32 icons[] = {0x1B9D263C, 0xF0C635F1, 0x18A80280, 0x514CDF07, 0x472475E0};
     for (u32 id : icons)
         EXPECT_TRUE(std::any_of(source.pictures.begin(), source.pictures.end(),
                                 [id](const sampledisc::HudPictureSource& p) { return p.id == id; }))
             << std::hex << id;
-    for (const sampledisc::HudPictureSource& picture : source.pictures) {
+    ASSERT_FALSE(cooking.pictures.empty());
+    std::vector<sampledisc::HudPictureSource> pictures = source.pictures;
+    pictures.insert(pictures.end(), cooking.pictures.begin(), cooking.pictures.end());
+    for (const sampledisc::HudPictureSource& picture : pictures) {
         SCOPED_TRACE(picture.id);
         auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", picture.id));
         ASSERT_NE(shader, nullptr);
         const EShaderPass* pass = shader->GetPass();
         ASSERT_NE(pass, nullptr);
-        for (u32 c = 0; c < 3; ++c) {
-            EXPECT_FLOAT_EQ(pass->DiffuseColor[c], f32(picture.colour[c]) / 255.0f);
-            EXPECT_FLOAT_EQ(pass->AmbientColor[c], f32(picture.colour[c]) / 255.0f);
-        }
-        EXPECT_FLOAT_EQ(pass->DiffuseColor[3], 1.0f);
         EXPECT_EQ(pass->StagesInUse(), 1u);
-        EXPECT_EQ(shader->GetStageTextureId(0), 0u);
+        EXPECT_FALSE(pass->HasColourBlock()) << "unlit";
+        const u32 textureId = sampledisc::FlatPictureTextureId(picture.id);
+        EXPECT_EQ(shader->GetStageTextureId(0), textureId);
         shader->Release();
+        ExpectOneColourTexture(index, textureId, picture.colour);
     }
+}
+
+// The sample objects' catalogue icons ("NAME-icon", the thumbnail the catalogue's cells and the shop show) are
+// pictures of the object's one colour in the same form; the icon of an object offered in colours (the chair) is
+// an animated pass of that texture whose texture-sequence mode is 2, the mark by which the shop offers it in
+// colours.
+TEST_F(SampleDisc, EachObjectsIconIsOneUnlitStageSamplingATextureOfItsColourTheChairsOfSequenceModeTwo)
+{
+    std::vector<sampledisc::ObjectSource> objects;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectShapes(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    bool sawChair = false;
+    for (const sampledisc::ObjectSource& object : objects) {
+        SCOPED_TRACE(object.name);
+        const bool inColours = !object.colourEntries.empty();
+        auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", sampledisc::ObjectIconId(object.name)));
+        ASSERT_NE(shader, nullptr);
+        const EShaderPass* pass = shader->GetPass();
+        ASSERT_NE(pass, nullptr);
+        EXPECT_EQ(pass->StagesInUse(), 1u);
+        EXPECT_FALSE(pass->HasColourBlock()) << "unlit";
+        const u32 textureId = sampledisc::ObjectIconTextureId(object.name);
+        if (inColours) {
+            EXPECT_EQ(shader->GetTextureSequenceMode(), 2) << "offered in colours";
+            ASSERT_EQ(shader->GetFrameCount(), 1u);
+            EXPECT_EQ(shader->GetFrameId(0), textureId);
+        } else {
+            EXPECT_EQ(shader->GetTextureSequenceMode(), -1) << "a still picture";
+            EXPECT_EQ(shader->GetStageTextureId(0), textureId);
+        }
+        shader->Release();
+        ExpectOneColourTexture(index, textureId, object.colour);
+        if (object.name == "chair") {
+            sawChair = true;
+            EXPECT_TRUE(inColours) << "object_shapes.txt offers the chair in colours";
+        }
+    }
+    EXPECT_TRUE(sawChair);
 }
 
 TEST_F(SampleDisc, TheHousesLevelIsFoundThroughItsHouseDataRowAndReadsAsALevel)

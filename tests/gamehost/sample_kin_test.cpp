@@ -4,6 +4,7 @@
 // the engine's readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -228,6 +229,66 @@ TEST_F(SampleKin, TheFirstAnimationTheModelsAndEachPersonsDataSetAreOnTheDisc)
             << name;
     }
     EXPECT_EQ(sampledisc::KinDatasetName(0x1A2B), "kin_00001A2B");
+}
+
+// kin.txt's shape lines give the shadow model its boxes: the model read back through the model reader holds
+// their faces within their extent about the person's axis, and its shader is a lit black one; the other
+// models stay empty.
+TEST_F(SampleKin, TheShadowModelIsTheShapeOfItsLinesInALitBlackShader)
+{
+    auto shadow = std::find_if(source.models.begin(), source.models.end(),
+                               [](const sampledisc::KinSource::Named& m) { return m.id == EKin::kShadowModel; });
+    ASSERT_NE(shadow, source.models.end());
+    ASSERT_EQ(shadow->boxes.size(), 2u) << "the body and the head";
+    auto* model = EStorableCast<ERModel>(Read(gModelSet, "models", EKin::kShadowModel));
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->GetSubModelCount(), 1u);
+    ASSERT_EQ(model->GetSubModel(0).GetGroupCount(), 12u) << "two boxes of six faces";
+    for (u32 g = 0; g < 12; ++g)
+        EXPECT_EQ(model->GetSubModel(0).GetGroup(g).GetShaderId(), sampledisc::ShapedKinShaderId(EKin::kShadowModel))
+            << "face " << g << " in the one shader";
+    const f32 extent[6] = {-0.18f, -0.1f, 0.0f, 0.18f, 0.1f, 1.72f};
+    for (u32 i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(model->GetBox().v[i], extent[i]) << i;
+    auto* ring = EStorableCast<ERModel>(Read(gModelSet, "models", EKin::kRingModels[0]));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->GetSubModelCount(), 0u) << "a model without shape lines is empty";
+    const sampledisc::Bytes shader = sampledisc::ShapedKinShader();
+    bool found = false;
+    for (const sampledisc::Resource& r : resources)
+        found = found || (std::string(r.set) == "shaders" && r.id == sampledisc::ShapedKinShaderId(EKin::kShadowModel) &&
+                          r.bytes == shader);
+    EXPECT_TRUE(found) << "the shadow's shader on the disc";
+}
+
+// A shape line names a model given before it and a box whose low corner lies below its high one.
+TEST(SampleKinSource, AShapeLineGivesABoxToAModelAboveIt)
+{
+    char pattern[] = "/tmp/sample-kin-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    auto refusal = [&](const std::string& text) {
+        std::ofstream(dir + "/kin.txt") << "rig\t1\tFFA60350\nbone\t0\troot\t-\t0 0 0\n" << text;
+        sampledisc::KinSource kin;
+        std::string problem;
+        return sampledisc::ReadKinSource(dir, &kin, &problem) ? "accepted" + std::to_string(kin.models.size()) : problem;
+    };
+    const std::string model = "model\t6EF2F2DA\tthe shadow model\n";
+    const struct {
+        const char* what;
+        std::string text;
+    } refused[] = {
+        {"before its model", "shape\t6EF2F2DA\t0 0 0 1 1 1\n" + model},
+        {"of another model", model + "shape\t6EF2F2DB\t0 0 0 1 1 1\n"},
+        {"five numbers", model + "shape\t6EF2F2DA\t0 0 0 1 1\n"},
+        {"a flat box", model + "shape\t6EF2F2DA\t0 0 1 1 1 1\n"},
+        {"far outside", model + "shape\t6EF2F2DA\t0 0 0 1 1 11\n"},
+    };
+    for (const auto& k : refused)
+        EXPECT_NE(refusal(k.text).find("kin.txt"), std::string::npos) << k.what;
+    EXPECT_EQ(refusal(model + "shape\t6EF2F2DA\t-1 -1 0 1 1 2\n"), "accepted1");
+    std::remove((dir + "/kin.txt").c_str());
+    rmdir(dir.c_str());
 }
 
 // The keys of animations.txt's curves, read back through the animation's reader and the vector decoder: each

@@ -33,6 +33,7 @@
 #include "registry/objecttext.h"
 #include "sample_hud.h"
 #include "sample_object_models.h"
+#include "sample_object_shapes.h"
 #include "sample_animations.h"
 #include "sample_catalog.h"
 #include "buildbuy/catalogentry.h"
@@ -479,12 +480,13 @@ TEST_F(SampleObjects, EveryPersonStartsWithTheMotivesAndTraitsOfItsOwnLines)
 // gives it: the interaction's animation, then the motive raised.
 // Each house object's type carries its catalogue icon: the icon word of its graphics record, which the HUD shows
 // for its queued actions and its menu level (`ObjectText::GetIconId` of an object of the type), names the shader
-// "NAME-icon" that the disc holds: a flat square of the object's colour.
-TEST_F(SampleObjects, EveryHouseObjectsCatalogueIconIsAFlatShaderOfItsColour)
+// "NAME-icon" that the disc holds: the object's icon shader (read back in sample_disc_test.cpp).
+TEST_F(SampleObjects, EveryHouseObjectsCatalogueIconIsItsOwnIconShader)
 {
     std::vector<sampledisc::ObjectSource> objects;
     std::string problem;
     ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectShapes(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
     LoadGenerated();
     const auto resources = sampletest::SampleResources();
     std::vector<u32> icons;
@@ -503,14 +505,14 @@ TEST_F(SampleObjects, EveryHouseObjectsCatalogueIconIsAFlatShaderOfItsColour)
             return std::string(r.set) == "shaders" && r.id == icon;
         });
         ASSERT_NE(on, resources.end()) << "the disc holds the icon";
-        EXPECT_EQ(on->bytes, sampledisc::FlatShader(object.colour));
+        EXPECT_EQ(on->bytes, sampledisc::ObjectIconShader(object));
     }
 }
 
 // The buy catalogue's texts and pictures of the sample objects, read back through the object data's reader:
 // every object catalog.txt gives texts to shows them as its catalogue name and description (the record its
 // definition names in its source; no extra text), the catalogue's entry of it answers them with its price, and
-// its cell picture is its own flat icon. An object without texts would read "?": every object has them.
+// its cell picture is its own icon. An object without texts would read "?": every object has them.
 TEST_F(SampleObjects, EveryOfferedObjectShowsItsCatalogueTextsPriceAndThumbnail)
 {
     std::vector<sampledisc::ObjectSource> objects;

@@ -466,4 +466,13 @@ inline std::string RootVariable(const char* name)
     return text.c_str();
 }
 
+// A property or variable of an instance by its path ("_level12.0FCM.FCM_fullbar._height") as the player
+// formats it ("" when there is none).
+inline std::string Property(const std::string& path)
+{
+    char buffer[64] = {};
+    JotGetInternalVariable(path.c_str(), buffer, sizeof buffer);
+    return buffer;
+}
+
 } // namespace uiflow

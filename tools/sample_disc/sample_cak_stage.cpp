@@ -7,7 +7,9 @@
 #include "cak/cakmode.h"
 #include "cak/cakpreview.h"
 #include "description/kinparts.h"
+#include "graphics/e_materialstate.h"
 #include "io/e_storable.h"
+#include "material_builders.h"
 #include "quickdata_builders.h"
 #include "sample_object_models.h"
 #include "scene/e_istaticmodel.h"
@@ -98,6 +100,12 @@ bool ReadCakStageSource(const std::string& sources, CakStageSource* out, std::st
             out->hasFloor = true;
             return true;
         }
+        if (f[0] == "mirror") {
+            if (f.size() != 2 || out->hasMirror || !ParseReal(f[1], 0.0f, 1.0f, &out->mirrorOpacity))
+                return fail("not \"mirror<tab>OPACITY\" with an opacity of 0..1, or a second mirror");
+            out->hasMirror = true;
+            return true;
+        }
         if (out->lightSets.empty())
             return fail("a light before any \"lightset\" line");
         CakLightSetSource& set = out->lightSets.back();
@@ -170,6 +178,21 @@ Bytes CreateAKinQuickData(const BodyPartsSource& catalogue, const CakStageSource
     return quicktest::Resource(image);
 }
 
+Bytes CakMirrorShader(f32 opacity)
+{
+    mattest::RecordSpec spec;
+    spec.TextureCount = 1;
+    spec.Stages[0].Texture = 0;
+    spec.MaterialFlags = 0;   // the surface's own corner colours
+    spec.Stages[0].StateFlags = EShaderStage::kDepthTest | EShaderStage::kDepthWrite;
+    spec.Stages[0].BlendFlags |= EShaderStage::kBlend;
+    // (source - destination) x fixed + destination: the fixed factor is the opacity.
+    const u8 equation[4] = {0, 1, 2, 1};
+    std::copy(std::begin(equation), std::end(equation), spec.Stages[0].BlendEquation);
+    spec.Stages[0].BlendFix = u8(std::min(opacity * 128.0f + 0.5f, 128.0f));   // stored at half scale
+    return mattest::ShaderFile(mattest::Record(spec));
+}
+
 Bytes CakStageLevel(const CakStageSource& stage)
 {
     if (!stage.hasFloor)
@@ -210,6 +233,10 @@ void AddCakStageResources(const CakStageSource& stage, std::vector<Resource>* al
                                    : "the create-a-character stage's level (empty)"});
     all->push_back({"models", CakMode::kMirrorFrameModel, ObjectModel(frame),
                     "the create-a-character stage's mirror frame"});
+    all->push_back({"shaders", EResourceNameToId(CakMode::kMirrorShader),
+                    stage.hasMirror ? CakMirrorShader(stage.mirrorOpacity) : WhiteShader(),
+                    stage.hasMirror ? "the create-a-character stage's mirror glass (cak_stage.txt)"
+                                    : "the create-a-character stage's mirror (white: no mirror line)"});
     // The preview's idles: each holds the person still for two seconds (the people's rigs are the skeletons
     // of kin.txt, which the preview binds by the same ids).
     AnimationSpec still;

@@ -38,7 +38,15 @@ struct CakStageSource {
     std::vector<CakLightSetSource> lightSets;   // in name order
     CakFloorSource                 floor;
     bool                           hasFloor = false;
+    // The mirror's glass (the "mirror" shader): black laid over the reflection at this opacity, 0..1.
+    f32                            mirrorOpacity = 0.0f;
+    bool                           hasMirror = false;
 };
+
+// The mirror's shader: one untextured, unlit stage (the mirror's surface gives black corners) blended over
+// the frame at the fixed opacity, depth tested and written, so that the level drawn after the reflection does
+// not cover it where it lies behind the glass.
+Bytes CakMirrorShader(f32 opacity);
 
 // The floor's model ("models", named "cak_stage_floor-model"), which the level's one instance shows.
 u32 CakFloorModelId();
@@ -46,8 +54,8 @@ u32 CakFloorModelId();
 constexpr f32 kCakFloorThickness = 0.05f;
 
 // Reads `sources`/cak_stage.txt; false (with the reason) when it cannot be read, a light comes before any
-// "lightset" line, a name is given twice, a record has more lights than it holds, the floor is given twice or
-// is empty, or a value is malformed.
+// "lightset" line, a name is given twice, a record has more lights than it holds, the floor or the mirror is
+// given twice or the floor is empty, or a value is malformed.
 bool ReadCakStageSource(const std::string& sources, CakStageSource* out, std::string* problem);
 
 // The 198-byte "QDLightSet" record of a light set (big-endian).
@@ -58,7 +66,8 @@ Bytes CakLightSetRecordBytes(const CakLightSetSource& lights);
 Bytes CreateAKinQuickData(const BodyPartsSource& catalogue, const CakStageSource& stage);
 
 // The stage's level (0x94A667AF: the floor's model shown where it stands, or empty without a floor), the
-// floor's model and shader, the mirror-frame model (0xCA9378D8), and the preview's idle animations.
+// floor's model and shader, the mirror-frame model (0xCA9378D8), the mirror's shader ("mirror", white
+// without a mirror line) and the preview's idle animations.
 void AddCakStageResources(const CakStageSource& stage, std::vector<Resource>* all);
 // The stage's level file alone.
 Bytes CakStageLevel(const CakStageSource& stage);

@@ -1,9 +1,13 @@
 // The sample disc's HUD tables (see sample_hud.h).
 #include "sample_hud.h"
 
+#include <cstdio>
 #include <set>
 
 #include "material_builders.h"
+#include "resource/e_resource.h"
+#include "sample_body.h"
+#include "sample_loading.h"
 #include "sample_resources.h"
 
 namespace sampledisc {
@@ -93,6 +97,26 @@ streamtest::Bytes FlatShader(const u8 colour[3])
         spec.DiffuseColor[c] = spec.AmbientColor[c] = f32(colour[c]) / 255.0f;
     spec.DiffuseColor[3] = spec.AmbientColor[3] = 1.0f;
     return mattest::ShaderFile(mattest::Record(spec));
+}
+
+streamtest::Bytes FlatPictureTexture(const u8 colour[3])
+{
+    const u8 rgba[4] = {colour[0], colour[1], colour[2], 255};
+    return FlatTexture(4, 4, rgba);
+}
+
+u32 FlatPictureTextureId(u32 id)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "flat-picture-%08X", unsigned(id));
+    return EResourceNameToId(name);
+}
+
+void AddFlatPicture(u32 id, const u8 colour[3], const char* what, std::vector<Resource>* all)
+{
+    const u32 texture = FlatPictureTextureId(id);
+    all->push_back({"textures", texture, FlatPictureTexture(colour), what});
+    all->push_back({"shaders", id, BackdropShader(texture), what});
 }
 
 } // namespace sampledisc

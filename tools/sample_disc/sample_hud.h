@@ -59,4 +59,13 @@ bool ReadPictureLine(const std::vector<std::string>& fields, const std::string& 
 // unlit, diffuse and ambient colour `colour`, fully opaque.
 streamtest::Bytes FlatShader(const u8 colour[3]);
 
+// A picture of one colour as the UI's custom shapes draw it (they take a picture's texture, not its material
+// colour): a 4 x 4 texture of the colour, and the picture's shader, one unlit stage sampling it.
+streamtest::Bytes FlatPictureTexture(const u8 colour[3]);
+// The id of the texture of picture `id` ("flat-picture-XXXXXXXX", the id in upper-case hexadecimal).
+u32 FlatPictureTextureId(u32 id);
+// Adds picture `id` of `colour` to `all`: its texture, then its shader under `id`, each described by `what`.
+struct Resource;
+void AddFlatPicture(u32 id, const u8 colour[3], const char* what, std::vector<Resource>* all);
+
 } // namespace sampledisc

@@ -1,13 +1,16 @@
 // The characters' own resources of the sample disc (see sample_kin.h).
 #include "sample_kin.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 
 #include "graphics/e_materialstate.h"
 #include "material_builders.h"
+#include "sample_object_models.h"
 #include "text/e_crc.h"
 
 namespace sampledisc {
@@ -59,6 +62,21 @@ bool ReadKinSource(const std::string& sources, KinSource* out, std::string* prob
             }
             named.what = fields[2];
             (fields[0] == "model" ? out->models : out->poses).push_back(named);
+            return true;
+        }
+        if (fields.size() == 3 && fields[0] == "shape") {
+            u32 id = 0;
+            std::array<f32, 6> box{};
+            const bool parsed = ParseId(fields[1], &id);
+            auto named = std::find_if(out->models.begin(), out->models.end(),
+                                      [&](const KinSource::Named& m) { return parsed && m.id == id; });
+            if (named == out->models.end() || !ParseReals(fields[2], 6, -10.0f, 10.0f, box.data()) ||
+                box[0] >= box[3] || box[1] >= box[4] || box[2] >= box[5]) {
+                *problem = where + "not \"shape<tab>ID<tab>X0 Y0 Z0 X1 Y1 Z1\" of a model given before, low corner "
+                                   "below the high one";
+                return false;
+            }
+            named->boxes.push_back(box);
             return true;
         }
         if (fields.size() == 2 && fields[0] == "shadow") {
@@ -156,6 +174,43 @@ Bytes KinSkeleton(const KinSource& source)
     return Stored(ESignature("CHRC"), kCharacterVersion, out.bytes);
 }
 
+namespace {
+
+std::string ShapedKinName(u32 modelId)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "kin_model_%08X", modelId);
+    return name;
+}
+
+// The model's boxes as a house object's shape: one black part each, its bounds centred on the person's axis.
+ObjectSource ShapedKinObject(const KinSource::Named& model)
+{
+    ObjectSource object;
+    object.name = ShapedKinName(model.id);
+    for (const std::array<f32, 6>& box : model.boxes) {
+        ObjectSource::Part part;
+        std::copy(box.begin(), box.end(), part.box);
+        object.parts.push_back(part);
+        object.size[0] = std::max({object.size[0], 2.0f * std::fabs(box[0]), 2.0f * std::fabs(box[3])});
+        object.size[1] = std::max({object.size[1], 2.0f * std::fabs(box[1]), 2.0f * std::fabs(box[4])});
+        object.size[2] = std::max(object.size[2], box[5]);
+    }
+    return object;
+}
+
+} // namespace
+
+Bytes ShapedKinModel(const KinSource::Named& model) { return ObjectModel(ShapedKinObject(model)); }
+
+Bytes ShapedKinShader()
+{
+    const u8 black[3] = {0, 0, 0};
+    return PartShader(black);
+}
+
+u32 ShapedKinShaderId(u32 modelId) { return ObjectShaderId(ShapedKinName(modelId)); }
+
 std::string KinDatasetName(u32 typeId)
 {
     char name[16];
@@ -169,8 +224,14 @@ void AddKinResources(const KinSource& source, const NeighborhoodSource& neighbor
     const Bytes skeleton = KinSkeleton(source);
     for (const auto& rig : source.rigs)
         add("characters", rig.second, skeleton, "a rig's skeleton (kin.txt)");
-    for (const KinSource::Named& model : source.models)
-        add("models", model.id, fillers.emptyModel, "a model of the people (kin.txt)");
+    for (const KinSource::Named& model : source.models) {
+        if (model.boxes.empty()) {
+            add("models", model.id, fillers.emptyModel, "a model of the people (kin.txt)");
+            continue;
+        }
+        add("shaders", ShapedKinShaderId(model.id), ShapedKinShader(), "a shaped model's shader of the people (kin.txt)");
+        add("models", model.id, ShapedKinModel(model), "a shaped model of the people (kin.txt, its shape lines)");
+    }
     for (const std::string& shadow : source.shadows)
         add("shaders", EResourceNameToId(shadow.c_str()), KinShadowShader(),
             "the people's shadow indoors (kin.txt)");

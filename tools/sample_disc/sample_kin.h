@@ -21,6 +21,7 @@ struct KinSource {
     struct Named {
         u32         id = 0;
         std::string what;
+        std::vector<std::array<f32, 6>> boxes;   // a model's shape lines: x0 y0 z0 x1 y1 z1; none: empty
     };
     std::vector<std::pair<u32, u32>> rigs;   // {rig index, skeleton id}
     std::vector<Named>               models;
@@ -43,11 +44,17 @@ std::vector<std::array<f32, 3>> KinPivots(const KinSource& source);
 // "CHRC" version 9: the bones in order, each with its parent, its children and its pivot (no turn).
 Bytes KinSkeleton(const KinSource& source);
 
+// A model of kin.txt with shape lines: its boxes, black, each face lit in one shader of the model's own
+// (ShapedKinShaderId), through the depth test; its bounds the boxes' extent about the person's axis.
+Bytes ShapedKinModel(const KinSource::Named& model);
+Bytes ShapedKinShader();
+u32   ShapedKinShaderId(u32 modelId);
+
 // The name of a person's data set.
 std::string KinDatasetName(u32 typeId);
 
-// Every resource of kin.txt and the people's data sets, added through `add`: the models as `emptyModel`, the
-// shadows' shaders as KinShadowShader writes them and the data sets as `emptyDataset`.
+// Every resource of kin.txt and the people's data sets, added through `add`: the models with shape lines as
+// ShapedKinModel writes them (and their shaders), the others as `emptyModel`, the shadows' shaders as KinShadowShader writes them and the data sets as `emptyDataset`.
 struct KinFillers {
     Bytes emptyModel;
     Bytes emptyDataset;

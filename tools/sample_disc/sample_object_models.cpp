@@ -10,6 +10,7 @@
 #include "objectmodels/graphicdata.h"
 #include "resource/e_resource.h"
 #include "sample_hud.h"
+#include "sample_loading.h"
 #include "sample_object_shapes.h"
 
 namespace sampledisc {
@@ -19,6 +20,8 @@ u32 ObjectModelId(const std::string& name) { return EResourceNameToId((name + "-
 u32 ObjectShaderId(const std::string& name) { return EResourceNameToId((name + "-shader").c_str()); }
 
 u32 ObjectIconId(const std::string& name) { return EResourceNameToId((name + "-icon").c_str()); }
+
+u32 ObjectIconTextureId(const std::string& name) { return EResourceNameToId((name + "-icon-texture").c_str()); }
 
 Bytes ObjectGraphicState(const ObjectSource& object)
 {
@@ -74,13 +77,29 @@ Bytes PartShader(const u8 colour[3], const std::vector<u32>& colourEntries)
     return mattest::ShaderFile(mattest::Record(spec));
 }
 
+Bytes ObjectIconShader(const ObjectSource& object)
+{
+    const u32 texture = ObjectIconTextureId(object.name);
+    if (object.colourEntries.empty())
+        return BackdropShader(texture);
+    mattest::RecordSpec spec;
+    spec.TextureCount = 1;
+    spec.MaterialFlags = 0;   // unlit: the texture's colour
+    spec.PassFlags = EMaterialState::kAnimated | EMaterialState::kHeld;
+    spec.SequenceMode = kColouredIconSequenceMode;
+    spec.Stages[0].SequenceTextureCount = 1;
+    spec.Stages[0].SequenceCount = 1;
+    streamtest::BE payload;
+    payload.bytes = mattest::Record(spec);
+    payload.u32v(texture).u8v(0);   // the one frame's texture id, then the sequence: frame 0
+    return mattest::ShaderFile(payload.bytes);
+}
+
 void AddObjectModels(const std::vector<ObjectSource>& objects, std::vector<Resource>* all)
 {
     for (const ObjectSource& object : objects) {
         all->push_back({"shaders", ObjectShaderId(object.name), ObjectShader(object),
                         "a house object's shader (objects.txt)"});
-        all->push_back({"shaders", ObjectIconId(object.name), FlatShader(object.colour),
-                        "a house object's catalogue icon (objects.txt)"});
         // The shaders of its parts' other colours (object_shapes.txt), each once.
         std::set<u32> made{ObjectShaderId(object.name)};
         for (const ObjectSource::Part& part : object.parts)
@@ -91,6 +110,16 @@ void AddObjectModels(const std::vector<ObjectSource>& objects, std::vector<Resou
     for (const ObjectSource& object : objects)
         all->push_back({"models", ObjectModelId(object.name), ObjectModel(object),
                         "a house object's model (objects.txt)"});
+}
+
+void AddObjectIcons(const std::vector<ObjectSource>& objects, std::vector<Resource>* all)
+{
+    for (const ObjectSource& object : objects) {
+        all->push_back({"textures", ObjectIconTextureId(object.name), FlatPictureTexture(object.colour),
+                        "a house object's catalogue icon's texture (objects.txt, one colour)"});
+        all->push_back({"shaders", ObjectIconId(object.name), ObjectIconShader(object),
+                        "a house object's catalogue icon (one unlit stage sampling its texture)"});
+    }
 }
 
 } // namespace sampledisc

@@ -326,11 +326,9 @@ Bytes EmptyLevel()
     return bytes;
 }
 
-namespace {
-
-// A plain white shader: one stage without a texture (texture id 0), so that a draw with it unbinds the
-// texture the draw before it used (a pass of no stages leaves it bound: the start screen's title, drawn after
-// the textured backdrop, showed the backdrop's colour).
+// One stage without a texture (texture id 0), so that a draw with it unbinds the texture the draw before it
+// used (a pass of no stages leaves it bound: the start screen's title, drawn after the textured backdrop,
+// showed the backdrop's colour).
 Bytes WhiteShader()
 {
     mattest::RecordSpec spec;
@@ -338,6 +336,8 @@ Bytes WhiteShader()
     spec.Stages[0].Texture = 0;
     return mattest::ShaderFile(mattest::Record(spec));
 }
+
+namespace {
 
 // A model with no points, records or bones.
 Bytes EmptyModel()
@@ -672,7 +672,6 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("shaders", 0x41A71754, WhiteShader(), "localised shader package (title), English");
     add("shaders", 0x1A18CA65, WhiteShader(), "default shader, also the face camera's face shader");
     add("shaders", 0x1239C594, WhiteShader(), "the face camera's box shader (its busy box), held from game start");
-    add("shaders", EResourceNameToId("mirror"), WhiteShader(), "create-a-character's mirror");
     // The genetics screen's picture shaders (four grandparents, two parents): it sets their textures itself.
     for (u32 id : {0x52C90039u, 0xD8DA95AFu, 0xCBC05183u, 0x41D3C415u, 0x5422D29Fu, 0x28D0D32Fu})
         add("shaders", id, WhiteShader(), "the genetics screen's picture shaders");
@@ -750,7 +749,8 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     for (const PdaPictureSource& picture : pdaTables.pictures)
         add("shaders", picture.id, FlatShader(picture.colour), "a picture the handheld binds (pda_tables.txt)");
     for (const HudPictureSource& picture : hudTables.pictures)
-        add("shaders", picture.id, FlatShader(picture.colour), "a picture the HUD binds (hud_tables.txt)");
+        AddFlatPicture(picture.id, picture.colour, "a picture the HUD binds (hud_tables.txt, a one-colour texture)",
+                       &all);
     // The build catalogue's floor, wallpaper and fence-style records and their pictures (catalog.txt).
     std::vector<CatalogRecordSource> catalogRecords;
     if (!ReadCatalogSource(sources, &catalogRecords, problem))
@@ -781,7 +781,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     add("quickdatas", 0xF127005C, CookingQuickData(cooking),
         "sprite lookup \"spritelookup\" (the cooking tables, cooking.txt)");
     for (const HudPictureSource& picture : cooking.pictures)
-        add("shaders", picture.id, FlatShader(picture.colour), "a cooking icon (cooking.txt)");
+        AddFlatPicture(picture.id, picture.colour, "a cooking icon (cooking.txt, a one-colour texture)", &all);
     add("datasets", 0xC66383A7, EmptyDataset(), "data set \"ingredients\"");
     add("shaders", 0x241F3597, WhiteShader(), "the registry's shader \"globalshader2\"");
     add("shaders", 0x53180501, WhiteShader(), "the registry's shader \"globalshader3\"");
@@ -857,13 +857,15 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
     // The lot's level, wall pieces and floor shaders (lot.txt).
     for (Resource& resource : LotResources(lot))
         all.push_back(std::move(resource));
-    // The house objects' shaders and models (objects.txt).
+    // The house objects' shaders, models and icons (objects.txt).
     AddObjectModels(objects, &all);
+    AddObjectIcons(objects, &all);
     // The doors' and windows' (objects.txt, placed by house.txt).
     std::vector<ObjectSource> looks;
     for (const OpeningObject& opening : openings)
         looks.push_back(OpeningLook(opening, lot));
     AddObjectModels(looks, &all);
+    AddObjectIcons(looks, &all);
     // The cursor tools' models (cursor_shapes.txt): loaded when the live tools are made.
     std::vector<CursorModelSource> cursorModels;
     if (!ReadCursorModels(sources, &cursorModels, problem))

@@ -81,6 +81,9 @@ Bytes SkeletonFile(const std::vector<std::string>& rootBones);
 // ascending order).
 Bytes KeyedWordsQuickData(const char* element, const std::vector<std::pair<std::string, u32>>& records);
 
+// A plain white shader: one lit stage without a texture.
+Bytes WhiteShader();
+
 // A level with no instances, written as a level file; a data set that holds nothing.
 Bytes EmptyLevel();
 Bytes EmptyDataset();

@@ -280,7 +280,7 @@ void CakMode::LoadScene()
     if (GetMirrorCorners(0, corners)) {
         mMirror = std::make_unique<EMirror>();
         mMirror->SetCornerCount(4);
-        mMirror->SetShader(EResourceNameToId("mirror"));
+        mMirror->SetShader(EResourceNameToId(kMirrorShader));
         f32 a[3], b[3];
         for (int i = 0; i < 3; ++i)
             a[i] = corners[1][i] - corners[0][i], b[i] = corners[2][i] - corners[0][i];

@@ -101,6 +101,7 @@ public:
     static constexpr s32 kSpots = 7;
     static constexpr u32 kLevelId = 0x94A667AF;
     static constexpr u32 kMirrorFrameModel = 0xCA9378D8;
+    static constexpr const char* kMirrorShader = "mirror";   // the surface's, in "shaders"
     static constexpr f32 kMoveSeconds = 1.0f;
     static constexpr f32 kMoveDelay = 0.4f;
     static constexpr f32 kFieldOfView = 45.0f;

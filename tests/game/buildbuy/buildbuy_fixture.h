@@ -31,6 +31,14 @@ public:
     s32  funds = 0;
 };
 
+// The lot's fire-code use: the model count alone makes it (500 models are the whole limit).
+inline void SetFireCodeUsage(HouseRating& rating, f32 usage)
+{
+    ModelStats stats;
+    stats.models = s32(usage * HouseRating::kModelLimit + 0.5f);
+    rating.Rate(stats, 0);
+}
+
 class BuildBuyWorld : public heaptest::WithMainHeap {
 protected:
     void SetUp() override
@@ -54,13 +62,7 @@ protected:
         recorder.reset();
         WithMainHeap::TearDown();
     }
-    // The lot's fire-code use: the model count alone makes it (500 models are the whole limit).
-    void SetUsage(f32 usage)
-    {
-        ModelStats stats;
-        stats.models = s32(usage * HouseRating::kModelLimit + 0.5f);
-        rating.Rate(stats, 0);
-    }
+    void SetUsage(f32 usage) { SetFireCodeUsage(rating, usage); }
     static Calls& MovieCalls() { return RecordedMovieCalls::Calls(); }
     Calls Take()
     {

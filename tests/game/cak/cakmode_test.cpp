@@ -17,6 +17,7 @@
 #include "effects/e_mirror.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_renderer.h"
+#include "graphics/e_shaderpass.h"
 #include "graphics/e_texture.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
@@ -294,6 +295,30 @@ TEST_F(CakModeTest, StartLoadsTheLevelTheMirrorAndItsFrameTakesViewZeroAndPlaysT
     EXPECT_EQ(mode.GetLevelId(1), 0u);
 }
 
+// The sample mirror's glass (cak_stage.txt's mirror line): an unlit stage that lays the surface's black corners
+// over the reflection at the fixed opacity (stored at half scale, doubled on load), depth tested and written.
+TEST_F(CakModeTest, TheMirrorsShaderIsADarkenedGlassThatWritesItsDepth)
+{
+    ASSERT_TRUE(stage.hasMirror);
+    CakLightRigDefault mode;
+    mode.Start();
+    EResource* found = gShaderSet.GetTable().Find(EResourceNameToId(CakMode::kMirrorShader));
+    auto* shader = found ? EStorableCast<ERShader>(found) : nullptr;
+    ASSERT_NE(shader, nullptr);
+    EShaderPass* pass = shader->GetPass();
+    ASSERT_NE(pass, nullptr);
+    const EMaterialState& state = pass->GetState();
+    EXPECT_EQ(state.MaterialFlags & EMaterialState::kLit, 0u) << "unlit: the surface's own corner colours";
+    const EShaderStage& glass = state.Stages[0];
+    EXPECT_NE(glass.BlendFlags & EShaderStage::kBlend, 0u);
+    EXPECT_EQ(std::vector<u8>(glass.BlendEquation, glass.BlendEquation + 4), (std::vector<u8>{0, 1, 2, 1}))
+        << "(source - destination) x fixed + destination";
+    EXPECT_EQ(glass.BlendFix, 2 * u32(stage.mirrorOpacity * 128.0f + 0.5f));
+    EXPECT_EQ(glass.BlendFix, 64u) << "a quarter";
+    EXPECT_EQ(glass.StateFlags & (EShaderStage::kDepthTest | EShaderStage::kDepthWrite),
+              EShaderStage::kDepthTest | EShaderStage::kDepthWrite);
+}
+
 TEST_F(CakModeTest, AFocusChangeMovesTheCameraAfterItsDelayWithItsLightsAndScore)
 {
     struct Case {
@@ -511,26 +536,16 @@ TEST_F(CakModeTest, TheStagesFloorFromViewZeroMatchesTheGeneratorsPicture)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    constexpr u32 kWidth = 640, kHeight = 512;
     ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
     ASSERT_NE(gGXDevice, nullptr);
     ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
-    ASSERT_EQ(gRenderer->GetWidth(), s32(kWidth));
-    ASSERT_EQ(gRenderer->GetHeight(), s32(kHeight));
-    SubRasterEnable(true);
-    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
-    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
     CakLightRigDefault mode;
     dispatcher.AddListener(&mode);
     mode.Start();
     ASSERT_EQ(mode.GetView(), 0);
     ASSERT_EQ(mode.GetPublishedLightSet(), 0) << "the clothing lights";
-    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
-    ASSERT_NE(device, nullptr);
-    mode.Draw(device);
-    GXDrawDone();
-    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("cak-stage-efb"), "cak-stage"));
-    SubRasterEnable(false);
+    CakStageLoaders::DrawAndCompare([&mode](ERenderDevice* device) { mode.Draw(device); }, "cak-stage-efb",
+                                    "cak-stage");
     dispatcher.RemoveListener(&mode);
 }
 
@@ -542,7 +557,6 @@ TEST_F(CakModeTest, TheFirstPersonOnTheRoommateSpotMatchesTheGeneratorsPicture)
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    constexpr u32 kWidth = 640, kHeight = 512;
     ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
     ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
     EnterBodies();
@@ -564,17 +578,12 @@ TEST_F(CakModeTest, TheFirstPersonOnTheRoommateSpotMatchesTheGeneratorsPicture)
     ASSERT_EQ(mode.GetPublishedLightSet(), 1) << "the roommate lights";
     ExpectVector(preview.position, -3.7f, -6.4f, 0.04f, "slot 0 on spot 3");
     ASSERT_NE(preview.GetBody().GetPart(kKinHead), nullptr) << "the person's game-detail parts";
-    SubRasterEnable(true);
-    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
-    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
-    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
-    ASSERT_NE(device, nullptr);
-    mode.Draw(device);
-    preview.Draw(device);
-    GXDrawDone();
-    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("cak-stage-person-efb"),
-                              "cak-stage-person"));
-    SubRasterEnable(false);
+    CakStageLoaders::DrawAndCompare(
+        [&](ERenderDevice* device) {
+            mode.Draw(device);
+            preview.Draw(device);
+        },
+        "cak-stage-person-efb", "cak-stage-person");
     dispatcher.SetPreview(nullptr);
 }
 

@@ -1,9 +1,12 @@
 // The reward display through the real 2D HUD host: each kind's texts, model and sound, the plates sized to
 // the texts, SELECT only once the display has fully appeared, the time-out counted in frame time, the
-// pause and the button filters held until the display closes, and the destructor giving back what is held.
+// pause and the button filters held until the display closes, and the destructor giving back what is held;
+// through the sample disc's root movie, the plates' reflow turning and stretching the display's clips.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "input/e_controller.h"
 #include "stubs/objm_registry_stub.h"
 #include "threads/e_frameclock.h"
+#include "Jot.h"
 #include "ui/framework/input/jotbuttonfilters.h"
 #include "ui/framework/targets/ui3dviewregistry.h"
 #include "ui/framework/text/jottextmarkup.h"
@@ -311,6 +315,67 @@ TEST_F(RMDFilterTest, TheDisplayHoldsEachPlayersButtonsButActionSevenUntilItClos
         EXPECT_EQ(JotButtonFilters::GetTop(*flow.Host(), 1), before[1]);
         hud.reset();
     }
+}
+
+// ---- The plates through the sample disc's root movie ----
+
+// The value of the first "<tag>" after `from` in `text`, as a number; -1 when there is none.
+int TagAfter(const std::string& text, const std::string& from, const std::string& tag)
+{
+    const size_t at = text.find(from);
+    const size_t open = at == std::string::npos ? at : text.find("<" + tag + ">", at);
+    return open == std::string::npos ? -1 : std::atoi(text.c_str() + open + tag.size() + 2);
+}
+
+class RMDRootMovieTest : public hud_fixture::HudFlowWorld {
+protected:
+    void SetUp() override
+    {
+        WithMainHeap::SetUp();
+        StartWorld(gActions, sizeof(gActions) / sizeof(gActions[0]));
+        std::string problem;
+        ASSERT_TRUE(flow.AddMovie("q7x_rmd", &problem)) << problem;
+    }
+};
+
+// The root movie loads the display's movie on "_level13"; the plates' layout reaches its "cmdProc" as one
+// reflow, which places each plate, turns its middle piece upright, stretches it to the plate's width and turns
+// it flat again: the middle piece ends as wide as the reflow's height and turned a quarter the other way.
+TEST_F(RMDRootMovieTest, ThePlatesReflowPlacesTurnsAndStretchesTheMiddlePieces)
+{
+    hud = std::make_unique<HUDTarget>();
+    ASSERT_EQ(hud->GetHost()->RequestNotice(2, 1), 1);
+    hud->GetHost()->Update();
+    RMDTarget* display = hud->GetHost()->GetRewardDisplay();
+    ASSERT_NE(display, nullptr);
+    flow.Frames(4);   // loaded on its level, asked whether the display exists
+    ASSERT_NE(JotGetLevel(13), nullptr) << "the display's movie is loaded";
+    const std::string title = "_level13.0RMD.RMD_title_container";
+    const std::string before = uiflow::Property(title + ".RMD_title_A2._width");
+    flow.TakeCalls();
+    display->LayoutPlates();
+    flow.Frames(1);
+    std::string reflow;
+    for (const uiflow::Call& call : flow.TakeCalls())
+        if (call.function == "cmdProc" && !call.args.empty() && call.args[0] == "Reflow" && call.args.size() > 1 &&
+            call.args[1].find("RMD_title_A2") != std::string::npos)
+            reflow = call.args[1];
+    ASSERT_FALSE(reflow.empty()) << "the plates' reflow reached the root movie";
+    const int width = TagAfter(reflow, "RMD_title_A2<", "h");
+    const int middleX = TagAfter(reflow, "RMD_title_A2<", "x");
+    ASSERT_GT(width, 0);
+    ASSERT_NE(std::to_string(width), before) << "the movie's own piece is not already that wide";
+    EXPECT_EQ(reflow.find("<rot>0.0</rot>"), reflow.find("RMD_title_A2") + std::strlen("RMD_title_A2</id>"))
+        << "turned upright first: " << reflow;
+    EXPECT_EQ(uiflow::Property(title + "._x"), std::to_string(TagAfter(reflow, "RMD_title_container<", "x")));
+    EXPECT_EQ(uiflow::Property(title + "._y"), "340");
+    EXPECT_EQ(uiflow::Property(title + ".RMD_title_A2._rotation"), "-90") << "270 degrees";
+    EXPECT_EQ(uiflow::Property(title + ".RMD_title_A2._width"), std::to_string(width));
+    EXPECT_EQ(uiflow::Property(title + ".RMD_title_A2._x"), std::to_string(middleX));
+    EXPECT_EQ(uiflow::Property(title + ".RMD_title_A3._x"), std::to_string(TagAfter(reflow, "RMD_title_A3<", "x")));
+    EXPECT_EQ(uiflow::Property("_level13.0RMD.RMD_btn_container.RMD_btn_A2._width"),
+              std::to_string(TagAfter(reflow, "RMD_btn_A2<", "h")));
+    hud.reset();
 }
 
 } // namespace rmdtarget_test

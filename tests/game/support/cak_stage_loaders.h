@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@
 #include "material/e_rshader.h"
 #include "material/e_rtexture.h"
 #include "model/e_rmodel.h"
+#include "ngc/e_ngcrenderdevice.h"
+#include "ngc/e_ngcrenderer.h"
+#include "picture_compare.h"
 #include "resource/e_resourcesets.h"
 #include "resource_set_drain.h"
 #include "sample_body.h"
@@ -27,6 +31,10 @@
 #include "sample_kin.h"
 #include "sample_neighborhood.h"
 #include "scene/e_level.h"
+#include "sdk_gx.h"
+#include "sdk_gxregs.h"
+#include "sdk_raster.h"
+#include "sdk_test.h"
 #include "stream_test_support.h"
 
 namespace caktest {
@@ -102,6 +110,8 @@ struct CakStageLoaders {
             EResource* resource = set->Create(&stream, u32(r.bytes.size()), r.id);
             ASSERT_NE(resource, nullptr) << r.what;
             set->AddResource(resource, r.id);
+            if (set == &gModelSet)
+                resource->AcquireDependencies();   // its shaders, entered before it, as a load takes them
         }
     }
 
@@ -133,7 +143,8 @@ struct CakStageLoaders {
         SetKinDescriptionHooks(hooks);
     }
 
-    // The people's rigs (kin.txt), which the preview poses the person with.
+    // The people's rigs (kin.txt), which the preview poses the person with, and kin.txt's shaped models (the
+    // preview's shadow) with their shaders, as the generator writes them.
     static void EnterRigs()
     {
         ERCharacter::InstallReader();
@@ -148,6 +159,42 @@ struct CakStageLoaders {
             ASSERT_NE(resource, nullptr);
             gCharacterSet.AddResource(resource, rig.second);
         }
+        for (const sampledisc::KinSource::Named& model : kin.models) {
+            if (model.boxes.empty())
+                continue;
+            Enter(gShaderSet, sampledisc::ShapedKinShaderId(model.id), sampledisc::ShapedKinShader());
+            Enter(gModelSet, model.id, sampledisc::ShapedKinModel(model));
+        }
+    }
+
+    // `bytes` read by the set's reader and entered under `id` (the shaders before the models that bind them).
+    static void Enter(EResourceSet& set, u32 id, const sampledisc::Bytes& bytes)
+    {
+        if (!set.IsInitialised() || set.GetTable().Find(id) != nullptr)
+            return;
+        streamtest::ByteStream stream(bytes);
+        EResource* resource = set.Create(&stream, u32(bytes.size()), id);
+        ASSERT_NE(resource, nullptr) << std::hex << id;
+        set.AddResource(resource, id);
+        resource->AcquireDependencies();   // a model's shaders, entered before it, as a load takes them
+    }
+
+    // `draw` into a cleared 640 x 512 frame of the console frame device through the substitute's pixel
+    // pipeline (started by InitGraphics), compared with the generator's picture `reference`.
+    static void DrawAndCompare(const std::function<void(ERenderDevice*)>& draw, const char* reference, const char* name)
+    {
+        constexpr u32 kWidth = 640, kHeight = 512;
+        ASSERT_EQ(gRenderer->GetWidth(), s32(kWidth));
+        ASSERT_EQ(gRenderer->GetHeight(), s32(kHeight));
+        SubRasterEnable(true);
+        SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
+        SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+        ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
+        ASSERT_NE(device, nullptr);
+        draw(device);
+        GXDrawDone();
+        EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture(reference), name));
+        SubRasterEnable(false);
     }
 
     // Every set the loaders open, emptied and shut, and the description hooks as they were (`saved`).

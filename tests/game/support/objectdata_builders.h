@@ -169,7 +169,7 @@ inline Area KinsImage(const Kins& spec)
             Bytes r = s.definitions[d].Record();
             std::memcpy(image.bytes.data() + at, r.data(), 196);
             if (s.definitions[d].graphics) {
-                Bytes graphics(32, 0);
+                Bytes graphics(36, 0);   // as long as the catalogue's display record
                 WriteBE32(graphics, 28, s.definitions[d].graphicsId);
                 graphics[9] = s.definitions[d].graphicsFlag;
                 graphics[7] = s.definitions[d].graphicsTurn;

@@ -25,6 +25,7 @@
 #include "ui/cak/caktarget.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/registries/uitexthelpers.h"
+#include "ui/framework/targets/uishaderregistry.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ u32 (*CGETarget::sRandom)() = nullptr;
 
 u32 CGETarget::Draw() { return sRandom ? sRandom() : Random::Next(); }
 
-CGETarget::CGETarget(CAKTarget* screen) : CakSubScreen("CGETarget", screen, {3})
+CGETarget::CGETarget(CAKTarget* screen) : CakSubScreen(kTargetName, screen, {3})
 {
     RegisterGet("CGE_exists");
     RegisterSet("CGE_Init");
@@ -71,6 +72,15 @@ CGETarget::CGETarget(CAKTarget* screen) : CakSubScreen("CGETarget", screen, {3})
         mGrandparentShaders[k] = PrivateShader(kGrandparentShaders[k]);
     for (u32 k = 0; k < 2; ++k)
         mParentShaders[k] = PrivateShader(kParentShaders[k]);
+    // The movie shows the six pictures as custom shapes named after them.
+    if (registered && shaderRegistry) {
+        for (u32 k = 0; k < kPictures; ++k)
+            if (mGrandparentShaders[k])
+                shaderRegistry->RegisterResource(kGrandparentPictureNames[k], mGrandparentShaders[k], kTargetName, 0);
+        for (u32 k = 0; k < 2; ++k)
+            if (mParentShaders[k])
+                shaderRegistry->RegisterResource(kParentNames[k], mParentShaders[k], kTargetName, 0);
+    }
 
     const SettingsBlock* settings = SettingsBlock::GetCurrent();   // the registry's, once it has started
     const f32 volume = f32(settings ? settings->GetEffectsVolume() : SettingsBlock::kMaxVolume) / 10.0f;
@@ -91,6 +101,8 @@ CGETarget::CGETarget(CAKTarget* screen) : CakSubScreen("CGETarget", screen, {3})
 
 CGETarget::~CGETarget()
 {
+    if (registered && shaderRegistry)   // before the target unregisters, which clears `registered`
+        shaderRegistry->UnregisterGroup(kTargetName);
     UnregisterAll();
     // A job still running reads this screen's descriptions: it is let finish first.
     if (gBackgroundWorker && !JobDone())

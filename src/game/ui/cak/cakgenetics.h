@@ -44,7 +44,11 @@ public:
     static constexpr s32 kPortraitSize = 128;
     static constexpr s32 kPortraitBits = 8;
     static constexpr u32 kWaitMilliseconds = 16;
+    static constexpr const char* kTargetName = "CGETarget";
+    // The names the movie's pictures go by: the parents' are their portraits' texture names.
     static constexpr const char* kParentNames[2] = {"parent_dad", "parent_mom"};
+    static constexpr const char* kGrandparentPictureNames[kPictures] = {"CGE_grandparent0", "CGE_grandparent1",
+                                                                         "CGE_grandparent2", "CGE_grandparent3"};
 
     // Flag bits: 0..3 picture k draws from list 1 (else list 0); these two.
     static constexpr u32 kMayRegenerate = 1u << 4;    // a gender highlight resets the child

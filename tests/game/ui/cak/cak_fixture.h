@@ -17,6 +17,7 @@
 #include "recorded_movie_calls.h"
 #include "simulator/world/soundcontroller.h"
 #include "stubs/wm_gameflow_stub.h"
+#include "threads/e_backgroundworker.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiframework.h"
 #include "ui/cak/cakshell.h"
@@ -27,6 +28,32 @@
 #include "ui_sound_bench.h"
 
 namespace caktest {
+
+// A Background worker of the test's own in place of the program's: `Start` makes and starts it, `Stop` (also at
+// the end of its life) stops and deletes it and puts the program's back.
+class OwnWorker {
+public:
+    ~OwnWorker() { Stop(); }
+    bool Start()
+    {
+        programWorker = gBackgroundWorker;
+        worker = new EBackgroundWorker();
+        return worker->Start() == 1;
+    }
+    void Stop()
+    {
+        if (!worker)
+            return;
+        worker->Stop();
+        delete worker;
+        worker = nullptr;
+        gBackgroundWorker = programWorker;
+    }
+
+private:
+    EBackgroundWorker* worker = nullptr;
+    EBackgroundWorker* programWorker = nullptr;
+};
 
 using registrytest::Strings;
 

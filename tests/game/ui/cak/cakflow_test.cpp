@@ -4,18 +4,22 @@
 // notice, the second player's claim-all filter, and the shutdown that ends once the last screen has gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Jot.h"
 #include "heap_test_support.h"
 #include "input/e_controller.h"
 #include "ui/base/uidb.h"
+#include "ui/base/uiutf.h"
 #include "ui/cak/caksubscreens.h"
 #include "ui/cak/caktarget.h"
 #include "ui/cak/k2ytarget.h"
 #include "ui/framework/input/jotbuttonfilters.h"
 #include "ui/framework/registries/uiscreenmanager.h"
+#include "ui/framework/targets/uishaderregistry.h"
 #include "ui_flow_harness.h"
 
 namespace cakflow_test {
@@ -51,6 +55,30 @@ protected:
         UIDB::Destroy();
         uiflow::StopWithPads(flow);
         WithMainHeap::TearDown();
+    }
+    // A variable or property of the movies, by its path ("_level6.arrows._visible").
+    static std::string Property(const std::string& path)
+    {
+        char buffer[96] = {};
+        JotGetInternalVariable(path.c_str(), buffer, sizeof buffer);
+        return buffer;
+    }
+    // The option panel's screen parts shown ("personality", "aspiration", "household", "customise").
+    static std::vector<std::string> PartsShown()
+    {
+        std::vector<std::string> shown;
+        for (const char* part : {"personality", "aspiration", "household", "customise"})
+            if (Property(std::string("_level6.") + part + "._visible") == "true")
+                shown.push_back(part);
+        return shown;
+    }
+    // The lamps of a screen part, "1" for each one lit.
+    static std::string Lamps(const std::string& part, int count)
+    {
+        std::string lit;
+        for (int k = 0; k < count; ++k)
+            lit += Property("_level6." + part + ".lamp" + std::to_string(k) + "._visible") == "true" ? "1" : "0";
+        return lit;
     }
     // A write of the movie, as the player hands it to the host.
     void Write(const char* name, const char* value) { flow.Host()->OnSetMember(name, value); }
@@ -260,6 +288,83 @@ TEST_F(CakScreenMovies, TheGeneticsMovieReadiesTheGeneticsScreenAsItComesIn)
     EXPECT_EQ(MovieLoads(), std::vector<std::string>{"CGE"});
 }
 
+// The personality's movie shows the person's five traits as bars, sends them back as the values being set, and
+// shows the sign they make, which the game tells the root movie.
+TEST_F(CakScreenMovies, ThePersonalityMovieShowsThePersonsTraitsAndTheirSign)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    OpenMainScreen();
+    ASSERT_FALSE(HasFatalFailure());
+    const u8 pisces[CAKPersonalTarget::kTraits] = {3, 7, 3, 5, 7};
+    std::copy(pisces, pisces + CAKPersonalTarget::kTraits, screen->editors[screen->currentSlot].GetWorking().personality);
+    flow.Frames(1);
+    Write("CAK_nav", "option3");
+    flow.Frames(6);
+    ASSERT_EQ(screen->currentScreen, 21);
+    EXPECT_EQ(MovieLoads(), (std::vector<std::string>{"CBA", "CPR"}));
+    for (s32 trait = 0; trait < CAKPersonalTarget::kTraits; ++trait) {
+        EXPECT_NEAR(std::stod(Property("_level6.personality.bar" + std::to_string(trait) + "._xscale")),
+                    pisces[trait] * 10.0, 0.01) << "a bar as long as the value: " << trait;
+        EXPECT_EQ(screen->personal->GetTrait(trait), pisces[trait]) << "sent back as the values being set";
+    }
+    EXPECT_EQ(Property("_level0.cakSign"), "12") << "the movie's read of \"CAK_cpr_exportDone\"";
+    EXPECT_EQ(Property("_level6.personality.sign"), "getloc:CAK_cpr_signName11") << "Pisces";
+    EXPECT_EQ(PartsShown(), std::vector<std::string>{"personality"});
+    // A new sign from the game shows at the next frame.
+    flow.CallRoot("cprSetSign", {"1"});
+    flow.Frames(1);
+    EXPECT_EQ(Property("_level6.personality.sign"), "getloc:CAK_cpr_signName0");
+}
+
+// The aspiration's movie ("CAP"): five custom shapes by the names of the icons the game binds for the
+// highlighted aspiration, and its description, which follows the highlight.
+TEST_F(CakScreenMovies, TheAspirationMovieShowsTheHighlightedAspirationsIconsAndDescription)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    std::string problem;
+    ASSERT_TRUE(flow.AddMovie("cak_options", &problem, "CAP")) << problem;
+    OpenMainScreen();
+    ASSERT_FALSE(HasFatalFailure());
+    Write("CAK_nav", "option2");
+    flow.Frames(6);
+    ASSERT_EQ(screen->currentScreen, 20);
+    EXPECT_EQ(MovieLoads(), (std::vector<std::string>{"CBA", "CAP"}));
+    EXPECT_EQ(Property("_level6.aspiration.description"), "getloc:CAK_cap_description0");
+    Press(PAD_BUTTON_DOWN, 1);
+    EXPECT_EQ(Property("_level6.aspiration.description"), "getloc:CAK_cap_description1");
+    EXPECT_EQ(Property("_level6.mark._y"), "132") << "the gold bar beside option 1";
+    const u32 wealth[5] = {0x666BF99E, 0x51FC5379, 0x15308EDB, 0xA62AF7F9, 0x6699A951};
+    for (int icon = 0; icon < 5; ++icon) {
+        const std::string name = "CAK_cap_itemShader" + std::to_string(icon);
+        EXPECT_EQ(Property("_level6.aspiration." + name + "._type"), "CCR2D") << name;
+        EXPECT_EQ(UIShaderRegistry::Get()->GetShaderId(name.c_str()), wealth[icon]) << name;
+    }
+    EXPECT_EQ(PartsShown(), std::vector<std::string>{"aspiration"});
+}
+
+// The household's movie ("CAR") lights the choices the game allows as it opens, and follows what the game
+// tells the root movie after a member is deleted.
+TEST_F(CakScreenMovies, TheHouseholdMovieLightsTheChoicesTheGameAllows)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    std::string problem;
+    ASSERT_TRUE(flow.AddMovie("cak_options", &problem, "CAR")) << problem;
+    UIDB::SetInt("CAK_mode", 3);
+    screen = std::make_unique<CAKTarget>(0);
+    screen->GoToStartScreen();
+    flow.Frames(6);
+    ASSERT_EQ(screen->currentScreen, 24);
+    EXPECT_EQ(MovieLoads(), std::vector<std::string>{"CAR"});
+    EXPECT_EQ(PartsShown(), std::vector<std::string>{"household"});
+    EXPECT_EQ(Lamps("household", 4), "1000") << "no members: only adding";
+    flow.CallRoot("carCheckEnables", {"0111"});
+    flow.Frames(1);
+    EXPECT_EQ(Lamps("household", 4), "0111");
+}
+
 // The catalogue grid's movie (cak_grid.txt as "CSL") and the customise screen's (as "CFC"), loaded by the
 // root movie as the disc writes them, over a catalogue of nine hair items.
 class CakGridMovies : public CakScreenMovies {
@@ -286,6 +391,20 @@ protected:
         screen.reset();
         CakScreenMovies::TearDown();
     }
+    // The body menu (screen 5), then its hair entry: the grid (screen 16) over the nine items.
+    void OpenHairGrid()
+    {
+        UIDB::SetInt("CAK_mode", 0);
+        screen = std::make_unique<CAKTarget>(0);
+        screen->dispatcher.SetPreview(&catalogue);
+        screen->RunAction(5);
+        flow.Frames(2);
+        ASSERT_EQ(screen->currentScreen, 5);
+        Write("CAK_subnav", "0400");
+        Write("CAK_nav", "option4");
+        flow.Frames(3);
+        ASSERT_EQ(screen->currentScreen, 16);
+    }
     Catalogue catalogue;
 };
 
@@ -293,16 +412,8 @@ TEST_F(CakGridMovies, RecordedPressesScrollTheGridAndSelectingOpensTheCustomiseS
 {
     if (!uiflow::Harness::PlayerRunsScripts())
         GTEST_SKIP() << "the player does not run the movies' scripts yet";
-    UIDB::SetInt("CAK_mode", 0);
-    screen = std::make_unique<CAKTarget>(0);
-    screen->dispatcher.SetPreview(&catalogue);
-    screen->RunAction(5);
-    flow.Frames(2);
-    ASSERT_EQ(screen->currentScreen, 5);
-    Write("CAK_subnav", "0400");
-    Write("CAK_nav", "option4");   // the body menu's hair entry
-    flow.Frames(3);
-    ASSERT_EQ(screen->currentScreen, 16);
+    OpenHairGrid();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(screen->selection->count, 9);
     flow.TakeWrites();
     std::vector<s32> positions = {screen->selection->position};
@@ -327,6 +438,42 @@ TEST_F(CakGridMovies, RecordedPressesScrollTheGridAndSelectingOpensTheCustomiseS
                                                 "CAK_csl_updateScroll 1", "CAK_csl_hiliteMove D1",
                                                 "CAK_csl_hiliteMove C1", "CAK_csl_select C1"}));
     EXPECT_EQ(MovieLoads(), (std::vector<std::string>{"CBO", "CSL", "CFC"}));
+}
+
+// The grid's sixteen cells are custom shapes by the names under which the game binds each cell's shader, and
+// its arrows follow the scroll state the game tells the root movie. The customise screen's movie then lights
+// the options the outfit offers choices for.
+TEST_F(CakGridMovies, TheCellsShowTheGamesShadersTheArrowsTheScrollAndCustomiseTheChoices)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    OpenHairGrid();
+    ASSERT_FALSE(HasFatalFailure());
+    for (s32 cell = 0; cell < CAKSelectionTarget::kCells; ++cell) {
+        const std::string name = CAKSelectionTarget::kCellShaderNames[cell];
+        EXPECT_EQ(Property("_level6." + name + "._type"), "CCR2D") << name;
+        EXPECT_EQ(UIShaderRegistry::Get()->GetShaderId(name.c_str()), CAKSelectionTarget::kCellShaderIds[cell]) << name;
+    }
+    EXPECT_EQ(Property("_level0.cakArrows"), "2") << "nine items at position 1: more below";
+    EXPECT_EQ(Property("_level6.arrows.up._visible"), "false");
+    EXPECT_EQ(Property("_level6.arrows.down._visible"), "true");
+    Press(PAD_BUTTON_DOWN, 1, 3);
+    ASSERT_EQ(screen->selection->position, 2);
+    EXPECT_EQ(Property("_level6.mark._x") + " " + Property("_level6.mark._y"), "320 288") << "the cursor's frame on D1";
+    EXPECT_EQ(Property("_level0.cakArrows"), "1");
+    EXPECT_EQ(Property("_level6.arrows.up._visible"), "true");
+    EXPECT_EQ(Property("_level6.arrows.down._visible"), "false");
+    // Up to C1 (item 8) and A: the customise screen, its options' lamps after the outfit's choices.
+    Press(PAD_BUTTON_UP, 1);
+    Press(PAD_BUTTON_A, 3);
+    ASSERT_EQ(screen->currentScreen, 17);
+    flow.Frames(3);
+    EXPECT_EQ(MovieLoads(), (std::vector<std::string>{"CBO", "CSL", "CFC"}));
+    char list[9] = {};
+    Utf16ToUtf8(UIDB::GetString("CAK_cfcModListStr"), list, sizeof list);
+    ASSERT_EQ(std::string(list).size(), 8u);
+    EXPECT_EQ(Lamps("customise", 8), list);
+    EXPECT_EQ(PartsShown(), std::vector<std::string>{"customise"});
 }
 
 // The keyboard's own movie (k2y.txt) running as the root movie: the cursor, typing, deleting and going on.

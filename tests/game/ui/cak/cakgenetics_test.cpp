@@ -24,6 +24,7 @@
 #include "simulator/core/recon.h"
 #include "threads/e_backgroundworker.h"
 #include "ui/cak/caksubscreens.h"
+#include "ui/framework/targets/uishaderregistry.h"
 
 namespace caktest {
 
@@ -75,12 +76,7 @@ protected:
     void TearDown() override
     {
         screen.reset();
-        if (worker) {
-            worker->Stop();
-            delete worker;
-            worker = nullptr;
-        }
-        gBackgroundWorker = programWorker;
+        worker.Stop();
         CGETarget::SetRandomSource(nullptr);
         CakMovieTest::TearDown();
     }
@@ -95,12 +91,7 @@ protected:
         FreeResourceBlob(blob);
         ASSERT_EQ(genetics.grandparents->Count(1), entries);
     }
-    void StartWorker()
-    {
-        programWorker = gBackgroundWorker;
-        worker = new EBackgroundWorker();
-        ASSERT_EQ(worker->Start(), 1);
-    }
+    void StartWorker() { ASSERT_TRUE(worker.Start()); }
     // Runs the screen's updates until the generation is idle again (at most `frames`), the states seen.
     std::vector<s32> RunGeneration(CAKTarget& cak, int frames = 200)
     {
@@ -114,8 +105,7 @@ protected:
         }
         return states;
     }
-    EBackgroundWorker*                  worker = nullptr;
-    EBackgroundWorker*                  programWorker = nullptr;
+    OwnWorker worker;
 };
 
 TEST_F(CakGeneticsTest, FlagsStartWithTheFathersFromListOneAndRegenerationAllowed)
@@ -330,6 +320,35 @@ TEST_F(CakGeneticsTest, InitOnASlotWithoutAChildStartsAMaleAndBlanksThePictures)
     gTextureSet.PurgeAll();
     gShaderSet.PurgeAll();
     gTextureSet.Shutdown();
+    gShaderSet.Shutdown();
+}
+
+// The movie shows the six pictures as custom shapes by name: the screen's own shaders go by those names in the
+// shader registry while the screen lives, and no longer once it has gone.
+TEST_F(CakGeneticsTest, TheSixPicturesGoByTheMoviesNamesWhileTheScreenLives)
+{
+    gShaderSet.Init("shaders");
+    {
+        const std::vector<u32> ids = {0x52C90039, 0xD8DA95AF, 0xCBC05183, 0x41D3C415, 0x5422D29F, 0x28D0D32F};
+        for (u32 id : ids)
+            gShaderSet.AddResource(new ERShader(), id);
+        CAKTarget& cak = Make(0);
+        UIShaderRegistry* registry = UIShaderRegistry::Get();
+        const char* const names[6] = {"CGE_grandparent0", "CGE_grandparent1", "CGE_grandparent2",
+                                      "CGE_grandparent3", "parent_dad",       "parent_mom"};
+        const ERShader* shaders[6] = {cak.genetics->GrandparentShader(0), cak.genetics->GrandparentShader(1),
+                                      cak.genetics->GrandparentShader(2), cak.genetics->GrandparentShader(3),
+                                      cak.genetics->ParentShader(0),      cak.genetics->ParentShader(1)};
+        for (u32 k = 0; k < 6; ++k) {
+            ASSERT_NE(shaders[k], nullptr) << names[k];
+            EXPECT_EQ(registry->Find(names[k]), static_cast<const EResource*>(shaders[k])) << names[k];
+            EXPECT_EQ(registry->GetShaderId(names[k]), ids[k]) << names[k];
+        }
+        screen.reset();
+        for (const char* name : names)
+            EXPECT_FALSE(registry->Contains(name)) << name;
+    }
+    gShaderSet.PurgeAll();
     gShaderSet.Shutdown();
 }
 

@@ -7,9 +7,13 @@
 #include <string>
 
 #include "../../support/cak_stage_loaders.h"
+#include "../../support/served_sample_movie.h"
+#include "Jot.h"
 #include "cak_fixture.h"
+#include "data/e_rflash.h"
 #include "e_system.h"
 #include "graphics/e_renderer.h"
+#include "heap_test_support.h"
 #include "ngc/e_gxdevice.h"
 #include "ngc/e_ngcrenderdevice.h"
 #include "ngc/e_ngcrenderer.h"
@@ -18,6 +22,7 @@
 #include "sdk_gxregs.h"
 #include "sdk_raster.h"
 #include "sdk_test.h"
+#include "ui/framework/host/jotviewer.h"
 
 namespace caktargetpicture_test {
 
@@ -28,6 +33,9 @@ protected:
     void SetUp() override
     {
         CakTest::SetUp();
+        // The frame's buffers first, while MainHeap still has room for them whole.
+        ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
+        ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
         CakStageLoaders::GiveHeaps();
         std::string problem;
         ASSERT_TRUE(sampledisc::ReadBodyPartsSource(SAMPLE_DISC_SOURCES, &parts, &problem)) << problem;
@@ -50,6 +58,30 @@ protected:
 
     KinDescription Person(u32 index) const { return CakStageLoaders::Person(neighborhood, index); }
 
+    // The screen's 3D part drawn through `CAKTarget::Render`, compared with the generator's `reference`.
+    static void RenderAndCompare(CAKTarget& target, const char* reference, const char* name)
+    {
+        CakStageLoaders::DrawAndCompare([&target](ERenderDevice* device) { target.Render(device); }, reference, name);
+    }
+
+    // A new person's editor (mode 0) on its main screen, slot 0 editing the sample's first person, the
+    // camera at rest on the main screen's view.
+    CAKTarget& OpenMainScreenWithFirstPerson()
+    {
+        CAKTarget& target = Make(0);
+        EXPECT_NE(target.lightRig, nullptr) << "the default light rig";
+        target.Update();   // the stage starts at the first frame
+        target.GoToStartScreen();
+        Settle();
+        target.GoToScreen(4);
+        Settle();
+        CakStageLoaders::EnterBodies(savedHooks);
+        target.dispatcher.Post(CakEventInitKin(Person(0)));
+        for (int frame = 0; frame < 90; ++frame)
+            target.Update();
+        return target;
+    }
+
     sampledisc::BodyPartsSource    parts;
     sampledisc::CakStageSource     stage;
     sampledisc::NeighborhoodSource neighborhood;
@@ -65,10 +97,7 @@ TEST_F(CakTargetPictureTest, TheHouseholdScreensRoommateViewMatchesTheGenerators
 {
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
-    constexpr u32 kWidth = 640, kHeight = 512;
-    ASSERT_EQ(gRenderer, static_cast<ERenderer*>(gNgcRenderer));
     ASSERT_NE(gGXDevice, nullptr);
-    ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
     shell.record.slots[0].used = 1;
     shell.record.slots[0].description = Person(0);
     CAKTarget& target = Make(3);
@@ -89,16 +118,66 @@ TEST_F(CakTargetPictureTest, TheHouseholdScreensRoommateViewMatchesTheGenerators
     ASSERT_EQ(target.lightRig->GetView(), 9);
     ASSERT_EQ(target.lightRig->GetPublishedLightSet(), 1) << "the roommate lights";
     ASSERT_NE(target.previews[0].GetBody().GetPart(kKinHead), nullptr) << "the person's game-detail parts";
-    SubRasterEnable(true);
-    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000u);
-    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
-    ENgcRenderDevice* device = gNgcRenderer->GetFrameDevice();
-    ASSERT_NE(device, nullptr);
-    target.Render(device);
-    GXDrawDone();
-    EXPECT_TRUE(PicturesMatch(EfbPicture(kWidth, kHeight), ReferencePicture("cak-stage-person-efb"),
-                              "cak-target-person"));
-    SubRasterEnable(false);
+    RenderAndCompare(target, "cak-stage-person-efb", "cak-target-person");
+}
+
+// A new person's editor (mode 0) on its main screen (4, focus 9: view 1 and the clothing lights, a wide view:
+// the mirror shown), slot 0 editing the sample's first person, who stands on the mirror's spot: the
+// reflection (the floor in the mirror view's lights, the person and her shadow) kept to the mirror's outline
+// under its darkened glass, then the floor, the mirror's frame and the person with her shadow, as the generator
+// draws scene "cak-stage-mirror".
+TEST_F(CakTargetPictureTest, TheNewPersonsMainScreenShowsHerInTheMirrorAsTheGeneratorsPicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    CAKTarget& target = OpenMainScreenWithFirstPerson();
+    ASSERT_EQ(target.currentScreen, 4);
+    ASSERT_TRUE(target.IsWideFocus()) << "focus 9: the mirror shown";
+    ASSERT_EQ(target.lightRig->GetView(), 1);
+    ASSERT_EQ(target.lightRig->GetPublishedLightSet(), 0) << "the clothing lights";
+    CakPreviewScene& preview = target.previews[0];
+    EXPECT_FLOAT_EQ(preview.position[0], 0.0f) << "on the mirror's spot";
+    EXPECT_FLOAT_EQ(preview.position[1], 0.0f);
+    ASSERT_NE(preview.GetBody().GetPart(kKinHead), nullptr) << "the person's game-detail parts";
+    ASSERT_NE(preview.GetShadowModel(), nullptr) << "kin.txt's shadow model, shaped";
+    RenderAndCompare(target, "cak-stage-mirror-efb", "cak-target-mirror");
+}
+
+// The same frame with the main screen's movie (the sample disc's cak_main) drawn over the stage by the UI host
+// in the same frame, after `CAKTarget::Render`, as the create-a-character states draw them: the host here has
+// no font, so the movie's texts are not drawn (the generator's scene "cak-stage-mirror-screen").
+TEST_F(CakTargetPictureTest, TheMainScreensMovieLiesOverItsStageInTheSameFrame)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    CAKTarget& target = OpenMainScreenWithFirstPerson();
+    ASSERT_EQ(target.lightRig->GetView(), 1);
+    heaptest::GiveHeap(EHeap::GetJotHeap(), 1u << 20);
+    ERFlash::InstallReader();
+    gFlashSet.Init("flashes");
+    u32 stage = 0;
+    ASSERT_NO_FATAL_FAILURE(
+        servedmovie::Serve(std::string(SAMPLE_DISC_SOURCES) + "/movies/cak_main.txt", "cak_main", &stage));
+    JotViewer::SetPlayerEntries(JotPlayerEntries::Player());
+    JotViewer* host = JotViewer::Create();
+    host->Start(nullptr);
+    host->filtersEnabled = 0;
+    host->LoadRootMovie("cak_main", 0);
+    JotUpdateLoader();   // served
+    JotUpdateLoader();   // linked
+    EXPECT_NE(JotGetLevel(0), nullptr) << "the screen's movie";
+    CakStageLoaders::DrawAndCompare(
+        [&](ERenderDevice* device) {
+            target.Render(device);
+            ERenderDevice* ui = gRenderer->GetDevice(0);
+            ASSERT_EQ(ui, device) << "the host draws into the same frame";
+            host->Render(ui);
+            gRenderer->ReleaseDevice(ui);
+        },
+        "cak-stage-mirror-screen-efb", "cak-target-mirror-screen");
+    host->UnloadRootMovie();
+    JotViewer::Destroy();
+    gFlashSet.Shutdown();
 }
 
 } // namespace caktargetpicture_test
