@@ -419,7 +419,7 @@ import reference_body   # scenes "sample-body" and "sample-body-turned" (tools/r
 import reference_cak_stage   # scenes "cak-stage", "cak-stage-person", "cak-stage-mirror" (tools/reference_cak_stage.py)
                              # and "cak-stage-mirror-screen"
 import reference_capture   # scenes "capture-raw" and "capture-filter-1" (tools/reference_capture.py)
-import reference_camera_screens   # scenes "camera-panel" and "camera-panel-none" (tools/reference_camera_screens.py)
+import reference_camera_pictures   # scenes "camera-panel", "camera-panel-none", "pda-camera" (tools/reference_camera_pictures.py)
 import reference_cak_main   # scene "cak-main-menu" (tools/reference_cak_main.py)
 import reference_family   # scene "family-lot-choice" (tools/reference_family.py)
 import reference_credits   # scene "credits-box" (tools/reference_credits.py)
@@ -431,6 +431,7 @@ import reference_view_item   # scene "view-item-static" (tools/reference_view_it
 import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (tools/reference_kin_shadow.py)
 import reference_lot_people   # the people's places, facings and poses in "sample-lot" (tools/reference_lot_people.py)
 import reference_lot_cursor   # scene "sample-lot-cursor" (tools/reference_lot_cursor.py)
+import reference_lot_face   # scene "sample-lot-face", player 1's face camera over the lot (tools/reference_lot_face.py)
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
 import reference_household_marker   # scene "household-marker" (tools/reference_household_marker.py)
 import reference_hud_panels   # scene "hud-two-players" (tools/reference_hud_panels.py)
@@ -1894,7 +1895,8 @@ def shaded_pixel(corners):
 def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     """The lot at `seconds_in` game seconds after the morning. Without `moment`, seen from the camera's reset
     view with the people of reference_lot_people.py, the title card and the HUD over it; a moment of the run
-    (tools/reference_lot_cursor.py) gives its own view, cutaway, people and cursor draw, and no UI."""
+    (tools/reference_lot_cursor.py) gives its own view, cutaway, people and cursor draw, and no UI, unless it
+    gives the HUD's texts and mood meter and draws the face cameras (tools/reference_lot_face.py)."""
     p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0))
     view = moment.view if moment else lot_camera_view(*SAMPLE_LOT_CAMERA)
     eye = view[0]
@@ -2261,17 +2263,23 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     if moment:
         moment.draw_cursor(p, draw_triangles, view)
     draw_faded_walls(faded, draw_triangles)
-    if moment:
+    if moment and not hasattr(moment, "hud_texts"):
         return p
     # The UI host draws the sample root movie's title card over every frame while the UI is on (see
     # "sample-boot-card"), live play too.
     draw_root_card(p)
     # Over it the HUD's movie on "_level1", which the root movie loads as live play begins and the HUD shows
     # at once: its panel in the top-right corner, shown (see "sample-lot"), and player 0's mode panel, which
-    # the game shows as the HUD comes up; its mood meter stays empty, as nobody is selected yet at these frames
-    # (the motives panel, which feeds it, reads no one), and its clips keep their first frames.
+    # the game shows as the HUD comes up; at the reset view's frames its mood meter stays empty, as nobody is
+    # selected yet (the motives panel, which feeds it, reads no one), and its clips keep their first frames.
     draw_movie(p, movie_source(os.path.join(SAMPLE_DISC_SOURCES, "movies", "q7x_hud.txt")), [1, 0, 0, 512 / 448, 0, 0],
-               reference_shapes.drawer_fill, SAMPLE_LOT_HUD_TEXTS[seconds_in], shown={"hud", "0MOD"})
+               reference_shapes.drawer_fill, moment.hud_texts if moment else SAMPLE_LOT_HUD_TEXTS[seconds_in],
+               shown={"hud", "0MOD"}, labels=moment.hud_labels if moment else None)
+    # The movie's last shape, player 1's head ("0MOD_head"), has the mode panel draw the faces of the players'
+    # selections through their face cameras, over the panel's backdrop (a moment once player 1 has taken a
+    # person: tools/reference_lot_face.py); nobody is selected at the reset view's frames.
+    if moment:
+        moment.draw_faces(p)
     # No copyright line: the run's road through the main menu stays past the 5 s after which the start screen
     # and the main menu fade it out.
     return p
@@ -2891,8 +2899,9 @@ SCENES["kin-lit-body"] = (lambda: reference_kin.kin_lit_body(Picture, lit_materi
 SCENES["view-item-static"] = (lambda: reference_view_item.view_item_static(Picture, lit_material_colour), None)
 SCENES["capture-raw"] = (lambda: reference_capture.capture_picture(Picture, False), None)
 SCENES["capture-filter-1"] = (lambda: reference_capture.capture_picture(Picture, True), None)
-SCENES["camera-panel"] = (lambda: reference_camera_screens.camera_panel(Picture), None)
-SCENES["camera-panel-none"] = (lambda: reference_camera_screens.camera_panel_none(Picture), None)
+SCENES["camera-panel"] = (lambda: reference_camera_pictures.camera_panel(Picture), None)
+SCENES["camera-panel-none"] = (lambda: reference_camera_pictures.camera_panel_none(Picture), None)
+SCENES["pda-camera"] = (lambda: reference_camera_pictures.pda_camera(Picture), None)
 SCENES["censor-boxes"] = (lambda: reference_censor.censor_boxes(Picture), None)
 SCENES["kin-alternate-marker"] = (lambda: reference_marker.kin_alternate_marker(Picture, lit_material_colour), None)
 SCENES["household-marker"] = (lambda: reference_household_marker.household_marker(Picture, lit_box), None)
@@ -2905,6 +2914,8 @@ SCENES["direct-marker"] = (lambda: reference_cursor.direct_marker(Picture, lit_m
 SCENES["grab-cursor"] = (lambda: reference_grab_cursor.grab_cursor(Picture, lit_material_colour), None)
 SCENES["sample-lot-cursor"] = (lambda: reference_lot_cursor.sample_lot_cursor(sys.modules[__name__],
                                                                               SAMPLE_DISC_SOURCES), "shown")
+SCENES["sample-lot-face"] = (lambda: reference_lot_face.sample_lot_face(sys.modules[__name__], SAMPLE_DISC_SOURCES),
+                             DEVICE_TAPS)
 for _name, _crop in (("sample-lot-build-wall", reference_build_run.WALL_CROP),
                      ("sample-lot-build-floor", reference_build_run.FLOOR_CROP)):
     for _built, _suffix in ((True, ""), (False, "-unbuilt")):

@@ -30,9 +30,6 @@ FIELD_OF_VIEW, ASPECT, NEAR, FAR = 14.0, 1.0, 0.5, 500.0
 EYE_DISTANCE, SIDE_OFFSET = 1.25, 0.185
 AMBIENT = (0.4, 0.4, 0.4)
 LIGHT_COLOURS = ((0.35, 0.35, 0.5), (0.5, 0.5, 0.45))
-# The parts of reference_body.FIRST_PERSON_PARTS the face camera draws, in its slot order: the head (slot 1),
-# the hair's top (slot 2), the blouse (slot 9).
-FACE_PARTS = (("head", "model"), ("hair", "top"), ("middle", "style1"))
 SNAP_MARGIN = 0.02   # sixteenths of a pixel: the least distance of a corner from a rounding tie
 
 
@@ -51,14 +48,43 @@ def viewport(f32):
 
 def face_camera(m, sources):
     """The scene; `m` is the generator (tools/make_reference_pictures.py) whose pipeline draws it."""
+    import reference_body
+    p = m.Picture(SCREEN[0], SCREEN[1], (0, 0, 0))
+    draw_face(m, p, sources, FIRST_PERSON_FACE_PARTS, reference_body.FIRST_PERSON_SKIN, PERSON, 0.0)
+    return p
+
+
+# The parts of a person the face camera draws, in its slot order, as reference_body's (array, field, texture)
+# rows: the first person's head (slot 1), the hair's top (slot 2) and the blouse (slot 9); the second
+# person's head square (slot 1), beard (slot 18), the hair's top (slot 2) and the jacket's half torso (slot 7).
+FIRST_PERSON_FACE_PARTS = (("head", "model", None), ("hair", "top", "af_hair_long_red"),
+                           ("middle", "style1", "af_blouse_yellow"))
+SECOND_PERSON_FACE_PARTS = (("head", "model", "am_beard_brown"), ("facial", "model", "am_beard_brown"),
+                            ("hair", "top", "am_hair_short_grey"), ("inner", "half", "am_jacket_brown_closed"))
+
+
+def draw_face(m, p, sources, parts, skin, place, facing, moved=None):
+    """Draws the face viewport of a person standing at `place` (its feet), turned by `facing` about z (the
+    controller's matrix: a body point (x, y) goes to (x c - y s, x s + y c)), its bones moved from their rest
+    places by `moved` (tools/reference_lot_people.py; None: at rest), into the picture `p`, whose depth the
+    viewport's clear sets back to the farthest first (its colours stay). The head's side is the turned x axis,
+    its forward the turned y axis (a pose moves the bones, never turns them)."""
     import reference_anim
     import reference_body
     f32 = m.f32
-    p = m.Picture(SCREEN[0], SCREEN[1], (0, 0, 0))
-    head = (PERSON[0], PERSON[1], PERSON[2] + reference_anim.pivots(sources)[HEAD_BONE][2])
-    side, forward = (1.0, 0.0, 0.0), (0.0, 1.0, 0.0)
-    target = tuple(h + SIDE_OFFSET * s for h, s in zip(head, side))
-    eye = tuple(t + EYE_DISTANCE * f for t, f in zip(target, forward))
+    c, s = f32(math.cos(f32(facing))), f32(math.sin(f32(facing)))
+
+    def turned(point):
+        x, y, z = point
+        return (x * c - y * s + place[0], x * s + y * c + place[1], z + place[2])
+
+    head_bone = reference_anim.pivots(sources)[HEAD_BONE]
+    if moved is not None:
+        head_bone = tuple(a + b for a, b in zip(head_bone, moved[HEAD_BONE]))
+    head = turned(head_bone)
+    side, forward = (c, s, 0.0), (-s, c, 0.0)
+    target = tuple(h + SIDE_OFFSET * q for h, q in zip(head, side))
+    eye = tuple(t + EYE_DISTANCE * q for t, q in zip(target, forward))
     back = m.normalised(tuple(e - t for e, t in zip(eye, target)))
     right = m.normalised(m.crossed(side, back))
     up = m.normalised(m.crossed(back, right))
@@ -71,6 +97,11 @@ def face_camera(m, sources):
                 f32(NEAR / (NEAR - FAR) * zv + NEAR * FAR / (NEAR - FAR)), f32(-zv))
 
     left, top, width, height = viewport(f32)
+    # The clear: the depth of the pixels whose centres the viewport's rectangle holds.
+    if hasattr(p, "zbuffer"):
+        for y in range(math.ceil(top - 0.5), math.ceil(top + height - 0.5)):
+            for x in range(math.ceil(left - 0.5), math.ceil(left + width - 0.5)):
+                p.zbuffer[y][x] = 0xFFFFFF
 
     def to_screen(v):
         inv = f32(1.0 / v[3])
@@ -78,19 +109,23 @@ def face_camera(m, sources):
         y = f32(top + f32(f32(height * 0.5) * f32(1.0 - f32(v[1] * inv))))
         return x, y, f32(f32(1.0 + f32(v[2] * inv)) * 16777215.0)
 
-    f = tuple(EYE_DISTANCE * c for c in forward)
+    f = tuple(EYE_DISTANCE * q for q in forward)
     u = m.crossed(side, f)
     lights = [(colour, m.normalised(tuple(sign * 10.0 * uc - 3.0 * sc - 10.0 * fc for uc, sc, fc in zip(u, side, f))))
               for colour, sign in zip(LIGHT_COLOURS, (1.0, -1.0))]
 
     shapes, colours, skins = reference_body.read_body_shapes(sources)
-    textures = {(a, fld): t for a, fld, t in reference_body.FIRST_PERSON_PARTS}
-    for array, field in FACE_PARTS:
-        texture = textures[(array, field)]
-        page = skins[reference_body.FIRST_PERSON_SKIN] if texture is None else reference_body.colour_of(colours, texture)[:3]
-        for _bone, x0, y0, z0, x1, y1, z1 in reference_body.shape_of(shapes, array, field):
-            boxes = reference_body.box_faces(*(float(c) + o for c, o in zip((x0, y0, z0, x1, y1, z1), PERSON + PERSON)))
+    for array, field, texture in parts:
+        page = skins[skin] if texture is None else reference_body.colour_of(colours, texture)[:3]
+        for bone, x0, y0, z0, x1, y1, z1 in reference_body.shape_of(shapes, array, field):
+            box = [float(q) for q in (x0, y0, z0, x1, y1, z1)]
+            if moved is not None:
+                offset = moved[reference_body.SKELETON_BONE_OF_SHAPE[int(bone)]]
+                box = [q + offset[k % 3] for k, q in enumerate(box)]
+            boxes = reference_body.box_faces(*box)
             for corners, normal in zip(boxes, reference_body.BOX_FACE_NORMALS):
+                corners = [turned(q) for q in corners]
+                normal = (normal[0] * c - normal[1] * s, normal[0] * s + normal[1] * c, normal[2])
                 shade = m.Shade(lambda at, normal=normal: m.lit_vertex(m.WHITE, AMBIENT, lights, [], normal, at),
                                 lambda _old, lit, page=page: m.textured(lit, page))
                 for triangle in m.strip_triangles(corners):
@@ -98,15 +133,14 @@ def face_camera(m, sources):
                     if len(cut) < 3:
                         continue
                     screen = [to_screen(v) for v in cut]
-                    for s in screen:
-                        for c in s[:2]:
-                            tie = abs(f32(c * 16.0) - math.floor(f32(c * 16.0)) - 0.5)
-                            if tie < SNAP_MARGIN and left <= s[0] <= left + width and top <= s[1] <= top + height:
+                    for q in screen:
+                        for k in q[:2]:
+                            tie = abs(f32(k * 16.0) - math.floor(f32(k * 16.0)) - 0.5)
+                            if tie < SNAP_MARGIN and left <= q[0] <= left + width and top <= q[1] <= top + height:
                                 raise SystemExit("face-camera: a corner lies near a rounding tie")
                     for i in range(1, len(screen) - 1):
-                        a, b, c = screen[0], screen[i], screen[i + 1]
-                        points = [(m.Fraction(m.snapped(q[0]), 16), m.Fraction(m.snapped(q[1]), 16)) for q in (a, b, c)]
+                        a, b, d = screen[0], screen[i], screen[i + 1]
+                        points = [(m.Fraction(m.snapped(q[0]), 16), m.Fraction(m.snapped(q[1]), 16)) for q in (a, b, d)]
                         pixel = m.shaded_pixel([(sc[0], sc[1], v[3], v[4:7])
-                                                for sc, v in ((a, cut[0]), (b, cut[i]), (c, cut[i + 1]))])
-                        p.triangle(*points, shade.blend, m.pipeline_depth(a, b, c), shade=pixel)
-    return p
+                                                for sc, v in ((a, cut[0]), (b, cut[i]), (d, cut[i + 1]))])
+                        p.triangle(*points, shade.blend, m.pipeline_depth(a, b, d), shade=pixel)

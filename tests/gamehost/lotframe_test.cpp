@@ -1,7 +1,8 @@
 // The game as it draws the sample lot: a frame of live play on lot 1, run on the virtual clock and dumped
 // through the rasteriser, matches the reference picture the generator draws of the lot from the sample disc's
 // readable sources (tests/data/pictures/sample-lot-shown.png, tools/make_reference_pictures.py), as do a
-// frame behind the loading screen on the way (loading-overlay-shown.png) and the lot beside the character
+// frame behind the loading screen on the way (loading-overlay-shown.png), a frame with player 1's face camera
+// once the first player has taken a person (sample-lot-face-shown.png) and the lot beside the character
 // cursor once the recorded input has switched to it (sample-lot-cursor-shown.png); a boot frame of the same run
 // matches the generator's picture of the root movie's title card, a logo frame its picture of the studio line
 // drawn through the panels; and two runs dump the same frames, byte for byte.
@@ -52,8 +53,11 @@ constexpr int kBootCardFrame = 25;
 constexpr int kLogoFrame = 150;
 constexpr int kLogoState = 3;
 constexpr int kAfternoonFrame = 622;
-// Once the lot has settled (a few frames after the afternoon frame) the first player takes a person, and the
-// recorded input's d-pad left (frame 640, run_input.txt) opens the motives panel; a frame later on shows it.
+// Once the lot has settled (a frame after the afternoon frame) the first player takes a person, Ben: the HUD's
+// mode panel then draws his face camera in player 1's corner, and the lot camera eases toward him; the frame
+// compared shows both while he turns in place on the bathroom's doorstep.
+constexpr int kFaceFrame = 636;
+// The recorded input's d-pad left (frame 640, run_input.txt) opens the motives panel; a frame later on shows it.
 constexpr int kMotivesFrame = 660;
 // The dump runs one frame behind the game's count (the first frame is shown at the game's second), so the
 // run goes a little past the last frame looked at.
@@ -225,6 +229,41 @@ TEST_F(LotFrame, AnAfternoonFrameOfTheSameRunMatchesItsReferencePicture)
     const Picture afternoon = ReadPicture(DumpedFrame(FirstDump(), kAfternoonFrame));
     ASSERT_FALSE(afternoon.Empty()) << "frame " << kAfternoonFrame << " was not dumped";
     EXPECT_TRUE(PicturesMatch(afternoon, ReferencePicture("sample-lot-afternoon-shown"), "sample-lot-afternoon"));
+}
+
+// Player 1's face camera: as the HUD's movie draws its head shape ("0MOD_head", after the mode panel), the mode
+// panel's render callback draws the face of player 1's selection into its viewport in the bottom-left corner (x
+// 0.189063 to 0.273563, y 0.788627 to 0.912627 of the screen: the frame's pixels x 121 to 174, y 404 to 466), its
+// depth cleared and the head framed from the head bone, over the panel's backdrop. The frame matches the
+// generator's lot seen from the camera as it eases toward Ben, the HUD over it and his face in the viewport
+// ("sample-lot-face", tools/reference_lot_face.py),
+// but for two spots of a few pixels each, left out of both pictures: where the edge of a faded wall, a pixel
+// wide, crosses the bathroom's sink, and a pixel of the near wall's foot on the floor, the generator's edges
+// fall a pixel apart from the run's. At the afternoon frame, before the selection, the viewport held only the
+// panel's backdrop over the lot.
+constexpr u32 kFaceLeft = 121, kFaceTop = 404, kFaceRight = 175, kFaceBottom = 467;
+
+TEST_F(LotFrame, AFrameWithPlayerOnesFaceCameraMatchesTheReferencePicture)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const Picture before = FirstRunFrame(kAfternoonFrame);
+    Picture frame = FirstRunFrame(kFaceFrame);
+    ASSERT_FALSE(before.Empty() || frame.Empty());
+    EXPECT_NE(frame.Crop(kFaceLeft, kFaceTop, kFaceRight, kFaceBottom).rgb,
+              before.Crop(kFaceLeft, kFaceTop, kFaceRight, kFaceBottom).rgb)
+        << "the face shows only once player 1 has taken a person";
+
+    Picture reference = ReferencePicture("sample-lot-face-shown");
+    ASSERT_FALSE(reference.Empty());
+    struct Spot {
+        u32 left, top, width, height;
+    };
+    for (const Spot& spot : {Spot{569, 287, 4, 13}, Spot{447, 452, 4, 5}}) {
+        frame.Fill(spot.left, spot.top, spot.width, spot.height, 0, 0, 0);
+        reference.Fill(spot.left, spot.top, spot.width, spot.height, 0, 0, 0);
+    }
+    EXPECT_TRUE(PicturesMatch(frame, reference, "sample-lot-face"));
 }
 
 // The first player's selection reaches the HUD: the motives panel, opened with the pad's d-pad left through the

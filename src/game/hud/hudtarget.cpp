@@ -9,7 +9,6 @@
 #include "foundation/refstring.h"
 #include "hud/h2dtarget.h"
 #include "hud/reptitle.h"
-#include "hudpanels/panelsupport.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "lot/lotlevel.h"
@@ -416,8 +415,6 @@ void HUDTarget::CloseMenusOwnedBy(WorldObject* object)
         if (mMenus[p].HasOwner(impl))
             mMenus[p].Close();
 }
-
-void HUDTarget::DrawFaceCameras(ERenderDevice* device) { hudpanels::DrawSelectedFaces(device); }
 
 void HUDTarget::LinkQueueDisplay(s32 player, s32 on)
 {

@@ -80,9 +80,6 @@ public:
     void QuitToMainMenu() override;
     void GotoCreateAKin(s32 mode, s32 houseNumber, s32 neighbor, s32 player);
     void LinkQueueDisplay(s32 player, s32 on);
-    // The face viewports of the persons players 0 and 1 have selected; the in-game drawing calls it once a
-    // frame after the lot's views.
-    void DrawFaceCameras(ERenderDevice* device);
 
     // ---- The world's link (the host's message dialog and notices; nothing without a host) ----
     bool IsMessageOpen() const override;

@@ -8,7 +8,6 @@
 #include "graphics/e_rendercommand.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
-#include "hud/hudtarget.h"
 #include "interactors/interactormanager.h"
 #include "lot/lotlevel.h"
 #include "modes/ingameshared.h"
@@ -70,8 +69,6 @@ void InGameMode::Draw(ERenderDevice* device)
     if (exited || !initialised)
         return;
     DrawViews(device);
-    if (gHUDTarget)
-        gHUDTarget->DrawFaceCameras(device);
     if (intermission == 1) {
         DrawIntermission(device);
     } else if (!leaving) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/e_endian.h"
+#include "camera_picture_support.h"
 #include "capture/eyecapture.h"
 #include "eyecapture_backend.h"
 #include "fake_camera_driver.h"
@@ -390,24 +391,6 @@ TEST_F(EyeCaptureTest, ASlotChunkOfAnyOtherSizeIsIgnored)
 
 // ---- Frames through a driver double ------------------------------------------------------------------
 
-// Tile (column c, row r)'s flat colour: red 8 + c, green 2 r + 1, blue (5 c + 3 r) mod 32, opaque. The
-// generator's scenes "capture-raw" and "capture-filter-1" (tools/reference_capture.py) use the same.
-u16 TileColour(u32 c, u32 r) { return u16(0x8000 | (8 + c) << 10 | (2 * r + 1) << 5 | (5 * c + 3 * r) % 32); }
-
-// A frame whose every tile is a flat colour made from its column and row.
-Bytes TileFrame()
-{
-    Bytes frame(EyeCapture::kFrameBytes);
-    for (u32 r = 0; r < 15; ++r)
-        for (u32 c = 0; c < 20; ++c) {
-            const u16 colour = TileColour(c, r);
-            for (u32 i = 0; i < 256; ++i)
-                EBE::Write16(frame.data() + r * EyeCapture::kTileRowBytes + c * EyeCapture::kTileBytes + i * 2,
-                             colour);
-        }
-    return frame;
-}
-
 class EyeCaptureFrames : public EyeCaptureTest {
 protected:
     void SetUp() override
@@ -430,7 +413,7 @@ TEST_F(EyeCaptureFrames, OneFrameWaitsAtATimeAndGoesBackAfterTheCopy)
     FakeCameraDriver driver;
     FakeCameraDriver::Installed installed(driver);
     ASSERT_TRUE(EyeCapture::Open());
-    Bytes first = TileFrame(), second = TileFrame();
+    Bytes first = eyetest::TileFrame(), second = eyetest::TileFrame();
     driver.nextFrame = first.data();
     CameraDevice::Tick(1.0f / 60.0f);
     driver.nextFrame = second.data();
@@ -447,7 +430,7 @@ TEST_F(EyeCaptureFrames, TheCentralTilesAreScaledIntoTheRawPictureUpsideDown)
     FakeCameraDriver driver;
     FakeCameraDriver::Installed installed(driver);
     ASSERT_TRUE(EyeCapture::Open());
-    Bytes frame = TileFrame();
+    Bytes frame = eyetest::TileFrame();
     driver.nextFrame = frame.data();
     CameraDevice::Tick(1.0f / 60.0f);
     EyeCapture::RenderFrame();
@@ -460,7 +443,7 @@ TEST_F(EyeCaptureFrames, TheCentralTilesAreScaledIntoTheRawPictureUpsideDown)
         for (u32 x = 4; x < 128; x += 8) {
             const u32 y = u32((f32(band) + 0.5f) * 128.0f / 15.0f);
             const u32 c = 2 + x / 8, r = 14 - band;
-            ASSERT_EQ(raw[y * 128 + x], TileColour(c, r)) << x << ", " << y;
+            ASSERT_EQ(raw[y * 128 + x], eyetest::TileColour(c, r)) << x << ", " << y;
         }
 }
 
@@ -491,7 +474,7 @@ TEST_F(EyeCaptureFrames, AFrameThroughTheRenderTargetAndFilterOneMatchesTheGener
     FakeCameraDriver::Installed installed(driver);
     ASSERT_TRUE(EyeCapture::Open());
     EyeCapture::SetFilter(1);
-    Bytes frame = TileFrame();
+    Bytes frame = eyetest::TileFrame();
     driver.nextFrame = frame.data();
     CameraDevice::Tick(1.0f / 60.0f);
     ASSERT_TRUE(EyeCapture::HasPendingFrame());
@@ -536,7 +519,7 @@ TEST_F(EyeCaptureFrames, TheShownPictureIsOpaqueWhateverTheFilter)
     ASSERT_TRUE(EyeCapture::Open());
     for (s32 filter : {-1, 0, 1, 2, 3, 4}) {
         EyeCapture::SetFilter(filter);
-        Bytes frame = TileFrame();
+        Bytes frame = eyetest::TileFrame();
         driver.nextFrame = frame.data();
         CameraDevice::Tick(1.0f / 60.0f);
         EyeCapture::RenderFrame();
