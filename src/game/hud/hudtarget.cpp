@@ -26,7 +26,7 @@
 #include "simulator/world/worldglobals.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui/framework/targets/uisoundregistry.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
 #include "ui/framework/host/jotviewer.h"

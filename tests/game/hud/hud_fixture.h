@@ -24,7 +24,7 @@
 #include "simulator/world/worldglobals.h"
 #include "stubs/registry_ui_stub.h"
 #include "ui_sound_bench.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/dispatch/uiroottarget.h"
 #include "ui/framework/host/jotviewer.h"

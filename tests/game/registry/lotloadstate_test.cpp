@@ -21,7 +21,7 @@
 #include "stubs/registry_characters_stub.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/wm_trace_stub.h"
+#include "../support/world_call_trace.h"
 #include "states/gamestatemachine.h"
 #include "ui_flow_requests.h"
 

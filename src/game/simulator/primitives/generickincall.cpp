@@ -30,7 +30,7 @@
 #include "stubs/objm_registry_stub.h"
 #include "ui/base/uiframework.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/hudlink.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"

@@ -23,7 +23,7 @@
 #include "ui_sound_recorder.h"
 #include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "../../support/recording_dialog_screen.h"
 #include "../../support/recording_hud_link.h"
 #include "ui/base/uidb.h"
