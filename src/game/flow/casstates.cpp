@@ -17,7 +17,6 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborref.h"
 #include "modes/gameflowshared.h"
-#include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
 #include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"

@@ -14,7 +14,6 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/neighborref.h"
 #include "modes/gameflowshared.h"
-#include "stubs/registry_ui_stub.h"
 #include "simulator/world/gameflowflags.h"
 #include "text/e_log.h"
 #include "ui/base/uidb.h"

@@ -15,7 +15,6 @@
 #include "registry/gameregistry.h"
 #include "sdk_dvd.h"
 #include "modes/gameflowshared.h"
-#include "stubs/registry_ui_stub.h"
 #include "simulator/primitives/generickincall.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/gameflowflags.h"

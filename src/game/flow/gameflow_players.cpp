@@ -16,7 +16,6 @@
 #include "simulator/world/neighborhood.h"
 #include "modes/gameflowshared.h"
 #include "simulator/world/lotflowstate.h"
-#include "stubs/registry_ui_stub.h"
 #include "simulator/world/gameflowflags.h"
 #include "threads/e_timer.h"
 #include "ui/base/uidb.h"

@@ -23,7 +23,6 @@
 #include "ui/framework/dispatch/flowgototarget.h"
 #include "modes/gameflowshared.h"
 #include "modes/ingamescreens.h"
-#include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
 #include "simulator/world/soundcontroller.h"
 #include "ui/base/uidb.h"

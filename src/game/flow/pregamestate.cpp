@@ -13,7 +13,6 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/neighborref.h"
 #include "modes/gameflowshared.h"
-#include "stubs/registry_ui_stub.h"
 #include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 

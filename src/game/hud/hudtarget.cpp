@@ -24,7 +24,6 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/registry_ui_stub.h"
 #include "ui/framework/targets/uisoundregistry.h"
 #include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"

@@ -20,7 +20,6 @@
 #include "modes/gameflowshared.h"
 #include "memcard/memcardflow.h"
 #include "modes/ingamescreens.h"
-#include "stubs/registry_ui_stub.h"
 #include "simulator/world/gameflowflags.h"
 #include "text/e_log.h"
 #include "ui/base/uidb.h"

@@ -37,7 +37,6 @@
 #include "simulator/world/lotflowstate.h"
 #include "simulator/people/personkin.h"
 #include "stubs/registry_lot_stub.h"
-#include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/gameflowflags.h"

@@ -60,7 +60,6 @@
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
-#include "stubs/registry_ui_stub.h"
 #include "simulator/primitives/dialog.h"
 #include "ui/base/uiframework.h"
 #include "simulator/people/wantfeardatabase.h"

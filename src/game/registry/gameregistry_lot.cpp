@@ -41,7 +41,6 @@
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/types_services_stub.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectcomponents.h"
 

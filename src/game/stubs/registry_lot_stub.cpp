@@ -3,7 +3,6 @@
 
 #include <map>
 
-#include "stubs/registry_ui_stub.h"
 
 HouseRating* gHouseRating;
 

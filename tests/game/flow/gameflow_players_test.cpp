@@ -12,7 +12,6 @@
 #include "modes/gameflowshared.h"
 #include "simulator/world/lotflowstate.h"
 #include "lot/houserating.h"
-#include "stubs/registry_ui_stub.h"
 #include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 

@@ -6,7 +6,6 @@
 #include "flow/gameflow.h"
 #include "flow_fixture.h"
 #include "modes/gameflowshared.h"
-#include "stubs/registry_ui_stub.h"
 #include "ui/base/uidb.h"
 #include "ui_flow_requests.h"
 

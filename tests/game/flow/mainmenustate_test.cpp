@@ -24,7 +24,6 @@
 #include "registry/settingsblock.h"
 #include "ui/framework/dispatch/flowgototarget.h"
 #include "modes/gameflowshared.h"
-#include "stubs/registry_ui_stub.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
 #include "threads/e_frameclock.h"

@@ -20,7 +20,6 @@
 #include "states/gamestatemachine.h"
 #include "ui/framework/dispatch/flowgototarget.h"
 #include "modes/gameflowshared.h"
-#include "stubs/registry_ui_stub.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/gameflowflags.h"

@@ -22,7 +22,6 @@
 #include "registry/gameregistry.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/registry_ui_stub.h"
 #include "ui_sound_bench.h"
 #include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"

@@ -13,7 +13,6 @@
 #include "states/gamestatemachine.h"
 #include "memcard/memcardflow.h"
 #include "modes/ingamescreens.h"
-#include "stubs/registry_ui_stub.h"
 #include "../support/recording_dialog_screen.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/registries/uiscreenmanager.h"

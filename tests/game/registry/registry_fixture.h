@@ -16,7 +16,6 @@
 #include "registry/zodiac.h"
 #include "simulator/interpreter/treeprofiling.h"
 #include "simulator/people/autonomy.h"
-#include "stubs/registry_ui_stub.h"
 #include "data/e_quickdata.h"
 #include "disc_index_test_support.h"
 #include "heap_test_support.h"
