@@ -28,6 +28,7 @@
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/world/unlockregistry.h"
 #include "interactor_tools.h"
+#include "simulator/world/playercontrol.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace registrytest {
@@ -79,7 +80,8 @@ protected:
     {
         ObjectPresentation::Reset();
         interactor_tools::ShutdownTools();
-        PlayerControl::sControls[0] = PlayerControl::sControls[1] = nullptr;
+        PlayerControl::Set(0, nullptr);
+        PlayerControl::Set(1, nullptr);
         BuyCatalog::sRecordFlags.clear();
     }
 
