@@ -4,8 +4,6 @@
 #include <map>
 
 
-HouseRating* gHouseRating;
-
 namespace {
 std::map<const WorldObjectImpl*, ObjectPresentation>& Presentations()
 {

@@ -99,6 +99,7 @@
 #include "simulator/objectdata/typeservices.h"
 #include "../support/type_services_double.h"
 #include "interactor_tools.h"
+#include "simulator/world/playercontrol.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "base/e_endian.h"
 #include "simulator/world/neighborhood.h"
@@ -897,7 +898,7 @@ TEST_F(GameRegistryTest, TheFireCodeUsageReadsAs097PastTheLimitWhenBuildingPastI
     GameRegistry r;
     EXPECT_EQ(r.GetFireCodeUsage(1), 0.0f);   // no lot rating
     HouseRating rating;
-    gHouseRating = &rating;
+    gLotFlowState.rating = &rating;
     struct Case { f32 usage; u32 option; f32 read; } cases[] = {
         {1.2f, 1, 0.97f}, {1.2f, 0, 1.2f}, {1.0f, 1, 0.97f}, {0.5f, 1, 0.5f}, {0.99f, 1, 0.99f},
     };
@@ -910,7 +911,7 @@ TEST_F(GameRegistryTest, TheFireCodeUsageReadsAs097PastTheLimitWhenBuildingPastI
     }
     // Without a lot level a refresh changes nothing.
     EXPECT_FLOAT_EQ(r.GetFireCodeUsage(1), 0.99f);
-    gHouseRating = nullptr;
+    gLotFlowState.rating = nullptr;
 }
 
 // ---- Text tokens --------------------------------------------------------------------------------------
@@ -1640,8 +1641,8 @@ TEST_F(GameRegistryTest, ControlStatesHoldWhileNoPlayerIsWorkingOnATarget)
     PlayerControl one;
     PlayerControl two;
     EXPECT_TRUE(r.TestPlayerControlStates()) << "no control objects";
-    PlayerControl::sControls[0] = &one;
-    PlayerControl::sControls[1] = &two;
+    PlayerControl::Set(0, &one);
+    PlayerControl::Set(1, &two);
     struct Case { s32 mode1; bool target1; s32 mode2; bool target2; u32 twoPlayer; bool holds; } cases[] = {
         {0, true, 1, true, 0, true},     // player 1 not in mode 1; player 2 not asked in a one-player game
         {1, false, 1, true, 0, true},    // mode 1 without a target
