@@ -26,7 +26,7 @@
 #include "simulator/action.h"
 #include "simulator/people/person.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/hudlink.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/dispatch/uiroottarget.h"

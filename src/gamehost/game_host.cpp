@@ -30,7 +30,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "sub_host.h"
 #include "text/e_log.h"
 #include "ui/base/uidialogdata.h"

@@ -11,7 +11,7 @@
 #include "registry/gameregistry.h"
 #include "simulator/world/musicqueries.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace gamemusicworld_cpp {
 

@@ -19,7 +19,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
 #include "ui/base/uiframework.h"

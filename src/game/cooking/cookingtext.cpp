@@ -8,7 +8,7 @@
 #include "foundation/refstring.h"
 #include "registry/gameregistry.h"
 #include "ui/framework/dispatch/uitokens.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/input/jotbuttonfilters.h"
 #include "ui/framework/registries/uiscreenmanager.h"

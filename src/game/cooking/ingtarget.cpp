@@ -15,7 +15,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "threads/e_frameclock.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"

@@ -13,7 +13,6 @@
 #include "registry/gameregistry.h"
 #include "resource/e_resourcesets.h"
 #include "states/gamestatemachine.h"
-#include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
 #include "threads/e_frameclock.h"
 #include "ui/framework/panels/uidialogtargetbase.h"

@@ -16,10 +16,9 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborref.h"
-#include "stubs/modes_gameflow_stub.h"
-#include "stubs/registry_ui_stub.h"
+#include "modes/gameflowshared.h"
 #include "ui/framework/host/jotviewer.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/cak/caktarget.h"
 

@@ -32,12 +32,12 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
 #include "camera/cameradirector.h"
-#include "stubs/modes_gameflow_stub.h"
-#include "stubs/objm_gameflow_stub.h"
+#include "modes/gameflowshared.h"
+#include "simulator/world/lotflowstate.h"
 #include "simulator/people/personkin.h"
 #include "stubs/registry_lot_stub.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace {
 

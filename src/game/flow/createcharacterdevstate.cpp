@@ -13,9 +13,8 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/neighborref.h"
-#include "stubs/modes_gameflow_stub.h"
-#include "stubs/registry_ui_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "modes/gameflowshared.h"
+#include "simulator/world/gameflowflags.h"
 #include "text/e_log.h"
 #include "ui/base/uidb.h"
 

@@ -14,11 +14,10 @@
 #include "modes/gamemode.h"
 #include "registry/gameregistry.h"
 #include "sdk_dvd.h"
-#include "stubs/modes_gameflow_stub.h"
-#include "stubs/registry_ui_stub.h"
+#include "modes/gameflowshared.h"
 #include "simulator/primitives/generickincall.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
 

@@ -14,10 +14,9 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/modes_gameflow_stub.h"
-#include "stubs/objm_gameflow_stub.h"
-#include "stubs/registry_ui_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "modes/gameflowshared.h"
+#include "simulator/world/lotflowstate.h"
+#include "simulator/world/gameflowflags.h"
 #include "threads/e_timer.h"
 #include "ui/base/uidb.h"
 

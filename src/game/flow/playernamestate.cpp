@@ -7,7 +7,6 @@
 #include "loading/loadingscreen.h"
 #include "modes/uiswitches.h"
 #include "registry/gameregistry.h"
-#include "stubs/registry_ui_stub.h"
 #include "ui/base/uidb.h"
 
 namespace {

@@ -12,9 +12,8 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/neighborref.h"
-#include "stubs/modes_gameflow_stub.h"
-#include "stubs/registry_ui_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "modes/gameflowshared.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/framework/commands/jotcommandbuilder.h"
 #include "ui/framework/dispatch/uitokens.h"
 #include "ui/framework/host/jotviewer.h"

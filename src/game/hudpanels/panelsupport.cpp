@@ -9,7 +9,7 @@
 #include "registry/gameregistry.h"
 #include "simulator/people/person.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/framework/dispatch/uiqdtarget.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/targets/uisoundregistry.h"

@@ -15,7 +15,7 @@
 #include "simulator/people/person.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "threads/e_frameclock.h"
 
 u32 KinFaceCamera::sHeld = 0;

@@ -23,8 +23,8 @@
 #include "simulator/world/lotlevelhooks.h"
 #include "simulator/world/worldglobals.h"
 #include "lot/lotrainshower.h"
-#include "stubs/objm_gameflow_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/lotflowstate.h"
+#include "simulator/world/gameflowflags.h"
 
 LotLevel* gLotLevel = nullptr;
 

@@ -18,7 +18,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/navigation/tilewalls.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 WallFadeTuning WallFadeTuning::sDirectControl("DC Wall Fade Tunning", 0, -0.75f, 0.15f);
 WallFadeTuning WallFadeTuning::sClassic("Classic Wall Fade Tunning", 0, -1.71f, 1.5f);

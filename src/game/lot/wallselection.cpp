@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "simulator/navigation/roommanager.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace WallPiece {
 

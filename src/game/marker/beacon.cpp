@@ -16,7 +16,7 @@
 #include "simulator/people/person.h"
 #include "stubs/objm_registry_stub.h"
 #include "simulator/people/personkin.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace {
 

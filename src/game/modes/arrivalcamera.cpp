@@ -29,9 +29,9 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "camera/cameradirector.h"
-#include "stubs/modes_gameflow_stub.h"
+#include "modes/gameflowshared.h"
 #include "simulator/world/cakprogress.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace {
 

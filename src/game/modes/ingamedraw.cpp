@@ -17,10 +17,10 @@
 #include "registry/gameregistry.h"
 #include "scene/e_instance.h"
 #include "camera/cameradirector.h"
-#include "stubs/modes_gameflow_stub.h"
+#include "modes/gameflowshared.h"
 #include "simulator/people/personkin.h"
 #include "stubs/registry_lot_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace {
 

@@ -27,13 +27,12 @@
 #include "camera/cameradirector.h"
 #include "kin/kin.h"
 #include "kin/kinmarker.h"
-#include "stubs/modes_gameflow_stub.h"
+#include "modes/gameflowshared.h"
 #include "simulator/people/personkin.h"
 #include "stubs/registry_lot_stub.h"
-#include "stubs/registry_ui_stub.h"
 #include "ui/framework/host/jotviewer.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 f32 gScaledFrameTime = 0.0f;
 

@@ -6,7 +6,7 @@
 
 #include "registry/gameregistry.h"
 #include "simulator/world/players.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 class LotCamera;
 

@@ -10,7 +10,7 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/unlockregistry.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/framework/registries/uitexthelpers.h"
 
 using namespace pausescreens;

@@ -20,7 +20,7 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/dialogs/dialoganswers.h"
 #include "ui/framework/dispatch/uitokens.h"

@@ -14,7 +14,7 @@
 #include "simulator/people/person.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "tuning/frameeffectstuning.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objectstateguard.h"
 #include "stubs/registry_lot_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 

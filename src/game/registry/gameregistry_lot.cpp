@@ -14,6 +14,7 @@
 #include "interactors/interactormanager.h"
 #include "lot/floors.h"
 #include "lot/houserating.h"
+#include "simulator/world/lotflowstate.h"
 #include "lot/lotlevel.h"
 #include "lot/wallopenings.h"
 #include "memory/e_heap.h"
@@ -41,7 +42,6 @@
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/types_services_stub.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectcomponents.h"
 
@@ -426,11 +426,12 @@ void GameRegistry::ClampCameraOffsets()
 
 f32 GameRegistry::GetFireCodeUsage(u32 refresh) const
 {
-    if (!gHouseRating)
+    HouseRating* rating = gLotFlowState.rating;
+    if (!rating)
         return 0.0f;
     if (refresh)
-        gHouseRating->Compute();
-    const f32 usage = gHouseRating->GetFireCodeUsage();
+        rating->Compute();
+    const f32 usage = rating->GetFireCodeUsage();
     return mOptions.enable_build_past_fire_code && usage >= 1.0f ? kFireCodeCap : usage;
 }
 

@@ -17,8 +17,8 @@
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "ui/base/hudlink.h"
-#include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/playercontrol.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace {
 

@@ -1,16 +1,57 @@
 // The lot-load state (see registry/lotloadstate.h).
 #include "registry/lotloadstate.h"
 
+#include <vector>
+
 #include "audio/e_audiodevice.h"
 #include "e_application.h"
 #include "e_system.h"
 #include "graphics/e_renderer.h"
 #include "memory/e_heap.h"
 #include "kin/kin.h"
+#include "registry/gameregistry.h"
 #include "stubs/registry_characters_stub.h"
-#include "stubs/registry_ui_stub.h"
 #include "simulator/world/soundcontroller.h"
 #include "ui/base/uiflowrequest.h"
+
+namespace GameFlowEvents {
+
+namespace {
+struct Entry {
+    u32     key;
+    Handler handler;
+};
+std::vector<Entry>& Entries()
+{
+    static std::vector<Entry> entries;
+    return entries;
+}
+} // namespace
+
+void Add(u32 key, Handler handler)
+{
+    std::vector<Entry>& entries = Entries();
+    std::erase_if(entries, [key](const Entry& entry) { return entry.key == key; });
+    if (handler)
+        entries.push_back({key, handler});
+}
+
+void Dispatch(u32 key)
+{
+    for (const Entry& entry : Entries())
+        if (entry.key == key) {
+            entry.handler();
+            return;
+        }
+}
+
+} // namespace GameFlowEvents
+
+void DispatchLotLoadedEvent()
+{
+    gTheGameRegistry.Live().liveModeLoading = 0;
+    GameFlowEvents::Dispatch(GameFlowEvents::kLotLoaded);
+}
 
 u32 GetLotLoadMovieId(bool video50Hz) { return video50Hz ? LotLoadState::kMovie50Hz : LotLoadState::kMovie60Hz; }
 

@@ -12,7 +12,6 @@
 #include "base/e_types.h"
 #include "loading/loadingscreen.h"
 #include "states/gamestate.h"
-#include "stubs/lotl_gameflow_stub.h"
 
 class LotLoadState : public GameState {
 public:
@@ -36,3 +35,16 @@ public:
 
 // The name id of the movie shown when a lot is entered, for the console's video standard.
 u32 GetLotLoadMovieId(bool video50Hz);
+
+// The game flow's event list: {key, handler} entries; dispatching a key calls the handler of the entry with
+// that key (none: nothing happens). The game flow above adds its handlers; the lot-load state dispatches.
+namespace GameFlowEvents {
+using Handler = void (*)();
+constexpr u32 kLotLoaded = 1;
+void Add(u32 key, Handler handler);   // replaces the key's handler; null removes the entry
+void Dispatch(u32 key);
+} // namespace GameFlowEvents
+
+// Clears the registry's live-mode-loading word (which the live-mode and change-house flows also set and read),
+// then dispatches the lot-loaded event (key 1) through the game flow's event list.
+void DispatchLotLoadedEvent();

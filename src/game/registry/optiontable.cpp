@@ -6,7 +6,8 @@
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
 #include "simulator/interpreter/treerunner.h"
-#include "stubs/opt_simulation_stub.h"
+#include "simulator/interpreter/treeprofiling.h"
+#include "simulator/people/autonomy.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "simulator/world/worldglobals.h"
 #include "camera/cameradirector.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "objectmodels/objectmanager.h"
 #include "registry/gameregistry.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 bool RegistryInteractorWorld::TwoPlayerGame() const { return gGameFlowFlags.twoPlayer != 0; }
 

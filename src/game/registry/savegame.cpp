@@ -9,13 +9,19 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/save_gameshell_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "text/e_log.h"
 
 static_assert(SaveGame::kSaveSize == kNghSaveSize, "the save file is the layout's size");
 static_assert(SaveGame::kSaveSize % SaveGame::kCardBlockSize == 0, "the save file is whole card blocks");
 static_assert(SaveGame::kSettingsSize == SettingsBlock::kFileSize, "the settings file fills its entry");
+
+namespace {
+u32 sApplicationLoadSuppress = 0;
+}
+
+u32  GetApplicationLoadSuppress() { return sApplicationLoadSuppress; }
+void SetApplicationLoadSuppress(u32 on) { sApplicationLoadSuppress = on; }
 
 namespace SaveGame {
 

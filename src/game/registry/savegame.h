@@ -28,6 +28,11 @@
 
 class NghResFile;
 
+// The game application's load-suppress word: while it is set, `SaveGame::LoadHouse` does not load a house's
+// contents. The application sets it; the save-game layer reads it. Application thread only.
+u32  GetApplicationLoadSuppress();
+void SetApplicationLoadSuppress(u32 on);
+
 namespace SaveGame {
 
 constexpr u32 kSaveSize      = 1204224;

@@ -11,7 +11,8 @@
 #include "simulator/people/scratchinteraction.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/treecontext.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectcomponents.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // Stand-in characters: records the instances, selections and markers the registry asks for.
 #include "stubs/registry_characters_stub.h"
 
-#include "stubs/registry_ui_stub.h"
 
 void KinModel::SetSelected(KinModel* model, u32 on)
 {

@@ -3,9 +3,6 @@
 
 #include <map>
 
-#include "stubs/registry_ui_stub.h"
-
-HouseRating* gHouseRating;
 
 namespace {
 std::map<const WorldObjectImpl*, ObjectPresentation>& Presentations()

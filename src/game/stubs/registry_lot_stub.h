@@ -1,6 +1,6 @@
-// Stand-in for the lot presentation as the game registry uses it (the rating itself is lot/houserating.h): the
-// lot rating the registry reads (`gHouseRating`, null while there is none) and the presentation part of each
-// simulation object; and the buy catalogue's record flag of a type.
+// Stand-in for the lot presentation as the game registry uses it: the presentation part of each simulation
+// object; and the buy catalogue's record flag of a type. (The lot rating the registry reads is the play
+// state's, `gLotFlowState.rating`, simulator/world/lotflowstate.h.)
 //
 // The real pieces come with the lot presentation. Until then an object's presentation part is kept beside
 // the object (made on first `Attach`, gone at `Detach` or `Reset`). Application thread only.
@@ -9,9 +9,6 @@
 #include <map>
 
 #include "base/e_types.h"
-
-class HouseRating;
-extern HouseRating* gHouseRating;
 
 class KinModel;
 class WorldObjectImpl;

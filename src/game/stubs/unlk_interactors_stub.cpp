@@ -130,8 +130,3 @@ bool StandInInteractor::SubmitAction(const Action& action)
 
 StandInInteractor* AsStandIn(Interactor* tool) { return dynamic_cast<StandInInteractor*>(tool); }
 const StandInInteractor* AsStandIn(const Interactor* tool) { return dynamic_cast<const StandInInteractor*>(tool); }
-
-PlayerControl* PlayerControl::sControls[2];
-
-PlayerControl* PlayerControl::ForPlayer(s32 player) { return player == 0 || player == 1 ? sControls[player] : nullptr; }
-u32 gSuppressWallWrites = 0;

@@ -3,7 +3,6 @@
 // far as the interaction tests, the interaction menus and the persons use them: a stand-in tool has a kind,
 // a current target object, an activity word (0 while it is idle; the object checks ask for it), two busy words
 // (the lot camera's tool-busy state), and takes an action the player chose (true when queued).
-// Beside them, each player's control object (`PlayerControl`): the mode it runs in and the object it targets.
 //
 // Every stand-in tool records its calls from the manager (the last kCallsKept of all tools, oldest first, so
 // that a run of hours does not pile them up). The direct control binds its player's controller in `Enter`
@@ -112,21 +111,3 @@ Interactor* MakeStandInInteractor(s32 kind);
 StandInInteractor*       AsStandIn(Interactor* tool);
 const StandInInteractor* AsStandIn(const Interactor* tool);
 
-// A player's control object: the mode it runs in (1: working on a target) and its target, or null.
-class PlayerControl {
-public:
-    static constexpr s32 kModeTargeting = 1;
-
-    static PlayerControl* ForPlayer(s32 player);   // null when the player has none and outside 0..1
-    s32     GetMode() const { return mode; }
-    WorldObjectImpl* GetTarget() const { return target; }
-
-    // Stand-in only: each player's control object (not owned), its mode and target.
-    static PlayerControl* sControls[2];
-    s32     mode = 0;
-    WorldObjectImpl* target = nullptr;
-};
-
-// While not 0 the room manager writes no walls: the object grab and place tools set it to 1 around placing
-// an object and back to 0 afterwards (`InteractorUtil::MovingByTool`).
-extern u32 gSuppressWallWrites;

@@ -12,7 +12,7 @@
 #include "io/e_cardwork.h"
 #include "simulator/world/musicqueries.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace gamemusicworld_test {
 

@@ -15,7 +15,7 @@
 #include "recorded_movie_calls.h"
 #include "registry/gameregistry.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/registry_lot_stub.h"
+#include "simulator/world/lotflowstate.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/registries/uiscreenmanager.h"
@@ -48,14 +48,14 @@ protected:
         UIDB::Create();
         screens = std::make_unique<UIScreenManager>();
         gWorldGlobals = &globals;
-        gHouseRating = &rating;
+        gLotFlowState.rating = &rating;
         gGameRegistry = &gTheGameRegistry;
         gTheGameRegistry.GetOptions().enable_build_past_fire_code = 0;
     }
     void TearDown() override
     {
         gTheGameRegistry.SetPlayerSelection(0, nullptr);
-        gHouseRating = nullptr;
+        gLotFlowState.rating = nullptr;
         gWorldGlobals = nullptr;
         screens.reset();
         UIDB::Destroy();

@@ -19,7 +19,7 @@
 #include "registry/gameoptions.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objectdefinition.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui_sound_recorder.h"
 

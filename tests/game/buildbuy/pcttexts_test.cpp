@@ -8,7 +8,7 @@
 #include "catalogue_fixture.h"
 #include "lot/houserating.h"
 #include "registry/gameoptions.h"
-#include "stubs/registry_lot_stub.h"
+#include "simulator/world/lotflowstate.h"
 
 namespace pcttexts_test {
 
@@ -134,7 +134,7 @@ TEST_F(PCTTexts, FireCodeWarningsNameTheirText)
     ModelStats full;
     full.models = HouseRating::kModelLimit;
     rating.Rate(full, 0);
-    gHouseRating = &rating;
+    gLotFlowState.rating = &rating;
     TypeSpec spec;
     spec.id = 0x900;
     spec.functionFlags = 1;
@@ -150,7 +150,7 @@ TEST_F(PCTTexts, FireCodeWarningsNameTheirText)
     EXPECT_EQ(dialogs.shown[0].bodyText, u"three");
     EXPECT_EQ(dialogs.shown[0].selectionText[0], u"OK");
     EXPECT_EQ(dialogs.shown[0].autoCloseEnabled, 0);
-    gHouseRating = nullptr;
+    gLotFlowState.rating = nullptr;
 }
 
 } // namespace pcttexts_test

@@ -7,7 +7,7 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/modes_gameflow_stub.h"
+#include "modes/gameflowshared.h"
 
 namespace gameflow_neighborhoodload_test {
 

@@ -9,11 +9,10 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/modes_gameflow_stub.h"
-#include "stubs/objm_gameflow_stub.h"
+#include "modes/gameflowshared.h"
+#include "simulator/world/lotflowstate.h"
 #include "lot/houserating.h"
-#include "stubs/registry_ui_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 
 namespace gameflow_players_test {

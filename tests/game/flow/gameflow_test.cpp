@@ -5,8 +5,7 @@
 #include "cooking/ingtarget.h"
 #include "flow/gameflow.h"
 #include "flow_fixture.h"
-#include "stubs/modes_gameflow_stub.h"
-#include "stubs/registry_ui_stub.h"
+#include "modes/gameflowshared.h"
 #include "ui/base/uidb.h"
 #include "ui_flow_requests.h"
 

@@ -19,11 +19,10 @@
 #include "resource/e_resourcesets.h"
 #include "states/gamestatemachine.h"
 #include "ui/framework/dispatch/flowgototarget.h"
-#include "stubs/modes_gameflow_stub.h"
-#include "stubs/registry_ui_stub.h"
+#include "modes/gameflowshared.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 
 namespace flowtest {

@@ -16,7 +16,7 @@
 #include "registry/gameregistry.h"
 #include "registry/objecttext.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/targets/uishaderregistry.h"

@@ -33,7 +33,7 @@
 #include "scene/e_level.h"
 #include "simulator/people/person.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace kindraw_test {
 

@@ -29,7 +29,7 @@
 #include "sdk_gx.h"
 #include "sdk_picture.h"
 #include "sdk_raster.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "threads/e_frameclock.h"
 
 namespace cursorpicture_test {

@@ -5,7 +5,7 @@
 #include "cursor_module_fixture.h"
 #include "simulator/people/person.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace kinsocialready_test {
 

@@ -6,7 +6,7 @@
 
 #include "../support/rating_stats.h"
 #include "lot_fixture.h"
-#include "stubs/objm_gameflow_stub.h"
+#include "simulator/world/lotflowstate.h"
 
 namespace houserating_test {
 

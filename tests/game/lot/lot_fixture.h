@@ -16,7 +16,7 @@
 #include "simulator/world/worldglobals.h"
 #include "lot/lotrainshower.h"
 #include "lot/walls.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace lottest {
 

@@ -13,7 +13,7 @@
 #include "lot/walls.h"
 #include "model/e_rmodel.h"
 #include "model_builders.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "resource_set_drain.h"
 
 namespace walltest {

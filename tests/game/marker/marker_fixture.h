@@ -28,7 +28,7 @@
 #include "simulator/world/markerhooks.h"
 #include "marker/beaconmodel.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "threads/e_frameclock.h"
 
 namespace markertest {

@@ -12,8 +12,7 @@
 #include "modes/uiswitches.h"
 #include "states/gamestatemachine.h"
 #include "memcard/memcardflow.h"
-#include "stubs/modes_screens_stub.h"
-#include "stubs/registry_ui_stub.h"
+#include "modes/ingamescreens.h"
 #include "../support/recording_dialog_screen.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/registries/uiscreenmanager.h"
@@ -73,6 +72,15 @@ public:
     static inline s32 sLive = 0;
 };
 
+// A screen in the further slot, counted while it lives.
+class FurtherScreen : public UITarget {
+public:
+    FurtherScreen() : UITarget("FurtherScreen") { ++sLive; }
+    ~FurtherScreen() override { --sLive; }
+
+    static inline s32 sLive = 0;
+};
+
 class InGameStateTest : public ModesTest {
 protected:
     void SetUp() override
@@ -104,7 +112,7 @@ protected:
         gTheGameRegistry.Live() = GameRegistry::LiveWords();
         ModesTest::TearDown();
         SetPauseScreenMakers(PauseScreenMakers());
-        EXPECT_EQ(InGameScreen::sLive, 0) << "every screen deleted";
+        EXPECT_EQ(FurtherScreen::sLive, 0) << "every screen deleted";
         EXPECT_EQ(RecordingPauseMenu::sLive, 0);
         EXPECT_EQ(RecordingOptions::sLive, 0);
     }
@@ -396,7 +404,7 @@ TEST_F(InGameStateTest, QuittingClosesTheScreensAndRequestsTheQuit)
     gGameFlow.CreateHUD();
     Screens().pauseMenu = std::make_unique<RecordingPauseMenu>(0);
     Screens().pauseOptions = std::make_unique<RecordingOptions>(0);
-    Screens().further = std::make_unique<InGameScreen>();
+    Screens().further = std::make_unique<FurtherScreen>();
     Run(InGameState::kQuit);
     EXPECT_TRUE(Acknowledged());
     EXPECT_EQ(gGameFlow.quitRequest, 1u);

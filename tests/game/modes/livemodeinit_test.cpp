@@ -15,7 +15,7 @@
 #include "states/gamestatemachine.h"
 #include "camera/cameradirector.h"
 #include "memcard/memcardflow.h"
-#include "stubs/objm_gameflow_stub.h"
+#include "simulator/world/lotflowstate.h"
 #include "../support/rating_stats.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/objects/worldobjectimpl.h"

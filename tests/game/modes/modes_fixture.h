@@ -23,10 +23,10 @@
 #include "simulator/world/worldglobals.h"
 #include "stubs/e_stubtrace.h"
 #include "lot/walls.h"
-#include "stubs/modes_gameflow_stub.h"
+#include "modes/gameflowshared.h"
 #include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace modestest {
 

@@ -30,7 +30,7 @@
 #include "sdk_picture.h"
 #include "sdk_raster.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "threads/e_frameclock.h"
 
 namespace grabcursorpicture_test {

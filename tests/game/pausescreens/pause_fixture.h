@@ -20,8 +20,8 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/nbr_tuning_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/relationshiptuning.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/framework/dispatch/flowgototarget.h"
 #include "ui/framework/targets/uishaderregistry.h"
 
@@ -48,7 +48,7 @@ protected:
         RegistryFixture::SetUp();
         gObjectDatabase = &database;
         gNeighborhood = &hood;
-        ResetRelationshipTuningStandIn();
+        ResetRelationshipTuning();
         mSavedFlags = gGameFlowFlags;
         gGameFlowFlags.twoPlayer = 0;
     }

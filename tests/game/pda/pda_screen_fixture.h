@@ -9,7 +9,7 @@
 #include "../ui/frontend/screen_fixture.h"
 #include "input/e_controller.h"
 #include "sdk_pad.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/framework/host/jotviewer.h"
 
 namespace pdatest {

@@ -12,7 +12,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/cakprogress.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 

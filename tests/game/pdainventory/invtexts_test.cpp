@@ -11,8 +11,8 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/world/cakprogress.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/registry_lot_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/lotflowstate.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/registries/uiscreenmanager.h"
@@ -50,7 +50,7 @@ protected:
         gGameOptions->enable_build_past_fire_code = 0;
         gObjectDatabase = &database;
         gWorldGlobals = &globals;
-        gHouseRating = &rating;
+        gLotFlowState.rating = &rating;
         UIDB::Create();
         screens = std::make_unique<UIScreenManager>();
         family = static_cast<CakProgress*>(neighborhood.CreateProgressFamily(1));
@@ -75,7 +75,7 @@ protected:
         gGameFlowFlags.currentFamily = 0;
         screens.reset();
         UIDB::Destroy();
-        gHouseRating = nullptr;
+        gLotFlowState.rating = nullptr;
         gWorldGlobals = nullptr;
         gObjectDatabase = nullptr;
         RegistryFixture::TearDown();

@@ -14,7 +14,8 @@
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/objectresourcefactory.h"
 #include "simulator/objectdata/objecttype.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/treecontext.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "../support/recording_object.h"
 
 using namespace objtest;

@@ -17,7 +17,8 @@
 #include "simulator/objectdata/objectresourcefactory.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "stubs/registry_lot_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/treecontext.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "threads/e_frameclock.h"
 #include "../support/recording_object.h"
 
@@ -124,13 +125,15 @@ TEST_F(GatheringTest, TheActorsValuesArePutBackAfterTheGathering)
         actor.SetDefaultArgument(i, s16(100 + i));
     // The table's common test runs on the actor and scribbles over its values; it also fails, which only the
     // entries marked to pass anyway survive.
-    context.onRun = [this](const TreeContext::Run&) {
+    u32 commonRuns = 0;
+    context.onRun = [this, &commonRuns](const TreeContext::Run&) {
+        ++commonRuns;
         for (s32 i = 0; i < 8; ++i)
             actor.SetDefaultArgument(i, -1);
         return 0u;
     };
     EXPECT_EQ(Collect(&single, 100), (std::vector<WorldObject*>{&single}));
-    ASSERT_FALSE(context.runs.empty()) << "the common test ran";
+    ASSERT_NE(commonRuns, 0u) << "the common test ran";
     for (s32 i = 0; i < 8; ++i)
         EXPECT_EQ(actor.GetDefaultArgument(i), 100 + i) << i;
 }

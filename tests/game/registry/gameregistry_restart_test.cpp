@@ -21,7 +21,7 @@
 #include "simulator/world/simulatorstartup.h"
 #include "simulator/world/worldmanager.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/wm_trace_stub.h"
+#include "../support/world_call_trace.h"
 
 using namespace registrytest;
 

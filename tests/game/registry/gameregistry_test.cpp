@@ -79,7 +79,7 @@
 #include "camera/lotcamera.h"
 #include "math/e_cullvolume.h"
 #include "lot/arrayhooks.h"
-#include "stubs/objm_gameflow_stub.h"
+#include "simulator/world/lotflowstate.h"
 #include "scene/e_roomqueries.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/navigation/roomscorer.h"
@@ -90,16 +90,16 @@
 #include "../support/recording_hud_link.h"
 #include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
-#include "stubs/registry_ui_stub.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui_sound_bench.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "simulator/world/family.h"
 #include "simulator/objectdata/typeservices.h"
-#include "stubs/types_services_stub.h"
+#include "../support/type_services_double.h"
 #include "interactor_tools.h"
+#include "simulator/world/playercontrol.h"
 #include "stubs/unlk_interactors_stub.h"
 #include "base/e_endian.h"
 #include "simulator/world/neighborhood.h"
@@ -898,7 +898,7 @@ TEST_F(GameRegistryTest, TheFireCodeUsageReadsAs097PastTheLimitWhenBuildingPastI
     GameRegistry r;
     EXPECT_EQ(r.GetFireCodeUsage(1), 0.0f);   // no lot rating
     HouseRating rating;
-    gHouseRating = &rating;
+    gLotFlowState.rating = &rating;
     struct Case { f32 usage; u32 option; f32 read; } cases[] = {
         {1.2f, 1, 0.97f}, {1.2f, 0, 1.2f}, {1.0f, 1, 0.97f}, {0.5f, 1, 0.5f}, {0.99f, 1, 0.99f},
     };
@@ -911,7 +911,7 @@ TEST_F(GameRegistryTest, TheFireCodeUsageReadsAs097PastTheLimitWhenBuildingPastI
     }
     // Without a lot level a refresh changes nothing.
     EXPECT_FLOAT_EQ(r.GetFireCodeUsage(1), 0.99f);
-    gHouseRating = nullptr;
+    gLotFlowState.rating = nullptr;
 }
 
 // ---- Text tokens --------------------------------------------------------------------------------------
@@ -1641,8 +1641,8 @@ TEST_F(GameRegistryTest, ControlStatesHoldWhileNoPlayerIsWorkingOnATarget)
     PlayerControl one;
     PlayerControl two;
     EXPECT_TRUE(r.TestPlayerControlStates()) << "no control objects";
-    PlayerControl::sControls[0] = &one;
-    PlayerControl::sControls[1] = &two;
+    PlayerControl::Set(0, &one);
+    PlayerControl::Set(1, &two);
     struct Case { s32 mode1; bool target1; s32 mode2; bool target2; u32 twoPlayer; bool holds; } cases[] = {
         {0, true, 1, true, 0, true},     // player 1 not in mode 1; player 2 not asked in a one-player game
         {1, false, 1, true, 0, true},    // mode 1 without a target

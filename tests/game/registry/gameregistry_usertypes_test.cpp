@@ -13,7 +13,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/typeservices.h"
 #include "simulator/objectdata/usertypeservices.h"
-#include "stubs/types_services_stub.h"
+#include "../support/type_services_double.h"
 
 namespace gameregistry_usertypes_test {
 

@@ -14,7 +14,6 @@
 #include "registry/objecttext.h"
 #include "simulator/actionlist.h"
 #include "stubs/menu_world_stub.h"
-#include "stubs/registry_ui_stub.h"
 #include "ui_sound_recorder.h"
 #include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"

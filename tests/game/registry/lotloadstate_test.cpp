@@ -17,11 +17,11 @@
 #include "memory/e_heap.h"
 #include "registry/lotloadstate.h"
 #include "stubs/e_stubtrace.h"
-#include "stubs/lotl_gameflow_stub.h"
+#include "registry/gameregistry.h"
 #include "stubs/registry_characters_stub.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/wm_trace_stub.h"
+#include "../support/world_call_trace.h"
 #include "states/gamestatemachine.h"
 #include "ui_flow_requests.h"
 
@@ -165,14 +165,16 @@ TEST_F(LotLoadStateTest, UpdateWaitsWhileAMoviePlaysNowOrAtTheFramesStart)
 
 TEST_F(LotLoadStateTest, UpdateAfterTheMovieRunsItsStepsInOrder)
 {
-    gLotLoadedWord = 5;
+    gTheGameRegistry.Live().liveModeLoading = 5;
+    GameFlowEvents::Add(GameFlowEvents::kLotLoaded, [] { EStubTrace("lot-loaded event"); });
+    GameFlowEvents::Add(2, [] { EStubTrace("event 2"); });
     app.SetMovie(0, 0);
     state.Update(0.02f);
     EXPECT_EQ(machine.CurrentStateId(), -1) << "the change waits for the machine's next update";
     machine.Update(0.02f);
 
     const std::vector<std::string> expected = {
-        "SoundController ResumeGame", "DispatchLotLoadedEvent", "UIRequestFlowChange HUD_", "AckMenuResult",
+        "SoundController ResumeGame", "lot-loaded event", "UIRequestFlowChange HUD_", "AckMenuResult",
         "InGame Startup"};
     EXPECT_EQ(EStubTraceLog(), expected);
     // The loading screen of kind 4 is requested: up, with its view made for that kind.
@@ -182,7 +184,12 @@ TEST_F(LotLoadStateTest, UpdateAfterTheMovieRunsItsStepsInOrder)
     EXPECT_EQ(loading->GetView()->GetKind(), LotLoadState::kLoadingScreenKind);
     EXPECT_EQ(machine.CurrentStateId(), LotLoadState::kInGameState) << "changed to at once, with no delay";
     EXPECT_EQ(sound.postedEvents, (std::vector<u32>{48, 22, 46}));
-    EXPECT_EQ(gLotLoadedWord, 0u) << "the registry's lot-loaded word is cleared";
+    EXPECT_EQ(gTheGameRegistry.Live().liveModeLoading, 0u) << "the registry's live-mode-loading word is cleared";
+    GameFlowEvents::Add(GameFlowEvents::kLotLoaded, nullptr);
+    GameFlowEvents::Add(2, nullptr);
+    EStubTraceLog().clear();
+    DispatchLotLoadedEvent();
+    EXPECT_TRUE(EStubTraceLog().empty()) << "a removed handler is not called";
 }
 
 TEST_F(LotLoadStateTest, ShutdownClearsToOpaqueBlack)

@@ -10,7 +10,7 @@
 #include "registry/objecttext.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/types_services_stub.h"
+#include "../support/type_services_double.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "../support/recording_object.h"
 

@@ -14,7 +14,8 @@
 #include "registry/settingsblock.h"
 #include "registry_fixture.h"
 #include "simulator/interpreter/treerunner.h"
-#include "stubs/opt_simulation_stub.h"
+#include "simulator/interpreter/treeprofiling.h"
+#include "simulator/people/autonomy.h"
 #include "text/e_crc.h"
 
 using namespace registrytest;

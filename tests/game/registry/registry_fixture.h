@@ -14,8 +14,8 @@
 #include "case_reset.h"
 #include "graphics/e_debugitemlist.h"
 #include "registry/zodiac.h"
-#include "stubs/opt_simulation_stub.h"
-#include "stubs/registry_ui_stub.h"
+#include "simulator/interpreter/treeprofiling.h"
+#include "simulator/people/autonomy.h"
 #include "data/e_quickdata.h"
 #include "disc_index_test_support.h"
 #include "heap_test_support.h"
@@ -28,6 +28,7 @@
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/world/unlockregistry.h"
 #include "interactor_tools.h"
+#include "simulator/world/playercontrol.h"
 #include "stubs/unlk_interactors_stub.h"
 
 namespace registrytest {
@@ -79,7 +80,8 @@ protected:
     {
         ObjectPresentation::Reset();
         interactor_tools::ShutdownTools();
-        PlayerControl::sControls[0] = PlayerControl::sControls[1] = nullptr;
+        PlayerControl::Set(0, nullptr);
+        PlayerControl::Set(1, nullptr);
         BuyCatalog::sRecordFlags.clear();
     }
 

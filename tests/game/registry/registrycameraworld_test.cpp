@@ -16,7 +16,7 @@
 #include "scene/e_level.h"
 #include "simulator/navigation/roommanager.h"
 #include "camera/cameradirector.h"
-#include "stubs/people_registryview_stub.h"
+#include "simulator/people/registryview.h"
 
 namespace registrytest {
 namespace registrycameraworld_test {
@@ -25,7 +25,7 @@ class RegistryCameraTest : public RegistryFixture {
 protected:
     void TearDown() override
     {
-        RegistryView::sViewHeading = 0.0f;
+        RegistryView::SetHeadingReader(nullptr);
         RegistryFixture::TearDown();
     }
 
@@ -85,7 +85,7 @@ TEST_F(RegistryCameraTest, ThePlayersSetUpMakesEachPlayersCameraOnceAndReleaseFr
 
 TEST_F(RegistryCameraTest, ThePeoplesViewHeadingIsTheSharedCameraYawWhileTheRegistryRuns)
 {
-    RegistryView::sViewHeading = 33.0f;
+    RegistryView::SetHeadingReader([] { return 33.0f; });
     GameRegistry& r = Started();
     ASSERT_NE(World(), nullptr);
     World()->SetSharedCameraYaw(271.5f);
@@ -107,7 +107,7 @@ TEST_F(RegistryCameraTest, ThePeoplesViewHeadingIsTheSharedCameraYawWhileTheRegi
     r.ReleasePlayerLotViews();
     r.Shutdown();
     registry.reset();
-    EXPECT_EQ(RegistryView::GetViewHeading(), 33.0f) << "without a running registry: the stand-in's value";
+    EXPECT_EQ(RegistryView::GetViewHeading(), 0.0f) << "without a running registry the heading is 0";
 }
 
 // The end of the camera's zoom transition fades the close-up blur of that player's director.

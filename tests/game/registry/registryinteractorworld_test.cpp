@@ -9,7 +9,7 @@
 #include "registry/gameregistry.h"
 #include "registry/registryinteractorworld.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace registryinteractorworld_test {
 

@@ -18,8 +18,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/save_gameshell_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace savegame_test {
 

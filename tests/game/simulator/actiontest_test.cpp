@@ -21,7 +21,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"
 #include "interactor_tools.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/treecontext.h"
 #include "../support/recording_object.h"
 
 using namespace objtest;
@@ -118,6 +118,7 @@ protected:
         person.treeContext = &context;
         context.contextObject = &person;
         context.onRun = [this](const TreeContext::Run& run) -> u32 {
+            runs.push_back(run);
             const auto effect = effects.find(run.tree);
             if (effect != effects.end())
                 effect->second();
@@ -158,7 +159,7 @@ protected:
     std::vector<s16> TreesRun() const
     {
         std::vector<s16> trees;
-        for (const TreeContext::Run& run : context.runs)
+        for (const TreeContext::Run& run : runs)
             trees.push_back(run.tree);
         return trees;
     }
@@ -174,6 +175,7 @@ protected:
     RecordingObject person;
     RecordingObject target;
     TreeContext context;
+    std::vector<TreeContext::Run> runs;               // every tree the context ran, in order
     std::map<s16, u32> results;                        // a tree's result; 1 when absent
     std::map<s16, std::function<void()>> effects;      // what a tree does while it runs
 };
@@ -244,7 +246,7 @@ TEST_F(ActionTestTest, AnActionWithoutTargetEntryOrContextKeepsOnlyTheTestedFlag
         ActionTest::Test(guard, action, 0, 1, 1, nullptr);
         EXPECT_EQ(action.flags, Action::kFlagTested) << c.what;
     }
-    EXPECT_TRUE(context.runs.empty());
+    EXPECT_TRUE(runs.empty());
     EXPECT_FALSE(guard.HasSaved());
 }
 
@@ -268,7 +270,7 @@ TEST_F(ActionTestTest, TheTestRunsTheCommonAndOwnTreesAndTakesTheResultField)
         {"no trees asked for", 0, 0, 0, 0, 0, 0, 1, {}, 4 | 8},
     };
     for (const Case& c : cases) {
-        context.runs.clear();
+        runs.clear();
         results[kCommonTree] = c.commonResult;
         results[kEatTree] = c.ownResult;
         effects[kEatTree] = [&] { person.SetObjectData(50, c.resultField); };
@@ -280,7 +282,7 @@ TEST_F(ActionTestTest, TheTestRunsTheCommonAndOwnTreesAndTakesTheResultField)
         ActionTest::Test(guard, action, c.flagA, c.checkCommon, c.runTest, nullptr);
         EXPECT_EQ(TreesRun(), c.trees) << c.what;
         EXPECT_EQ(action.flags, c.runTest ? c.flags : c.flags | 0x10 | 0x800) << c.what;
-        for (const TreeContext::Run& run : context.runs) {
+        for (const TreeContext::Run& run : runs) {
             EXPECT_EQ(run.objectId, 77);
             ASSERT_TRUE(run.withParameters);
             EXPECT_EQ(run.parameters[0], s16(c.flagA));
@@ -289,7 +291,7 @@ TEST_F(ActionTestTest, TheTestRunsTheCommonAndOwnTreesAndTakesTheResultField)
         }
     }
     // An entry with bit 10 skips the common test.
-    context.runs.clear();
+    runs.clear();
     Action dance(&person, &target, 40, 50);
     ObjectStateGuard guard(&person, 0);
     ActionTest::Test(guard, dance, 0, 1, 1, nullptr);
@@ -323,13 +325,13 @@ TEST_F(ActionTestTest, ATargetInUseOrFlaggedOrARefusedParameterObjectIsUnavailab
         target.SetObjectData(8, c.field8);
         target.SetObjectData(25, c.field25);
         context.parameterObject = c.parameterObject;
-        context.runs.clear();
+        runs.clear();
         Action action(&person, &target, c.id, 50);
         ObjectStateGuard guard(&person, 0);
         ActionTest::Test(guard, action, c.flagA, 0, 1, nullptr);
         EXPECT_EQ((action.flags & Action::kFlagPassed) != 0, c.passes) << c.what;
         if (!c.passes) {
-            EXPECT_TRUE(context.runs.empty()) << c.what << ": no tree runs for an unavailable action";
+            EXPECT_TRUE(runs.empty()) << c.what << ": no tree runs for an unavailable action";
         }
     }
 }
@@ -402,7 +404,7 @@ TEST_F(ActionTestTest, TheMenuOffersLinkedEntriesAndDebugEntriesOnlyWithTheOptio
         EXPECT_EQ(node->action.flags & (Action::kFlagTested | Action::kFlagPassed | Action::kFlagDebug), 0xCu);
     }
     EXPECT_EQ(TreesRun(), (std::vector<s16>{kCommonTree, kEatTree, kDanceTree}));
-    EXPECT_FALSE(context.runs[0].withParameters) << "the menu's common test runs without parameters";
+    EXPECT_FALSE(runs[0].withParameters) << "the menu's common test runs without parameters";
 
     u32 option = 1;
     ActionTest::SetDebugInteractionsOption(&option);
@@ -492,7 +494,7 @@ TEST_F(ActionTestTest, TheMenuAndTheCandidatesLeaveOutTilePartsAndObjectsWithout
         EXPECT_EQ(menu.Count(), 0);
         EXPECT_EQ(candidates.Count(), 0);
     }
-    EXPECT_TRUE(context.runs.empty());
+    EXPECT_TRUE(runs.empty());
 }
 
 TEST_F(ActionTestTest, ADirectedPersonIsOfferedOnlyWhatItStandsInside)
@@ -600,7 +602,7 @@ TEST_F(ActionTestTest, CandidatesAreTakenFromTheLastPositionAndFilteredForAutono
             EXPECT_EQ(node->action.flags, 0u) << "candidates are not tested here";
         }
     }
-    EXPECT_TRUE(context.runs.empty());
+    EXPECT_TRUE(runs.empty());
 }
 
 TEST_F(ActionTestTest, WhatAnotherPersonIsDoingMayBeJoined)

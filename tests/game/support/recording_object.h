@@ -27,7 +27,7 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/treecontext.h"
 
 namespace recording {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "simulator/world/soundcontroller.h"
-#include "stubs/wm_trace_stub.h"
+#include "world_call_trace.h"
 
 class RecordingSoundController : public SoundController {
 public:

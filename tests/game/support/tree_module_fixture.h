@@ -6,7 +6,8 @@
 #include "../../support/kinanim_double.h"
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/world/worldglobals.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "tree_source_fixture.h"
 
 namespace treetest {

@@ -16,7 +16,7 @@
 #include "scene/e_iemitterinstance.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/people/person.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "text/e_format.h"
 #include "tuning/frameeffectstuning.h"
 

@@ -17,7 +17,6 @@
 #include "simulator/world/objectcomponents.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/unlk_interactors_stub.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "interactors/interactormanager.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace {
 

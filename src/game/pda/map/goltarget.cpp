@@ -13,7 +13,7 @@
 #include "simulator/people/person.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "text/e_scan.h"
 #include "ui/framework/dialogs/dialoganswers.h"
 

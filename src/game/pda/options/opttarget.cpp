@@ -8,7 +8,7 @@
 #include "registry/gameregistry.h"
 #include "registry/settingsblock.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "text/e_scan.h"
 #include "ui/base/uisliders.h"
 #include "ui/framework/dialogs/dialoganswers.h"

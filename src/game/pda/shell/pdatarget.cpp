@@ -20,7 +20,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "text/e_log.h"
 #include "text/e_scan.h"
 #include "ui/base/uidb.h"

@@ -11,9 +11,9 @@
 #include "simulator/objects/placement.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/unlk_interactors_stub.h"
 
 RoomManager* gRoomManager = nullptr;
+u32 gSuppressWallWrites = 0;
 
 namespace {
 

@@ -186,6 +186,10 @@ void DestroyRoomManager();   // deletes it when present and clears the pointer
 
 extern RoomManager* gRoomManager;
 
+// While not 0 the room manager writes no walls: the object grab and place tools set it to 1 around placing an
+// object and back to what it was afterwards (`InteractorUtil::MovingByTool`).
+extern u32 gSuppressWallWrites;
+
 // The walls of a tile; none without the room manager.
 inline TileWalls TileWallsAt(s32 x, s32 y, s32 level)
 {

@@ -27,7 +27,6 @@
 #include "simulator/objectdata/prepareddata.h"
 #include "simulator/objectdata/treesource.h"
 #include "description/kindescription.h"
-#include "stubs/objectservices.h"
 
 class CatalogText;
 class ERShader;

@@ -9,7 +9,7 @@
 #include "simulator/objects/objectlocation.h"
 #include "simulator/objects/placement.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_gameflow_stub.h"
+#include "simulator/world/lotflowstate.h"
 #include "simulator/navigation/roommanager.h"
 
 namespace {

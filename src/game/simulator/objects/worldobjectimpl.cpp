@@ -14,7 +14,6 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/navigation/tilewalls.h"
-#include "stubs/world_treeobject_stub.h"
 
 namespace {
 

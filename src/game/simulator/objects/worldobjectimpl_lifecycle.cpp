@@ -17,13 +17,12 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/objm_gameflow_stub.h"
+#include "simulator/world/lotflowstate.h"
 #include "balloons/balloonloader.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/core/calendar.h"
-#include "stubs/world_treeobject_stub.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "io/e_stream.h"
 #include "simulator/people/curve.h"
 #include "simulator/people/motivetuning.h"
-#include "stubs/opt_simulation_stub.h"
 
 const PersonalityAdvertRow PersonalityAdvertTable::kTable[kRows] = {
     {0, 0},                                        // code 0: not consulted
@@ -15,6 +14,10 @@ const PersonalityAdvertRow PersonalityAdvertTable::kTable[kRows] = {
     {5, 0},  {5, 1},  {6, 0},  {6, 1},  {7, 0},  {7, 1},
     {9, 0},  {10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 0}, {15, 0}, {16, 0}, {17, 0}, {18, 0},
 };
+
+u32 use_scaled_interaction_choices = 1;
+u32 dump_person_interaction_scores = 0;
+s16 dump_person_interaction_count = 10;
 
 bool IsDynamicAdvertInteraction(u32 typeId, s32 interactionNumber)
 {

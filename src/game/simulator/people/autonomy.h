@@ -54,6 +54,12 @@ struct AutonomyCandidate {
     static bool ScoreGreater(const AutonomyCandidate& a, const AutonomyCandidate& b) { return a.score > b.score; }
 };
 
+// The autonomy's settings, which the option registry names and edits: the scaled choice of the next action
+// (1), the scoring dump (0) and the number of top scores it prints (10).
+extern u32 use_scaled_interaction_choices;
+extern u32 dump_person_interaction_scores;
+extern s16 dump_person_interaction_count;
+
 namespace Autonomy {
 
 // How many of the best candidates a draw takes from: with scaled choices on, from 1 when the lowest of the

@@ -46,7 +46,7 @@
 #include "simulator/people/motives.h"
 #include "simulator/people/personinterface.h"
 #include "simulator/world/objectcomponents.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/treecontext.h"
 
 class Curve;
 class PersonKin;

@@ -29,10 +29,9 @@
 #include "simulator/world/markerhooks.h"
 #include "simulator/world/players.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/objm_gameflow_stub.h"
+#include "simulator/world/lotflowstate.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/opt_simulation_stub.h"
 #include "simulator/people/personkin.h"
 #include "interactors/directcontroltool.h"
 

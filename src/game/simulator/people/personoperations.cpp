@@ -20,7 +20,7 @@
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
 #include "interactors/directcontroltool.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/hudlink.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "stubs/objm_registry_stub.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
-#include "stubs/people_registryview_stub.h"
+#include "simulator/people/registryview.h"
 #include "interactors/directcontroltool.h"
 #include "stubs/unlk_interactors_stub.h"
 

@@ -27,7 +27,7 @@
 #include "camera/cameradirector.h"
 #include "simulator/world/players.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "text/e_string.h"
 
 u32 CameraControlResourceIds[2] = {0, 0};

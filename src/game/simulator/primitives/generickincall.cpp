@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "camera/lotcamera.h"
+#include "interactors/interactormanager.h"
 #include "pda/pdalists.h"
 #include "simulator/interpreter/stackframe.h"
 #include "simulator/interpreter/treelookup.h"
@@ -29,8 +30,8 @@
 #include "stubs/nbr_character_stub.h"
 #include "stubs/objm_registry_stub.h"
 #include "ui/base/uiframework.h"
-#include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/playercontrol.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/hudlink.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"

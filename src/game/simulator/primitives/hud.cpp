@@ -11,7 +11,7 @@
 #include "simulator/objectdata/treesource.h"
 #include "simulator/people/person.h"
 #include "simulator/world/players.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/hudlink.h"
 
 namespace {

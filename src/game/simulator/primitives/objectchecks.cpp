@@ -16,7 +16,7 @@
 #include "stubs/objm_registry_stub.h"
 #include "capture/eyecapture.h"
 #include "interactors/directcontroltool.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace {
 

@@ -24,9 +24,8 @@
 #include "stubs/lots_services_stub.h"
 #include "simulator/world/cakprogress.h"
 #include "description/kindescription.h"
-#include "stubs/objectservices.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "text/e_format.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "simulator/world/markerhooks.h"
 #include "simulator/world/objectmodule.h"
 #include "stubs/nbr_character_stub.h"
-#include "stubs/nbr_tuning_stub.h"
+#include "simulator/world/relationshiptuning.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"

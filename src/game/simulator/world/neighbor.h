@@ -38,7 +38,7 @@
 #include "simulator/core/relationshiptable.h"
 #include "simulator/people/motives.h"
 #include "simulator/world/wantsfears.h"
-#include "stubs/nbr_extrastate_stub.h"
+#include "simulator/world/extrastate.h"
 
 class Family;
 class ObjectType;

@@ -19,7 +19,7 @@
 #include "simulator/world/worldlookups.h"
 #include "simulator/world/worldmanager.h"
 #include "simulator/world/cakprogress.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 

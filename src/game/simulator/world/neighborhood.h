@@ -18,7 +18,7 @@
 //
 // The registry sits above the world: the option bytes and the "HouseData" texts of '#' family names come
 // through `NeighborhoodHooks`, which it registers; an unregistered hook leaves a value alone. The game
-// flow's flags are read from its process-wide state (stubs/wm_gameflow_stub.h until the game shell is
+// flow's flags are read from its process-wide state (simulator/world/gameflowflags.h until the game shell is
 // built). The lots and houses are in neighborhoodlots.cpp; the operations on the neighbour records, which
 // run the neighbour list's own operations (simulator/world/neighbor.h), and the passing of want/fear events
 // to the records are in neighborops.cpp.

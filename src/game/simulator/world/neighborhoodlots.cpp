@@ -22,7 +22,7 @@
 #include "simulator/world/worldmanager.h"
 #include "stubs/lots_services_stub.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace {
 

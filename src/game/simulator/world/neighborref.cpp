@@ -4,7 +4,7 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "simulator/objects/worldobjectimpl.h"
 
 Neighbor* NeighborRef::Resolve(NeighborRef& reference)

@@ -6,7 +6,7 @@
 #include "simulator/objectdata/behaviorconstants.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/typemapset.h"
-#include "stubs/nbr_tuning_stub.h"
+#include "simulator/world/relationshiptuning.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/lotlevelhooks.h"
-#include "stubs/objm_gameflow_stub.h"
+#include "simulator/world/lotflowstate.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"

@@ -13,11 +13,11 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/people/person.h"
 #include "simulator/world/lotlevelhooks.h"
-#include "stubs/objm_gameflow_stub.h"
+#include "simulator/world/lotflowstate.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/primitives/cameracontrol.h"
 
 namespace {
 constexpr u32 kFlagWallsOrFloors = 2 | 4;   // definition flag word: killing rebuilds walls and floors

@@ -14,10 +14,10 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/objm_gameflow_stub.h"
+#include "simulator/world/lotflowstate.h"
 #include "simulator/navigation/roommanager.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace {
 constexpr s16 kModuleSlotInstance = 100;

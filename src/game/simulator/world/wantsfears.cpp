@@ -8,7 +8,7 @@
 #include "stubs/objm_registry_stub.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "resource/e_resourcesets.h"
 #include "ui/base/hudlink.h"
 #include "ui/base/uidialogdata.h"

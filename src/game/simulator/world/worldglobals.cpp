@@ -11,9 +11,11 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/core/calendar.h"
 #include "simulator/interpreter/treerunner.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 WorldGlobals* gWorldGlobals = nullptr;
+u32 TreeInterruptFlag = 0;
+u32 DialogPrimitiveMode = 0;
 
 namespace {
 

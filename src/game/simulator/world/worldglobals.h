@@ -210,6 +210,11 @@ private:
 
 extern WorldGlobals* gWorldGlobals;
 
+// Set by primitives; while it is set, an object pass of the simulation clock reports itself complete.
+extern u32 TreeInterruptFlag;
+// Shared by the generic-call and dialog primitives; the simulation globals' initialisation sets it to 4.
+extern u32 DialogPrimitiveMode;
+
 // The resource type of the house's globals record.
 constexpr u32 kWorldGlobalsTypeId = MakeResType("SIMI");
 

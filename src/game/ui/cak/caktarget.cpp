@@ -12,7 +12,7 @@
 #include "registry/gameregistry.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/cak/cakanswers.h"
 #include "ui/cak/cakshell.h"

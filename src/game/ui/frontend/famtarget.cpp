@@ -14,7 +14,7 @@
 #include "simulator/world/houserecon.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
 #include "ui/framework/dispatch/uiqdtarget.h"

@@ -12,7 +12,7 @@
 #include "registry/gameregistry.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/modes_gameflow_stub.h"
+#include "modes/gameflowshared.h"
 #include "text/e_log.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"

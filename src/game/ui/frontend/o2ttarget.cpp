@@ -12,7 +12,7 @@
 #include "registry/settingsblock.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
 #include "ui/base/uisliders.h"

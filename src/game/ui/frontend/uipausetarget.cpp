@@ -7,8 +7,8 @@
 
 #include "registry/gameregistry.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/modes_gameflow_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "modes/gameflowshared.h"
+#include "simulator/world/gameflowflags.h"
 #include "threads/e_timer.h"
 #include "ui/base/uiflowrequest.h"
 #include "ui/framework/input/jotbuttonfilters.h"

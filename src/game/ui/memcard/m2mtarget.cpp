@@ -13,7 +13,7 @@
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/memcard_hudpanels_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "text/e_log.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"

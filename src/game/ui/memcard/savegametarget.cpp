@@ -15,7 +15,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/modes_gameflow_stub.h"
+#include "modes/gameflowshared.h"
 #include "threads/e_frameclock.h"
 #include "ui/base/uidb.h"
 #include "ui/memcard/m2mtarget.h"

@@ -19,7 +19,7 @@
 #include "scene/e_level.h"
 #include "objectmodels/effectattachments.h"
 #include "scene/e_iemitterinstance.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "tuning/frameeffectstuning.h"
 
 namespace animeffects_test {

@@ -28,7 +28,7 @@
 #include "simulator/people/person.h"
 #include "simulator/world/worldglobals.h"
 #include "stream_test_support.h"
-#include "stubs/registry_lot_stub.h"
+#include "simulator/world/lotflowstate.h"
 #include "sub_host.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/host/jotviewer.h"
@@ -108,7 +108,7 @@ protected:
         gGameRegistry = registry.get();
         UIDB::Create();
         gWorldGlobals = &funds;
-        gHouseRating = &rating;
+        gLotFlowState.rating = &rating;
         // Player one's selection: the HUD shows the household's funds only with one.
         gObjectDatabase = &database;
         record = objmtest::TypeSpec{.typeId = 0x500, .kind = 2}.Record();
@@ -124,7 +124,7 @@ protected:
             registry->SetPlayerSelection(0, nullptr);
         person.reset();
         gObjectDatabase = nullptr;
-        gHouseRating = nullptr;
+        gLotFlowState.rating = nullptr;
         gWorldGlobals = nullptr;
         if (JotViewer* host = JotViewer::Get())
             host->UnloadRootMovie();

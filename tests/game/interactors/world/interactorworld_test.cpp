@@ -13,7 +13,7 @@
 #include "simulator/navigation/roomscorer.h"
 #include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "../../support/room_builders.h"
 
 namespace interactorworld_test {

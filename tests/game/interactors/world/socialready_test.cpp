@@ -9,7 +9,7 @@
 #include "interactor_tools.h"
 #include "simulator/people/person.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace socialready_test {
 

@@ -12,7 +12,7 @@
 #include "simulator/people/person.h"
 #include "simulator/world/cakprogress.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/framework/targets/uishaderregistry.h"
 
 namespace goltarget_test {

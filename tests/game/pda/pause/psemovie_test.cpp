@@ -13,7 +13,7 @@
 #include "pda/pause/psetarget.h"
 #include "sdk_pad.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "simulator/world/playercontrol.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/targets/uishaderregistry.h"
 
@@ -30,7 +30,7 @@ protected:
     void TearDown() override
     {
         screen.reset();
-        PlayerControl::sControls[0] = nullptr;
+        PlayerControl::Set(0, nullptr);
         gWorldGlobals = nullptr;
         Stop();
     }
@@ -59,7 +59,7 @@ TEST_F(PauseSaveMovie, TheMoviesSaveChoiceReachesTheMemoryCardScreensOnlyWhileSa
     PlayerControl control;
     control.mode = PlayerControl::kModeTargeting;
     control.target = &target;
-    PlayerControl::sControls[0] = &control;
+    PlayerControl::Set(0, &control);
     PressA();
     EXPECT_EQ(UIDB::GetInt("MEM_source"), 42);
     EXPECT_EQ(uiflow::RootVariable("pseSave"), "0") << "the movie asked the screen at the press";

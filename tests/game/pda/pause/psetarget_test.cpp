@@ -11,7 +11,7 @@
 #include "flow/gameflow.h"
 #include "../../support/recording_object.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "simulator/world/playercontrol.h"
 #include "simulator/world/worldglobals.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/targets/uishaderregistry.h"
@@ -107,13 +107,13 @@ TEST_F(PauseSaveTest, SavingIsEnabledWhileNoPlayersControlWorksOnATarget)
     EXPECT_EQ(Read("PSE_save_enabled"), "1") << "no control objects";
     RecordingObject target;
     PlayerControl control;
-    PlayerControl::sControls[0] = &control;
+    PlayerControl::Set(0, &control);
     control.mode = PlayerControl::kModeTargeting;
     control.target = &target;
     EXPECT_EQ(Read("PSE_save_enabled"), "0") << "player 0 works on a target";
     control.target = nullptr;
     EXPECT_EQ(Read("PSE_save_enabled"), "1");
-    PlayerControl::sControls[0] = nullptr;
+    PlayerControl::Set(0, nullptr);
 }
 
 TEST_F(PauseSaveTest, TheLogoIsTheLanguagesAndTheSoundsAreRegistered)

@@ -16,7 +16,7 @@
 #include "registry/gameoptions.h"
 #include "simulator/world/worldglobals.h"
 #include "text/e_crc.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/targets/uishaderregistry.h"

@@ -6,7 +6,7 @@
 #include "interactor_tools.h"
 #include "pda/pdalists.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace pdatest {
 

@@ -19,7 +19,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/typeservices.h"
 #include "simulator/objectdata/usertypeservices.h"
-#include "stubs/types_services_stub.h"
+#include "../../support/type_services_double.h"
 #include "gx_texture_probe.h"
 
 using namespace objtest;

@@ -17,7 +17,7 @@
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/typeservices.h"
-#include "stubs/types_services_stub.h"
+#include "../../support/type_services_double.h"
 #include "gx_texture_probe.h"
 #include "resource_set_drain.h"
 

@@ -15,7 +15,7 @@
 #include "simulator/objectdata/objectfunctiontable.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objectdata/typeservices.h"
-#include "stubs/types_services_stub.h"
+#include "../../support/type_services_double.h"
 
 using namespace objtest;
 

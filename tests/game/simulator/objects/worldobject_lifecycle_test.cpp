@@ -12,7 +12,7 @@
 #include "simulator/objectdata/valuedtypes.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/objm_gameflow_stub.h"
+#include "simulator/world/lotflowstate.h"
 #include "stubs/objm_registry_stub.h"
 #include "../../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"

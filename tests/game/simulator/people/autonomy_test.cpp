@@ -10,7 +10,6 @@
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/people/autonomy.h"
 #include "simulator/people/curve.h"
-#include "stubs/opt_simulation_stub.h"
 
 using namespace persontest;
 

@@ -16,7 +16,7 @@
 #include "simulator/people/personkin.h"
 #include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace personoperations_test {
 

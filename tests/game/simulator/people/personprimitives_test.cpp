@@ -16,10 +16,11 @@
 #include "simulator/people/person.h"
 #include "stubs/objm_registry_stub.h"
 #include "simulator/people/personkin.h"
-#include "stubs/people_registryview_stub.h"
+#include "simulator/people/registryview.h"
 #include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/treecontext.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace personprimitives_test {
 
@@ -333,6 +334,11 @@ TEST_F(StartNextActionTest, AnAvailableHeadStartsOnTopOfTheIdlingTree)
 {
     Scripted* tv = Place(3, kOfferingType);
     person->context.contextObject = person;
+    std::vector<s16> testTrees;   // the trees the person's context ran
+    person->context.onRun = [&testTrees](const TreeContext::Run& run) -> u32 {
+        testTrees.push_back(run.tree);
+        return 1;
+    };
     Action head(person, tv, kWatch, 30);
     ASSERT_EQ(head.tree, kIdleTree);
     head.flags |= Action::kFlagAtHead;
@@ -363,8 +369,8 @@ TEST_F(StartNextActionTest, AnAvailableHeadStartsOnTopOfTheIdlingTree)
     EXPECT_EQ(person->GetObjectData(8), s16(kIdleBit | 0x1));
     ASSERT_EQ(person->GetInteractingWith().size(), 1u);
     EXPECT_EQ(person->GetInteractingWith()[0].object, tv);
-    ASSERT_EQ(person->context.runs.size(), 1u) << "the head's test tree ran";
-    EXPECT_EQ(person->context.runs[0].tree, kLoopTree);
+    EXPECT_EQ(testTrees, std::vector<s16>{kLoopTree}) << "the head's test tree ran";
+    person->context.onRun = nullptr;
 }
 
 TEST_F(StartNextActionTest, APlayersChoiceWaitsWhileTheIdleHoldsTheEmptyActionsPriority)
@@ -668,6 +674,8 @@ TEST_F(ChangeSuitTest, TheOwnSuitIsThePersonsAndTheControllerAnswers)
 
 constexpr s16 kLookTowards = 22;
 
+f32 sHeading = 0.0f;   // the view heading the registry's reader answers in these tests
+
 class LookTowardsTest : public PersonPrimitivesTest {
 protected:
     void SetUp() override
@@ -682,7 +690,7 @@ protected:
     }
     void TearDown() override
     {
-        RegistryView::sViewHeading = 0.0f;
+        RegistryView::SetHeadingReader(nullptr);
         PersonPrimitivesTest::TearDown();
     }
     s32 Look(s16 mode) { return Run(kLookTowards, mode); }
@@ -740,7 +748,8 @@ TEST_F(LookTowardsTest, LookPointsByMode)
     };
     for (const Case& c : cases) {
         person->GetTopFrame()->SetPrimitiveState(0);
-        RegistryView::sViewHeading = c.heading;
+        sHeading = c.heading;
+        RegistryView::SetHeadingReader([] { return sHeading; });
         EXPECT_EQ(Look(c.mode), 2) << c.what;
         ASSERT_EQ(RoutePoints().size(), 3u) << c.what;
         EXPECT_EQ(RoutePoints()[0], (std::pair<s32, s32>{400, 400})) << c.what;

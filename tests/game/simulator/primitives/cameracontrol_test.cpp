@@ -24,7 +24,7 @@
 #include "simulator/primitives/cameracontrol.h"
 #include "stubs/objm_registry_stub.h"
 #include "interactor_tools.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace cameracontrol_test {
 

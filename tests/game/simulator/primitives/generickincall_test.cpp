@@ -22,8 +22,9 @@
 #include "stubs/objm_registry_stub.h"
 #include "ui_sound_recorder.h"
 #include "interactor_tools.h"
+#include "simulator/world/playercontrol.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "../../support/recording_dialog_screen.h"
 #include "../../support/recording_hud_link.h"
 #include "ui/base/uidb.h"
@@ -67,7 +68,8 @@ protected:
         UIDB::Destroy();
         UIDB::Create();
         RegistrySelection::Reset();
-        PlayerControl::sControls[0] = PlayerControl::sControls[1] = nullptr;
+        PlayerControl::Set(0, nullptr);
+        PlayerControl::Set(1, nullptr);
         interactor_tools::ShutdownTools();
         LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
         CharacterServices::sRecords.clear();
@@ -464,8 +466,8 @@ TEST_F(GenericKinCallTest, RegisteringAddsAndRemovesMeFromTheModulesList)
 TEST_F(GenericKinCallTest, ControlAndHUDQuestionsAnswerInTempZero)
 {
     PlayerControl first, second;
-    PlayerControl::sControls[0] = &first;
-    PlayerControl::sControls[1] = &second;
+    PlayerControl::Set(0, &first);
+    PlayerControl::Set(1, &second);
     const struct {
         s16 temp;
         s32 firstMode, secondMode;
@@ -478,7 +480,7 @@ TEST_F(GenericKinCallTest, ControlAndHUDQuestionsAnswerInTempZero)
         EXPECT_EQ(Call(42), kTrue);
         EXPECT_EQ(Temp(0), c.answer) << c.temp << ": " << c.firstMode << ", " << c.secondMode;
     }
-    PlayerControl::sControls[0] = nullptr;
+    PlayerControl::Set(0, nullptr);
     Temp(0) = 1;
     EXPECT_EQ(Call(42), kTrue);
     EXPECT_EQ(Temp(0), 0) << "no control object";

@@ -19,7 +19,7 @@
 #include "unlock_catalogue.h"
 #include "../../support/recording_dialog_screen.h"
 #include "../../support/recording_hud_link.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace householdrequests_test {
 

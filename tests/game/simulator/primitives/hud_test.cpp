@@ -7,7 +7,7 @@
 #include "../../hud/hud_fixture.h"
 #include "../objects/operand_fixture.h"
 #include "simulator/objectdata/treesource.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace hud_test {
 

@@ -6,11 +6,11 @@
 #include "../objects/operand_fixture.h"
 #include "simulator/interpreter/treeerrors.h"
 #include "simulator/world/neighbor.h"
-#include "stubs/nbr_tuning_stub.h"
+#include "simulator/world/relationshiptuning.h"
 #include "stubs/objm_registry_stub.h"
 #include "fake_camera_driver.h"
 #include "interactor_tools.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace objectchecks_test {
 
@@ -277,7 +277,7 @@ TEST_F(ObjectChecksTest, CheckObjectQuestionZeroAsksWhetherAPlayerDirectsThePers
 
 TEST_F(ObjectChecksTest, CheckObjectQuestionFourCountsTheNeighboursRelationshipsOfAKind)
 {
-    ResetRelationshipTuningStandIn();
+    ResetRelationshipTuning();
     Neighborhood neighborhood;
     gNeighborhood = &neighborhood;
     Neighbor* neighbor = neighborhood.AddNeighborForType(TypeOf(kPersonType));

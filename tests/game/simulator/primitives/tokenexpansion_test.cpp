@@ -17,7 +17,7 @@
 #include "simulator/world/careermanager.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 
 namespace tokenexpansion_test {
 

@@ -14,7 +14,8 @@
 #include "simulator/core/messagelistener.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/neighbor.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/treecontext.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace userinterface_test {
 

@@ -16,7 +16,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/wantsfears.h"
 #include "ui/base/hudlink.h"
-#include "stubs/nbr_tuning_stub.h"
+#include "simulator/world/relationshiptuning.h"
 #include "../../support/marker_hooks_double.h"
 #include "../../support/wantfear_builders.h"
 
@@ -77,7 +77,7 @@ protected:
         gWantsDisplaySuppressed = 0;
         MarkerHooksDouble::Reset();
         MarkerHooksDouble::Install();
-        ResetRelationshipTuningStandIn();
+        ResetRelationshipTuning();
         Neighbor::SetHooks(NeighborHooks{});
     }
 

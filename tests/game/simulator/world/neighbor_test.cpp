@@ -278,7 +278,6 @@ TEST_F(NeighborRecordTest, ANewPersonIsRandomisedClearedAndForgotten)
     x->SetPersonData(74, 0x3);
 
     x->ResetAsNewPerson();
-    EXPECT_EQ(sRandomizePersonalityCalls, 1u);
     for (s32 field = 2; field <= 7; ++field)
         EXPECT_LE(x->GetPersonData(field), 1000) << field;
     for (s32 field : {9, 13, 18, 24, 56, 57, 63})

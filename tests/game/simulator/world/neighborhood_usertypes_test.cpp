@@ -17,7 +17,7 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/types_services_stub.h"
+#include "../../support/type_services_double.h"
 #include "gx_texture_probe.h"
 
 namespace neighborhood_usertypes_test {

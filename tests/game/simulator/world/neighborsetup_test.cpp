@@ -11,7 +11,7 @@
 #include "simulator/objectdata/behaviorconstants.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/typemapset.h"
-#include "stubs/nbr_tuning_stub.h"
+#include "simulator/world/relationshiptuning.h"
 
 namespace neighborsetup_test {
 
@@ -71,7 +71,6 @@ TEST(NeighborPersonValuesTest, TheDealFollowsTheDrawsAndVariesWithTheSeed)
 
 TEST(NewNeighborRecordTest, ANewRecordStartsEmptyWithItsFlagWordSetAndOwnsItsExtraState)
 {
-    const u32 madeBefore = ExtraStateObject::sMade, destroyedBefore = ExtraStateObject::sDestroyed;
     {
         Neighbor record;
         EXPECT_EQ(record.IsStale(), 1u) << "the flag word";
@@ -86,7 +85,6 @@ TEST(NewNeighborRecordTest, ANewRecordStartsEmptyWithItsFlagWordSetAndOwnsItsExt
             EXPECT_EQ(record.GetWantsFears().GetEntry(i).GetWantId(), 0) << i;
         }
         ASSERT_NE(record.GetExtraState(), nullptr);
-        EXPECT_EQ(ExtraStateObject::sMade - madeBefore, 1u);
         for (u8 byte : record.GetExtraState()->bytes)
             EXPECT_EQ(byte, 0);
         for (u32 i = 0; i < Neighbor::kReservedBytes; ++i)
@@ -94,14 +92,13 @@ TEST(NewNeighborRecordTest, ANewRecordStartsEmptyWithItsFlagWordSetAndOwnsItsExt
         EXPECT_EQ(record.GetTrailWord(), 0u);
         EXPECT_EQ(record.GetWord(), 0u);
     }
-    EXPECT_EQ(ExtraStateObject::sDestroyed - destroyedBefore, 1u) << "the record destroys what it owns";
 }
 
 class RelationshipRangesTest : public treetest::TreeSourceFixture {
 protected:
     void TearDown() override
     {
-        ResetRelationshipTuningStandIn();
+        ResetRelationshipTuning();
         treetest::TreeSourceFixture::TearDown();
     }
 
@@ -137,9 +134,8 @@ TEST_F(RelationshipRangesTest, PairsComeFromConsecutiveConstantsWithSevenAndEigh
     EXPECT_EQ(tuning.threshold[1], 118) << "threshold A goes with pair 8";
 
     // The classification's first use loads them.
-    ResetRelationshipTuningStandIn();
+    ResetRelationshipTuning();
     EXPECT_EQ(LoadRelationshipTuning().low[8], 112);
-    EXPECT_EQ(sRelationshipTuningLoads, 1u);
 }
 
 // One disc a test: the quick-data set keeps a released image cached by id, so a second disc written in the

@@ -34,7 +34,7 @@
 #include "simulator/world/soundcontroller.h"
 #include "household/ingredienttables.h"
 #include "simulator/navigation/roomscorer.h"
-#include "stubs/wm_trace_stub.h"
+#include "../../support/world_call_trace.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"

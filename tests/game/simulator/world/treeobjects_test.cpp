@@ -10,7 +10,7 @@
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 
 namespace treeobjects_test {
 

@@ -8,7 +8,7 @@
 #include "data/e_quickdata.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/world/wantsfears.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "../../support/recording_hud_link.h"
 
 namespace nbrtest {

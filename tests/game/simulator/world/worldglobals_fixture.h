@@ -20,7 +20,7 @@
 #include "simulator/world/neighborhood.h"
 #include "../../support/wantfear_builders.h"
 #include "simulator/core/calendar.h"
-#include "stubs/world_treeobject_stub.h"
+#include "simulator/objects/worldobjectimpl.h"
 #include "../../support/recording_object.h"
 
 // Records every broadcast it hears, in order; handles none.

@@ -16,7 +16,7 @@
 #include "audio/e_audiodevice.h"
 #include "recorded_movie_calls.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "threads/e_backgroundworker.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiframework.h"

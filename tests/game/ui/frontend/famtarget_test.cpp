@@ -15,7 +15,7 @@
 #include "registry/gameregistry.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/targets/uihandlerlist.h"

@@ -16,7 +16,7 @@
 #include "input/e_controllermanager.h"
 #include "registry/gameregistry.h"
 #include "simulator/world/soundcontroller.h"
-#include "stubs/modes_gameflow_stub.h"
+#include "modes/gameflowshared.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/dialogs/g2dtarget.h"
 #include "ui/framework/drawing/uishapedrawing.h"

@@ -22,7 +22,7 @@
 #include "sdk_pad.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/targets/uihandlerlist.h"

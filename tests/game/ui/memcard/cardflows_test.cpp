@@ -28,7 +28,7 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/world/neighborhood.h"
 #include "resource/e_resourceloader.h"
-#include "stubs/modes_gameflow_stub.h"
+#include "modes/gameflowshared.h"
 #include "threads/e_backgroundworker.h"
 #include "scratch_folder.h"
 #include "sdk_vi.h"

@@ -20,7 +20,7 @@
 #include "sdk_test.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/memcard_hudpanels_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/dialogs/g2dtarget.h"
 #include "ui/framework/dispatch/flowgototarget.h"

@@ -9,7 +9,7 @@
 #include "interactors/interactor.h"
 #include "interactors/interactormanager.h"
 #include "resource/e_resource.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "text/e_log.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/dialogs/dialoganswers.h"

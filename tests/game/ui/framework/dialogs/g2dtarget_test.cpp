@@ -23,7 +23,7 @@
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/unlk_interactors_stub.h"
-#include "stubs/wm_gameflow_stub.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uidialogdata.h"
 #include "ui/framework/dialogs/g2dtarget.h"

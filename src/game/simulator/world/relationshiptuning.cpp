@@ -1,5 +1,5 @@
-// Stand-in relationship tuning and random personality (see stubs/nbr_tuning_stub.h).
-#include "stubs/nbr_tuning_stub.h"
+// Relationship tuning and random personality (see simulator/world/relationshiptuning.h).
+#include "simulator/world/relationshiptuning.h"
 
 #include "foundation/random.h"
 #include "simulator/world/neighbor.h"
@@ -14,18 +14,14 @@ constexpr RelationshipTuning kStartingTuning = {
     {3, 3}};
 
 bool sLoaded = false;
+RelationshipTuning sRelationshipTuning = kStartingTuning;
 
 } // namespace
-
-RelationshipTuning sRelationshipTuning = kStartingTuning;
-u32 sRelationshipTuningLoads = 0;
-u32 sRandomizePersonalityCalls = 0;
 
 const RelationshipTuning& LoadRelationshipTuning()
 {
     if (!sLoaded) {
         sLoaded = true;
-        ++sRelationshipTuningLoads;
         Neighbor::LoadRelationshipRanges(sRelationshipTuning);   // keeps the values below without constants
     }
     return sRelationshipTuning;
@@ -33,15 +29,12 @@ const RelationshipTuning& LoadRelationshipTuning()
 
 void RandomizePersonality(s16* personData)
 {
-    ++sRandomizePersonalityCalls;
     for (s32 field = 2; field <= 7; ++field)
         personData[field] = s16(Random::Next() % 1001);
 }
 
-void ResetRelationshipTuningStandIn()
+void ResetRelationshipTuning()
 {
     sRelationshipTuning = kStartingTuning;
-    sRelationshipTuningLoads = 0;
-    sRandomizePersonalityCalls = 0;
     sLoaded = false;
 }

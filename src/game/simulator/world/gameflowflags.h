@@ -1,8 +1,7 @@
-// Stand-in for the game flow's process-wide flags that the world manager and the neighbourhood read.
-//
-// The real words belong to the game shell's flows, which set them; until they come, tests set them here.
-// Only the words the world layer reads so far are kept; the players' person references are neighbour
-// references (simulator/world/neighborref.h). Application thread only.
+// The game flow's process-wide flags that the world manager, the neighbourhood and the layers above read: the
+// game shell's flows set them, and they live here, beside their lowest readers, so that the world layer reads
+// them without reaching up. The players' person references are neighbour references
+// (simulator/world/neighborref.h). Application thread only.
 #pragma once
 
 #include "base/e_types.h"

@@ -1,9 +1,8 @@
-// Stand-in for the game flow's process-wide state that the object module reads: the application's run mode,
-// the lot state (its two lot-transition flags, each player's remembered neighbour id, the lot presentation
-// with its busy word, and the lot rating record).
-//
-// The real state belongs to the game shell; until then tests set these values directly. Application thread
-// only.
+// The game flow's process-wide state that the object module reads: the application's run mode, the lot state
+// (its two lot-transition flags, each player's remembered neighbour id, the lot presentation with its busy
+// word, and the lot rating record) and the switch that suppresses object events. The game shell above sets
+// them; they live here, beside their readers, so that the world layer reads them without reaching up.
+// Application thread only.
 #pragma once
 
 #include "base/e_types.h"

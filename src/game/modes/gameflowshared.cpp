@@ -1,5 +1,5 @@
-// Stand-in game flow words of the game modes (see stubs/modes_gameflow_stub.h).
-#include "stubs/modes_gameflow_stub.h"
+// The game flow's words of the game modes (see modes/gameflowshared.h).
+#include "modes/gameflowshared.h"
 
 #include "hud/hudtarget.h"
 #include "hudpanels/contextmenu.h"

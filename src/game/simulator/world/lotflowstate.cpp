@@ -1,5 +1,5 @@
-// Stand-in game-flow state (see stubs/objm_gameflow_stub.h).
-#include "stubs/objm_gameflow_stub.h"
+// The game flow's lot state (see simulator/world/lotflowstate.h).
+#include "simulator/world/lotflowstate.h"
 
 LotFlowState gLotFlowState;
 u32 ObjectEventSuppressSwitch = 0;

@@ -1,4 +1,5 @@
-#include "stubs/objectservices.h"
+// The game's language index (see simulator/objectdata/gamelanguage.h).
+#include "simulator/objectdata/gamelanguage.h"
 
 #include "resource/e_resourcesets.h"
 #include "sdk_os.h"

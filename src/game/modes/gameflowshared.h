@@ -1,13 +1,14 @@
-// Stand-in for the game flow object as the game modes use it: the words the in-game mode and the in-game
-// state hand each other between frames, the HUD slot, and the memory-card dialog's first result word.
+// The game flow's words as the game modes use them: the words the in-game mode and the in-game state hand
+// each other between frames, the HUD slot, the in-game screens, and the memory-card dialog's result words.
 //
 // The game flow object (flow/gameflow.h) sits above the modes; the words the modes read stay here, in one
-// record of this lower layer, `gGameFlow`, which the flow object and the modes read and write. The two-player flag stays where the world layer already reads it
-// (`gGameFlowFlags.twoPlayer`, stubs/wm_gameflow_stub.h). Application thread only.
+// record of this lower layer, `gGameFlow`, which the flow object and the modes read and write. The two-player
+// flag stays where the world layer reads it (`gGameFlowFlags.twoPlayer`, simulator/world/gameflowflags.h).
+// Application thread only.
 #pragma once
 
 #include "base/e_types.h"
-#include "stubs/modes_screens_stub.h"
+#include "modes/ingamescreens.h"
 
 class GameModeManager;
 class HUDTarget;

@@ -1,2 +1,0 @@
-// Stand-in in-game screens (see stubs/modes_screens_stub.h).
-#include "stubs/modes_screens_stub.h"
