@@ -13,7 +13,7 @@
 #include "heap_test_support.h"
 #include "lot/houserating.h"
 #include "registry/gameregistry.h"
-#include "stubs/registry_lot_stub.h"
+#include "simulator/world/lotflowstate.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui_flow_harness.h"
@@ -30,14 +30,14 @@ protected:
         ASSERT_TRUE(flow.AddMovie("q7x_fcm", &problem)) << problem;
         UIDB::Create();
         screens = std::make_unique<UIScreenManager>();
-        gHouseRating = &rating;
+        gLotFlowState.rating = &rating;
         gGameRegistry = &gTheGameRegistry;
     }
     void TearDown() override
     {
         meter.reset();
         screens.reset();
-        gHouseRating = nullptr;
+        gLotFlowState.rating = nullptr;
         UIDB::Destroy();
         flow.Stop();
         WithMainHeap::TearDown();
