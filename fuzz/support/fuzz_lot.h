@@ -22,8 +22,8 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
 #include "stubs/e_stubtrace.h"
-#include "stubs/world_treeobject_stub.h"
 #include "simulator/world/soundcontroller.h"
+#include "simulator/world/worldglobals.h"
 #include "text/e_crc.h"
 
 namespace fuzz {

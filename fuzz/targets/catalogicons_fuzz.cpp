@@ -12,6 +12,7 @@
 
 #include "../../tests/game/support/interaction_builders.h"
 #include "../../tests/game/support/recording_object.h"
+#include "../../tests/game/support/type_services_double.h"
 #include "data/e_quickdata.h"
 #include "data/e_rquilltreeset.h"
 #include "fuzz_lot.h"
@@ -23,7 +24,6 @@
 #include "resource/e_resourcesets.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
-#include "stubs/types_services_stub.h"
 #include "text/e_crc.h"
 
 namespace {

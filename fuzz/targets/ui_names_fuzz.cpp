@@ -7,7 +7,6 @@
 #include <string>
 
 #include "fuzz_target.h"
-#include "stubs/registry_ui_stub.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
 #include "ui/framework/dispatch/flowgototarget.h"
