@@ -63,13 +63,7 @@ def inventory_objects(sources):
 
 def object_types(sources):
     """Each object's name by its type id (objects.txt)."""
-    names = {}
-    with open(os.path.join(sources, "objects.txt"), encoding="utf-8") as f:
-        for line in f:
-            fields = line.split("#", 1)[0].rstrip("\t \n").split("\t")
-            if len(fields) == 12 and fields[0] != "opening":
-                names[int(fields[1], 16)] = fields[0]
-    return names
+    return {int(fields[1], 16): fields[0] for fields in reference_catalogue.object_lines(sources)}
 
 
 def page_cells(sources, movie_source):
