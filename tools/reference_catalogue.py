@@ -55,16 +55,19 @@ def string_of(path, key):
     return ""
 
 
-def object_order(sources):
-    """The objects' names in objects.txt's order (the openings are not objects the catalogue offers)."""
-    names = []
+def object_lines(sources):
+    """The objects' lines of objects.txt, in its order, as their twelve fields (the openings are not objects the
+    catalogue offers)."""
     with open(os.path.join(sources, "objects.txt"), encoding="utf-8") as f:
         for line in f:
-            line = line.split("#", 1)[0].rstrip("\t \n")
-            fields = line.split("\t")
+            fields = line.split("#", 1)[0].rstrip("\t \n").split("\t")
             if len(fields) == 12 and fields[0] != "opening":
-                names.append(fields[0])
-    return names
+                yield fields
+
+
+def object_order(sources):
+    """The objects' names in objects.txt's order."""
+    return [fields[0] for fields in object_lines(sources)]
 
 
 def money(sources, amount):
@@ -85,13 +88,7 @@ def seats_by_price(sources):
 
 def object_colours(sources):
     """Each object's colour (objects.txt's last field, RRGGBB)."""
-    colours = {}
-    with open(os.path.join(sources, "objects.txt"), encoding="utf-8") as f:
-        for line in f:
-            fields = line.split("#", 1)[0].rstrip("\t \n").split("\t")
-            if len(fields) == 12 and fields[0] != "opening":
-                colours[fields[0]] = tuple(int(fields[11][k:k + 2], 16) for k in (0, 2, 4))
-    return colours
+    return {fields[0]: tuple(int(fields[11][k:k + 2], 16) for k in (0, 2, 4)) for fields in object_lines(sources)}
 
 
 def draw_cells(p, sources):

@@ -39,11 +39,14 @@ def page_alone(movie):
     return movie
 
 
-def page_picture(Picture, sources, movie_source, draw_movie, fill, shown, taps, texts, crop):
-    """The handheld's page alone with its fields' `texts`, as shown (the device's taps), cropped to `crop`."""
+def page_picture(Picture, sources, movie_source, draw_movie, fill, shown, taps, texts, crop, draw_over=None):
+    """The handheld's page alone with its fields' `texts`, as shown (the device's taps), cropped to `crop`;
+    `draw_over(p)`, when given, draws on the frame before it is shown (what the page's custom shapes show)."""
     movie = page_alone(movie_source(os.path.join(sources, "movies", "q7x_pda.txt")))
     p = Picture(640, 512)
     draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0], fill, texts=texts, shown={"messages"})
+    if draw_over:
+        draw_over(p)
     whole = shown(p, taps)
     left, top, right, bottom = crop
     out = Picture(right - left, bottom - top)

@@ -1,8 +1,9 @@
 // Tab 0 of the sample family's inventory as `make run INPUT=pda_inventory` shows it (tools/sample_disc/
 // pda_inventory_input.txt): X at 580 opens the handheld, X at 640 asks for the inventory, whose screen fills the
-// page's cells as the page first shows; A at 700 chooses the first cell. In between, inside the page's screen
-// and above its cells, the frame matches the generator's picture of the page with the count texts of the
-// family's first three objects (tools/reference_inventory.py, scene "pda-inventory-tab0").
+// page's cells as the page first shows; A at 700 chooses the first cell. In between, inside the page's screen,
+// the frame matches the generator's picture of the page: its title, the count texts of the family's first three
+// objects and their cells, each showing its object's catalogue icon (tools/reference_inventory.py, scene
+// "pda-inventory-tab0").
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -23,8 +24,8 @@ constexpr int kMadeAt = 640;
 constexpr int kChoosePress = 700;
 constexpr int kTabFrame = 690;   // the dump runs one frame behind the game's count
 constexpr int kRunFrames = kTabFrame + 3;
-// The frame's pixels compared (tools/reference_inventory.py's CROP): inside the page's screen, above the cells.
-constexpr u32 kLeft = 58, kTop = 149, kRight = 206, kBottom = 272;
+// The frame's pixels compared (tools/reference_inventory.py's CROP): inside the page's screen, cells included.
+constexpr u32 kLeft = 58, kTop = 149, kRight = 206, kBottom = 345;
 
 framedump::SharedRun gRun("/tmp/inventory-frame-test-XXXXXX");
 
