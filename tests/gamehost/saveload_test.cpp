@@ -108,6 +108,9 @@ TEST_F(SaveLoadRun, TheCardScreensAreMadeAndDestroyedInTheOrderOfTheSaveTheQuitA
 // running action and the lowest and highest motives (autonomy's own tally of what it chose this session, "chose
 // N last ...", is left out: a loaded person starts it afresh); the pause count and dialogs; each player's
 // handheld.
+// The save's line: its frame and the lot's part of the summary.
+const std::regex kSavedLine("game: game saved at frame ([0-9]+)(; [^\n]*)\n");
+
 struct LotPart {
     std::string lot;
     std::vector<std::string> people;
@@ -140,8 +143,7 @@ TEST_F(SaveLoadRun, TheSaveNamesTheLotItWroteToTheCard)
     const Outcome& run = First();
     ASSERT_TRUE(run.exited) << run.out;
     std::smatch saved;
-    ASSERT_TRUE(std::regex_search(run.out, saved, std::regex("game: game saved at frame ([0-9]+)(; [^\n]*)\n")))
-        << run.out;
+    ASSERT_TRUE(std::regex_search(run.out, saved, kSavedLine)) << run.out;
     EXPECT_EQ(std::stoi(saved[1]), 1068);
     const std::string lot = saved[2];
     // Free play's lot, its two people, the game paused once (the options screen holds the pause menu's pause
@@ -162,19 +164,18 @@ TEST_F(SaveLoadRun, TheLoadedGameComesBackToTheLotAsItWasSaved)
     const Outcome& run = First();
     ASSERT_TRUE(run.exited) << run.out;
     std::smatch saved;
-    ASSERT_TRUE(std::regex_search(run.out, saved, std::regex("game: game saved at frame [0-9]+(; [^\n]*)\n")))
-        << run.out;
+    ASSERT_TRUE(std::regex_search(run.out, saved, kSavedLine)) << run.out;
     std::smatch loaded;
     ASSERT_TRUE(std::regex_search(run.out, loaded,
                                   std::regex("game: loaded game in live play at frame ([0-9]+)(; [^\n]*)\n")))
         << run.out;
     EXPECT_EQ(std::stoi(loaded[1]), 1610);
-    const LotPart before = SplitLotPart(saved[1]);
+    const LotPart before = SplitLotPart(saved[2]);
     const LotPart after = SplitLotPart(loaded[2]);
-    EXPECT_EQ(before.lot, "lot 13; day 0 12:01; funds 20000 objects 14 inventory 32") << saved[1];
+    EXPECT_EQ(before.lot, "lot 13; day 0 12:01; funds 20000 objects 14 inventory 32") << saved[2];
     EXPECT_EQ(after.lot, before.lot) << loaded[2];
-    ASSERT_EQ(before.people.size(), 2u) << saved[1];
-    EXPECT_EQ(after.people, before.people) << saved[1] << "\n" << loaded[2];
+    ASSERT_EQ(before.people.size(), 2u) << saved[2];
+    EXPECT_EQ(after.people, before.people) << saved[2] << "\n" << loaded[2];
     EXPECT_EQ(after.handhelds, before.handhelds) << loaded[2];
     EXPECT_EQ(after.handhelds, "; handheld 0 ringtone 457536C3 skin 0 inbox 1") << loaded[2];
     // The pause count is the running game's, not the saved game's: the options screen held it while the save
