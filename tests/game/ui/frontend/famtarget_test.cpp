@@ -422,6 +422,13 @@ protected:
             flow.Frames(1);
         ASSERT_EQ(box->GetState(), state);
     }
+    // The screen, given the frames its movie needs to load.
+    void OpenScreen()
+    {
+        screen = std::make_unique<FAMTarget>();
+        for (int i = 0; i < 60 && !screen->IsLoaded(); ++i)
+            flow.Frames(1);
+    }
     std::unique_ptr<G2DTarget> box;
 };
 
@@ -429,9 +436,7 @@ TEST_F(FamilyScreenMovieTest, TheLotChoiceCancelAndTheLeavingQuestionThroughTheM
 {
     if (!uiflow::Harness::PlayerRunsScripts())
         GTEST_SKIP() << "the player does not run the movies' scripts yet";
-    screen = std::make_unique<FAMTarget>();
-    for (int i = 0; i < 60 && !screen->IsLoaded(); ++i)
-        flow.Frames(1);
+    OpenScreen();
     ASSERT_TRUE(screen->IsLoaded()) << "the screen's movie did not load";
     PressAndWait(PAD_BUTTON_DOWN);
     PressAndWait(PAD_BUTTON_DOWN);
@@ -451,6 +456,20 @@ TEST_F(FamilyScreenMovieTest, TheLotChoiceCancelAndTheLeavingQuestionThroughTheM
     PressAndWait(PAD_BUTTON_A);   // "yes"
     RunUntilBox(G2DTarget::kIdle);
     EXPECT_EQ(Flows(), std::vector<s32>{FlowGotoTarget::kCAKBackoutP1});
+}
+
+TEST_F(FamilyScreenMovieTest, TheMoviesFunctionOnTheRootGoesWithTheScreen)
+{
+    if (!uiflow::Harness::PlayerRunsScripts())
+        GTEST_SKIP() << "the player does not run the movies' scripts yet";
+    OpenScreen();
+    ASSERT_TRUE(screen->IsLoaded()) << "the screen's movie did not load";
+    EXPECT_NE(uiflow::RootVariable("updateStateFAM"), "") << "published while the screen is up";
+    // Once the screen has gone its movie is unloaded: a later screen's first call must not reach code that
+    // lived in it.
+    screen.reset();
+    flow.Frames(10);
+    EXPECT_EQ(uiflow::RootVariable("updateStateFAM"), "");
 }
 
 } // namespace famtarget_test
