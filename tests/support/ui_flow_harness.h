@@ -246,15 +246,31 @@ public:
         if (serveBitmaps)
             for (auto& [bitmap, bytes] : jotsource::BitmapFiles(parsed.source))
                 entries.push_back({bitmap, bytes});
-        streamtest::ByteStream stream(datatest::FlashFile(datatest::BigArchive(entries)));
         const u32 id = EResourceNameToId(name.c_str());
-        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
-        if (!flash) {
+        mPackages[id] = datatest::FlashFile(datatest::BigArchive(entries));
+        if (!PutInSet(id)) {
             *problem = "the package of " + name + " was not made";
             return false;
         }
+        return true;
+    }
+
+    // A movie's load takes its package out of the set, as the disc's would; unloaded, the movie is read again
+    // from the disc the next time a script asks for it. Each added movie is put back before every frame.
+    bool PutInSet(u32 id)
+    {
+        streamtest::ByteStream stream(mPackages[id]);
+        EResource* flash = gFlashSet.Create(&stream, stream.GetSize(), id);
+        if (!flash)
+            return false;
         gFlashSet.AddResource(flash, id);
         return true;
+    }
+    void RestorePackages()
+    {
+        for (const auto& [id, bytes] : mPackages)
+            if (!gFlashSet.IsLoaded(id))
+                PutInSet(id);
     }
 
     // Whether the player runs a movie's scripts (the actions the root movie's scripts use are in): until then
@@ -291,6 +307,7 @@ public:
             answers.swap(mDue);
             for (const Write& answer : answers)
                 mHost->OnSetMember(answer.name.c_str(), answer.value.c_str());
+            RestorePackages();
             mHost->Update();
             TakeFlow();
         }
@@ -408,6 +425,7 @@ private:
     bool                    mFlashes = false;
     u32                     mFrame = 0;
     std::string             mDouble;
+    std::map<u32, std::vector<u8>> mPackages;   // each added movie's package, by its name's id
     std::string             mRootName = "q7x_root";   // the movie Start runs as the root
     std::vector<uiflow::Call> mCalls;
     std::vector<Write>      mWrites;

@@ -738,8 +738,8 @@ TEST_F(G2DTest, TheSampleRootMovieAsksForTheBoxItWasToldToLoadAndRunsItsTweens)
     EXPECT_EQ(owner.events, (Strings{"selection 0 PlayerNumber 0"}));
 }
 
-// The box's movie stays loaded from one dialog to the next, and a text field lays its text out once: each
-// show has the box's fields take the new dialog's texts, as a field laid out afresh would show them.
+// The box's movie goes with the box and is loaded afresh for the next dialog: each show has the box's fields
+// take the new dialog's texts, as a field laid out afresh would show them.
 TEST_F(G2DTest, TheSampleBoxShowsEachDialogsOwnTexts)
 {
     if (!uiflow::Harness::PlayerRunsScripts())
@@ -777,6 +777,8 @@ TEST_F(G2DTest, TheSampleBoxShowsEachDialogsOwnTexts)
     dialog->SetVariable("0G2D_X_BUTTON", "0");
     ASSERT_LT(RunUntil(G2DTarget::kIdle), 300u);
 
+    EXPECT_EQ(JotGetLevel(3) ? static_cast<JotCIH*>(JotGetLevel(3))->Data() : nullptr, nullptr)
+        << "the closed box's movie is unloaded";
     UIDialogData b;
     Fill(b);
     b.bodyText = u"A second body, longer than the first";
