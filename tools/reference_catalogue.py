@@ -10,7 +10,8 @@ data, objects.txt's order). Its text fields show what the catalogue answers (too
 the tab's name ("cat_tab_seating" of pda_strings.txt), the seat's catalogue name and description (its "text"
 row) and its price as the money text without the symbol (ui_strings.txt's "money_less_than_1000_no_symbol" or
 "money_greater_than_999_no_symbol", "<100s>" the hundreds and units, "<1000s>" the thousands). On the panel's
-right the grid of twelve cells (cell N in column N / 6, row N % 6) shows the tab's entries by price (equal
+right the grid's first column, cells 0 to 5 (the movie holds one column of the twelve cells the catalogue binds,
+cell N in column N / 6, row N % 6), shows the tab's entries by price (equal
 prices in the object data's order), each cell's thumbnail a custom shape of kind "CCR2D" drawing the entry's
 icon: a screen quad over the rectangle of its place (18 x 18 stage units), covering the pixels whose centres
 lie inside it, in the quad's white times the icon's texture of the object's one colour (objects.txt), doubled
@@ -32,6 +33,7 @@ SEATING = 0x1
 CELL_AREA = 18                    # a cell's custom shape, stage units square
 CELL_ORIGIN, CELL_STEP = (552, 310), (24, 20)   # cell 0's place; the step to the next column, the next row
 COLUMN_CELLS = 6
+COLUMNS = 1                       # the movie's columns of cells
 BLANK_GREY = (reference_pda_shell.QUAD_WHITE,) * 3
 
 
@@ -94,7 +96,7 @@ def object_colours(sources):
 def draw_cells(p, sources):
     colours = object_colours(sources)
     seats = seats_by_price(sources)
-    for cell in range(2 * COLUMN_CELLS):
+    for cell in range(COLUMNS * COLUMN_CELLS):
         x = CELL_ORIGIN[0] + CELL_STEP[0] * (cell // COLUMN_CELLS)
         y = CELL_ORIGIN[1] + CELL_STEP[1] * (cell % COLUMN_CELLS)
         first, last = reference_pda_shell.stage_rows(y, y + CELL_AREA)
