@@ -22,6 +22,8 @@
 // The test's program defines SAMPLE_DISC_SOURCES (the folder tools/sample_disc).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -29,6 +31,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Jot.h"
@@ -491,6 +494,25 @@ inline std::string Property(const std::string& path)
     char buffer[64] = {};
     JotGetInternalVariable(path.c_str(), buffer, sizeof buffer);
     return buffer;
+}
+
+// Runs `frames` frames, each through `step`, reading `moment` after each: the moments that differ from the one
+// before, in order. Each change must come within `within` frames of `at` (a later one fails the case).
+template <typename Step, typename Moment>
+std::vector<std::string> ChangesWithin(const Harness& flow, u32 at, u32 within, int frames, Step step, Moment moment)
+{
+    std::vector<std::string> changes;
+    std::string last = moment();
+    for (int frame = 0; frame < frames; ++frame) {
+        step();
+        std::string now = moment();
+        if (now != last) {
+            EXPECT_LE(flow.Frame(), at + within) << "a change " << flow.Frame() - at << " frames on: " << now;
+            changes.push_back(now);
+        }
+        last = std::move(now);
+    }
+    return changes;
 }
 
 } // namespace uiflow

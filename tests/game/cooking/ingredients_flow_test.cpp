@@ -94,18 +94,7 @@ protected:
     Strings Press(u16 buttons)
     {
         const u32 at = flow.Frame() + 1;
-        Strings changes;
-        std::string last = Moment();
-        for (int frame = 0; frame < 30; ++frame) {
-            Step({{at, 0, buttons}, {at + 1, 0, 0}});
-            const std::string now = Moment();
-            if (now != last) {
-                changes.push_back(now);
-                EXPECT_LE(flow.Frame(), at + kMovieFrames) << "a change " << flow.Frame() - at << " frames on: " << now;
-            }
-            last = now;
-        }
-        return changes;
+        return uiflow::ChangesWithin(flow, at, kMovieFrames, 30, [&] { Step({{at, 0, buttons}, {at + 1, 0, 0}}); }, [&] { return Moment(); });
     }
 
     cooking_flow::World              cook;

@@ -167,18 +167,7 @@ protected:
     Strings Changes(const std::vector<uiflow::PadRow>& rows)
     {
         const u32 at = flow.Frame() + 1;
-        Strings changes;
-        std::string last = Moment();
-        for (int frame = 0; frame < 30; ++frame) {
-            Step(rows);
-            const std::string now = Moment();
-            if (now != last) {
-                changes.push_back(now);
-                EXPECT_LE(flow.Frame(), at + kMovieFrames) << "a change " << flow.Frame() - at << " frames on: " << now;
-            }
-            last = now;
-        }
-        return changes;
+        return uiflow::ChangesWithin(flow, at, kMovieFrames, 30, [&] { Step(rows); }, [&] { return Moment(); });
     }
     // One press of the buttons at the next frame, released the frame after.
     Strings Press(u16 buttons)
