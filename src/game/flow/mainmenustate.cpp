@@ -20,6 +20,7 @@
 #include "resource/e_resprefetch.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/navigation/roommanager.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/framework/dispatch/flowgototarget.h"
 #include "modes/gameflowshared.h"
 #include "modes/ingamescreens.h"
@@ -261,6 +262,9 @@ void MainMenuState::Update(f32 dt)
             // The card selector has loaded a game: both players' handheld state comes from the loaded record.
             if (result == FlowGotoTarget::kMainMenuLoadAccept) {
                 PDAStateRecord::ApplyLoaded();
+                // The loaded game's house comes back at the time it was saved, not at the clock of the game
+                // left before the load: its first house load keeps the house's own clock.
+                gGameFlowFlags.houseOwnClock = 1;
                 if (sGameLoaded)
                     sGameLoaded();
             }
