@@ -246,6 +246,7 @@ void MainMenuState::Update(f32 dt)
             // The card check accepted a new game, which starts from the disc's default neighbourhood: the
             // pre-game state loads it (without it free play's lots and families would be empty).
             flow.loadChoice = 1;
+            gGameFlowFlags.houseOwnClock = 0;   // a game loaded before and not played is not this one
             LeaveBehindLoadingScreen(kPreGame, true);
             break;
         case FlowGotoTarget::kCreateCharacter:

@@ -186,8 +186,10 @@ TEST_F(MainMenuTest, BootCheckAcceptWaitsForALoadingScreenThenLeavesForThePreGam
     ASSERT_FALSE(LoadingScreen::IsActive());
 
     ASSERT_EQ(GameFlow::Get().loadChoice, 0);
+    gGameFlowFlags.houseOwnClock = 1;   // a game loaded before, not played
     Post(FlowGotoTarget::kMainMenuBootCheckAccept);
     Frame();
+    EXPECT_EQ(gGameFlowFlags.houseOwnClock, 0u) << "the new game's house keeps the running clock";
     EXPECT_TRUE(loading.IsRequested()) << "no loading screen: one is requested";
     EXPECT_EQ(loading.kind, 1) << "of the kind the menu asks for";
     EXPECT_TRUE(machine.HasMenuResult()) << "the result stays pending";
