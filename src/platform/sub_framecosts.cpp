@@ -10,36 +10,38 @@
 
 namespace {
 
+f64 ThreadSeconds() { return f64(SubThreadCpuNanos()) * 1e-9; }
+
 // Nested spans of one kind, summed a frame: a span begun inside another belongs to it.
 struct SpanSum {
     u32 depth = 0;
-    f64 start = 0, waitAtStart = 0;
+    f64 start = 0, waitAtStart = 0, rasterAtStart = 0;
     f64 seconds = 0;   // this frame's sum, CPU seconds of the drawing thread with its pipeline waits
+    f64 raster = 0;    // the pixel pipeline's part of it
 
-    // True when this call opened the outermost span or closed it (its time then added).
-    bool Mark(bool begin, f64 now, f64 wait)
+    void Mark(bool begin)
     {
         if (begin) {
             if (depth++ != 0)
-                return false;
-            start = now;
-            waitAtStart = wait;
-            return true;
+                return;
+            start = ThreadSeconds();
+            waitAtStart = SubRasterWaitSeconds();
+            rasterAtStart = SubRasterSeconds();
+            return;
         }
         // An end without its begin (the record opened inside a span) is not counted.
         if (depth == 0 || --depth != 0)
-            return false;
-        seconds += now - start + (wait - waitAtStart);
-        return true;
+            return;
+        // The drawing thread's waits for the pixel pipeline's other threads are part of the span.
+        seconds += ThreadSeconds() - start + (SubRasterWaitSeconds() - waitAtStart);
+        raster += SubRasterSeconds() - rasterAtStart;
     }
 };
 
 struct FrameCostRecord {
     std::FILE* file = nullptr;
-    SpanSum    drawing;                 // the frame's drawing
-    SpanSum    uiHost;                  // the UI host's update and drawing
-    f64        rasterAtStart = 0;
-    f64        raster = 0;              // the pixel pipeline within the drawing, CPU seconds
+    SpanSum    drawing;   // the frame's drawing
+    SpanSum    uiHost;    // the UI host's update and drawing
     f64        frameStart = 0, waitAtFrameStart = 0;   // where the thread's clocks stood at the last line
 };
 
@@ -48,8 +50,6 @@ FrameCostRecord& R()
     static FrameCostRecord record;
     return record;
 }
-
-f64 ThreadSeconds() { return f64(SubThreadCpuNanos()) * 1e-9; }
 
 // Writes one line out at once, so that a device that takes nothing (a full disk) is found at the line that
 // did not fit, not at the end of the run. False, with the reason in `wrong`, when it did not go.
@@ -82,7 +82,7 @@ bool SubFrameCostsStart(const std::string& path, std::string* wrong)
     }
     if (!WriteLine(file, "# frame, main machine state, CPU microseconds drawing the frame, "
                          "CPU microseconds of it in the pixel pipeline, CPU microseconds of the whole frame, "
-                         "CPU microseconds of the UI host's update and drawing\n", wrong)) {
+                         "CPU microseconds of the UI host's update and drawing without the pixel pipeline\n", wrong)) {
         std::fclose(file);
         return false;
     }
@@ -98,22 +98,15 @@ bool SubFrameCostsActive() { return R().file != nullptr; }
 void SubFrameCostsSpan(bool begin)
 {
     FrameCostRecord& r = R();
-    if (!r.file)
-        return;
-    // The drawing thread's waits for the pixel pipeline's other threads are part of the frame's drawing.
-    if (!r.drawing.Mark(begin, ThreadSeconds(), SubRasterWaitSeconds()))
-        return;
-    if (begin)
-        r.rasterAtStart = SubRasterSeconds();
-    else
-        r.raster += SubRasterSeconds() - r.rasterAtStart;
+    if (r.file)
+        r.drawing.Mark(begin);
 }
 
 void SubFrameCostsUIHostSpan(bool begin)
 {
     FrameCostRecord& r = R();
     if (r.file)
-        r.uiHost.Mark(begin, ThreadSeconds(), SubRasterWaitSeconds());
+        r.uiHost.Mark(begin);
 }
 
 bool SubFrameCostsEndFrame(u32 frame, s32 mainState, std::string* wrong)
@@ -124,8 +117,8 @@ bool SubFrameCostsEndFrame(u32 frame, s32 mainState, std::string* wrong)
     const f64 whole = ThreadSeconds() - r.frameStart + (SubRasterWaitSeconds() - r.waitAtFrameStart);
     char line[160];
     std::snprintf(line, sizeof line, "%u %d %.1f %.1f %.1f %.1f\n", frame, mainState, r.drawing.seconds * 1e6,
-                  r.raster * 1e6, whole * 1e6, r.uiHost.seconds * 1e6);
-    r.drawing.seconds = r.uiHost.seconds = r.raster = 0;
+                  r.drawing.raster * 1e6, whole * 1e6, (r.uiHost.seconds - r.uiHost.raster) * 1e6);
+    r.drawing.seconds = r.drawing.raster = r.uiHost.seconds = r.uiHost.raster = 0;
     StartFrame(r);
     if (WriteLine(r.file, line, wrong))
         return true;

@@ -130,7 +130,8 @@ TEST_F(FrameCosts, EachFrameSumsItsSpansAndThePipelineWorkInsideThem)
 }
 
 // The UI host's update (outside the drawing) and its drawing (inside it) are summed a frame apart from the
-// drawing spans, a span inside a span once; work outside them stays out.
+// drawing spans, a span inside a span once, without the pixel pipeline's work inside them; work outside them
+// stays out.
 TEST_F(FrameCosts, TheUIHostsSpansAreSummedApartFromTheDrawing)
 {
     std::string wrong;
@@ -145,6 +146,7 @@ TEST_F(FrameCosts, TheUIHostsSpansAreSummedApartFromTheDrawing)
     SubFrameCostsUIHostSpan(true);
     SubFrameCostsUIHostSpan(false);   // the inner end leaves the outer span open
     Work(4 * kMs);   // the drawing
+    RasterWork(10 * kMs);   // its pixels: the pipeline's, not the UI host's
     SubFrameCostsUIHostSpan(false);
     SubFrameCostsSpan(false);
     EXPECT_TRUE(SubFrameCostsEndFrame(1, 13, nullptr));
@@ -158,10 +160,11 @@ TEST_F(FrameCosts, TheUIHostsSpansAreSummedApartFromTheDrawing)
     EXPECT_NE(header.find("UI host"), std::string::npos) << header;
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_GE(lines[0].uiHost, 8000.0);
-    EXPECT_LT(lines[0].uiHost, 20000.0);
-    EXPECT_GE(lines[0].drawing, 14000.0) << "the UI host's drawing is part of the frame's drawing";
-    EXPECT_LT(lines[0].drawing, 30000.0);
-    EXPECT_GE(lines[0].whole, 38000.0);
+    EXPECT_LT(lines[0].uiHost, 16000.0) << "the pipeline's 10 ms left out";
+    EXPECT_GE(lines[0].drawing, 24000.0) << "the UI host's drawing is part of the frame's drawing";
+    EXPECT_LT(lines[0].drawing, 40000.0);
+    EXPECT_GE(lines[0].raster, 10000.0);
+    EXPECT_GE(lines[0].whole, 48000.0);
     EXPECT_EQ(lines[1].uiHost, 0.0);
 }
 

@@ -5,10 +5,11 @@
 // The engine marks where a frame's drawing begins and ends (SubFrameCostsSpan, installed as the renderer's
 // draw-span hook); spans may follow one another within a frame and are summed. The game marks in the same way
 // where its UI host (the vector-UI player with its screens: the HUD in live play) updates and where it draws
-// (SubFrameCostsUIHostSpan), summed apart from the drawing spans. The program ends each frame with
-// SubFrameCostsEndFrame, which writes one line and starts the next frame's sums:
+// (SubFrameCostsUIHostSpan), summed apart from the drawing spans and without the pixel pipeline's work within
+// them: the UI host's own work. The program ends each frame with SubFrameCostsEndFrame, which writes one line
+// and starts the next frame's sums:
 //     <frame> <main machine state> <drawing, CPU microseconds> <pixel pipeline within it, CPU microseconds>
-//     <the whole frame, CPU microseconds> <the UI host's update and drawing, CPU microseconds>
+//     <the whole frame, CPU microseconds> <the UI host's update and drawing without the pipeline, CPU microseconds>
 // after one header line starting with '#'. The whole frame is everything the thread did since the last line
 // (or since the record opened): the game's update, its drawing and the rest. The times are the drawing
 // thread's own CPU time (the host's, as the console's clock may be virtual and stand still while the host
