@@ -53,6 +53,16 @@ protected:
     }
     static std::string Dump() { return sRun.Dump(); }
 
+    // The part (left, top, right, bottom) of dumped frame `index` against the generator's picture `scene`.
+    static void ExpectPartMatches(int index, u32 left, u32 top, u32 right, u32 bottom, const std::string& scene)
+    {
+        const Picture frame = ReadPicture(DumpedFrame(Dump(), index));
+        ASSERT_FALSE(frame.Empty()) << "frame " << index << " was not dumped";
+        const Picture part = frame.Crop(left, top, right, bottom);
+        ASSERT_FALSE(part.Empty()) << "the frame does not hold the part";
+        EXPECT_TRUE(PicturesMatch(part, ReferencePicture(scene + "-shown"), scene));
+    }
+
     static inline framedump::SharedRun sRun{"/tmp/catalogue-frame-test-XXXXXX"};
 };
 
@@ -66,11 +76,7 @@ TEST_F(CatalogueFrame, TheFirstPageOfSeatingMatchesTheReferencePicture)
     EXPECT_NE(run.out.find("game: screen PCTTarget made at frame " + std::to_string(kOpened)), std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("game: screen PCTTarget destroyed"), std::string::npos) << "still open" << run.out;
-    const Picture frame = ReadPicture(DumpedFrame(Dump(), kPageFrame));
-    ASSERT_FALSE(frame.Empty()) << "frame " << kPageFrame << " was not dumped";
-    const Picture page = frame.Crop(kLeft, kTop, kRight, kBottom);
-    ASSERT_FALSE(page.Empty()) << "the frame does not hold the part";
-    EXPECT_TRUE(PicturesMatch(page, ReferencePicture("sample-catalogue-page-shown"), "sample-catalogue-page"));
+    ExpectPartMatches(kPageFrame, kLeft, kTop, kRight, kBottom, "sample-catalogue-page");
 }
 
 TEST_F(CatalogueFrame, TheGrassBesideTheHouseBeforeAnyBuildIsLitAsTheGeneratorDrawsIt)
@@ -84,11 +90,7 @@ TEST_F(CatalogueFrame, TheGrassBesideTheHouseBeforeAnyBuildIsLitAsTheGeneratorDr
     EXPECT_NE(run.out.find("Interactors: player 0 tool 6 "), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Interactors: player 0 tool 3 "), std::string::npos) << "no wall tool" << run.out;
     EXPECT_EQ(run.out.find("Interactors: player 0 tool 5 "), std::string::npos) << "no floor tool" << run.out;
-    const Picture frame = ReadPicture(DumpedFrame(Dump(), kGrassFrame));
-    ASSERT_FALSE(frame.Empty()) << "frame " << kGrassFrame << " was not dumped";
-    const Picture grass = frame.Crop(kGrassLeft, kGrassTop, kGrassRight, kGrassBottom);
-    ASSERT_FALSE(grass.Empty()) << "the frame does not hold the part";
-    EXPECT_TRUE(PicturesMatch(grass, ReferencePicture("sample-lot-buy-grass-shown"), "sample-lot-buy-grass"));
+    ExpectPartMatches(kGrassFrame, kGrassLeft, kGrassTop, kGrassRight, kGrassBottom, "sample-lot-buy-grass");
 }
 
 } // namespace catalogueframe_test
