@@ -282,8 +282,9 @@ x + 1. In order:
   outdoor floor  the tiles inside the lot's outermost ring that no room covers: where no "ground" line of
                  house.txt floors them its pass colours white, each vertex colour channel 128 x (ambient + sun
                  light x f), cut to a whole number (at most 255), f = -sin(sun pitch), alpha 128, blended over
-                 black as in "floor-patterns"; the ground's patterns (grass, a path) as in
-                 "object-models-on-floor": 128 x (pattern colour x ambient + pattern colour x sun light x f)
+                 black as in "floor-patterns"; the ground's patterns (grass, a path) as a room's floor is
+                 drawn, under the outdoors' light: 128 x (pattern colour x ambient + pattern colour x sun light
+                 x f), before any build as after one
   room floors    each room's tiles in its pattern's lit shader (tools/sample_disc/lot.txt) under the room's
                  light: the room light's colour x intensity x the room's portal factor as ambient alone (the
                  factor 1 + 0.25 x min(1, the room's tiles holding a door or window part / its area): the
@@ -448,6 +449,7 @@ import reference_movie_text   # the text fields of movie sources (tools/referenc
 import reference_pause_career   # scene "career-panel" (tools/reference_pause_career.py)
 import reference_bbh   # scene "build-buy-hud" (tools/reference_bbh.py)
 import reference_build_run   # scene "sample-lot-build-run" (tools/reference_build_run.py)
+import reference_buy_grass   # scene "sample-lot-buy-grass" (tools/reference_buy_grass.py)
 import reference_face_camera   # scene "face-camera" (tools/reference_face_camera.py)
 import reference_catalogue   # scene "sample-catalogue-page" (tools/reference_catalogue.py)
 import reference_recipe_book   # scene "recipe-book-tab4" (tools/reference_recipe_book.py)
@@ -2029,9 +2031,9 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
 
     # The outdoor floor first: the tiles inside the lot's outermost ring that no room covers. Its tiles without
     # a ground pattern have no pattern shader of their own, their vertex colours blended over black at alpha
-    # 128 (see above); the ground's patterns (house.txt's "ground" lines: grass, a path) take each vertex
-    # colour channel 128 x (pattern ambient x ambient + pattern diffuse x sun light x f), as in
-    # "object-models-on-floor", blended the same way.
+    # 128 (see above); the ground's patterns (house.txt's "ground" lines: grass, a path) draw through their
+    # lit shaders under the outdoors' light as a room's floor does under its room's, before and after any
+    # build alike.
     grounds = sample_grounds()
 
     def ground_of(tx, ty):
@@ -2041,9 +2043,8 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                 pattern = floor
         return pattern
 
-    def ground_colour(pattern):
-        m = [c / 255.0 for c in patterns[pattern]] if pattern else [1.0, 1.0, 1.0]
-        vertex = [min(int(128.0 * (a * k + k * s * facing)), 255) for a, s, k in zip(ambient, sun, m)]
+    def bare_ground_colour():
+        vertex = [min(int(128.0 * (a + s * facing)), 255) for a, s in zip(ambient, sun)]
         return tuple((v * 128 + 127) // 255 for v in vertex)
     width, length = sample_lot_size()
 
@@ -2067,12 +2068,10 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                         corners += [(float(x), float(tx), 0.0), (float(x), float(tx + 1), 0.0)]
                     yield strip_triangles(corners)
                 stretch = []
+    ground = bare_ground_colour()
     for pattern in sorted({0} | {g[4] for g in grounds}):
-        ground = ground_colour(pattern)
         for triangles in floor_runs(0, range(1, width - 1), range(1, length - 1), pattern):
-            # Once a build has rebuilt the lot, a ground pattern draws through its lit shader under the
-            # outdoors' light, as a room's floor does.
-            if pattern and getattr(moment, "ground_relit", False):
+            if pattern:
                 draw_triangles(triangles, Shade(lambda at, pattern=pattern: floor_vertex(patterns[pattern], room_set(0),
                                                                                          at)))
                 continue
@@ -2921,6 +2920,7 @@ for _name, _crop in (("sample-lot-build-wall", reference_build_run.WALL_CROP),
     for _built, _suffix in ((True, ""), (False, "-unbuilt")):
         SCENES[_name + _suffix] = ((lambda crop=_crop, built=_built: reference_build_run.sample_lot_build_run(
             sys.modules[__name__], crop, built)), "shown")
+SCENES["sample-lot-buy-grass"] = (lambda: reference_buy_grass.sample_lot_buy_grass(sys.modules[__name__]), "shown")
 reference_text.PictureType = Picture
 SCENES["ui-text-fields"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES), None)
 SCENES["ui-text-fields-boxes"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES, True), None)

@@ -22,9 +22,7 @@ The frame is dump FRAME; each value is the run's there:
 - the lot's changes since the disc was written: the wall edges the run built (the line world y = 9 from world
   x = 16 to 19, three pieces) and the living room's two painted tiles, (9, 10) and (9, 11), in the catalogue's
   cheapest floor, whose catalogue position is the floor pattern it paints (lot.txt's pattern of that number,
-  which is the grass's colour: the catalogue's colours are not lot.txt's);
-- the ground after the build: the lot's rebuild gives the outdoor ground's patterns lit shaders under the
-  outdoors' light, as the rooms' floors (before any build they blend over black, see "sample-lot").
+  in the colour of the floor's catalogue picture: the blue carpet).
 The game clock stands still while the pause menu is open: the lot lights by SECONDS_IN.
 """
 
@@ -69,7 +67,6 @@ class Moment:
         self.cutaway = cutaway
         self.built_walls = BUILT_WALLS
         self.painted_floors = {tile: PAINTED_PATTERN for tile in painted_tiles}
-        self.ground_relit = True
 
     def draw_cursor(self, _picture, _draw_triangles, _view):
         """No tool is active: nothing joins the order table."""
@@ -91,8 +88,8 @@ def crop_shown(generator, moment, crop, key):
 
 
 def sample_lot_build_run(generator, crop, built=True):
-    """A compared part of the frame; without `built`, the same part of the lot without the run's wall and floor
-    (the ground relit all the same), which the frame must not match."""
+    """A compared part of the frame; without `built`, the same part of the lot without the run's wall and floor,
+    which the frame must not match."""
     moment = Moment(EYE, (FOCUS,) + NO_TOOL_CURSOR, PAINTED_TILES)
     if not built:
         moment.built_walls = ()

@@ -6,6 +6,9 @@
 // tab's name, the seat's catalogue name, its price and its description, and the grid's cells with the seats'
 // thumbnails in their objects' colours (the icons' one-colour textures). The lot behind the panel is left out:
 // the panel is opaque and the part compared lies inside it.
+// The same run goes on until the place tool has carried the bought chair out of the living room, just before it
+// puts it down: the grass east of the house, which no build has touched, draws as the lot's load built it, lit as
+// the generator draws it (tools/reference_buy_grass.py, "sample-lot-buy-grass-shown").
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,10 +30,16 @@ using programtest::Outcome;
 constexpr int kOpened = 770;
 constexpr int kPageFrame = 790;
 constexpr int kBuyPress = 800;
-constexpr int kRunFrames = kPageFrame + 3;
-static_assert(kOpened < kPageFrame && kRunFrames < kBuyPress, "the frame shows the page before the purchase");
+static_assert(kOpened < kPageFrame && kPageFrame + 1 < kBuyPress, "the frame shows the page before the purchase");
 // The part the generator draws (tools/reference_catalogue.py: PAGE_BOX).
 constexpr u32 kLeft = 24, kTop = 348, kRight = 616, kBottom = 488;
+// The chair goes down at game frame 880 (buy_input.txt); the camera following the place tool has come to rest
+// a few frames before. The grass the generator draws (tools/reference_buy_grass.py: FRAME, GRASS_CROP).
+constexpr int kGrassFrame = 878;
+constexpr int kPlacePress = 880;
+constexpr u32 kGrassLeft = 500, kGrassTop = 452, kGrassRight = 640, kGrassBottom = 512;
+constexpr int kRunFrames = kGrassFrame + 2;
+static_assert(kGrassFrame + 1 < kPlacePress, "the frame shows the grass before the chair is put down");
 
 class CatalogueFrame : public ::testing::Test {
 protected:
@@ -43,6 +52,16 @@ protected:
         });
     }
     static std::string Dump() { return sRun.Dump(); }
+
+    // The part (left, top, right, bottom) of dumped frame `index` against the generator's picture `scene`.
+    static void ExpectPartMatches(int index, u32 left, u32 top, u32 right, u32 bottom, const std::string& scene)
+    {
+        const Picture frame = ReadPicture(DumpedFrame(Dump(), index));
+        ASSERT_FALSE(frame.Empty()) << "frame " << index << " was not dumped";
+        const Picture part = frame.Crop(left, top, right, bottom);
+        ASSERT_FALSE(part.Empty()) << "the frame does not hold the part";
+        EXPECT_TRUE(PicturesMatch(part, ReferencePicture(scene + "-shown"), scene));
+    }
 
     static inline framedump::SharedRun sRun{"/tmp/catalogue-frame-test-XXXXXX"};
 };
@@ -57,11 +76,21 @@ TEST_F(CatalogueFrame, TheFirstPageOfSeatingMatchesTheReferencePicture)
     EXPECT_NE(run.out.find("game: screen PCTTarget made at frame " + std::to_string(kOpened)), std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("game: screen PCTTarget destroyed"), std::string::npos) << "still open" << run.out;
-    const Picture frame = ReadPicture(DumpedFrame(Dump(), kPageFrame));
-    ASSERT_FALSE(frame.Empty()) << "frame " << kPageFrame << " was not dumped";
-    const Picture page = frame.Crop(kLeft, kTop, kRight, kBottom);
-    ASSERT_FALSE(page.Empty()) << "the frame does not hold the part";
-    EXPECT_TRUE(PicturesMatch(page, ReferencePicture("sample-catalogue-page-shown"), "sample-catalogue-page"));
+    ExpectPartMatches(kPageFrame, kLeft, kTop, kRight, kBottom, "sample-catalogue-page");
+}
+
+TEST_F(CatalogueFrame, TheGrassBesideTheHouseBeforeAnyBuildIsLitAsTheGeneratorDrawsIt)
+{
+    if (!SubPngAvailable())
+        GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
+    const Outcome& run = Run();
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    // The place tool holds the chair, and nothing has rebuilt the lot's floors since its load.
+    EXPECT_NE(run.out.find("Interactors: player 0 tool 6 "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Interactors: player 0 tool 3 "), std::string::npos) << "no wall tool" << run.out;
+    EXPECT_EQ(run.out.find("Interactors: player 0 tool 5 "), std::string::npos) << "no floor tool" << run.out;
+    ExpectPartMatches(kGrassFrame, kGrassLeft, kGrassTop, kGrassRight, kGrassBottom, "sample-lot-buy-grass");
 }
 
 } // namespace catalogueframe_test

@@ -39,6 +39,7 @@
 #include "lot/wallselection.h"
 #include "sample_disc_support.h"
 #include "sample_careers.h"
+#include "sample_catalog.h"
 #include "sample_cooking.h"
 #include "sample_font.h"
 #include "sample_hud.h"
@@ -939,6 +940,78 @@ TEST_F(SampleDisc, TheBuildSetsFloorSetNamesEachFloorPatternsShaderInItsColour)
     }
     EXPECT_EQ(image.Word(image.Follow(element.data + 4, 20) + 12), 0u) << "pattern 0 has no shader of its own";
     sets->Release();
+}
+
+// The build catalogue's N-th floor after the bare ground paints floor pattern N: its picture's colour is that
+// pattern's, so that painted tiles come out as the catalogue shows them (the blue carpet blue, not the grass).
+TEST_F(SampleDisc, EachCatalogueFloorPaintsTheFloorPatternItsPictureShows)
+{
+    std::vector<sampledisc::CatalogRecordSource> records;
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadCatalogSource(SAMPLE_DISC_SOURCES, &records, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    EXPECT_TRUE(sampledisc::CheckFloorPatterns(records, lot, &problem)) << problem;
+    u32 position = 0, checked = 0;
+    for (const sampledisc::CatalogRecordSource& record : records) {
+        if (record.kind != sampledisc::CatalogRecordSource::kFloor || position++ == 0)
+            continue;
+        SCOPED_TRACE(record.name);
+        auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", sampledisc::FloorPatternShaderId(position - 1)));
+        ASSERT_NE(shader, nullptr);
+        for (u32 c = 0; c < 3; ++c)
+            EXPECT_FLOAT_EQ(shader->GetPass()->AmbientColor[c], f32(record.colour[c]) / 255.0f);
+        shader->Release();
+        ++checked;
+    }
+    EXPECT_GE(checked, 3u) << "the offered floors at least";
+
+    // The check refuses sources that disagree: a floor whose pattern has another colour, a floor without a
+    // pattern, a pattern without a floor.
+    struct Case {
+        const char* what;
+        void (*change)(std::vector<sampledisc::CatalogRecordSource>&, sampledisc::LotSource&);
+        const char* names;
+    };
+    const Case cases[] = {
+        {"a floor shows another colour than its pattern",
+         [](auto& r, auto&) {
+             for (auto& record : r)
+                 if (record.name == "Blue carpet")
+                     record.colour[2] ^= 0x40;
+         },
+         "Blue carpet"},
+        {"a floor moved before another: the patterns' colours no longer follow",
+         [](auto& r, auto&) {
+             auto carpet = std::find_if(r.begin(), r.end(), [](auto& record) { return record.name == "Blue carpet"; });
+             auto tiles = std::find_if(r.begin(), r.end(), [](auto& record) { return record.name == "Checker tiles"; });
+             std::iter_swap(carpet, tiles);
+         },
+         "floor pattern 2"},
+        {"a floor beyond the patterns",
+         [](auto& r, auto&) {
+             sampledisc::CatalogRecordSource extra;
+             extra.name = "Extra";
+             r.push_back(extra);
+         },
+         "Extra"},
+        {"a pattern beyond the floors",
+         [](auto&, auto& l) {
+             sampledisc::LotSource::Floor extra = l.floors.back();
+             ++extra.pattern;
+             l.floors.push_back(extra);
+         },
+         "has no floor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<sampledisc::CatalogRecordSource> changed = records;
+        sampledisc::LotSource changedLot = lot;
+        c.change(changed, changedLot);
+        std::string why;
+        EXPECT_FALSE(sampledisc::CheckFloorPatterns(changed, changedLot, &why));
+        EXPECT_NE(why.find(c.names), std::string::npos) << why;
+    }
 }
 
 } // namespace sample_disc_test

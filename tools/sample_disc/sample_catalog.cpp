@@ -2,6 +2,7 @@
 #include "sample_catalog.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "buildbuy/catalogrecords.h"
 #include "catalog_records_builder.h"
@@ -160,6 +161,42 @@ bool ReadObjectCatalogue(const std::string& sources, std::vector<ObjectSource>* 
             object->catalogueWords.push_back({kWordFirstRating + 2 * n, u16(ratings[n])});
         return true;
     });
+}
+
+bool CheckFloorPatterns(const std::vector<CatalogRecordSource>& records, const LotSource& lot, std::string* problem)
+{
+    std::vector<const CatalogRecordSource*> floors;
+    for (const CatalogRecordSource& record : records)
+        if (record.kind == CatalogRecordSource::kFloor)
+            floors.push_back(&record);
+    auto hex = [](const u8* colour) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02X%02X%02X", colour[0], colour[1], colour[2]);
+        return std::string(text);
+    };
+    for (size_t n = 1; n < floors.size(); ++n) {
+        const CatalogRecordSource& record = *floors[n];
+        auto pattern = std::find_if(lot.floors.begin(), lot.floors.end(),
+                                    [n](const LotSource::Floor& floor) { return floor.pattern == n; });
+        if (pattern == lot.floors.end()) {
+            *problem = "catalog.txt: the floor \"" + record.name + "\" paints floor pattern " + std::to_string(n) +
+                       ", which lot.txt does not give";
+            return false;
+        }
+        if (!std::equal(record.colour, record.colour + 3, pattern->colour)) {
+            *problem = "catalog.txt: the floor \"" + record.name + "\" shows " + hex(record.colour) +
+                       " but paints floor pattern " + std::to_string(n) + ", which lot.txt colours " +
+                       hex(pattern->colour);
+            return false;
+        }
+    }
+    for (const LotSource::Floor& floor : lot.floors)
+        if (floor.pattern >= floors.size()) {
+            *problem = "lot.txt: floor pattern " + std::to_string(floor.pattern) +
+                       " has no floor of its position in catalog.txt";
+            return false;
+        }
+    return true;
 }
 
 u32 CatalogPictureId(const CatalogRecordSource& record)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "byte_builders.h"
+#include "sample_lot.h"
 #include "sample_objects.h"
 
 namespace sampledisc {
@@ -28,6 +29,11 @@ bool ReadCatalogSource(const std::string& sources, std::vector<CatalogRecordSour
 // catalogue names and descriptions; false (with the reason) when a row is malformed, names no object of
 // `objects` or names one twice (in rows of its kind).
 bool ReadObjectCatalogue(const std::string& sources, std::vector<ObjectSource>* objects, std::string* problem);
+
+// Whether the catalogue's floors paint what they show: the N-th floor record after the first (the bare ground)
+// paints lot.txt's floor pattern N, so each such record needs a pattern of its position in its own colour, and
+// each pattern a record; false (with the reason) otherwise.
+bool CheckFloorPatterns(const std::vector<CatalogRecordSource>& records, const LotSource& lot, std::string* problem);
 
 // The picture's shader id of a record ("catalog_floor_NAME", "catalog_wallpaper_NAME", "catalog_fence_NAME").
 u32 CatalogPictureId(const CatalogRecordSource& record);

@@ -756,7 +756,7 @@ std::vector<Resource> Resources(const std::string& sources, std::string* problem
                        &all);
     // The build catalogue's floor, wallpaper and fence-style records and their pictures (catalog.txt).
     std::vector<CatalogRecordSource> catalogRecords;
-    if (!ReadCatalogSource(sources, &catalogRecords, problem))
+    if (!ReadCatalogSource(sources, &catalogRecords, problem) || !CheckFloorPatterns(catalogRecords, lot, problem))
         return {};
     add("binaries", EResourceNameToId(CatalogRecordTables::kResourceName), CatalogRecordsResource(catalogRecords),
         "build catalogue records \"catalogrecords\" (catalog.txt)");
