@@ -107,6 +107,14 @@ s16 Neighbor::GetPersonData(s32 field) const
     return field >= 0 && field < kPersonDataFields ? mPersonData[field] : 0;
 }
 
+bool Neighbor::GetField(s32 field, s16** location)
+{
+    s16* cell = field >= 0 && field < kPersonDataFields ? &mPersonData[field] : nullptr;
+    if (location)
+        *location = cell;
+    return cell != nullptr;
+}
+
 s32 Neighbor::ChangeWantFearTree(s16 treeId)
 {
     // A want/fear tree is a want of the database with its definitions and follow-ups: taking it puts it

@@ -96,8 +96,8 @@ public:
     s16         GetPersonData(s32 field) const;     // 0 outside the fields
     void        SetPersonData(s32 field, s16 value);// nothing outside the fields
     s16*        GetPersonDataBlock() { return mPersonData; }
-    // The record's field accessor (the neighbour-field operand scope): true, with the field's cell, when the
-    // record gives that field (stubs/nbr_field_stub.cpp until the people subsystem names the fields).
+    // The record's field accessor (the neighbour-field operand scope): the record gives its person data fields
+    // 0..79, each as its writable cell; any other field: false and a null cell.
     bool        GetField(s32 field, s16** location);
     Motives& GetMotives() { return mMotives; }
     const Motives& GetMotives() const { return mMotives; }
