@@ -992,6 +992,13 @@ void ERShader::SelectAllByTime(u32 a, u32 b)
     ReleaseAll(shaders);
 }
 
+void ERShader::UpdateTimeOfDay(s32 hour, s32 minute)
+{
+    if (hour < 0 || minute < 0)
+        return;
+    SelectAllByTime(u32(hour), u32(minute));
+}
+
 ERShader* ERShader::GetSwitchTarget() const
 {
     return IsSwitch() ? mTarget : nullptr;

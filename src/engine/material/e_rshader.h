@@ -156,6 +156,9 @@ public:
     // Every live switch shader that is referenced: Update. Kind 1 ones: SelectByTime.
     static void UpdateAnimatedShaders(u32 a, u32 b, u32 c, f32 dt);
     static void SelectAllByTime(u32 a, u32 b);
+    // The shaders' time-of-day refresh after a house is loaded: every clock-following switch shader takes the
+    // case of the game clock's hour and minute at once, without a cross-fade (nothing for a negative time).
+    static void UpdateTimeOfDay(s32 hour, s32 minute);
 
     u32       GetSwitchKind() const { return mSwitchKind; }
     f32       GetFadeDuration() const { return mFadeDuration; }

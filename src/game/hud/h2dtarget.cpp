@@ -328,6 +328,14 @@ void H2DTarget::PushGamePause(s32 pauseMusic)
     ++sHostPauseCount;
 }
 
+void H2DTarget::ResetPanels()
+{
+    if (!gH2DTarget)
+        return;
+    for (s32 player = 0; player < kPlayers; ++player)
+        gH2DTarget->ClosePanel(player);
+}
+
 void H2DTarget::PopGamePause(s32 resumeMusic)
 {
     // A pop at 0 resumes again and leaves the count at 0: the handheld's shell pauses the simulation

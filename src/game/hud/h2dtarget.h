@@ -62,6 +62,11 @@ public:
     static void PopGamePause(s32 resumeMusic);
     static s32  GetPauseCount();
 
+    // Both players' panels back to how a new HUD starts them: the open panel closed and the mode panel's view
+    // collapsed. The card selector calls it when a loaded game starts; without a host there is nothing to
+    // reset (the next host makes its panels afresh).
+    static void ResetPanels();
+
     s32  GetPausePlayer() const { return mPausePlayer; }
     void OnSelectionChanged(s32 player, WorldObjectImpl* person);
     s32  RequestNotice(s32 kind, s32 value);   // 1 queued; 0 while one is pending or shown

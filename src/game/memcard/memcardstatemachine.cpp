@@ -2,9 +2,9 @@
 #include "memcard/memcardstatemachine.h"
 
 #include "memcard/memcardflow.h"
+#include "memcard/memcardmessagedialog.h"
 #include "memcard/memcardstates.h"
 #include "registry/savegame.h"
-#include "stubs/memcard_dialog_stub.h"
 
 const s32 MemCardStateMachine::kRegistrationOrder[kStateCount] = {
     kDispatcher, kCardCheck, kLoad, kReloadHouse, kSaveRequest, kSaveWithFormat, kFinish,
@@ -57,7 +57,7 @@ void MemCardStateMachine::ShowMessage(Group group, s32 code, s32 mode)
 {
     if (!mDialog)
         return;
-    mDialog->mode = mode;
+    mDialog->SetMode(mode);
     switch (group) {
     case kGroupA: mDialog->SetMessageA(code); break;
     case kGroupB: mDialog->SetMessageB(code); break;

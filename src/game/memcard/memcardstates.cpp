@@ -5,8 +5,8 @@
 
 #include "memcard/cardops.h"
 #include "memcard/memcardflow.h"
+#include "memcard/memcardmessagedialog.h"
 #include "memcard/memcardstatemachine.h"
-#include "stubs/memcard_dialog_stub.h"
 #include "text/e_log.h"
 #include "threads/e_backgroundworker.h"
 
@@ -17,9 +17,11 @@ using M = MemCardStateMachine;
 constexpr s32 kFailure = 1;
 constexpr s32 kSuccess = 2;
 
-// Dialog modes.
-constexpr s32 kModeYesNo = 1, kModeNotice = 2, kModeRetry = 3, kModeWait = 4, kModeGiveUp = 5,
-              kModeError = 6, kModePrompt = 7, kModeBusy = 8, kModeFull = 9, kModeOverwrite = 10;
+using Dialog = MemoryCardMessageDialog;
+constexpr s32 kModeYesNo = Dialog::kModeYesNo, kModeNotice = Dialog::kModeNotice, kModeRetry = Dialog::kModeRetry,
+              kModeWait = Dialog::kModeWait, kModeGiveUp = Dialog::kModeGiveUp, kModeError = Dialog::kModeError,
+              kModePrompt = Dialog::kModePrompt, kModeFull = Dialog::kModeFull,
+              kModeOverwrite = Dialog::kModeOverwrite;
 
 const CardOps& Ops() { return CardOpsSet::Get(); }
 s32 Slot() { return MemCardFlow::GetWords().slot; }
@@ -151,12 +153,6 @@ class CardCheck : public FlowState {
 public:
     CardCheck(M* machine) : FlowState(M::kCardCheck, machine) {}
 
-    void Draw(ERenderDevice* device) override
-    {
-        if (step == 6 && mMachine->GetDialog())
-            mMachine->GetDialog()->Render(device);   // the busy display
-    }
-
 protected:
     void OnEnter() override { Show(M::kGroupB, 17, kModeNotice, 1); }
     void Idle(f32 dt) override
@@ -192,11 +188,8 @@ protected:
             switch (step) {
             case 1: Show(M::kGroupB, 10, kModeWait, 2); break;
             case 2:
-                if (MemoryCardMessageDialog* dialog = mMachine->GetDialog()) {
-                    dialog->mode = kModeBusy;
-                    dialog->SetMessageC(4);
-                    dialog->Show();
-                }
+                if (MemoryCardMessageDialog* dialog = mMachine->GetDialog())
+                    dialog->ShowBusy();   // stays up until the next message replaces it
                 step = 6;
                 break;
             case 5: PopState(kSuccess); break;
@@ -571,9 +564,10 @@ public:
 
 // ---- 14: message dialog ---------------------------------------------------------------------------------
 
-class Dialog : public GameState {
+// The box itself is the generic dialog screen's, updated and drawn with the UI; the state waits for its answer.
+class DialogState : public GameState {
 public:
-    Dialog(M* machine) : GameState(M::kDialog), mMachine(machine) {}
+    DialogState(M* machine) : GameState(M::kDialog), mMachine(machine) {}
     void Reset() override
     {
         if (MemoryCardMessageDialog* dialog = mMachine->GetDialog())
@@ -584,19 +578,13 @@ public:
         MemoryCardMessageDialog* dialog = mMachine->GetDialog();
         if (!dialog)
             return PopState(kFailure);
-        dialog->Update();
         if (const s32 answer = dialog->TakeAnswer())
             PopState(answer);
-    }
-    void Draw(ERenderDevice* device) override
-    {
-        if (MemoryCardMessageDialog* dialog = mMachine->GetDialog())
-            dialog->Render(device);
     }
     void Shutdown() override
     {
         if (MemoryCardMessageDialog* dialog = mMachine->GetDialog())
-            dialog->Hide();
+            dialog->Close();
     }
 
 private:
@@ -621,7 +609,7 @@ GameState* Create(s32 id, MemCardStateMachine* machine)
     case M::kSaveLive: return new Save(M::kSaveLive, machine);
     case M::kPrompt: return new Prompt(machine);
     case M::kSettingsReload: return new SettingsReload();
-    case M::kDialog: return new Dialog(machine);
+    case M::kDialog: return new DialogState(machine);
     default: return nullptr;
     }
 }

@@ -295,6 +295,25 @@ TEST_F(SwitchShaderTest, SelectingByTimeTakesTheLastCaseAtOrBelowTheSlot)
     late->Release();
 }
 
+TEST_F(SwitchShaderTest, TheTimeOfDayRefreshSelectsTheClockCaseOfTheHourAtOnce)
+{
+    AddPlain(kShaderA);
+    AddPlain(kShaderB);
+    AddPlain(kShaderC);
+    ERShader* clock = ReadSwitch(ThreeCases(1, 2.0f));
+    ERShader* requested = ReadSwitch(ThreeCases(2), kSwitchId + 1);
+    ASSERT_TRUE(clock->SelectCase(0));
+    ASSERT_TRUE(requested->SelectCase(0));
+    ERShader::UpdateTimeOfDay(12, 30);   // slot 50: the last case at or below it
+    EXPECT_EQ(clock->GetCurrentCase(), 24);
+    EXPECT_EQ(clock->GetSwitchTargetId(24), TargetId(clock)) << "switched, not faded";
+    EXPECT_EQ(requested->GetCurrentCase(), 0) << "only the clock's shaders follow the time of day";
+    ERShader::UpdateTimeOfDay(-1, 0);
+    EXPECT_EQ(clock->GetCurrentCase(), 24) << "no time, no refresh";
+    clock->Release();
+    requested->Release();
+}
+
 TEST_F(SwitchShaderTest, ARequestForTheCurrentCaseAnswersTrueAndOneWhilePendingAnswersFalse)
 {
     ERShader* a = AddPlain(kShaderA);

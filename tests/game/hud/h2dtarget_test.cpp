@@ -153,6 +153,26 @@ TEST_F(H2DTargetTest, TheDpadOpensSwitchesAndClosesPanels)
     EXPECT_FALSE(motives->IsWantedVisible());
 }
 
+TEST_F(H2DTargetTest, ResettingThePanelsClosesEachPlayersOpenPanel)
+{
+    H2DTarget::ResetPanels();   // no host: nothing to reset
+    gGameFlowFlags.twoPlayer = 1;
+    MakeHud();
+    LoadModePanel();
+    Host().SetVariable("0H2D_DPAD_LEFT", "0");
+    Host().SetVariable("0H2D_DPAD_UP", "1");
+    ASSERT_EQ(Host().GetOpenPanel(0), 2);
+    ASSERT_EQ(Host().GetOpenPanel(1), 3);
+    MOTTarget* motives = Host().GetMotivesPanel(0);
+    ASSERT_TRUE(motives->IsWantedVisible());
+    H2DTarget::ResetPanels();
+    EXPECT_EQ(Host().GetOpenPanel(0), 0);
+    EXPECT_EQ(Host().GetOpenPanel(1), 0);
+    EXPECT_FALSE(motives->IsWantedVisible());
+    EXPECT_FALSE(Host().GetSkillsPanel(1)->IsWanted());
+    EXPECT_EQ(Host().GetModePanel(0)->GetView(), 5) << "collapsed";
+}
+
 TEST_F(H2DTargetTest, TheValueNamesThePlayerAndAnythingElseIsIgnored)
 {
     gGameFlowFlags.twoPlayer = 1;

@@ -8,11 +8,11 @@
 #include "heap_test_support.h"
 #include "memcard/cardops.h"
 #include "memcard/memcardflow.h"
+#include "memcard/memcardmessagedialog.h"
 #include "memcard/memcardstatemachine.h"
 #include "memcard/memcardstates.h"
 #include "ngc/e_ngcmemorycard.h"
 #include "sdk_test.h"
-#include "stubs/memcard_dialog_stub.h"
 #include "threads/e_backgroundworker.h"
 
 namespace memcard_test {
@@ -55,6 +55,33 @@ CardOps ScriptedOps()
     return ops;
 }
 
+// The dialog screen as the machine's tests need it: it keeps the record shown and answers it through the
+// record's selection delegate, as the real screen does once its box has gone.
+class ScreenDouble : public UIDialogScreen {
+public:
+    void ShowDialog(UIDialogData* data) override { shown = data; }
+    void HideDialog() override { shown = nullptr; }
+    void ChangeContinueType(s32) override {}
+    u32  IsDialogBusy() override { return shown != nullptr; }
+    u32  IsDialogUp() const override { return shown != nullptr; }
+    bool Holds(const UIDialogData* data) const override { return data && data == shown; }
+    void Forget(const UIDialogData* data) override
+    {
+        ++forgets;
+        if (data == shown)
+            shown = nullptr;
+    }
+    void Choose(s32 selection)
+    {
+        UIDialogData* data = shown;
+        shown = nullptr;
+        data->selectionCallback.Call<void, s32>(selection);
+    }
+
+    UIDialogData* shown = nullptr;
+    u32           forgets = 0;
+};
+
 bool gQuitting = false;
 s32  gGaveUpSlot = -1;
 u32  gGaveUpBits = 0;
@@ -69,6 +96,7 @@ protected:
         gGaveUpSlot = -1;
         gGaveUpBits = 0;
         MemCardFlow::Reset();
+        UIDialogScreen::Install(&screen);
         MemCardFlow::SetHooks({[] { return gQuitting; },
                                [](s32 slot, u32 bits) { gGaveUpSlot = slot; gGaveUpBits = bits; }});
         MemCardFlow::SetMainMachine(&main);
@@ -82,6 +110,7 @@ protected:
         machine.Shutdown();
         CardOpsSet::Install(nullptr);
         MemCardFlow::Reset();
+        UIDialogScreen::Withdraw(&screen);
         heaptest::WithMainHeap::TearDown();
     }
     void Frame(f32 dt = 1.0f / 60.0f) { machine.Update(dt); }
@@ -101,11 +130,18 @@ protected:
         }
         return machine.CurrentStateId() == M::kDialog;
     }
-    // Answers the dialog that is up and runs the frames that hand the answer back.
+    // Takes the option of the box on screen that gives the answer, and runs the frames that hand it back.
     void AnswerDialog(s32 answer)
     {
         ASSERT_TRUE(UntilDialog());
-        Dialog().Answer(answer);
+        ASSERT_EQ(screen.shown, machine.GetDialog()) << "the box on screen is the machine's";
+        const MemoryCardMessageDialog::Options& options = MemoryCardMessageDialog::OptionsOf(Dialog().GetMode());
+        s32 selection = -1;
+        for (s32 i = 0; i < options.count; ++i)
+            if (options.answers[i] == answer)
+                selection = i;
+        ASSERT_GE(selection, 0) << "mode " << Dialog().GetMode() << " offers no option answering " << answer;
+        screen.Choose(selection);
         Frames(2);
     }
     // Runs frames until the flow of that kind has a result (0 when none came within `n` frames).
@@ -120,6 +156,7 @@ protected:
     }
 
     GameStateMachine    main{0, GameStateMachine::MakeTag('K', 'I', 'N', 'S')};
+    ScreenDouble        screen;
     MemCardStateMachine machine;
     CardOps             mOps;
 };
@@ -176,8 +213,8 @@ TEST_F(MemCardTest, AFlowThatFailsEndsWithResultTwo)
     gCard.state = 0;                       // no usable card: the load shows its message
     ASSERT_EQ(MemCardFlow::Request(1), 1);
     ASSERT_TRUE(UntilDialog());
-    EXPECT_EQ(Dialog().messageA, 6);
-    EXPECT_EQ(Dialog().mode, 6);
+    EXPECT_EQ(Dialog().GetMessageA(), 6);
+    EXPECT_EQ(Dialog().GetMode(), 6);
     EXPECT_TRUE(main.suspended);
     AnswerDialog(2);
     EXPECT_EQ(RunToResult(1), MemCardFlow::kResultFailure);
@@ -193,8 +230,8 @@ TEST_F(MemCardTest, ALoadRunsTheCheckChainAndLoadsFromTheCard)
     gCard.full = 1;                        // a full card: its message, then the chain runs again
     ASSERT_EQ(MemCardFlow::Request(1), 1);
     ASSERT_TRUE(UntilDialog());
-    EXPECT_EQ(Dialog().messageA, 24);
-    EXPECT_EQ(Dialog().mode, 9);
+    EXPECT_EQ(Dialog().GetMessageA(), 24);
+    EXPECT_EQ(Dialog().GetMode(), 9);
     gCard.full = 0;
     AnswerDialog(2);
     EXPECT_EQ(RunToResult(1), MemCardFlow::kResultSuccess);
@@ -208,7 +245,7 @@ TEST_F(MemCardTest, ARequestWhileQuittingToTheMenuIsAnsweredThreeWithoutAFlow)
     Frame();
     EXPECT_EQ(MemCardFlow::GetResult(5), MemCardFlow::kResultQuitting);
     EXPECT_FALSE(main.suspended);
-    EXPECT_EQ(Dialog().closes, 1u);
+    EXPECT_EQ(screen.forgets, 1u) << "the machine's box is taken down";
     Frames(3);
     EXPECT_EQ(gCard.saves, 0u);
     EXPECT_EQ(machine.CurrentStateId(), M::kDispatcher);
@@ -228,7 +265,7 @@ TEST_F(MemCardTest, AFailedLiveGameSaveIsRetriedNotReportedAsSuccess)
     gCard.saveResult = 0;
     ASSERT_EQ(MemCardFlow::Request(7), 7);
     ASSERT_TRUE(UntilDialog());
-    EXPECT_EQ(Dialog().messageA, 7) << "the retry message, not a success";
+    EXPECT_EQ(Dialog().GetMessageA(), 7) << "the retry message, not a success";
     EXPECT_TRUE(main.suspended) << "the game waits while the player answers";
     EXPECT_EQ(MemCardFlow::GetResult(7), 0);
     gCard.saveResult = 1;
@@ -245,16 +282,16 @@ TEST_F(MemCardTest, RepeatedSaveFailuresOfferTheGiveUpWhichRecordsItInTheGameFlo
     ASSERT_EQ(MemCardFlow::Request(3), 3);
     for (int attempt = 1; attempt <= 3; ++attempt) {
         ASSERT_TRUE(UntilDialog()) << attempt;   // the save's own failure message
-        ASSERT_EQ(Dialog().messageA, 10);
-        AnswerDialog(1);
+        ASSERT_EQ(Dialog().GetMessageA(), 10);
+        AnswerDialog(2);                         // its one option: the save fails
         ASSERT_TRUE(UntilDialog()) << attempt;   // the retry message
-        ASSERT_EQ(Dialog().messageA, 7);
+        ASSERT_EQ(Dialog().GetMessageA(), 7);
         AnswerDialog(2);
     }
     ASSERT_TRUE(UntilDialog());
-    AnswerDialog(1);                            // the fourth failure
+    AnswerDialog(2);                            // the fourth failure
     ASSERT_TRUE(UntilDialog());
-    EXPECT_EQ(Dialog().messageB, 12) << "the give-up question";
+    EXPECT_EQ(Dialog().GetMessageB(), 12) << "the give-up question";
     AnswerDialog(1);
     EXPECT_EQ(RunToResult(3), MemCardFlow::kResultFailure);
     EXPECT_EQ(gGaveUpSlot, 1);
@@ -294,7 +331,7 @@ TEST_F(MemCardTest, WithoutABackgroundWorkerTheSaveWithFormatFailsInsteadOfWaiti
     const bool shown = UntilDialog();
     gBackgroundWorker = programWorker;
     ASSERT_TRUE(shown);
-    EXPECT_EQ(Dialog().messageA, 10);
+    EXPECT_EQ(Dialog().GetMessageA(), 10);
     EXPECT_EQ(gCard.writes, 0u);
     EXPECT_TRUE(main.suspended);
 }
@@ -322,7 +359,7 @@ TEST_F(MemCardTest, ThroughTheSaveGameLayerAnEmptySlotOrAnotherDeviceIsNoUsableC
         SubCardSetDevice(0, device);
         ASSERT_EQ(MemCardFlow::Request(1), 1);
         ASSERT_TRUE(UntilDialog());
-        EXPECT_EQ(Dialog().messageA, 6) << "no usable card";
+        EXPECT_EQ(Dialog().GetMessageA(), 6) << "no usable card";
         AnswerDialog(2);
         EXPECT_EQ(RunToResult(1), MemCardFlow::kResultFailure);
     }

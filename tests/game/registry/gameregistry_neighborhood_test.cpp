@@ -3,9 +3,9 @@
 #include "registry_fixture.h"
 
 #include "registry/zodiac.h"
+#include "simulator/world/characterrecord.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/nbr_character_stub.h"
 
 using namespace registrytest;
 

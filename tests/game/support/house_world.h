@@ -21,7 +21,6 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/lots_services_stub.h"
 #include "simulator/world/lotflowstate.h"
 #include "simulator/world/lotlevelhooks.h"
 #include "simulator/navigation/roommanager.h"
@@ -88,14 +87,13 @@ public:
     WorldManager* manager = nullptr;
 };
 
-// The file published as the game's neighbourhood file, with the array storage installed, the house
-// loading's hooks cleared and the lot stand-ins' record emptied; `LeaveHouseFile` takes it back.
+// The file published as the game's neighbourhood file, with the array storage installed and the house
+// loading's hooks cleared; `LeaveHouseFile` takes it back.
 inline void EnterHouseFile(NghResFile& file)
 {
     InstallArrayAllocator();
     gNghResFile = &file;
     HouseRecon::SetHooks(HouseReconHooks{});
-    LotsStandIns::Reset();
 }
 
 inline void LeaveHouseFile()

@@ -27,7 +27,6 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/players.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/nbr_character_stub.h"
 #include "simulator/world/registryselection.h"
 #include "ui/base/uiframework.h"
 #include "simulator/world/playercontrol.h"
@@ -63,7 +62,6 @@ constexpr u32 kPersonDataPoseStep = 73;
 
 constexpr s32 kLedgerCategory = 2;
 constexpr s32 kTutorialSetting = 1;
-constexpr s32 kNeighborNameUnits = s32(CharacterRecord::kNameUnits);
 
 // Selector 39's screens: the inventory (mode 11 its lot variant) and the ingredient screens (12, 13).
 constexpr u16 kLastScreenMode = 13;
@@ -219,16 +217,10 @@ s64 MoveIn(WorldObjectImpl* me, Neighbor* neighbor)
     Neighbor* source = gNeighborhood->GetNeighborById(me->GetDefaultArgument(0));
     ObjectType* from = source ? source->GetPersonType() : nullptr;
     ObjectType* to = neighbor->GetPersonType();
-    if (from && to) {
-        const RefWString name = from->GetAltNameString();
-        to->SetAltNameString(name);
-        // The record's name holds 32 units with its terminator: a longer name is cut, never left unterminated
-        // (the copy used to take 32 units and lose the terminator).
-        if (CharacterRecord* record = CharacterServices::GetRecord(to)) {
-            FixedWString text(record->secondName, kNeighborNameUnits);
-            text.Assign(name.CStr());
-        }
-    }
+    // The moved neighbour's character record takes its second name from the type (`ToCharacterRecord`), cut
+    // to the record's 32 units with the terminator kept (a copy of 32 units used to lose the terminator).
+    if (from && to)
+        to->SetAltNameString(from->GetAltNameString());
     return TreeRunner::kResultTrue;
 }
 

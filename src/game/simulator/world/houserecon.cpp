@@ -21,7 +21,6 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/lots_services_stub.h"
 #include "simulator/world/cakprogress.h"
 #include "description/kindescription.h"
 #include "simulator/navigation/roommanager.h"

@@ -13,8 +13,8 @@
 // objects of the loaded lot, every family chunk, the neighbour records and the user-data records.
 //
 // The registry sits above the world: the option "enable_free_items" and the text formatting come through
-// `HouseReconHooks`, which it registers (unregistered: no free items; the engine's formatter). Services of
-// other subsystems not built yet are stand-ins (stubs/lots_services_stub.h). Application thread only.
+// `HouseReconHooks`, which it registers (unregistered: no free items; the engine's formatter). Application
+// thread only.
 #pragma once
 
 #include <vector>

@@ -10,11 +10,11 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/people/person.h"
 #include "simulator/people/wantfeardatabase.h"
+#include "simulator/world/characterrecord.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/markerhooks.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/nbr_character_stub.h"
 #include "simulator/world/relationshiptuning.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
@@ -105,6 +105,14 @@ Neighbor::~Neighbor() { ExtraStateObject::Destroy(mExtraState); }
 s16 Neighbor::GetPersonData(s32 field) const
 {
     return field >= 0 && field < kPersonDataFields ? mPersonData[field] : 0;
+}
+
+bool Neighbor::GetField(s32 field, s16** location)
+{
+    s16* cell = field >= 0 && field < kPersonDataFields ? &mPersonData[field] : nullptr;
+    if (location)
+        *location = cell;
+    return cell != nullptr;
 }
 
 s32 Neighbor::ChangeWantFearTree(s16 treeId)
@@ -310,8 +318,8 @@ void Neighbor::FromCharacterRecord(const CharacterRecord& record)
     if (sNeighborHooks.zodiacSign)
         mPersonData[kFieldZodiac] = sNeighborHooks.zodiacSign(mPersonData);
     mDataVersion = kDataVersion;
-    if (mPersonType)
-        CharacterServices::SetModelPart(mPersonType, record.modelPart);
+    if (mPersonType && sNeighborHooks.setModelPart)
+        sNeighborHooks.setModelPart(mPersonType, record.modelPart);
 }
 
 void Neighbor::ToCharacterRecord(CharacterRecord& record) const
@@ -333,7 +341,7 @@ void Neighbor::ToCharacterRecord(CharacterRecord& record) const
     };
     copyName(record.firstName, mPersonType->GetNameString());
     copyName(record.secondName, mPersonType->GetAltNameString());
-    record.textureId = CharacterServices::GetFirstModelTexture(mPersonType);
+    record.textureId = sNeighborHooks.firstModelTexture ? sNeighborHooks.firstModelTexture(mPersonType) : 0;
 }
 
 void Neighbor::ApplyToPerson(WorldObjectImpl* object) const

@@ -26,7 +26,9 @@
 // record. A stored count that the bytes left cannot hold fails the load (stream error) and changes nothing.
 //
 // The zodiac sign of a personality comes from the text helpers above the world through `NeighborHooks`,
-// which they register; unregistered, field 70 is left as it is. Operations given a null record do nothing
+// which they register; unregistered, field 70 is left as it is. So do the person type's model part, which a
+// create-a-character record sets, and the first texture of its model, which the record gets (unregistered:
+// the part is not set and the texture is 0). Operations given a null record do nothing
 // and answer 0. Application thread only.
 #pragma once
 
@@ -53,6 +55,8 @@ constexpr s16 kNeighborListChunkId = 1;
 // Calls into services above the world, registered by them.
 struct NeighborHooks {
     s16 (*zodiacSign)(const s16* personData) = nullptr;   // from personality fields 2..7
+    void (*setModelPart)(ObjectType* type, u32 part) = nullptr;
+    u32 (*firstModelTexture)(const ObjectType* type) = nullptr;   // 0 when the type has no model
 };
 
 class Neighbor {
@@ -96,8 +100,8 @@ public:
     s16         GetPersonData(s32 field) const;     // 0 outside the fields
     void        SetPersonData(s32 field, s16 value);// nothing outside the fields
     s16*        GetPersonDataBlock() { return mPersonData; }
-    // The record's field accessor (the neighbour-field operand scope): true, with the field's cell, when the
-    // record gives that field (stubs/nbr_field_stub.cpp until the people subsystem names the fields).
+    // The record's field accessor (the neighbour-field operand scope): the record gives its person data fields
+    // 0..79, each as its writable cell; any other field: false and a null cell.
     bool        GetField(s32 field, s16** location);
     Motives& GetMotives() { return mMotives; }
     const Motives& GetMotives() const { return mMotives; }

@@ -8,6 +8,7 @@
 // loaded as the current lot afterwards.
 #include <algorithm>
 
+#include "material/e_rshader.h"
 #include "simulator/core/messagelistener.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/objectdata/objecttype.h"
@@ -20,7 +21,6 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/lots_services_stub.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/world/gameflowflags.h"
 
@@ -191,7 +191,7 @@ s32 Neighborhood::LoadHouse(NghResFile& file, s32 lot, u32 flag)
                 gWorldGlobals->SetGlobal(kKeptClock[i], kept[i]);
             gWorldGlobals->SetGlobal(kGlobalPeriod, s16(PeriodOfHour(gWorldGlobals->GetGlobal(kGlobalHour))));
         }
-        LotsStandIns::UpdateTimeOfDay(gWorldGlobals->GetGlobal(kGlobalHour), gWorldGlobals->GetGlobal(kGlobalMinute));
+        ERShader::UpdateTimeOfDay(gWorldGlobals->GetGlobal(kGlobalHour), gWorldGlobals->GetGlobal(kGlobalMinute));
     }
 
     if (result == 0) {

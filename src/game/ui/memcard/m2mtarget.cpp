@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "flow/gameflow.h"
+#include "hud/h2dtarget.h"
 #include "jobs/loadjobs.h"
 #include "memcard/memcardflow.h"
 #include "registry/gameregistry.h"
@@ -12,7 +13,6 @@
 #include "registry/savegame.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/memcard_hudpanels_stub.h"
 #include "simulator/world/gameflowflags.h"
 #include "text/e_log.h"
 #include "ui/base/uidb.h"
@@ -739,7 +739,7 @@ void M2MTarget::StartLoadedGame()
     RegistryPlayWords& words = Registry().GetPlayWords();
     words.familyWord[0] = mDefaultChoice;
     words.familyWord[1] = 0;
-    HUDPanel::ResetPanels();
+    H2DTarget::ResetPanels();
     ClearIcon();
     UIDB::SetInt("MEM_destination", kToLoadAccept);
     HandBack();

@@ -568,6 +568,10 @@ TEST_F(NeighborhoodOperandTest, NeighbourScopesReadTheStackObjectsRecord)
     EXPECT_EQ(Read(me, Scope::kScopeNeighborDefinition, 98), Error(35));
     EXPECT_EQ(Read(me, Scope::kScopeNeighborValue, 2), 580) << "the neighbourhood's question 2";
     EXPECT_EQ(Read(me, Scope::kScopeNeighborValue, 99), 0);
+    // The record's fields are its person data, readable and writable through their cells.
+    EXPECT_EQ(Read(me, Scope::kScopeNeighborField, 79), 790);
+    EXPECT_EQ(Write(me, Scope::kScopeNeighborField, 79, 12), 1);
+    EXPECT_EQ(neighbor->GetPersonData(79), 12);
 
     // The stack object has no neighbour: 56, except the neighbourhood's questions, which answer 0.
     me->GetTopFrame()->SetStackObject(2);
@@ -586,7 +590,8 @@ TEST_F(NeighborhoodOperandTest, WritesWithoutALocationAnswerNineAndWriteNothing)
     gWorldGlobals = &globals;
     struct Case {
         s32 scope, value;
-    } cases[] = {{Scope::kScopeNeighborValue, 2}, {Scope::kScopeNeighborField, 4}, {Scope::kScopeGlobal, 46}};
+    } cases[] = {{Scope::kScopeNeighborValue, 2}, {Scope::kScopeNeighborField, 80}, {Scope::kScopeNeighborField, -1},
+                 {Scope::kScopeGlobal, 46}};
     for (const Case& c : cases) {
         EXPECT_EQ(Write(me, c.scope, c.value, 77), Error(9)) << "scope " << c.scope;
         s16* none = nullptr;
@@ -594,7 +599,7 @@ TEST_F(NeighborhoodOperandTest, WritesWithoutALocationAnswerNineAndWriteNothing)
         EXPECT_EQ(me->WriteOperand(c.scope, c.value, nullptr, 77), -1);
         EXPECT_EQ(me->GetErrorCode(), 9);
     }
-    EXPECT_EQ(Read(me, Scope::kScopeNeighborField, 4), 0) << "a field the record does not give reads 0";
+    EXPECT_EQ(Read(me, Scope::kScopeNeighborField, 80), 0) << "a field the record does not give reads 0";
 }
 
 TEST_F(NeighborhoodOperandTest, NeighbourhoodWordsAreOneToThirtyFive)

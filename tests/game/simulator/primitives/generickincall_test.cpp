@@ -18,7 +18,7 @@
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
 #include "stubs/e_stubtrace.h"
-#include "stubs/nbr_character_stub.h"
+#include "simulator/world/characterrecord.h"
 #include "../../support/registry_selection_double.h"
 #include "ui_sound_recorder.h"
 #include "interactor_tools.h"
@@ -72,7 +72,6 @@ protected:
         PlayerControl::Set(1, nullptr);
         interactor_tools::ShutdownTools();
         LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
-        CharacterServices::sRecords.clear();
         EStubTraceLog().clear();
         OperandFixture::TearDown();
     }
@@ -571,16 +570,17 @@ TEST_F(GenericKinCallFamilyTest, MoveInWithTheFamilyModeOnCutsTheNameToTheRecord
     RefWString name;
     name = longName.c_str();
     TypeOf(kPlainType)->SetAltNameString(name);
-    CharacterRecord* record = CharacterServices::GetRecord(TypeOf(kSharedArrayType));
-    for (char16_t& unit : record->secondName)
+    CharacterRecord record;
+    for (char16_t& unit : record.secondName)
         unit = u'#';
 
     Temp(0) = namer->GetId();
     EXPECT_EQ(CallOnStack(4, mover->GetId()), kTrue);
     EXPECT_TRUE(household->HasMember(mover->GetPersonId()));
     EXPECT_EQ(std::u16string(TypeOf(kSharedArrayType)->GetAltNameString().CStr()), longName) << "the type takes it whole";
-    EXPECT_EQ(record->secondName[CharacterRecord::kNameUnits - 1], u'\0') << "the record keeps its terminator";
-    EXPECT_EQ(std::u16string(record->secondName), longName.substr(0, CharacterRecord::kNameUnits - 1));
+    mover->ToCharacterRecord(record);
+    EXPECT_EQ(record.secondName[CharacterRecord::kNameUnits - 1], u'\0') << "the record keeps its terminator";
+    EXPECT_EQ(std::u16string(record.secondName), longName.substr(0, CharacterRecord::kNameUnits - 1));
 
     EXPECT_EQ(CallOnStack(4, mover->GetId()), kFalse) << "the move is refused: already a member";
     EXPECT_EQ(CallOnStack(4, kNobody), Error(56));

@@ -11,7 +11,6 @@
 #include "simulator/world/houseobjecttable.h"
 #include "simulator/world/houserecon.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/lots_services_stub.h"
 
 namespace housetest {
 

@@ -4,7 +4,7 @@
 
 #include "../../support/memory_resfile.h"
 #include "neighbor_fixture.h"
-#include "stubs/nbr_character_stub.h"
+#include "simulator/world/characterrecord.h"
 
 namespace nbrtest {
 namespace neighbor_test {
@@ -300,8 +300,19 @@ TEST_F(NeighborRecordTest, CharacterRecordsCarryPersonalitySkillsAndTheDescripti
 {
     Neighbor* x = AddNeighbor(0x80);
     ObjectType* type = x->GetPersonType();
-    Neighbor::SetHooks(NeighborHooks{[](const s16* data) { return s16(data[2] + data[7]); }});
-    CharacterServices::sTextures[type] = 0xFACE;
+    // The character side above the world: the type's model part as set, and a texture for the type.
+    static ObjectType* sPartType;
+    static u32         sPart;
+    sPartType = nullptr;
+    sPart = 0;
+    NeighborHooks hooks;
+    hooks.zodiacSign = [](const s16* data) { return s16(data[2] + data[7]); };
+    hooks.setModelPart = [](ObjectType* of, u32 part) {
+        sPartType = of;
+        sPart = part;
+    };
+    hooks.firstModelTexture = [](const ObjectType* of) { return of == sPartType ? 0xFACEu : 0u; };
+    Neighbor::SetHooks(hooks);
 
     CharacterRecord in;
     for (s32 i = 0; i < 6; ++i)
@@ -323,8 +334,8 @@ TEST_F(NeighborRecordTest, CharacterRecordsCarryPersonalitySkillsAndTheDescripti
     EXPECT_EQ(x->GetPersonData(70), 700);
     EXPECT_EQ(x->GetDataVersion(), 8);
     EXPECT_EQ(type->GetDescription()->morphChin, 2.5f);
-    ASSERT_EQ(CharacterServices::sModelParts.size(), 1u);
-    EXPECT_EQ(CharacterServices::sModelParts[0].second, 77u);
+    EXPECT_EQ(sPartType, type);
+    EXPECT_EQ(sPart, 77u);
 
     type->SetNameString(RefWString(u"Bella"));
     CharacterRecord out;
@@ -337,8 +348,14 @@ TEST_F(NeighborRecordTest, CharacterRecordsCarryPersonalitySkillsAndTheDescripti
     EXPECT_EQ(out.description.morphChin, 2.5f);
     EXPECT_EQ(std::u16string(out.firstName), u"Bella");
     EXPECT_EQ(out.textureId, 0xFACEu);
-    CharacterServices::sTextures.clear();
-    CharacterServices::sModelParts.clear();
+
+    // Without the character side the part is not set and the record gets no texture.
+    Neighbor::SetHooks(NeighborHooks{});
+    sPartType = nullptr;
+    x->FromCharacterRecord(in);
+    EXPECT_EQ(sPartType, nullptr);
+    x->ToCharacterRecord(out);
+    EXPECT_EQ(out.textureId, 0u);
 }
 
 // Wants and fears for the list tests: 13 wants and 7 fears to choose from.

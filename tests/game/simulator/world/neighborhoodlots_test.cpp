@@ -133,7 +133,6 @@ TEST_F(NeighborhoodLotsTest, LoadingAHouseKeepsTheGameClockOrdersTheOtherLotsAnd
     EXPECT_EQ(globals->GetGlobal(kGlobalHour), 18);
     EXPECT_EQ(globals->GetGlobal(kGlobalYear), 3);
     EXPECT_EQ(globals->GetGlobal(kGlobalPeriod), kPeriodDusk);
-    EXPECT_EQ(LotsStandIns::sTimeOfDayUpdates, (std::vector<std::pair<s32, s32>>{{18, 30}}));
     EXPECT_EQ(globals->GetGlobal(kGlobalFamily), 4);
     EXPECT_EQ(globals->GetGlobal(kGlobalLot), 5);
     EXPECT_EQ(globals->GetTotalFunds(), 12345);

@@ -21,7 +21,6 @@
 #include "registry/gameregistry.h"
 #include "sdk_test.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/memcard_hudpanels_stub.h"
 #include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/dialogs/g2dtarget.h"
@@ -102,7 +101,6 @@ protected:
         dialog = std::make_unique<G2DTarget>();
         GameFlow::Get().Reset();
         Cards(SubCardDevice::None, SubCardDevice::None);
-        HUDPanel::sResets = 0;
         MemCardFlow::ResetWords();
     }
     void TearDown() override

@@ -19,7 +19,6 @@
 #include "registry/gameregistry.h"
 #include "sdk_test.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/memcard_hudpanels_stub.h"
 #include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/dialogs/g2dtarget.h"
@@ -361,7 +360,6 @@ TEST_F(M2MTest, LoadingReleasesTheNeighbourhoodAndListsTheCards)
     flow.Frames(3);
     EXPECT_EQ(gGameRegistry->GetPlayWords().familyWord[0], 1);
     EXPECT_EQ(gGameRegistry->GetPlayWords().familyWord[1], 0);
-    EXPECT_EQ(HUDPanel::sResets, 1u);
     EXPECT_EQ(UIDB::GetInt("MEM_destination"), 5);
     EXPECT_EQ(Flows(), std::vector<s32>{46});
 }
