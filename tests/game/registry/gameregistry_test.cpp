@@ -100,7 +100,7 @@
 #include "../support/type_services_double.h"
 #include "interactor_tools.h"
 #include "simulator/world/playercontrol.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 #include "base/e_endian.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/objects/worldobjectimpl.h"
@@ -1610,9 +1610,9 @@ TEST_F(GameRegistryTest, TheCursorIsReadInFineUnitsFromTheLotOrigin)
     r.GetCursorFineCoords(fine);   // player 1 has no cursor
     EXPECT_EQ(fine[0], 0);
     EXPECT_EQ(fine[1], 0);
-    StandInInteractor* tool = interactor_tools::Activate(0, kInteractorWall);
+    RecordingTool* tool = interactor_tools::Activate(0, kInteractorWall);
     ASSERT_NE(tool, nullptr);
-    StandInInteractor& cursor = *tool;
+    RecordingTool& cursor = *tool;
     PutDisc();
     r.Init();
     r.Start();   // the lot origin is (0.5, 0.5)

@@ -29,7 +29,7 @@
 #include "simulator/world/unlockregistry.h"
 #include "interactor_tools.h"
 #include "simulator/world/playercontrol.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 
 namespace registrytest {
 

@@ -23,7 +23,7 @@
 #include "ui_sound_recorder.h"
 #include "interactor_tools.h"
 #include "simulator/world/playercontrol.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 #include "simulator/world/gameflowflags.h"
 #include "../../support/recording_dialog_screen.h"
 #include "../../support/recording_hud_link.h"
@@ -516,11 +516,11 @@ TEST_F(GenericKinCallTest, ControlAndHUDQuestionsAnswerInTempZero)
 
 TEST_F(GenericKinCallTest, StackObjectGoesToTheInteractorOfThePlayerWhoseSelectionIAm)
 {
-    StandInInteractor* firstAt = interactor_tools::Activate(0, kInteractorCursor);
-    StandInInteractor* secondAt = interactor_tools::Activate(1, kInteractorCursor);
+    RecordingTool* firstAt = interactor_tools::Activate(0, kInteractorCursor);
+    RecordingTool* secondAt = interactor_tools::Activate(1, kInteractorCursor);
     ASSERT_TRUE(firstAt && secondAt);
-    StandInInteractor& firstTool = *firstAt;
-    StandInInteractor& secondTool = *secondAt;
+    RecordingTool& firstTool = *firstAt;
+    RecordingTool& secondTool = *secondAt;
     Temp(0) = 0;
     EXPECT_EQ(CallOnStack(45, kPlain), kTrue) << "nobody's selection: nothing";
     EXPECT_EQ(firstTool.offered, nullptr);
