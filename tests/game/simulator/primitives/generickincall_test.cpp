@@ -22,7 +22,8 @@
 #include "stubs/objm_registry_stub.h"
 #include "ui_sound_recorder.h"
 #include "interactor_tools.h"
-#include "simulator/world/playercontrol.h"
+#include "camera/cameradirector.h"
+#include "simulator/primitives/cameracontrol.h"
 #include "recording_tool.h"
 #include "simulator/world/gameflowflags.h"
 #include "../../support/recording_dialog_screen.h"
@@ -68,8 +69,7 @@ protected:
         UIDB::Destroy();
         UIDB::Create();
         RegistrySelection::Reset();
-        PlayerControl::Set(0, nullptr);
-        PlayerControl::Set(1, nullptr);
+        CameraControl::SetHooks({nullptr, nullptr});
         interactor_tools::ShutdownTools();
         LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
         CharacterServices::sRecords.clear();
@@ -465,22 +465,25 @@ TEST_F(GenericKinCallTest, RegisteringAddsAndRemovesMeFromTheModulesList)
 
 TEST_F(GenericKinCallTest, ControlAndHUDQuestionsAnswerInTempZero)
 {
-    PlayerControl first, second;
-    PlayerControl::Set(0, &first);
-    PlayerControl::Set(1, &second);
+    // The players' control objects are their camera directors, as the registry installs them.
+    static CameraDirector* directors[2];
+    CameraDirector first(0), second(1);
+    directors[0] = &first;
+    directors[1] = &second;
+    CameraControl::SetHooks({[](s32 player) { return directors[player]; }, nullptr});
     const struct {
         s16 temp;
         s32 firstMode, secondMode;
         s16 answer;
     } cases[] = {{1, 0, 1, 1}, {1, 8, 1, 1}, {1, 1, 0, 0}, {2, 1, 8, 1}, {2, 0, 3, 0}, {5, 8, 1, 1}, {0, 1, 0, 0}};
     for (const auto& c : cases) {
-        first.mode = c.firstMode;
-        second.mode = c.secondMode;
+        first.state = c.firstMode;
+        second.state = c.secondMode;
         Temp(0) = c.temp;
         EXPECT_EQ(Call(42), kTrue);
         EXPECT_EQ(Temp(0), c.answer) << c.temp << ": " << c.firstMode << ", " << c.secondMode;
     }
-    PlayerControl::Set(0, nullptr);
+    directors[0] = nullptr;
     Temp(0) = 1;
     EXPECT_EQ(Call(42), kTrue);
     EXPECT_EQ(Temp(0), 0) << "no control object";
