@@ -19,7 +19,7 @@
 #include "simulator/world/neighbor.h"
 #include "stubs/e_stubtrace.h"
 #include "stubs/nbr_character_stub.h"
-#include "stubs/objm_registry_stub.h"
+#include "../../support/registry_selection_double.h"
 #include "ui_sound_recorder.h"
 #include "interactor_tools.h"
 #include "camera/cameradirector.h"
@@ -68,7 +68,7 @@ protected:
         PdaLists::Reset();
         UIDB::Destroy();
         UIDB::Create();
-        RegistrySelection::Reset();
+        RegistrySelectionDouble::Install();
         CameraControl::SetHooks({nullptr, nullptr});
         interactor_tools::ShutdownTools();
         LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
