@@ -1,5 +1,5 @@
-// The cursor tools for tests about their callers: the real interactor manager, set up with the game's
-// stand-in tools of each kind, and a player's tool made active the way the game does it (a request and the
+// The cursor tools for tests about their callers: the real interactor manager, set up with recording tools
+// of each kind, and a player's tool made active the way the game does it (a request and the
 // manager's next update). Header only; the test program links the game's simulator and interactors.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include "interactors/interactormanager.h"
 #include "interactors/socialmodetool.h"
 #include "simulator/action.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 
 namespace interactor_tools {
 
@@ -49,10 +49,10 @@ public:
 
 // The direct control as the people code uses it: its mode, autonomy and menu-closed words as the real
 // tool's, and a count of the input notices and settled notices it was given; its cursor's queueing goes
-// to the stand-ins' call log as theirs does.
+// to the recording tools' call log as theirs does.
 class DirectToolDouble : public QuietTool<DirectControlTool> {
 public:
-    void QueueVisuals(CursorVisuals*) override { InteractorCallLog::Add(kInteractorDirect, player, "QueueVisuals"); }
+    void QueueVisuals(CursorVisuals*) override { ToolCallLog::Add(kInteractorDirect, player, "QueueVisuals"); }
     void OnInputActivity() override
     {
         Interactor::OnInputActivity();
@@ -64,25 +64,25 @@ public:
     u32 settledNotices = 0;
 };
 
-// A world that makes the stand-in tools (the doubles above for the direct control and social mode) and
+// A world that makes the recording tools (the doubles above for the direct control and social mode) and
 // answers the defaults otherwise.
-class StandInToolWorld : public InteractorManagerWorld {
+class RecordingToolWorld : public InteractorManagerWorld {
 public:
     Interactor* MakeInteractor(s32 kind) override
     {
         if (kind == kInteractorDirect)
             return new DirectToolDouble;
-        return kind == kInteractorSocial ? new SocialToolDouble : MakeStandInInteractor(kind);
+        return kind == kInteractorSocial ? new SocialToolDouble : MakeRecordingTool(kind);
     }
 };
 
-inline StandInToolWorld& ToolWorld()
+inline RecordingToolWorld& ToolWorld()
 {
-    static StandInToolWorld world;
+    static RecordingToolWorld world;
     return world;
 }
 
-// The manager set up afresh for the players (two by default) with stand-in tools, no tool active, no request
+// The manager set up afresh for the players (two by default) with recording tools, no tool active, no request
 // waiting and the tools' call log empty. The tools are made through this world whatever world is installed
 // after.
 inline void ResetTools(s32 players = 2)
@@ -93,19 +93,19 @@ inline void ResetTools(s32 players = 2)
     InteractorManagerWorld::Install(&ToolWorld());
     manager->Init({players, 2});
     InteractorManagerWorld::Install(&before);
-    InteractorCallLog::Clear();
+    ToolCallLog::Clear();
 }
 
 // The manager's tools deleted and the manager not initialised, as outside live play.
 inline void ShutdownTools()
 {
     InteractorManager::Instance()->Shutdown();
-    InteractorCallLog::Clear();
+    ToolCallLog::Clear();
 }
 
 // Makes the player's tool of the kind its active one (a request and an update; the manager is set up first
-// when it is not) and returns it as the stand-in type `T`, or null.
-template <class T = StandInInteractor>
+// when it is not) and returns it as the recording type `T`, or null.
+template <class T = RecordingTool>
 T* Activate(s32 player, s32 kind)
 {
     InteractorManager* manager = InteractorManager::Instance();

@@ -65,8 +65,7 @@
 
 namespace {
 
-// The tool of a kind the game has built: a build tool, an object tool, else a live tool (null: the kind's
-// stand-in).
+// The tool of a kind: a build tool, an object tool, else a live tool (null for a kind outside 0..7).
 Interactor* MakeGameTool(s32 kind)
 {
     Interactor* tool = MakeBuildTool(kind);

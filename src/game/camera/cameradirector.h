@@ -118,6 +118,7 @@ public:
     void Update();
 
     bool IsBusy() const { return state != 0 && state != 8; }
+    bool HasTarget() const { return anchors[0] || anchors[1]; }   // targets set for a request
     bool HoldsShot() const { return shot != 0; }
     bool IsExclusive() const;
     EEffectGroup* GetEffects() { return effects; }

@@ -22,6 +22,7 @@ public:
     // whose selection the person is: the next input cancels what the person was doing.
     virtual void NotifySettled() = 0;
     s32          GetMode() const { return mode; }
+    u32          GetActivityWord() const override { return u32(mode); }
 
     s32          mode = kModeSteer;
     u32          autonomy = 1;            // 0: the player's selected person does not choose on its own

@@ -117,6 +117,13 @@ public:
     virtual void QueueVisuals(CursorVisuals* visuals) = 0; // queue the cursor's draw record for this view
     virtual void DrawVisuals(CursorVisuals* visuals) = 0;  // draw the cursor
     virtual void SetTargetPosition(const f32 point[3]);    // the tool consumes it at its next frame
+    // What the rest of the game reads of the tool's state. The activity word is 0 while the tool does nothing
+    // with the player's selected person (1 breaks the person's idle animation; the door and object checks
+    // want 0 of the direct control); busy (either of the tool's two busy words) gives the player's lot camera
+    // its busy animation; the target is the object the tool works on. The base: 0, not busy, no target.
+    virtual u32  GetActivityWord() const { return 0; }
+    virtual bool IsBusy() const { return false; }
+    virtual WorldObjectImpl* GetTargetObject() const { return nullptr; }
 
     // ---- Helpers -----------------------------------------------------------------------------------------
     void        AddIdleTime(f32 dt) { idleTime += dt; }

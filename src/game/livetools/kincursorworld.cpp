@@ -256,7 +256,7 @@ s32 KinCursorWorld::DirectorMode(s32 player)
 bool KinCursorWorld::DirectorHasTarget(s32 player)
 {
     const CameraDirector* director = DirectorOf(player);
-    return director && (director->anchors[0] || director->anchors[1]);
+    return director && director->HasTarget();
 }
 
 bool KinCursorWorld::DirectorHoldsShot(s32 player)

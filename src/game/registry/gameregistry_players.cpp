@@ -17,7 +17,7 @@
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_lot_stub.h"
 #include "ui/base/hudlink.h"
-#include "simulator/world/playercontrol.h"
+#include "camera/cameradirector.h"
 #include "simulator/world/gameflowflags.h"
 
 namespace {
@@ -48,11 +48,13 @@ WorldObjectImpl* MemberObject(s32 family, s32 member)
     return personId ? gObjectModule->FindPersonByTypeId(*personId) : nullptr;
 }
 
-// The control object targets while it is in mode 1 with a target.
-bool IsTargeting(s32 player)
+// The player's control object is the camera director: it works on a target while it holds one (state 1) with
+// its targets set.
+constexpr s32 kDirectorHoldsTarget = 1;
+
+bool IsTargeting(const CameraDirector* director)
 {
-    const PlayerControl* control = PlayerControl::ForPlayer(player);
-    return control && control->GetMode() == PlayerControl::kModeTargeting && control->GetTarget();
+    return director && director->state == kDirectorHoldsTarget && director->HasTarget();
 }
 
 } // namespace
@@ -189,9 +191,9 @@ s32 GameRegistry::ClaimControllerPort(s32 player)
 
 bool GameRegistry::TestPlayerControlStates() const
 {
-    if (IsTargeting(0))
+    if (IsTargeting(GetCameraDirector(0)))
         return false;
-    return !gGameFlowFlags.twoPlayer || !IsTargeting(1);
+    return !gGameFlowFlags.twoPlayer || !IsTargeting(GetCameraDirector(1));
 }
 
 namespace {

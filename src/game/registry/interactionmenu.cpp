@@ -18,7 +18,7 @@
 #include "stubs/menu_world_stub.h"
 #include "ui/base/hudlink.h"
 #include "ui/base/uiframework.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/interactormanager.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ WorldObjectImpl* InteractionMenu::Selection() const
 
 WorldObjectImpl* InteractionMenu::GetCursorTarget() const
 {
-    const StandInInteractor* cursor = AsStandIn(InteractorManager::Instance()->GetInteractor(s32(mPlayer), -1));
-    return cursor ? cursor->GetTarget() : nullptr;
+    const Interactor* cursor = InteractorManager::Instance()->GetInteractor(s32(mPlayer), -1);
+    return cursor ? cursor->GetTargetObject() : nullptr;
 }
 
 void InteractionMenu::RemoveTarget()

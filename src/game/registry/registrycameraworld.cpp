@@ -17,7 +17,7 @@
 #include "simulator/world/objectcomponents.h"
 #include "simulator/world/worldglobals.h"
 #include "camera/cameradirector.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/interactormanager.h"
 #include "simulator/world/gameflowflags.h"
 
 namespace {
@@ -113,8 +113,8 @@ void RegistryCameraWorld::SetCursor(s32 player, f32 x, f32 y)
 
 bool RegistryCameraWorld::InteractorBusy(s32 player) const
 {
-    const StandInInteractor* tool = AsStandIn(ActiveInteractor(player));
-    return tool && (tool->busy[0] != 0 || tool->busy[1] != 0);
+    const Interactor* tool = ActiveInteractor(player);
+    return tool && tool->IsBusy();
 }
 
 bool RegistryCameraWorld::InteractorIsDirect(s32 player) const

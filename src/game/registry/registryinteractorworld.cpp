@@ -3,7 +3,6 @@
 #include "characters/kininstance.h"
 #include "objectmodels/objectmanager.h"
 #include "registry/gameregistry.h"
-#include "stubs/unlk_interactors_stub.h"
 #include "simulator/world/gameflowflags.h"
 
 bool RegistryInteractorWorld::TwoPlayerGame() const { return gGameFlowFlags.twoPlayer != 0; }
@@ -28,10 +27,4 @@ bool RegistryInteractorWorld::LotModels(std::vector<IKinInstance*>* out) const
 
 RegistryInteractorWorld::ToolMaker RegistryInteractorWorld::sToolMaker = nullptr;
 
-Interactor* RegistryInteractorWorld::MakeInteractor(s32 kind)
-{
-    if (sToolMaker)
-        if (Interactor* tool = sToolMaker(kind))
-            return tool;
-    return MakeStandInInteractor(kind);
-}
+Interactor* RegistryInteractorWorld::MakeInteractor(s32 kind) { return sToolMaker ? sToolMaker(kind) : nullptr; }

@@ -1,7 +1,7 @@
 // The game as the interactor manager sees it: the two-player flag of the game flow, the players' live-tool
 // preference bytes of the registry, the lot's object models (those of the lot level's object manager that are drawn model
-// instances) and the cursor tools it makes: the built tools through the maker the live tools install, the
-// stand-in tools of the kinds not built yet.
+// instances) and the cursor tools it makes, through the maker the game installs (the live, object and build
+// tools of the eight kinds).
 //
 // A registry installs one at construction and takes it away when destroyed. Application thread only.
 #pragma once
@@ -24,12 +24,13 @@ public:
     bool LotModels(std::vector<IKinInstance*>* out) const override;
     Interactor* MakeInteractor(s32 kind) override;
 
-    // The maker of the built tools (null for a kind it does not make); none: every kind is a stand-in.
+    // The maker of the tools (null for a kind it does not make); none installed: no tools, and the manager's
+    // requests for them are dropped.
     typedef Interactor* (*ToolMaker)(s32 kind);
     static void SetToolMaker(ToolMaker maker) { sToolMaker = maker; }
 
 private:
     GameRegistry* mRegistry;
-    mutable std::vector<EInstance*> mInstances;
-    static ToolMaker sToolMaker;   // the lot's instances of the last look-up, storage reused
+    mutable std::vector<EInstance*> mInstances;   // the lot's instances of the last look-up, storage reused
+    static ToolMaker sToolMaker;
 };

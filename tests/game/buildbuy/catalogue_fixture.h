@@ -66,12 +66,12 @@ struct TypeSpec {
 };
 
 // A build tool that keeps a copy of each record it was entered with.
-class RecordingBuildTool : public StandInInteractor {
+class RecordingBuildTool : public RecordingTool {
 public:
-    using StandInInteractor::StandInInteractor;
+    using RecordingTool::RecordingTool;
     void Enter(const InteractorEnterParams& params) override
     {
-        StandInInteractor::Enter(params);
+        RecordingTool::Enter(params);
         if (const auto* r = dynamic_cast<const WallManipulatorEnterParams*>(&params))
             walls.push_back(*r);
         if (const auto* r = dynamic_cast<const WallPainterEnterParams*>(&params))
@@ -96,7 +96,7 @@ public:
         case kInteractorWall:
         case kInteractorWallPainter:
         case kInteractorFloor: return new RecordingBuildTool(kind);
-        default: return MakeStandInInteractor(kind);
+        default: return MakeRecordingTool(kind);
         }
     }
 };

@@ -19,7 +19,7 @@
 #include "registry/interactionmenu.h"
 #include "registry/playerlotview.h"
 #include "simulator/actionlist.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 #include "ui_flow_harness.h"
 
 namespace hudmenu_test {
@@ -106,7 +106,7 @@ protected:
     std::unique_ptr<hud_fixture::RecordingSound>   sound;
     GameFlowFlags                             savedFlags{};
     InteractionMenu                           context{0};
-    StandInInteractor*                        cursor = nullptr;
+    RecordingTool*                        cursor = nullptr;
     RecordingPerson*                          person = nullptr;
     RecordingObject*                          fridge = nullptr;
     std::unique_ptr<HUDTarget>                hud;

@@ -22,7 +22,7 @@
 #include "registry/interactionmenu.h"
 #include "registry/playerlotview.h"
 #include "simulator/interpreter/treerunner.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 #include "ui/framework/registries/uiscreenmanager.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui_flow_harness.h"
@@ -146,7 +146,7 @@ protected:
     std::unique_ptr<CXMTarget>               panel;
     GameRegistry                             registry;
     InteractionMenu                          context{0};
-    StandInInteractor*                       cursor = nullptr;
+    RecordingTool*                       cursor = nullptr;
     LotCamera                                camera{0};
     RecordingPerson*                         person = nullptr;
     Menu                                     menu;
@@ -284,7 +284,7 @@ TEST_F(MenuTest, ARefusedChoiceClosesTheMenuAtOnce)
 
 TEST_F(MenuTest, WithTheGrabToolActiveTheLeafsOwnerBecomesItsTarget)
 {
-    StandInInteractor* grab = interactor_tools::Activate(0, kInteractorGrab);
+    RecordingTool* grab = interactor_tools::Activate(0, kInteractorGrab);
     ASSERT_NE(grab, nullptr);
     RecordingObject* chair = PlaceGeneric(0);
     Item(chair, u"Move");

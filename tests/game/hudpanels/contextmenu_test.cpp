@@ -15,7 +15,7 @@
 #include "recorded_movie_calls.h"
 #include "registry/gameregistry.h"
 #include "registry/objecttext.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/interactormanager.h"
 #include "simulator/world/gameflowflags.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/registries/uiscreenmanager.h"

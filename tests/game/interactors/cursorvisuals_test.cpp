@@ -18,7 +18,7 @@
 #include "registry/sharedcolours.h"
 #include "resource/e_resourcesets.h"
 #include "scene/e_instance.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 
 namespace cursorvisuals_test {
 

@@ -1,4 +1,4 @@
-// The interactor manager with the game's stand-in tools of each kind (they record every call the manager
+// The interactor manager with recording tools of each kind (they record every call the manager
 // makes, as "kind:operation"), through a world that answers the two-player flag, the preference bytes and the
 // lot's model list as each case sets them and records the camera's cursor follow and the tool changes.
 #include <gtest/gtest.h>
@@ -12,22 +12,22 @@
 #include "input/e_controllermanager.h"
 #include "interactors/interactorinput.h"
 #include "interactors/interactormanager.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 
 namespace interactormanager_test {
 
 using Ops = std::vector<std::string>;
 
-// A stand-in of the direct control that binds its player's controller as it enters, as the real tool does
+// A recording direct control that binds its player's controller as it enters, as the real tool does
 // (A the primary accept, the main stick's x the move command), so that the pad's commands reach it.
-class BindingDirect : public StandInInteractor {
+class BindingDirect : public RecordingTool {
 public:
-    BindingDirect() : StandInInteractor(kInteractorDirect) {}
+    BindingDirect() : RecordingTool(kInteractorDirect) {}
     void Enter(const InteractorEnterParams& params) override
     {
         static constexpr ButtonBinding kButtons[] = {{5, EICMD_ACCEPT_1}};
         static constexpr AxisBinding kAxes[] = {{0, 0, EICMD_MOVE_X}};
-        StandInInteractor::Enter(params);
+        RecordingTool::Enter(params);
         if (InteractorInputSet* inputs = InteractorManager::Instance()->GetInputSet())
             inputs->Init(player, this, 1, kButtons, 1, kAxes, "DirectInteractor");
     }
@@ -45,13 +45,13 @@ public:
     }
     Interactor* MakeInteractor(s32 kind) override
     {
-        InteractorCallLog::Add(kind, 0, "Make");
-        return kind == kInteractorDirect ? new BindingDirect : MakeStandInInteractor(kind);
+        ToolCallLog::Add(kind, 0, "Make");
+        return kind == kInteractorDirect ? new BindingDirect : MakeRecordingTool(kind);
     }
     void TrackCursor(LotCamera* camera, s32 player, const f32 position[3]) override
     {
         followed.push_back({camera, player, position[0], position[1]});
-        InteractorCallLog::Add(-1, u32(player), "TrackCursor");
+        ToolCallLog::Add(-1, u32(player), "TrackCursor");
     }
     void ToolChanged(s32 player, s32 kind, u32 frame) override { changes.push_back({player, kind, frame}); }
 
@@ -85,7 +85,7 @@ protected:
     {
         InteractorManagerWorld::Install(&world);
         manager->Shutdown();
-        InteractorCallLog::Clear();
+        ToolCallLog::Clear();
         CountedParams::made = 0;
     }
     void TearDown() override
@@ -93,7 +93,7 @@ protected:
         manager->Shutdown();
         LotCameraPair::Instance()->Release();
         InteractorManagerWorld::Install(nullptr);
-        InteractorCallLog::Clear();
+        ToolCallLog::Clear();
     }
     // Init, the log cleared, and the player given a tool of the kind by a request and one update.
     void Give(s32 player, s32 kind)
@@ -102,7 +102,7 @@ protected:
         manager->Update(0.0f);
         ASSERT_EQ(manager->GetActiveKind(player), kind);
     }
-    static Ops Log() { return InteractorCallLog::Operations(); }
+    static Ops Log() { return ToolCallLog::Operations(); }
 
     InteractorManager* manager = InteractorManager::Instance();
     TestWorld world;
@@ -122,7 +122,7 @@ TEST_F(InteractorManagerTest, InitMakesEightToolsAPlayerInKindOrderEachAttachedR
     EXPECT_EQ(Log(), both);
     for (s32 player = 0; player < 2; ++player)
         for (s32 kind = 0; kind < 8; ++kind) {
-            const StandInInteractor* tool = AsStandIn(manager->GetTool(player, kind));
+            const RecordingTool* tool = AsRecordingTool(manager->GetTool(player, kind));
             ASSERT_NE(tool, nullptr) << player << " " << kind;
             EXPECT_EQ(tool->GetKind(), kind);
         }
@@ -131,7 +131,7 @@ TEST_F(InteractorManagerTest, InitMakesEightToolsAPlayerInKindOrderEachAttachedR
     EXPECT_EQ(manager->GetInteractor(0, -1), nullptr) << "no tool is active before a request";
 
     // An inconsistent set-up changes only the two counts.
-    InteractorCallLog::Clear();
+    ToolCallLog::Clear();
     Interactor* before = manager->GetTool(1, 7);
     manager->Init({3, 2});
     EXPECT_EQ(manager->GetPlayerCount(), 3);
@@ -152,7 +152,7 @@ TEST_F(InteractorManagerTest, InitAgainReplacesTheToolsAfterTheActiveOnesLeave)
 {
     manager->Init({1, 2});
     Give(0, kInteractorCursor);
-    InteractorCallLog::Clear();
+    ToolCallLog::Clear();
     manager->Init({1, 2});
     const Ops log = Log();
     ASSERT_GE(log.size(), 17u);
@@ -183,7 +183,7 @@ TEST_F(InteractorManagerTest, RequestsTakeEffectAtTheNextUpdate)
         manager->Init({1, 2});
         if (c.activeBefore != -1)
             Give(0, c.activeBefore);
-        InteractorCallLog::Clear();
+        ToolCallLog::Clear();
         CountedParams::made = 0;
         if (c.request == -1)
             ASSERT_TRUE(manager->RequestNone(0)) << c.what;
@@ -229,7 +229,7 @@ TEST_F(InteractorManagerTest, RequestsForInvalidPlayersAndKindsAreRefused)
     EXPECT_TRUE(Log().empty()) << "Update does nothing before Init";
 
     manager->Init({1, 2});
-    InteractorCallLog::Clear();
+    ToolCallLog::Clear();
     for (s32 player : {-1, 1, 8})
         EXPECT_FALSE(manager->RequestInteractorWith<CountedParams>(player, 0)) << player;
     for (s32 kind : {-1, 8, 100})
@@ -292,7 +292,7 @@ TEST_F(InteractorManagerTest, EachActiveFrameRunsTheToolAroundThePlayersCamera)
         manager->Init({1, 2});
         Give(0, kInteractorGrab);
         manager->GetInteractor(0, -1)->position[0] = 4.0f;
-        InteractorCallLog::Clear();
+        ToolCallLog::Clear();
         world.followed.clear();
         manager->Update(0.5f);
         Ops expected = {"2:SetCamera", "2:Update", "2:UpdateHighlights", "2:GetCursorState", "-1:TrackCursor",
@@ -308,17 +308,16 @@ TEST_F(InteractorManagerTest, EachActiveFrameRunsTheToolAroundThePlayersCamera)
     }
     // Without a camera the cursor is not followed.
     LotCameraPair::Instance()->Set(0, nullptr);
-    InteractorCallLog::Clear();
+    ToolCallLog::Clear();
     world.followed.clear();
     manager->Update(0.5f);
     EXPECT_TRUE(world.followed.empty());
     EXPECT_EQ(Log(), (Ops{"2:SetCamera(null)", "2:Update", "2:GetCursorState", "2:SetCamera(null)"}));
 }
 
-// The live tools' stand-ins place no cursor of their own: the direct control's point and record stand at the
-// camera's focus after its frame, so the camera that follows it stays where it is; another tool's point is
-// its own.
-TEST_F(InteractorManagerTest, TheDirectControlsStandInKeepsItsCursorAtTheCamerasFocus)
+// The cursor record and the point the camera follows are the tool's after its frame: the recording direct
+// control moves its point to the camera's focus in its frame, another recording tool leaves it.
+TEST_F(InteractorManagerTest, TheCursorRecordAndTheFollowedPointAreTheToolsAfterItsFrame)
 {
     LotCamera camera(0);
     LotCameraPair::Instance()->Set(0, &camera);
@@ -402,7 +401,7 @@ TEST_F(InteractorManagerTest, TheNextLiveStartGivesBackTheLiveToolLastUsed)
     EXPECT_EQ(world.preference[1], 0) << "the direct control was left";
     manager->StopLiveInteractors();
     EXPECT_EQ(world.preference[0], 0);
-    // The character cursor writes 1 as it is left (its own tests: livetools); its stand-in here writes none.
+    // The character cursor writes 1 as it is left (its own tests: livetools); the recording tool here writes none.
     world.preference[1] = 1;
     manager->StartLiveInteractors();
     manager->Update(0.0f);
@@ -419,7 +418,7 @@ TEST_F(InteractorManagerTest, StopLiveInteractorsForgetsTheCamerasThenExitsAndDe
     LotCamera first(0), second(1);
     LotCameraPair::Instance()->Set(0, &first);
     LotCameraPair::Instance()->Set(1, &second);
-    InteractorCallLog::Clear();
+    ToolCallLog::Clear();
     manager->StopLiveInteractors();
     EXPECT_EQ(LotCameraPair::Instance()->Get(0), nullptr);
     EXPECT_EQ(LotCameraPair::Instance()->Get(1), nullptr);
@@ -489,7 +488,7 @@ TEST_F(InteractorManagerPadTest, ThePadsCommandsReachTheLiveToolBeforeItsFrame)
 {
     manager->StartLiveInteractors();
     manager->Update(0.0f);
-    auto* direct = AsStandIn(manager->GetInteractor(0, kInteractorDirect));
+    auto* direct = AsRecordingTool(manager->GetInteractor(0, kInteractorDirect));
     ASSERT_NE(direct, nullptr);
     const InteractorInputManager* input = manager->GetInputSet()->Get(0);
     ASSERT_NE(input, nullptr);
@@ -500,7 +499,7 @@ TEST_F(InteractorManagerPadTest, ThePadsCommandsReachTheLiveToolBeforeItsFrame)
     Frame(kButtonA, 0.5f);
     manager->Update(1.0f / 60.0f);
     bool accepted = false, moved = false;
-    for (const StandInInteractor::Command& c : direct->commands) {
+    for (const RecordingTool::Command& c : direct->commands) {
         accepted = accepted || (c.command == EICMD_ACCEPT_1 && c.how == 0);
         moved = moved || (c.command == EICMD_MOVE_X && c.how == 0 && c.value == 0.5f);
     }

@@ -155,10 +155,16 @@ TEST_F(DirectTest, ANewHeadingMoreThanAnEighthOfATurnOffTheTargetRestartsTheWalk
 TEST_F(DirectTest, APersonNotUnderTheStickIsStoppedAndABusyPlayerBlocksTheTool)
 {
     Enter();
-    Controller().posture = postures::kRouteWalk;
+    // The rest of the game reads the mode as the player's tool's activity word.
+    const Interactor* active = manager->GetInteractor(0, -1);
+    ASSERT_EQ(active, direct);
     Stick(0.9f, 0.5f);
     Frame();
+    EXPECT_EQ(active->GetActivityWord(), u32(DirectControlTool::kModeSteer));
+    Controller().posture = postures::kRouteWalk;
+    Frame();
     EXPECT_EQ(direct->GetMode(), DirectControlTool::kModeStop);
+    EXPECT_EQ(active->GetActivityWord(), u32(DirectControlTool::kModeStop));
     EXPECT_EQ(Controller().requestedPosture, 9);
     EXPECT_EQ(Controller().targetFacing, -10000.0f);
     EXPECT_EQ(direct->position[0], world.position.x) << "the cursor stands where the controller does";
@@ -167,7 +173,10 @@ TEST_F(DirectTest, APersonNotUnderTheStickIsStoppedAndABusyPlayerBlocksTheTool)
     world.busy = true;
     Frame();
     EXPECT_EQ(direct->GetMode(), DirectControlTool::kModeBlocked);
+    EXPECT_EQ(active->GetActivityWord(), u32(DirectControlTool::kModeBlocked));
     EXPECT_EQ(Controller().requestedPosture, 9) << "a blocked tool leaves the controller alone";
+    EXPECT_FALSE(active->IsBusy()) << "the direct control never holds the camera busy";
+    EXPECT_EQ(active->GetTargetObject(), nullptr) << "nor keeps a target object";
 }
 
 // ---- Rest after two minutes --------------------------------------------------------------------------------

@@ -19,7 +19,7 @@
 #include "livetools/kininteractor.h"
 #include "livetools/livetools.h"
 #include "marker/beacon.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 
 namespace livetools_test {
 
@@ -125,14 +125,14 @@ public:
     std::vector<s32> socialMenus;                 // the count of each social menu opened
 };
 
-// The manager's world: the real character cursor for kind 1, the stand-ins otherwise; the lot's models are
+// The manager's world: the real character cursor for kind 1, recording tools otherwise; the lot's models are
 // the case's.
 class ToolWorld : public InteractorManagerWorld {
 public:
     Interactor* MakeInteractor(s32 kind) override
     {
         Interactor* tool = MakeLiveTool(kind);
-        return tool ? tool : MakeStandInInteractor(kind);
+        return tool ? tool : MakeRecordingTool(kind);
     }
     bool LotModels(std::vector<IKinInstance*>* out) const override
     {
@@ -181,7 +181,7 @@ inline void StopLiveTools()
     LotCameraPair::Instance()->Release();
     InteractorManagerWorld::Install(nullptr);
     KinCursorWorld::Install(nullptr);
-    InteractorCallLog::Clear();
+    ToolCallLog::Clear();
 }
 
 // The live tools with the game the tools read being `World`; `tool` is player 0's tool of the kind, `Enter`

@@ -48,7 +48,7 @@ protected:
         EControllerManager::SetActionMapAll(nullptr, 0);
         InteractorManagerWorld::Install(nullptr);
         KinCursorWorld::Install(nullptr);
-        InteractorCallLog::Clear();
+        ToolCallLog::Clear();
     }
     void Activate(s32 kind)
     {

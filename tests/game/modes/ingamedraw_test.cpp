@@ -50,13 +50,13 @@ protected:
         interactor_tools::ResetTools();
         ASSERT_NE(interactor_tools::Activate<Interactor>(0, kInteractorDirect), nullptr);
         ASSERT_NE(interactor_tools::Activate<Interactor>(1, kInteractorDirect), nullptr);
-        InteractorCallLog::Clear();
+        ToolCallLog::Clear();
     }
     // The players whose tools queued their cursor visuals, oldest first (of the calls the log keeps).
     static std::vector<s32> CursorDraws()
     {
         std::vector<s32> players;
-        for (const InteractorCall& call : InteractorCallLog::Calls())
+        for (const InteractorCall& call : ToolCallLog::Calls())
             if (std::string(call.operation) == "QueueVisuals")
                 players.push_back(s32(call.player));
         return players;
@@ -229,7 +229,7 @@ TEST_F(InGameDrawTest, TheCursorRecordStaysBoundedOverManyFrames)
     for (int frame = 0; frame < 200; ++frame)
         inGame->Draw(&device);
     const std::vector<s32> draws = CursorDraws();
-    ASSERT_EQ(draws.size(), InteractorCallLog::kCallsKept);
+    ASSERT_EQ(draws.size(), ToolCallLog::kCallsKept);
     for (size_t i = 0; i < draws.size(); ++i)
         EXPECT_EQ(draws[i], s32(i % 2)) << "player 0's view, then player 1's, each frame";
 }

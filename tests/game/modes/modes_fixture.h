@@ -25,7 +25,7 @@
 #include "lot/walls.h"
 #include "modes/gameflowshared.h"
 #include "interactor_tools.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/interactormanager.h"
 #include "simulator/world/gameflowflags.h"
 
 namespace modestest {

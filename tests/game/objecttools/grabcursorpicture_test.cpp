@@ -29,7 +29,7 @@
 #include "sdk_gx.h"
 #include "sdk_picture.h"
 #include "sdk_raster.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 #include "simulator/world/gameflowflags.h"
 #include "threads/e_frameclock.h"
 
@@ -41,13 +41,13 @@ constexpr f32 kFootLow[3] = {-0.40625f, -0.40625f, 0.0f}, kFootHigh[3] = {0.4062
 constexpr f32 kPointerLow[3] = {-0.125f, -0.125f, 0.0f}, kPointerHigh[3] = {0.125f, 0.125f, 0.3125f};
 
 
-// The manager's world: the game's object tools for kinds 2 and 6, the stand-ins otherwise.
+// The manager's world: the game's object tools for kinds 2 and 6, recording tools otherwise.
 class ToolWorld : public InteractorManagerWorld {
 public:
     Interactor* MakeInteractor(s32 kind) override
     {
         Interactor* tool = MakeObjectTool(kind);
-        return tool ? tool : MakeStandInInteractor(kind);
+        return tool ? tool : MakeRecordingTool(kind);
     }
 };
 

@@ -17,7 +17,7 @@
 #include "objecttools/grabplaceinteractor.h"
 #include "objecttools/objecttoolworld.h"
 #include "simulator/objects/multitileworldobject.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/interactormanager.h"
 
 namespace objecttools_test {
 

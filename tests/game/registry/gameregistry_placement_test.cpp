@@ -81,7 +81,7 @@ protected:
     ObjectModuleImpl module;
     roomtest::GridStorage gridStorage;   // before the room manager, which takes its grids at once
     RoomManager      rooms;
-    StandInInteractor* cursor = nullptr;   // player 1's wall tool
+    RecordingTool* cursor = nullptr;   // player 1's wall tool
 };
 
 TEST_F(RegistryPlacementTest, TheFreePlacementFlagLetsThePickUpSellAndTileTestsPass)

@@ -99,8 +99,8 @@
 #include "simulator/objectdata/typeservices.h"
 #include "../support/type_services_double.h"
 #include "interactor_tools.h"
-#include "simulator/world/playercontrol.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "camera/cameradirector.h"
+#include "recording_tool.h"
 #include "base/e_endian.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/objects/worldobjectimpl.h"
@@ -1610,9 +1610,9 @@ TEST_F(GameRegistryTest, TheCursorIsReadInFineUnitsFromTheLotOrigin)
     r.GetCursorFineCoords(fine);   // player 1 has no cursor
     EXPECT_EQ(fine[0], 0);
     EXPECT_EQ(fine[1], 0);
-    StandInInteractor* tool = interactor_tools::Activate(0, kInteractorWall);
+    RecordingTool* tool = interactor_tools::Activate(0, kInteractorWall);
     ASSERT_NE(tool, nullptr);
-    StandInInteractor& cursor = *tool;
+    RecordingTool& cursor = *tool;
     PutDisc();
     r.Init();
     r.Start();   // the lot origin is (0.5, 0.5)
@@ -1636,13 +1636,13 @@ TEST_F(GameRegistryTest, TheCursorIsReadInFineUnitsFromTheLotOrigin)
 
 TEST_F(GameRegistryTest, ControlStatesHoldWhileNoPlayerIsWorkingOnATarget)
 {
+    // The players' control objects are their camera directors: working on a target is state 1 with targets.
     GameRegistry r;
-    RecordingObject target;
-    PlayerControl one;
-    PlayerControl two;
+    const EMatrix4 target{};
     EXPECT_TRUE(r.TestPlayerControlStates()) << "no control objects";
-    PlayerControl::Set(0, &one);
-    PlayerControl::Set(1, &two);
+    r.CreateCameraDirectors();
+    CameraDirector& one = *r.GetCameraDirector(0);
+    CameraDirector& two = *r.GetCameraDirector(1);
     struct Case { s32 mode1; bool target1; s32 mode2; bool target2; u32 twoPlayer; bool holds; } cases[] = {
         {0, true, 1, true, 0, true},     // player 1 not in mode 1; player 2 not asked in a one-player game
         {1, false, 1, true, 0, true},    // mode 1 without a target
@@ -1652,13 +1652,16 @@ TEST_F(GameRegistryTest, ControlStatesHoldWhileNoPlayerIsWorkingOnATarget)
         {1, true, 0, false, 1, false},
     };
     for (const Case& c : cases) {
-        one.mode = c.mode1;
-        one.target = c.target1 ? &target : nullptr;
-        two.mode = c.mode2;
-        two.target = c.target2 ? &target : nullptr;
+        one.state = c.mode1;
+        one.anchors[0] = c.target1 ? &target : nullptr;
+        two.state = c.mode2;
+        two.anchors[1] = c.target2 ? &target : nullptr;
         gGameFlowFlags.twoPlayer = c.twoPlayer;
         EXPECT_EQ(r.TestPlayerControlStates(), c.holds) << c.mode1 << c.target1 << c.mode2 << c.target2 << c.twoPlayer;
     }
+    one.anchors[0] = two.anchors[1] = nullptr;
+    one.state = two.state = 0;
+    r.DeleteCameraDirectors();
     gGameFlowFlags = GameFlowFlags{};
 }
 

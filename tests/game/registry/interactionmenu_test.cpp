@@ -16,7 +16,7 @@
 #include "stubs/menu_world_stub.h"
 #include "ui_sound_recorder.h"
 #include "interactor_tools.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 
 using namespace objmtest;
 
@@ -77,7 +77,7 @@ protected:
 
     GameRegistry     registry;
     RecordingHUDLink  hud;
-    StandInInteractor* cursor = nullptr;   // player 1's character cursor (kind 0 would be the direct control)
+    RecordingTool* cursor = nullptr;   // player 1's character cursor (kind 0 would be the direct control)
     LotCamera        camera{0};
     InteractionMenu  menu{0};
 };

@@ -28,8 +28,7 @@
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/world/unlockregistry.h"
 #include "interactor_tools.h"
-#include "simulator/world/playercontrol.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 
 namespace registrytest {
 
@@ -75,13 +74,11 @@ protected:
         ResetStandIns();
     }
 
-    // The presentation parts, the cursor tools and control objects, and the catalogue flags tests set.
+    // The presentation parts, the cursor tools and the catalogue flags tests set.
     static void ResetStandIns()
     {
         ObjectPresentation::Reset();
         interactor_tools::ShutdownTools();
-        PlayerControl::Set(0, nullptr);
-        PlayerControl::Set(1, nullptr);
         BuyCatalog::sRecordFlags.clear();
     }
 

@@ -15,7 +15,7 @@
 #include "registry/gameregistry.h"
 #include "registry/registrycameraworld.h"
 #include "simulator/people/person.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 #include "threads/e_frameclock.h"
 
 using namespace objmtest;
@@ -77,7 +77,7 @@ protected:
         return person;
     }
     void ShowInstance() { person->SetPresentation(&presentation); }
-    // Player 1's stand-in tool of the kind, made by the manager (active or not).
+    // Player 1's recording tool of the kind, made by the manager (active or not).
     static Interactor* Tool(s32 kind) { return InteractorManager::Instance()->GetTool(0, kind); }
     // Player 1's active tool becomes this one (null: none), through a request and the manager's update.
     static s32 KindOf(const Interactor* tool)
@@ -228,8 +228,8 @@ TEST_F(RegistryCameraPersonTest, TheActiveToolsCursorBusyWordsAndKindAreTheCamer
     EXPECT_EQ(cursor.y, 4.25f);
     EXPECT_EQ(cursor.z, 1.25f) << "the tuning's focus height";
 
-    // The busy words are a stand-in tool's (the character cursor's kind here).
-    StandInInteractor* standIn = AsStandIn(Tool(kInteractorCursor));
+    // The busy words are a recording tool's (the character cursor's kind here).
+    RecordingTool* standIn = AsRecordingTool(Tool(kInteractorCursor));
     ASSERT_NE(standIn, nullptr);
     Use(standIn);
     struct Busy {

@@ -1,6 +1,6 @@
 // The registry's world of the interactor manager: installed while the registry lives, it answers the game
 // flow's two-player flag and the registry's preference bytes, keeps the bytes the live tools write, makes the
-// stand-in tools of the eight kinds, and has no model list without a lot.
+// tools through the maker the game installs (none without one), and has no model list without a lot.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,7 +8,7 @@
 #include "interactors/interactormanager.h"
 #include "registry/gameregistry.h"
 #include "registry/registryinteractorworld.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 #include "simulator/world/gameflowflags.h"
 
 namespace registryinteractorworld_test {
@@ -33,13 +33,17 @@ TEST(RegistryInteractorWorld, TheRegistryAnswersTheManagersQuestionsWhileItLives
         registry.SetLiveToolPreference(0, 1);
         EXPECT_EQ(world->LiveToolPreference(0), 1);
 
+        for (s32 kind = 0; kind < 8; ++kind)
+            EXPECT_EQ(world->MakeInteractor(kind), nullptr) << "no maker installed: " << kind;
+        RegistryInteractorWorld::SetToolMaker(&MakeRecordingTool);
         for (s32 kind = 0; kind < 8; ++kind) {
             Interactor* tool = world->MakeInteractor(kind);
-            ASSERT_NE(AsStandIn(tool), nullptr) << kind;
-            EXPECT_EQ(AsStandIn(tool)->GetKind(), kind);
+            ASSERT_NE(AsRecordingTool(tool), nullptr) << kind;
+            EXPECT_EQ(AsRecordingTool(tool)->GetKind(), kind);
             delete tool;
         }
         EXPECT_EQ(world->MakeInteractor(8), nullptr);
+        RegistryInteractorWorld::SetToolMaker(nullptr);
 
         std::vector<IKinInstance*> models(3, nullptr);
         EXPECT_FALSE(world->LotModels(&models)) << "no lot level";

@@ -17,8 +17,7 @@
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
 #include "simulator/people/registryview.h"
-#include "interactors/directcontroltool.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/interactormanager.h"
 
 namespace {
 
@@ -276,12 +275,8 @@ s64 Person::PrimIdleAnimate(StackFrame* frame, const s16 operands[4])
         for (s32 player = 0; player < kSelectingPlayers; ++player) {
             if (RegistrySelection::GetPlayerSelection(player) != this)
                 continue;
-            // The activity word of the player's tool: the direct control's mode, a stand-in's state.
             const Interactor* active = InteractorManager::Instance()->GetInteractor(player, -1);
-            const DirectControlTool* direct = dynamic_cast<const DirectControlTool*>(active);
-            const StandInInteractor* standIn = AsStandIn(active);
-            const u32 word = direct ? u32(direct->GetMode()) : standIn ? standIn->state : 0;
-            if (word == kToolBusy)
+            if (active && active->GetActivityWord() == kToolBusy)
                 return kResultTrue;
         }
     }

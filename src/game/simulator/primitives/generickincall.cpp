@@ -29,7 +29,8 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/registryselection.h"
 #include "ui/base/uiframework.h"
-#include "simulator/world/playercontrol.h"
+#include "simulator/primitives/cameracontrol.h"
+#include "camera/cameradirector.h"
 #include "simulator/world/gameflowflags.h"
 #include "ui/base/hudlink.h"
 #include "ui/base/uidb.h"
@@ -72,10 +73,6 @@ constexpr s16 kScreenAnswerYes = 1;
 // Selector 40's ringtone flag table.
 constexpr s16 kLastRingtoneFlag = 13;
 constexpr s16 kDefaultRingtoneFlag = 10;
-
-// Control-object modes in which a player's control counts as idle (selector 42).
-constexpr s32 kControlModeFree = 0;
-constexpr s32 kControlModeFreeAlt = 8;
 
 u32 sScreenHold = 0;
 GenericKinCall::ScreenRequest sScreenRequest = nullptr;
@@ -600,8 +597,9 @@ s64 WorldObjectImpl::PrimGenericKinCall(StackFrame* frame, const s16 operands[4]
         return kResultTrue;
 
     case kControlIdle: {
-        const PlayerControl* control = PlayerControl::ForPlayer(PlayerOfNumber(GetDefaultArgument(0)));
-        const bool idle = control && (control->GetMode() == kControlModeFree || control->GetMode() == kControlModeFreeAlt);
+        // The player's control object is the camera director: idle while it does not drive the camera.
+        const CameraDirector* director = CameraControl::GetDirector(PlayerOfNumber(GetDefaultArgument(0)));
+        const bool idle = director && !director->IsBusy();
         SetDefaultArgument(0, idle ? 1 : 0);
         return kResultTrue;
     }

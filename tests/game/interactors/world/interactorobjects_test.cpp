@@ -10,7 +10,7 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "interactors/world/interactorobjects.h"
 #include "interactors/world/interactorworld.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/interactormanager.h"
 
 namespace interactorobjects_test {
 

@@ -12,7 +12,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/navigation/roomscorer.h"
 #include "interactor_tools.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/interactormanager.h"
 #include "simulator/world/gameflowflags.h"
 #include "../../support/room_builders.h"
 

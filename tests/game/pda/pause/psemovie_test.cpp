@@ -9,11 +9,11 @@
 #include <string>
 
 #include "../pda_screen_fixture.h"
-#include "../../support/recording_object.h"
 #include "pda/pause/psetarget.h"
 #include "sdk_pad.h"
 #include "simulator/world/worldglobals.h"
-#include "simulator/world/playercontrol.h"
+#include "camera/cameradirector.h"
+#include "registry/gameregistry.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/targets/uishaderregistry.h"
 
@@ -30,7 +30,10 @@ protected:
     void TearDown() override
     {
         screen.reset();
-        PlayerControl::Set(0, nullptr);
+        if (CameraDirector* director = gGameRegistry ? gGameRegistry->GetCameraDirector(0) : nullptr) {
+            director->anchors[0] = nullptr;
+            director->state = 0;
+        }
         gWorldGlobals = nullptr;
         Stop();
     }
@@ -55,17 +58,19 @@ TEST_F(PauseSaveMovie, TheMoviesSaveChoiceReachesTheMemoryCardScreensOnlyWhileSa
     EXPECT_EQ(UIShaderRegistry::Get()->GetShaderId("PSE_logo"), 0x41a71754u) << "the movie's logo shape is bound";
 
     // Player 0 works on a target: saving is not possible and the press chooses nothing.
-    RecordingObject target;
-    PlayerControl control;
-    control.mode = PlayerControl::kModeTargeting;
-    control.target = &target;
-    PlayerControl::Set(0, &control);
+    const EMatrix4 target{};
+    ASSERT_NE(gGameRegistry, nullptr);
+    gGameRegistry->CreateCameraDirectors();   // as the registry's start makes them
+    CameraDirector* director = gGameRegistry->GetCameraDirector(0);
+    ASSERT_NE(director, nullptr);
+    director->state = 1;
+    director->anchors[0] = &target;
     PressA();
     EXPECT_EQ(UIDB::GetInt("MEM_source"), 42);
     EXPECT_EQ(uiflow::RootVariable("pseSave"), "0") << "the movie asked the screen at the press";
 
     // The work done: the same press is the save choice.
-    control.target = nullptr;
+    director->anchors[0] = nullptr;
     PressA();
     EXPECT_EQ(uiflow::RootVariable("pseSave"), "1");
     EXPECT_EQ(UIDB::GetInt("MEM_source"), 1);

@@ -9,9 +9,9 @@
 #include "../pda_screen_fixture.h"
 #include "audio/musicdirector.h"
 #include "flow/gameflow.h"
-#include "../../support/recording_object.h"
 #include "simulator/world/soundcontroller.h"
-#include "simulator/world/playercontrol.h"
+#include "camera/cameradirector.h"
+#include "registry/gameregistry.h"
 #include "simulator/world/worldglobals.h"
 #include "ui/base/uidb.h"
 #include "ui/framework/targets/uishaderregistry.h"
@@ -105,15 +105,18 @@ TEST_F(PauseSaveTest, SavingIsEnabledWhileNoPlayersControlWorksOnATarget)
 {
     screen = std::make_unique<PSETarget>();
     EXPECT_EQ(Read("PSE_save_enabled"), "1") << "no control objects";
-    RecordingObject target;
-    PlayerControl control;
-    PlayerControl::Set(0, &control);
-    control.mode = PlayerControl::kModeTargeting;
-    control.target = &target;
+    // Player 0's control object is its camera director: holding a target (state 1) with its targets set.
+    ASSERT_NE(gGameRegistry, nullptr);
+    gGameRegistry->CreateCameraDirectors();   // as the registry's start makes them
+    CameraDirector* director = gGameRegistry->GetCameraDirector(0);
+    ASSERT_NE(director, nullptr);
+    const EMatrix4 target{};
+    director->state = 1;
+    director->anchors[0] = &target;
     EXPECT_EQ(Read("PSE_save_enabled"), "0") << "player 0 works on a target";
-    control.target = nullptr;
+    director->anchors[0] = nullptr;
     EXPECT_EQ(Read("PSE_save_enabled"), "1");
-    PlayerControl::Set(0, nullptr);
+    director->state = 0;
 }
 
 TEST_F(PauseSaveTest, TheLogoIsTheLanguagesAndTheSoundsAreRegistered)

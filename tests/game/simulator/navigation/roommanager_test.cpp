@@ -12,7 +12,7 @@
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/objects/placement.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/interactormanager.h"
 
 namespace roommanager_test {
 

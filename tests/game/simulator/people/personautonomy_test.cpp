@@ -33,7 +33,7 @@
 #include "simulator/people/personkin.h"
 #include "lot/arrayhooks.h"
 #include "interactor_tools.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/interactormanager.h"
 
 using namespace persontest;
 

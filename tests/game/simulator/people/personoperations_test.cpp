@@ -15,7 +15,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/people/personkin.h"
 #include "interactor_tools.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/interactormanager.h"
 #include "simulator/world/gameflowflags.h"
 
 namespace personoperations_test {

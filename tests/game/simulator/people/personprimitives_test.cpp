@@ -18,7 +18,7 @@
 #include "simulator/people/personkin.h"
 #include "simulator/people/registryview.h"
 #include "interactor_tools.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 #include "simulator/objects/treecontext.h"
 #include "simulator/objects/worldobjectimpl.h"
 
@@ -528,10 +528,10 @@ TEST_F(IdleAnimateTest, ControllerAndReadinessComeFirst)
     EXPECT_EQ(IdleAnimate(1, 0x10, 5), 1);
     tool->mode = DirectControlTool::kModeBlocked;
     EXPECT_EQ(IdleAnimate(1, 0x10, 5), 2) << "nor a blocked one";
-    StandInInteractor* other = interactor_tools::Activate(0, kInteractorWall);
+    RecordingTool* other = interactor_tools::Activate(0, kInteractorWall);
     ASSERT_NE(other, nullptr);
     other->state = 1;
-    EXPECT_EQ(IdleAnimate(1, 0x10, 5), 1) << "another tool's busy word";
+    EXPECT_EQ(IdleAnimate(1, 0x10, 5), 1) << "another tool's activity word";
     tool = interactor_tools::Activate<DirectControlTool>(0, kInteractorDirect);
     ASSERT_NE(tool, nullptr);
     tool->mode = DirectControlTool::kModeSteer;

@@ -27,7 +27,7 @@
 #include "simulator/people/person.h"
 #include "simulator/people/personkin.h"
 #include "interactor_tools.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/interactormanager.h"
 
 namespace routetest {
 

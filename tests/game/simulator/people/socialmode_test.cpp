@@ -13,7 +13,7 @@
 #include "../../support/registry_selection_double.h"
 #include "simulator/people/personkin.h"
 #include "interactor_tools.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "interactors/interactormanager.h"
 
 namespace socialmode_test {
 

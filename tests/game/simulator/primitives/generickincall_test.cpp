@@ -22,8 +22,9 @@
 #include "../../support/registry_selection_double.h"
 #include "ui_sound_recorder.h"
 #include "interactor_tools.h"
-#include "simulator/world/playercontrol.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "camera/cameradirector.h"
+#include "simulator/primitives/cameracontrol.h"
+#include "recording_tool.h"
 #include "simulator/world/gameflowflags.h"
 #include "../../support/recording_dialog_screen.h"
 #include "../../support/recording_hud_link.h"
@@ -68,8 +69,7 @@ protected:
         UIDB::Destroy();
         UIDB::Create();
         RegistrySelectionDouble::Install();
-        PlayerControl::Set(0, nullptr);
-        PlayerControl::Set(1, nullptr);
+        CameraControl::SetHooks({nullptr, nullptr});
         interactor_tools::ShutdownTools();
         LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
         EStubTraceLog().clear();
@@ -464,22 +464,25 @@ TEST_F(GenericKinCallTest, RegisteringAddsAndRemovesMeFromTheModulesList)
 
 TEST_F(GenericKinCallTest, ControlAndHUDQuestionsAnswerInTempZero)
 {
-    PlayerControl first, second;
-    PlayerControl::Set(0, &first);
-    PlayerControl::Set(1, &second);
+    // The players' control objects are their camera directors, as the registry installs them.
+    static CameraDirector* directors[2];
+    CameraDirector first(0), second(1);
+    directors[0] = &first;
+    directors[1] = &second;
+    CameraControl::SetHooks({[](s32 player) { return directors[player]; }, nullptr});
     const struct {
         s16 temp;
         s32 firstMode, secondMode;
         s16 answer;
     } cases[] = {{1, 0, 1, 1}, {1, 8, 1, 1}, {1, 1, 0, 0}, {2, 1, 8, 1}, {2, 0, 3, 0}, {5, 8, 1, 1}, {0, 1, 0, 0}};
     for (const auto& c : cases) {
-        first.mode = c.firstMode;
-        second.mode = c.secondMode;
+        first.state = c.firstMode;
+        second.state = c.secondMode;
         Temp(0) = c.temp;
         EXPECT_EQ(Call(42), kTrue);
         EXPECT_EQ(Temp(0), c.answer) << c.temp << ": " << c.firstMode << ", " << c.secondMode;
     }
-    PlayerControl::Set(0, nullptr);
+    directors[0] = nullptr;
     Temp(0) = 1;
     EXPECT_EQ(Call(42), kTrue);
     EXPECT_EQ(Temp(0), 0) << "no control object";
@@ -515,11 +518,11 @@ TEST_F(GenericKinCallTest, ControlAndHUDQuestionsAnswerInTempZero)
 
 TEST_F(GenericKinCallTest, StackObjectGoesToTheInteractorOfThePlayerWhoseSelectionIAm)
 {
-    StandInInteractor* firstAt = interactor_tools::Activate(0, kInteractorCursor);
-    StandInInteractor* secondAt = interactor_tools::Activate(1, kInteractorCursor);
+    RecordingTool* firstAt = interactor_tools::Activate(0, kInteractorCursor);
+    RecordingTool* secondAt = interactor_tools::Activate(1, kInteractorCursor);
     ASSERT_TRUE(firstAt && secondAt);
-    StandInInteractor& firstTool = *firstAt;
-    StandInInteractor& secondTool = *secondAt;
+    RecordingTool& firstTool = *firstAt;
+    RecordingTool& secondTool = *secondAt;
     Temp(0) = 0;
     EXPECT_EQ(CallOnStack(45, kPlain), kTrue) << "nobody's selection: nothing";
     EXPECT_EQ(firstTool.offered, nullptr);

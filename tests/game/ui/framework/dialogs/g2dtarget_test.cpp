@@ -22,7 +22,7 @@
 #include "interactors/interactormanager.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/unlk_interactors_stub.h"
+#include "recording_tool.h"
 #include "simulator/world/gameflowflags.h"
 #include "ui/base/uidb.h"
 #include "ui/base/uidialogdata.h"
@@ -78,12 +78,12 @@ public:
     static inline int sClears = 0;
 };
 
-// Makes the counting tool as player one's direct control, the stand-ins otherwise.
+// Makes the counting tool as player one's direct control, recording tools otherwise.
 class ToolWorld : public InteractorManagerWorld {
 public:
     Interactor* MakeInteractor(s32 kind) override
     {
-        return kind == 0 ? new Tool : MakeStandInInteractor(kind);
+        return kind == 0 ? new Tool : MakeRecordingTool(kind);
     }
 };
 
