@@ -16,7 +16,7 @@
 #include "threads/e_frameclock.h"
 #include "threads/e_thread.h"
 
-EMovieBase* (*ERenderer::sMakeMoviePlayer)();
+ERenderer* gRenderer;
 void (*ERenderer::sRequestFrameSemaphore)();
 ERenderer::FontHooks ERenderer::sFontHooks;
 void (*ERenderer::sPlayList)(ERenderList*);
