@@ -89,7 +89,7 @@
 #include "description/costumetable.h"
 #include "../support/recording_hud_link.h"
 #include "stubs/registry_lot_stub.h"
-#include "stubs/registry_startup_stub.h"
+#include "simulator/interpreter/treeprofiling.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui_sound_bench.h"
 #include "../support/recording_sound_controller.h"
@@ -1078,6 +1078,7 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     GameRegistry r;
     r.Init();
     EXPECT_EQ(UnlockRegistry::GetTableCount(), 0u);
+    PrimitiveProfiling::CountPrimitive();   // counted in an earlier game
     r.Start();
     ASSERT_EQ(UnlockRegistry::GetTableCount(), 1u) << "the start loads the unlock table from the object data";
     EXPECT_EQ(UnlockRegistry::GetTableEntry(0).id, 0xA1u);
@@ -1110,7 +1111,7 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     EXPECT_EQ(static_cast<RecordingSoundController*>(gSoundController)->soundOn, 1u);
     EXPECT_EQ(Str(GameRegistry::GetTextToken(0)), u"hour");
     EXPECT_NE(r.GetCheatTable()[0], 0);
-    EXPECT_EQ(TraceOf({"ResetPrimitiveProfiling"}), (std::vector<std::string>{"ResetPrimitiveProfiling"}));
+    EXPECT_EQ(PrimitiveProfiling::GetPrimitiveCount(), 0u) << "the start clears the primitive profiling counters";
     // The block of records: four character slots, its word arrays and text empty.
     {
         const ObjectRecordBlock* records = r.GetObjectRecordBlock();
