@@ -214,7 +214,7 @@ public:
 protected:
     // A renderer of a test program without the console layer gives way to the console renderer: it is
     // published only while no other renderer is, and never registered as a subsystem.
-    explicit ERenderer(bool standIn = false);
+    explicit ERenderer(bool givesWay = false);
     // The frames a second the display shows (the overlay's figure); 0 without a display.
     virtual u32 FramesPerSecond() const { return 0; }
 
@@ -267,7 +267,7 @@ protected:
     ESemaphore*    mFrameSemaphore = nullptr;
     u32            mLotViewPaused = 0;
     s8             mCameraOffsets[2] = {0, 0};
-    bool           mStandIn;
+    bool           mGivesWay;
 };
 
 extern ERenderer* gRenderer;
