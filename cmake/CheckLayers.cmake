@@ -115,7 +115,7 @@ foreach(line IN LISTS lines)
       endif()
       include_target("${path}" target)
       if(target STREQUAL "" OR target STREQUAL "stubs")
-        continue()   # not ours, or the stand-ins' own call trace
+        continue()   # not ours, or a stand-in of stubs/
       endif()
       if(target MATCHES "^unknown:")
         list(APPEND failures "${rel} (${name}) includes \"${path}\", which is in no library's folder")

@@ -21,7 +21,6 @@
 #include "simulator/interpreter/treelookup.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objecttype.h"
-#include "stubs/e_stubtrace.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/worldglobals.h"
 #include "text/e_crc.h"
@@ -75,7 +74,7 @@ inline void LotSetUp()
 }
 
 // One input's lot, from the tree sets of the private, semi-global and global file (TreeSetImage), shut down,
-// its resources purged and the stand-ins' trace emptied when it goes.
+// its resources purged when it goes.
 class Lot {
 public:
     explicit Lot(const Bytes (&treeSets)[3])
@@ -123,8 +122,6 @@ public:
                 resource->Release();
         gQuickDataSet.PurgeAll();
         gQuillTreeSetSet.PurgeAll();
-        // The stand-ins' trace would grow with every input until the main heap runs out.
-        EStubTraceLog().clear();
     }
     Lot(const Lot&) = delete;
     Lot& operator=(const Lot&) = delete;

@@ -55,7 +55,6 @@ void Input(const u8* data, size_t size)
     if (sets)
         sets->Release();
     gQuickDataSet.PurgeAll();
-    EStubTraceLog().clear();   // the stand-ins' trace would grow with every input
 }
 
 void Seeds(const fuzz::Seeds& out)

@@ -86,7 +86,6 @@ void Input(const u8* data, size_t size)
         if (resource)
             resource->Release();
     gQuickDataSet.PurgeAll();
-    EStubTraceLog().clear();   // the stand-ins' trace would grow with every input
 }
 
 // The object-text tests' types: a group lead and its part, a lamp with an icon, a bare object, persons, the

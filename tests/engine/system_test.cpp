@@ -28,7 +28,7 @@
 #include "resource/e_resprefetch.h"
 #include "sdk_test.h"
 #include "threads/e_backgroundworker.h"
-#include "stubs/e_stubtrace.h"
+#include "call_trace.h"
 #include "sub_host.h"
 
 namespace system_test {
@@ -193,10 +193,10 @@ public:
     ~TracingControllerManager() override { gControllerManager = mSaved; }
     u32 Init() override
     {
-        EStubTrace("controller manager Init");
+        CallTrace("controller manager Init");
         return initResult;
     }
-    void Shutdown() override { EStubTrace("controller manager shutdown"); }
+    void Shutdown() override { CallTrace("controller manager shutdown"); }
 
     u32 initResult = 1;
 
@@ -209,7 +209,7 @@ protected:
     void SetUp() override
     {
         heaptest::GiveMainHeap(kMainHeapForStarts);   // the loader's thread stack, the set tables, the device
-        EStubTraceLog().clear();
+        CallTraceLog().clear();
         // The memory-card manager loads its pictures from the disc during start-up.
         SubConfig().discRoot = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
     }
@@ -244,7 +244,7 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
 {
     ASSERT_EQ(gSystem, &system);
     ESubsystem::InitAll();   // as start-up does before the System's Init
-    EStubTraceLog().clear();
+    CallTraceLog().clear();
     ASSERT_FALSE(gFileSystem.IsInitialised());
     EParticleSystem::ShutdownSystems();
     const u32 epoch = EHeap::GetEpoch();
@@ -260,7 +260,7 @@ TEST_F(StartupTrace, InitBringsTheServicesUpInOrder)
     ASSERT_NE(discRead, nullptr);
     EXPECT_EQ(discRead->factory, &EDiscStream::Open) << "reads elsewhere stay on the disc";
     std::vector<std::string> expected = {"controller manager Init"};
-    EXPECT_EQ(EStubTraceLog(), expected);
+    EXPECT_EQ(CallTraceLog(), expected);
     EXPECT_TRUE(EParticleManager::Get()->IsActive()) << "the heap set-up starts the particle manager";
     ASSERT_NE(EParticlePackets::GetPool(), nullptr);
     EXPECT_EQ(EParticlePackets::GetCount(), 278u);
@@ -335,16 +335,16 @@ TEST_F(StartupTrace, AFailingControllerManagerStopsStartUp)
 {
     controllers.initResult = 0;
     EXPECT_EQ(gSystem->InitSystem(), 0);
-    const auto& log = EStubTraceLog();
+    const auto& log = CallTraceLog();
     EXPECT_EQ(log.back(), "controller manager Init");
 }
 
 TEST_F(StartupTrace, ShutdownStopsTheSetsThenTheLoaderAndLeavesTwoSetsToTheirDestructors)
 {
     ASSERT_EQ(gSystem->InitSystem(), 1);
-    EStubTraceLog().clear();
+    CallTraceLog().clear();
     gSystem->Shutdown(1);
-    EXPECT_EQ(EStubTraceLog(), (std::vector<std::string>{"controller manager shutdown"}));
+    EXPECT_EQ(CallTraceLog(), (std::vector<std::string>{"controller manager shutdown"}));
     EXPECT_EQ(EParticleManager::ShutDown(), 0) << "the System's shutdown cleared the particle manager's start";
     EXPECT_TRUE(EParticleManager::Get()->IsActive()) << "the manager and its emitters stay";
     EXPECT_FALSE(gResourcePrefetcher->IsRunning());

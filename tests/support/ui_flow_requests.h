@@ -1,13 +1,13 @@
 // Game code's flow requests as the tests of their callers see them: a recorder put in the framework's road of
 // flow requests (the root dispatcher's write, ui/base/uiframework.h) that writes "UIRequestFlowChange <flow>"
-// into the stand-in trace and hands the request on to the road it replaced (the real root dispatcher, when
+// into the call trace and hands the request on to the road it replaced (the real root dispatcher, when
 // the test installed it, or nothing). No test framework here.
 #pragma once
 
 #include <cstring>
 #include <string>
 
-#include "stubs/e_stubtrace.h"
+#include "call_trace.h"
 #include "ui/base/uiframework.h"
 
 namespace uiflowtest {
@@ -23,7 +23,7 @@ inline RootWrite& Forward()
 inline void RecordFlowRequest(const char* name, const char* value)
 {
     if (name && std::strcmp(name, "flowGoto") == 0)
-        EStubTrace(std::string("UIRequestFlowChange ") + (value ? value : ""));
+        CallTrace(std::string("UIRequestFlowChange ") + (value ? value : ""));
     if (Forward())
         Forward()(name, value);
 }

@@ -16,7 +16,7 @@
 #include "threads/e_frameclock.h"
 #include "threads/e_thread.h"
 
-EMovieBase* (*ERenderer::sMakeMoviePlayer)();
+ERenderer* gRenderer;
 void (*ERenderer::sRequestFrameSemaphore)();
 ERenderer::FontHooks ERenderer::sFontHooks;
 void (*ERenderer::sPlayList)(ERenderList*);
@@ -54,11 +54,11 @@ T* InitCounted(T* object, u32& count, InitFn init, DestroyFn destroy)
 
 } // namespace
 
-ERenderer::ERenderer(bool standIn) : mStandIn(standIn)
+ERenderer::ERenderer(bool givesWay) : mGivesWay(givesWay)
 {
-    if (!standIn || !gRenderer) {   // a stand-in gives way to the console renderer
+    if (!givesWay || !gRenderer) {   // a test program's renderer gives way to the console renderer
         gRenderer = this;
-        if (!standIn)
+        if (!givesWay)
             Register(this, 4);
     }
     SetEnvironment(0.0f, 0.0f, 0.0f, 0.0f);

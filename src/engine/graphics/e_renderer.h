@@ -5,7 +5,7 @@
 // the screen size and the clear colour, keeps the environment values the device applies and draws the
 // frame-rate overlay. There is one renderer, published in gRenderer: the console's (ENgcRenderer, a static
 // object of the console layer), which supplies the object factories (the New/Delete operations) and opens
-// the graphics device. Programs without the console layer get a stand-in with the same factories.
+// the graphics device. Test programs without the console layer publish a renderer of their own.
 //
 // The frame: the System calls BeginFrame, the game draws through the frame device (GetDevice (0) ...
 // ReleaseDevice), then the System calls DrawStatsOverlay and EndFrame. Everything runs on the Application
@@ -151,8 +151,6 @@ public:
     const EMatrix4& GetClipToTexture() const { return mTextureProjection; }
     void            SetClipToTexture(const EMatrix4& matrix) { mTextureProjection = matrix; }
 
-    // The console layer sits above the renderer: it installs the maker of its movie players here.
-    static EMovieBase* (*sMakeMoviePlayer)();
     // The System sits above the renderer: it registers this at construction, and InitGraphics calls it so
     // that the System hands its frame semaphore over (SetFrameSemaphore).
     static void (*sRequestFrameSemaphore)();
@@ -214,9 +212,9 @@ public:
     ERenderer& operator=(const ERenderer&) = delete;
 
 protected:
-    // A stand-in renderer (programs without the console layer) gives way to the console renderer: it is
+    // A renderer of a test program without the console layer gives way to the console renderer: it is
     // published only while no other renderer is, and never registered as a subsystem.
-    explicit ERenderer(bool standIn = false);
+    explicit ERenderer(bool givesWay = false);
     // The frames a second the display shows (the overlay's figure); 0 without a display.
     virtual u32 FramesPerSecond() const { return 0; }
 
@@ -269,7 +267,7 @@ protected:
     ESemaphore*    mFrameSemaphore = nullptr;
     u32            mLotViewPaused = 0;
     s8             mCameraOffsets[2] = {0, 0};
-    bool           mStandIn;
+    bool           mGivesWay;
 };
 
 extern ERenderer* gRenderer;

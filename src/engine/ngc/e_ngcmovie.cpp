@@ -7,7 +7,6 @@
 #include "base/e_endian.h"
 #include "e_application.h"
 #include "ngc/e_display.h"
-#include "graphics/e_renderer.h"
 #include "memory/e_heap.h"
 #include "sdk_ai.h"
 #include "sdk_dvd.h"
@@ -45,13 +44,6 @@ bool ReadAt(DVDFileInfo* file, u8* buffer, u32 length, u64 offset)
 {
     return offset <= 0x7FFFFFFF && DVDReadPrio(file, buffer, s32(length), s32(offset), 2) == s32(length);
 }
-
-EMovieBase* MakeMoviePlayer() { return new ENgcMovie(); }
-
-// The renderer sits below the console layer: it makes its movie players through this maker.
-struct InstallMaker {
-    InstallMaker() { ERenderer::sMakeMoviePlayer = &MakeMoviePlayer; }
-} sInstallMaker;
 
 } // namespace
 

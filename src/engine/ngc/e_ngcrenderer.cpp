@@ -1,10 +1,12 @@
 // The console's renderer (see e_ngcrenderer.h).
 #include "ngc/e_ngcrenderer.h"
 
+#include "graphics/e_gxtexture.h"
 #include "graphics/e_renderlist.h"
 #include "ngc/e_gxdevice.h"
 #include "ngc/e_gxshaderpass.h"
 #include "ngc/e_gxrendertarget.h"
+#include "ngc/e_ngcmovie.h"
 #include "ngc/e_ngcrenderdevice.h"
 
 ENgcRenderer* gNgcRenderer;
@@ -91,6 +93,10 @@ void ENgcRenderer::ApplyEnvironment() { ERenderer::ApplyEnvironment(); }
 
 ERenderList* ENgcRenderer::NewList(u32 kind) { return new ERenderList(kind, kConsoleScratchChunk); }
 
+// Textures come from the "textures" set's heap (the texture heap, ETexture's allocation); null when it is full.
+ETexture* ENgcRenderer::NewTexture() { return new EGXTexture(); }
+void      ENgcRenderer::DeleteTexture(ETexture* texture) { delete texture; }
+
 // Passes come from the "shaders" set's heap (EShaderPass's allocation); null when it is full.
 EShaderPass* ENgcRenderer::NewShaderPass() { return new EGXShaderPass(); }
 void         ENgcRenderer::DeleteShaderPass(EShaderPass* pass) { delete pass; }
@@ -115,6 +121,9 @@ void ENgcRenderer::DeleteDevice(ERenderDevice* device, u32 kind)
 }
 
 u32 ENgcRenderer::FramesPerSecond() const { return gGXDevice ? gGXDevice->mFramesPerSecond : 0; }
+
+EMovieBase* ENgcRenderer::NewMovie(EStream*, u32, u32, u32) { return new ENgcMovie(); }
+void        ENgcRenderer::DeleteMovie(EMovieBase* movie) { delete movie; }
 
 ERenderTargetBase* ENgcRenderer::NewRenderTarget() { return new ERenderTarget(); }
 

@@ -54,12 +54,12 @@
 #include "camera/cameradirector.h"
 #include "drawnballoons/drawnballoonlist.h"
 #include "description/kindescription.h"
+#include "simulator/interpreter/treeprofiling.h"
 #include "simulator/objectdata/gamelanguage.h"
 #include "simulator/people/registryview.h"
 #include "simulator/world/registryselection.h"
 #include "stubs/registry_characters_stub.h"
 #include "stubs/registry_lot_stub.h"
-#include "stubs/registry_startup_stub.h"
 #include "simulator/primitives/dialog.h"
 #include "ui/base/uiframework.h"
 #include "simulator/people/wantfeardatabase.h"
@@ -531,7 +531,7 @@ void GameRegistry::Start()
     mWallSet = mFloorSet = mFenceSet = nullptr;
     mLotOrigin[0] = 0.5f;
     mLotOrigin[1] = 0.5f;
-    ResetPrimitiveProfiling();
+    PrimitiveProfiling::Reset();
 
     if (!mBuildSets)
         mBuildSets = Take<ERQuickData>(gQuickDataSet, kBuildSetName);

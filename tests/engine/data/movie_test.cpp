@@ -9,6 +9,7 @@
 #include "graphics/e_moviebase.h"
 #include "graphics/e_renderer.h"
 #include "heap_test_support.h"
+#include "plain_renderer.h"
 #include "resource/e_resourcesets.h"
 #include "stream_test_support.h"
 
@@ -48,12 +49,12 @@ protected:
         gCalls.clear();
         gOpenAnswer = 1;
         gDone = false;
-        mMaker = ERenderer::sMakeMoviePlayer;
-        ERenderer::sMakeMoviePlayer = &MakeRecordingPlayer;
+        mMaker = PlainRenderer::sMakeMoviePlayer;
+        PlainRenderer::sMakeMoviePlayer = &MakeRecordingPlayer;
         ERMovie::InstallReader();
         gMovieSet.SetMovieWord(77);
     }
-    void TearDown() override { ERenderer::sMakeMoviePlayer = mMaker; }
+    void TearDown() override { PlainRenderer::sMakeMoviePlayer = mMaker; }
 
     // The set's reader on an archive stream standing at a movie of 100 bytes at offset 32.
     ERMovie* Create()
@@ -130,7 +131,7 @@ TEST_F(MovieTest, APlayerThatCannotOpenTheMovieIsDeletedAndTheMovieIsDoneAtOnce)
     movie->Destroy();
     EXPECT_EQ(gCalls.size(), 2u);
 
-    ERenderer::sMakeMoviePlayer = nullptr;
+    PlainRenderer::sMakeMoviePlayer = nullptr;
     movie = Create();
     EXPECT_TRUE(movie->IsDone()) << "no player without a maker";
     movie->Destroy();

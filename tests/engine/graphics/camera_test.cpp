@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graphics/e_camera.h"
-#include "stubs/e_renderer_stub.h"
+#include "plain_renderer.h"
 #include "graphics/e_renderdevice.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_rendertarget.h"
@@ -58,7 +58,7 @@ protected:
     }
 };
 
-class FixedTarget : public ERendererDoubles::RenderTarget {
+class FixedTarget : public PlainRenderTarget {
 public:
     void GetRect(f32* out, u32 mode) const override
     {

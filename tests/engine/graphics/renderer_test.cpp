@@ -1,5 +1,5 @@
-// The renderer's platform-neutral operations, through the program's renderer (the stand-in of programs
-// without the console layer): EFB probes, environment values, the viewport and texture-projection
+// The renderer's platform-neutral operations, through the program's renderer (the plain renderer of test
+// programs without the console layer): EFB probes, environment values, the viewport and texture-projection
 // transforms, devices and their lists, resource creation and destruction with their counts, render
 // targets, and the overlay texts.
 #include <gtest/gtest.h>

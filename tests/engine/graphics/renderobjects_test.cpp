@@ -1,4 +1,4 @@
-// The renderer stand-in's device objects: console textures in the device's tiled layout, shader passes and
+// The plain renderer's device objects: console textures in the device's tiled layout, shader passes and
 // their per-frame update, and textures unbound before they are destroyed.
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "base/e_endian.h"
 #include "recording_render_device.h"
-#include "graphics/e_ngcshaderpass.h"
+#include "plain_renderer.h"
 #include "graphics/e_renderer.h"
 #include "graphics/e_shaderpass.h"
 #include "heap_test_support.h"
@@ -166,16 +166,16 @@ TEST(ShaderPass, TurningOneStagesScrollOffKeepsThePassWhileTheOtherScrolls)
     EXPECT_FALSE(pass.TestFlags(EMaterialState::kScrolls));
 }
 
-// A console pass whose marker a test can spoil, as a stale pointer to a destroyed pass would show it.
-struct SpoiledPass : ENgcShaderPass {
+// A pass whose marker a test can spoil, as a stale pointer to a destroyed pass would show it.
+struct SpoiledPass : PlainShaderPass {
     void Spoil() { mPassMagic = kDestroyedMagic; }
 };
 
 TEST(ShaderPass, ADestroyedPassIsMarkedAndAStalePassAppliesNothing)
 {
     // The marker's place in the object: the bytes of the alive value in a live pass.
-    alignas(ENgcShaderPass) unsigned char storage[sizeof(ENgcShaderPass)];
-    ENgcShaderPass* pass = new (storage) ENgcShaderPass();
+    alignas(PlainShaderPass) unsigned char storage[sizeof(PlainShaderPass)];
+    PlainShaderPass* pass = new (storage) PlainShaderPass();
     EXPECT_TRUE(pass->IsAlive());
     const u32 alive = EShaderPass::kAliveMagic;
     size_t at = sizeof storage;
@@ -183,7 +183,7 @@ TEST(ShaderPass, ADestroyedPassIsMarkedAndAStalePassAppliesNothing)
         if (std::memcmp(storage + i, &alive, 4) == 0)
             at = i;
     ASSERT_LT(at, sizeof storage);
-    pass->~ENgcShaderPass();
+    pass->~PlainShaderPass();
     u32 marker;
     std::memcpy(&marker, storage + at, 4);
     EXPECT_EQ(marker, EShaderPass::kDestroyedMagic);
@@ -307,7 +307,7 @@ TEST(ShaderPass, AStageMatrixScrollsMovesAlongItsAxesAndScales)
 
 TEST(ShaderPass, PassesAndAnimationRecordsComeFromTheShadersHeap)
 {
-    EShaderPass* pass = new ENgcShaderPass();
+    EShaderPass* pass = new PlainShaderPass();
     ASSERT_NE(pass, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(pass) % 8, 0u);
     EXPECT_EQ(EShaderPass::GetHeap()->FindOwner(pass), EShaderPass::GetHeap());

@@ -3,9 +3,14 @@
 // resets the stage textures at the frame end.
 #include <gtest/gtest.h>
 
+#include "graphics/e_gxtexture.h"
 #include "graphics/e_renderlist.h"
 #include "graphics/e_texture.h"
+#include "memory/e_heap.h"
 #include "ngc/e_gxdevice.h"
+#include "ngc/e_gxrendertarget.h"
+#include "ngc/e_gxshaderpass.h"
+#include "ngc/e_ngcmovie.h"
 #include "ngc/e_ngcrenderdevice.h"
 #include "ngc/e_ngcrenderer.h"
 #include "sdk_gxregs.h"
@@ -145,6 +150,55 @@ TEST_F(NgcRendererTest, TheFrameEndResetsBothStageTextures)
     EXPECT_EQ(gGXDevice->GetBoundTexture(0), nullptr);
     EXPECT_EQ(gGXDevice->GetBoundTexture(1), nullptr);
     renderer.DestroyTexture(texture);
+}
+
+// The factories make the console's objects: textures from the texture heap (here without memory of its own:
+// its fallbacks), console passes from the shaders' heap, render targets that own a 32-bit texture of their size, and the console movie player; each is
+// counted while it lives.
+TEST_F(NgcRendererTest, TheFactoriesMakeTheConsolesObjects)
+{
+    ASSERT_EQ(renderer.InitGraphics(), 1);
+    const u32 textures = renderer.GetTextureCount(), passes = renderer.GetPassCount();
+    const u32 targets = renderer.GetRenderTargetCount();
+
+    ETextureDesc desc;
+    desc.width = 8, desc.height = 8, desc.bitsPerTexel = 32;
+    ETexture* texture = renderer.CreateTexture(&desc);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(dynamic_cast<EGXTexture*>(texture), nullptr);
+    EXPECT_NE(EHeap::GetTextureHeap()->FindOwner(texture), nullptr) << "the texture heap (or its fallbacks)";
+    EXPECT_EQ(renderer.GetTextureCount(), textures + 1);
+
+    EMaterialState description;
+    ENgcRenderer::DefaultPassDescription(&description);
+    EShaderPass* pass = renderer.CreateShaderPass(&description);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_NE(dynamic_cast<EGXShaderPass*>(pass), nullptr);
+    EXPECT_EQ(EShaderPass::GetHeap()->FindOwner(pass), EShaderPass::GetHeap());
+    EXPECT_EQ(renderer.GetPassCount(), passes + 1);
+
+    const u32 target[8] = {64, 32, 3, 0, 0, 0, 1, 1};
+    ERenderTargetBase* made = renderer.CreateRenderTarget(target);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(dynamic_cast<ERenderTarget*>(made), nullptr);
+    ASSERT_NE(made->GetTexture(), nullptr) << "the target's copies go into its own texture";
+    EXPECT_EQ(made->GetTexture()->GetDesc().width, 64);
+    EXPECT_EQ(made->GetTexture()->GetDesc().height, 32);
+    EXPECT_EQ(made->GetTexture()->GetDesc().bitsPerTexel, 32);
+    EXPECT_EQ(renderer.GetRenderTargetCount(), targets + 1);
+    EXPECT_EQ(renderer.GetTextureCount(), textures + 2) << "the target's texture is counted";
+
+    EMovieBase* movie = renderer.CreateMovie(nullptr, 0, 0, 0);
+    ASSERT_NE(movie, nullptr);
+    EXPECT_NE(dynamic_cast<ENgcMovie*>(movie), nullptr);
+    renderer.DestroyMovie(movie);
+
+    renderer.DestroyRenderTarget(made);
+    renderer.DestroyShaderPass(pass);
+    renderer.DestroyTexture(texture);
+    EXPECT_EQ(renderer.GetTextureCount(), textures) << "the target's texture went with it";
+    EXPECT_EQ(renderer.GetPassCount(), passes);
+    EXPECT_EQ(renderer.GetRenderTargetCount(), targets);
 }
 
 } // namespace ngcrenderer_test

@@ -14,7 +14,7 @@
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "sdk_test.h"
-#include "stubs/e_stubtrace.h"
+#include "call_trace.h"
 #include "sub_host.h"
 #include "text/e_log.h"
 
@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         SubConfig().discRoot = std::string(std::getenv("ENGINE_TEST_DATA")) + "/disc";
-        EStubTraceLog().clear();
+        CallTraceLog().clear();
     }
 };
 

@@ -87,7 +87,7 @@ protected:
         gModalScreenResult = kModalScreenIdle;
         RCPTarget::ResetRecipes();
         mSavedFrameTime = EFrameClock::sFrameTime;
-        EStubTraceLog().clear();
+        CallTraceLog().clear();
         uiflowtest::TraceFlowRequests();
     }
     void TearDown() override
@@ -157,7 +157,7 @@ protected:
     static Strings Flows()
     {
         Strings flows;
-        for (const std::string& entry : EStubTraceLog())
+        for (const std::string& entry : CallTraceLog())
             if (entry.rfind("UIRequestFlowChange ", 0) == 0)
                 flows.push_back(entry.substr(20));
         return flows;

@@ -248,7 +248,7 @@ TEST_F(IngredientScreenTest, WithoutAFoodOrTheCounterNothingIsCookedOrPaid)
     Own(50, 4);
     for (bool counterThere : {true, false}) {
         screen.reset();
-        EStubTraceLog().clear();
+        CallTraceLog().clear();
         module.counter = counterThere ? &counter : nullptr;
         INGTarget& shown = Open();
         Choose(shown, 7, 50);

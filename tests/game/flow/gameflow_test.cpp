@@ -164,11 +164,11 @@ TEST_F(FlowTest, InventoryVariablesAreSetForModesZeroToThirteenOfEitherPlayer)
 {
     UIDB::Destroy();
     UIDB::Create();
-    EStubTraceLog().clear();
+    CallTraceLog().clear();
     uiflowtest::TraceFlowRequests();
     auto Flows = [] {
         std::vector<std::string> flows;
-        for (const std::string& entry : EStubTraceLog())
+        for (const std::string& entry : CallTraceLog())
             if (entry.rfind("UIRequestFlowChange ", 0) == 0)
                 flows.push_back(entry.substr(20));
         return flows;

@@ -11,7 +11,7 @@
 #include "flow/startscreenstate.h"
 #include "flow_fixture.h"
 #include "loading/loadingscreen.h"
-#include "stubs/e_stubtrace.h"
+#include "call_trace.h"
 #include "ui/framework/dispatch/flowgototarget.h"
 #include "ui_sound_recorder.h"
 
@@ -23,7 +23,7 @@ constexpr u16 kPressButton = PAD_BUTTON_A;
 
 u32 FlowRequests()
 {
-    const auto& log = EStubTraceLog();
+    const auto& log = CallTraceLog();
     return u32(std::count(log.begin(), log.end(), std::string("UIRequestFlowChange MainMenu")));
 }
 
@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         FlowTest::SetUp();
-        EStubTraceLog().clear();
+        CallTraceLog().clear();
         plays = std::make_unique<uisoundtest::PlayRecorder>();
         actions[0] = {StartScreenState::kPressAction, kButtonA};
         EControllerManager::SetActionMapAll(actions, 1);

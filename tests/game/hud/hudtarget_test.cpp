@@ -162,11 +162,11 @@ TEST_F(HUDTargetTest, TheWorldsLinkReachesTheHostsDialogAndNoticesWhileTheHudLiv
     mHud->SetVariable("HUD_gotoXAMFailed", "1");
     EXPECT_FALSE(gHUDLink->IsHandedOver());
     uiflowtest::TraceFlowRequests();
-    EStubTraceLog().clear();
+    CallTraceLog().clear();
     gHUDLink->QuitToMainMenu();
     uiflowtest::StopTracingFlowRequests();
     EXPECT_EQ(mHud->GetQuitState(), HUDTarget::kQuitToMenu);
-    EXPECT_EQ(EStubTraceLog(), (Strings{"UIRequestFlowChange MainMenu"}));
+    EXPECT_EQ(CallTraceLog(), (Strings{"UIRequestFlowChange MainMenu"}));
 
     mHud.reset();
     EXPECT_EQ(gHUDLink, nullptr) << "the link goes with the HUD";

@@ -21,7 +21,7 @@
 #include "scene/e_level.h"
 #include "simulator/people/simulationcore.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/e_stubtrace.h"
+#include "call_trace.h"
 #include "lot/walls.h"
 #include "modes/gameflowshared.h"
 #include "interactor_tools.h"
@@ -101,7 +101,7 @@ protected:
         interactor_tools::ResetTools();
         SimulationCore::SetFreeWill(0);
         gScaledFrameTime = 0.0f;
-        EStubTraceLog().clear();
+        CallTraceLog().clear();
     }
 
     // The in-game mode as the live-mode start leaves it: current, initialised, hold clear, on a lot.

@@ -131,7 +131,7 @@ protected:
     // count the game's memory only.
     static void ForgetRecords()
     {
-        EStubTraceLog().Release();
+        CallTraceLog().Release();
         WorldStandIns::Reset();
         WorldStandIns::sTrace.Release();
     }

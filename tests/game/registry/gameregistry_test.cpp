@@ -89,7 +89,7 @@
 #include "description/costumetable.h"
 #include "../support/recording_hud_link.h"
 #include "stubs/registry_lot_stub.h"
-#include "stubs/registry_startup_stub.h"
+#include "simulator/interpreter/treeprofiling.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui_sound_bench.h"
 #include "../support/recording_sound_controller.h"
@@ -115,7 +115,7 @@ namespace gameregistry_test {
 std::vector<std::string> TraceOf(const std::vector<std::string>& prefixes)
 {
     std::vector<std::string> out;
-    for (const std::string& entry : EStubTraceLog())
+    for (const std::string& entry : CallTraceLog())
         for (const std::string& prefix : prefixes)
             if (entry.rfind(prefix, 0) == 0) {
                 out.push_back(entry);
@@ -127,7 +127,7 @@ std::vector<std::string> TraceOf(const std::vector<std::string>& prefixes)
 class GameRegistryTest : public RegistryFixture {};
 
 // The real UI host and lists for one case, over a player that does nothing (the host's own tests run the
-// player); the lists' making and deleting go into the stand-in trace beside the stand-in UI objects.
+// player); the lists' making and deleting go into the call trace beside the stand-in UI objects.
 class RealUI {
 public:
     RealUI()
@@ -137,8 +137,8 @@ public:
         UIInstallRegistries();
         UIInstallDialogs();
         JotViewer::SetPlayerEntries(JotPlayerEntries{});
-        UIHandlerList::sOnCreate = UIFrameCallbackList::sOnCreate = [](const char* n) { EStubTrace(std::string("new ") + n); };
-        UIHandlerList::sOnDelete = UIFrameCallbackList::sOnDelete = [](const char* n) { EStubTrace(std::string("delete ") + n); };
+        UIHandlerList::sOnCreate = UIFrameCallbackList::sOnCreate = [](const char* n) { CallTrace(std::string("new ") + n); };
+        UIHandlerList::sOnDelete = UIFrameCallbackList::sOnDelete = [](const char* n) { CallTrace(std::string("delete ") + n); };
     }
     ~RealUI()
     {
@@ -1013,7 +1013,7 @@ TEST_F(GameRegistryTest, InitMakesTheUIInItsOrderAndBindsTheGlobalShaders)
 
     // A second Init makes nothing new.
     SettingsBlock* settings = r.GetSettingsBlock();
-    EStubTraceLog().clear();
+    CallTraceLog().clear();
     r.Init();
     EXPECT_EQ(TraceOf({"new "}), std::vector<std::string>{});
     EXPECT_EQ(r.GetSettingsBlock(), settings);
@@ -1078,6 +1078,7 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     GameRegistry r;
     r.Init();
     EXPECT_EQ(UnlockRegistry::GetTableCount(), 0u);
+    PrimitiveProfiling::CountPrimitive();   // counted in an earlier game
     r.Start();
     ASSERT_EQ(UnlockRegistry::GetTableCount(), 1u) << "the start loads the unlock table from the object data";
     EXPECT_EQ(UnlockRegistry::GetTableEntry(0).id, 0xA1u);
@@ -1110,7 +1111,7 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     EXPECT_EQ(static_cast<RecordingSoundController*>(gSoundController)->soundOn, 1u);
     EXPECT_EQ(Str(GameRegistry::GetTextToken(0)), u"hour");
     EXPECT_NE(r.GetCheatTable()[0], 0);
-    EXPECT_EQ(TraceOf({"ResetPrimitiveProfiling"}), (std::vector<std::string>{"ResetPrimitiveProfiling"}));
+    EXPECT_EQ(PrimitiveProfiling::GetPrimitiveCount(), 0u) << "the start clears the primitive profiling counters";
     // The block of records: four character slots, its word arrays and text empty.
     {
         const ObjectRecordBlock* records = r.GetObjectRecordBlock();
@@ -1131,7 +1132,7 @@ TEST_F(GameRegistryTest, StartMakesWhatIsMissingAndAlwaysRunsTheStartUp)
     SimulatorShutdown();
     ASSERT_EQ(gWorldManager, nullptr);
     r.GetOptions().enable_sound = 0;
-    EStubTraceLog().clear();
+    CallTraceLog().clear();
     block->slots[0].description.hair = 7;   // a slot built again would lose it
     r.Start();
     EXPECT_EQ(TraceOf({"new "}), std::vector<std::string>{});
@@ -1163,7 +1164,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
     EXPECT_EQ(gQuickDataSet.FindById(lookupId)->GetRefCount(), 2);   // held in both fields
     EXPECT_EQ(gLotLevel, r.GetLotLevel());
     ASSERT_NE(gLotLevel, nullptr);
-    EStubTraceLog().clear();
+    CallTraceLog().clear();
     r.Shutdown();
     EXPECT_EQ(GetCameraDirectorWorld().queueSound, nullptr) << "and the shutdown took them away";
     // The simulator the start brought up went down with the registry.
@@ -1201,7 +1202,7 @@ TEST_F(GameRegistryTest, ShutdownEndsEverythingAndStartWorksAgain)
                                         "delete UIGetVariableHandlers"}));
 
     // Start again: its pieces come back, and the lookups work once Init has run again.
-    EStubTraceLog().clear();
+    CallTraceLog().clear();
     r.Start();
     ASSERT_NE(r.GetBalloonList(), nullptr);
     EXPECT_EQ(gBalloonPresentation, r.GetBalloonList());

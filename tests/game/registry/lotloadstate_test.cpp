@@ -1,5 +1,5 @@
 // The lot-load state against a test application whose movie flags the test sets, a recording audio device,
-// the loading-screen machine and the stand-ins' trace (the world's stand-ins, the sound controller among
+// the loading-screen machine and the call trace (the world's stand-ins, the sound controller among
 // them, are forwarded into it so that one trace shows the order across them).
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "loading/loadingscreenview.h"
 #include "memory/e_heap.h"
 #include "registry/lotloadstate.h"
-#include "stubs/e_stubtrace.h"
+#include "call_trace.h"
 #include "registry/gameregistry.h"
 #include "stubs/registry_characters_stub.h"
 #include "../support/recording_sound_controller.h"
@@ -38,7 +38,7 @@ public:
     }
     void PlayMovie(u32 id, u32 x, u32 y) override
     {
-        EStubTrace("PlayMovie");
+        CallTrace("PlayMovie");
         EApplication::PlayMovie(id, x, y);
     }
     u32 MovieId() const { return mMovieId; }
@@ -53,7 +53,7 @@ public:
     void Update() override {}
     void SetStreamVolume(f32 volume) override
     {
-        EStubTrace("SetStreamVolume");
+        CallTrace("SetStreamVolume");
         EAudioDevice::SetStreamVolume(volume);
     }
 };
@@ -62,7 +62,7 @@ public:
 class InGameStandIn : public GameState {
 public:
     InGameStandIn() : GameState(LotLoadState::kInGameState) {}
-    void Startup() override { EStubTrace("InGame Startup"); }
+    void Startup() override { CallTrace("InGame Startup"); }
 };
 
 // The main machine as the lot-load state reaches it: its owner, whose menu-result acknowledgement the trace
@@ -70,7 +70,7 @@ public:
 class MailboxMachine : public GameStateMachine {
 public:
     MailboxMachine() : GameStateMachine(0, MakeTag('K', 'I', 'N', 'S')) {}
-    void AckMenuResult() override { EStubTrace("AckMenuResult"); }
+    void AckMenuResult() override { CallTrace("AckMenuResult"); }
 };
 
 class LotLoadStateTest : public heaptest::WithMainHeap {
@@ -81,14 +81,14 @@ protected:
         gAudioDevice = &device;
         gSoundController = &sound;
         WorldStandIns::Reset();
-        WorldStandIns::sObserver = [](const std::string& call) { EStubTrace(call); };
+        WorldStandIns::sObserver = [](const std::string& call) { CallTrace(call); };
         uiflowtest::TraceFlowRequests();
         machine.AddState(&state);
         machine.AddState(&inGame);
         loading = new LoadingScreenStateMachine();
         loading->Startup();
         loading->Update(0.02f);
-        EStubTraceLog().clear();
+        CallTraceLog().clear();
     }
     void TearDown() override
     {
@@ -117,14 +117,14 @@ TEST(LotLoadMovie, TheMovieIdIsAFunctionOfTheVideoStandard)
 TEST_F(LotLoadStateTest, ResetFreesPausesConsolidatesAndRequestsTheMovieOfTheVideoStandard)
 {
     device.SetStreamVolume(0.25f);
-    EStubTraceLog().clear();
+    CallTraceLog().clear();
     const u32 epoch = EHeap::GetEpoch();
 
     state.Reset();
 
     const std::vector<std::string> expected = {"SoundController PauseGame",
                                                "SetStreamVolume", "PlayMovie"};
-    EXPECT_EQ(EStubTraceLog(), expected);
+    EXPECT_EQ(CallTraceLog(), expected);
     EXPECT_EQ(EKin::GetCachedBody(1), nullptr) << "the parked bodies are freed";
     EXPECT_EQ(EKin::GetCachedBody(2), nullptr);
     EXPECT_EQ(sound.postedEvents, (std::vector<u32>{47, 21, 46}));
@@ -142,7 +142,7 @@ TEST_F(LotLoadStateTest, ResetWithoutSoundControllerOrAudioDeviceStillRequestsTh
     gSoundController = nullptr;
     gAudioDevice = nullptr;
     state.Reset();
-    EXPECT_EQ(EStubTraceLog(), (std::vector<std::string>{"PlayMovie"}));
+    EXPECT_EQ(CallTraceLog(), (std::vector<std::string>{"PlayMovie"}));
     EXPECT_EQ(app.MovieId(), GetLotLoadMovieId(ESystem::kVideo50Hz));
 }
 
@@ -155,7 +155,7 @@ TEST_F(LotLoadStateTest, UpdateWaitsWhileAMoviePlaysNowOrAtTheFramesStart)
     for (const Case& c : waiting) {
         app.SetMovie(c.now, c.atStart);
         state.Update(0.02f);
-        EXPECT_TRUE(EStubTraceLog().empty()) << "movie now " << c.now << ", at the frame's start " << c.atStart;
+        EXPECT_TRUE(CallTraceLog().empty()) << "movie now " << c.now << ", at the frame's start " << c.atStart;
         EXPECT_TRUE(sound.postedEvents.empty());
         machine.Update(0.02f);
         EXPECT_EQ(machine.CurrentStateId(), -1) << "no change is requested while the movie plays";
@@ -166,8 +166,8 @@ TEST_F(LotLoadStateTest, UpdateWaitsWhileAMoviePlaysNowOrAtTheFramesStart)
 TEST_F(LotLoadStateTest, UpdateAfterTheMovieRunsItsStepsInOrder)
 {
     gTheGameRegistry.Live().liveModeLoading = 5;
-    GameFlowEvents::Add(GameFlowEvents::kLotLoaded, [] { EStubTrace("lot-loaded event"); });
-    GameFlowEvents::Add(2, [] { EStubTrace("event 2"); });
+    GameFlowEvents::Add(GameFlowEvents::kLotLoaded, [] { CallTrace("lot-loaded event"); });
+    GameFlowEvents::Add(2, [] { CallTrace("event 2"); });
     app.SetMovie(0, 0);
     state.Update(0.02f);
     EXPECT_EQ(machine.CurrentStateId(), -1) << "the change waits for the machine's next update";
@@ -176,7 +176,7 @@ TEST_F(LotLoadStateTest, UpdateAfterTheMovieRunsItsStepsInOrder)
     const std::vector<std::string> expected = {
         "SoundController ResumeGame", "lot-loaded event", "UIRequestFlowChange HUD_", "AckMenuResult",
         "InGame Startup"};
-    EXPECT_EQ(EStubTraceLog(), expected);
+    EXPECT_EQ(CallTraceLog(), expected);
     // The loading screen of kind 4 is requested: up, with its view made for that kind.
     EXPECT_TRUE(LoadingScreen::IsActive());
     EXPECT_EQ(loading->kind, LotLoadState::kLoadingScreenKind);
@@ -187,9 +187,9 @@ TEST_F(LotLoadStateTest, UpdateAfterTheMovieRunsItsStepsInOrder)
     EXPECT_EQ(gTheGameRegistry.Live().liveModeLoading, 0u) << "the registry's live-mode-loading word is cleared";
     GameFlowEvents::Add(GameFlowEvents::kLotLoaded, nullptr);
     GameFlowEvents::Add(2, nullptr);
-    EStubTraceLog().clear();
+    CallTraceLog().clear();
     DispatchLotLoadedEvent();
-    EXPECT_TRUE(EStubTraceLog().empty()) << "a removed handler is not called";
+    EXPECT_TRUE(CallTraceLog().empty()) << "a removed handler is not called";
 }
 
 TEST_F(LotLoadStateTest, ShutdownClearsToOpaqueBlack)

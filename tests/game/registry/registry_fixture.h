@@ -23,7 +23,7 @@
 #include "resource/e_resourceloader.h"
 #include "resource/e_resourcesets.h"
 #include "stream_test_support.h"
-#include "stubs/e_stubtrace.h"
+#include "call_trace.h"
 #include "stubs/registry_lot_stub.h"
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/world/unlockregistry.h"
@@ -61,7 +61,7 @@ protected:
         heaptest::GiveMainHeap();
         heaptest::GiveHeap(EHeap::GetVMHeap(), 1u << 20);
         ResetStandIns();
-        EStubTraceLog().clear();
+        CallTraceLog().clear();
         SetSoundControllerMaker(&RecordingSoundController::Maker);   // the start-up's controller keeps records
     }
     void TearDown() override

@@ -1,6 +1,7 @@
 #include "simulator/interpreter/treerunner.h"
 
 #include "simulator/interpreter/treelookup.h"
+#include "simulator/interpreter/treeprofiling.h"
 #include "simulator/objectdata/behaviortree.h"
 
 u32 TreeErrorFlag = 0;
@@ -184,6 +185,8 @@ s32 TreeRunner::Step(StackFrame* frame)
 
 s32 TreeRunner::StepPrimitive(s32 index, StackFrame* frame, s16 opcode, const TreeNode& node)
 {
+    if (tree_kin_prim_profiling_on)
+        PrimitiveProfiling::CountPrimitive();
     const s64 result = ExecutePrimitive(frame, opcode, node.operands);
     if (result == kResultTrue || result == kResultFalse) {
         const u8 target = result == kResultTrue ? node.trueTarget : node.falseTarget;

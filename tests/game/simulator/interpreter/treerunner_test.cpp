@@ -5,6 +5,7 @@
 #include "../../support/tree_source_fixture.h"
 #include "../../support/tree_test_object.h"
 #include "simulator/interpreter/treelookup.h"
+#include "simulator/interpreter/treeprofiling.h"
 #include "simulator/interpreter/treerunner.h"
 
 namespace treerunner_test {
@@ -33,6 +34,8 @@ protected:
     void TearDown() override
     {
         number_prims_per_tick_before_error = 25000;
+        tree_kin_prim_profiling_on = 0;
+        PrimitiveProfiling::Reset();
         treetest::TreeSourceFixture::TearDown();
     }
 
@@ -101,6 +104,30 @@ TEST_F(TreeRunnerTest, TheNodeCountIsTheCurrentTicksAndNoneBeforeTheObjectRunsIn
     EXPECT_EQ(idle.GetTickNodeCount(), 1);
     EXPECT_EQ(object.RunTick(2), 1);
     EXPECT_EQ(object.GetTickNodeCount(), 1);
+}
+
+// With profiling on, every primitive run is counted (a subtree call and a return are not primitives); with
+// it off nothing is; the reset clears the count.
+TEST_F(TreeRunnerTest, ProfilingCountsThePrimitivesRunWhileItIsOn)
+{
+    TestTreeObject object;
+    Start(object, {{kMain, {Node(kSub, 1, 1), Node(kStep, 2, 2), Node(kOther, 0, 0)}}, {kSub, {Node(kStep, 254, 255)}}});
+    object.onPrimitive = [](TestTreeObject&, StackFrame*, s16 opcode, const s16*) { return opcode == kOther ? 2 : 1; };
+    PrimitiveProfiling::Reset();
+    tree_kin_prim_profiling_on = 1;
+    EXPECT_EQ(object.RunTick(1), 1);
+    ASSERT_EQ(object.primitives.size(), 3u);
+    EXPECT_EQ(PrimitiveProfiling::GetPrimitiveCount(), 3u) << "the subtree's step, the main tree's step and the yield";
+    EXPECT_EQ(object.RunTick(2), 1);
+    EXPECT_EQ(PrimitiveProfiling::GetPrimitiveCount(), 4u) << "the yielding primitive again";
+
+    tree_kin_prim_profiling_on = 0;
+    EXPECT_EQ(object.RunTick(3), 1);
+    EXPECT_EQ(object.primitives.size(), 5u);
+    EXPECT_EQ(PrimitiveProfiling::GetPrimitiveCount(), 4u) << "nothing counted while profiling is off";
+
+    PrimitiveProfiling::Reset();
+    EXPECT_EQ(PrimitiveProfiling::GetPrimitiveCount(), 0u);
 }
 
 TEST_F(TreeRunnerTest, BadBranchesNodesAndTreesStopTheTickWithTheirCodes)

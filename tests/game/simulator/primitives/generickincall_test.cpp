@@ -17,7 +17,7 @@
 #include "simulator/primitives/generickincall.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighbor.h"
-#include "stubs/e_stubtrace.h"
+#include "call_trace.h"
 #include "simulator/world/characterrecord.h"
 #include "../../support/registry_selection_double.h"
 #include "ui_sound_recorder.h"
@@ -56,7 +56,7 @@ protected:
         plain = Place(kPlain);
         for (WorldObjectImpl* object : std::initializer_list<WorldObjectImpl*>{me, other, plain})
             PushFrame(object, kOther, {}, 0, source);
-        EStubTraceLog().clear();
+        CallTraceLog().clear();
     }
     void TearDown() override
     {
@@ -72,7 +72,7 @@ protected:
         CameraControl::SetHooks({nullptr, nullptr});
         interactor_tools::ShutdownTools();
         LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
-        EStubTraceLog().clear();
+        CallTraceLog().clear();
         OperandFixture::TearDown();
     }
 
@@ -101,7 +101,7 @@ protected:
     static std::vector<std::string> Flows()
     {
         std::vector<std::string> flows;
-        for (const std::string& entry : EStubTraceLog())
+        for (const std::string& entry : CallTraceLog())
             if (entry.rfind("UIRequestFlowChange ", 0) == 0)
                 flows.push_back(entry.substr(20));
         return flows;
@@ -401,7 +401,7 @@ TEST_F(GenericKinCallTest, WardrobeOpensForThePlayerOfTheNeighbourUnlessItIsAlre
         gGameFlowFlags.referencedNeighbor = c.referenced;
         other->SetPersonNeighborId(c.secondNeighbor);
         RegistrySelection::SetPlayerSelection(1, other);
-        EStubTraceLog().clear();
+        CallTraceLog().clear();
         EXPECT_EQ(Call(34), kTrue);
         EXPECT_EQ(UIDB::GetInt("PlayerNumber"), c.player) << c.twoPlayer << c.familyMode << c.secondNeighbor;
         EXPECT_EQ(UIDB::GetInt("CAK_mode"), 1);
