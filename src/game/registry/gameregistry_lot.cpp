@@ -30,7 +30,6 @@
 #include "simulator/world/worldglobals.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
-#include "stubs/registry_characters_stub.h"
 #include "lot/cutawayregion.h"
 #include "lot/walllookups.h"
 #include "lot/walls.h"
