@@ -57,7 +57,6 @@
 #include "simulator/objectdata/gamelanguage.h"
 #include "simulator/people/registryview.h"
 #include "stubs/objm_registry_stub.h"
-#include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
 #include "simulator/primitives/dialog.h"
 #include "ui/base/uiframework.h"

@@ -87,7 +87,6 @@
 #include "stubs/objm_registry_stub.h"
 #include "description/costumetable.h"
 #include "../support/recording_hud_link.h"
-#include "stubs/registry_lot_stub.h"
 #include "stubs/registry_startup_stub.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui_sound_bench.h"
@@ -212,7 +211,6 @@ protected:
         person->SetFinePosition(40, 40);
         EXPECT_EQ(module.AddObject(person, id, 1), id);
         person->SetObjectData(11, id);
-        ObjectPresentation::Attach(person);
         return person;
     }
 
@@ -1558,38 +1556,58 @@ TEST_F(SelectionTest, AnObjectThatGoesLeavesTheSelectionThroughTheRegistry)
     RecordingPerson* a = Resident(3);
     registry->SetPlayerSelection(0, a);
     ASSERT_EQ(registry->GetPlayerSelection(0), a);
-    ASSERT_NE(registry->GetObjectPresentation(a), nullptr);
     module.KillObject(3);
     EXPECT_EQ(registry->GetPlayerSelection(0), nullptr);
     EXPECT_TRUE(RegistrySelection::sForgotten.empty());
     gGameRegistry = nullptr;
 }
 
-TEST_F(SelectionTest, PresentationsAreFoundByObjectAndByHolder)
+// A presentation showing one model instance, as the lot's object manager shows the model it made.
+class ShownModel : public InstancePresentation {
+public:
+    explicit ShownModel(IKinInstance* instance) : instance(instance) {}
+    s32 Query(s32) override { return 1; }
+    IKinInstance* GetInstance() override { return instance; }
+    IKinInstance* instance;
+};
+
+TEST_F(SelectionTest, PresentationsAreAPersonsCharacterAndTheModelAnObjectShows)
 {
     RecordingPerson* a = Resident(3);
     RecordingPerson* b = Resident(4);
-    ObjectPresentation::Detach(b);
-    ObjectPresentation* part = registry->GetObjectPresentation(a);
-    ASSERT_NE(part, nullptr);
-    EXPECT_EQ(registry->GetObjectPresentation(b), nullptr);
-    EXPECT_EQ(registry->GetObjectPresentation(nullptr), nullptr);
+    EKin* kin = registry->CreateCharacterInstance(a);   // no lot level: the test's to delete
+    ASSERT_NE(kin, nullptr);
+    EXPECT_EQ(GameRegistry::GetObjectPresentation(a), kin);
+    EXPECT_EQ(GameRegistry::GetObjectPresentation(b), nullptr) << "no character yet";
+    EXPECT_EQ(GameRegistry::GetObjectPresentation(nullptr), nullptr);
+    EXPECT_EQ(GameRegistry::GetHolderPresentation(a, 0), kin);
+    EXPECT_EQ(GameRegistry::GetHolderPresentation(a, 1), kin);
+    EXPECT_EQ(GameRegistry::GetHolderPresentation(b, 0), nullptr);
+    EXPECT_EQ(GameRegistry::GetHolderPresentation(nullptr, 0), nullptr);
 
-    EXPECT_EQ(registry->GetHolderPresentation(a, 0), part);
-    EXPECT_EQ(registry->GetHolderPresentation(a, 1), nullptr) << "no drawn instance yet";
-    EXPECT_EQ(registry->GetHolderPresentation(b, 0), nullptr);
-    EXPECT_EQ(registry->GetHolderPresentation(nullptr, 0), nullptr);
+    // An object's is the model its presentation shows; flag 1 asks for a character, which it has not.
+    WorldObjectImpl* shown = new RecordingObject(AddType({.typeId = 0x701}), &module);
+    ASSERT_NE(module.AddObject(shown, 0, 1), 0);
+    IKinInstance model(shown);
+    ShownModel presentation(&model);
+    shown->SetPresentation(&presentation);
+    EXPECT_EQ(GameRegistry::GetObjectPresentation(shown), &model);
+    EXPECT_EQ(GameRegistry::GetHolderPresentation(shown, 0), &model);
+    EXPECT_EQ(GameRegistry::GetHolderPresentation(shown, 1), nullptr);
 
-    // An object with a presentation is not given a model again; a person never is.
+    // A person is never given a model.
     registry->CreateLotLevel(1);
+    ASSERT_NE(registry->ObjectManager(), nullptr);
     WorldObjectImpl* plain = new RecordingObject(AddType({.typeId = 0x700}), &module);
     ASSERT_NE(module.AddObject(plain, 0, 1), 0);
     registry->AttachObjectToLot(plain);
     registry->AttachObjectToLot(b);
-    ObjectPresentation::Attach(plain);
-    registry->AttachObjectToLot(plain);
-    ASSERT_NE(registry->ObjectManager(), nullptr);
     EXPECT_EQ(registry->ObjectManager()->GetCount(), 0u) << "a type without graphic data shows nothing";
+
+    shown->SetPresentation(nullptr);
+    registry->ForgetObject(a, kin);
+    EXPECT_EQ(GameRegistry::GetObjectPresentation(a), nullptr) << "forgotten with its character";
+    delete kin;
 }
 
 TEST_F(SelectionTest, ObjectsAreFlaggedByTheWallAndFloorBitsOfTheirDefinition)

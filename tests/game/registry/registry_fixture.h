@@ -75,10 +75,9 @@ protected:
         ResetStandIns();
     }
 
-    // The presentation parts, the cursor tools and control objects, and the catalogue flags tests set.
+    // The cursor tools and control objects, and the catalogue flags tests set.
     static void ResetStandIns()
     {
-        ObjectPresentation::Reset();
         interactor_tools::ShutdownTools();
         PlayerControl::Set(0, nullptr);
         PlayerControl::Set(1, nullptr);
