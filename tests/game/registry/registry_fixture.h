@@ -24,7 +24,6 @@
 #include "resource/e_resourcesets.h"
 #include "stream_test_support.h"
 #include "stubs/e_stubtrace.h"
-#include "stubs/registry_lot_stub.h"
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/world/unlockregistry.h"
 #include "interactor_tools.h"
@@ -75,13 +74,12 @@ protected:
         ResetStandIns();
     }
 
-    // The cursor tools and control objects, and the catalogue flags tests set.
+    // The cursor tools and control objects tests set.
     static void ResetStandIns()
     {
         interactor_tools::ShutdownTools();
         PlayerControl::Set(0, nullptr);
         PlayerControl::Set(1, nullptr);
-        BuyCatalog::sRecordFlags.clear();
     }
 
     // Writes the disc with the quick data given by name and starts the loader on it.
