@@ -103,6 +103,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "../support/recording_object.h"
+#include "../support/shown_presentation.h"
 #include "lot/houserating.h"
 
 using namespace registrytest;
@@ -1562,15 +1563,6 @@ TEST_F(SelectionTest, AnObjectThatGoesLeavesTheSelectionThroughTheRegistry)
     gGameRegistry = nullptr;
 }
 
-// A presentation showing one model instance, as the lot's object manager shows the model it made.
-class ShownModel : public InstancePresentation {
-public:
-    explicit ShownModel(IKinInstance* instance) : instance(instance) {}
-    s32 Query(s32) override { return 1; }
-    IKinInstance* GetInstance() override { return instance; }
-    IKinInstance* instance;
-};
-
 TEST_F(SelectionTest, PresentationsAreAPersonsCharacterAndTheModelAnObjectShows)
 {
     RecordingPerson* a = Resident(3);
@@ -1589,7 +1581,7 @@ TEST_F(SelectionTest, PresentationsAreAPersonsCharacterAndTheModelAnObjectShows)
     WorldObjectImpl* shown = new RecordingObject(AddType({.typeId = 0x701}), &module);
     ASSERT_NE(module.AddObject(shown, 0, 1), 0);
     IKinInstance model(shown);
-    ShownModel presentation(&model);
+    ShownPresentation presentation(&model);   // as the lot's object manager shows the model it made
     shown->SetPresentation(&presentation);
     EXPECT_EQ(GameRegistry::GetObjectPresentation(shown), &model);
     EXPECT_EQ(GameRegistry::GetHolderPresentation(shown, 0), &model);
