@@ -15,8 +15,9 @@ FUZZ_BUILD   ?= $(ASAN_BUILD)
 BENCH_ARGS   ?= --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
                 --benchmark_report_aggregates_only=true --benchmark_min_time=0.1
 JOBS         ?= $(shell nproc)
-# The recorded game day (INPUT=game_day) needs its whole recording, a game day at fast time.
-FRAMES       ?= $(if $(filter game_day,$(INPUT)),11300,720)
+# The recorded game day (INPUT=game_day) needs its whole recording: a game day at fast time, the save, the
+# quit, the load and a minute more.
+FRAMES       ?= $(if $(filter game_day,$(INPUT)),13801,720)
 FUZZ_SECONDS ?= 60
 # The trees below (CI's) turn every compiler warning into an error; WERROR=OFF keeps them warnings.
 WERROR       ?= ON

@@ -4,8 +4,14 @@
 // player's person selected with six actions queued, the wants and fears panel open with its fill bar moving
 // towards a new mood, and both context menus open with their three lines. Measured against 1 ms a frame on
 // one core.
+// Beside it the same HUD in the recorded game day (tools/sample_disc/game_day_input.txt): the game program run
+// headless on the virtual clock on the sample disc, its frame-cost record's UI-host figure (the UI host's
+// update and drawing, the pixel pipeline left out) over the frames of live play in which both players open
+// their panels, move their cursors and choose from their interaction menus, against the same 1 ms.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -150,5 +156,74 @@ void TwoPlayerHud(benchmark::State& state)
 }
 
 BENCHMARK(TwoPlayerHud)->Name("hud/two-player")->Unit(benchmark::kMicrosecond);
+
+// The game day's two-player live play before the first pause: both players' panels, character cursors and
+// interaction menus, their actions queued and done (live play starts at frame 690; the first player pauses at
+// 1100).
+constexpr unsigned kDayFirstFrame = 720;
+constexpr unsigned kDayLastFrame = 1099;
+constexpr int kLivePlay = 13;   // the main machine's state in live play
+
+// The median UI-host time (seconds) of the game day's measured frames; negative, with why in `why`, when the
+// game could not run or its record holds too few of them.
+double GameDayHudSeconds(std::string* why)
+{
+    const std::string costs = std::string(BENCH_SCRATCH_DIR) + "/game-day-frame-costs.txt";
+    const std::string cards = std::string(BENCH_SCRATCH_DIR) + "/game-day-cards";
+    const std::vector<std::string> words = {GAME_PATH, "--frames", std::to_string(kDayLastFrame), "--virtual-clock",
+                                            "--disc", SAMPLE_DISC_PATH, "--cards", cards, "--debug-option",
+                                            "skip_startup_movies=1", "--debug-option", "enable_development_menu=1",
+                                            "--replay-input", std::string(SAMPLE_DISC_PATH) + "/../input/game_day.padlog",
+                                            "--frame-costs", costs};
+    if (!bench::RunProgram(words, "")) {
+        *why = "the game did not run the game day to its frame limit (build `game` and `sample_disc`)";
+        return -1.0;
+    }
+    std::FILE* file = std::fopen(costs.c_str(), "r");
+    if (!file) {
+        *why = "the game wrote no frame-cost record";
+        return -1.0;
+    }
+    std::vector<double> hud;
+    char line[256];
+    while (std::fgets(line, sizeof line, file)) {
+        unsigned frame = 0;
+        int state = 0;
+        double drawing = 0, raster = 0, whole = 0, uiHost = 0;
+        if (line[0] != '#' &&
+            std::sscanf(line, "%u %d %lf %lf %lf %lf", &frame, &state, &drawing, &raster, &whole, &uiHost) == 6 &&
+            frame >= kDayFirstFrame && frame <= kDayLastFrame && state == kLivePlay)
+            hud.push_back(uiHost * 1e-6);
+    }
+    std::fclose(file);
+    if (hud.size() < (kDayLastFrame - kDayFirstFrame) / 2) {
+        *why = "the game day's record holds " + std::to_string(hud.size()) + " frames of live play, too few";
+        return -1.0;
+    }
+    std::nth_element(hud.begin(), hud.begin() + hud.size() / 2, hud.end());
+    return hud[hud.size() / 2];
+}
+
+void GameDayHud(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::string why;
+        const double seconds = GameDayHudSeconds(&why);
+        if (seconds < 0) {
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Each iteration runs the game for a few seconds: a few repetitions are enough for a median.
+BENCHMARK(GameDayHud)
+    ->Name("hud/game-day")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

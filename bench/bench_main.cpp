@@ -59,6 +59,7 @@ const Budget kBudgets[] = {
     {"kinframe/engine", "eight people's character work a frame (the pair above), on one core", 2.0},
     {"credits/engine", "a frame of the credits box (the pair above), on one core", 0.5},
     {"hud/two-player", "a frame of the two-player live HUD: the UI host, the 2D HUD host and its fourteen panels, six queued actions a player, the fill bars moving, both context menus open (no rasteriser), on one core", 1.0},
+    {"hud/game-day", "the same HUD in the recorded game day: the UI host's update and drawing a frame while both players use their panels, cursors and interaction menus (median frame, no pixel pipeline), on one core", 1.0},
     {"raster/frame", "pixel pipeline: a 640 x 512 frame of rectangles and lit strips, display copy included", 20.0},
     {"game/frame", "the game headless on the virtual clock, sample disc: host time a frame (the sample lot)", 0.5},
     {"lot/engine", "a frame of the sample lot in live play, the engine's share of drawing it (scene walk, culling, render and display lists)", 1.0},

@@ -258,8 +258,10 @@ bool CheckConsoleArguments(int argc, char* const* argv, SubConsoleArgumentProble
 const bool kConsoleArgumentsChecked = SubSetConsoleArgumentCheck(&CheckConsoleArguments);
 
 // A game saved through the card screens, and a game loaded from a card: the log names the lot's part of the
-// summary when the save has ended, and again once the loaded game's lot is in live play, so that a run can
-// compare what was saved with what came back.
+// summary when the save has ended, and again once the game is back in live play, unpaused, after the save (the
+// save ends while the pause menu's screens still hold the game paused) and once the loaded game's lot is in
+// live play, so that a run can compare what was saved with what came back.
+bool gSavedGameAwaited = false;
 bool gLoadedGameAwaited = false;
 
 void NoteGameSaved(s32 saved)
@@ -268,6 +270,7 @@ void NoteGameSaved(s32 saved)
     int at = 0;
     GameHostApplication::AppendLotPart(lot, sizeof lot, at);
     ELog("game: game %s at frame %u%s\n", saved ? "saved" : "not saved", ESystem::sFrameCount, lot);
+    gSavedGameAwaited = saved != 0;
 }
 
 void NoteGameLoaded()
@@ -325,6 +328,17 @@ void GameHostApplication::AppendSummary(char* line, size_t size, int& at) const
 void GameHostApplication::GameUpdate()
 {
     HostApplication::GameUpdate();
+    // The saved game's lot, once live play runs on it again with nothing holding it paused; a game that leaves
+    // the lot first (the options screen's quit) is not noted.
+    if (gSavedGameAwaited && !gGameFlowFlags.liveModeHud)
+        gSavedGameAwaited = false;
+    if (gSavedGameAwaited && H2DTarget::GetPauseCount() == 0) {
+        gSavedGameAwaited = false;
+        char lot[kSummaryBytes] = {};
+        int at = 0;
+        AppendLot(lot, sizeof lot, at);
+        ELog("game: saved game in live play at frame %u%s\n", ESystem::sFrameCount, lot);
+    }
     // The loaded game's lot, once live play runs on it.
     if (gLoadedGameAwaited && gGameFlowFlags.liveModeHud) {
         gLoadedGameAwaited = false;

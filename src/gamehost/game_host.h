@@ -15,9 +15,11 @@
 // one instance, statically; a test may make its own to run the game in its process. The game's shutdown
 // (after the last frame, before the summary) takes the lot down, so the lot's part is noted on the frame the
 // run is told to end and the summary gives that note when the lot is gone. When a save from the options screen
-// ends, the log names the lot's part ("game: game saved at frame F; lot ..."); when a game is loaded from a
-// card, it says so and names the lot's part again once the loaded game is in live play ("game: loaded game in
-// live play at frame F; lot ..."), so that the two can be compared.
+// ends, the log names the lot's part ("game: game saved at frame F; lot ...", the game still paused by the
+// pause menu's screens) and again once live play runs on with nothing holding it paused ("game: saved game in
+// live play at frame F; lot ..."); when a game is loaded from a card, it says so and names the lot's part again
+// once the loaded game is in live play ("game: loaded game in live play at frame F; lot ..."), so that the
+// saved and the loaded game can be compared.
 #pragma once
 
 #include "host_application.h"

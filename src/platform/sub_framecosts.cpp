@@ -10,11 +10,38 @@
 
 namespace {
 
+f64 ThreadSeconds() { return f64(SubThreadCpuNanos()) * 1e-9; }
+
+// Nested spans of one kind, summed a frame: a span begun inside another belongs to it.
+struct SpanSum {
+    u32 depth = 0;
+    f64 start = 0, waitAtStart = 0, rasterAtStart = 0;
+    f64 seconds = 0;   // this frame's sum, CPU seconds of the drawing thread with its pipeline waits
+    f64 raster = 0;    // the pixel pipeline's part of it
+
+    void Mark(bool begin)
+    {
+        if (begin) {
+            if (depth++ != 0)
+                return;
+            start = ThreadSeconds();
+            waitAtStart = SubRasterWaitSeconds();
+            rasterAtStart = SubRasterSeconds();
+            return;
+        }
+        // An end without its begin (the record opened inside a span) is not counted.
+        if (depth == 0 || --depth != 0)
+            return;
+        // The drawing thread's waits for the pixel pipeline's other threads are part of the span.
+        seconds += ThreadSeconds() - start + (SubRasterWaitSeconds() - waitAtStart);
+        raster += SubRasterSeconds() - rasterAtStart;
+    }
+};
+
 struct FrameCostRecord {
     std::FILE* file = nullptr;
-    u32        depth = 0;             // open spans: a span begun inside another belongs to it
-    f64        spanStart = 0, rasterAtStart = 0, waitAtStart = 0;
-    f64        drawing = 0, raster = 0;   // this frame's sums, CPU seconds of the drawing thread
+    SpanSum    drawing;   // the frame's drawing
+    SpanSum    uiHost;    // the UI host's update and drawing
     f64        frameStart = 0, waitAtFrameStart = 0;   // where the thread's clocks stood at the last line
 };
 
@@ -23,8 +50,6 @@ FrameCostRecord& R()
     static FrameCostRecord record;
     return record;
 }
-
-f64 ThreadSeconds() { return f64(SubThreadCpuNanos()) * 1e-9; }
 
 // Writes one line out at once, so that a device that takes nothing (a full disk) is found at the line that
 // did not fit, not at the end of the run. False, with the reason in `wrong`, when it did not go.
@@ -56,7 +81,8 @@ bool SubFrameCostsStart(const std::string& path, std::string* wrong)
         return false;
     }
     if (!WriteLine(file, "# frame, main machine state, CPU microseconds drawing the frame, "
-                         "CPU microseconds of it in the pixel pipeline, CPU microseconds of the whole frame\n", wrong)) {
+                         "CPU microseconds of it in the pixel pipeline, CPU microseconds of the whole frame, "
+                         "CPU microseconds of the UI host's update and drawing without the pixel pipeline\n", wrong)) {
         std::fclose(file);
         return false;
     }
@@ -72,22 +98,15 @@ bool SubFrameCostsActive() { return R().file != nullptr; }
 void SubFrameCostsSpan(bool begin)
 {
     FrameCostRecord& r = R();
-    if (!r.file)
-        return;
-    if (begin) {
-        if (r.depth++ == 0) {
-            r.spanStart = ThreadSeconds();
-            r.rasterAtStart = SubRasterSeconds();
-            r.waitAtStart = SubRasterWaitSeconds();
-        }
-        return;
-    }
-    // An end without its begin (the record opened inside a span) is not counted.
-    if (r.depth == 0 || --r.depth != 0)
-        return;
-    // The drawing thread's waits for the pixel pipeline's other threads are part of the frame's drawing.
-    r.drawing += ThreadSeconds() - r.spanStart + (SubRasterWaitSeconds() - r.waitAtStart);
-    r.raster += SubRasterSeconds() - r.rasterAtStart;
+    if (r.file)
+        r.drawing.Mark(begin);
+}
+
+void SubFrameCostsUIHostSpan(bool begin)
+{
+    FrameCostRecord& r = R();
+    if (r.file)
+        r.uiHost.Mark(begin);
 }
 
 bool SubFrameCostsEndFrame(u32 frame, s32 mainState, std::string* wrong)
@@ -96,10 +115,10 @@ bool SubFrameCostsEndFrame(u32 frame, s32 mainState, std::string* wrong)
     if (!r.file)
         return true;
     const f64 whole = ThreadSeconds() - r.frameStart + (SubRasterWaitSeconds() - r.waitAtFrameStart);
-    char line[128];
-    std::snprintf(line, sizeof line, "%u %d %.1f %.1f %.1f\n", frame, mainState, r.drawing * 1e6, r.raster * 1e6,
-                  whole * 1e6);
-    r.drawing = r.raster = 0;
+    char line[160];
+    std::snprintf(line, sizeof line, "%u %d %.1f %.1f %.1f %.1f\n", frame, mainState, r.drawing.seconds * 1e6,
+                  r.drawing.raster * 1e6, whole * 1e6, (r.uiHost.seconds - r.uiHost.raster) * 1e6);
+    r.drawing.seconds = r.drawing.raster = r.uiHost.seconds = r.uiHost.raster = 0;
     StartFrame(r);
     if (WriteLine(r.file, line, wrong))
         return true;

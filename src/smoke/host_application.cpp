@@ -60,7 +60,7 @@ bool CheckFrameCosts(const char* value, std::string* wrong, std::string* accepte
 
 const bool kFrameCostsAdded = SubAddHostOption(
     "--frame-costs", "FILE",
-    "record each frame's drawing cost in FILE (CPU microseconds, and those of the pixel pipeline)",
+    "record each frame's drawing cost in FILE (CPU microseconds, those of the pixel pipeline and of the UI host)",
     &CheckFrameCosts);
 
 } // namespace
@@ -159,10 +159,12 @@ int HostApplication::GameInit()
     NoteFigures();
     if (!FrameCostsPath().empty()) {
         std::string wrong;
-        if (SubFrameCostsStart(FrameCostsPath(), &wrong))
+        if (SubFrameCostsStart(FrameCostsPath(), &wrong)) {
             ERenderer::sDrawSpan = &SubFrameCostsSpan;
-        else
+            sUIHostSpan = &SubFrameCostsUIHostSpan;
+        } else {
             FrameCostsLost(wrong);
+        }
     }
     return result;
 }
@@ -171,6 +173,8 @@ void HostApplication::FrameCostsLost(const std::string& wrong)
 {
     if (ERenderer::sDrawSpan == &SubFrameCostsSpan)
         ERenderer::sDrawSpan = nullptr;
+    if (sUIHostSpan == &SubFrameCostsUIHostSpan)
+        sUIHostSpan = nullptr;
     // A record that lost its lines makes the run worthless to what reads it: said once, and the run ends,
     // as it does when the log cannot be written.
     std::fprintf(stderr, "%s: --frame-costs %s %s; the run ends\n", mProgram, FrameCostsPath().c_str(),
@@ -216,6 +220,8 @@ void HostApplication::Run()
     EApplication::Run();
     if (ERenderer::sDrawSpan == &SubFrameCostsSpan)
         ERenderer::sDrawSpan = nullptr;
+    if (sUIHostSpan == &SubFrameCostsUIHostSpan)
+        sUIHostSpan = nullptr;
     SubFrameCostsStop();
     SubSetEndReport(nullptr);
     char line[kSummaryBytes];

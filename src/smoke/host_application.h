@@ -5,8 +5,9 @@
 // as the process ends: at that instant another console thread may hold any of the console's locks, so that
 // line is made of the figures noted at the end of the last frame (and once the game has started), which
 // take no lock to read. A program makes one instance, statically, as the console makes its application.
-// The host option --frame-costs FILE records, a line a frame, the CPU time the frame's drawing took and the
-// pixel pipeline's part of it, with the main machine's state (sub_framecosts.h): the benchmarks read it. A
+// The host option --frame-costs FILE records, a line a frame, the CPU time the frame's drawing took, the
+// pixel pipeline's part of it and the UI host's update and drawing, with the main machine's state
+// (sub_framecosts.h): the benchmarks read it. A
 // record that cannot be written ends the run with status 1 and one line on stderr.
 #pragma once
 

@@ -1,6 +1,6 @@
 // The record of what drawing each frame costs: a line a frame after the header, the drawing spans of the
-// frame summed (a span inside a span counted once), the pixel pipeline's part counted only inside a span, and
-// a path that cannot be written refused.
+// frame summed (a span inside a span counted once), the pixel pipeline's part counted only inside a span, the
+// UI host's spans summed apart, and a path that cannot be written refused.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -22,7 +22,7 @@ namespace framecosts_test {
 struct Line {
     unsigned frame = 0;
     int      state = 0;
-    double   drawing = 0, raster = 0, whole = 0;
+    double   drawing = 0, raster = 0, whole = 0, uiHost = 0;
 };
 
 // Spends about `nanos` of the thread's CPU time.
@@ -66,9 +66,9 @@ protected:
         std::string text;
         while (std::getline(in, text)) {
             Line l;
-            EXPECT_EQ(std::sscanf(text.c_str(), "%u %d %lf %lf %lf", &l.frame, &l.state, &l.drawing, &l.raster,
-                                  &l.whole),
-                      5)
+            EXPECT_EQ(std::sscanf(text.c_str(), "%u %d %lf %lf %lf %lf", &l.frame, &l.state, &l.drawing, &l.raster,
+                                  &l.whole, &l.uiHost),
+                      6)
                 << text;
             lines.push_back(l);
         }
@@ -127,6 +127,45 @@ TEST_F(FrameCosts, EachFrameSumsItsSpansAndThePipelineWorkInsideThem)
     EXPECT_GE(lines[1].whole, 2000.0);
     EXPECT_LT(lines[1].whole, 20000.0);
     EXPECT_EQ(lines[1].raster, 0.0);
+}
+
+// The UI host's update (outside the drawing) and its drawing (inside it) are summed a frame apart from the
+// drawing spans, a span inside a span once, without the pixel pipeline's work inside them; work outside them
+// stays out.
+TEST_F(FrameCosts, TheUIHostsSpansAreSummedApartFromTheDrawing)
+{
+    std::string wrong;
+    ASSERT_TRUE(SubFrameCostsStart(path, &wrong)) << wrong;
+    SubFrameCostsUIHostSpan(true);
+    Work(4 * kMs);   // the update
+    SubFrameCostsUIHostSpan(false);
+    Work(20 * kMs);
+    SubFrameCostsSpan(true);
+    Work(10 * kMs);
+    SubFrameCostsUIHostSpan(true);
+    SubFrameCostsUIHostSpan(true);
+    SubFrameCostsUIHostSpan(false);   // the inner end leaves the outer span open
+    Work(4 * kMs);   // the drawing
+    RasterWork(10 * kMs);   // its pixels: the pipeline's, not the UI host's
+    SubFrameCostsUIHostSpan(false);
+    SubFrameCostsSpan(false);
+    EXPECT_TRUE(SubFrameCostsEndFrame(1, 13, nullptr));
+    // Frame 2: no UI host; an end without its begin counts nothing.
+    SubFrameCostsUIHostSpan(false);
+    Work(2 * kMs);
+    EXPECT_TRUE(SubFrameCostsEndFrame(2, 13, nullptr));
+
+    std::string header;
+    const std::vector<Line> lines = Read(&header);
+    EXPECT_NE(header.find("UI host"), std::string::npos) << header;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_GE(lines[0].uiHost, 8000.0);
+    EXPECT_LT(lines[0].uiHost, 16000.0) << "the pipeline's 10 ms left out";
+    EXPECT_GE(lines[0].drawing, 24000.0) << "the UI host's drawing is part of the frame's drawing";
+    EXPECT_LT(lines[0].drawing, 40000.0);
+    EXPECT_GE(lines[0].raster, 10000.0);
+    EXPECT_GE(lines[0].whole, 48000.0);
+    EXPECT_EQ(lines[1].uiHost, 0.0);
 }
 
 TEST_F(FrameCosts, WithoutARecordNothingIsWrittenAndAnUnwritablePathIsRefused)

@@ -522,7 +522,7 @@ TEST_F(Smoke, RasterRunsTheFramesThroughThePixelPipeline)
 }
 
 // --frame-costs: a line a frame after the header, frames in order; the display copy of every frame is the
-// pixel pipeline's work inside the frame's drawing.
+// pixel pipeline's work inside the frame's drawing, and the UI host's update and drawing a part of the frame.
 TEST_F(Smoke, TheFrameCostRecordHasALineForEveryFrameShown)
 {
     const std::string costs = scratch + "/costs.txt";
@@ -538,11 +538,14 @@ TEST_F(Smoke, TheFrameCostRecordHasALineForEveryFrameShown)
     while (std::getline(in, line)) {
         unsigned frame = 0;
         int state = 0;
-        double drawing = -1, raster = -1;
-        ASSERT_EQ(std::sscanf(line.c_str(), "%u %d %lf %lf", &frame, &state, &drawing, &raster), 4) << line;
+        double drawing = -1, raster = -1, whole = -1, uiHost = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%u %d %lf %lf %lf %lf", &frame, &state, &drawing, &raster, &whole, &uiHost), 6)
+            << line;
         EXPECT_EQ(frame, expected++) << line;
         EXPECT_GT(raster, 0.0) << line;
         EXPECT_GE(drawing, raster) << line;
+        EXPECT_GE(uiHost, 0.0) << line;
+        EXPECT_LE(uiHost, whole) << "the UI host's part of the frame\n" << line;
     }
     EXPECT_EQ(expected, 6u) << "one line for each of the 5 frames";
 }

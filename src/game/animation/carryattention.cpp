@@ -15,7 +15,7 @@
 #include "simulator/people/person.h"
 #include "simulator/people/personkin.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 
 s32 CarryController::sAutoCarry = 0;
 

@@ -45,6 +45,10 @@ public:
     // Set by a UI screen while it waits for a background job: the root machines are not updated.
     static bool sHoldRootMachines;
 
+    // Called with true as the UI host's update or drawing begins and false as it ends, when set: a host that
+    // measures the frame's parts installs it (null: nothing is called).
+    static inline void (*sUIHostSpan)(bool begin) = nullptr;
+
     GameApplication();
     ~GameApplication() override;
 

@@ -28,6 +28,12 @@ constexpr s32 kLiveModeWord = 1;
 constexpr s32 kShaderGlobalA = 0;
 constexpr s32 kShaderGlobalB = 5;
 
+void UIHostSpan(bool begin)
+{
+    if (GameApplication::sUIHostSpan)
+        GameApplication::sUIHostSpan(begin);
+}
+
 } // namespace
 
 void GameApplication::GameUpdate() { Update(ESystem::sFrameTime); }
@@ -59,7 +65,9 @@ void GameApplication::Update(f32 frameTime)
     JotViewer* ui = gTheGameRegistry.GetUIRoot();
     if (gUIUpdateSwitch && ui) {
         JotControllerKeys::TranslateInput(*ui, frameTime);   // the controllers' keys, right before the movie's step
+        UIHostSpan(true);
         ui->Update();
+        UIHostSpan(false);
     }
 
     if (!sHoldRootMachines)
@@ -117,8 +125,11 @@ void GameApplication::DrawFrame(ERenderDevice* device)
     if (flow.overlay)
         flow.overlay->Draw(device);
     if (gStateDrawTopmostFlag && gUIRenderSwitch)
-        if (JotViewer* ui = gTheGameRegistry.GetUIRoot())
+        if (JotViewer* ui = gTheGameRegistry.GetUIRoot()) {
+            UIHostSpan(true);
             ui->Render(device);
+            UIHostSpan(false);
+        }
 }
 
 void GameApplication::Render()

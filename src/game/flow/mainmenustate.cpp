@@ -20,6 +20,7 @@
 #include "resource/e_resprefetch.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/navigation/roommanager.h"
+#include "simulator/world/gameflowflags.h"
 #include "ui/framework/dispatch/flowgototarget.h"
 #include "modes/gameflowshared.h"
 #include "modes/ingamescreens.h"
@@ -245,6 +246,7 @@ void MainMenuState::Update(f32 dt)
             // The card check accepted a new game, which starts from the disc's default neighbourhood: the
             // pre-game state loads it (without it free play's lots and families would be empty).
             flow.loadChoice = 1;
+            gGameFlowFlags.houseOwnClock = 0;   // a game loaded before and not played is not this one
             LeaveBehindLoadingScreen(kPreGame, true);
             break;
         case FlowGotoTarget::kCreateCharacter:
@@ -261,6 +263,9 @@ void MainMenuState::Update(f32 dt)
             // The card selector has loaded a game: both players' handheld state comes from the loaded record.
             if (result == FlowGotoTarget::kMainMenuLoadAccept) {
                 PDAStateRecord::ApplyLoaded();
+                // The loaded game's house comes back at the time it was saved, not at the clock of the game
+                // left before the load: its first house load keeps the house's own clock.
+                gGameFlowFlags.houseOwnClock = 1;
                 if (sGameLoaded)
                     sGameLoaded();
             }

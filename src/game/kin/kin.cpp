@@ -25,7 +25,7 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/people/person.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
 #include "sync/e_sync.h"

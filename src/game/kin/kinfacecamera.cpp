@@ -14,7 +14,7 @@
 #include "resource/e_resourcesets.h"
 #include "simulator/people/person.h"
 #include "simulator/world/worldglobals.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "simulator/world/gameflowflags.h"
 #include "threads/e_frameclock.h"
 

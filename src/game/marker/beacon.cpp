@@ -14,7 +14,7 @@
 #include "resource/e_resourcesets.h"
 #include "scene/e_iemitterinstance.h"
 #include "simulator/people/person.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "simulator/people/personkin.h"
 #include "simulator/world/gameflowflags.h"
 

@@ -243,6 +243,8 @@ bool LiveModeInitState::RunStep()
     case 10:
         if (!JobDone() || LoaderBusy())
             return false;
+        // A loaded game's house has taken its own clock; the lots played after it keep the running one.
+        gGameFlowFlags.houseOwnClock = 0;
         PurgeLoader();
         RequestPreload("c");
         step = 11;

@@ -8,7 +8,7 @@
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objects/objectdata.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 
 namespace {
 

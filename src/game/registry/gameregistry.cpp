@@ -56,7 +56,7 @@
 #include "description/kindescription.h"
 #include "simulator/objectdata/gamelanguage.h"
 #include "simulator/people/registryview.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "stubs/registry_startup_stub.h"
 #include "simulator/primitives/dialog.h"
 #include "ui/base/uiframework.h"
@@ -253,12 +253,11 @@ PersonKin* HookMakeCharacter(Person* person)
     return gCharacterFactory->CreateCharacterInstance(person);
 }
 
-// An object that goes takes its model with it (and leaves the selections); without a registry the stand-in
-// records it as before.
+// An object that goes takes its model with it (and leaves the selections); without a registry it has none.
 void HookForgetObject(WorldObjectImpl* object)
 {
     if (!gGameRegistry)
-        return RegistrySelection::sForgotten.push_back(object);
+        return;
     EIObjectMan* manager = gGameRegistry->ObjectManager();
     gGameRegistry->ForgetObject(object, manager ? manager->FindModel(object) : nullptr);
 }
@@ -266,7 +265,7 @@ void HookForgetObject(WorldObjectImpl* object)
 void HookReleaseObjectEntries(WorldObjectImpl* object)
 {
     if (!gGameRegistry)
-        return RegistrySelection::sReleased.push_back(object);
+        return;
     if (DrawnBalloonList* balloons = gGameRegistry->GetBalloonList())
         balloons->MarkOwnerRemoved(object);
 }

@@ -10,7 +10,7 @@
 #include "simulator/objectstateguard.h"
 #include "simulator/people/scratchinteraction.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "simulator/objects/treecontext.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectcomponents.h"

@@ -8,7 +8,7 @@
 #include "foundation/fixedstring.h"
 #include "registry/consoletext.h"
 #include "simulator/people/person.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "ui/framework/registries/uitexthelpers.h"
 
 namespace bbhtarget_test {
@@ -191,7 +191,7 @@ protected:
         UIDB::Destroy();
         recorder.reset();
         RegistryFixture::TearDown();
-        // The registry's start hooked the selection into itself: later cases keep theirs in the stand-in.
+        // The registry's start hooked the selection into itself: its hooks go with it.
         RegistrySelection::SetHooks(RegistrySelectionHooks{});
         RegistrySelection::SetObjectHooks(RegistrySelection::RegistryObjectHooks{});
         gQuickDataSet.PurgeAll();

@@ -186,8 +186,10 @@ TEST_F(MainMenuTest, BootCheckAcceptWaitsForALoadingScreenThenLeavesForThePreGam
     ASSERT_FALSE(LoadingScreen::IsActive());
 
     ASSERT_EQ(GameFlow::Get().loadChoice, 0);
+    gGameFlowFlags.houseOwnClock = 1;   // a game loaded before, not played
     Post(FlowGotoTarget::kMainMenuBootCheckAccept);
     Frame();
+    EXPECT_EQ(gGameFlowFlags.houseOwnClock, 0u) << "the new game's house keeps the running clock";
     EXPECT_TRUE(loading.IsRequested()) << "no loading screen: one is requested";
     EXPECT_EQ(loading.kind, 1) << "of the kind the menu asks for";
     EXPECT_TRUE(machine.HasMenuResult()) << "the result stays pending";
@@ -255,8 +257,11 @@ TEST_F(MainMenuTest, TheLoadDialogsAnswerGoesToTheMenuScreenAndClosesTheDialog)
     const u8 ringtone[4] = {0xD2, 0x67, 0x10, 0x90};
     std::copy(ringtone, ringtone + 4, record + PDAStateRecord::kRingtoneOffset);
     record[PDAStateRecord::kSkinOffset] = 11;
+    gGameFlowFlags.houseOwnClock = 0;
     Post(FlowGotoTarget::kMainMenuLoadAccept);
     Frame();
+    EXPECT_EQ(gGameFlowFlags.houseOwnClock, 1u) << "the loaded house comes back at the time it was saved";
+    gGameFlowFlags.houseOwnClock = 0;
     EXPECT_EQ(u32(UIDB::GetInt("P1RingtoneSample")), 0x901067D2u);
     EXPECT_EQ(u32(UIDB::GetInt("P2RingtoneSample")), 0x901067D2u);
     EXPECT_EQ(UIDB::GetInt("PDA_skin"), 11);
@@ -273,6 +278,7 @@ TEST_F(MainMenuTest, TheLoadDialogsAnswerGoesToTheMenuScreenAndClosesTheDialog)
     ASSERT_EQ(menu->outcomes.size(), 2u);
     EXPECT_EQ(menu->outcomes[1], 0);
     EXPECT_EQ(UIDB::GetInt("P1RingtoneSample"), 5) << "a cancelled load leaves the settings";
+    EXPECT_EQ(gGameFlowFlags.houseOwnClock, 0u) << "and the clock";
 }
 
 TEST_F(MainMenuTest, APopOtherThanOneSendsTheMenuBackToItsEntryAndOneResetsIt)

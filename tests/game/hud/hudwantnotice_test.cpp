@@ -8,7 +8,7 @@
 #include "data/e_quickdata.h"
 #include "resource/e_resourcesets.h"
 #include "simulator/world/wantsfears.h"
-#include "stubs/objm_registry_stub.h"
+#include "../support/registry_selection_double.h"
 #include "ui/base/uidialogdata.h"
 
 namespace hudwantnotice_test {

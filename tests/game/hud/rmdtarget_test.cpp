@@ -16,7 +16,7 @@
 #include "hud_fixture.h"
 #include "hud_flow_fixture.h"
 #include "input/e_controller.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "threads/e_frameclock.h"
 #include "Jot.h"
 #include "ui/framework/input/jotbuttonfilters.h"
@@ -62,7 +62,7 @@ protected:
         RMDTarget::sFastClose = false;
         EFrameClock::sFrameTime = mSavedFrameTime;
         HudWorldOn::TearDown();
-        // The registry's start hooked the selection into itself: later cases keep theirs in the stand-in.
+        // The registry's start hooked the selection into itself: its hooks go with it.
         RegistrySelection::SetHooks(RegistrySelectionHooks{});
         RegistrySelection::SetObjectHooks(RegistrySelection::RegistryObjectHooks{});
         // The next case's disc holds other texts under the same name.

@@ -35,7 +35,7 @@
 #include "material/e_rshader.h"
 #include "simulator/objectdata/objecttype.h"
 #include "eyecapture_slots.h"
-#include "stubs/objm_registry_stub.h"
+#include "../support/registry_selection_double.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
 #include "../../support/kinanim_double.h"

@@ -32,7 +32,7 @@
 #include "resource/e_resourcesets.h"
 #include "scene/e_level.h"
 #include "simulator/people/person.h"
-#include "stubs/objm_registry_stub.h"
+#include "../support/registry_selection_double.h"
 #include "simulator/world/gameflowflags.h"
 
 namespace kindraw_test {

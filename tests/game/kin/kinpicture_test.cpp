@@ -55,7 +55,7 @@
 #include "sdk_gx.h"
 #include "sdk_picture.h"
 #include "simulator/people/person.h"
-#include "stubs/objm_registry_stub.h"
+#include "../support/registry_selection_double.h"
 #include "threads/e_frameclock.h"
 
 using restest::kAboveLoader;

@@ -1,10 +1,10 @@
 // The character cursor's next and previous person with the real two-player hand-shake: real persons of the
-// object module, the selections in the registry's stand-in, the real interactor manager and cursor.
+// object module, the selections in the registry's double, the real interactor manager and cursor.
 #include <gtest/gtest.h>
 
 #include "cursor_module_fixture.h"
 #include "simulator/people/person.h"
-#include "stubs/objm_registry_stub.h"
+#include "../support/registry_selection_double.h"
 #include "simulator/world/gameflowflags.h"
 
 namespace kinsocialready_test {

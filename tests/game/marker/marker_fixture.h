@@ -27,7 +27,7 @@
 #include "scene/e_iemitterinstance.h"
 #include "simulator/world/markerhooks.h"
 #include "marker/beaconmodel.h"
-#include "stubs/objm_registry_stub.h"
+#include "../support/registry_selection_double.h"
 #include "simulator/world/gameflowflags.h"
 #include "threads/e_frameclock.h"
 
@@ -62,7 +62,7 @@ protected:
         Beacon::DestroyMarkers();
         SetMarkerHooks(nullptr);
         LotCamera::sPlayerCameras[0] = LotCamera::sPlayerCameras[1] = nullptr;
-        RegistrySelection::Reset();
+        RegistrySelectionDouble::Install();
         gGameFlowFlags = GameFlowFlags{};
         EParticleSystem::ShutdownSystems();
         litmodels::CloseSets({&gEmitterSet});

@@ -124,6 +124,17 @@ TEST_F(LiveModeInitTest, PairsOfStepsRunInOneFrameWhenTheirWaitsAreMet)
         EXPECT_EQ(FrameFrom(c.from), c.to) << "from step " << c.from;
 }
 
+// A game loaded from a card asks that its first house keep its own clock: the flag holds through the house's
+// load job and is dropped once it is done, so that the lots played after it keep the running clock.
+TEST_F(LiveModeInitTest, TheHouseLoadOfALoadedGameKeepsItsOwnClockAndOnlyThatOne)
+{
+    gGameFlowFlags.houseOwnClock = 1;
+    ASSERT_EQ(FrameFrom(9), 10) << "the house's load posted";
+    EXPECT_EQ(gGameFlowFlags.houseOwnClock, 1u) << "the flag is the load job's to read";
+    EXPECT_EQ(FrameFrom(10), 11);
+    EXPECT_EQ(gGameFlowFlags.houseOwnClock, 0u);
+}
+
 TEST_F(LiveModeInitTest, StepEighteenSetsUpBothCamerasAndReleasesTheInGameMode)
 {
     FrameFrom(18);

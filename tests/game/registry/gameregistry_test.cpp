@@ -84,7 +84,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/objm_registry_stub.h"
+#include "../support/registry_selection_double.h"
 #include "description/costumetable.h"
 #include "../support/recording_hud_link.h"
 #include "stubs/registry_startup_stub.h"
@@ -176,7 +176,7 @@ protected:
     }
     void TearDown() override
     {
-        // The module's own selection stand-in sees the objects go.
+        // The objects go without the registry's selection: it is shut down after them.
         RegistrySelection::SetHooks(RegistrySelectionHooks{});
         module.Shutdown();
         // The house is the test's own: out of the globals before the registry's shutdown ends the simulator.
@@ -185,7 +185,7 @@ protected:
         gObjectDatabase = nullptr;
         gNeighborhood = nullptr;
         RegistryFixture::TearDown();
-        RegistrySelection::Reset();
+        RegistrySelectionDouble::Install();
         Beacon::DestroyMarkers();
         gHUDLink = nullptr;
         gLotFlowState = LotFlowState{};
@@ -1509,7 +1509,7 @@ TEST_F(SelectionTest, AModelRefreshMakesThePortraitOfTheFirstPersonOfTheTypeThat
 }
 
 // An object that goes while the registry runs leaves the players' selections through the registry's forget
-// hook (which also takes its model), not the stand-in's record.
+// hook (which also takes its model), not the double's record.
 // A model instance that records what the registry asks of it as its owner goes.
 class ForgottenModel : public IKinInstance {
 public:
@@ -1559,7 +1559,7 @@ TEST_F(SelectionTest, AnObjectThatGoesLeavesTheSelectionThroughTheRegistry)
     ASSERT_EQ(registry->GetPlayerSelection(0), a);
     module.KillObject(3);
     EXPECT_EQ(registry->GetPlayerSelection(0), nullptr);
-    EXPECT_TRUE(RegistrySelection::sForgotten.empty());
+    EXPECT_TRUE(RegistrySelectionDouble::forgotten.empty());
     gGameRegistry = nullptr;
 }
 

@@ -19,7 +19,7 @@
 #include "simulator/objectstateguard.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/objm_registry_stub.h"
+#include "../support/registry_selection_double.h"
 #include "interactor_tools.h"
 #include "simulator/objects/treecontext.h"
 #include "../support/recording_object.h"

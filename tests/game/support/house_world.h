@@ -26,7 +26,7 @@
 #include "simulator/world/lotlevelhooks.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/objm_registry_stub.h"
+#include "registry_selection_double.h"
 #include "lot/arrayhooks.h"
 #include "simulator/world/gameflowflags.h"
 
@@ -39,7 +39,7 @@ using recontest::Bytes;
 // redrawn objects.
 inline void ResetModuleShared()
 {
-    RegistrySelection::Reset();
+    RegistrySelectionDouble::Install();
     gLotFlowState = LotFlowState{};
     gGameFlowFlags = GameFlowFlags{};
     SetApplicationRunMode(0);

@@ -10,7 +10,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "interactors/interactormanager.h"
 #include "simulator/world/gameflowflags.h"
 

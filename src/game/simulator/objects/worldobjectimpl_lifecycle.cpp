@@ -20,7 +20,7 @@
 #include "simulator/world/lotflowstate.h"
 #include "balloons/balloonloader.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/core/calendar.h"
 

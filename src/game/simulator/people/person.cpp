@@ -16,7 +16,7 @@
 #include "simulator/world/neighbor.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
 

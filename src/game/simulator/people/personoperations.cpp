@@ -16,7 +16,7 @@
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/worldmanager.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
 #include "interactors/directcontroltool.h"

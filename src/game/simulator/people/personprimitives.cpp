@@ -13,7 +13,7 @@
 #include "simulator/objectdata/interactiontable.h"
 #include "simulator/objectdata/treesource.h"
 #include "simulator/people/keyedtableview.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
 #include "simulator/people/registryview.h"

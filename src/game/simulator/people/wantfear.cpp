@@ -15,7 +15,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/objectmodule.h"
 #include "simulator/world/wantsfears.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 
 using namespace WantFearFields;
 

@@ -26,7 +26,7 @@
 #include "simulator/world/objectcomponents.h"
 #include "camera/cameradirector.h"
 #include "simulator/world/players.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "simulator/world/gameflowflags.h"
 #include "text/e_string.h"
 

@@ -28,7 +28,7 @@
 #include "simulator/world/players.h"
 #include "simulator/world/worldglobals.h"
 #include "stubs/nbr_character_stub.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "ui/base/uiframework.h"
 #include "simulator/world/playercontrol.h"
 #include "simulator/world/gameflowflags.h"

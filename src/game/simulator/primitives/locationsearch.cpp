@@ -16,7 +16,7 @@
 #include "foundation/random.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/world/players.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/players.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "capture/eyecapture.h"
 #include "interactors/directcontroltool.h"
 #include "simulator/world/gameflowflags.h"

@@ -18,7 +18,7 @@
 #include "simulator/world/relationshiptuning.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "simulator/world/gameflowflags.h"
 #include "simulator/objects/worldobjectimpl.h"
 

@@ -13,7 +13,7 @@
 #include "simulator/world/lotflowstate.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "simulator/objects/worldobjectimpl.h"
 
 ObjectModuleImpl* gObjectModule = nullptr;

@@ -24,7 +24,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/person.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 
 namespace {
 constexpr s16 kObjMResourceId = 1;

@@ -16,7 +16,7 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/lotflowstate.h"
 #include "simulator/navigation/roommanager.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "simulator/objects/worldobjectimpl.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "simulator/core/recon.h"
 #include "simulator/people/wantfeardatabase.h"
 #include "simulator/world/neighbor.h"
-#include "stubs/objm_registry_stub.h"
+#include "simulator/world/registryselection.h"
 #include "simulator/world/family.h"
 #include "simulator/world/neighborhood.h"
 #include "simulator/world/gameflowflags.h"

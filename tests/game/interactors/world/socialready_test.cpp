@@ -1,5 +1,5 @@
 // The two-player hand-shake when a player turns to a person: on real persons of the object module, with the
-// players' selections in the registry's stand-in and the real interactor manager's tools.
+// players' selections in the registry's double and the real interactor manager's tools.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +8,7 @@
 #include "interactors/world/interactorworld.h"
 #include "interactor_tools.h"
 #include "simulator/people/person.h"
-#include "stubs/objm_registry_stub.h"
+#include "../../support/registry_selection_double.h"
 #include "simulator/world/gameflowflags.h"
 
 namespace socialready_test {

@@ -13,7 +13,7 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/worldglobals.h"
 #include "simulator/world/lotflowstate.h"
-#include "stubs/objm_registry_stub.h"
+#include "../../support/registry_selection_double.h"
 #include "../../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/navigation/influencesources.h"
@@ -568,8 +568,8 @@ TEST_F(LifecycleTest, DestructionStopsTheSoundsDropsTheSourcesAndReleasesTheRegi
     EXPECT_EQ(sound.stoppedOwners, (std::vector<s16>{9, 0}));
     EXPECT_EQ(sources.GetEmitterCount(), emitters);
     EXPECT_EQ(sources.GetRadiatorCount(), radiators) << "a destroyed object's radiator goes with it";
-    EXPECT_EQ(RegistrySelection::sReleased.size(), 2u);
-    EXPECT_EQ(RegistrySelection::sForgotten.size(), 1u) << "only an object with a presentation is forgotten";
+    EXPECT_EQ(RegistrySelectionDouble::released.size(), 2u);
+    EXPECT_EQ(RegistrySelectionDouble::forgotten.size(), 1u) << "only an object with a presentation is forgotten";
 }
 
 } // namespace worldobject_lifecycle_test

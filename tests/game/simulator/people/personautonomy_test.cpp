@@ -29,7 +29,7 @@
 #include "simulator/world/lotflowstate.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/objm_registry_stub.h"
+#include "../../support/registry_selection_double.h"
 #include "simulator/people/personkin.h"
 #include "lot/arrayhooks.h"
 #include "interactor_tools.h"

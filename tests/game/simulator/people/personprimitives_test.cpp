@@ -14,7 +14,7 @@
 #include "../objects/operand_fixture.h"
 #include "simulator/action.h"
 #include "simulator/people/person.h"
-#include "stubs/objm_registry_stub.h"
+#include "../../support/registry_selection_double.h"
 #include "simulator/people/personkin.h"
 #include "simulator/people/registryview.h"
 #include "interactor_tools.h"
@@ -432,7 +432,7 @@ protected:
     {
         PersonPrimitivesTest::SetUp();
         interactor_tools::ResetTools();
-        RegistrySelection::Reset();
+        RegistrySelectionDouble::Install();
         KinDoubleOf(person->GetKin())->ready = true;
         controller = AnimDouble(person);
         controller->answers[10] = 1;
@@ -440,7 +440,7 @@ protected:
     void TearDown() override
     {
         interactor_tools::ResetTools();
-        RegistrySelection::Reset();
+        RegistrySelectionDouble::Install();
         PersonPrimitivesTest::TearDown();
     }
     // Count mode, flags and the count's argument index or literal.

@@ -17,7 +17,7 @@
 #include "simulator/people/person.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/objm_registry_stub.h"
+#include "../../support/registry_selection_double.h"
 #include "simulator/people/personkin.h"
 #include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -49,7 +49,7 @@ protected:
     {
         OperandFixture::SetUp();
         interactor_tools::ResetTools();
-        RegistrySelection::Reset();
+        RegistrySelectionDouble::Install();
         person = PlacePerson(1);
         sofa = Place<RecordingObject>(2);
         lamp = Place<RecordingObject>(3);
@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         interactor_tools::ResetTools();
-        RegistrySelection::Reset();
+        RegistrySelectionDouble::Install();
         DebugStream::SetSink(nullptr, nullptr);
         gRoomManager = nullptr;
         OperandFixture::TearDown();

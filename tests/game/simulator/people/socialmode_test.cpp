@@ -10,7 +10,7 @@
 #include "simulator/action.h"
 #include "simulator/primitives/locationsearch.h"
 #include "simulator/world/neighbor.h"
-#include "stubs/objm_registry_stub.h"
+#include "../../support/registry_selection_double.h"
 #include "simulator/people/personkin.h"
 #include "interactor_tools.h"
 #include "stubs/unlk_interactors_stub.h"
@@ -69,7 +69,7 @@ protected:
     {
         OperandFixture::SetUp();
         interactor_tools::ResetTools();
-        RegistrySelection::Reset();
+        RegistrySelectionDouble::Install();
         gNeighborhood = &hood;
         person = PlacePerson(1);
         partner = Place<Person>(2, kPartnerType);
@@ -91,7 +91,7 @@ protected:
     void TearDown() override
     {
         interactor_tools::ResetTools();
-        RegistrySelection::Reset();
+        RegistrySelectionDouble::Install();
         LocationSearch::SetCloseActionMenuHook(nullptr);
         hood.Clear();
         OperandFixture::TearDown();

@@ -22,7 +22,7 @@
 #include "resource_set_drain.h"
 #include "resource_test_support.h"
 #include "simulator/primitives/cameracontrol.h"
-#include "stubs/objm_registry_stub.h"
+#include "../../support/registry_selection_double.h"
 #include "interactor_tools.h"
 #include "simulator/world/gameflowflags.h"
 

@@ -7,7 +7,7 @@
 #include "../navigation/door_fixture.h"
 #include "simulator/interpreter/stackframe.h"
 #include "simulator/interpreter/treeerrors.h"
-#include "stubs/objm_registry_stub.h"
+#include "../../support/registry_selection_double.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
 #include "interactor_tools.h"

@@ -19,7 +19,7 @@
 #include "simulator/world/neighbor.h"
 #include "stubs/e_stubtrace.h"
 #include "stubs/nbr_character_stub.h"
-#include "stubs/objm_registry_stub.h"
+#include "../../support/registry_selection_double.h"
 #include "ui_sound_recorder.h"
 #include "interactor_tools.h"
 #include "simulator/world/playercontrol.h"
@@ -67,7 +67,7 @@ protected:
         PdaLists::Reset();
         UIDB::Destroy();
         UIDB::Create();
-        RegistrySelection::Reset();
+        RegistrySelectionDouble::Install();
         PlayerControl::Set(0, nullptr);
         PlayerControl::Set(1, nullptr);
         interactor_tools::ShutdownTools();

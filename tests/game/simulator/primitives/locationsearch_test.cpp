@@ -11,7 +11,7 @@
 #include "foundation/random.h"
 #include "simulator/interpreter/treeerrors.h"
 #include "simulator/primitives/locationsearch.h"
-#include "stubs/objm_registry_stub.h"
+#include "../../support/registry_selection_double.h"
 
 namespace locationsearch_test {
 
@@ -67,7 +67,7 @@ protected:
         LocationSearch::SetCloseActionMenuHook(nullptr);
         for (s32 player : {0, 1})
             RegistrySelection::SetPlayerSelection(player, nullptr);
-        RegistrySelection::Reset();
+        RegistrySelectionDouble::Install();
         TreeErrorFlag = 0;
         PlacementTest::TearDown();
     }

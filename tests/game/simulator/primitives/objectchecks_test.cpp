@@ -7,7 +7,7 @@
 #include "simulator/interpreter/treeerrors.h"
 #include "simulator/world/neighbor.h"
 #include "simulator/world/relationshiptuning.h"
-#include "stubs/objm_registry_stub.h"
+#include "../../support/registry_selection_double.h"
 #include "fake_camera_driver.h"
 #include "interactor_tools.h"
 #include "simulator/world/gameflowflags.h"
@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        RegistrySelection::Reset();
+        RegistrySelectionDouble::Install();
         for (s32 player : {0, 1}) {
             RegistrySelection::SetPlayerSelection(player, nullptr);
         }

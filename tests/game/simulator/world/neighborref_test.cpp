@@ -3,7 +3,7 @@
 
 #include "neighborhood_fixture.h"
 #include "simulator/world/neighborref.h"
-#include "stubs/objm_registry_stub.h"
+#include "../../support/registry_selection_double.h"
 #include "../../support/recording_object.h"
 
 namespace neighborref_test {

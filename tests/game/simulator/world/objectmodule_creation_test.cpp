@@ -42,7 +42,7 @@ TEST_F(CreationTest, ANewSingleTileObjectIsPlacedStartedPricedAndAnnounced)
     EXPECT_EQ(object->GetObjectData(41), 450);
     EXPECT_EQ(recorder.heard, (std::vector<std::pair<u32, u32>>{{kMsgObjectCreated, 1}}));
     EXPECT_EQ(object->log, (std::vector<std::string>{"InitAfterCreate", "StampCreationDate", "ResetState 1"}));
-    EXPECT_EQ(RegistrySelection::sAttached, (std::vector<WorldObjectImpl*>{object}));
+    EXPECT_EQ(RegistrySelectionDouble::attached, (std::vector<WorldObjectImpl*>{object}));
 
     const s16 wanted[] = {9, 0};
     EXPECT_EQ(module.NewObject(type, wanted), 9);

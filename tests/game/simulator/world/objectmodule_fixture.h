@@ -18,7 +18,7 @@
 #include "simulator/world/lotflowstate.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/objm_registry_stub.h"
+#include "../../support/registry_selection_double.h"
 #include "simulator/world/gameflowflags.h"
 #include "simulator/world/neighborhood.h"
 #include "../../support/recording_object.h"

@@ -152,7 +152,7 @@ TEST_F(ServicesTest, TheTickSelectsAPersonForPlayerZeroWhenNoneIsSelected)
     module.Tick(1);
     EXPECT_EQ(RegistrySelection::GetPlayerSelection(0), person);
     module.Tick(1);
-    EXPECT_EQ(RegistrySelection::sSelectNextCalls, 1u);
+    EXPECT_EQ(RegistrySelectionDouble::selectNextCalls, 1u);
 }
 
 TEST_F(ServicesTest, PushInteractionNeedsAPersonATargetAValidIndexAndTheController)

@@ -105,7 +105,7 @@ protected:
     // The stand-ins' shared state, as the object module's tests leave it.
     static void ResetShared()
     {
-        RegistrySelection::Reset();
+        RegistrySelectionDouble::Install();
         gLotFlowState = LotFlowState{};
         SetApplicationRunMode(0);
         gInfluenceMap = nullptr;
