@@ -35,7 +35,6 @@
 #include "modes/gameflowshared.h"
 #include "simulator/world/lotflowstate.h"
 #include "simulator/people/personkin.h"
-#include "stubs/registry_lot_stub.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/gameflowflags.h"
 

@@ -19,7 +19,6 @@
 #include "camera/cameradirector.h"
 #include "modes/gameflowshared.h"
 #include "simulator/people/personkin.h"
-#include "stubs/registry_lot_stub.h"
 #include "simulator/world/gameflowflags.h"
 
 namespace {

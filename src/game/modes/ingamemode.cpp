@@ -29,7 +29,6 @@
 #include "kin/kinmarker.h"
 #include "modes/gameflowshared.h"
 #include "simulator/people/personkin.h"
-#include "stubs/registry_lot_stub.h"
 #include "ui/framework/host/jotviewer.h"
 #include "simulator/world/soundcontroller.h"
 #include "simulator/world/gameflowflags.h"

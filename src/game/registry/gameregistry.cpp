@@ -58,8 +58,6 @@
 #include "simulator/objectdata/gamelanguage.h"
 #include "simulator/people/registryview.h"
 #include "simulator/world/registryselection.h"
-#include "stubs/registry_characters_stub.h"
-#include "stubs/registry_lot_stub.h"
 #include "simulator/primitives/dialog.h"
 #include "ui/base/uiframework.h"
 #include "simulator/people/wantfeardatabase.h"

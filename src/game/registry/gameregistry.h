@@ -63,7 +63,6 @@ class WantFearDatabase;
 class WorldObject;
 class WorldObjectImpl;
 class ERenderDevice;
-struct ObjectPresentation;
 struct ObjectRecordBlock;
 
 // A colour of four floats (red, green, blue, alpha).
@@ -256,9 +255,11 @@ public:
     static void ReleaseCharacterData(ObjectType* type);
     // Refreshes the drawn model of the first person of the type on the lot: 1 when there was one to refresh.
     static s32  RefreshTypeModel(ObjectType* type);
-    ObjectPresentation* GetObjectPresentation(const WorldObjectImpl* object) const;   // null: none
-    // The presentation of the holder's object; with flag set only one that has a drawn instance.
-    ObjectPresentation* GetHolderPresentation(WorldObject* holder, u32 flag) const;
+    // The object's drawn instance: a person's character instance, any other object's model that its
+    // presentation shows (the one the lot's object manager made for it); null: none.
+    static IKinInstance* GetObjectPresentation(WorldObjectImpl* object);
+    // The drawn instance of the holder's object; with flag set only a character instance.
+    static IKinInstance* GetHolderPresentation(WorldObject* holder, u32 flag);
     // Bit 1 or 2 of the definition's flag word (walls or floors): of the object, or of any object the
     // iteration visits from where it stands other than the given one.
     static bool IsObjectFlagged(const WorldObjectImpl* object);

@@ -8,8 +8,6 @@
 #include "objectmodels/objectmodel.h"
 #include "registry/stringtables.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/registry_characters_stub.h"
-#include "stubs/registry_lot_stub.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 //
 // A single-tile object offers its own interactions. A multi-tile group offers those of the parts that stand
 // for the group (a negative tile role): when the group is detachable (its parts' type-resource test 8), or
-// its type is one of the two whose parts act alone (1079, 1081), or the buy catalogue's record of its type has
-// a nonzero flag byte, a part with a negative role gathers every
+// its type is one of the two whose parts act alone (1079, 1081), or its definition's catalogue (extension)
+// record has a nonzero flag byte, a part with a negative role gathers every
 // part of the same role and any other part only itself; otherwise every part with a negative role is
 // gathered. Each gathering keeps the actor's eight temporaries safe: the tests may change them, and they are
 // written back when it ends.
@@ -17,7 +17,6 @@
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/objects/multitileworldobject.h"
 #include "simulator/objectstateguard.h"
-#include "stubs/registry_lot_stub.h"
 #include "simulator/objects/worldobjectimpl.h"
 
 namespace {
@@ -50,7 +49,7 @@ void GameRegistry::CollectInteractions(WorldObjectImpl* object, ActionList& list
     const ObjectType* type = object->GetObjectType();
     const u32 typeId = type ? type->GetTypeId() : 0;
     const bool partsAlone = part->IsConnectable() || typeId == kGroupTypeA || typeId == kGroupTypeB ||
-                            BuyCatalog::GetRecordFlag(type) != 0;
+                            part->HasExtensionFlag();
     if (partsAlone && role >= 0) {
         gather(object);
         return;

@@ -30,7 +30,6 @@
 #include "simulator/world/worldglobals.h"
 #include "characters/kinanimcontrollerbase.h"
 #include "simulator/people/personkin.h"
-#include "stubs/registry_characters_stub.h"
 #include "lot/cutawayregion.h"
 #include "lot/walllookups.h"
 #include "lot/walls.h"
@@ -38,7 +37,6 @@
 #include "kin/kinanimcontroller.h"
 #include "kin/kindataset.h"
 #include "simulator/people/person.h"
-#include "stubs/registry_lot_stub.h"
 #include "simulator/objectdata/objectdefinition.h"
 #include "simulator/objectdata/objecttype.h"
 #include "simulator/world/objectmodule.h"
@@ -290,7 +288,7 @@ void GameRegistry::AttachObjectToLot(WorldObjectImpl* object)
     EIObjectMan* manager = ObjectManager();
     if (!object || object->IsPerson() || !manager)
         return;
-    if (!ObjectPresentation::Find(object) && !manager->FindModel(object))
+    if (!GetObjectPresentation(object) && !manager->FindModel(object))
         manager->AddObject(object, mLotLevel->GetLevel());
 }
 
@@ -349,15 +347,21 @@ s32 GameRegistry::RefreshTypeModel(ObjectType* type)
     return 1;
 }
 
-ObjectPresentation* GameRegistry::GetObjectPresentation(const WorldObjectImpl* object) const
+IKinInstance* GameRegistry::GetObjectPresentation(WorldObjectImpl* object)
 {
-    return ObjectPresentation::Find(object);
+    if (!object)
+        return nullptr;
+    if (PersonKin* character = object->GetCharacterInstance())
+        return character;
+    return object->GetPresentationInstance();
 }
 
-ObjectPresentation* GameRegistry::GetHolderPresentation(WorldObject* holder, u32 flag) const
+IKinInstance* GameRegistry::GetHolderPresentation(WorldObject* holder, u32 flag)
 {
-    ObjectPresentation* presentation = holder ? ObjectPresentation::Find(holder->GetImpl()) : nullptr;
-    return presentation && (!flag || holder->GetImpl()->GetCharacterInstance()) ? presentation : nullptr;
+    WorldObjectImpl* object = holder ? holder->GetImpl() : nullptr;
+    if (flag && (!object || !object->GetCharacterInstance()))
+        return nullptr;
+    return GetObjectPresentation(object);
 }
 
 bool GameRegistry::IsObjectFlagged(const WorldObjectImpl* object)

@@ -14,8 +14,6 @@
 #include "simulator/world/worldglobals.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/objects/worldobjectimpl.h"
-#include "stubs/registry_characters_stub.h"
-#include "stubs/registry_lot_stub.h"
 #include "ui/base/hudlink.h"
 #include "camera/cameradirector.h"
 #include "simulator/world/gameflowflags.h"
@@ -26,12 +24,6 @@ namespace {
 s32 SelectionGlobal(s32 player) { return player == 0 ? kGlobalPlayer1Selection : kGlobalPlayer2Selection; }
 
 bool ValidPlayer(s32 player) { return player >= 0 && u32(player) < GameRegistry::kPlayers; }
-
-KinModel* ModelOf(WorldObjectImpl* object)
-{
-    ObjectPresentation* presentation = ObjectPresentation::Find(object);
-    return presentation ? presentation->model : nullptr;
-}
 
 // The families' members are persons named by their type id; the live object is the object module's person of
 // that type (null when the member is not on the lot).
@@ -84,15 +76,14 @@ void GameRegistry::SetPlayerSelection(s32 player, WorldObjectImpl* object)
         return;
     // The selected flag is one of the object's state bits, set through the object's own setter: a person
     // links its action queue to the player's HUD queue as it gains it and unlinks it as it loses it (the
-    // previous person while it is still the selection, so that its entries leave the panel).
+    // previous person while it is still the selection, so that its entries leave the panel). A person's
+    // animation controller is told too: it draws the selected look.
     if (previous) {
         previous->SetGroupBits(previous->GetGroupBits() & ~kSelectedFlag);
-        KinModel::SetSelected(ModelOf(previous), 0);
         KinAnimController::SetSelectedOf(PersonFacetOf(previous), 0);
     }
     mSelections[player] = object;
     object->SetGroupBits(object->GetGroupBits() | kSelectedFlag);
-    KinModel::SetSelected(ModelOf(object), 1);
     KinAnimController::SetSelectedOf(PersonFacetOf(object), 1);
     ClaimPlayerMarker(player, u32(s32(object->GetObjectId())));
     if (gHUDLink)

@@ -6,16 +6,17 @@
 #include <vector>
 
 #include "camera/lotcamera.h"
+#include "characters/kininstance.h"
 #include "interactors/socialmodetool.h"
 #include "material/e_rshader.h"
 #include "registry/actioncolour.h"
 #include "registry/gameregistry.h"
 #include "registry/objecttext.h"
 #include "simulator/actionlist.h"
+#include "simulator/navigation/routeplanner.h"
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/objectmodule.h"
-#include "stubs/menu_world_stub.h"
 #include "ui/base/hudlink.h"
 #include "ui/base/uiframework.h"
 #include "interactors/interactormanager.h"
@@ -146,11 +147,12 @@ s32 InteractionMenu::OpenAtCursor(u32 immediate)
     s16 fineX = GameRegistry::CursorToFine(cursor->position[0], origin[0]);
     s16 fineY = GameRegistry::CursorToFine(cursor->position[1], origin[1]);
     const s32 level = selection->GetLevel();
-    if (!PersonRouting::CanQueryAt(selection, fineX, fineY, level)) {
+    // A point the selection's route could not end at gives way to the centre of its tile.
+    if (!RoutePlanner::CanEndAt(selection, FinePoint{fineY, fineX})) {
         fineX = SnapToTileCentre(fineX);
         fineY = SnapToTileCentre(fineY);
     }
-    if (!ObjectPlacement::Accepts(marker, fineX, fineY, level)) {
+    if (!marker->CanPlaceAt(FinePoint{fineY, fineX}, level, nullptr, WorldObjectImpl::kNoSlot)) {
         gObjectModule->KillObject(id);
         return 0;
     }

@@ -2,8 +2,9 @@
 // tinted by their action class, built into the HUD's action menu; and the choice of one of them.
 //
 // One menu per player, made by the player's lot view. Opening at the cursor makes a temporary marker object
-// (type 1988) where the player points, which becomes the menu's target; the menu removes it again when it
-// closes, unless a chosen action was queued on it. Opening on model instances offers the interactions of
+// (type 1988) where the player points (at the tile's centre when the selection's route could not end at the
+// point itself; none when the marker cannot stand there), which becomes the menu's target; the menu removes
+// it again when it closes, unless a chosen action was queued on it. Opening on model instances offers the interactions of
 // their owners, one level per object unless exactly one is given. Action names group by the text before the
 // first '/' after the first character: such a group is a sub-level named by that text, each item shows the
 // text after the '/'. A group's label takes the lowest-ranking class of its actions, each item its own.

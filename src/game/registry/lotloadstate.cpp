@@ -10,7 +10,6 @@
 #include "memory/e_heap.h"
 #include "kin/kin.h"
 #include "registry/gameregistry.h"
-#include "stubs/registry_characters_stub.h"
 #include "simulator/world/soundcontroller.h"
 #include "ui/base/uiflowrequest.h"
 

@@ -19,8 +19,6 @@
 #include "resource_set_drain.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/people/personkin.h"
-#include "stubs/registry_characters_stub.h"
-#include "stubs/registry_lot_stub.h"
 
 namespace balloontest {
 

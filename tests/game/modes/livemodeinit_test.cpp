@@ -21,7 +21,6 @@
 #include "simulator/objects/worldobjectimpl.h"
 #include "simulator/world/soundcontroller.h"
 #include "eyecapture_slots.h"
-#include "stubs/registry_lot_stub.h"
 
 namespace livemodeinit_test {
 

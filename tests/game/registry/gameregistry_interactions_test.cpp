@@ -1,6 +1,6 @@
 // The game registry's gathering of a selection's interactions beyond the group rules the collection tests
 // cover: the actor's values are put back after a gathering, and a part stands for itself by its type (one of
-// the two grouped types) or by a flag of its buy-catalogue record.
+// the two grouped types) or by the flag byte of its definition's catalogue record.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,7 +16,6 @@
 #include "simulator/objectdata/objectdatabase.h"
 #include "simulator/objectdata/objectresourcefactory.h"
 #include "simulator/objects/multitileworldobject.h"
-#include "stubs/registry_lot_stub.h"
 #include "simulator/objects/treecontext.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "threads/e_frameclock.h"
@@ -28,12 +27,15 @@ namespace gameregistry_interactions_test {
 
 constexpr u32 kSingleType = 0x100;
 
-// Part types of one group (group id 9): each type's tile role is its group value.
+// Part types of one group (group id 9): each type's tile role is its group value; a flagged type's catalogue
+// record has its flag byte set.
 struct PartType {
     u32 typeId;
     s16 groupValue;
+    u8  flag = 0;
 };
-const PartType kParts[] = {{0x201, -1}, {0x202, 0}, {0x203, -2}, {0x204, -2}, {GameRegistry::kGroupTypeA, 0}};
+const PartType kParts[] = {{0x201, -1}, {0x202, 0},      {0x203, -2, 1},
+                           {0x204, -2}, {0x205, 0, 1},   {GameRegistry::kGroupTypeA, 0}};
 
 // Table 7 of one object source: "Eat" (id 10) and the debug entry "!Debug" (id 20), neither with a test; the
 // table's common test is tree 5.
@@ -53,8 +55,11 @@ Kins WithMenu()
     global.definitions = {{0x11110005, 1, 4}};
     Source objects;
     objects.definitions = {{kSingleType, 2, 4}};
-    for (const PartType& part : kParts)
-        objects.definitions.push_back({part.typeId, 3, 4, 0, 0, false, 0, {{20, 9}, {16, u16(part.groupValue)}}});
+    for (const PartType& part : kParts) {
+        Definition definition{part.typeId, 3, 4, 0, 0, part.flag != 0, 0, {{20, 9}, {16, u16(part.groupValue)}}};
+        definition.graphicsFlag = part.flag;
+        objects.definitions.push_back(definition);
+    }
     objects.extra = [eat, debug](Area& image, u32 record) {
         AddInteractions(image, record, {{7, 0, 5, {eat, debug}}});
     };
@@ -76,7 +81,6 @@ protected:
         context.contextObject = &actor;
         single.interactionTable = table;
         registry.SetPlayerSelection(0, &actor);
-        BuyCatalog::sRecordFlags.clear();
     }
     void TearDown() override
     {
@@ -84,7 +88,6 @@ protected:
             it->reset();
         if (table)
             table->Release();
-        BuyCatalog::sRecordFlags.clear();
         ObjectDataFixture::TearDown();
     }
 
@@ -145,20 +148,21 @@ TEST_F(GatheringTest, APartStandsForItselfByItsTypeOrItsCatalogueFlag)
     MultiTileWorldObject* zero = parts[1].get();
     MultiTileWorldObject* minusTwo = parts[2].get();
     MultiTileWorldObject* minusTwoAgain = parts[3].get();
-    MultiTileWorldObject* grouped = parts[4].get();
+    MultiTileWorldObject* flaggedZero = parts[4].get();
+    MultiTileWorldObject* grouped = parts[5].get();
 
     // Without a reason to stand for itself a part gathers every part with a negative group value.
     EXPECT_EQ(Collect(zero, 100), (std::vector<WorldObject*>{minusOne, minusTwo, minusTwoAgain}));
+    EXPECT_EQ(Collect(minusTwoAgain, 100), (std::vector<WorldObject*>{minusOne, minusTwo, minusTwoAgain}))
+        << "the same value as a flagged part, but no flag of its own";
     // One of the two grouped types: itself too.
     EXPECT_EQ(Collect(grouped, 100), (std::vector<WorldObject*>{grouped}));
 
     // A catalogue record with a flag, negative group value: the parts of the same (negative) value.
-    BuyCatalog::sRecordFlags[minusTwo->GetObjectType()] = 1;
     EXPECT_EQ(Collect(minusTwo, 100), (std::vector<WorldObject*>{minusTwo, minusTwoAgain}));
     EXPECT_EQ(Collect(minusTwo, 1), (std::vector<WorldObject*>{minusTwo}));
-    // Without it the same part stands for every negative part again.
-    BuyCatalog::sRecordFlags.clear();
-    EXPECT_EQ(Collect(minusTwo, 100), (std::vector<WorldObject*>{minusOne, minusTwo, minusTwoAgain}));
+    // With a flag and a value of 0 or more: itself.
+    EXPECT_EQ(Collect(flaggedZero, 100), (std::vector<WorldObject*>{flaggedZero}));
 }
 
 TEST_F(GatheringTest, AnObjectOffersInteractionsToASelectionUnlessItIsHidden)

@@ -85,10 +85,8 @@
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "../support/registry_selection_double.h"
-#include "stubs/registry_characters_stub.h"
 #include "description/costumetable.h"
 #include "../support/recording_hud_link.h"
-#include "stubs/registry_lot_stub.h"
 #include "simulator/interpreter/treeprofiling.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui_sound_bench.h"
@@ -105,6 +103,7 @@
 #include "simulator/world/neighborhood.h"
 #include "simulator/objects/worldobjectimpl.h"
 #include "../support/recording_object.h"
+#include "../support/shown_presentation.h"
 #include "lot/houserating.h"
 
 using namespace registrytest;
@@ -202,8 +201,8 @@ protected:
     }
 
     // A person that qualifies for selection, placed under the id with a type of its own (0x1000 + id): on the
-    // lot, field 11 its id, available; its drawn model is models[id]. It has a neighbour record, so that in a
-    // family other than family 1 its player mask says who may direct it.
+    // lot, field 11 its id, available. It has a neighbour record, so that in a family other than family 1 its
+    // player mask says who may direct it.
     RecordingPerson* Resident(s16 id)
     {
         ObjectType* type = AddType({.typeId = 0x1000u + u32(id), .kind = 2});
@@ -213,8 +212,28 @@ protected:
         person->SetFinePosition(40, 40);
         EXPECT_EQ(module.AddObject(person, id, 1), id);
         person->SetObjectData(11, id);
-        ObjectPresentation::Attach(person).model = &models[id];
         return person;
+    }
+
+    // A resident with the character code's animation controller, which keeps the drawn selected look.
+    RecordingPerson* ControlledResident(s16 id)
+    {
+        KinAnimControllerBase::SetMaker([]() -> KinAnimControllerBase* { return new KinAnimController(); });
+        RecordingPerson* person = Resident(id);
+        person->InitAfterCreate();
+        KinAnimDouble::Install();
+        EXPECT_NE(ControllerOf(person), nullptr);
+        return person;
+    }
+    static KinAnimController* ControllerOf(WorldObjectImpl* person)
+    {
+        Person* facet = PersonFacetOf(person);
+        return facet ? dynamic_cast<KinAnimController*>(facet->GetAnimController()) : nullptr;
+    }
+    static bool DrawnSelected(WorldObjectImpl* person)
+    {
+        KinAnimController* controller = ControllerOf(person);
+        return controller && controller->IsSelected();
     }
 
     static u32 Member(WorldObjectImpl* person) { return person->GetObjectType()->GetTypeId(); }
@@ -239,7 +258,6 @@ protected:
     ObjectDatabase   database;
     ObjectModuleImpl module;
     Neighborhood     neighborhood;
-    KinModel         models[16];
 };
 
 
@@ -385,12 +403,13 @@ TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
 {
     RecordingHUDLink hud;
     gHUDLink = &hud;
-    RecordingPerson* a = Resident(3);
-    RecordingPerson* b = Resident(4);
+    RecordingPerson* a = ControlledResident(3);
+    RecordingPerson* b = ControlledResident(4);
+    EXPECT_FALSE(DrawnSelected(a));
     registry->SetPlayerSelection(0, a);
     EXPECT_EQ(registry->GetPlayerSelection(0), a);
     EXPECT_TRUE(a->TestFlags(GameRegistry::kSelectedFlag));
-    EXPECT_EQ(models[3].selected, 1u);
+    EXPECT_TRUE(DrawnSelected(a)) << "its animation controller draws it selected";
     ASSERT_NE(Beacon::ForPlayer(0), nullptr) << "the player's marker is made to follow the selection";
     EXPECT_EQ(Beacon::ForPlayer(0)->GetOwner(), 3u);
     EXPECT_EQ(Beacon::ForPlayer(1), nullptr) << "player 2 has none in a one-player game";
@@ -401,13 +420,14 @@ TEST_F(SelectionTest, SelectingAPersonMarksItAndTellsItsModelMarkerHudAndGlobal)
 
     registry->SetPlayerSelection(0, b);
     EXPECT_FALSE(a->TestFlags(GameRegistry::kSelectedFlag));
-    EXPECT_EQ(models[3].selected, 0u);
-    EXPECT_EQ(models[4].selected, 1u);
+    EXPECT_FALSE(DrawnSelected(a));
+    EXPECT_TRUE(DrawnSelected(b));
     EXPECT_EQ(globals.GetGlobal(kGlobalPlayer1Selection), 4);
 
-    // Selecting the same person again changes nothing.
+    // Selecting the same person again changes nothing: its controller is not told again.
+    ControllerOf(b)->SetSelected(0);
     registry->SetPlayerSelection(0, b);
-    EXPECT_EQ(models[4].changes, 1u);
+    EXPECT_FALSE(DrawnSelected(b));
     EXPECT_EQ(hud.selections.size(), 2u);
 }
 
@@ -524,16 +544,18 @@ TEST_F(SelectionTest, AFrameEffectEventReachesTheOtherPlayersGroupOnlyWhenTheSel
 
 TEST_F(SelectionTest, TheOnlyQualifyingPersonAlreadySelectedStaysSelected)
 {
-    RecordingPerson* only = Resident(3);
+    RecordingPerson* only = ControlledResident(3);
     RecordingPerson* away = Resident(4);
     away->SetFinePosition(0, 0);   // off the lot
     Families({{Member(away)}, {Member(only), kNoObject}});
     registry->SetPlayerSelection(0, only);
+    ASSERT_TRUE(DrawnSelected(only));
+    ControllerOf(only)->SetSelected(0);
     registry->SelectNextPerson(0);
     EXPECT_EQ(registry->GetPlayerSelection(0), only);
     registry->SelectPreviousPerson(0);
     EXPECT_EQ(registry->GetPlayerSelection(0), only);
-    EXPECT_EQ(models[3].changes, 1u);
+    EXPECT_FALSE(DrawnSelected(only)) << "set again as the same selection: its controller is not told";
 }
 
 TEST_F(SelectionTest, TheWalkGoesOnInTheFamilyThenThroughTheOthersAndRoundAgain)
@@ -1314,11 +1336,8 @@ TEST_F(SelectionTest, AnIndoorPersonsShadowIsTheLevelsShadowQuadUnderTheBodyCent
     level->SetRoomCount(4);
 
     // The person's own controller, so that the shadow finds its body centre (tracked point 2).
-    KinAnimControllerBase::SetMaker([]() -> KinAnimControllerBase* { return new KinAnimController(); });
-    RecordingPerson* person = Resident(8);
-    person->InitAfterCreate();
-    KinAnimDouble::Install();
-    auto* controller = dynamic_cast<KinAnimController*>(person->GetAnimController());
+    RecordingPerson* person = ControlledResident(8);
+    KinAnimController* controller = ControllerOf(person);
     ASSERT_NE(controller, nullptr);
     const f32 bodyCentre[3] = {11.5f, 13.25f, 1.1f};
     std::memcpy(controller->centrePosition, bodyCentre, sizeof bodyCentre);
@@ -1539,39 +1558,49 @@ TEST_F(SelectionTest, AnObjectThatGoesLeavesTheSelectionThroughTheRegistry)
     RecordingPerson* a = Resident(3);
     registry->SetPlayerSelection(0, a);
     ASSERT_EQ(registry->GetPlayerSelection(0), a);
-    ASSERT_NE(registry->GetObjectPresentation(a), nullptr);
     module.KillObject(3);
     EXPECT_EQ(registry->GetPlayerSelection(0), nullptr);
     EXPECT_TRUE(RegistrySelectionDouble::forgotten.empty());
     gGameRegistry = nullptr;
 }
 
-TEST_F(SelectionTest, PresentationsAreFoundByObjectAndByHolder)
+TEST_F(SelectionTest, PresentationsAreAPersonsCharacterAndTheModelAnObjectShows)
 {
     RecordingPerson* a = Resident(3);
     RecordingPerson* b = Resident(4);
-    ObjectPresentation::Detach(b);
-    ObjectPresentation* part = registry->GetObjectPresentation(a);
-    ASSERT_NE(part, nullptr);
-    EXPECT_EQ(part->model, &models[3]);
-    EXPECT_EQ(registry->GetObjectPresentation(b), nullptr);
-    EXPECT_EQ(registry->GetObjectPresentation(nullptr), nullptr);
+    EKin* kin = registry->CreateCharacterInstance(a);   // no lot level: the test's to delete
+    ASSERT_NE(kin, nullptr);
+    EXPECT_EQ(GameRegistry::GetObjectPresentation(a), kin);
+    EXPECT_EQ(GameRegistry::GetObjectPresentation(b), nullptr) << "no character yet";
+    EXPECT_EQ(GameRegistry::GetObjectPresentation(nullptr), nullptr);
+    EXPECT_EQ(GameRegistry::GetHolderPresentation(a, 0), kin);
+    EXPECT_EQ(GameRegistry::GetHolderPresentation(a, 1), kin);
+    EXPECT_EQ(GameRegistry::GetHolderPresentation(b, 0), nullptr);
+    EXPECT_EQ(GameRegistry::GetHolderPresentation(nullptr, 0), nullptr);
 
-    EXPECT_EQ(registry->GetHolderPresentation(a, 0), part);
-    EXPECT_EQ(registry->GetHolderPresentation(a, 1), nullptr) << "no drawn instance yet";
-    EXPECT_EQ(registry->GetHolderPresentation(b, 0), nullptr);
-    EXPECT_EQ(registry->GetHolderPresentation(nullptr, 0), nullptr);
+    // An object's is the model its presentation shows; flag 1 asks for a character, which it has not.
+    WorldObjectImpl* shown = new RecordingObject(AddType({.typeId = 0x701}), &module);
+    ASSERT_NE(module.AddObject(shown, 0, 1), 0);
+    IKinInstance model(shown);
+    ShownPresentation presentation(&model);   // as the lot's object manager shows the model it made
+    shown->SetPresentation(&presentation);
+    EXPECT_EQ(GameRegistry::GetObjectPresentation(shown), &model);
+    EXPECT_EQ(GameRegistry::GetHolderPresentation(shown, 0), &model);
+    EXPECT_EQ(GameRegistry::GetHolderPresentation(shown, 1), nullptr);
 
-    // An object with a presentation is not given a model again; a person never is.
+    // A person is never given a model.
     registry->CreateLotLevel(1);
+    ASSERT_NE(registry->ObjectManager(), nullptr);
     WorldObjectImpl* plain = new RecordingObject(AddType({.typeId = 0x700}), &module);
     ASSERT_NE(module.AddObject(plain, 0, 1), 0);
     registry->AttachObjectToLot(plain);
     registry->AttachObjectToLot(b);
-    ObjectPresentation::Attach(plain);
-    registry->AttachObjectToLot(plain);
-    ASSERT_NE(registry->ObjectManager(), nullptr);
     EXPECT_EQ(registry->ObjectManager()->GetCount(), 0u) << "a type without graphic data shows nothing";
+
+    shown->SetPresentation(nullptr);
+    registry->ForgetObject(a, kin);
+    EXPECT_EQ(GameRegistry::GetObjectPresentation(a), nullptr) << "forgotten with its character";
+    delete kin;
 }
 
 TEST_F(SelectionTest, ObjectsAreFlaggedByTheWallAndFloorBitsOfTheirDefinition)

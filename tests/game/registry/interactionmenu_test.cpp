@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
-#include "../simulator/world/objectmodule_fixture.h"
+#include "../simulator/objects/placement_fixture.h"
 #include "../support/recording_hud_link.h"
 #include "../support/recording_object.h"
 #include "camera/lotcamera.h"
+#include "characters/kininstance.h"
 #include "registry/gameregistry.h"
 #include "registry/interactionmenu.h"
 #include "registry/objecttext.h"
 #include "simulator/actionlist.h"
-#include "stubs/menu_world_stub.h"
 #include "ui_sound_recorder.h"
 #include "interactor_tools.h"
 #include "recording_tool.h"
@@ -24,11 +24,35 @@ namespace interactionmenu_test {
 
 using Call = RecordingHUDLink::Call;
 
-class InteractionMenuTest : public ObjectModuleTest {
+// What the marker type's trees give the markers the module makes: they may stand on the floor of an indoor
+// tile (data field 4 allows slot kind 1, field 42 has 0x1 and 0x2).
+class FloorMarker : public RecordingObject {
+public:
+    using RecordingObject::RecordingObject;
+    void ResetState(bool tickNow) override
+    {
+        RecordingObject::ResetState(tickNow);
+        AllowFloor(this);
+    }
+    static void AllowFloor(WorldObjectImpl* object)
+    {
+        object->SetObjectData(4, 1);
+        object->SetObjectData(42, 0x3);
+    }
+};
+
+// The menu over a lot with a room manager: the placement and route questions at the cursor are the objects'
+// own.
+class InteractionMenuTest : public placementtest::PlacementTest {
 protected:
     void SetUp() override
     {
-        ObjectModuleTest::SetUp();
+        PlacementTest::SetUp();
+        ObjectModuleImpl::ObjectMakers makers;
+        makers.generic = [](ObjectType* type, ObjectModuleImpl* owner) -> WorldObjectImpl* {
+            return new FloorMarker(type, owner);
+        };
+        ObjectModuleImpl::SetObjectMakers(makers);
         AddType({.typeId = ObjectText::kMarkerTypeId});
         gGameRegistry = &registry;
         gHUDLink = &hud;
@@ -37,10 +61,6 @@ protected:
         ASSERT_NE(cursor, nullptr);
         LotCamera::sPlayerCameras[0] = &camera;
         camera.ResetControl();   // direct control: a close event under the cursor tool changes it
-        PersonRouting::sCanQuery = true;
-        ObjectPlacement::sAccepts = true;
-        PersonRouting::sQueries.clear();   // the stand-ins' records outlive a case
-        ObjectPlacement::sQuestions.clear();
         plays = std::make_unique<uisoundtest::PlayRecorder>();
     }
     void TearDown() override
@@ -51,7 +71,24 @@ protected:
         interactor_tools::ShutdownTools();
         LotCamera::sPlayerCameras[0] = nullptr;
         plays.reset();
-        ObjectModuleTest::TearDown();
+        PlacementTest::TearDown();
+    }
+
+    // Player 1's selection: a person standing on the ground floor, where it may stand.
+    WorldObjectImpl* SelectPerson()
+    {
+        RecordingPerson* person = PlacePerson(0);
+        if (!person)
+            return nullptr;
+        person->SetLevel(1);
+        FloorMarker::AllowFloor(person);
+        registry.SetPlayerSelection(0, person);
+        return person;
+    }
+    void PointAt(f32 x, f32 y)
+    {
+        cursor->position[0] = x;
+        cursor->position[1] = y;
     }
 
     // The objects along the module's chain of live objects.
@@ -145,24 +182,18 @@ TEST_F(InteractionMenuTest, WithoutASelectionTheMenuOpensNothing)
 
 TEST_F(InteractionMenuTest, TheMarkerStandsAtTheCursorAndGoesWhenTheMenuCloses)
 {
-    WorldObjectImpl* person = PlacePerson(0);
-    registry.SetPlayerSelection(0, person);
-    // Cursor 3.7, 5.2 from the lot origin (0, 0): tiles 4 and 5, fine 64 and 80; the person cannot query
-    // there, so the marker snaps to the tile centres.
-    cursor->position[0] = 3.7f;
-    cursor->position[1] = 5.2f;
-    PersonRouting::sCanQuery = false;
+    ASSERT_NE(SelectPerson(), nullptr);
+    // Cursor 3.7, 5.2 from the lot origin (0, 0): tiles 4 and 5, fine 64 and 80, where the person may stand.
+    PointAt(3.7f, 5.2f);
     const s32 before = LiveCount();
 
     EXPECT_EQ(menu.OpenAtCursor(0), 1) << "no interactions on the marker: nothing to add";
     WorldObjectImpl* marker = menu.GetTarget();
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->GetObjectType()->GetTypeId(), ObjectText::kMarkerTypeId);
-    ASSERT_EQ(PersonRouting::sQueries.size(), 1u);
-    EXPECT_EQ(PersonRouting::sQueries[0].fineX, 64);
-    EXPECT_EQ(PersonRouting::sQueries[0].fineY, 80);
-    EXPECT_EQ(marker->GetPosition()->second, 72) << "x at the tile centre";
-    EXPECT_EQ(marker->GetPosition()->first, 88) << "y at the tile centre";
+    EXPECT_EQ(marker->GetPosition()->second, 64);
+    EXPECT_EQ(marker->GetPosition()->first, 80);
+    EXPECT_EQ(marker->GetLevel(), 1) << "on the selection's level";
     EXPECT_EQ(LiveCount(), before + 1);
 
     // Choosing nothing closes the menu: the marker is killed and the camera restores its control mode.
@@ -176,15 +207,29 @@ TEST_F(InteractionMenuTest, TheMarkerStandsAtTheCursorAndGoesWhenTheMenuCloses)
     EXPECT_EQ(camera.GetControlMode(), 1) << "a menu that is not marked closed does nothing";
 }
 
-TEST_F(InteractionMenuTest, AMarkerThatRefusesThePositionIsDeletedAgain)
+// Where the selection's route could not end the marker snaps to the tile's centre; where the marker itself
+// cannot stand it is deleted again and the menu does not open.
+TEST_F(InteractionMenuTest, TheMarkerSnapsWhereThePersonCannotEndARouteAndGoesWhereItCannotStand)
 {
-    registry.SetPlayerSelection(0, PlacePerson(0));
-    ObjectPlacement::sAccepts = false;
+    ASSERT_NE(SelectPerson(), nullptr);
+    constexpr u8 kNoPersons = 0x10;   // the tile's flag: no person may stand there
+    rooms.SetTileFlags(placementtest::Tile(4, 5), kNoPersons);
+    PointAt(3.7f, 5.2f);
+    ASSERT_EQ(menu.OpenAtCursor(0), 1);
+    WorldObjectImpl* marker = menu.GetTarget();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->GetPosition()->second, 72) << "x at the tile centre";
+    EXPECT_EQ(marker->GetPosition()->first, 88) << "y at the tile centre";
+    menu.Cancel();
+    rooms.SetTileFlags(placementtest::Tile(4, 5), 0);
+
+    // The lot's outer ring: neither the person nor, at the tile's centre, the marker may stand there.
     const s32 before = LiveCount();
+    PointAt(0.2f, 5.2f);
     EXPECT_EQ(menu.OpenAtCursor(0), 0);
     EXPECT_EQ(menu.GetTarget(), nullptr);
     EXPECT_EQ(LiveCount(), before);
-    EXPECT_EQ(ObjectPlacement::sQuestions.size(), 1u);
+    EXPECT_EQ(gPlacementResult.code, 1) << "the marker's own placement test refused it: off the lot";
 
     // Opening on two models runs the cursor too; its refusal keeps the HUD's menu shut.
     IKinInstance a(PlaceGeneric(0));
@@ -192,7 +237,7 @@ TEST_F(InteractionMenuTest, AMarkerThatRefusesThePositionIsDeletedAgain)
     IKinInstance* models[] = {&a, &b};
     EXPECT_EQ(menu.OpenForModels(models, 2), 0);
     EXPECT_TRUE(hud.calls.empty());
-    ObjectPlacement::sAccepts = true;
+    PointAt(3.7f, 5.2f);
     EXPECT_EQ(menu.OpenForModels(models, 2), 1);
     ASSERT_EQ(hud.calls.size(), 1u);
     EXPECT_EQ(hud.calls[0].call, Call::kOpen);
@@ -231,8 +276,9 @@ TEST_F(InteractionMenuTest, ChoosingQueuesOnlyActionsOfLiveObjectsAndPlaysTheirS
 
 TEST_F(InteractionMenuTest, AnActionQueuedOnTheMarkerKeepsItWhenTheMenuCloses)
 {
-    WorldObjectImpl* person = PlacePerson(0);
-    registry.SetPlayerSelection(0, person);
+    WorldObjectImpl* person = SelectPerson();
+    ASSERT_NE(person, nullptr);
+    PointAt(3.7f, 5.2f);
     ASSERT_EQ(menu.OpenAtCursor(0), 1);
     WorldObjectImpl* marker = menu.GetTarget();
     ASSERT_NE(marker, nullptr);
@@ -250,7 +296,8 @@ TEST_F(InteractionMenuTest, AnActionQueuedOnTheMarkerKeepsItWhenTheMenuCloses)
 // nothing does; a plain close of a menu that was not chosen from does nothing.
 TEST_F(InteractionMenuTest, CancellingDropsTheMarkerAndClosesTheMenu)
 {
-    registry.SetPlayerSelection(0, PlacePerson(0));
+    ASSERT_NE(SelectPerson(), nullptr);
+    PointAt(3.7f, 5.2f);
     const s32 before = LiveCount();
     ASSERT_EQ(menu.OpenAtCursor(0), 1);
     ASSERT_NE(menu.GetTarget(), nullptr);

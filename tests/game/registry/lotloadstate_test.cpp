@@ -18,7 +18,6 @@
 #include "registry/lotloadstate.h"
 #include "call_trace.h"
 #include "registry/gameregistry.h"
-#include "stubs/registry_characters_stub.h"
 #include "../support/recording_sound_controller.h"
 #include "simulator/world/soundcontroller.h"
 #include "../support/world_call_trace.h"

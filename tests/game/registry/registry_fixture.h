@@ -24,7 +24,6 @@
 #include "resource/e_resourcesets.h"
 #include "stream_test_support.h"
 #include "call_trace.h"
-#include "stubs/registry_lot_stub.h"
 #include "simulator/interpreter/treerunner.h"
 #include "simulator/world/unlockregistry.h"
 #include "interactor_tools.h"
@@ -74,12 +73,10 @@ protected:
         ResetStandIns();
     }
 
-    // The presentation parts, the cursor tools and the catalogue flags tests set.
+    // The cursor tools tests set.
     static void ResetStandIns()
     {
-        ObjectPresentation::Reset();
         interactor_tools::ShutdownTools();
-        BuyCatalog::sRecordFlags.clear();
     }
 
     // Writes the disc with the quick data given by name and starts the loader on it.

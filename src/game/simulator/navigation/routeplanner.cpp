@@ -378,6 +378,14 @@ s32 RoutePlanner::TestSpot(RouteRequest& request, const FinePoint& point, s32 di
     return kSpotRefused;
 }
 
+bool RoutePlanner::CanEndAt(WorldObject* mover, const FinePoint& point)
+{
+    RouteRequest query;
+    query.person = mover;
+    query.goal.flags |= kAnyRoom;
+    return mover && TestSpot(query, point, -1) == kSpotFree;
+}
+
 FinePoint RoutePlanner::OffsetFromTarget(const FinePoint& base, s32 direction, s32 localX, s32 localY)
 {
     s32 dx = 0, dy = 0;

@@ -104,6 +104,9 @@ public:
 
     // ---- Pieces of the goal search ----
     static s32       TestSpot(RouteRequest& request, const FinePoint& point, s32 direction);
+    // Whether a route of the mover may end at the point: the spot test from no direction and in any room (a
+    // route reaches another room through its doors). The interaction menu asks it of the cursor's point.
+    static bool      CanEndAt(WorldObject* mover, const FinePoint& point);
     // Base plus the local offset (x, y) turned to the compass direction; first y, then x.
     static FinePoint OffsetFromTarget(const FinePoint& base, s32 direction, s32 localX, s32 localY);
     static void      SetArrivalFacing(RouteRequest& request, s32 targetFacing, s32 spotDirection);

@@ -36,14 +36,7 @@ constexpr u32 kOwnPresentationTypes[] = {1079, 1081};
 constexpr s32 kStepFirst[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 constexpr s32 kStepSecond[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 
-// Whether the definition's extension record holds its flag (byte 9): such types present per group index.
 constexpr u32 kExtensionFlagByte = 9;
-bool HasExtensionFlag(const WorldObjectImpl* part)
-{
-    const u8* extension =
-        gObjectDatabase ? gObjectDatabase->GetDefinitionExtension(part->GetDefinitionData(), kExtensionFlagByte + 1) : nullptr;
-    return extension && extension[kExtensionFlagByte] != 0;
-}
 
 s32 BaseXOf(const WorldObjectImpl* part) { return s8(u16(part->GetDefinitionWord(Objd::kGroupPosition / 2)) >> 8); }
 s32 BaseYOf(const WorldObjectImpl* part) { return u8(u16(part->GetDefinitionWord(Objd::kGroupPosition / 2)) & 0xFF); }
@@ -455,11 +448,18 @@ void MultiTileWorldObject::GetTileSpan(s32* x, s32* y)
     }
 }
 
+bool MultiTileWorldObject::HasExtensionFlag() const
+{
+    const u8* extension =
+        gObjectDatabase ? gObjectDatabase->GetDefinitionExtension(GetDefinitionData(), kExtensionFlagByte + 1) : nullptr;
+    return extension && extension[kExtensionFlagByte] != 0;
+}
+
 template <class Answer, class Generic> Answer MultiTileWorldObject::PresentingAnswer(Answer own, Generic generic)
 {
     if (own)
         return own;
-    if (!HasExtensionFlag(this)) {
+    if (!HasExtensionFlag()) {
         // Connectable groups and the two types that draw each part alone answer only for themselves.
         const u32 typeValue =
             (u32(u16(GetDefinitionWord(kWordTypeIdHigh))) << 16) | u16(GetDefinitionWord(kWordTypeIdLow));

@@ -102,6 +102,9 @@ public:
     // ---- Presentation: a part without one of its own answers with a part of its group ----
     s32           QueryPresentation(s32 argument) override;
     IKinInstance* GetPresentationInstance() override;
+    // Whether the definition's extension record has its flag byte (byte 9) set: the parts then stand for
+    // their group index, here and in the interactions the registry gathers for a part.
+    bool          HasExtensionFlag() const;
 
     // The group fields of the saved record, after the generic record.
     void     StreamGroupFields(Recon* stream, s32 version);

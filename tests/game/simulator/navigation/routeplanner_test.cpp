@@ -2,7 +2,7 @@
 // wanted and none there, the start and open-direction bonuses, people far away, the facing put back), the
 // object obstacles of the search (objects the mover starts inside), the failure codes of an empty goal
 // list, the waypoint a route leaves, the reachability check of a large open room, and a person's goto
-// routed by the real search inside its room.
+// routed by the real search inside its room; where a route may end.
 #include "kinanim_double.h"
 #include "simulator/navigation/routeplanner.h"
 
@@ -123,6 +123,30 @@ TEST_F(RoutePlannerTest, PersonsFartherThanThreeTilesNeverBlock)
     EXPECT_TRUE(RoutePlanner::IsIgnored(request, near));
     target->SetObjectData(8, 0);
     EXPECT_FALSE(RoutePlanner::IsIgnored(request, target)) << "a solid object standing on the floor";
+}
+
+// A route may end where the mover may stand, in its room or another; not on the lot's outer ring, on a solid
+// object or near a person in the way.
+TEST_F(RoutePlannerTest, ARouteMayEndWhereTheMoverMayStandInAnyRoom)
+{
+    ASSERT_NE(MakeChair(4, 6, 6, 0), nullptr);
+    ASSERT_NE(MakePerson(5, Centre(4, 3)), nullptr);
+    rooms.SetRoomId(TileLocation(20, 20, 1), u16(kRoom + 1));
+    const struct {
+        const char* what;
+        FinePoint   point;
+        bool        ends;
+    } cases[] = {
+        {"a free tile of its room", Centre(5, 5), true},
+        {"a tile corner", {5 << 4, 5 << 4}, true},
+        {"a tile of another room", Centre(20, 20), true},
+        {"the lot's outer ring", Centre(0, 5), false},
+        {"the chair", Centre(6, 6), false},
+        {"the person one tile away", Centre(4, 3), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RoutePlanner::CanEndAt(person, c.point), c.ends) << c.what;
+    EXPECT_FALSE(RoutePlanner::CanEndAt(nullptr, Centre(5, 5)));
 }
 
 // ---- Search ----
