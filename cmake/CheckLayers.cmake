@@ -3,8 +3,8 @@ cmake_minimum_required(VERSION 3.24)
 #   cmake -DLAYERS=<table> -DROOT=<src/engine> -DGAME_ROOT=<src/game> -P CheckLayers.cmake
 #
 # The table lists the libraries in the order they were declared (lowest layer first), each with whether it
-# is an engine or a game folder, its folder, its direct dependencies and the stand-in sources compiled into
-# it. The check fails when
+# is an engine or a game folder, its folder, its direct dependencies and the subfolders of its concerns.
+# The check fails when
 #   - a library depends on one declared after it (an upward or circular link), or
 #   - a source of a library includes a header from a folder that is neither its own nor one of its
 #     libraries' (transitive) dependencies.
@@ -40,8 +40,6 @@ function(include_target path out)
   endforeach()
   if(NOT best STREQUAL "")
     set(${out} "game:${best}" PARENT_SCOPE)
-  elseif(path MATCHES "^stubs/")
-    set(${out} "stubs" PARENT_SCOPE)
   elseif(path MATCHES "^([a-z0-9_]+)/" AND EXISTS "${ROOT}/${path}")
     set(${out} "engine:${CMAKE_MATCH_1}" PARENT_SCOPE)
   elseif(path MATCHES "^([a-z0-9_]+)/")
@@ -63,19 +61,14 @@ foreach(line IN LISTS lines)
   list(GET fields 1 kind)
   list(GET fields 2 folder)
   set(deps "")
-  set(stubs "")
   set(concerns "")
-  if(n GREATER 5)
-    list(GET fields 5 concerns)
+  if(n GREATER 4)
+    list(GET fields 4 concerns)
     string(REPLACE "," ";" concerns "${concerns}")
   endif()
   if(n GREATER 3)
     list(GET fields 3 deps)
     string(REPLACE "," ";" deps "${deps}")
-  endif()
-  if(n GREATER 4)
-    list(GET fields 4 stubs)
-    string(REPLACE "," ";" stubs "${stubs}")
   endif()
   if(kind STREQUAL "game")
     set(root "${GAME_ROOT}")
@@ -101,9 +94,6 @@ foreach(line IN LISTS lines)
     file(GLOB concern_sources "${root}/${folder}/${concern}/*.h" "${root}/${folder}/${concern}/*.cpp")
     list(APPEND sources ${concern_sources})
   endforeach()
-  foreach(stub IN LISTS stubs)
-    list(APPEND sources "${root}/stubs/${stub}")
-  endforeach()
   foreach(source IN LISTS sources)
     file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
     foreach(inc IN LISTS includes)
@@ -114,8 +104,8 @@ foreach(line IN LISTS lines)
         continue()
       endif()
       include_target("${path}" target)
-      if(target STREQUAL "" OR target STREQUAL "stubs")
-        continue()   # not ours, or a stand-in of stubs/
+      if(target STREQUAL "")
+        continue()   # not ours
       endif()
       if(target MATCHES "^unknown:")
         list(APPEND failures "${rel} (${name}) includes \"${path}\", which is in no library's folder")

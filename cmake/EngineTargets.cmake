@@ -1,12 +1,10 @@
 # One static library per source folder. Every .cpp directly in the folder belongs to the library, so adding
 # a file never means editing a list; subfolders are their own libraries.
 #
-#   engine_library(<name> [DEPS <lower libraries>...] [STUBS <stand-in sources>...] [INCLUDE_ROOT <dir>])
+#   engine_library(<name> [DEPS <lower libraries>...] [INCLUDE_ROOT <dir>])
 #
 # DEPS are the libraries one layer down that this folder builds on; a library never names a higher one.
-# STUBS are files of src/engine/stubs/ compiled into this library: a stand-in for a service that is
-# not built yet belongs to the layer of the interface it fills, so that nothing has to link upward to find
-# it. Engine headers are included folder-qualified from src/engine ("memory/e_heap.h"); the layer
+# Engine headers are included folder-qualified from src/engine ("memory/e_heap.h"); the layer
 # table that the layering test checks those includes against is written to the build tree.
 set(ENGINE_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src/engine")
 set(GAME_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src/game")
@@ -16,10 +14,9 @@ function(engine_library name)
 endfunction()
 
 # The game's folders (src/game) follow the same rules, above every engine library: their headers are
-# included by their path from src/game ("foundation/refstring.h", "simulator/core/recon.h"), their
-# stand-ins live in src/game/stubs/.
+# included by their path from src/game ("foundation/refstring.h", "simulator/core/recon.h").
 #
-#   game_library(<name> [DEPS <lower libraries>...] [STUBS <stand-in sources>...] [CONCERNS <subfolders>...])
+#   game_library(<name> [DEPS <lower libraries>...] [CONCERNS <subfolders>...])
 # CONCERNS names subfolders whose sources belong to the same library: concerns that call each other both
 # ways (the simulation objects, their primitives, the people and their navigation) stay one library, each in
 # a folder of its own.
@@ -28,14 +25,11 @@ function(game_library name)
 endfunction()
 
 function(layered_library name kind root)
-  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS;STUBS;CONCERNS" ${ARGN})
+  cmake_parse_arguments(ARG "" "INCLUDE_ROOT" "DEPS;CONCERNS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   foreach(concern IN LISTS ARG_CONCERNS)
     file(GLOB concern_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${concern}/*.cpp")
     list(APPEND sources ${concern_sources})
-  endforeach()
-  foreach(stub IN LISTS ARG_STUBS)
-    list(APPEND sources "${root}/stubs/${stub}")
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
@@ -57,12 +51,11 @@ function(layered_library name kind root)
     set(folder ".")
   endif()
   string(REPLACE ";" "," deps "${ARG_DEPS}")
-  string(REPLACE ";" "," stubs "${ARG_STUBS}")
   string(REPLACE ";" "," concerns "${ARG_CONCERNS}")
-  set_property(GLOBAL APPEND PROPERTY ENGINE_LAYERS "${name}|${kind}|${folder}|${deps}|${stubs}|${concerns}")
+  set_property(GLOBAL APPEND PROPERTY ENGINE_LAYERS "${name}|${kind}|${folder}|${deps}|${concerns}")
 endfunction()
 
-# Writes the layer table (one line a library: name|engine or game|folder|deps|stubs|concerns) for the
+# Writes the layer table (one line a library: name|engine or game|folder|deps|concerns) for the
 # layering test.
 function(engine_write_layers path)
   get_property(layers GLOBAL PROPERTY ENGINE_LAYERS)

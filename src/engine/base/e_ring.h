@@ -1,6 +1,6 @@
 // A record of the latest entries: `ERing<T, Capacity>` keeps the last `Capacity` entries appended to it and
 // drops the oldest when a new one comes to a full ring, so that something that records every call made to
-// it (the stand-in services do) stays bounded however long the program runs.
+// it (a trace, a log of events) stays bounded however long the program runs.
 //
 // It reads like a vector, oldest first: size, indexing, front and back, iteration, comparison with a
 // std::vector of the same entries. The storage grows as a vector's does until the ring is full and is kept

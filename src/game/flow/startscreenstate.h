@@ -6,10 +6,7 @@
 // The prompt blinks every 0.43 s and is first drawn once the screen has been up 4 s; a press of action 38
 // before that does nothing. From 4 s on a press (or the option "skip_to_lot" holding anything but 255)
 // requests the UI flow "MainMenu"; the menu's answer (result 1) starts the music and the loading screen.
-//
-// Until the vector-UI player exists, the machine answers a requested flow itself while it is up (the UI
-// stand-in's flow listener hands the flow back to the main machine's menu-result target), so that the flow
-// goes on. Application thread only.
+// Application thread only.
 #pragma once
 
 #include "states/gamestatemachine.h"

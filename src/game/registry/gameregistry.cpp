@@ -419,8 +419,8 @@ void GameRegistry::RegisterHooks()
         []() -> ERQuickData* { return gGameRegistry ? gGameRegistry->GetSpriteLookup() : nullptr; });
     HouseReconHooks house = {&HookFreeItemsEnabled, nullptr};
     HouseRecon::SetHooks(house);
-    // The unique ids are not the registry's: what is installed stays, and where nothing is the stand-in
-    // serves.
+    // The unique ids are not the registry's: what is installed stays, and where nothing is the registry's
+    // own maker serves.
     TypeServices services = GetTypeServices();
     services.requestCharacterData = &HookRequestCharacterData;
     services.releaseCharacterData = &HookReleaseCharacterData;

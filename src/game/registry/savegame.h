@@ -20,7 +20,7 @@
 //   they passed their checks and the neighbourhood opened; otherwise the current settings stay.
 // - Without the card manager, the file object or the neighbourhood (before start-up), operations answer 0.
 // The game shell's flags it reads are those of `GameFlowFlags` (scenario mode, scenario progress, pristine
-// reset) and the application's load-suppress word (stand-ins in stubs/ until the shell is built).
+// reset) and the application's load-suppress word.
 // Application thread only; card operations block it.
 #pragma once
 
