@@ -7,6 +7,7 @@
 
 #include "memory/e_heap.h"
 #include "sdk_os.h"
+#include "sub_critical.h"
 
 namespace {
 
@@ -155,9 +156,13 @@ ELockedPool::ELockedPool(const char* name, void* memory, u32 blockSize, u32 coun
 ELockedPool::~ELockedPool() {}
 
 // The original took a mutex (a semaphore's wait and signal) for each block; with one CPU, interrupts disabled
-// exclude every other thread and handler as well, and cost far less.
+// exclude every other thread and handler as well, and cost far less. The thread holding the CPU with no
+// interrupt waiting needs not even that: nothing can run beside it before its next OS call, and the pool
+// makes none, so restoring interrupts afterwards would deliver nothing.
 void* ELockedPool::Alloc()
 {
+    if (SubCpuHeldQuietly())
+        return EPool::Alloc();
     const BOOL level = OSDisableInterrupts();
     void* block = EPool::Alloc();
     OSRestoreInterrupts(level);
@@ -168,6 +173,10 @@ void ELockedPool::Free(void* block)
 {
     if (!block)
         return;
+    if (SubCpuHeldQuietly()) {
+        EPool::Free(block);
+        return;
+    }
     const BOOL level = OSDisableInterrupts();
     EPool::Free(block);
     OSRestoreInterrupts(level);
