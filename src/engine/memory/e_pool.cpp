@@ -59,7 +59,11 @@ void PoolCorrupted(const EPool& pool, const void* block)
 
 // ---- EPool ---------------------------------------------------------------------------------------------
 
-EPool::EPool() : mMemory(0), mFreeList(nullptr), mBlockCount(0), mBlockSize(0), mNaturalAlignment(0) {}
+EPool::EPool()
+    : mMemory(0), mHostMemory(nullptr), mBytes(0), mFreeList(nullptr), mBlockCount(0), mBlockSize(0),
+      mNaturalAlignment(0)
+{
+}
 
 EPool::EPool(const char*, void* memory, u32 blockSize, u32 count) : EPool()
 {
@@ -71,6 +75,8 @@ EPool::~EPool() {}
 bool EPool::Init(void* memory, u32 blockSize, u32 count)
 {
     mMemory = 0;
+    mHostMemory = nullptr;
+    mBytes = 0;
     mFreeList = nullptr;
     mBlockCount = 0;
     mBlockSize = 0;
@@ -82,6 +88,8 @@ bool EPool::Init(void* memory, u32 blockSize, u32 count)
     if (u64(ToAddr32(memory)) + u64(blockSize) * count > 0x100000000ull)
         return false;
     mMemory = ToAddr32(memory);
+    mHostMemory = static_cast<u8*>(memory);
+    mBytes = uintptr_t(blockSize) * count;
     mBlockSize = blockSize;
     mBlockCount = count;
     mFreeList = nullptr;
@@ -97,12 +105,27 @@ bool EPool::Init(void* memory, u32 blockSize, u32 count)
     return true;
 }
 
+// A link or block inside the pool converts by the pool's own offset; anything else (a list a stray write has
+// broken, a foreign block freed here) goes through the general conversion, which stops the program on an
+// address outside console memory.
+inline u8* EPool::HostOf(EAddr32 link) const
+{
+    const uintptr_t offset = uintptr_t(link - mMemory);
+    return link >= mMemory && offset < mBytes ? mHostMemory + offset : static_cast<u8*>(FromAddr32(link));
+}
+
+inline EAddr32 EPool::AddressOf(const u8* block) const
+{
+    const uintptr_t offset = uintptr_t(block) - uintptr_t(mHostMemory);
+    return block && offset < mBytes ? EAddr32(mMemory + offset) : ToAddr32(block);
+}
+
 void* EPool::Alloc()
 {
     u8* block = mFreeList;
     if (!block)
         return nullptr;
-    mFreeList = static_cast<u8*>(FromAddr32(LinkOf(block)));
+    mFreeList = HostOf(LinkOf(block));
     std::memcpy(block, kUsedTag, 4);
     return block;
 }
@@ -113,7 +136,7 @@ void EPool::Free(void* p)
         return;
     u8* block = static_cast<u8*>(p);
     std::memcpy(block, kFreeTag, 4);
-    SetLink(block, ToAddr32(mFreeList));
+    SetLink(block, AddressOf(mFreeList));
     mFreeList = block;
 }
 

@@ -51,7 +51,12 @@ public:
     bool    Contains(const void* p) const;
 
 private:
+    u8*     HostOf(EAddr32 link) const;
+    EAddr32 AddressOf(const u8* block) const;
+
     EAddr32 mMemory;              // first block; 0 while the pool has no memory
+    u8*     mHostMemory;          // the same, as a host address: links inside the pool convert without a look-up
+    uintptr_t mBytes;             // the pool's extent
     u8*     mFreeList;
     u32     mBlockCount;
     u32     mBlockSize;
