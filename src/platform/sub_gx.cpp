@@ -87,9 +87,9 @@ struct Gx {
     std::deque<std::pair<u32, u32>> gpMetric;   // readings; the last one stays
 };
 
-std::mutex& GxLock()
+SubQuickMutex& GxLock()
 {
-    static std::mutex* m = SubHostNew<std::mutex>();
+    static SubQuickMutex* m = SubHostNew<SubQuickMutex>();
     return *m;
 }
 

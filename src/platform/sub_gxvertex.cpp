@@ -57,9 +57,9 @@ struct VertexPath {
     std::vector<SubGxPrimitive> drawn;
 };
 
-std::mutex& PathLock()
+SubQuickMutex& PathLock()
 {
-    static std::mutex* m = SubHostNew<std::mutex>();
+    static SubQuickMutex* m = SubHostNew<SubQuickMutex>();
     return *m;
 }
 
