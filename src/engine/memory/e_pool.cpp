@@ -60,8 +60,8 @@ void PoolCorrupted(const EPool& pool, const void* block)
 // ---- EPool ---------------------------------------------------------------------------------------------
 
 EPool::EPool()
-    : mMemory(0), mHostMemory(nullptr), mBytes(0), mFreeList(nullptr), mBlockCount(0), mBlockSize(0),
-      mNaturalAlignment(0)
+    : mMemory(0), mHostMemory(nullptr), mBytes(0), mLastFreed(nullptr), mFreeList(nullptr), mBlockCount(0),
+      mBlockSize(0), mNaturalAlignment(0)
 {
 }
 
@@ -77,6 +77,7 @@ bool EPool::Init(void* memory, u32 blockSize, u32 count)
     mMemory = 0;
     mHostMemory = nullptr;
     mBytes = 0;
+    mLastFreed = nullptr;
     mFreeList = nullptr;
     mBlockCount = 0;
     mBlockSize = 0;
@@ -122,10 +123,15 @@ inline EAddr32 EPool::AddressOf(const u8* block) const
 
 void* EPool::Alloc()
 {
-    u8* block = mFreeList;
-    if (!block)
-        return nullptr;
-    mFreeList = HostOf(LinkOf(block));
+    u8* block = mLastFreed;
+    if (block) {
+        mLastFreed = nullptr;
+    } else {
+        block = mFreeList;
+        if (!block)
+            return nullptr;
+        mFreeList = HostOf(LinkOf(block));
+    }
     std::memcpy(block, kUsedTag, 4);
     return block;
 }
@@ -136,8 +142,10 @@ void EPool::Free(void* p)
         return;
     u8* block = static_cast<u8*>(p);
     std::memcpy(block, kFreeTag, 4);
+    if (mLastFreed)
+        mFreeList = mLastFreed;   // already linked to the list's head
     SetLink(block, AddressOf(mFreeList));
-    mFreeList = block;
+    mLastFreed = block;
 }
 
 void* EPool::GetMemory() const
@@ -157,7 +165,7 @@ int EPool::Check() const
 {
     // A free list longer than the pool loops (a block freed twice); it is as corrupt as one that leaves it.
     u32 steps = 0;
-    for (const u8* block = mFreeList; block; ++steps) {
+    for (const u8* block = mLastFreed ? mLastFreed : mFreeList; block; ++steps) {
         if (steps >= mBlockCount || !Contains(block)) {
             PoolCorrupted(*this, block);
             return 0;
