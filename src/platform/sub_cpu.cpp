@@ -2,6 +2,7 @@
 #include "sub_cpu.h"
 #include "sub_audio_internal.h"
 #include "sub_internal.h"
+#include "sub_critical.h"
 
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -693,6 +694,8 @@ BOOL OSRestoreInterrupts(BOOL level)
 }
 
 BOOL OSEnableInterrupts() { return OSRestoreInterrupts(TRUE); }
+
+bool SubCpuHeldQuietly() { return Running() != nullptr && !gAttention.load(std::memory_order_relaxed); }
 
 void OSWaitForInterrupt()
 {

@@ -13,6 +13,7 @@
 #include "sub_raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -86,9 +87,9 @@ struct Gx {
     std::deque<std::pair<u32, u32>> gpMetric;   // readings; the last one stays
 };
 
-std::mutex& GxLock()
+SubQuickMutex& GxLock()
 {
-    static std::mutex* m = SubHostNew<std::mutex>();
+    static SubQuickMutex* m = SubHostNew<SubQuickMutex>();
     return *m;
 }
 
@@ -103,33 +104,51 @@ OSThread* gGxThread;
 // The first kept call of the trace.
 u64 OldestKept(const Gx& gx) { return gx.traced > kGxTraceKept ? gx.traced - kGxTraceKept : 0; }
 
+// Commands traced but not yet applied to the FIFO's pointers. Trace only counts them, so that a call outside
+// tests takes no lock for its command; whoever reads or replaces the pointers applies them first, under the
+// GX lock (ApplyCommands).
+std::atomic<u64> gUnappliedCommands{0};
+
+// Moves the FIFO's write position on by the commands counted since: 32 bytes a command, back to the start
+// whenever it would reach the end (the GX lock is held).
+void ApplyCommands(Gx& gx)
+{
+    u64 n = gUnappliedCommands.exchange(0, std::memory_order_relaxed);
+    if (n == 0 || !gx.fifo.base || gx.fifo.size < 32)
+        return;
+    const u64 size = gx.fifo.size;
+    u64 offset = u64(gx.fifo.writePtr - gx.fifo.base);
+    const u64 toStart = (size - offset + 31) / 32;   // the command that takes the position back to 0
+    if (n < toStart) {
+        offset += 32 * n;
+    } else {
+        n -= toStart;
+        offset = 32 * (n % ((size + 31) / 32));
+    }
+    gx.fifo.writePtr = gx.fifo.base + offset;
+    gx.fifo.readPtr = gx.fifo.writePtr;
+}
+
 // Records one call (its text only while recording is on: formatting every call cost more than the calls);
 // the FIFO's write position moves on as if the call's command had been written.
 __attribute__((format(printf, 2, 3))) void Trace(const char* name, const char* fmt, ...)
 {
-    const bool record = SubRecordingCalls();
+    gUnappliedCommands.fetch_add(1, std::memory_order_relaxed);
+    if (!SubRecordingCalls())
+        return;
     char text[256];
-    if (record) {
-        SubCountCall(name);
-        std::va_list args;
-        va_start(args, fmt);
-        std::vsnprintf(text, sizeof text, fmt, args);
-        va_end(args);
-    }
+    SubCountCall(name);
+    std::va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
     SubHostLock g(GxLock());
     Gx& gx = G();
-    if (record) {
-        if (gx.trace.size() < kGxTraceKept)
-            gx.trace.emplace_back();
-        std::string& entry = gx.trace[gx.traced % kGxTraceKept];
-        entry.assign(name).append("(").append(text).append(")");
-        ++gx.traced;
-    }
-    if (gx.fifo.base && gx.fifo.size >= 32) {
-        u32 offset = u32(gx.fifo.writePtr - gx.fifo.base) + 32;
-        gx.fifo.writePtr = gx.fifo.base + (offset >= gx.fifo.size ? 0 : offset);
-        gx.fifo.readPtr = gx.fifo.writePtr;
-    }
+    if (gx.trace.size() < kGxTraceKept)
+        gx.trace.emplace_back();
+    std::string& entry = gx.trace[gx.traced % kGxTraceKept];
+    entry.assign(name).append("(").append(text).append(")");
+    ++gx.traced;
 }
 
 // What the EFB stores of a colour in the current pixel format.
@@ -252,6 +271,7 @@ GXFifoObj* GXInit(void* base, u32 size)
     gx.colour.assign(kEfbWidth * kEfbHeight, 0xFF000000u);
     gx.depth.assign(kEfbWidth * kEfbHeight, 0xFFFFFF);
     gx.fill = PendingFill{};
+    gUnappliedCommands.store(0, std::memory_order_relaxed);   // they moved the FIFO this one replaces
     gx.fifo = {static_cast<u8*>(base), size, static_cast<u8*>(base), static_cast<u8*>(base)};
     gx.initialised = true;
     SubGxResetRegisters();
@@ -261,12 +281,14 @@ GXFifoObj* GXInit(void* base, u32 size)
 GXFifoObj* GXGetCPUFifo()
 {
     SubHostLock g(GxLock());
+    ApplyCommands(G());
     return G().initialised ? &G().fifo : nullptr;
 }
 
 void GXGetFifoPtrs(const GXFifoObj* fifo, void** readPtr, void** writePtr)
 {
     SubHostLock g(GxLock());
+    ApplyCommands(G());
     if (readPtr)
         *readPtr = fifo ? fifo->readPtr : nullptr;
     if (writePtr)
@@ -483,6 +505,7 @@ void GXEnableBreakPt(void* writePtr)
         SubHostLock g(GxLock());
         Gx& gx = G();
         gx.breakArmed = true;
+        ApplyCommands(gx);
         // Everything before the write position has been executed: a breakpoint there is reached now.
         reached = writePtr == gx.fifo.writePtr;
     }
@@ -884,6 +907,7 @@ void SubResetGx()
         SubHostLock g(GxLock());
         SubRasterDiscard();
         G() = Gx{};
+        gUnappliedCommands.store(0, std::memory_order_relaxed);
         gGxThread = nullptr;
     }
     SubGxResetRegisters();

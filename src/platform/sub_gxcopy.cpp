@@ -3,6 +3,7 @@
 #include "sub_gxcopy.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "sdk_gxefb.h"
 #include "sub_yuv.h"
@@ -107,16 +108,33 @@ inline u32 TexelOffset(u32 x, u32 y, u32 tilesAcross, u32 tileBytes)
 
 u16 Rgb565(u32 r, u32 g, u32 b) { return u16((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
 
+// A copy of one colour: every texel's bytes are the same, so each tile row (four texels, 8 bytes in each of the
+// tile's 32-byte halves) is written whole, and the last tile column only as far as the copy's width reaches.
+// `row[h]` is the tile row's 8 bytes in half h; a tile has `halves` halves.
+void FillUniform(const SubTextureCopy& c, const u8 (&row)[2][8], u32 halves, u8* out)
+{
+    const u32 tileBytes = 32 * halves, tilesAcross = (u32(c.width) + 3) / 4;
+    const u32 wholeTiles = u32(c.width) / 4, partBytes = (u32(c.width) % 4) * 2;
+    for (u32 y = 0; y < c.height; ++y) {
+        u8* t = out + size_t(y / 4) * tilesAcross * tileBytes + (y % 4) * 8;
+        for (u32 x = 0; x < wholeTiles; ++x, t += tileBytes)
+            for (u32 h = 0; h < halves; ++h)
+                std::memcpy(t + 32 * h, row[h], 8);
+        if (partBytes)
+            for (u32 h = 0; h < halves; ++h)
+                std::memcpy(t + 32 * h, row[h], partBytes);
+    }
+}
+
 void CopyRgb565(const SubCopySource& s, const SubTextureCopy& c, u8* out)
 {
     const u32 step = c.mipmap ? 2 : 1, n = step * step, tilesAcross = (u32(c.width) + 3) / 4;
     if (s.uniform) {
         const u16 texel = Rgb565(Channel(s.value, 16), Channel(s.value, 8), Channel(s.value, 0));
-        for (u32 y = 0; y < c.height; ++y)
-            for (u32 x = 0; x < c.width; ++x) {
-                u8* t = out + TexelOffset(x, y, tilesAcross, 32);
-                t[0] = u8(texel >> 8), t[1] = u8(texel);
-            }
+        u8 row[2][8];
+        for (u32 i = 0; i < 8; i += 2)
+            row[0][i] = u8(texel >> 8), row[0][i + 1] = u8(texel);
+        FillUniform(c, row, 1, out);
         return;
     }
     for (u32 y = 0; y < c.height; ++y) {
@@ -139,11 +157,20 @@ void CopyRgb565(const SubCopySource& s, const SubTextureCopy& c, u8* out)
 
 void CopyRgba8(const SubCopySource& s, const SubTextureCopy& c, u8* out)
 {
+    if (s.uniform) {
+        u8 row[2][8];
+        for (u32 i = 0; i < 8; i += 2) {
+            row[0][i] = u8(s.value >> 24), row[0][i + 1] = u8(s.value >> 16);
+            row[1][i] = u8(s.value >> 8), row[1][i + 1] = u8(s.value);
+        }
+        FillUniform(c, row, 2, out);
+        return;
+    }
     const u32 tilesAcross = (u32(c.width) + 3) / 4;
     for (u32 y = 0; y < c.height; ++y) {
-        const u32* row = s.uniform ? nullptr : s.colour + size_t(std::min(u32(c.src[1]) + y, s.height - 1)) * s.width;
+        const u32* row = s.colour + size_t(std::min(u32(c.src[1]) + y, s.height - 1)) * s.width;
         for (u32 x = 0; x < c.width; ++x) {
-            const u32 p = s.uniform ? s.value : row[std::min(u32(c.src[0]) + x, s.width - 1)];
+            const u32 p = row[std::min(u32(c.src[0]) + x, s.width - 1)];
             u8* t = out + TexelOffset(x, y, tilesAcross, 64);
             t[0] = u8(p >> 24), t[1] = u8(p >> 16), t[32] = u8(p >> 8), t[33] = u8(p);
         }

@@ -22,9 +22,9 @@ struct Model {
     bool                      strict = false;
 };
 
-std::mutex& ModelLock()
+SubQuickMutex& ModelLock()
 {
-    static std::mutex* m = SubHostNew<std::mutex>();
+    static SubQuickMutex* m = SubHostNew<SubQuickMutex>();
     return *m;
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <iterator>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -25,11 +26,29 @@ enum class Class { kMatrix, kPosition, kNormal, kColour, kTexCoord };
 using AttrFormat = SubRasterAttrFormat;
 using Array = SubRasterArray;
 
+// The attributes a vertex sends, in order: at most the nine matrix indices, position, normal, two colours and
+// eight texture coordinates. Held in place, since it is found again at every primitive begun or list called.
+class AttributeOrder {
+public:
+    static constexpr u32 kMost = GX_VA_TEX0 + 8;
+
+    void        Add(u32 attribute) { mAt[mCount++] = attribute; }
+    size_t      size() const { return mCount; }
+    bool        empty() const { return mCount == 0; }
+    u32         operator[](size_t i) const { return mAt[i]; }
+    const u32*  begin() const { return mAt; }
+    const u32*  end() const { return mAt + mCount; }
+
+private:
+    u32 mAt[kMost] = {};
+    u32 mCount = 0;
+};
+
 struct VertexPath {
     AttrFormat      formats[GX_MAX_VTXFMT][GX_VA_COUNT];
     Array           arrays[GX_VA_COUNT];
     bool            open = false;
-    std::vector<u32> order;           // the described attributes of the open primitive, in GX order
+    AttributeOrder  order;            // the described attributes of the open primitive, in GX order
     size_t          cursor = 0;
     u32             done = 0;
     bool            countReported = false;
@@ -38,9 +57,9 @@ struct VertexPath {
     std::vector<SubGxPrimitive> drawn;
 };
 
-std::mutex& PathLock()
+SubQuickMutex& PathLock()
 {
-    static std::mutex* m = SubHostNew<std::mutex>();
+    static SubQuickMutex* m = SubHostNew<SubQuickMutex>();
     return *m;
 }
 
@@ -89,12 +108,12 @@ const char* ClassName(Class c)
 
 // The attributes the descriptors name, in the order a vertex sends them (texture coordinates 0..7 end at
 // attribute 20; 21..25 are array-only slots and never sent).
-std::vector<u32> DescribedOrder(const u32* vtxDesc)
+AttributeOrder DescribedOrder(const u32* vtxDesc)
 {
-    std::vector<u32> order;
-    for (u32 a = 0; a <= GX_VA_TEX0 + 7; ++a)
+    AttributeOrder order;
+    for (u32 a = 0; a < AttributeOrder::kMost; ++a)
         if (vtxDesc[a] != GX_NONE)
-            order.push_back(a);
+            order.Add(a);
     return order;
 }
 
@@ -318,15 +337,26 @@ void GXTexCoord2s16(s16 s, s16 t) { Direct("GXTexCoord2s16", Class::kTexCoord, G
 void GXTexCoord1x8(u8 index) { Indexed("GXTexCoord1x8", Class::kTexCoord, GX_INDEX8, index); }
 void GXTexCoord1x16(u16 index) { Indexed("GXTexCoord1x16", Class::kTexCoord, GX_INDEX16, index); }
 
-std::string SubGxParseDisplayList(const void* list, u32 bytes, const u32* vtxDesc, const u32* elements,
-                                  std::vector<SubGxPrimitive>* out)
+namespace {
+
+// SubGxParseDisplayList's reading, into the first `*count` entries of `out` (when not null), whose vectors keep
+// what they held before, so that a list parsed frame after frame takes no new block once they have grown.
+// Answers "" or the fault's code; after a fault `out` holds an unfinished parse.
+const char* ParseList(const void* list, u32 bytes, const u32* vtxDesc, const u32* elements,
+                      std::vector<SubGxPrimitive>* out, size_t* count)
 {
-    std::vector<SubGxPrimitive> parsed;
     if (!list || reinterpret_cast<std::uintptr_t>(list) % 32 != 0 || bytes % 32 != 0)
         return "dl-align";
-    const u8*              data = static_cast<const u8*>(list);
-    const std::vector<u32> order = DescribedOrder(vtxDesc);
-    u32                    pos = 0;
+    const u8*            data = static_cast<const u8*>(list);
+    const AttributeOrder order = DescribedOrder(vtxDesc);
+    // Each sent attribute's index width and the elements its array holds, found once a list.
+    u32 widths[AttributeOrder::kMost], bounds[AttributeOrder::kMost];
+    for (size_t i = 0; i < order.size(); ++i) {
+        widths[i] = vtxDesc[order[i]] == GX_INDEX16 ? 2 : 1;
+        bounds[i] = elements ? elements[order[i]] : 0;
+    }
+    size_t used = 0;
+    u32    pos = 0;
     while (pos < bytes) {
         const u8 command = data[pos++];
         if (command == GX_NOP)
@@ -340,49 +370,77 @@ std::string SubGxParseDisplayList(const void* list, u32 bytes, const u32* vtxDes
                 return "dl-direct";
         if (bytes - pos < 2)
             return "dl-truncated";
-        const u32 count = u32(data[pos]) << 8 | data[pos + 1];
+        const u32 vertices = u32(data[pos]) << 8 | data[pos + 1];
         pos += 2;
         // Without `out` the list is only checked: nothing is built (a vertex a block of host memory).
-        SubGxPrimitive primitive{u32(command & GX_PRIMITIVE_MASK), u32(command & GX_VTXFMT_MASK), count, true, {}};
-        if (out)
-            primitive.vertices.reserve(count);
-        for (u32 v = 0; v < count; ++v) {
-            std::vector<SubGxAttributeWrite> vertex;
-            if (out)
-                vertex.reserve(order.size());
-            for (u32 a : order) {
-                const u32 width = vtxDesc[a] == GX_INDEX16 ? 2 : 1;
+        SubGxPrimitive* primitive = nullptr;
+        if (out) {
+            if (used == out->size())
+                out->emplace_back();
+            primitive = &(*out)[used++];
+            primitive->type = u32(command & GX_PRIMITIVE_MASK);
+            primitive->format = u32(command & GX_VTXFMT_MASK);
+            primitive->declared = vertices;
+            primitive->fromList = true;
+            primitive->vertices.resize(vertices);
+        }
+        for (u32 v = 0; v < vertices; ++v) {
+            std::vector<SubGxAttributeWrite>* vertex = primitive ? &primitive->vertices[v] : nullptr;
+            if (vertex)
+                vertex->clear();
+            for (size_t i = 0; i < order.size(); ++i) {
+                const u32 width = widths[i];
                 if (bytes - pos < width)
                     return "dl-truncated";
                 const u32 index = width == 2 ? (u32(data[pos]) << 8 | data[pos + 1]) : data[pos];
                 pos += width;
-                if (elements && index >= elements[a])
+                if (elements && index >= bounds[i])
                     return "vtx-index-range";
-                if (out)
-                    vertex.push_back({a, vtxDesc[a], {0, 0, 0, 0}, index});
+                if (vertex)
+                    vertex->push_back({order[i], vtxDesc[order[i]], {0, 0, 0, 0}, index});
             }
-            if (out)
-                primitive.vertices.push_back(std::move(vertex));
         }
-        if (out)
-            parsed.push_back(std::move(primitive));
     }
-    if (out)
-        *out = std::move(parsed);
+    if (count)
+        *count = used;
+    return "";
+}
+
+} // namespace
+
+std::string SubGxParseDisplayList(const void* list, u32 bytes, const u32* vtxDesc, const u32* elements,
+                                  std::vector<SubGxPrimitive>* out)
+{
+    if (!out)
+        return ParseList(list, bytes, vtxDesc, elements, nullptr, nullptr);
+    std::vector<SubGxPrimitive> parsed;
+    size_t                      count = 0;
+    const char*                 error = ParseList(list, bytes, vtxDesc, elements, &parsed, &count);
+    if (*error)
+        return error;
+    parsed.resize(count);
+    *out = std::move(parsed);
     return "";
 }
 
 namespace {
 
-// Checks and keeps a called list's primitives (the caller holds the path lock); with `raster`, also copies
-// them and the formats they read for the pixel pipeline.
-void KeepCalledList(const void* list, u32 bytes, const u32* desc, std::vector<SubGxPrimitive>* raster,
-                    SubRasterSource* sources)
+// A called list's primitives as the pixel pipeline takes them: parsed into the calling thread's own vectors,
+// which keep their blocks from list to list (host memory: they are filled under the path lock's host section).
+struct CalledList {
+    std::vector<SubGxPrimitive> primitives;
+    size_t                      count = 0;      // the entries of this call
+    SubRasterSource             sources[GX_MAX_VTXFMT];
+};
+
+// Checks and keeps a called list's primitives (the caller holds the path lock); with `raster`, also parses them
+// into it with the formats they read, for the pixel pipeline. Answers how many primitives `raster` holds.
+size_t KeepCalledList(const void* list, u32 bytes, const u32* desc, CalledList* raster)
 {
     VertexPath& p = P();
     if (p.open) {
         Report("vtx-outside", "a display list called inside an open primitive");
-        return;
+        return 0;
     }
     // A list is read by the processor without the processor's own bounds: every indexed array must say
     // how many elements it holds, and the list is refused whole when one index is beyond them.
@@ -392,26 +450,32 @@ void KeepCalledList(const void* list, u32 bytes, const u32* desc, std::vector<Su
         const bool indexed = desc[a] == GX_INDEX8 || desc[a] == GX_INDEX16;
         if (indexed && a <= GX_VA_TEX0 + 7 && (!p.arrays[a].base || elements[a] == 0)) {
             Report("array-missing", "attribute " + std::to_string(a) + " is indexed and has no array of known size");
-            return;
+            return 0;
         }
     }
     // The primitives are built only for the pixel pipeline or for keeping; otherwise the list is only checked.
-    std::vector<SubGxPrimitive> primitives;
-    const bool build = raster || gKeepPrimitives;
-    const std::string error = SubGxParseDisplayList(list, bytes, desc, elements, build ? &primitives : nullptr);
-    if (!error.empty()) {
-        Report(error.c_str(), "display list of " + std::to_string(bytes) + " bytes refused");
-        return;
+    static thread_local CalledList kept;
+    CalledList* into = raster ? raster : gKeepPrimitives ? &kept : nullptr;
+    size_t      count = 0;
+    const char* error = ParseList(list, bytes, desc, elements, into ? &into->primitives : nullptr, &count);
+    if (*error) {
+        Report(error, "display list of " + std::to_string(bytes) + " bytes refused");
+        return 0;
     }
-    if (raster) {
-        *raster = primitives;
-        for (u32 f = 0; f < GX_MAX_VTXFMT; ++f)
-            sources[f] = SourceOf(p, f);
-    }
-    if (!gKeepPrimitives)
-        return;
-    for (SubGxPrimitive& primitive : primitives)
-        p.drawn.push_back(std::move(primitive));
+    if (!into)
+        return 0;
+    if (gKeepPrimitives)
+        p.drawn.insert(p.drawn.end(), into->primitives.begin(), into->primitives.begin() + std::ptrdiff_t(count));
+    if (!raster)
+        return 0;
+    // Only the formats the list's primitives use are read.
+    u32 formats = 0;
+    for (size_t i = 0; i < count; ++i)
+        formats |= 1u << (into->primitives[i].format & GX_VTXFMT_MASK);
+    for (u32 f = 0; f < GX_MAX_VTXFMT; ++f)
+        if (formats & (1u << f))
+            raster->sources[f] = SourceOf(p, f);
+    return count;
 }
 
 } // namespace
@@ -421,18 +485,19 @@ void GXCallDisplayList(const void* list, u32 bytes)
     SubGxTrace("GXCallDisplayList", SubRecordingCalls() ? std::to_string(bytes).c_str() : "");
     SubGxValidateDraw();
     const u32* desc = SubGxRegisters().vtxDesc;
-    const bool raster = SubRasterEnabled();
-    std::vector<SubGxPrimitive> primitives;
-    SubRasterSource             sources[GX_MAX_VTXFMT];
+    static thread_local CalledList called;
+    size_t                         count = 0;
     {
         SubHostLock g(PathLock());
-        KeepCalledList(list, bytes, desc, raster ? &primitives : nullptr, sources);
+        count = KeepCalledList(list, bytes, desc, SubRasterEnabled() ? &called : nullptr);
     }
-    if (primitives.empty())
+    if (count == 0)
         return;
     const SubRasterClock clock;
-    for (const SubGxPrimitive& primitive : primitives)
-        SubRasterDraw(primitive, sources[primitive.format & GX_VTXFMT_MASK]);
+    for (size_t i = 0; i < count; ++i) {
+        const SubGxPrimitive& primitive = called.primitives[i];
+        SubRasterDraw(primitive, called.sources[primitive.format & GX_VTXFMT_MASK]);
+    }
 }
 
 std::vector<SubGxPrimitive> SubGxPrimitives()

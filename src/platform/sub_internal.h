@@ -3,9 +3,11 @@
 
 #include <type_traits>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include "sdk_os.h"
 #include "sdk_types.h"
 #include "sub_host.h"
@@ -30,15 +32,32 @@ struct SubHostSection {
     SubHostSection& operator=(const SubHostSection&) = delete;
 };
 
-// A host mutex held by substitute code, marked as a SubHostSection. Allocating under a host lock from the
-// engine's heaps could block in an OS call and let another OS thread run into the same host lock.
-class SubHostLock {
+// A host lock for device state that the running thread takes thousands of times a frame and nearly never
+// finds taken (the graphics processor's): one atomic exchange takes it and one store lets it go, where a
+// mutex costs two atomic operations and two library calls. A thread that finds it taken yields until it is
+// free (it does not sleep), so it suits state that only the thread holding the CPU uses while a game runs.
+class SubQuickMutex {
 public:
-    explicit SubHostLock(std::mutex& m) : mLock(m) {}
+    void lock()
+    {
+        while (mHeld.exchange(true, std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    void unlock() { mHeld.store(false, std::memory_order_release); }
 
 private:
-    SubHostSection              mSection;
-    std::lock_guard<std::mutex> mLock;
+    std::atomic<bool> mHeld{false};
+};
+
+// A host mutex held by substitute code, marked as a SubHostSection. Allocating under a host lock from the
+// engine's heaps could block in an OS call and let another OS thread run into the same host lock.
+template <class Mutex> class SubHostLock {
+public:
+    explicit SubHostLock(Mutex& m) : mLock(m) {}
+
+private:
+    SubHostSection         mSection;
+    std::lock_guard<Mutex> mLock;
 };
 
 // ---- Hardware events ---------------------------------------------------------------------------------

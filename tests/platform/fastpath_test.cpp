@@ -12,6 +12,7 @@
 #include "case_reset.h"
 #include "sdk_os.h"
 #include "sdk_test.h"
+#include "sub_critical.h"
 #include "sub_host.h"
 #include "sub_internal.h"
 
@@ -72,6 +73,26 @@ TEST(FastPaths, WithInterruptsOffAPendingInterruptWaitsForTheRestore)
     EXPECT_EQ(gDelivered, 0);
     EXPECT_EQ(OSRestoreInterrupts(level), FALSE);
     EXPECT_EQ(gDelivered, 1);
+}
+
+// The running thread holds the CPU quietly only while no interrupt waits and outside handlers: a critical
+// section that skips disabling interrupts then misses nothing the restore would have delivered.
+TEST(FastPaths, TheCpuIsHeldQuietlyOnlyWhileNoInterruptWaitsAndOutsideHandlers)
+{
+    OSInit();   // attaches this thread, which then holds the CPU
+    EXPECT_TRUE(SubCpuHeldQuietly());
+    BOOL level = OSDisableInterrupts();
+    EXPECT_TRUE(SubCpuHeldQuietly()) << "interrupts off, nothing waiting";
+    PostFromDevice();
+    EXPECT_FALSE(SubCpuHeldQuietly()) << "an interrupt waits for the restore";
+    bool quietInHandler = true;
+    SubPostInterrupt([&quietInHandler] { quietInHandler = SubCpuHeldQuietly(); });
+    OSRestoreInterrupts(level);
+    EXPECT_EQ(gDelivered, 1);
+    EXPECT_FALSE(quietInHandler) << "a handler does not hold the CPU as a thread";
+    EXPECT_TRUE(SubCpuHeldQuietly()) << "everything delivered";
+    std::thread host([] { EXPECT_FALSE(SubCpuHeldQuietly()) << "a host thread that is no OS thread"; });
+    host.join();
 }
 
 struct TestThread {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -260,6 +261,38 @@ TEST_F(GxFixture, WithRecordingOffNoCallIsTracedOrCounted)
     EXPECT_EQ(SubGetCallCount("GXFlush"), flushes);
     EXPECT_EQ(SubGxTraceText(), text);
     EXPECT_NE(after, before) << "the FIFO moves on all the same";
+}
+
+// Each call moves the FIFO's write position 32 bytes on, and back to the start when it would reach the end,
+// whether the position is read after every call or after many: FIFOs whose size is and is not a multiple of
+// 32, read around and well past their first and later wraps.
+TEST_F(GxFixture, TheFifoWrapsAtItsEndWhetherReadAfterEachCallOrAfterMany)
+{
+    for (const u32 size : {64u * 1024, 64u * 1024 + 48}) {
+        SCOPED_TRACE(size);
+        std::vector<u8> memory(size);
+        for (const u32 calls : {1u, 2047u, 2048u, 2049u, 2050u, 5000u, 7000u}) {
+            SCOPED_TRACE(calls);
+            ASSERT_NE(GXInit(memory.data(), size), nullptr);
+            u32 expected = 0;
+            for (u32 i = 0; i < calls; ++i)
+                expected = expected + 32 >= size ? 0 : expected + 32;
+            for (u32 i = 0; i < calls; ++i)
+                GXFlush();
+            void* read = nullptr;
+            void* write = nullptr;
+            GXGetFifoPtrs(GXGetCPUFifo(), &read, &write);
+            EXPECT_EQ(static_cast<u8*>(write) - memory.data(), std::ptrdiff_t(expected));
+            EXPECT_EQ(read, write);
+            // The same calls again, read after each: the position moves on from where it stood.
+            for (u32 i = 0; i < calls; ++i) {
+                GXFlush();
+                expected = expected + 32 >= size ? 0 : expected + 32;
+                GXGetFifoPtrs(GXGetCPUFifo(), nullptr, &write);
+                ASSERT_EQ(static_cast<u8*>(write) - memory.data(), std::ptrdiff_t(expected)) << "call " << i;
+            }
+        }
+    }
 }
 
 // The trace keeps the text of the last kGxTraceKept calls, so that a long run's memory stays flat; the count

@@ -74,6 +74,7 @@ TEST_F(GxCopy, ACopyOfAWaitingClearIsTheCopyOfTheClearedPixels)
         {"texture RGB565", false, {32, 16, 64, 64}, 1.0f, false, 64, 64, GX_TF_RGB565, false},
         {"texture RGB565 halved", false, {32, 16, 128, 128}, 1.0f, false, 64, 64, GX_TF_RGB565, true},
         {"texture RGBA8", false, {8, 4, 30, 18}, 1.0f, false, 30, 18, GX_TF_RGBA8, false},
+        {"texture RGB565, part tiles", false, {100, 50, 22, 10}, 1.0f, false, 22, 10, GX_TF_RGB565, false},
         {"texture past the EFB's edge", false, {620, 520, 40, 16}, 1.0f, false, 40, 16, GX_TF_RGB565, false},
     };
     for (const Copy& c : copies) {

@@ -270,6 +270,40 @@ TEST_F(GxVertex, ACalledListDrawsOnlyWhenItsArraysAreSetAndHoldItsIndices)
     EXPECT_EQ(drawn[0].vertices.size(), 3u);
 }
 
+// Lists called one after another each give their own primitives, whatever the one before held: more or fewer
+// primitives, longer or shorter vertices, a refused list between them.
+TEST_F(GxVertex, SuccessiveCalledListsKeepExactlyTheirOwnPrimitives)
+{
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
+    GXSetArray(GX_VA_POS, positions, 16, 4);
+    GXSetArray(GX_VA_CLR0, colours, 4, 300);
+    const List two = MakeList({0x90, 0, 3, 0, 0, 1, 1, 0, 2, 2, 0, 3, 0x98 | 1, 0, 1, 3, 0x01, 0x2B});
+    const List broken = MakeList({0x90, 0, 1, 9, 0, 0});
+    GXCallDisplayList(two.bytes, 32);
+    GXCallDisplayList(broken.bytes, 32);
+    GXSetVtxDesc(GX_VA_CLR0, GX_NONE);
+    const List one = MakeList({0x80 | 2, 0, 2, 3, 2});
+    GXCallDisplayList(one.bytes, 32);
+    EXPECT_EQ(Codes(), Codes_{"vtx-index-range"});
+    const std::vector<SubGxPrimitive> drawn = SubGxPrimitives();
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_EQ(drawn[0].type, u32(GX_TRIANGLES));
+    ASSERT_EQ(drawn[0].vertices.size(), 3u);
+    EXPECT_EQ(drawn[0].vertices[2][0].index, 2u);
+    EXPECT_EQ(drawn[0].vertices[2][1].index, 3u);
+    EXPECT_EQ(drawn[1].type, u32(GX_TRIANGLESTRIP));
+    EXPECT_EQ(drawn[1].format, 1u);
+    ASSERT_EQ(drawn[1].vertices.size(), 1u);
+    EXPECT_EQ(drawn[1].vertices[0][1].index, 0x12Bu);
+    EXPECT_EQ(drawn[2].type, u32(GX_QUADS));
+    EXPECT_EQ(drawn[2].format, 2u);
+    ASSERT_EQ(drawn[2].vertices.size(), 2u);
+    ASSERT_EQ(drawn[2].vertices[0].size(), 1u) << "the position alone";
+    EXPECT_EQ(drawn[2].vertices[0][0].index, 3u);
+    EXPECT_EQ(drawn[2].vertices[1][0].index, 2u);
+}
+
 // ---- The display-list builder ---------------------------------------------------------------------------
 
 // A host program keeps no drawn primitives: draws are still checked, GXInit and a reset of the processor do

@@ -7,6 +7,7 @@
 
 #include "memory/e_heap.h"
 #include "sdk_os.h"
+#include "sub_critical.h"
 
 namespace {
 
@@ -58,7 +59,11 @@ void PoolCorrupted(const EPool& pool, const void* block)
 
 // ---- EPool ---------------------------------------------------------------------------------------------
 
-EPool::EPool() : mMemory(0), mFreeList(nullptr), mBlockCount(0), mBlockSize(0), mNaturalAlignment(0) {}
+EPool::EPool()
+    : mMemory(0), mHostMemory(nullptr), mBytes(0), mLastFreed(nullptr), mFreeList(nullptr), mBlockCount(0),
+      mBlockSize(0), mNaturalAlignment(0)
+{
+}
 
 EPool::EPool(const char*, void* memory, u32 blockSize, u32 count) : EPool()
 {
@@ -70,6 +75,9 @@ EPool::~EPool() {}
 bool EPool::Init(void* memory, u32 blockSize, u32 count)
 {
     mMemory = 0;
+    mHostMemory = nullptr;
+    mBytes = 0;
+    mLastFreed = nullptr;
     mFreeList = nullptr;
     mBlockCount = 0;
     mBlockSize = 0;
@@ -81,6 +89,8 @@ bool EPool::Init(void* memory, u32 blockSize, u32 count)
     if (u64(ToAddr32(memory)) + u64(blockSize) * count > 0x100000000ull)
         return false;
     mMemory = ToAddr32(memory);
+    mHostMemory = static_cast<u8*>(memory);
+    mBytes = uintptr_t(blockSize) * count;
     mBlockSize = blockSize;
     mBlockCount = count;
     mFreeList = nullptr;
@@ -96,12 +106,32 @@ bool EPool::Init(void* memory, u32 blockSize, u32 count)
     return true;
 }
 
+// A link or block inside the pool converts by the pool's own offset; anything else (a list a stray write has
+// broken, a foreign block freed here) goes through the general conversion, which stops the program on an
+// address outside console memory.
+inline u8* EPool::HostOf(EAddr32 link) const
+{
+    const uintptr_t offset = uintptr_t(link - mMemory);
+    return link >= mMemory && offset < mBytes ? mHostMemory + offset : static_cast<u8*>(FromAddr32(link));
+}
+
+inline EAddr32 EPool::AddressOf(const u8* block) const
+{
+    const uintptr_t offset = uintptr_t(block) - uintptr_t(mHostMemory);
+    return block && offset < mBytes ? EAddr32(mMemory + offset) : ToAddr32(block);
+}
+
 void* EPool::Alloc()
 {
-    u8* block = mFreeList;
-    if (!block)
-        return nullptr;
-    mFreeList = static_cast<u8*>(FromAddr32(LinkOf(block)));
+    u8* block = mLastFreed;
+    if (block) {
+        mLastFreed = nullptr;
+    } else {
+        block = mFreeList;
+        if (!block)
+            return nullptr;
+        mFreeList = HostOf(LinkOf(block));
+    }
     std::memcpy(block, kUsedTag, 4);
     return block;
 }
@@ -112,8 +142,10 @@ void EPool::Free(void* p)
         return;
     u8* block = static_cast<u8*>(p);
     std::memcpy(block, kFreeTag, 4);
-    SetLink(block, ToAddr32(mFreeList));
-    mFreeList = block;
+    if (mLastFreed)
+        mFreeList = mLastFreed;   // already linked to the list's head
+    SetLink(block, AddressOf(mFreeList));
+    mLastFreed = block;
 }
 
 void* EPool::GetMemory() const
@@ -133,7 +165,7 @@ int EPool::Check() const
 {
     // A free list longer than the pool loops (a block freed twice); it is as corrupt as one that leaves it.
     u32 steps = 0;
-    for (const u8* block = mFreeList; block; ++steps) {
+    for (const u8* block = mLastFreed ? mLastFreed : mFreeList; block; ++steps) {
         if (steps >= mBlockCount || !Contains(block)) {
             PoolCorrupted(*this, block);
             return 0;
@@ -155,9 +187,13 @@ ELockedPool::ELockedPool(const char* name, void* memory, u32 blockSize, u32 coun
 ELockedPool::~ELockedPool() {}
 
 // The original took a mutex (a semaphore's wait and signal) for each block; with one CPU, interrupts disabled
-// exclude every other thread and handler as well, and cost far less.
+// exclude every other thread and handler as well, and cost far less. The thread holding the CPU with no
+// interrupt waiting needs not even that: nothing can run beside it before its next OS call, and the pool
+// makes none, so restoring interrupts afterwards would deliver nothing.
 void* ELockedPool::Alloc()
 {
+    if (SubCpuHeldQuietly())
+        return EPool::Alloc();
     const BOOL level = OSDisableInterrupts();
     void* block = EPool::Alloc();
     OSRestoreInterrupts(level);
@@ -168,6 +204,10 @@ void ELockedPool::Free(void* block)
 {
     if (!block)
         return;
+    if (SubCpuHeldQuietly()) {
+        EPool::Free(block);
+        return;
+    }
     const BOOL level = OSDisableInterrupts();
     EPool::Free(block);
     OSRestoreInterrupts(level);

@@ -44,14 +44,23 @@ public:
     // True while a block is free. Read unguarded, which is sound with one thread running at a time (a locked
     // pool's Alloc looks again with interrupts disabled), so that an allocator passes over a used-up class at
     // once.
-    bool    HasFree() const              { return mFreeList != nullptr; }
+    bool    HasFree() const              { return mLastFreed != nullptr || mFreeList != nullptr; }
     u32     GetBlockSize() const         { return mBlockSize; }
     u32     GetBlockCount() const        { return mBlockCount; }
     u32     GetNaturalAlignment() const  { return mNaturalAlignment; }   // every block address is a multiple
     bool    Contains(const void* p) const;
 
 private:
+    u8*     HostOf(EAddr32 link) const;
+    EAddr32 AddressOf(const u8* block) const;
+
     EAddr32 mMemory;              // first block; 0 while the pool has no memory
+    u8*     mHostMemory;          // the same, as a host address: links inside the pool convert without a look-up
+    uintptr_t mBytes;             // the pool's extent
+    // The free list is mLastFreed (when set) followed by mFreeList: the block freed last is kept apart, tagged
+    // and linked to mFreeList like any free block, so that a free followed by an allocation (the common
+    // pattern) touches only this one word and not the list's head.
+    u8*     mLastFreed;
     u8*     mFreeList;
     u32     mBlockCount;
     u32     mBlockSize;

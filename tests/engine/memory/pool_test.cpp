@@ -6,6 +6,7 @@
 #include "memory/e_heap.h"
 #include "memory/e_pool.h"
 #include "sdk_os.h"
+#include "sdk_test.h"
 
 using namespace heaptest;
 
@@ -213,6 +214,39 @@ TEST(Pool, LockedPoolsServeAndTakeBackWithInterruptsAsTheyWere)
         EXPECT_NE(pool.Alloc(), nullptr);
     EXPECT_EQ(pool.Alloc(), nullptr);
     EXPECT_EQ(pool.Check(), 1);
+}
+
+// A thread holding the CPU with no interrupt waiting runs a locked pool's steps without disabling interrupts;
+// an interrupt handler does not hold the CPU as a thread and takes the full path. Both serve the same pool.
+TEST(Pool, ALockedPoolServesInsideAnInterruptHandlerAndOnTheThreadBetween)
+{
+    GiveMainHeap();
+    ASSERT_TRUE(SubIsVirtualClock());
+    static u8*         memory;
+    static ELockedPool* pool;
+    static void*       fromHandler[2];
+    memory = static_cast<u8*>(EMalloc(40));
+    ELockedPool locked("locked", memory, 8, 5);
+    pool = &locked;
+    void* first = locked.Alloc();
+    EXPECT_EQ(first, memory + 32);
+    OSAlarm alarm;
+    OSCreateAlarm(&alarm);
+    OSSetAlarm(&alarm, 1, [](OSAlarm*, OSContext*) {
+        fromHandler[0] = pool->Alloc();
+        fromHandler[1] = pool->Alloc();
+        pool->Free(fromHandler[0]);
+    });
+    SubAdvanceTime(2);
+    EXPECT_EQ(fromHandler[0], memory + 24);
+    EXPECT_EQ(fromHandler[1], memory + 16);
+    EXPECT_EQ(locked.Alloc(), memory + 24) << "the block the handler gave back";
+    locked.Free(first);
+    EXPECT_EQ(locked.Alloc(), first);
+    EXPECT_EQ(locked.Check(), 1);
+    const BOOL level = OSDisableInterrupts();
+    EXPECT_EQ(level, TRUE) << "the handler left the thread's interrupts on";
+    OSRestoreInterrupts(level);
 }
 
 TEST(BlockList, LinksItsBlocksInAddressOrderAndTakesBackInFront)
