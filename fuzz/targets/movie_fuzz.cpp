@@ -5,7 +5,7 @@
 //
 // Input: u32 offset and u32 size (big-endian) of the movie in the archive, then the archive. The player's
 // open stops the program on a movie it cannot open or prepare (a broken disc, by design): the movies set's
-// reader gets a player only for movies that the first open has shown to be sound.
+// reader gets a renderer, and so a player, only for movies that the first open has shown to be sound.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -23,13 +23,10 @@ namespace {
 
 constexpr u32 kMovieWord = 77;
 
-EMovieBase* (*gMakePlayer)();   // the console layer's maker of players
-
 void SetUp()
 {
     // The drive lists the disc's files when it is first used: the archive is there from the start.
     fuzz::PutDiscFile(ENgcMovie::kArchivePath, nullptr, 0);
-    gMakePlayer = ERenderer::sMakeMoviePlayer;
     gMovieSet.Init("movies");
     gMovieSet.SetMovieWord(kMovieWord);
     ERMovie::InstallReader();
@@ -72,9 +69,11 @@ void Input(const u8* data, size_t size)
     if (!archive)
         fuzz::Fail("the movie archive could not be opened");
     archive->Seek(s32(offset), 0);
-    ERenderer::sMakeMoviePlayer = sound ? gMakePlayer : nullptr;
+    ERenderer* const renderer = gRenderer;   // the console renderer makes the console's player
+    if (!sound)
+        gRenderer = nullptr;
     EResource* made = gMovieSet.Create(archive, length, 4);
-    ERenderer::sMakeMoviePlayer = gMakePlayer;
+    gRenderer = renderer;
     ERMovie* movie = EStorableCast<ERMovie>(made);
     // A stream never stands outside its bytes: a seek past the archive's end stops at the end.
     const u64 archiveSize = size - 8;
