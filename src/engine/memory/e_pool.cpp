@@ -12,7 +12,6 @@
 namespace {
 
 constexpr char kFreeTag[4] = {'E', 'E', 'R', 'F'};
-constexpr char kUsedTag[4] = {'D', 'E', 'S', 'U'};
 
 EAddr32 LinkOf(const u8* block)
 {
@@ -60,8 +59,8 @@ void PoolCorrupted(const EPool& pool, const void* block)
 // ---- EPool ---------------------------------------------------------------------------------------------
 
 EPool::EPool()
-    : mMemory(0), mHostMemory(nullptr), mBytes(0), mLastFreed(nullptr), mFreeList(nullptr), mBlockCount(0),
-      mBlockSize(0), mNaturalAlignment(0)
+    : mMemory(0), mHostMemory(nullptr), mBytes(0), mLastFreed(nullptr), mFreeList(nullptr), mFreeListAddress(0),
+      mBlockCount(0), mBlockSize(0), mNaturalAlignment(0)
 {
 }
 
@@ -79,6 +78,7 @@ bool EPool::Init(void* memory, u32 blockSize, u32 count)
     mBytes = 0;
     mLastFreed = nullptr;
     mFreeList = nullptr;
+    mFreeListAddress = 0;
     mBlockCount = 0;
     mBlockSize = 0;
     mNaturalAlignment = 0;
@@ -103,49 +103,29 @@ bool EPool::Init(void* memory, u32 blockSize, u32 count)
         SetLink(block, ToAddr32(mFreeList));
         mFreeList = block;
     }
+    mFreeListAddress = ToAddr32(mFreeList);
     return true;
 }
 
 // A link or block inside the pool converts by the pool's own offset; anything else (a list a stray write has
 // broken, a foreign block freed here) goes through the general conversion, which stops the program on an
 // address outside console memory.
-inline u8* EPool::HostOf(EAddr32 link) const
+u8* EPool::HostOf(EAddr32 link) const
 {
     const uintptr_t offset = uintptr_t(link - mMemory);
     return link >= mMemory && offset < mBytes ? mHostMemory + offset : static_cast<u8*>(FromAddr32(link));
 }
 
-inline EAddr32 EPool::AddressOf(const u8* block) const
+EAddr32 EPool::AddressOf(const u8* block) const
 {
     const uintptr_t offset = uintptr_t(block) - uintptr_t(mHostMemory);
     return block && offset < mBytes ? EAddr32(mMemory + offset) : ToAddr32(block);
 }
 
-void* EPool::Alloc()
+void EPool::PopFreeList(u8* block)
 {
-    u8* block = mLastFreed;
-    if (block) {
-        mLastFreed = nullptr;
-    } else {
-        block = mFreeList;
-        if (!block)
-            return nullptr;
-        mFreeList = HostOf(LinkOf(block));
-    }
-    std::memcpy(block, kUsedTag, 4);
-    return block;
-}
-
-void EPool::Free(void* p)
-{
-    if (!p)
-        return;
-    u8* block = static_cast<u8*>(p);
-    std::memcpy(block, kFreeTag, 4);
-    if (mLastFreed)
-        mFreeList = mLastFreed;   // already linked to the list's head
-    SetLink(block, AddressOf(mFreeList));
-    mLastFreed = block;
+    mFreeListAddress = LinkOf(block);
+    mFreeList = HostOf(mFreeListAddress);
 }
 
 void* EPool::GetMemory() const
@@ -186,28 +166,16 @@ ELockedPool::ELockedPool(const char* name, void* memory, u32 blockSize, u32 coun
 
 ELockedPool::~ELockedPool() {}
 
-// The original took a mutex (a semaphore's wait and signal) for each block; with one CPU, interrupts disabled
-// exclude every other thread and handler as well, and cost far less. The thread holding the CPU with no
-// interrupt waiting needs not even that: nothing can run beside it before its next OS call, and the pool
-// makes none, so restoring interrupts afterwards would deliver nothing.
-void* ELockedPool::Alloc()
+void* ELockedPool::AllocLocked()
 {
-    if (SubCpuHeldQuietly())
-        return EPool::Alloc();
     const BOOL level = OSDisableInterrupts();
     void* block = EPool::Alloc();
     OSRestoreInterrupts(level);
     return block;
 }
 
-void ELockedPool::Free(void* block)
+void ELockedPool::FreeLocked(void* block)
 {
-    if (!block)
-        return;
-    if (SubCpuHeldQuietly()) {
-        EPool::Free(block);
-        return;
-    }
     const BOOL level = OSDisableInterrupts();
     EPool::Free(block);
     OSRestoreInterrupts(level);
@@ -223,7 +191,7 @@ EJotSmallObjectAllocator*  gJotSmallObjectAllocator = nullptr;
 
 template <class Pool>
 ESmallObjectAllocator<Pool>::ESmallObjectAllocator()
-    : mStart(0), mEnd(0), mDestroyed(false), mHostStart(0), mHostEnd(0), mHostPoolStart{}
+    : mStart(0), mEnd(0), mDestroyed(false), mHostStart(0), mHostEnd(0), mHostPoolStart{}, mPoolAtPosition{}
 {
     for (u32 k = 0; k < kClasses; ++k)
         new (mPools[k]) Pool();
@@ -264,6 +232,7 @@ void ESmallObjectAllocator<Pool>::Init(const u32 counts[kClasses])
         u32 blockSize = 8 * (k + 1);
         PoolAt(k)->Init(at, blockSize, counts[k]);
         mHostPoolStart[position] = uintptr_t(at);
+        mPoolAtPosition[position] = PoolAt(k);
         at += size_t(counts[k]) * blockSize;
     }
     mStart = ToAddr32(memory);
@@ -273,19 +242,11 @@ void ESmallObjectAllocator<Pool>::Init(const u32 counts[kClasses])
 }
 
 template <class Pool>
-void* ESmallObjectAllocator<Pool>::Alloc(u32 size, u32 alignment)
+void* ESmallObjectAllocator<Pool>::AllocFromAnyClass(u32 size, u32 alignment)
 {
     if (size == 0 || size > 64 || mDestroyed)
         return nullptr;
-    // The size's own class first, the common case; a used-up class is passed over without taking its lock.
-    const u32 first = (size - 1) / 8;
-    if (alignment <= 8) {
-        Pool* pool = PoolAt(first);
-        if (pool->HasFree())
-            if (void* block = pool->Alloc())
-                return block;
-    }
-    for (u32 k = first; k < kClasses; ++k) {
+    for (u32 k = (size - 1) / 8; k < kClasses; ++k) {
         Pool* pool = PoolAt(k);
         if (pool->GetNaturalAlignment() < alignment || !pool->HasFree())
             continue;
@@ -293,29 +254,6 @@ void* ESmallObjectAllocator<Pool>::Alloc(u32 size, u32 alignment)
             return block;
     }
     return nullptr;
-}
-
-template <class Pool>
-bool ESmallObjectAllocator<Pool>::Holds(const void* p) const
-{
-    uintptr_t a = uintptr_t(p);
-    return mHostStart && a >= mHostStart && a < mHostEnd;
-}
-
-// Three comparisons against the first blocks of the pools in memory order select the pool.
-template <class Pool>
-Pool* ESmallObjectAllocator<Pool>::FindPool(const void* p)
-{
-    if (mDestroyed || !Holds(p))
-        return nullptr;
-    uintptr_t a = uintptr_t(p);
-    const uintptr_t* startOf = mHostPoolStart;
-    u32 position;
-    if (a < startOf[4])
-        position = a < startOf[2] ? (a < startOf[1] ? 0 : 1) : (a < startOf[3] ? 2 : 3);
-    else
-        position = a < startOf[6] ? (a < startOf[5] ? 4 : 5) : (a < startOf[7] ? 6 : 7);
-    return PoolAt(kLayout[position]);
 }
 
 template <class Pool>

@@ -17,9 +17,11 @@
 // unlocked ones, used only on the player's thread.
 #pragma once
 
+#include <cstring>
 #include <new>
 
 #include "base/e_types.h"
+#include "sub_critical.h"
 #include "sync/e_sync.h"
 
 class EPool {
@@ -35,8 +37,8 @@ public:
     // False, leaving the pool empty, for no memory, no blocks, blocks shorter than kLinkBytes or blocks
     // that would run past the 32-bit address range.
     bool    Init(void* memory, u32 blockSize, u32 count);
-    void*   Alloc();                     // null when every block is handed out
-    void    Free(void* block);           // null is ignored
+    inline void* Alloc();                // null when every block is handed out
+    inline void  Free(void* block);      // null is ignored
     int     Check() const;               // 1 when every free block lies inside the pool
 
     void*   GetMemory() const;
@@ -53,6 +55,7 @@ public:
 private:
     u8*     HostOf(EAddr32 link) const;
     EAddr32 AddressOf(const u8* block) const;
+    void    PopFreeList(u8* block);       // unlinks the list's first block
 
     EAddr32 mMemory;              // first block; 0 while the pool has no memory
     u8*     mHostMemory;          // the same, as a host address: links inside the pool convert without a look-up
@@ -62,6 +65,7 @@ private:
     // pattern) touches only this one word and not the list's head.
     u8*     mLastFreed;
     u8*     mFreeList;
+    EAddr32 mFreeListAddress;     // mFreeList as a console address (0 when empty): the link a free writes
     u32     mBlockCount;
     u32     mBlockSize;
     u32     mNaturalAlignment;
@@ -73,8 +77,12 @@ public:
     ELockedPool(const char* name, void* memory, u32 blockSize, u32 count);
     ~ELockedPool() override;
 
-    void*   Alloc();
-    void    Free(void* block);
+    inline void* Alloc();
+    inline void  Free(void* block);
+
+private:
+    void*   AllocLocked();
+    void    FreeLocked(void* block);
 };
 
 // Eight pools, size class k holding blocks of 8 × (k + 1) bytes, laid out in one block in the order of block
@@ -93,9 +101,13 @@ public:
     // Takes its memory from MainHeap (64-byte aligned) on the first call; without it the allocator stays
     // empty and every request falls through to the heaps. Later calls do nothing.
     void    Init(const u32 counts[kClasses]);
-    void*   Alloc(u32 size, u32 alignment);   // sizes 1 to 64, from the size's own class upwards
-    Pool*   FindPool(const void* p);          // the pool whose memory holds p, or null
-    bool    Holds(const void* p) const;       // p lies in the allocator's memory
+    inline void*  Alloc(u32 size, u32 alignment);   // sizes 1 to 64, from the size's own class upwards
+    inline Pool*  FindPool(const void* p);          // the pool whose memory holds p, or null
+    bool    Holds(const void* p) const              // p lies in the allocator's memory
+    {
+        const uintptr_t a = uintptr_t(p);
+        return mHostStart && a >= mHostStart && a < mHostEnd;
+    }
     int     Check();                          // 1 when every pool passes
     void    Destroy();                        // destroys the pools, last class first; the bounds stay
 
@@ -106,6 +118,7 @@ public:
 
 private:
     Pool*   PoolAt(u32 sizeClass) { return std::launder(reinterpret_cast<Pool*>(mPools[sizeClass])); }
+    void*   AllocFromAnyClass(u32 size, u32 alignment);
 
     EAddr32 mStart;
     EAddr32 mEnd;
@@ -115,8 +128,91 @@ private:
     uintptr_t mHostStart;
     uintptr_t mHostEnd;
     uintptr_t mHostPoolStart[kClasses];
+    Pool*     mPoolAtPosition[kClasses];   // the pools in memory order
     alignas(Pool) unsigned char mPools[kClasses][sizeof(Pool)];
 };
+
+// ---- The hot paths, inline so that operator new and delete make no call for a small block ------------------
+
+inline void* EPool::Alloc()
+{
+    u8* block = mLastFreed;
+    if (block) {
+        mLastFreed = nullptr;
+    } else {
+        block = mFreeList;
+        if (!block)
+            return nullptr;
+        PopFreeList(block);
+    }
+    std::memcpy(block, "DESU", 4);
+    return block;
+}
+
+inline void EPool::Free(void* p)
+{
+    if (!p)
+        return;
+    u8* block = static_cast<u8*>(p);
+    std::memcpy(block, "EERF", 4);
+    if (mLastFreed) {
+        // The slot's block, already linked to the list's head, becomes the head.
+        mFreeListAddress = AddressOf(mLastFreed);
+        mFreeList = mLastFreed;
+    }
+    std::memcpy(block + 4, &mFreeListAddress, 4);
+    mLastFreed = block;
+}
+
+// The original took a mutex (a semaphore's wait and signal) for each block; with one CPU, interrupts disabled
+// exclude every other thread and handler as well, and cost far less. The thread holding the CPU with no
+// interrupt waiting needs not even that: nothing can run beside it before its next OS call, and the pool
+// makes none, so restoring interrupts afterwards would deliver nothing.
+inline void* ELockedPool::Alloc()
+{
+    return SubCpuHeldQuietly() ? EPool::Alloc() : AllocLocked();
+}
+
+inline void ELockedPool::Free(void* block)
+{
+    if (!block)
+        return;
+    if (SubCpuHeldQuietly())
+        EPool::Free(block);
+    else
+        FreeLocked(block);
+}
+
+// The size's own class first, the common case, with its lock taken only when it has a block; any other case
+// (a used-up class, a stricter alignment, a bad size) goes the long way.
+template <class Pool>
+inline void* ESmallObjectAllocator<Pool>::Alloc(u32 size, u32 alignment)
+{
+    const u32 first = (size - 1) / 8;   // a size of 0 wraps to no class
+    if (first < kClasses && alignment <= 8 && !mDestroyed) {
+        Pool* pool = PoolAt(first);
+        if (pool->HasFree())
+            if (void* block = pool->Alloc())
+                return block;
+    }
+    return AllocFromAnyClass(size, alignment);
+}
+
+// Three comparisons against the first blocks of the pools in memory order select the pool.
+template <class Pool>
+inline Pool* ESmallObjectAllocator<Pool>::FindPool(const void* p)
+{
+    if (mDestroyed || !Holds(p))
+        return nullptr;
+    const uintptr_t a = uintptr_t(p);
+    const uintptr_t* startOf = mHostPoolStart;
+    u32 position;
+    if (a < startOf[4])
+        position = a < startOf[2] ? (a < startOf[1] ? 0 : 1) : (a < startOf[3] ? 2 : 3);
+    else
+        position = a < startOf[6] ? (a < startOf[5] ? 4 : 5) : (a < startOf[7] ? 6 : 7);
+    return mPoolAtPosition[position];
+}
 
 typedef ESmallObjectAllocator<ELockedPool> EMainSmallObjectAllocator;
 typedef ESmallObjectAllocator<EPool>       EJotSmallObjectAllocator;

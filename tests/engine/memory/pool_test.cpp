@@ -159,6 +159,34 @@ TEST(Pool, AFreshPoolHandsOutItsLastBlockFirstAndTagsEveryBlock)
     EXPECT_EQ(pool.Check(), 1);
 }
 
+// Frees in a row push each block in front of the last one; every free block links to the block handed out
+// after it, also once the list's first blocks have been taken again.
+TEST(Pool, BlocksFreedInARowAreHandedOutLastFreedFirstAndLinkToTheNext)
+{
+    GiveMainHeap();
+    u8* memory = static_cast<u8*>(EMemalign(64, 64));
+    EPool pool("test", memory, 16, 4);
+    for (int i = 0; i < 4; ++i)
+        pool.Alloc();
+    u8* const blocks[3] = {memory + 32, memory, memory + 48};
+    EAddr32 next = 0;
+    for (u8* block : blocks) {
+        pool.Free(block);
+        EXPECT_EQ(std::memcmp(block, "EERF", 4), 0);
+        EXPECT_EQ(LinkOf(block), next);
+        next = ToAddr32(block);
+    }
+    EXPECT_EQ(pool.Check(), 1);
+    EXPECT_EQ(pool.Alloc(), memory + 48);
+    EXPECT_EQ(pool.Alloc(), memory);
+    pool.Free(memory);                                      // the list now starts at the first freed block
+    EXPECT_EQ(LinkOf(memory), ToAddr32(memory + 32));
+    EXPECT_EQ(pool.Check(), 1);
+    EXPECT_EQ(pool.Alloc(), memory);
+    EXPECT_EQ(pool.Alloc(), memory + 32);
+    EXPECT_EQ(pool.Alloc(), nullptr);
+}
+
 TEST(Pool, AnyZeroArgumentLeavesAnEmptyPool)
 {
     GiveMainHeap();
