@@ -2,6 +2,7 @@
 #include "audio/e_audiostreamlayer.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "audio/e_voicelayer.h"
