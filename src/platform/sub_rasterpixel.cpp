@@ -456,6 +456,20 @@ void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, 
                 used[usedCount++] = k;
         coordsUsed = used;
     }
+    // Under one w, a q that is level over the triangle (its plane's slopes exactly 0, as a 2 x 4 generator's
+    // is) is the same at every pixel (pixel centres lie right of and below the origin, so even a zero's sign
+    // does not change): its reciprocal is found here once, from the pixels' own expression.
+    bool levelQ[GX_MAX_TEXCOORD] = {};
+    f32  invQ[GX_MAX_TEXCOORD] = {};
+    if (kTextured && kAffine)
+        for (u32 u = 0; u < usedCount; ++u) {
+            const Plane& q = t.tex[coordsUsed[u]][2];
+            if (q.a == 0.0f && q.b == 0.0f) {
+                const f32 centre = 0.5f, value = (q.a * centre + q.b * centre + q.c) * t.constW;
+                levelQ[coordsUsed[u]] = true;
+                invQ[coordsUsed[u]] = value != 0.0f ? 1.0f / value : 0.0f;
+            }
+        }
     f32    stq[GX_MAX_TEXCOORD][3] = {};
     Coords coords = {};
     SubTevMemo memo;     // this draw's rows on this thread
@@ -492,6 +506,11 @@ void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, 
                     // Only the coordinate sets the stages read.
                     for (u32 u = 0; u < usedCount; ++u) {
                         const u32 tc = coordsUsed[u];
+                        if (kAffine && levelQ[tc]) {
+                            for (int c = 0; c < 2; ++c)
+                                coords[tc][c] = (t.tex[tc][c].a * px + texB[tc][c] + t.tex[tc][c].c) * w * invQ[tc];
+                            continue;
+                        }
                         for (int c = 0; c < 3; ++c)
                             stq[tc][c] = (t.tex[tc][c].a * px + texB[tc][c] + t.tex[tc][c].c) * w;
                         DivideByQ(stq[tc], coords[tc]);
