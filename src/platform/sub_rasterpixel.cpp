@@ -50,14 +50,19 @@ struct PixelState {
 // Texture coordinates (s, t) of one pixel, after the divide by q.
 using Coords = f32[GX_MAX_TEXCOORD][2];
 
+// (s, t) of one set divided by its q (a q of 0 gives 0, 0).
+inline void DivideByQ(const f32* stq, f32* st)
+{
+    const f32 q = stq[2];
+    const f32 inv = q != 0.0f ? 1.0f / q : 0.0f;
+    st[0] = stq[0] * inv, st[1] = stq[1] * inv;
+}
+
 void Divide(const PixelState& s, const f32 (*stq)[3], Coords& out)
 {
     for (u32 i = 0; i < GX_MAX_TEXCOORD; ++i)
-        if (s.tev->usesCoord[i]) {
-            const f32 q = stq[i][2];
-            const f32 inv = q != 0.0f ? 1.0f / q : 0.0f;
-            out[i][0] = stq[i][0] * inv, out[i][1] = stq[i][1] * inv;
-        }
+        if (s.tev->usesCoord[i])
+            DivideByQ(stq[i], out[i]);
 }
 
 bool AlphaPasses(const SubGxRegisterModel& r, u32 alpha)
@@ -190,7 +195,7 @@ inline void Shade(const PixelState& s, const SubGxEfb& efb, size_t i, const f32*
                   u32 z, SubTevMemo* memo = nullptr)
 {
     const SubGxRegisterModel& r = *s.r;
-    f32 colour[4] = {rasterised[0], rasterised[1], rasterised[2], rasterised[3]};
+    u32 colour[4];
     if (!s.tev->passThrough) {
         const u8 in[4] = {u8(Channel(rasterised[0])), u8(Channel(rasterised[1])), u8(Channel(rasterised[2])),
                           u8(Channel(rasterised[3]))};
@@ -198,8 +203,11 @@ inline void Shade(const PixelState& s, const SubGxEfb& efb, size_t i, const f32*
         SubTevRun(*s.tev, in, *coords, out, memo);
         for (int c = 0; c < 4; ++c)
             colour[c] = out[c];
+    } else {
+        for (int c = 0; c < 4; ++c)
+            colour[c] = Channel(rasterised[c]);
     }
-    const u32 alpha = Channel(colour[3]);
+    const u32 alpha = colour[3];
     // Compared before texturing, the depth is written whatever the alpha compare says.
     if (s.zUpdate && s.zEarly)
         efb.depth[i] = z;
@@ -207,7 +215,7 @@ inline void Shade(const PixelState& s, const SubGxEfb& efb, size_t i, const f32*
         return;
     if (s.zUpdate && !s.zEarly)
         efb.depth[i] = z;
-    const u32 src = alpha << 24 | Channel(colour[0]) << 16 | Channel(colour[1]) << 8 | Channel(colour[2]);
+    const u32 src = alpha << 24 | colour[0] << 16 | colour[1] << 8 | colour[2];
     u32& dst = efb.colour[i];
     dst = Output(WriteStateOf(s), src, dst);
 }
@@ -448,6 +456,20 @@ void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, 
                 used[usedCount++] = k;
         coordsUsed = used;
     }
+    // Under one w, a q that is level over the triangle (its plane's slopes exactly 0, as a 2 x 4 generator's
+    // is) is the same at every pixel (pixel centres lie right of and below the origin, so even a zero's sign
+    // does not change): its reciprocal is found here once, from the pixels' own expression.
+    bool levelQ[GX_MAX_TEXCOORD] = {};
+    f32  invQ[GX_MAX_TEXCOORD] = {};
+    if (kTextured && kAffine)
+        for (u32 u = 0; u < usedCount; ++u) {
+            const Plane& q = t.tex[coordsUsed[u]][2];
+            if (q.a == 0.0f && q.b == 0.0f) {
+                const f32 centre = 0.5f, value = (q.a * centre + q.b * centre + q.c) * t.constW;
+                levelQ[coordsUsed[u]] = true;
+                invQ[coordsUsed[u]] = value != 0.0f ? 1.0f / value : 0.0f;
+            }
+        }
     f32    stq[GX_MAX_TEXCOORD][3] = {};
     Coords coords = {};
     SubTevMemo memo;     // this draw's rows on this thread
@@ -481,12 +503,18 @@ void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, 
                 for (int c = 0; c < 4; ++c)
                     rgba[c] = (t.colour[c].a * px + colourB[c] + t.colour[c].c) * w;
                 if (kTextured) {
+                    // Only the coordinate sets the stages read.
                     for (u32 u = 0; u < usedCount; ++u) {
                         const u32 tc = coordsUsed[u];
+                        if (kAffine && levelQ[tc]) {
+                            for (int c = 0; c < 2; ++c)
+                                coords[tc][c] = (t.tex[tc][c].a * px + texB[tc][c] + t.tex[tc][c].c) * w * invQ[tc];
+                            continue;
+                        }
                         for (int c = 0; c < 3; ++c)
                             stq[tc][c] = (t.tex[tc][c].a * px + texB[tc][c] + t.tex[tc][c].c) * w;
+                        DivideByQ(stq[tc], coords[tc]);
                     }
-                    Divide(s, stq, coords);
                     Shade(s, efb, i, rgba, &coords, z, &memo);
                 } else {
                     // The rasterised colour alone: Shade's steps with its texture environment left out.

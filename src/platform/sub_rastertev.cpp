@@ -41,39 +41,31 @@ s32 KonstChannel(const SubGxRegisterModel& r, u32 selection, int channel)
     return 0;
 }
 
-// One pixel's registers: previous, 0, 1, 2 (GX_TEVPREV .. GX_TEVREG2), red, green, blue, alpha each.
-struct Registers {
-    s32 reg[4][4];
-};
-
-struct StageInputs {
-    s32 tex[4], ras[4], konst[4];
-};
-
-s32 ColourInput(const Registers& g, const StageInputs& in, u32 input, int c)
+// Where a colour input (for channel c) and an alpha input read the pixel's values (SubTevStage::kValues).
+u8 ColourSource(u32 input, int c)
 {
     switch (input) {
-    case 0: case 2: case 4: case 6: return g.reg[input / 2][c];
-    case 1: case 3: case 5: case 7: return g.reg[input / 2][3];
-    case 8: return in.tex[c];
-    case 9: return in.tex[3];
-    case 10: return in.ras[c];
-    case 11: return in.ras[3];
-    case 12: return 255;
-    case 13: return 128;
-    case 14: return in.konst[c];
-    default: return 0;
+    case 0: case 2: case 4: case 6: return u8(input / 2 * 4 + u32(c));
+    case 1: case 3: case 5: case 7: return u8(input / 2 * 4 + 3);
+    case 8: return u8(SubTevStage::kTexel + c);
+    case 9: return SubTevStage::kTexel + 3;
+    case 10: return u8(SubTevStage::kRaster + c);
+    case 11: return SubTevStage::kRaster + 3;
+    case 12: return SubTevStage::kOne;
+    case 13: return SubTevStage::kHalf;
+    case 14: return u8(SubTevStage::kKonst + c);
+    default: return SubTevStage::kZero;
     }
 }
 
-s32 AlphaInput(const Registers& g, const StageInputs& in, u32 input)
+u8 AlphaSource(u32 input)
 {
     switch (input) {
-    case 0: case 1: case 2: case 3: return g.reg[input][3];
-    case 4: return in.tex[3];
-    case 5: return in.ras[3];
-    case 6: return in.konst[3];
-    default: return 0;
+    case 0: case 1: case 2: case 3: return u8(input * 4 + 3);
+    case 4: return SubTevStage::kTexel + 3;
+    case 5: return SubTevStage::kRaster + 3;
+    case 6: return SubTevStage::kKonst + 3;
+    default: return SubTevStage::kZero;
     }
 }
 
@@ -118,13 +110,6 @@ s32 Combine(const u32* op, bool clamp, const s32* a, const s32* b, const s32* cc
     return clamp ? Byte(v) : Clamp(v, -1024, 1023);
 }
 
-void Swap(const u32* table, s32* v)
-{
-    const s32 in[4] = {v[0], v[1], v[2], v[3]};
-    for (int c = 0; c < 4; ++c)
-        v[c] = in[table[c] & 3];
-}
-
 bool IsPassThrough(const SubGxRegisterModel& r)
 {
     const SubGxTevStageRegs& t = r.tev[0];
@@ -152,6 +137,7 @@ void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* p)
     p->passThrough = IsPassThrough(r);
     if (p->passThrough)
         return;
+    SubTevSetUpStages(p);
     bool prepared[GX_MAX_TEXMAP] = {};
     for (u32 s = 0; s < p->stages; ++s) {
         const SubGxTevStageRegs& t = r.tev[s];
@@ -170,14 +156,49 @@ void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* p)
     }
 }
 
+void SubTevSetUpStages(SubTevProgram* p)
+{
+    const SubGxRegisterModel& r = *p->r;
+    for (int i = 0; i < 4; ++i) {
+        const GXColorS10& c = r.tevColourS10[i];
+        p->registers[i * 4 + 0] = c.r, p->registers[i * 4 + 1] = c.g;
+        p->registers[i * 4 + 2] = c.b, p->registers[i * 4 + 3] = c.a;
+    }
+    for (u32 s = 0; s < p->stages; ++s) {
+        const SubGxTevStageRegs& t = r.tev[s];
+        SubTevStage& st = p->stage[s];
+        st = SubTevStage{};
+        st.map = t.map, st.coordinate = t.coordinate;
+        if (t.map < GX_MAX_TEXMAP)
+            for (int c = 0; c < 4; ++c)
+                st.texelSource[c] = u8(r.swapTable[t.swapTexture & 3][c] & 3);
+        // The channel selection zeroes its raster inputs before the swap table moves them.
+        const bool zero = t.channel == kChannelColourZero;
+        bool keep[4];
+        for (int c = 0; c < 4; ++c)
+            keep[c] = !zero && !(t.channel == kChannelColour0 && c == 3) && !(t.channel == kChannelAlpha0 && c < 3);
+        for (int c = 0; c < 4; ++c) {
+            st.rasterSource[c] = u8(r.swapTable[t.swapRaster & 3][c] & 3);
+            st.rasterOn[c] = keep[st.rasterSource[c]];
+            st.konst[c] = KonstChannel(r, c < 3 ? t.kColourSel : t.kAlphaSel, c);
+        }
+        for (int i = 0; i < 4; ++i) {
+            for (int c = 0; c < 3; ++c)
+                st.colourIn[i][c] = ColourSource(t.colourIn[i], c);
+            st.alphaIn[i] = AlphaSource(t.alphaIn[i]);
+            st.colourOp[i] = t.colourOp[i], st.alphaOp[i] = t.alphaOp[i];
+        }
+        st.colourClamp = t.colourClamp != 0, st.alphaClamp = t.alphaClamp != 0;
+    }
+}
+
 void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4], SubTevMemo* memo)
 {
-    const SubGxRegisterModel& r = *p.r;
     // The texels first: a stage's sample depends on its coordinate and map alone, not on the stages before.
     u8 texels[GX_MAX_TEVSTAGE][4];
     bool same = memo && memo->valid;
     for (u32 s = 0; s < p.stages; ++s) {
-        const SubGxTevStageRegs& t = r.tev[s];
+        const SubTevStage& t = p.stage[s];
         if (t.map < GX_MAX_TEXMAP) {
             const f32 zero[2] = {0, 0};
             const f32* st = t.coordinate < GX_MAX_TEXCOORD ? coords[t.coordinate] : zero;
@@ -195,40 +216,29 @@ void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2
             out[c] = memo->out[c];
         return;
     }
-    Registers g;
-    for (int i = 0; i < 4; ++i) {
-        const GXColorS10& c = r.tevColourS10[i];
-        g.reg[i][0] = c.r, g.reg[i][1] = c.g, g.reg[i][2] = c.b, g.reg[i][3] = c.a;
-    }
+    s32 v[SubTevStage::kValues];
+    for (int i = 0; i < 16; ++i)
+        v[i] = p.registers[i];
+    v[SubTevStage::kOne] = 255, v[SubTevStage::kHalf] = 128, v[SubTevStage::kZero] = 0;
     s32 last[4] = {raster[0], raster[1], raster[2], raster[3]};
     for (u32 s = 0; s < p.stages; ++s) {
-        const SubGxTevStageRegs& t = r.tev[s];
-        StageInputs in;
-        for (int c = 0; c < 4; ++c)
-            in.tex[c] = texels[s][c];
-        if (t.map < GX_MAX_TEXMAP)
-            Swap(r.swapTable[t.swapTexture & 3], in.tex);
-        const bool zero = t.channel == kChannelColourZero;
+        const SubTevStage& t = p.stage[s];
         for (int c = 0; c < 4; ++c) {
-            in.ras[c] = zero ? 0 : raster[c];
-            in.konst[c] = KonstChannel(r, c < 3 ? t.kColourSel : t.kAlphaSel, c);
+            v[SubTevStage::kTexel + c] = texels[s][t.texelSource[c]];
+            v[SubTevStage::kRaster + c] = t.rasterOn[c] ? s32(raster[t.rasterSource[c]]) : 0;
+            v[SubTevStage::kKonst + c] = t.konst[c];
         }
-        if (t.channel == kChannelColour0)
-            in.ras[3] = 0;
-        else if (t.channel == kChannelAlpha0)
-            in.ras[0] = in.ras[1] = in.ras[2] = 0;
-        Swap(r.swapTable[t.swapRaster & 3], in.ras);
         s32 a[4], b[4], cc[4], d[4];
         for (int c = 0; c < 3; ++c) {
-            a[c] = Byte(ColourInput(g, in, t.colourIn[0], c));
-            b[c] = Byte(ColourInput(g, in, t.colourIn[1], c));
-            cc[c] = Byte(ColourInput(g, in, t.colourIn[2], c));
-            d[c] = ColourInput(g, in, t.colourIn[3], c);
+            a[c] = Byte(v[t.colourIn[0][c]]);
+            b[c] = Byte(v[t.colourIn[1][c]]);
+            cc[c] = Byte(v[t.colourIn[2][c]]);
+            d[c] = v[t.colourIn[3][c]];
         }
-        a[3] = Byte(AlphaInput(g, in, t.alphaIn[0]));
-        b[3] = Byte(AlphaInput(g, in, t.alphaIn[1]));
-        cc[3] = Byte(AlphaInput(g, in, t.alphaIn[2]));
-        d[3] = AlphaInput(g, in, t.alphaIn[3]);
+        a[3] = Byte(v[t.alphaIn[0]]);
+        b[3] = Byte(v[t.alphaIn[1]]);
+        cc[3] = Byte(v[t.alphaIn[2]]);
+        d[3] = v[t.alphaIn[3]];
         // The alpha compare of the per-channel form reads alpha alone; the colour combiner's wide forms
         // read the colour channels.
         for (int c = 0; c < 3; ++c)
@@ -236,8 +246,8 @@ void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2
         last[3] = Combine(t.alphaOp, t.alphaClamp, a, b, cc, d, 3);
         const u32 colourOut = t.colourOp[3] & 3, alphaOut = t.alphaOp[3] & 3;
         for (int c = 0; c < 3; ++c)
-            g.reg[colourOut][c] = last[c];
-        g.reg[alphaOut][3] = last[3];
+            v[colourOut * 4 + u32(c)] = last[c];
+        v[alphaOut * 4 + 3] = last[3];
     }
     for (int c = 0; c < 4; ++c)
         out[c] = u8(Byte(last[c]));

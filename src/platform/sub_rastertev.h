@@ -57,6 +57,23 @@ struct SubTexCache {
 // texels come from it when they are the ones it holds (the result is the same either way).
 void SubTexSample(const SubTexMap& map, f32 s, f32 t, u8 rgba[4], SubTexCache* cache = nullptr);
 
+// One stage as a pixel runs it, worked out once a draw: what it samples, where each of its inputs comes from
+// in the pixel's values (SubTevStage::kValues), its konst colour and its combiners.
+struct SubTevStage {
+    // The pixel's values an input reads: registers previous, 0, 1, 2 (four channels each), then the stage's
+    // texel, rasterised colour and konst colour, then the constants 255, 128 and 0.
+    static constexpr u8 kTexel = 16, kRaster = 20, kKonst = 24, kOne = 28, kHalf = 29, kZero = 30, kValues = 31;
+    u32  map = GX_TEXMAP_NULL, coordinate = GX_TEXCOORD_NULL;
+    u8   texelSource[4] = {0, 1, 2, 3};     // the sampled texel's channel each texel input reads (swapped)
+    u8   rasterSource[4] = {0, 1, 2, 3};    // the rasterised colour's channel each raster input reads (swapped)
+    bool rasterOn[4] = {};                  // false: the raster input is 0 (no channel, or the other half's)
+    s32  konst[4] = {};
+    u8   colourIn[4][3] = {};               // a, b, c, d of the colour combiner, a value a channel
+    u8   alphaIn[4] = {};                   // a, b, c, d of the alpha combiner
+    u32  colourOp[4] = {}, alphaOp[4] = {}; // op, bias, scale, output
+    bool colourClamp = true, alphaClamp = true;
+};
+
 // The texture environment of one draw, read once from the register model.
 struct SubTevProgram {
     const SubGxRegisterModel* r = nullptr;
@@ -64,10 +81,16 @@ struct SubTevProgram {
     SubTexMap maps[GX_MAX_TEXMAP];
     bool      passThrough = true;   // one stage passing the rasterised colour: no per-pixel work
     bool      usesCoord[GX_MAX_TEXCOORD] = {};
+    SubTevStage stage[GX_MAX_TEVSTAGE];
+    s32       registers[16] = {};   // the registers' values as each pixel starts
 };
 
 // Builds the program and records the validator findings of its maps (the caller must not hold the GX lock).
 void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* program);
+
+// Works out the program's stages (`stages` of them) and starting registers from its register model `r`:
+// SubTevPrepare does it; a program put together by hand calls it before running.
+void SubTevSetUpStages(SubTevProgram* program);
 
 // The last pixel a run of one program combined: its rasterised colour, the texel each stage sampled and the
 // result. Neighbouring pixels of a draw often meet the stages with the same inputs (a flat colour over a

@@ -558,6 +558,7 @@ TEST(TevMemo, APixelTakesTheLastResultOnlyWhenColourAndEveryStagesTexelAreTheSam
     }
     SubTevProgram program;
     program.r = &r, program.stages = 2, program.passThrough = false, program.maps[0] = map;
+    SubTevSetUpStages(&program);
 
     struct Pixel {
         u8  raster[4];
