@@ -1,6 +1,8 @@
 // The body's part groups: the rules by which one feature of the description loads, drops and replaces parts.
 #include "body/kinbody.h"
 
+#include <initializer_list>
+
 #include "description/kindescription.h"
 #include "description/kinparts.h"
 

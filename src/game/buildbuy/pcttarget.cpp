@@ -31,6 +31,7 @@
 #include "ui/framework/targets/ui3dviewregistry.h"
 #include "ui/framework/targets/uishaderregistry.h"
 #include "ui/framework/targets/uisoundregistry.h"
+#include "simulator/world/unlockregistry.h"
 
 namespace pct {
 

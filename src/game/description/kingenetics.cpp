@@ -1,6 +1,8 @@
 // Genetics (see kingenetics.h).
 #include "description/kingenetics.h"
 
+#include <initializer_list>
+
 #include "description/kinparts.h"
 #include "foundation/random.h"
 

@@ -28,6 +28,7 @@
 #include "ui/base/uidb.h"
 #include "ui/base/uiflowrequest.h"
 #include "ui/framework/host/jotviewer.h"
+#include "simulator/people/curve.h"
 
 HUDTarget* gHUDTarget = nullptr;
 

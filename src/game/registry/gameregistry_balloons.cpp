@@ -8,6 +8,7 @@
 #include "objectmodels/objectmodel.h"
 #include "registry/stringtables.h"
 #include "simulator/objects/worldobjectimpl.h"
+#include "simulator/people/personkin.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "JotMemoryPool.h"
 
 #include <cstring>
+#include <new>
 
 #include "Jot.h"
 
