@@ -13,7 +13,8 @@ make_sample_disc), each set's in its archive data/<first eight letters of the se
 Index file layout, all words big-endian u32: N (directory words, two per set, at most 62), N / 2 pairs
 {name offset, table offset} in bytes from the start of the file, the file size, then the NUL-terminated
 names and the tables. A table is M, the M ids in ascending unsigned order, then M pairs {archive offset,
-size}. An archive is the resources' bytes at the offsets the index gives.
+size}. An archive is the resources' bytes at the offsets the index gives; in the sets of --resources, ids whose
+bytes are the same share one copy.
 """
 import os
 import struct
@@ -96,20 +97,29 @@ def stream_archive(named, payloads):
 
 
 def read_resources(folder, skip=()):
-    """The archives {set: (bytes, entries)} of the resources folder/<set>/<hex id>, ids in ascending order."""
+    """The archives {set: (bytes, entries)} of the resources folder/<set>/<hex id>, ids in ascending order.
+
+    Resources of one set whose bytes are the same are stored once, every id of them pointing at that one copy:
+    the sample disc holds many such (the preload data sets of the two houses, the flat pages of skins of one
+    colour, the empty models), and the index is all a reader goes by, so sharing an entry changes nothing it
+    reads. The archive is the distinct payloads one after another, in the order of their first ids."""
     archives = {}
     for set_name in sorted(os.listdir(folder)):
         assert set_name in SETS, "no set is named %r" % set_name
         if set_name in skip:
             continue
-        data = b""
+        data = bytearray()
         entries = {}
+        stored = {}
         for file_name in sorted(os.listdir(os.path.join(folder, set_name)), key=lambda n: int(n, 16)):
             with open(os.path.join(folder, set_name, file_name), "rb") as f:
                 payload = f.read()
-            entries[int(file_name, 16)] = (len(data), len(payload))
-            data += payload
-        archives[set_name] = (data, entries)
+            offset = stored.get(payload)
+            if offset is None:
+                offset = stored[payload] = len(data)
+                data += payload
+            entries[int(file_name, 16)] = (offset, len(payload))
+        archives[set_name] = (bytes(data), entries)
     return archives
 
 

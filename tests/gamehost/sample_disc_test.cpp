@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 
 #include "anim/e_ranim.h"
@@ -1012,6 +1015,63 @@ TEST_F(SampleDisc, EachCatalogueFloorPaintsTheFloorPatternItsPictureShows)
         EXPECT_FALSE(sampledisc::CheckFloorPatterns(changed, changedLot, &why));
         EXPECT_NE(why.find(c.names), std::string::npos) << why;
     }
+}
+
+// The disc stays under 8 MiB, with room left for the content still to come. Measured: 5,550,459 bytes, of them
+// the neighbourhood file's fixed 1,204,224; 8,484,861 before resources of the same bytes shared one copy.
+TEST_F(SampleDisc, TheDiscsFilesAddUpToLessThanEightMebibytes)
+{
+    namespace fs = std::filesystem;
+    u64 total = 0;
+    size_t files = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(SAMPLE_DISC_PATH))
+        if (entry.is_regular_file()) {
+            total += entry.file_size();
+            ++files;
+        }
+    EXPECT_GT(files, 20u) << "the index, the archives and the neighbourhood file";
+    EXPECT_GT(total, u64(1) << 20) << "a disc of a megabyte at least";
+    EXPECT_LT(total, u64(8) << 20) << total << " bytes in " << files << " files";
+}
+
+// Resources of one set whose bytes are the same are stored once: every id of them points at that copy, and the
+// archive holds each distinct payload once and nothing else. (The music streams' archive is laid out for
+// streaming, each entry at a multiple of 32 bytes after a silence of its own, and is left out.)
+TEST_F(SampleDisc, ResourcesOfTheSameBytesShareOneCopyInTheirArchive)
+{
+    struct Set {
+        std::map<Bytes, u32> offsetOf;   // each distinct payload and the offset of its copy
+        u64                  distinctBytes = 0;
+        size_t               resources = 0;
+    };
+    std::map<std::string, Set> sets;
+    for (const sampledisc::Resource& r : SampleResources()) {
+        if (std::string(r.set) == "audiostreams")
+            continue;
+        SCOPED_TRACE(std::string(r.set) + " " + std::to_string(r.id) + ": " + r.what);
+        u32 offset = 0, size = 0;
+        ASSERT_TRUE(IndexEntry(index, r.set, r.id, &offset, &size));
+        ASSERT_EQ(size, r.bytes.size());
+        Set& set = sets[r.set];
+        ++set.resources;
+        const auto [copy, first] = set.offsetOf.emplace(r.bytes, offset);
+        if (first)
+            set.distinctBytes += r.bytes.size();
+        else
+            EXPECT_EQ(offset, copy->second) << "a second copy of bytes stored before";
+    }
+    size_t shared = 0;
+    for (const auto& [name, set] : sets) {
+        SCOPED_TRACE(name);
+        std::set<u32> offsets;
+        for (const auto& copy : set.offsetOf)
+            EXPECT_TRUE(offsets.insert(copy.second).second) << "two payloads at one offset";
+        EXPECT_EQ(ReadFile(ArchivePath(SAMPLE_DISC_PATH, name)).size(), set.distinctBytes);
+        shared += set.resources - set.offsetOf.size();
+    }
+    // The two houses' three preload data sets are one, the four pages of a skin one texture.
+    EXPECT_GE(sets["datasets"].resources - sets["datasets"].offsetOf.size(), 5u);
+    EXPECT_GT(shared, 100u);
 }
 
 } // namespace sample_disc_test
