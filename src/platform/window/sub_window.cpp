@@ -135,8 +135,17 @@ struct Frame {
     bool            black = true;
 };
 
+// One pixel of a pair as 0x00RRGGBB: SubYuvToRgb's sums, the pair's chroma terms worked out once.
+inline u32 Xrgb(int y, int red, int green, int blue)
+{
+    const int c = 298 * (y - 16);
+    return u32(SubClampByte((c + red) >> 8)) << 16 | u32(SubClampByte((c + green) >> 8)) << 8
+         | SubClampByte((c + blue) >> 8);
+}
+
 // Decodes the YUV 4:2:2 frame buffer into the frame's surface, with the colours the frame dump gives (the
-// same conversion), a row at a time straight into the surface's own pixels.
+// same conversion), a row at a time straight into the surface's own pixels: SDL's RGB888 is a packed word in
+// the host's own order, 0x00RRGGBB, so a pixel is one store of that word.
 bool Decode(Frame& frame, u32 width, u32 height)
 {
     if (!frame.pixels || u32(frame.pixels->w) != width || u32(frame.pixels->h) != height) {
@@ -151,15 +160,14 @@ bool Decode(Frame& frame, u32 width, u32 height)
         return false;
     for (u32 y = 0; y < height; ++y) {
         const u8* in = frame.xfb.data() + size_t(y) * stride;
-        u8*       row = static_cast<u8*>(frame.pixels->pixels) + size_t(y) * size_t(frame.pixels->pitch);
+        u32*      row = reinterpret_cast<u32*>(static_cast<u8*>(frame.pixels->pixels)
+                                               + size_t(y) * size_t(frame.pixels->pitch));
         for (u32 x = 0; x < width; x += 2, in += 4) {
-            u8 pair[6];
-            SubYuvToRgb(in[0], in[1], in[3], pair);
-            SubYuvToRgb(in[2], in[1], in[3], pair + 3);
-            for (u32 i = 0; i < 2 && x + i < width; ++i) {
-                const u32 xrgb = u32(pair[i * 3]) << 16 | u32(pair[i * 3 + 1]) << 8 | pair[i * 3 + 2];
-                std::memcpy(row + size_t(x + i) * 4, &xrgb, 4);   // the host's order, as the surface keeps it
-            }
+            const int d = in[1] - 128, e = in[3] - 128;
+            const int red = 409 * e + 128, green = -100 * d - 208 * e + 128, blue = 516 * d + 128;
+            row[x] = Xrgb(in[0], red, green, blue);
+            if (x + 1 < width)
+                row[x + 1] = Xrgb(in[2], red, green, blue);
         }
     }
     return true;
