@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -114,7 +115,14 @@ TEST_F(SampleCamera, TheLotPreloadBringsTheSkeletonAndEveryShotAsTheSourceGivesT
         ASSERT_EQ(anim->boneTracks.Count(), 1u);
         const u32* words = anim->boneTracks[0].words;
         ASSERT_NE(words[EAnimNodeDataPos::kTranslation], 0u);
-        for (u32 i = 0; i < 3; ++i) {
+        if (shot.flight) {
+            // A flight's rotation and path are curves (negated bit positions); only its field of view is a
+            // constant.
+            EXPECT_GE(s32(words[EAnimNodeDataPos::kRotation]), s32(-s32(anim->curveBits.Size())));
+            EXPECT_LT(s32(words[EAnimNodeDataPos::kRotation]), 0);
+            EXPECT_LT(s32(words[EAnimNodeDataPos::kTranslation]), 0);
+        }
+        for (u32 i = 0; i < 3 && !shot.flight; ++i) {
             u32 bits = anim->constants[words[EAnimNodeDataPos::kTranslation] + i];
             f32 v;
             std::memcpy(&v, &bits, 4);
@@ -183,11 +191,37 @@ TEST_F(SampleCamera, TheSampleLotsArrivalShotPlaysThroughTheDirector)
         EXPECT_EQ(director.state, 6);
         world.directorState[0] = u32(director.state);   // as the registry's camera world answers the camera
         director.Update();
-        const EVector3 eye = camera.GetEye(), focus = camera.GetTarget().focus;
-        EXPECT_NEAR(eye.x, shot->eye[0], 1e-3f);
-        EXPECT_NEAR(eye.y, shot->eye[1], 1e-3f);
-        EXPECT_NEAR(eye.z, shot->eye[2], 1e-3f);
-        EXPECT_LT(focus.z, eye.z) << "the shot looks down";
+        // The flight starts high over the house, looking down on it toward the point its source gives.
+        EVector3 eye = camera.GetEye(), focus = camera.GetTarget().focus;
+        ASSERT_TRUE(shot->flight) << "the arrival comes down onto the lot";
+        const auto expectLooking = [&](const f32* at, const f32* toward, const char* what) {
+            SCOPED_TRACE(what);
+            EXPECT_NEAR(eye.x, at[0], 0.02f);
+            EXPECT_NEAR(eye.y, at[1], 0.02f);
+            EXPECT_NEAR(eye.z, at[2], 0.02f);
+            // The camera's look-at point lies on the line from its eye toward the source's point.
+            const EVector3 seen{focus.x - eye.x, focus.y - eye.y, focus.z - eye.z};
+            const EVector3 wanted{toward[0] - at[0], toward[1] - at[1], toward[2] - at[2]};
+            const f32 cosine = (seen.x * wanted.x + seen.y * wanted.y + seen.z * wanted.z) /
+                               std::sqrt((seen.x * seen.x + seen.y * seen.y + seen.z * seen.z) *
+                                         (wanted.x * wanted.x + wanted.y * wanted.y + wanted.z * wanted.z));
+            EXPECT_GT(cosine, 0.9999f);
+        };
+        expectLooking(shot->fromEye, shot->fromLook, "the first frame");
+        EXPECT_GT(eye.z, 15.0f) << "high over the house";
+        // Played out, it holds its last frame: the lot camera's view that the player's camera takes over.
+        for (int frame = 0; frame < 600 && director.state == 6; ++frame)
+            director.Update();
+        EXPECT_EQ(director.state, 1) << "the flight finished and holds";
+        eye = camera.GetEye();
+        focus = camera.GetTarget().focus;
+        expectLooking(shot->eye, shot->toLook, "the last frame");
+        EXPECT_LT(eye.z, 2.0f) << "down at the lot camera's height";
+        EXPECT_NEAR(camera.GetFieldOfView(), shot->fieldOfViewDegrees, 0.01f);
+        // Played again from its start, for its sound.
+        director.Reset();
+        director.SetCamera(&camera, true);
+        ASSERT_TRUE(director.PlayCameraAnimationFor(record, 0, false));
         // The shot's sound markers queue their sound events as its clock passes them.
         static std::vector<u32> queued;
         queued.clear();
@@ -211,7 +245,8 @@ TEST_F(SampleCamera, TheSampleLotsArrivalShotPlaysThroughTheDirector)
 
 TEST(SampleCameraSource, AShotTheGeneratorCannotHonourIsRefusedNamingTheLine)
 {
-    const std::string good = "# shots\nshot\tcam_a\t90\t30\t1 2.5 -3\t45\t50\n";
+    const std::string good = "# shots\nshot\tcam_a\t90\t30\t1 2.5 -3\t45\t50\n"
+                             "flight\tcam_f\t60\t30\t0 0 20\t5 5 0\t1 1 2\t5 5 1\t55\n";
     struct Case {
         const char* what;
         std::string text;
@@ -226,6 +261,10 @@ TEST(SampleCameraSource, AShotTheGeneratorCannotHonourIsRefusedNamingTheLine)
         {"a coordinate that is not a number", good + "shot\tcam_b\t90\t30\t1 x 3\t0\t0\n"},
         {"a field of view beyond 170", good + "shot\tcam_b\t90\t30\t1 2 3\t0\t171\n"},
         {"another keyword", good + "take\tcam_b\t90\t30\t1 2 3\t0\t0\n"},
+        {"a flight looking straight down", good + "flight\tcam_g\t60\t30\t5 5 20\t5 5 0\t1 1 2\t5 5 1\t55\n"},
+        {"a flight without its field of view", good + "flight\tcam_g\t60\t30\t0 0 20\t5 5 0\t1 1 2\t5 5 1\n"},
+        {"a flight of one frame", good + "flight\tcam_g\t1\t30\t0 0 20\t5 5 0\t1 1 2\t5 5 1\t55\n"},
+        {"a flight named twice", good + "flight\tcam_f\t60\t30\t0 0 20\t5 5 0\t1 1 2\t5 5 1\t55\n"},
     };
     // A folder of this process alone: the whole program may run beside this case.
     const std::filesystem::path dir =
@@ -235,7 +274,14 @@ TEST(SampleCameraSource, AShotTheGeneratorCannotHonourIsRefusedNamingTheLine)
     std::string problem;
     std::ofstream(dir / "camera_shots.txt") << good;
     ASSERT_TRUE(sampledisc::ReadCameraShots(dir.string(), &shots, &problem)) << problem;
-    ASSERT_EQ(shots.size(), 1u);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_FALSE(shots[0].flight);
+    EXPECT_TRUE(shots[1].flight);
+    EXPECT_EQ(shots[1].fromEye[2], 20.0f);
+    EXPECT_EQ(shots[1].fromLook[0], 5.0f);
+    EXPECT_EQ(shots[1].eye[2], 2.0f);
+    EXPECT_EQ(shots[1].toLook[2], 1.0f);
+    EXPECT_EQ(shots[1].fieldOfViewDegrees, 55.0f);
     EXPECT_EQ(shots[0].name, "cam_a");
     EXPECT_EQ(shots[0].frames, 90u);
     EXPECT_EQ(shots[0].eye[1], 2.5f);
@@ -246,7 +292,7 @@ TEST(SampleCameraSource, AShotTheGeneratorCannotHonourIsRefusedNamingTheLine)
         std::ofstream(dir / "camera_shots.txt", std::ios::trunc) << c.text;
         problem.clear();
         EXPECT_FALSE(sampledisc::ReadCameraShots(dir.string(), &shots, &problem));
-        EXPECT_NE(problem.find("camera_shots.txt:3:"), std::string::npos) << problem;
+        EXPECT_NE(problem.find("camera_shots.txt:4:"), std::string::npos) << problem;
     }
     std::filesystem::remove_all(dir);
 }

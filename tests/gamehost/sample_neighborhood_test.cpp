@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "heap_test_support.h"
 #include "lot/arrayhooks.h"
+#include "modes/ingamemode.h"
 #include "resource/e_resourceloader.h"
 #include "sample_disc_support.h"
 #include "sample_lot.h"
@@ -152,6 +154,14 @@ TEST_F(SampleNeighborhood, TheFileReadsBackWithTheFamilyItsPeopleAndItsLot)
     ASSERT_EQ(family.GetMemberCount(), s32(members.size()));
     for (size_t i = 0; i < members.size(); ++i)
         EXPECT_EQ(*family.GetMemberAt(s32(i)), members[i]);
+    // The houses whose arrival shot the family has still to see ("intro"): pending in its flag table, which
+    // the arrival camera reads and clears; no other house is.
+    ASSERT_FALSE(source.introHouses.empty()) << "the sample house's arrival is to be seen";
+    for (s32 house = 1; house <= s32(NghResFile::kHouseCount); ++house) {
+        const bool pending = std::find(source.introHouses.begin(), source.introHouses.end(), house) !=
+                             source.introHouses.end();
+        EXPECT_EQ(family.GetTable()->IsNew(InGameMode::kIntroPendingKind, house), pending ? 1u : 0u) << house;
+    }
 
     // Free play's household: a free-play family on a free-play lot (the free-play screen offers no other), with
     // the sample family's funds and things.
@@ -338,6 +348,8 @@ TEST(SampleNeighborhoodSource, ASourceTheGeneratorCannotHonourIsRefusedNamingThe
         {"no tab", good + "lot 2\n", ":7:"},
         {"unknown key", good + "pets\t2\n", "unknown key"},
         {"a key twice", good + "lot\t2\n", "given twice"},
+        {"an intro on no house", good + "intro\t0\n", "\"intro\""},
+        {"an intro past house 16", good + "intro\t17\n", "\"intro\""},
         {"lot outside 1..16", "lot\t17\n" + good.substr(0, good.find("lot")), "\"lot\""},
         {"family 0 is the game's own", "number\t0\n", "\"number\""},
         {"a person id that is not hexadecimal", good + "person\tzz\tBen\n", "\"person\""},

@@ -10,6 +10,7 @@
 
 #include "house_builders.h"
 #include "lot/arrayhooks.h"
+#include "modes/ingamemode.h"
 #include "ngh_builders.h"
 #include "object_record_builders.h"
 #include "sample_bodyparts.h"
@@ -367,7 +368,8 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
             }
             continue;
         }
-        if (key != "person" && key != "freeplay_person" && !IsMemberLifeKey(key) && !seen.insert(key).second) {
+        if (key != "person" && key != "freeplay_person" && key != "intro" && !IsMemberLifeKey(key) &&
+            !seen.insert(key).second) {
             *problem = where + "\"" + key + "\" given twice";
             return false;
         }
@@ -386,6 +388,9 @@ bool ReadNeighborhoodSource(const std::string& sources, NeighborhoodSource* out,
         } else if (key == "lot") {
             good = ParseWhole(value, 10, 1, kLotCount, &n);
             out->lot = s32(n);
+        } else if (key == "intro") {
+            good = ParseWhole(value, 10, 1, kLotCount, &n);
+            out->introHouses.push_back(s32(n));
         } else if (key == "money") {
             good = ParseWhole(value, 10, 0, kFamilyMoneyCap, &n);
             out->money = s32(n);
@@ -572,6 +577,10 @@ Bytes DefaultNeighborhood(const std::string& sources, std::string* problem)
         // Moved onto its lot and not set up yet: the house holds no person objects, so the game makes the
         // members' persons as it loads the house for the family.
         family->SetFlags(Family::kFlagMovedIn);
+        // The houses whose arrival shot is still to come: the sample family's alone (free play plays none).
+        if (UnlockRegistry* flags = family->GetTable(); flags && !freePlay)
+            for (s32 house : source.introHouses)
+                flags->SetNew(InGameMode::kIntroPendingKind, house, 1);
         for (const NeighborhoodSource::Person& person : source.people) {
             if ((person.copyOf != 0) != freePlay)
                 continue;

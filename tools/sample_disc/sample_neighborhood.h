@@ -42,6 +42,9 @@ struct NeighborhoodSource {
     s32                 familyNumber = 0;
     s32                 lot = 0;
     s32                 money = 0;
+    // "intro": the houses whose arrival shot the family has still to see (the intro-pending flags of its
+    // flag table). Only a player household's record keeps the table, so they need an inventory too.
+    std::vector<s32>    introHouses;
     std::vector<Person> people;
     std::vector<MemberLife> lives;   // sample_people.h
     s32                     morningMinute = -1;   // "morning": minutes after midnight; -1 none given

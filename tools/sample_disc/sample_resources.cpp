@@ -151,7 +151,8 @@ bool ReadSourceFields(const std::string& path, std::string* problem, const Sourc
 namespace {
 
 // The bits a time field needs for the longest gap between two neighbouring keys (a field holds gap - 1).
-u32 TimeWidth(const std::vector<AnimationSpec::VectorKey>& keys)
+template <typename Key>
+u32 TimeWidth(const std::vector<Key>& keys)
 {
     u32 longest = 0;
     for (size_t k = 1; k < keys.size(); ++k)
@@ -195,6 +196,33 @@ u32 AppendVectorCurve(EBitArray& bits, const AnimationSpec::VectorCurve& curve)
     return offset == curvebuild::kNoCurve ? 0 : offset;
 }
 
+// Appends the rotation curve of `curve` to `bits` as the rotation decoder reads it; its bit offset, or 0 as for
+// a vector curve. Each key is written on the side of the one before it (q and -q are the same rotation), so
+// that the decoder's blend between them takes the shorter way.
+u32 AppendRotationCurve(EBitArray& bits, const AnimationSpec::RotationCurve& curve)
+{
+    const auto& keys = curve.keys;
+    if (keys.size() < 2 || keys[0].frame != 0 || curve.components < 2 || curve.components > 31)
+        return 0;
+    for (size_t k = 1; k < keys.size(); ++k)
+        if (keys[k].frame <= keys[k - 1].frame)
+            return 0;
+    std::vector<curvebuild::QuatKey> stored;
+    for (const auto& key : keys) {
+        EQuaternion q;
+        EQuaternion::Normalize(q, key.value);
+        if (!stored.empty()) {
+            const EQuaternion& p = stored.back().q;
+            if (p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w < 0.0f)
+                EQuaternion::Scale(q, q, -1.0f);
+        }
+        stored.push_back({s32(key.frame), q, 0});
+    }
+    const curvebuild::Format format{TimeWidth(keys), 0, curve.components};
+    const u32 offset = curvebuild::AppendQuatCurve(bits, format, stored);
+    return offset == curvebuild::kNoCurve ? 0 : offset;
+}
+
 } // namespace
 
 Bytes AnimationFile(const AnimationSpec& spec)
@@ -203,7 +231,7 @@ Bytes AnimationFile(const AnimationSpec& spec)
     std::vector<AnimationSpec::Track> tracks = spec.tracks;
     EBitArray bits;
     // A channel word of 0 means "absent", so no curve may start at bit 0: the first bit is left unused.
-    if (!spec.curves.empty() && !bits.AppendBits(0, 1))
+    if ((!spec.curves.empty() || !spec.rotations.empty()) && !bits.AppendBits(0, 1))
         return {};
     for (const AnimationSpec::VectorCurve& curve : spec.curves) {
         const u32 offset = AppendVectorCurve(bits, curve);
@@ -212,6 +240,14 @@ Bytes AnimationFile(const AnimationSpec& spec)
         if (tracks.size() <= curve.bone)
             tracks.resize(curve.bone + 1, AnimationSpec::Track{});
         tracks[curve.bone][curve.channel] = 0u - offset;    // a curve's word: its bit position negated
+    }
+    for (const AnimationSpec::RotationCurve& curve : spec.rotations) {
+        const u32 offset = AppendRotationCurve(bits, curve);
+        if (offset == 0)
+            return {};
+        if (tracks.size() <= curve.bone)
+            tracks.resize(curve.bone + 1, AnimationSpec::Track{});
+        tracks[curve.bone][EAnimNodeDataPos::kRotation] = 0u - offset;
     }
 
     BE out;

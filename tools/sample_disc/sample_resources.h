@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "math/e_quaternion.h"
+
 #include "byte_builders.h"
 #include "quickdata_builders.h"
 
@@ -69,6 +71,18 @@ struct AnimationSpec {
         std::vector<VectorKey> keys;               // ascending frames, the first at 0, at least two
     };
     std::vector<VectorCurve> curves;
+    // A bone's rotation given as keys and stored as a compressed curve of `components` bits a component; the
+    // decoder blends the keys along the shorter way, so neighbouring keys are written on the same side.
+    struct RotationKey {
+        u32         frame = 0;
+        EQuaternion value;
+    };
+    struct RotationCurve {
+        u32                      bone = 0;
+        u32                      components = 16;
+        std::vector<RotationKey> keys;             // ascending frames, the first at 0, at least two
+    };
+    std::vector<RotationCurve> rotations;
 };
 // "ANIM" version 18: the tracks, constants, curves and markers given, no events. Empty when a curve's keys are
 // not as above.

@@ -32,18 +32,28 @@
 #include "modes/gameflowshared.h"
 #include "simulator/world/cakprogress.h"
 #include "simulator/world/gameflowflags.h"
+#include "base/e_endian.h"
+#include "text/e_log.h"
 
 namespace {
 
-constexpr s32 kIntroCategory = 2;        // household 1's table: one entry per house, new while its intro is pending
+constexpr s32 kFirstHousehold = 1;   // a story game's household
 constexpr u32 kShotBit = CameraDirector::kLockBit;   // the flight is the game flow's: scripts are refused
 
 // A director is free in state 0 (no shot) and 8 (moving by an animation it was given).
 bool IsBusy(const CameraDirector* director) { return director && director->IsBusy(); }
 
+// The flag table of the household arriving: player 1's (the registry's first family word), which a story game
+// makes household 1 and the developer's entry the household living on the lot it chose; household 1 while no
+// family is chosen.
 UnlockRegistry* HouseholdFlags()
 {
-    Family* household = gNeighborhood ? gNeighborhood->GetFamilyByNumber(1) : nullptr;
+    if (!gNeighborhood)
+        return nullptr;
+    s32 number = kFirstHousehold;
+    if (Registry() && Registry()->GetPlayWords().familyWord[0] > 0)
+        number = Registry()->GetPlayWords().familyWord[0];
+    Family* household = gNeighborhood->GetFamilyByNumber(number);
     return household ? household->GetTable() : nullptr;
 }
 
@@ -67,9 +77,32 @@ s32 CurrentLotIndex()
 
 bool ObjectModuleHasReadyPerson() { return gObjectModule && gObjectModule->AnyPersonAvailable(); }
 
+// What a shot plays from: the "AnimRef" quick data, the camera skeleton and the shot's animation. The lot's
+// preload data sets bring them with the lot, but giving the data sets back leaves them only cached (a lookup
+// no longer finds them), so the sequence takes a reference on each as it needs it, which finds a cached one
+// again without a load, and gives them back when it ends.
+enum HeldShotPart { kHeldQuickData, kHeldSkeleton, kHeldAnimation, kHeldParts };
+EResource* sHeld[kHeldParts] = {};
+
+EResource* Hold(HeldShotPart part, EResourceSet& set, u32 id)
+{
+    if (!sHeld[part] && set.IsInitialised())
+        sHeld[part] = set.GetAndWait(id);
+    return sHeld[part];
+}
+
+void ReleaseHeldShot()
+{
+    for (EResource*& held : sHeld)
+        if (held) {
+            held->Release();
+            held = nullptr;
+        }
+}
+
 const u8* FindAnimRefRecord(const char* name)
 {
-    auto* data = static_cast<ERQuickData*>(gQuickDataSet.FindById(InGameMode::kAnimRefQuickData));
+    auto* data = static_cast<ERQuickData*>(Hold(kHeldQuickData, gQuickDataSet, InGameMode::kAnimRefQuickData));
     if (!data)
         return nullptr;
     const u8* element = data->FindElement(InGameMode::kAnimRefElement);
@@ -106,11 +139,41 @@ bool SelectedPersonPlaced()
              placement.At(3, 3) == 1.0f);
 }
 
+// The skeleton the director binds and the animation a record names (its first word, big-endian).
+void HoldShotOf(const u8* record)
+{
+    Hold(kHeldSkeleton, gCharacterSet, LotCamera::kCameraSkeleton);
+    Hold(kHeldAnimation, gAnimationSet, EBE::Read32(record));
+}
+
+// Logs the sequence's step as it changes, with the frame and player 1's director state: a run's log shows
+// where the shot started, was held and handed over.
+class StepLog {
+public:
+    StepLog(const s32& step) : mStep(step), mBefore(step) {}
+    ~StepLog()
+    {
+        if (mStep == mBefore)
+            return;
+        const CameraDirector* director = Director(0);
+        ELog("Arrival: camera step %d at frame %u, director state %d\n", int(mStep), unsigned(ESystem::sFrameCount),
+             director ? int(director->state) : -1);
+    }
+    StepLog(const StepLog&) = delete;
+    StepLog& operator=(const StepLog&) = delete;
+
+private:
+    const s32& mStep;
+    s32        mBefore;
+};
+
 } // namespace
 
 bool (*InGameMode::sReadyPersonTest)() = ObjectModuleHasReadyPerson;
 bool (*InGameMode::sSelectionPlacedTest)() = SelectedPersonPlaced;
 const u8* (*InGameMode::sFindAnimation)(const char* name) = FindAnimRefRecord;
+void (*InGameMode::sHoldShot)(const u8* record) = HoldShotOf;
+void (*InGameMode::sReleaseShot)() = ReleaseHeldShot;
 
 const char* InGameMode::IntroAnimationName(s32 lot)
 {
@@ -123,6 +186,7 @@ const char* InGameMode::IntroAnimationName(s32 lot)
 
 void InGameMode::StartArrivalCamera(CameraDirector* director)
 {
+    const StepLog log(sequenceStep);
     sequenceStep = 1;
     if (!director)
         return;
@@ -156,6 +220,8 @@ bool InGameMode::PlayArrivalAnimation(CameraDirector* director, LotCamera* camer
     const u8* record = name && sFindAnimation ? sFindAnimation(name) : nullptr;
     if (!record)
         return false;
+    if (sHoldShot)
+        sHoldShot(record);
     if (!director->PlayCameraAnimationFor(record, 0, false))
         return false;
     if (camera)
@@ -185,6 +251,8 @@ bool InGameMode::FinishArrivalAnimation(CameraDirector* director, LotCamera* cam
 
 void InGameMode::EndArrival()
 {
+    if (sReleaseShot)
+        sReleaseShot();
     sequenceStep = 0;
     sequenceTimer = 0.0f;
     ClearArrivalRequests();
@@ -203,10 +271,11 @@ void InGameMode::EndArrival()
 
 void InGameMode::UpdateArrivalCamera()
 {
+    const StepLog log(sequenceStep);
     UnlockRegistry* flags = HouseholdFlags();
     s32 check = 0;
     if (sequenceStep == 1 && flags)
-        check = flags->IsNew(kIntroCategory, HouseNumber()) ? 0 : 1;
+        check = flags->IsNew(InGameMode::kIntroPendingKind, HouseNumber()) ? 0 : 1;
     const bool returning = Registry() && Registry()->Live().returningFromCak;
     const bool allowed = Registry() && Registry()->Live().introAllowed;
     if (!((!TwoPlayers() || !returning) && (allowed || returning) && check == 0)) {
@@ -222,12 +291,14 @@ void InGameMode::UpdateArrivalCamera()
             return;
         sequenceStep = gGameFlow.freePlay ? 6 : 2;
         if (flags)
-            flags->SetNew(kIntroCategory, HouseNumber(), 0);   // the intro plays once
+            flags->SetNew(InGameMode::kIntroPendingKind, HouseNumber(), 0);   // the intro plays once
         SwitchUIOn();
         LoadingScreen::Hide();
         return;
     case 2:
         if (!PlayArrivalAnimation(first, LotCamera::ForPlayer(0))) {
+            if (sReleaseShot)
+                sReleaseShot();
             sequenceStep = 0;
             ClearArrivalRequests();
             if (first)
@@ -281,6 +352,8 @@ void InGameMode::UpdateArrivalCamera()
             first->lock &= ~kShotBit;
         if (second)
             second->lock &= ~kShotBit;
+        if (sReleaseShot)
+            sReleaseShot();
         sequenceStep = 0;
         ClearArrivalRequests();
         return;

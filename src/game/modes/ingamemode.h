@@ -45,6 +45,9 @@ public:
     static constexpr f32 kArrivalHold = 10.0f;
     static constexpr f32 kLongestArrivalStep = 1.0f / 15.0f;
     static constexpr s32 kIntroLots = 12;                 // lots 0..11 have a story intro
+    // The kind of the arriving household's flag table whose item of a house is new while the house's intro
+    // is still to be shown.
+    static constexpr s32 kIntroPendingKind = 2;
     static constexpr u32 kAnimRefQuickData = 0x0C33DB41;  // of the "quickdatas" set
     static constexpr const char* kAnimRefElement = "AnimRef";
     static constexpr const char* kCakExitAnimation = "cam_transition_cak_exit";
@@ -92,6 +95,10 @@ public:
     static bool (*sReadyPersonTest)();
     static bool (*sSelectionPlacedTest)();
     static const u8* (*sFindAnimation)(const char* name);
+    // What the shot of a record plays from (the camera skeleton and the record's animation) is held while the
+    // sequence runs, with the quick data the look-up took, and given back as it ends.
+    static void (*sHoldShot)(const u8* record);
+    static void (*sReleaseShot)();
 
     // The lot's fixed resource lists: preloading purges the resource-file cache and asks for every one
     // without waiting; unloading unloads every one, purges the cache, clears the region graph and shrinks

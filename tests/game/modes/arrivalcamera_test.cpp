@@ -24,6 +24,8 @@ bool sReady = true;
 bool sPlaced = true;
 const char* sAskedFor = nullptr;
 
+int sHeld = 0;   // the shots held and not yet given back
+
 bool Ready() { return sReady; }
 bool Placed() { return sPlaced; }
 const u8 kUnknownRecord[4] = {0x00, 0x00, 0x00, 0x09};   // an animation nobody made
@@ -63,6 +65,11 @@ protected:
         InGameMode::sReadyPersonTest = Ready;
         InGameMode::sSelectionPlacedTest = Placed;
         InGameMode::sFindAnimation = FindAny;
+        savedHold = InGameMode::sHoldShot;
+        savedRelease = InGameMode::sReleaseShot;
+        InGameMode::sHoldShot = [](const u8*) { ++sHeld; };
+        InGameMode::sReleaseShot = [] { sHeld = 0; };
+        sHeld = 0;
     }
     void TearDown() override
     {
@@ -73,8 +80,11 @@ protected:
         InGameMode::sReadyPersonTest = savedReady;
         InGameMode::sSelectionPlacedTest = savedPlaced;
         InGameMode::sFindAnimation = savedFind;
+        InGameMode::sHoldShot = savedHold;
+        InGameMode::sReleaseShot = savedRelease;
         gNeighborhood = nullptr;
         gTheGameRegistry.Live() = GameRegistry::LiveWords();
+        gTheGameRegistry.GetPlayWords().familyWord[0] = 0;
         gTheGameRegistry.DeleteCameraDirectors();
         gTheGameRegistry.DestroyLotLevel();
         animations.reset();
@@ -91,6 +101,8 @@ protected:
     bool (*savedReady)() = nullptr;
     bool (*savedPlaced)() = nullptr;
     const u8* (*savedFind)(const char*) = nullptr;
+    void (*savedHold)(const u8*) = nullptr;
+    void (*savedRelease)() = nullptr;
 };
 
 TEST_F(ArrivalCameraTest, StartingMarksTheDirectorBusyAndHidesTheLot)
@@ -194,6 +206,35 @@ TEST_F(ArrivalCameraTest, NoPendingIntroSendsEverythingBackToThePlayer)
     EXPECT_FLOAT_EQ(cameras[1].GetTuning()->maxZoom, 15.0f);
 }
 
+// The household whose intro is pending is the one arriving: player 1's (the registry's first family word, as
+// the developer's entry chooses the family living on its lot), household 1 while none is chosen. The intro
+// plays for the arriving household and is marked seen in its table, not in another's.
+TEST_F(ArrivalCameraTest, TheArrivingHouseholdsPendingIntroPlaysAndIsMarkedSeen)
+{
+    Family* arriving = neighborhood.CreateProgressFamily(2);
+    ASSERT_NE(arriving, nullptr);
+    household->GetTable()->SetNew(2, kHouse, 0);          // household 1 has seen it
+    arriving->GetTable()->SetNew(2, kHouse, 1);
+    gTheGameRegistry.GetPlayWords().familyWord[0] = 2;
+    inGame->StartArrivalCamera(Director(0));
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 2) << "family 2's intro is pending";
+    EXPECT_EQ(arriving->GetTable()->IsNew(2, kHouse), 0u) << "and now seen";
+
+    // Seen, it does not play again on the next arrival.
+    inGame->StartArrivalCamera(Director(0));
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 0);
+
+    // Without a chosen family household 1 arrives: its pending intro plays.
+    gTheGameRegistry.GetPlayWords().familyWord[0] = 0;
+    household->GetTable()->SetNew(2, kHouse, 1);
+    inGame->StartArrivalCamera(Director(0));
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 2);
+    EXPECT_FALSE(IntroPending());
+}
+
 TEST_F(ArrivalCameraTest, TheSequenceNeedsIntrosAllowedOrAReturnFromCreateACharacter)
 {
     struct Case {
@@ -248,6 +289,7 @@ TEST_F(ArrivalCameraTest, AStoryIntroRunsThroughEveryStepAndHandsTheCameraBack)
     EXPECT_EQ(director->camera, &cameras[0]);
     EXPECT_EQ(director->lock & CameraDirector::kLockBit, 1u);
     EXPECT_FALSE(cameras[0].fullScreen) << "one player: no full-screen flag";
+    EXPECT_EQ(sHeld, 1) << "what the shot plays from is held while it runs";
 
     inGame->UpdateArrivalCamera();                            // state 6: busy, so step 3 waits
     EXPECT_EQ(inGame->sequenceStep, 3);
@@ -279,8 +321,10 @@ TEST_F(ArrivalCameraTest, AStoryIntroRunsThroughEveryStepAndHandsTheCameraBack)
     director->state = 0;
     inGame->UpdateArrivalCamera();
     EXPECT_EQ(inGame->sequenceStep, 6);
+    EXPECT_EQ(sHeld, 1);
     inGame->UpdateArrivalCamera();
     EXPECT_EQ(inGame->sequenceStep, 0);
+    EXPECT_EQ(sHeld, 0) << "and given back as the sequence ends";
 }
 
 TEST_F(ArrivalCameraTest, TheHoldTimerCountsAtMostAFifteenthOfASecondAFrame)
