@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sample_resources.h"
+#include "sample_textures.h"
 
 namespace sampledisc {
 
@@ -14,6 +15,7 @@ struct LotSource {
     struct Floor {
         u32 pattern = 0;
         u8  colour[3] = {0, 0, 0};
+        std::string texture;   // a texture of textures.txt
     };
     // A door or window opening of one kind: the hole its wall pieces leave, centred on the piece.
     struct Opening {
@@ -28,13 +30,16 @@ struct LotSource {
     f32                wallThickness = 0.0f;
     u8                 wallColour[3] = {0, 0, 0};
     u8                 capColour[3] = {0, 0, 0};
+    std::string        wallTexture;   // the faces' texture (textures.txt)
     std::vector<Floor> floors;   // in ascending pattern order
     std::vector<Opening> openings;   // in ascending kind order
+    std::vector<TextureSource> textures;   // textures.txt, which the faces and floors name
 };
 
 // Reads `sources`/lot.txt; false (with the reason) when it cannot be read, a line is malformed, a line is
 // missing or given twice, a number is out of its range (0 < CUT < HEIGHT, 0 < THICKNESS < 1, colours
-// 0..255, patterns 1..71 each once, opening kinds 0..3 each once, 0 < WIDTH < 1, 0 <= BOTTOM < TOP <= HEIGHT).
+// 0..255, patterns 1..71 each once, opening kinds 0..3 each once, 0 < WIDTH < 1, 0 <= BOTTOM < TOP <= HEIGHT),
+// or a texture it names is not one of `sources`/textures.txt (read with it).
 bool ReadLotSource(const std::string& sources, LotSource* out, std::string* problem);
 
 // The level id of the house's level: its name as an identifier.
@@ -45,8 +50,10 @@ u32 FloorPatternShaderId(u32 pattern);
 // The "HouseData" row of the house's level (the UI text holds it).
 HouseDataRow LotHouseRow(const LotSource& lot);
 
-// The piece model every plain wall piece shows ("MODL" version 58): parts 0 and 1 the lit face, parts 2 and
-// 3 the unlit caps at the cut and full heights.
+// The piece model every plain wall piece shows ("MODL" version 58): parts 0 and 1 the lit, textured face
+// (each corner's texture coordinates its x + 0.5 and its z in the piece's space: the wall's texture repeats
+// once a tile along it and once a tile's height up it, lined up across the pieces), parts 2 and 3 the unlit
+// caps at the cut and full heights.
 Bytes WallPieceModel(const LotSource& lot);
 
 // One flat rectangle of a piece: its part (0..3), its four corners as a strip, its outward normal.
@@ -62,7 +69,8 @@ std::vector<PieceQuad> OpeningPieceQuads(const LotSource& lot, const LotSource::
 Bytes OpeningPieceModel(const LotSource& lot, const LotSource::Opening& opening);
 
 // The lot's resources that its preload data sets bring back: the level, the wall pieces (the plain ones and
-// the nine of each opening kind given) and their part shaders, the floor shaders.
+// the nine of each opening kind given) and their part shaders, the floor shaders, and the textures the faces
+// and floors sample (before the shaders that name them).
 std::vector<Resource> LotResources(const LotSource& lot);
 // The tables the game's start takes: the build sets (their "FloorSet") and the floors' data set
 // "floortiles" (empty).
