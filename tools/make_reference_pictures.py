@@ -437,6 +437,7 @@ import reference_view_item   # scene "view-item-static" (tools/reference_view_it
 import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (tools/reference_kin_shadow.py)
 import reference_lot_people   # the people's places, facings and poses in "sample-lot" (tools/reference_lot_people.py)
 import reference_lot_cursor   # scene "sample-lot-cursor" (tools/reference_lot_cursor.py)
+import reference_f32_view   # the lot camera's view in 32-bit floats, as the game computes it (tools/reference_f32_view.py)
 import reference_lot_face   # scene "sample-lot-face", player 1's face camera over the lot (tools/reference_lot_face.py)
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
 import reference_household_marker   # scene "household-marker" (tools/reference_household_marker.py)
@@ -1547,19 +1548,12 @@ def clip_space(zoom, yaw, focus):
 
 
 def view_clip_space(eye, look, field_of_view, near):
-    """clip_space for a view given by its eye, look-at point, field of view and near plane."""
-    back = normalised(tuple(e - l for e, l in zip(eye, look)))
-    side = normalised(crossed((0.0, 0.0, 1.0), back))
-    up = normalised(crossed(back, side))
-    cot = 1.0 / math.tan(math.radians(field_of_view) / 2.0)
-    far = 2000.0
-
-    def clip(point):
-        rel = tuple(p - e for p, e in zip(point, eye))
-        zv = dot(rel, back)
-        return (f32(cot / LOT_CAMERA_ASPECT * dot(rel, side)), f32(cot * dot(rel, up)),
-                f32(near / (near - far) * zv + near * far / (near - far)), f32(-zv))
-    return clip
+    """clip_space for a view given by its eye, look-at point, field of view and near plane: the view and
+    projection matrices and each point's transform in 32-bit floats, as the game and the pixel pipeline round
+    them (tools/reference_f32_view.py)."""
+    matrix = reference_f32_view.view_matrix(eye, look)
+    projection = reference_f32_view.perspective(field_of_view, LOT_CAMERA_ASPECT, near, 2000.0)
+    return lambda point: reference_f32_view.clip(matrix, projection, point)
 
 
 def plane_distance(v, plane):
@@ -1930,7 +1924,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     (tools/reference_lot_cursor.py) gives its own view, cutaway, people and cursor draw, and no UI, unless it
     gives the HUD's texts and mood meter and draws the face cameras (tools/reference_lot_face.py)."""
     p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0))
-    view = moment.view if moment else lot_camera_view(*SAMPLE_LOT_CAMERA)
+    view = moment.view if moment else reference_f32_view.lot_camera_view(*SAMPLE_LOT_CAMERA)
     eye = view[0]
     people = moment.people if moment else reference_lot_people.people(seconds_in)
     # The cutaway: the band and the cull volume from the eye toward the cursor record's point (the camera's
