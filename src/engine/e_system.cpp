@@ -332,8 +332,14 @@ void ESystem::FrameEnd()
 
 void ESystem::Idle()
 {
+    // The idle thread never works again: it sleeps on a queue of its own that nothing wakes, and the OS
+    // runs the interrupts while no thread is ready. Waiting for interrupts instead, it was woken after every
+    // one (the disc monitor's alarm, the retrace, the audio DMA) only to wait again at once, and each of
+    // those wake-ups was a switch of threads.
+    static OSThreadQueue never;
+    OSInitThreadQueue(&never);
     for (;;)
-        OSWaitForInterrupt();
+        OSSleepThread(&never);
 }
 
 void ESystem::HandFrameSemaphore()

@@ -4,7 +4,9 @@
 #include "sub_internal.h"
 #include "sub_critical.h"
 
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <chrono>
@@ -39,6 +41,69 @@ OSTime RealNow()
 std::chrono::steady_clock::time_point HostTimeOf(OSTime ticks)
 {
     return gStart + std::chrono::nanoseconds((ticks * 2000 + 80) / 81);
+}
+
+// A thread's turn word (Thread::turn): nothing to tell, the CPU handed to it, or its host thread asleep on
+// the word (the giver must wake it).
+constexpr u32 kTurnIdle = 0, kTurnGiven = 1, kTurnAsleep = 2;
+static_assert(sizeof(std::atomic<u32>) == sizeof(u32), "the turn word is the futex word");
+
+// How long a host thread that gave up the CPU watches its turn word before it sleeps. A switch is mostly a
+// round trip: the game thread waits for the retrace, the disc monitor or an alarm's thread runs for some
+// microseconds, and the game thread runs again. Caught while watching, the turn comes back with no system
+// call on either side and without the host's wake-up latency; a turn that takes longer costs this much of
+// one processor more.
+constexpr auto kTurnWatch = std::chrono::microseconds(50);
+
+long Futex(std::atomic<u32>* word, int op, u32 value)
+{
+    return syscall(SYS_futex, reinterpret_cast<u32*>(word), op, value, nullptr, nullptr, 0);
+}
+
+// Watching only helps when the giver runs on another processor meanwhile.
+bool MayWatch()
+{
+    static const bool several = [] {
+        cpu_set_t set;
+        return sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 1;
+    }();
+    return several;
+}
+
+inline void Relax() { __builtin_ia32_pause(); }
+
+// Waits until `self`'s turn word says it was handed the CPU (perhaps before the call), and clears it.
+void WaitForTurnWord(Thread* self)
+{
+    if (MayWatch()) {
+        const auto until = std::chrono::steady_clock::now() + kTurnWatch;
+        for (u32 round = 1;; ++round) {
+            if (self->turn.load(std::memory_order_acquire) == kTurnGiven) {
+                self->turn.store(kTurnIdle, std::memory_order_relaxed);
+                return;
+            }
+            Relax();
+            if (round % 64 == 0 && std::chrono::steady_clock::now() >= until)
+                break;
+        }
+    }
+    u32 idle = kTurnIdle;
+    if (self->turn.compare_exchange_strong(idle, kTurnAsleep, std::memory_order_acq_rel))
+        while (self->turn.load(std::memory_order_acquire) == kTurnAsleep)
+            Futex(&self->turn, FUTEX_WAIT_PRIVATE, kTurnAsleep);
+    self->turn.store(kTurnIdle, std::memory_order_relaxed);
+}
+
+// Takes the CPU lock, which the thread that handed over the CPU lets go of a moment after waking this one:
+// tried a while before sleeping on it, so that the woken thread does not sleep a second time.
+void LockSoon(std::unique_lock<std::mutex>& lk)
+{
+    for (int round = 0; round < 256; ++round) {
+        if (lk.try_lock())
+            return;
+        Relax();
+    }
+    lk.lock();
 }
 
 // Every thread, named as the program named it, with what it is doing: the deadlock report.
@@ -409,8 +474,32 @@ void Dispatch(Lock& lk)
     }
     if (self->ended)
         return;   // an ending thread only hands the CPU over
-    self->turn.wait(lk, [&] { return c.current == self; });
+    AwaitTurn(lk, self);
     self->record->state = OS_THREAD_STATE_RUNNING;
+}
+
+void GiveTurn(Thread* t)
+{
+    // The calling host thread is not waiting: it runs this.
+    if (t == tSelf)
+        return;
+    if (t->turn.exchange(kTurnGiven, std::memory_order_acq_rel) == kTurnAsleep)
+        Futex(&t->turn, FUTEX_WAKE_PRIVATE, 1);
+}
+
+void AwaitTurn(std::unique_lock<std::mutex>& lk, Thread* self)
+{
+    Cpu& c = *gCpu;
+    // A turn word set by a hand-over that was taken back before this thread ran only costs a round here:
+    // `current` decides, read under the lock.
+    while (c.current != self) {
+        lk.unlock();
+        WaitForTurnWord(self);
+        LockSoon(lk);
+    }
+    // Handed over before it first waited (a new thread), it finds its word set: nothing else can set it
+    // while it holds the CPU and the lock.
+    self->turn.store(kTurnIdle, std::memory_order_relaxed);
 }
 
 void Enqueue(Lock& lk, OSThreadQueue* queue, const char* what)

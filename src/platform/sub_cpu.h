@@ -64,10 +64,19 @@ struct Thread {
     Thread*       qnext = nullptr;        // links in a wait queue
     Thread*       qprev = nullptr;
     OSMutex*      held = nullptr;         // mutexes it holds (linked through OSMutex::next/prev)
-    // Its host thread waits here until it holds the CPU; whoever hands the CPU over wakes it alone (one
-    // condition for every thread woke them all at each switch, and each went back to sleep).
-    std::condition_variable turn;
+    // Its host thread waits on this word until it holds the CPU (AwaitTurn); whoever hands the CPU over
+    // wakes it alone (GiveTurn). One condition for every thread woke them all at each switch, and each went
+    // back to sleep; a condition of its own still cost two sleeps a switch, one for the turn and one for
+    // the CPU lock the giver held while it woke it.
+    std::atomic<u32> turn{0};
 };
+
+// Tells `t`'s host thread that it may hold the CPU now (the CPU lock is held and `current` says so). No
+// system call when that host thread is the caller or has not gone to sleep yet.
+void GiveTurn(Thread* t);
+// The calling host thread's OS thread `self` waits until it holds the CPU; the CPU lock is held on entry
+// and on return, and let go in between.
+void AwaitTurn(std::unique_lock<std::mutex>& lk, Thread* self);
 
 struct Pending {
     u64                   event;          // timed event id, 0 for a plain interrupt
@@ -114,7 +123,7 @@ struct Cpu {
         current = t;
         Publish();
         if (t)
-            t->turn.notify_one();
+            GiveTurn(t);
     }
     void SetInInterrupt(bool on)  { inInterrupt = on; Publish(); }
     // Moves tRunning to the thread that holds the CPU outside a handler, if any.

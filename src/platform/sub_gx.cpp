@@ -104,16 +104,18 @@ OSThread* gGxThread;
 // The first kept call of the trace.
 u64 OldestKept(const Gx& gx) { return gx.traced > kGxTraceKept ? gx.traced - kGxTraceKept : 0; }
 
-// Commands traced but not yet applied to the FIFO's pointers. Trace only counts them, so that a call outside
-// tests takes no lock for its command; whoever reads or replaces the pointers applies them first, under the
-// GX lock (ApplyCommands).
-std::atomic<u64> gUnappliedCommands{0};
+} // namespace
+
+// Commands traced but not yet applied to the FIFO's pointers (see sub_internal.h).
+std::atomic<u64> gSubGxUnappliedCommands{0};
+
+namespace {
 
 // Moves the FIFO's write position on by the commands counted since: 32 bytes a command, back to the start
 // whenever it would reach the end (the GX lock is held).
 void ApplyCommands(Gx& gx)
 {
-    u64 n = gUnappliedCommands.exchange(0, std::memory_order_relaxed);
+    u64 n = gSubGxUnappliedCommands.exchange(0, std::memory_order_relaxed);
     if (n == 0 || !gx.fifo.base || gx.fifo.size < 32)
         return;
     const u64 size = gx.fifo.size;
@@ -129,19 +131,10 @@ void ApplyCommands(Gx& gx)
     gx.fifo.readPtr = gx.fifo.writePtr;
 }
 
-// Records one call (its text only while recording is on: formatting every call cost more than the calls);
-// the FIFO's write position moves on as if the call's command had been written.
-__attribute__((format(printf, 2, 3))) void Trace(const char* name, const char* fmt, ...)
+// Keeps one call's text in the trace (recording is on).
+[[gnu::noinline, gnu::cold]] void KeepTraced(const char* name, const char* text)
 {
-    gUnappliedCommands.fetch_add(1, std::memory_order_relaxed);
-    if (!SubRecordingCalls())
-        return;
-    char text[256];
     SubCountCall(name);
-    std::va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
     SubHostLock g(GxLock());
     Gx& gx = G();
     if (gx.trace.size() < kGxTraceKept)
@@ -149,6 +142,26 @@ __attribute__((format(printf, 2, 3))) void Trace(const char* name, const char* f
     std::string& entry = gx.trace[gx.traced % kGxTraceKept];
     entry.assign(name).append("(").append(text).append(")");
     ++gx.traced;
+}
+
+[[gnu::noinline, gnu::cold]] void TraceFormatted(const char* name, const char* fmt, ...)
+{
+    char         text[256];
+    std::va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    KeepTraced(name, text);
+}
+
+// Records one call: the FIFO's write position moves on as if the call's command had been written, and its
+// text is made and kept only while recording is on. Formatting every call cost more than the calls; so did
+// a variadic function for the test alone, whose prologue saved every argument register first.
+template <typename... Args> inline void Trace(const char* name, const char* fmt, Args... args)
+{
+    SubGxCountCommand();
+    if (SubRecordingCalls()) [[unlikely]]
+        TraceFormatted(name, fmt, args...);
 }
 
 // What the EFB stores of a colour in the current pixel format.
@@ -271,7 +284,7 @@ GXFifoObj* GXInit(void* base, u32 size)
     gx.colour.assign(kEfbWidth * kEfbHeight, 0xFF000000u);
     gx.depth.assign(kEfbWidth * kEfbHeight, 0xFFFFFF);
     gx.fill = PendingFill{};
-    gUnappliedCommands.store(0, std::memory_order_relaxed);   // they moved the FIFO this one replaces
+    gSubGxUnappliedCommands.store(0, std::memory_order_relaxed);   // they moved the FIFO this one replaces
     gx.fifo = {static_cast<u8*>(base), size, static_cast<u8*>(base), static_cast<u8*>(base)};
     gx.initialised = true;
     SubGxResetRegisters();
@@ -907,14 +920,14 @@ void SubResetGx()
         SubHostLock g(GxLock());
         SubRasterDiscard();
         G() = Gx{};
-        gUnappliedCommands.store(0, std::memory_order_relaxed);
+        gSubGxUnappliedCommands.store(0, std::memory_order_relaxed);
         gGxThread = nullptr;
     }
     SubGxResetRegisters();
     SubGxSetStrict(false);
 }
 
-void SubGxTrace(const char* name, const char* text) { Trace(name, "%s", text); }
+void SubGxKeepTraced(const char* name, const char* text) { KeepTraced(name, text); }
 
 u32 SubGxQuantise(u32 pixelFormat, u32 argb)
 {

@@ -34,16 +34,23 @@ Model& M()
     return *model;
 }
 
-__attribute__((format(printf, 2, 3))) void Call(const char* name, const char* fmt, ...)
+[[gnu::noinline, gnu::cold]] void CallFormatted(const char* name, const char* fmt, ...)
 {
-    if (!SubRecordingCalls())
-        return SubGxTrace(name, "");   // no text is kept: none is made
     char text[256];
     std::va_list args;
     va_start(args, fmt);
     std::vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
-    SubGxTrace(name, text);
+    SubGxKeepTraced(name, text);
+}
+
+// A traced call: no text is made while recording is off, and no variadic call either (its prologue saved
+// every argument register first).
+template <typename... Args> inline void Call(const char* name, const char* fmt, Args... args)
+{
+    SubGxCountCommand();
+    if (SubRecordingCalls()) [[unlikely]]
+        CallFormatted(name, fmt, args...);
 }
 
 void SetIdentity(GXMtx34 m)
@@ -529,10 +536,14 @@ void GXLoadTlut(const GXTlutObj* obj, u32 tlut)
         return;
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         r.tlutFormat[tlut] = obj->format;
-        r.tlut[tlut].assign(obj->entries, 0);
+        // The count and both ends in locals: read through the table's bytes, which may alias anything, they
+        // were read again at every entry (a table is loaded with each texture that has one, every frame).
+        const u32 entries = obj->entries;
+        r.tlut[tlut].assign(entries, 0);
         const u8* bytes = static_cast<const u8*>(obj->table);
-        for (u32 i = 0; bytes && i < obj->entries; ++i)
-            r.tlut[tlut][i] = u16(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+        u16*      out = r.tlut[tlut].data();
+        for (u32 i = 0; bytes && i < entries; ++i)
+            out[i] = u16(bytes[2 * i] << 8 | bytes[2 * i + 1]);
     });
 }
 

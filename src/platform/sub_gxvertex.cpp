@@ -339,6 +339,38 @@ void GXTexCoord1x16(u16 index) { Indexed("GXTexCoord1x16", Class::kTexCoord, GX_
 
 namespace {
 
+// An attribute's index at `at`, one or two bytes (big-endian).
+inline u32 IndexAt(const u8* at, u32 width) { return width == 2 ? u32(at[0]) << 8 | at[1] : at[0]; }
+
+// Whether every index of `vertices` vertices of `count` attributes each, from `data`, is below its array's
+// element count (`bounds`).
+bool IndicesInside(const u8* data, u32 vertices, size_t count, const u32* widths, const u32* bounds)
+{
+    u32 largest[AttributeOrder::kMost] = {};
+    for (u32 v = 0; v < vertices; ++v)
+        for (size_t i = 0; i < count; ++i) {
+            largest[i] = std::max(largest[i], IndexAt(data, widths[i]));
+            data += widths[i];
+        }
+    for (size_t i = 0; i < count; ++i)
+        if (vertices > 0 && largest[i] >= bounds[i])
+            return false;
+    return true;
+}
+
+// Reads a primitive's vertices from `data` into `primitive`, whose vertex vectors keep their blocks.
+void ReadVertices(const u8* data, const AttributeOrder& order, const u32* vtxDesc, const u32* widths,
+                  SubGxPrimitive* primitive)
+{
+    for (std::vector<SubGxAttributeWrite>& vertex : primitive->vertices) {
+        vertex.resize(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            vertex[i] = {order[i], vtxDesc[order[i]], {0, 0, 0, 0}, IndexAt(data, widths[i])};
+            data += widths[i];
+        }
+    }
+}
+
 // SubGxParseDisplayList's reading, into the first `*count` entries of `out` (when not null), whose vectors keep
 // what they held before, so that a list parsed frame after frame takes no new block once they have grown.
 // Answers "" or the fault's code; after a fault `out` holds an unfinished parse.
@@ -349,11 +381,14 @@ const char* ParseList(const void* list, u32 bytes, const u32* vtxDesc, const u32
         return "dl-align";
     const u8*            data = static_cast<const u8*>(list);
     const AttributeOrder order = DescribedOrder(vtxDesc);
-    // Each sent attribute's index width and the elements its array holds, found once a list.
+    // Each sent attribute's index width and the elements its array holds, found once a list, and the bytes
+    // a vertex takes.
     u32 widths[AttributeOrder::kMost], bounds[AttributeOrder::kMost];
+    u32 stride = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         widths[i] = vtxDesc[order[i]] == GX_INDEX16 ? 2 : 1;
         bounds[i] = elements ? elements[order[i]] : 0;
+        stride += widths[i];
     }
     size_t used = 0;
     u32    pos = 0;
@@ -383,6 +418,17 @@ const char* ParseList(const void* list, u32 bytes, const u32* vtxDesc, const u32
             primitive->declared = vertices;
             primitive->fromList = true;
             primitive->vertices.resize(vertices);
+        }
+        if (u64(vertices) * stride <= bytes - pos) {
+            // The whole primitive is in the list: no read can fall short, so the only fault left is an index
+            // beyond its array, which each attribute's largest index shows. A list is called every frame; a
+            // check a read, with a branch a read, cost more than the rest of the call.
+            if (elements && !IndicesInside(data + pos, vertices, order.size(), widths, bounds))
+                return "vtx-index-range";
+            if (primitive)
+                ReadVertices(data + pos, order, vtxDesc, widths, primitive);
+            pos += vertices * stride;
+            continue;
         }
         for (u32 v = 0; v < vertices; ++v) {
             std::vector<SubGxAttributeWrite>* vertex = primitive ? &primitive->vertices[v] : nullptr;

@@ -103,7 +103,25 @@ bool SubInInterrupt();
 // The GX substitute's shared parts: a traced call with its argument text, the register model (written under
 // its own lock by the function given), its reset to the processor's start state, and the draw-time validator.
 struct SubGxRegisterModel;
-void SubGxTrace(const char* name, const char* text);
+// Each traced call moves the FIFO's write position on by one command: counted here, applied to the FIFO's
+// pointers by whoever reads or replaces them, under the GX lock. Only the thread that holds the emulated CPU
+// makes GX calls, and the CPU changes hands under its lock, so the count needs no atomic addition (a locked
+// instruction at every call): a load and a store do.
+extern std::atomic<u64> gSubGxUnappliedCommands;
+inline void SubGxCountCommand()
+{
+    gSubGxUnappliedCommands.store(gSubGxUnappliedCommands.load(std::memory_order_relaxed) + 1,
+                                  std::memory_order_relaxed);
+}
+bool SubRecordingCalls();                                    // the test hook (sdk_test.h)
+void SubGxKeepTraced(const char* name, const char* text);   // recording is on: keeps the call's text
+// A traced call with its argument text; callers make the text only while recording (SubRecordingCalls).
+inline void SubGxTrace(const char* name, const char* text)
+{
+    SubGxCountCommand();
+    if (SubRecordingCalls()) [[unlikely]]
+        SubGxKeepTraced(name, text);
+}
 void SubGxWriteRegisterModel(void (*write)(SubGxRegisterModel&, const void*), const void* context);
 template <typename F> void SubGxWriteRegisters(F&& write)
 {

@@ -47,7 +47,7 @@ void* HostEntry(void* p)
     {
         Lock lk(c.m);
         SetSelf(lk, t);
-        t->turn.wait(lk, [&] { return c.current == t; });
+        AwaitTurn(lk, t);
     }
     void* val = t->entry(t->arg);
     Lock lk(c.m);

@@ -225,9 +225,18 @@ TEST_F(GxVertex, TheDisplayListParserRefusesEveryMalformedList)
         {"count cut off", [] { List l; l.bytes[31] = 0x98; return l; }(), 32, "dl-truncated"},
         {"position index beyond the array", MakeList({0x98, 0, 1, 3, 0, 0}), 32, "vtx-index-range"},
         {"colour index beyond the array", MakeList({0x98, 0, 1, 0, 0x01, 0x2C}), 32, "vtx-index-range"},
+        {"the last vertex's index beyond the array", MakeList({0x98, 0, 2, 2, 0x01, 0x2B, 3, 0, 0}), 32,
+         "vtx-index-range"},
+        {"the second primitive's index beyond the array",
+         MakeList({0x98, 0, 1, 2, 0x01, 0x2B, 0x98, 0, 1, 0, 0x01, 0x2C}), 32, "vtx-index-range"},
+        {"an index beyond the array before the count runs short", MakeList({0x98, 0, 20, 3, 0, 0}), 32,
+         "vtx-index-range"},
+        {"the count runs short after indices inside", MakeList({0x98, 0, 20, 2, 0x01, 0x2B}), 32, "dl-truncated"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Checking alone finds what reading finds.
+        EXPECT_EQ(SubGxParseDisplayList(c.list.bytes, c.bytes, desc, elements, nullptr), c.error);
         std::vector<SubGxPrimitive> out;
         EXPECT_EQ(SubGxParseDisplayList(c.list.bytes, c.bytes, desc, elements, &out), c.error);
         if (std::string(c.error).empty() && c.list.bytes[0]) {

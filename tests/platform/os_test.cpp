@@ -102,6 +102,54 @@ TEST(Scheduler, ResumingAMoreUrgentThreadHandsTheCpuOverAtOnce)
     EXPECT_TRUE(OSIsThreadTerminated(&t.record));
 }
 
+// A ring of threads that pass one token round: each waits on its own semaphore, notes its letter and signals
+// the next one's.
+struct RingMember {
+    OSSemaphore* own;
+    OSSemaphore* next;
+    char         letter;
+    int          rounds;
+    std::string* log;
+};
+
+void* PassToken(void* arg)
+{
+    RingMember& m = *static_cast<RingMember*>(arg);
+    for (int i = 0; i < m.rounds; ++i) {
+        OSWaitSemaphore(m.own);
+        m.log->push_back(m.letter);
+        OSSignalSemaphore(m.next);
+    }
+    return nullptr;
+}
+
+TEST(Scheduler, ThousandsOfHandOversBetweenHostThreadsKeepTheirOrder)
+{
+    // Each pass hands the CPU to another host thread, some while it still watches for its turn and some once
+    // it has gone to sleep; a turn lost or given twice shows as a letter missing or out of order, or a hang.
+    constexpr int kRounds = 3000;
+    OSSemaphore   sems[3];
+    for (OSSemaphore& sem : sems)
+        OSInitSemaphore(&sem, 0);
+    std::string log;
+    RingMember  members[3] = {{&sems[0], &sems[1], 'a', kRounds, &log},
+                              {&sems[1], &sems[2], 'b', kRounds, &log},
+                              {&sems[2], &sems[0], 'c', kRounds, &log}};
+    TestThread  threads[3];
+    const s32   priorities[3] = {12, 14, 13};
+    for (int i = 0; i < 3; ++i) {
+        threads[i].Create(PassToken, &members[i], priorities[i]);
+        threads[i].Start();
+    }
+    EXPECT_TRUE(log.empty()) << "each waits for the token";
+    OSSignalSemaphore(&sems[0]);
+    ASSERT_EQ(log.size(), size_t(3 * kRounds)) << "the main thread (16) runs again once the ring has ended";
+    for (size_t i = 0; i < log.size(); ++i)
+        ASSERT_EQ(log[i], "abc"[i % 3]) << "pass " << i;
+    for (TestThread& t : threads)
+        EXPECT_TRUE(OSIsThreadTerminated(&t.record));
+}
+
 OSSemaphore gSem;
 
 void* Taker(void* arg)
