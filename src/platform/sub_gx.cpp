@@ -9,6 +9,7 @@
 #include "sdk_gxregs.h"
 #include "sdk_test.h"
 #include "sub_gxcopy.h"
+#include "sub_gxpending.h"
 #include "sub_internal.h"
 #include "sub_raster.h"
 
@@ -50,6 +51,7 @@ struct Gx {
     std::vector<u32> colour;     // kEfbWidth x kEfbHeight, 0xAARRGGBB
     std::vector<u32> depth;      // 24-bit values
     PendingFill      fill;       // written into the planes by Settle before any use of their pixels
+    SubPendingCopies copies;     // display and texture copies not yet converted (nobody has looked)
     GXFifoObj        fifo{};
     bool             initialised = false;
     GXPixelFmt       pixelFormat = GX_PF_RGB8_Z24;
@@ -170,12 +172,47 @@ u32 Quantise(const Gx& gx, GXColor c)
     return SubGxQuantise(gx.pixelFormat, u32(c.a) << 24 | u32(c.r) << 16 | u32(c.g) << 8 | c.b);
 }
 
-// Writes a pending clear into the EFB's planes, a row at a time.
 SubGxEfb EfbOf(Gx& gx) { return {gx.colour.data(), gx.depth.data(), kEfbWidth, kEfbHeight, u32(gx.pixelFormat)}; }
+
+// The pending copies' destinations, for the observers' check without the GX lock: most data-cache calls are
+// for memory no copy writes, and some come from host threads (the audio's) that must not wait on the lock
+// while a frame is drawn under it.
+std::atomic<u32>       gCopiesPublished{0};
+std::atomic<uintptr_t> gCopyBegin[SubPendingCopies::kCapacity], gCopyEnd[SubPendingCopies::kCapacity];
+
+void PublishCopies(const Gx& gx)
+{
+    const u32 n = gx.copies.Pending();
+    for (u32 i = 0; i < n; ++i) {
+        uintptr_t begin = 0, end = 0;
+        gx.copies.Range(i, &begin, &end);
+        gCopyBegin[i].store(begin, std::memory_order_relaxed);
+        gCopyEnd[i].store(end, std::memory_order_relaxed);
+    }
+    gCopiesPublished.store(n, std::memory_order_release);
+}
+
+// Whether a pending copy may write some of [begin, end).
+bool MayHoldCopy(uintptr_t begin, uintptr_t end)
+{
+    const u32 n = gCopiesPublished.load(std::memory_order_acquire);
+    for (u32 i = 0; i < n; ++i)
+        if (gCopyBegin[i].load(std::memory_order_relaxed) < end && begin < gCopyEnd[i].load(std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
+// Called before the live colour plane changes: pending copies that read it keep its pixels. `overwritten` is a
+// rectangle the caller is about to write whole, which need not be carried over.
+void DetachLive(Gx& gx, const SubPlaneRect* overwritten = nullptr)
+{
+    gx.copies.DetachLive(gx.colour, kEfbWidth, overwritten);
+}
 
 // Brings the EFB's planes up to date: the queued draws drawn (unless `draw`: a draw joins the queue), then a
 // pending clear written. A clear is only pending while no draw is queued (a clear settles the queue first),
-// so the queue's draws always come before it.
+// so the queue's draws always come before it. No draw is queued either while a pending copy reads the live
+// plane (a copy settles the queue, and a draw detaches the plane first), so only the clear needs a detach.
 void Settle(Gx& gx, bool draw = false)
 {
     PendingFill& f = gx.fill;
@@ -184,6 +221,10 @@ void Settle(Gx& gx, bool draw = false)
     if (!f.active)
         return;
     f.active = false;
+    if (f.colourMask) {
+        const SubPlaneRect whole{f.left, f.top, f.right, f.bottom};
+        DetachLive(gx, f.colourMask == 0xFFFFFFFFu ? &whole : nullptr);
+    }
     for (u32 y = f.top; y <= f.bottom; ++y) {
         u32* row = gx.colour.data() + size_t(y) * kEfbWidth;
         if (f.colourMask == 0xFFFFFFFFu)
@@ -281,6 +322,9 @@ GXFifoObj* GXInit(void* base, u32 size)
     SubHostLock g(GxLock());
     Gx& gx = G();
     SubRasterDiscard();   // draws queued for the EFB this one replaces
+    const SubPlaneRect whole{0, 0, kEfbWidth - 1, kEfbHeight - 1};
+    if (gx.colour.size() == size_t(kEfbWidth) * kEfbHeight)
+        DetachLive(gx, &whole);
     gx.colour.assign(kEfbWidth * kEfbHeight, 0xFF000000u);
     gx.depth.assign(kEfbWidth * kEfbHeight, 0xFFFFFF);
     gx.fill = PendingFill{};
@@ -447,7 +491,9 @@ void GXCopyDisp(void* dest, GXBool clear)
     // The columns and lines the copy reads: its area, the EFB's edge repeated beyond it.
     const u32 x0 = std::min(u32(copy.src[0]), kEfbWidth - 1), y0 = std::min(u32(copy.src[1]), kEfbHeight - 1);
     const u32 x1 = Last(copy.src[0], copy.src[2], kEfbWidth), y1 = Last(copy.src[1], copy.src[3], kEfbHeight);
-    SubCopyDisplay(CopySource(gx, x0, y0, x1, y1, 0x00FFFFFFu), copy, static_cast<u8*>(dest));
+    // Converted when something looks at the XFB (see sub_gxpending.h); the clear below keeps its source.
+    gx.copies.RecordDisplay(copy, CopySource(gx, x0, y0, x1, y1, 0x00FFFFFFu), static_cast<u8*>(dest));
+    PublishCopies(gx);
     if (clear)
         ClearRect(gx, gx.dispSrc);
 }
@@ -491,7 +537,9 @@ void GXCopyTex(void* dest, GXBool clear)
         const u32 x1 = Last(copy.src[0], copy.width * step, kEfbWidth);
         const u32 y1 = Last(copy.src[1], copy.height * step, kEfbHeight);
         const u32 needed = copy.format == GX_TF_RGBA8 ? 0xFFFFFFFFu : 0x00FFFFFFu;
-        SubCopyTexture(CopySource(gx, x0, y0, x1, y1, needed), copy, static_cast<u8*>(dest));
+        // Converted when a draw may sample it or something else looks (see sub_gxpending.h).
+        gx.copies.RecordTexture(copy, CopySource(gx, x0, y0, x1, y1, needed), static_cast<u8*>(dest));
+        PublishCopies(gx);
     }
     if (clear)
         ClearRect(gx, gx.texSrc);
@@ -701,6 +749,7 @@ void GXPokeARGB(u16 x, u16 y, u32 colour)
     Settle(gx);
     if (!InEfb(gx, x, y) || !SubGxCompare(gx.pokeAlphaFunction, colour >> 24, gx.pokeAlphaThreshold))
         return;
+    DetachLive(gx);
     u32& p = gx.colour[u32(y) * kEfbWidth + x];
     u32 result = colour;
     if (gx.pokeBlend[0] == GX_BM_BLEND) {
@@ -785,6 +834,12 @@ void GXPixModeSync()
 {
     Trace("GXPixModeSync", " ");
     SubGxFinishDraws();
+    // What a program waits for here is its texture copies landing before a draw samples them.
+    if (gCopiesPublished.load(std::memory_order_relaxed)) {
+        SubHostLock g(GxLock());
+        G().copies.ResolveTextures();
+        PublishCopies(G());
+    }
     SubGxWriteRegisters([](SubGxRegisterModel& r) { ++r.pixModeSyncs; });
 }
 
@@ -874,6 +929,8 @@ void FillPlane(std::vector<u32> Gx::*plane, u32 left, u32 top, u32 width, u32 he
     if (!gx.initialised)
         return;
     Settle(gx);
+    if (plane == &Gx::colour)
+        DetachLive(gx);
     for (u32 y = top; y < top + height && y < kEfbHeight; ++y)
         for (u32 x = left; x < left + width && x < kEfbWidth; ++x)
             (gx.*plane)[y * kEfbWidth + x] = value;
@@ -920,6 +977,7 @@ void SubResetGx()
         SubHostLock g(GxLock());
         SubRasterDiscard();
         G() = Gx{};
+        PublishCopies(G());
         gSubGxUnappliedCommands.store(0, std::memory_order_relaxed);
         gGxThread = nullptr;
     }
@@ -928,6 +986,23 @@ void SubResetGx()
 }
 
 void SubGxKeepTraced(const char* name, const char* text) { KeepTraced(name, text); }
+
+void SubGxResolveCopies(const void* begin, size_t bytes)
+{
+    if (!begin || !bytes || !MayHoldCopy(uintptr_t(begin), uintptr_t(begin) + bytes))
+        return;
+    SubHostLock g(GxLock());
+    Gx& gx = G();
+    gx.copies.Resolve(begin, bytes);
+    PublishCopies(gx);
+}
+
+SubGxCopyCounts SubGxCopyCounters()
+{
+    SubHostLock g(GxLock());
+    const SubPendingCopies& c = G().copies;
+    return {c.Recorded(), c.Converted(), c.Dropped(), c.Pending()};
+}
 
 u32 SubGxQuantise(u32 pixelFormat, u32 argb)
 {
@@ -950,6 +1025,7 @@ void SubGxWithEfb(void (*use)(const SubGxEfb& efb, void* context), void* context
     if (!gx.initialised || gx.colour.size() != size_t(kEfbWidth) * kEfbHeight)
         return;
     Settle(gx);
+    DetachLive(gx);
     use(EfbOf(gx), context);
 }
 
@@ -960,6 +1036,7 @@ void SubGxWithEfbForDraw(void (*use)(const SubGxEfb& efb, void* context), void* 
     if (!gx.initialised || gx.colour.size() != size_t(kEfbWidth) * kEfbHeight)
         return;
     Settle(gx, true);
+    DetachLive(gx);
     use(EfbOf(gx), context);
 }
 

@@ -469,15 +469,39 @@ void GXSetDstAlpha(GXBool enable, u8 alpha)
     SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.dstAlphaEnable = enable, r.dstAlpha = alpha; });
 }
 
+namespace {
+
+// The bytes a texture object's image covers, for the pending copies into it (see SubGxResolveCopies): its
+// buffer when known, else its level 0.
+size_t TextureBytes(const GXTexObj& o)
+{
+    return o.bytes ? o.bytes : GXGetTexBufferSize(o.width, o.height, o.format, GX_FALSE, 0);
+}
+
+} // namespace
+
 void GXInvalidateTexAll()
 {
     Call("GXInvalidateTexAll", " ");
-    SubGxWriteRegisters([](SubGxRegisterModel& r) { ++r.textureInvalidations; });
+    // From here draws read the loaded maps' memory afresh: texture copies pending into it convert now.
+    GXTexObj loaded[GX_MAX_TEXMAP] = {};
+    SubGxWriteRegisters([&](SubGxRegisterModel& r) {
+        ++r.textureInvalidations;
+        for (u32 m = 0; m < GX_MAX_TEXMAP; ++m)
+            if (r.mapLoaded[m])
+                loaded[m] = r.mapObject[m];
+    });
+    for (const GXTexObj& o : loaded)
+        if (o.image)
+            SubGxResolveCopies(o.image, TextureBytes(o));
 }
 
 void GXLoadTexObj(const GXTexObj* obj, u32 map)
 {
     Call("GXLoadTexObj", "%u", map);
+    // The map is sampled from this memory: a texture copy pending into it converts first.
+    if (obj && obj->image)
+        SubGxResolveCopies(obj->image, TextureBytes(*obj));
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         if (map < GX_MAX_TEXMAP) {
             r.mapLoaded[map] = true;

@@ -67,10 +67,29 @@ void SubResetCallCounts()
     Counts().clear();
 }
 
-void DCFlushRange(void*, u32)        { SubCountCall("DCFlushRange"); }
-void DCFlushRangeNoSync(void*, u32)  { SubCountCall("DCFlushRangeNoSync"); }
-void DCInvalidateRange(void*, u32)   { SubCountCall("DCInvalidateRange"); }
-void DCStoreRange(void*, u32)        { SubCountCall("DCStoreRange"); }
+// The cache is the host's; what a console program's cache calls still mean here is that the processor is about
+// to read memory the graphics processor wrote, or the graphics processor memory the processor wrote: an EFB
+// copy still pending into that memory converts now.
+void DCFlushRange(void* p, u32 n)
+{
+    SubCountCall("DCFlushRange");
+    SubGxResolveCopies(p, n);
+}
+void DCFlushRangeNoSync(void* p, u32 n)
+{
+    SubCountCall("DCFlushRangeNoSync");
+    SubGxResolveCopies(p, n);
+}
+void DCInvalidateRange(void* p, u32 n)
+{
+    SubCountCall("DCInvalidateRange");
+    SubGxResolveCopies(p, n);
+}
+void DCStoreRange(void* p, u32 n)
+{
+    SubCountCall("DCStoreRange");
+    SubGxResolveCopies(p, n);
+}
 void LCEnable()                      { SubCountCall("LCEnable"); }
 void LCDisable()                     { SubCountCall("LCDisable"); }
 void PPCSync()                       { SubCountCall("PPCSync"); }

@@ -265,6 +265,7 @@ SubPicture SubDecodeFrameBuffer(const void* xfb, u32 width, u32 height)
     p.rgb.resize(size_t(width) * height * 3);
     // Each pixel pair is Y0 Cb Y1 Cr; a row of an odd width still takes whole pairs.
     const u32 stride = (width + 1) & ~1u;
+    SubGxResolveCopies(xfb, size_t(stride) * height * 2);   // a display copy into it is converted first
     const u8* bytes = static_cast<const u8*>(xfb);
     for (u32 y = 0; y < height; ++y)
         for (u32 x = 0; x < width; x += 2) {

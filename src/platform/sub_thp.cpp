@@ -150,8 +150,11 @@ s32 THPPlayerDrawCurrentFrame(const GXRenderModeObj* mode, u32 x, u32 y, u32 wid
     if (!p.open || p.state == THP_STATE_STOP || p.frame < 0 || !mode)
         return -1;
     u8 luma = SubThpTestLuma(p.frame);
-    if (u8* xfb = static_cast<u8*>(VIGetNextFrameBuffer()))
+    if (u8* xfb = static_cast<u8*>(VIGetNextFrameBuffer())) {
+        // The movie is drawn over what a display copy wrote there: that copy converts first.
+        SubGxResolveCopies(xfb, size_t((u32(mode->fbWidth) + 15) & ~15u) * 2 * mode->xfbHeight);
         FillFrameBuffer(xfb, mode, x, y, width, height, luma);
+    }
     gLastDraw = {p.frame, x, y, width, height, gLastDraw.count + 1};
     return p.frame;
 }

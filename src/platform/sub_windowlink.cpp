@@ -1,5 +1,6 @@
 // The window's entries as the rest of the substitute calls them: they go to the window's library once a
 // program has linked it (SubLinkWindow), and answer "no window" until then.
+#include "sub_internal.h"
 #include "sub_window.h"
 
 namespace {
@@ -38,8 +39,13 @@ bool SubWindowOpen() { return gWindow && gWindow->open(); }
 
 void SubWindowShowFrame(const void* xfb, u32 width, u32 height, bool black)
 {
-    if (gWindow)
-        gWindow->showFrame(xfb, width, height, black);
+    if (!gWindow)
+        return;
+    // An open window's scan-out reads the frame buffer: a display copy still pending into it converts now. A
+    // program linked with the window but running without one (headless) reads nothing.
+    if (xfb && !black && gWindow->open())
+        SubGxResolveCopies(xfb, size_t(width) * height * 2);
+    gWindow->showFrame(xfb, width, height, black);
 }
 
 bool SubWindowWaitDrawn(u32 frames) { return gWindow && gWindow->waitDrawn(frames); }

@@ -61,10 +61,18 @@ void EGXDevice::FreeBuffers()
             heap->Free(block);
         block = nullptr;
     };
-    for (void*& xfb : mXfb)
+    // The copies into the frame buffers and the previous frame (no sync follows them) land before the memory
+    // goes back to the heap, never in its next owner.
+    for (void*& xfb : mXfb) {
+        if (xfb)
+            DCInvalidateRange(xfb, mXfbSize);
         release(xfb);
+    }
     mCurrentXfb = nullptr;
     release(mCopyBuffer256);
+    if (mHalfFrame)
+        DCInvalidateRange(mHalfFrame, GXGetTexBufferSize(u16(mRenderMode.fbWidth / 2), u16(mRenderMode.efbHeight / 2),
+                                                         GX_TF_RGB565, GX_FALSE, 0));
     release(mHalfFrame);
     release(mFrameCopy);
     release(mFifo);

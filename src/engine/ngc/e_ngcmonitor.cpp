@@ -88,6 +88,10 @@ void ShowErrorScreen(s32 status)
     u32 width = mode ? mode->fbWidth : 0;
     u32 size = mode ? ((width + 15) & ~15u) * mode->xfbHeight * 2 : 0;
 
+    // The frame buffer on screen was written by the graphics processor's display copy: the processor's cache
+    // lines of it are dropped before the text is written, so that the copy's bytes are what the text goes over.
+    if (frameBuffer)
+        DCInvalidateRange(frameBuffer, size);
     ENgcMonitor::LoadRomFont();
     ENgcMonitor::SetTextTarget(frameBuffer, width, size);
     ENgcMonitor::ClearTextTarget();

@@ -63,6 +63,14 @@ std::string              SubGxTraceText();
 u32  SubGxEfbColour(u32 x, u32 y);
 u32  SubGxEfbDepth(u32 x, u32 y);
 void SubGxFillEfb(u32 left, u32 top, u32 width, u32 height, u32 argb);
+// The EFB's display and texture copies since the reset: those recorded, those converted when something
+// looked at their memory (a data-cache call, the scan-out to a dump or window, a texture load, a picture
+// decoded from it), those a later copy over the same memory replaced before anything looked (never converted),
+// and those pending now.
+struct SubGxCopyCounts {
+    u32 recorded, converted, dropped, pending;
+};
+SubGxCopyCounts SubGxCopyCounters();
 // What GXGetGPStatus, GXGetOverflowCount and GXReadXfRasMetric answer (the metrics one reading a call; the
 // last queued reading stays until a new one is queued).
 void SubGxSetGpStatus(bool overHigh, bool underLow, bool readIdle, bool commandIdle);

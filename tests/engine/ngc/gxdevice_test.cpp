@@ -324,6 +324,8 @@ TEST_F(GxDevice, TheHalfFrameIsTheEfbHalvedAtEachPresent)
     EXPECT_EQ(h, 256u);
     SubGxFillEfb(0, 0, 640, 512, 0xFFFFFFFFu);
     device.Present(&frames);
+    // The processor reads what the graphics processor copied once its own cache lines of it are dropped.
+    DCInvalidateRange(half, GXGetTexBufferSize(u16(w), u16(h), GX_TF_RGB565, GX_FALSE, 0));
     EXPECT_EQ(static_cast<u8*>(half)[0], 0xFF);
     EXPECT_EQ(static_cast<u8*>(half)[1], 0xFF);
 }
