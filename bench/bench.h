@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -63,6 +64,16 @@ bool RunProgram(const std::vector<std::string>& words, const std::string& output
 // the frames says what share drawing, the pixel pipeline and the rest of the frame take. Empty when neither
 // could run. `extra` are the game's host options, as for RunSampleLot (bench_profile.cpp).
 std::string ProfileFrames(int firstFrame, int lastFrame, const std::vector<std::string>& extra);
+// A run of the game to `frames` frames under the command `prefix` (empty: none) with the host options `more`
+// added to its own; true when it ran and ended with status 0.
+using GameRun = std::function<bool(int frames, const std::vector<std::string>& prefix,
+                                   const std::vector<std::string>& more)>;
+// RunSampleLot with the host options `extra`, as a GameRun.
+GameRun     SampleLotRun(const std::vector<std::string>& extra);
+// ProfileFrames of any run of the game. With `without` (the same run without some of its options), the line
+// names the functions whose samples the options add: the same frames of `without` are taken away, function
+// by function (without a profiler, the frame-cost record's shares of `run` as ProfileFrames gives them).
+std::string ProfileRun(const GameRun& run, int firstFrame, int lastFrame, const GameRun* without = nullptr);
 // Keeps a benchmark's profile line for the report's end, once per benchmark: true when `name` has none yet
 // (the caller then makes one and hands it to NoteProfile).
 bool WantsProfile(const std::string& name);

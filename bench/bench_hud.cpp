@@ -164,18 +164,27 @@ constexpr unsigned kDayFirstFrame = 720;
 constexpr unsigned kDayLastFrame = 1099;
 constexpr int kLivePlay = 13;   // the main machine's state in live play
 
+// The recorded game day to `frames` frames, headless on the virtual clock, under `prefix` with the host
+// options `more` added.
+bool RunGameDay(int frames, const std::vector<std::string>& prefix, const std::vector<std::string>& more)
+{
+    const std::string cards = std::string(BENCH_SCRATCH_DIR) + "/game-day-cards";
+    std::vector<std::string> words = prefix;
+    const std::vector<std::string> game = {GAME_PATH, "--frames", std::to_string(frames), "--virtual-clock",
+                                           "--disc", SAMPLE_DISC_PATH, "--cards", cards, "--debug-option",
+                                           "skip_startup_movies=1", "--debug-option", "enable_development_menu=1",
+                                           "--replay-input", std::string(SAMPLE_DISC_PATH) + "/../input/game_day.padlog"};
+    words.insert(words.end(), game.begin(), game.end());
+    words.insert(words.end(), more.begin(), more.end());
+    return bench::RunProgram(words, "");
+}
+
 // The median UI-host time (seconds) of the game day's measured frames; negative, with why in `why`, when the
 // game could not run or its record holds too few of them.
 double GameDayHudSeconds(std::string* why)
 {
     const std::string costs = std::string(BENCH_SCRATCH_DIR) + "/game-day-frame-costs.txt";
-    const std::string cards = std::string(BENCH_SCRATCH_DIR) + "/game-day-cards";
-    const std::vector<std::string> words = {GAME_PATH, "--frames", std::to_string(kDayLastFrame), "--virtual-clock",
-                                            "--disc", SAMPLE_DISC_PATH, "--cards", cards, "--debug-option",
-                                            "skip_startup_movies=1", "--debug-option", "enable_development_menu=1",
-                                            "--replay-input", std::string(SAMPLE_DISC_PATH) + "/../input/game_day.padlog",
-                                            "--frame-costs", costs};
-    if (!bench::RunProgram(words, "")) {
+    if (!RunGameDay(int(kDayLastFrame), {}, {"--frame-costs", costs})) {
         *why = "the game did not run the game day to its frame limit (build `game` and `sample_disc`)";
         return -1.0;
     }
@@ -216,6 +225,9 @@ void GameDayHud(benchmark::State& state)
         state.SetIterationTime(seconds);
     }
     state.SetItemsProcessed(state.iterations());
+    // The whole frames' profile (the UI host's share is the figure; the profile says what else the frames do).
+    if (bench::WantsProfile("hud/game-day"))
+        bench::NoteProfile("hud/game-day", bench::ProfileRun(&RunGameDay, int(kDayFirstFrame), int(kDayLastFrame)));
 }
 
 // Each iteration runs the game for a few seconds: a few repetitions are enough for a median.

@@ -9,7 +9,8 @@
 // (main machine state 13) once it has settled: a frame the machine disturbed (caches emptied by another
 // process) stays an outlier. Each is a time a frame against a budget, not a pair; bench_main.cpp prints them
 // below the pairs. One run of the game gives the three figures of its thread count: each benchmark takes the
-// figure a run made for it when another benchmark ran the game, and runs the game itself otherwise.
+// figure a run made for it when another benchmark ran the game, and runs the game itself otherwise. Each
+// benchmark ends with its profile line (bench_profile.cpp).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -94,6 +95,25 @@ std::deque<double>& Waiting(Threads threads, Share share)
     return figures[threads][share];
 }
 
+// The profile of a share's frames: the whole frame's; the pixel pipeline's, as what the pipeline adds to the
+// same frames drawn without it; the engine's, as the same frames without the pipeline (the update and the
+// simulation, which a frame of either run has, stay in it).
+std::string Profile(Threads threads, Share share)
+{
+    const bench::GameRun withPipeline = bench::SampleLotRun(Options(threads));
+    const bench::GameRun withoutPipeline = bench::SampleLotRun({});
+    switch (share) {
+    case kFrame:
+        return bench::ProfileRun(withPipeline, kProfileFrom, kFrames);
+    case kRaster:
+        return bench::ProfileRun(withPipeline, kProfileFrom, kFrames, &withoutPipeline);
+    default: {
+        const std::string line = bench::ProfileRun(withoutPipeline, kProfileFrom, kFrames);
+        return line.empty() ? line : "without the pixel pipeline, " + line;
+    }
+    }
+}
+
 void LotShare(benchmark::State& state, const std::string& name, Threads threads, Share share)
 {
     for (auto _ : state) {
@@ -117,9 +137,8 @@ void LotShare(benchmark::State& state, const std::string& name, Threads threads,
         state.SetIterationTime(figure);
     }
     state.SetItemsProcessed(state.iterations());
-    // The whole frame's profile, once for each thread count.
-    if (share == kFrame && bench::WantsProfile(name))
-        bench::NoteProfile(name, bench::ProfileFrames(kProfileFrom, kFrames, Options(threads)));
+    if (bench::WantsProfile(name))
+        bench::NoteProfile(name, Profile(threads, share));
 }
 
 void Register(const char* name, Threads threads, Share share)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,12 +19,14 @@ namespace bench_profile {
 
 std::string Scratch(const char* name) { return std::string(BENCH_SCRATCH_DIR) + "/" + name; }
 
+using Samples = std::map<std::string, double>;
+
 // Samples per function of one run of the game under the profiler, to `frames` frames; false when the
 // profiler could not run it or report on it.
-bool SampleRun(int frames, const std::vector<std::string>& extra, std::map<std::string, double>* samples)
+bool SampleRun(const bench::GameRun& run, int frames, Samples* samples)
 {
     const std::string data = Scratch("profile.data"), report = Scratch("profile.txt");
-    if (!bench::RunSampleLot(frames, extra, {"perf", "record", "-q", "-F", "2999", "-o", data, "--"}))
+    if (!run(frames, {"perf", "record", "-q", "-F", "2999", "-o", data, "--"}, {}))
         return false;
     if (!bench::RunProgram({"perf", "report", "-i", data, "--stdio", "-q", "--sort", "sym", "-F", "sample,sym"},
                            report))
@@ -72,29 +75,35 @@ std::string Shortened(const std::string& name)
     return name;
 }
 
-std::string ProfilerLine(int firstFrame, int lastFrame, const std::vector<std::string>& extra)
+// Samples per function of the frames from `firstFrame` to `lastFrame`: the run to the last frame less the run
+// to the first, so that the start-up and the loading fall out. False when a run failed.
+bool FrameSamples(const bench::GameRun& run, int firstFrame, int lastFrame, Samples* frames)
 {
-    std::map<std::string, double> before, to;
-    if (!SampleRun(firstFrame, extra, &before) || !SampleRun(lastFrame, extra, &to))
-        return "";
+    Samples before, to;
+    if (!SampleRun(run, firstFrame, &before) || !SampleRun(run, lastFrame, &to))
+        return false;
+    *frames = to;
+    for (const auto& [name, count] : before)
+        (*frames)[name] -= count;
+    return true;
+}
+
+// The line of the five functions with the most samples among `frames` (a function's negative count, from
+// the runs' noise, is left out of the rows but not out of the total).
+std::string TopFive(const Samples& frames, const char* what)
+{
     double total = 0;
     std::vector<std::pair<double, std::string>> rows;
-    for (const auto& [name, count] : to) {
-        const auto it = before.find(name);
-        const double frames = count - (it == before.end() ? 0.0 : it->second);
-        total += frames;
-        if (frames > 0)
-            rows.push_back({frames, name});
+    for (const auto& [name, count] : frames) {
+        total += count;
+        if (count > 0)
+            rows.push_back({count, name});
     }
-    for (const auto& [name, count] : before)
-        if (!to.count(name))
-            total -= count;
     if (total <= 0)
         return "";
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::string line = what;
     char text[64];
-    std::snprintf(text, sizeof text, "perf, frames %d to %d:", firstFrame, lastFrame);
-    std::string line = text;
     for (size_t i = 0; i < rows.size() && i < 5; ++i) {
         std::snprintf(text, sizeof text, " %.1f%%", 100.0 * rows[i].first / total);
         line += (i ? "," : "") + std::string(" ") + Shortened(rows[i].second) + text;
@@ -102,13 +111,33 @@ std::string ProfilerLine(int firstFrame, int lastFrame, const std::vector<std::s
     return line;
 }
 
+std::string ProfilerLine(const bench::GameRun& run, int firstFrame, int lastFrame, const bench::GameRun* without)
+{
+    Samples frames;
+    if (!FrameSamples(run, firstFrame, lastFrame, &frames))
+        return "";
+    char what[160];
+    if (!without) {
+        std::snprintf(what, sizeof what, "perf, frames %d to %d:", firstFrame, lastFrame);
+        return TopFive(frames, what);
+    }
+    // The share the options of `run` add: the same frames of the run without them taken away, function by
+    // function, so that what both runs do (the update, the simulation) falls out.
+    Samples base;
+    if (!FrameSamples(*without, firstFrame, lastFrame, &base))
+        return "";
+    for (const auto& [name, count] : base)
+        frames[name] -= count;
+    std::snprintf(what, sizeof what, "perf, frames %d to %d, less the same frames without it:", firstFrame,
+                  lastFrame);
+    return TopFive(frames, what);
+}
+
 // Without a profiler: the shares of the frames' CPU time the game's frame-cost record gives.
-std::string RecordLine(int firstFrame, int lastFrame, const std::vector<std::string>& extra)
+std::string RecordLine(const bench::GameRun& run, int firstFrame, int lastFrame)
 {
     const std::string costs = Scratch("profile-frame-costs.txt");
-    std::vector<std::string> options = extra;
-    options.insert(options.end(), {"--frame-costs", costs});
-    if (!bench::RunSampleLot(lastFrame, options))
+    if (!run(lastFrame, {}, {"--frame-costs", costs}))
         return "";
     std::FILE* file = std::fopen(costs.c_str(), "r");
     if (!file)
@@ -148,10 +177,24 @@ Kept& K()
 
 } // namespace bench_profile
 
+bench::GameRun bench::SampleLotRun(const std::vector<std::string>& extra)
+{
+    return [extra](int frames, const std::vector<std::string>& prefix, const std::vector<std::string>& more) {
+        std::vector<std::string> options = extra;
+        options.insert(options.end(), more.begin(), more.end());
+        return RunSampleLot(frames, options, prefix);
+    };
+}
+
 std::string bench::ProfileFrames(int firstFrame, int lastFrame, const std::vector<std::string>& extra)
 {
-    std::string line = bench_profile::ProfilerLine(firstFrame, lastFrame, extra);
-    return line.empty() ? bench_profile::RecordLine(firstFrame, lastFrame, extra) : line;
+    return ProfileRun(SampleLotRun(extra), firstFrame, lastFrame);
+}
+
+std::string bench::ProfileRun(const GameRun& run, int firstFrame, int lastFrame, const GameRun* without)
+{
+    std::string line = bench_profile::ProfilerLine(run, firstFrame, lastFrame, without);
+    return line.empty() ? bench_profile::RecordLine(run, firstFrame, lastFrame) : line;
 }
 
 bool bench::WantsProfile(const std::string& name)

@@ -53,10 +53,13 @@ Cards& TheCards()
 
 bool ValidChannel(s32 chan) { return chan >= 0 && chan < CARD_NUM_CHANS; }
 
+// Only while calls are recorded (the tests'): a run that sits for hours on a screen that asks the cards each
+// frame keeps no log of it.
 s32 Record(Cards& c, const char* function, s32 chan, const char* name, s32 fileNo, s32 offset, s32 length,
            s32 result)
 {
-    c.log.push_back(SubCardCall{function, chan, name ? name : "", fileNo, offset, length, result});
+    if (SubRecordingCalls())
+        c.log.push_back(SubCardCall{function, chan, name ? name : "", fileNo, offset, length, result});
     return result;
 }
 

@@ -1,5 +1,6 @@
 // Controller pads of the substitute: input comes from a provider, the rest is recorded for tests.
 #include "sdk_pad.h"
+#include "sdk_test.h"
 #include "sub_padlog.h"
 #include "sub_internal.h"
 
@@ -95,8 +96,12 @@ void PADRead(PADStatus* status)
     SubPadLogAtRead(status);
 }
 
+// The records are kept only while calls are recorded (the tests'): the controller manager resets every
+// missing pad each frame, so a run of hours would otherwise grow them by a word a frame without end.
 BOOL PADReset(u32 channelMask)
 {
+    if (!SubRecordingCalls())
+        return TRUE;
     PadState& p = Pads();
     SubHostLock lk(p.m);   // the records grow on the host allocator, never in console memory
     p.resets.push_back(channelMask);
@@ -105,6 +110,8 @@ BOOL PADReset(u32 channelMask)
 
 BOOL PADRecalibrate(u32 channelMask)
 {
+    if (!SubRecordingCalls())
+        return TRUE;
     PadState& p = Pads();
     SubHostLock lk(p.m);
     p.recalibrations.push_back(channelMask);
@@ -118,7 +125,8 @@ void PADControlMotor(s32 channel, u32 command)
     void* user;
     {
         SubHostLock lk(p.m);
-        p.motorCommands.push_back(SubPadMotorCommand{ channel, command });
+        if (SubRecordingCalls())
+            p.motorCommands.push_back(SubPadMotorCommand{ channel, command });
         if (!ValidPadChannel(channel))
             return;
         p.motor[channel] = command;

@@ -70,32 +70,50 @@ std::string RegularFile(int fd, struct stat* st)
     return "";
 }
 
+// The header's and a record's bytes, each into an array of its size (so that the writer and the compiler both
+// see the bound).
+void PackHeader(u8 (&out)[SUB_PADLOG_HEADER])
+{
+    std::memcpy(out, SUB_PADLOG_MAGIC, sizeof SUB_PADLOG_MAGIC);
+    out[4] = u8(SUB_PADLOG_VERSION >> 8);
+    out[5] = u8(SUB_PADLOG_VERSION);
+    out[6] = u8(PAD_MAX_CONTROLLERS);
+    out[7] = u8(SUB_PADLOG_PORT_BYTES);
+}
+
+void PackRecord(const SubPadRead& read, u8 (&out)[SUB_PADLOG_RECORD])
+{
+    for (s32 port = 0; port < PAD_MAX_CONTROLLERS; ++port) {
+        const PADStatus& s = read.port[port];
+        u8*              p = out + size_t(port) * SUB_PADLOG_PORT_BYTES;
+        p[0] = u8(s.button >> 8);
+        p[1] = u8(s.button);
+        p[2] = u8(s.stickX);
+        p[3] = u8(s.stickY);
+        p[4] = u8(s.substickX);
+        p[5] = u8(s.substickY);
+        p[6] = s.triggerL;
+        p[7] = s.triggerR;
+        p[8] = s.analogA;
+        p[9] = s.analogB;
+        p[10] = u8(s.err);
+    }
+}
+
 } // namespace
 
 void SubPadLogWriteHeader(std::vector<u8>& out)
 {
-    out.insert(out.end(), SUB_PADLOG_MAGIC, SUB_PADLOG_MAGIC + 4);
-    out.push_back(u8(SUB_PADLOG_VERSION >> 8));
-    out.push_back(u8(SUB_PADLOG_VERSION));
-    out.push_back(u8(PAD_MAX_CONTROLLERS));
-    out.push_back(u8(SUB_PADLOG_PORT_BYTES));
+    u8 header[SUB_PADLOG_HEADER];
+    PackHeader(header);
+    out.insert(out.end(), header, header + SUB_PADLOG_HEADER);
 }
 
 void SubPadLogWriteRecord(const SubPadRead& read, std::vector<u8>& out)
 {
-    for (const PADStatus& s : read.port) {
-        out.push_back(u8(s.button >> 8));
-        out.push_back(u8(s.button));
-        out.push_back(u8(s.stickX));
-        out.push_back(u8(s.stickY));
-        out.push_back(u8(s.substickX));
-        out.push_back(u8(s.substickY));
-        out.push_back(s.triggerL);
-        out.push_back(s.triggerR);
-        out.push_back(s.analogA);
-        out.push_back(s.analogB);
-        out.push_back(u8(s.err));
-    }
+    u8 record[SUB_PADLOG_RECORD];
+    PackRecord(read, record);
+    out.insert(out.end(), record, record + SUB_PADLOG_RECORD);
 }
 
 SubPadLogError SubPadLogParse(const u8* data, size_t size, std::vector<SubPadRead>* reads)
@@ -221,9 +239,9 @@ std::string SubPadStartRecording(const std::string& path)
         close(fd);
         return "the file being replayed";
     }
-    std::vector<u8> header;
-    SubPadLogWriteHeader(header);
-    if (ftruncate(fd, 0) != 0 || !SubWriteAll(fd, header.data(), header.size())) {
+    u8 header[SUB_PADLOG_HEADER];
+    PackHeader(header);
+    if (ftruncate(fd, 0) != 0 || !SubWriteAll(fd, header, SUB_PADLOG_HEADER)) {
         const int error = errno;
         close(fd);
         return Errno("cannot be written", error);
@@ -255,10 +273,9 @@ void SubPadLogAtRead(PADStatus* status)
         return;
     SubPadRead read;
     std::memcpy(read.port, status, sizeof read.port);
-    std::vector<u8> bytes;
-    bytes.reserve(SUB_PADLOG_RECORD);
-    SubPadLogWriteRecord(read, bytes);
-    if (!SubWriteAll(l.recordFd, bytes.data(), bytes.size())) {
+    u8 record[SUB_PADLOG_RECORD];
+    PackRecord(read, record);
+    if (!SubWriteAll(l.recordFd, record, SUB_PADLOG_RECORD)) {
         // A recording with a hole replays as a different run: say so once, and end the run.
         const int error = errno;
         l.recordFailed = true;

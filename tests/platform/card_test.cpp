@@ -375,6 +375,29 @@ TEST_F(CardTest, EveryCallIsLoggedWithItsArgumentsAndResult)
     EXPECT_EQ(log[4].chan, 0);
 }
 
+// A plain run records no calls: the cards work as ever, and their log stays empty however often they are asked.
+TEST_F(CardTest, NoCallIsLoggedWhileCallsAreNotRecorded)
+{
+    struct RecordingBackOn {
+        ~RecordingBackOn() { SubRecordCalls(true); }
+    } backOn;
+    MakeFile("a", 2, 1);
+    SubCardClearCallLog();
+    SubRecordCalls(false);
+    s32 memorySize = 0, sectorSize = 0;
+    for (int frame = 0; frame < 1000; ++frame)
+        ASSERT_EQ(CARDProbeEx(0, &memorySize, &sectorSize), CARD_RESULT_READY);
+    ASSERT_EQ(Mount(), CARD_RESULT_READY);
+    CARDFileInfo info;
+    EXPECT_EQ(CARDOpen(0, "a", &info), CARD_RESULT_READY);
+    EXPECT_EQ(CARDUnmount(0), CARD_RESULT_READY);
+    EXPECT_TRUE(SubCardCallLog().empty());
+    SubRecordCalls(true);
+    ASSERT_EQ(CARDProbeEx(0, &memorySize, &sectorSize), CARD_RESULT_READY);
+    ASSERT_EQ(SubCardCallLog().size(), 1u);
+    EXPECT_EQ(SubCardCallLog()[0].function, "CARDProbeEx");
+}
+
 TEST_F(CardTest, MalformedTransfersStopDebugBuilds)
 {
     MakeFile("a", 2, 1);

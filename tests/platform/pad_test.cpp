@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include "sdk_pad.h"
+#include "sdk_test.h"
 
 TEST(Pad, PortsAnswerNoControllerUntilScripted)
 {
@@ -80,4 +81,30 @@ TEST(Pad, ResetsRecalibrationsAndMotorsAreRecorded)
     SubPadClearRecords();
     EXPECT_TRUE(SubPadResets().empty());
     EXPECT_TRUE(SubPadMotorCommands().empty());
+}
+
+// A plain run (calls not recorded) keeps no record, however long it runs; the motors still take their commands.
+TEST(Pad, NothingIsRecordedWhileCallsAreNotRecorded)
+{
+    struct RecordingBackOn {
+        ~RecordingBackOn() { SubRecordCalls(true); }
+    } backOn;
+    SubPadClearRecords();
+    SubRecordCalls(false);
+    for (int frame = 0; frame < 10000; ++frame) {
+        EXPECT_TRUE(PADReset(PAD_CHAN2_BIT));
+        EXPECT_TRUE(PADRecalibrate(PAD_CHAN0_BIT));
+    }
+    PADControlMotor(2, PAD_MOTOR_RUMBLE);
+    EXPECT_TRUE(SubPadResets().empty());
+    EXPECT_TRUE(SubPadRecalibrations().empty());
+    EXPECT_TRUE(SubPadMotorCommands().empty());
+    EXPECT_EQ(SubPadMotorState(2), PAD_MOTOR_RUMBLE);
+
+    SubRecordCalls(true);
+    PADReset(PAD_CHAN2_BIT);
+    PADControlMotor(2, PAD_MOTOR_STOP);
+    EXPECT_EQ(SubPadResets(), std::vector<u32>{ PAD_CHAN2_BIT });
+    ASSERT_EQ(SubPadMotorCommands().size(), 1u);
+    EXPECT_EQ(SubPadMotorState(2), PAD_MOTOR_STOP);
 }

@@ -6,7 +6,8 @@
 // ports as bits counted from the top (port 0 is 0x80000000).
 //
 // The substitute takes its pad input from a provider. The default one is scripted: every port answers
-// "no controller" until a test gives it a status. Resets, recalibrations and motor commands are recorded.
+// "no controller" until a test gives it a status. Resets, recalibrations and motor commands are recorded
+// while calls are recorded (SubRecordCalls, which the test programs turn on), never in a plain run.
 #pragma once
 
 #include <vector>

@@ -152,8 +152,9 @@ void SubCardSetBusy(s32 chan, u32 calls);
 void SubCardSetBlankSectors(s32 chan, u32 sectors);
 // Rewrites the slot's card (not mounted) as formatted for `encoding`; false when its image is not sound.
 bool SubCardSetEncoding(s32 chan, u16 encoding);
-// Every CARD call in order: the function, its channel, the file name (empty when none), the directory entry
-// (-1 when none), offset and length (0 when none; CARDCreate logs the size as length), and the result.
+// Every CARD call made while calls are recorded, in order: the function, its channel, the file name (empty
+// when none), the directory entry (-1 when none), offset and length (0 when none; CARDCreate logs the size as
+// length), and the result.
 struct SubCardCall {
     std::string function;
     s32         chan;

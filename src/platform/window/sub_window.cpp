@@ -5,8 +5,8 @@
 // changes nothing and the program refuses --window.
 #include "sub_window.h"
 
-#include "sdk_picture.h"
 #include "sub_internal.h"
+#include "sub_yuv.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +78,7 @@ struct Window {
     bool                    open = false;
     bool                    closing = false;
     SubHostPads             pads;
-    std::vector<u8>         xfb;          // the frame waiting to be drawn
+    std::vector<u8>         xfb;          // the frame waiting to be drawn (its capacity kept from frame to frame)
     u32                     width = 0, height = 0;
     bool                    black = false;
     bool                    framePending = false;
@@ -127,11 +127,51 @@ void OnMotor(s32 channel, u32 command, void*)
     Wake(w);
 }
 
-// The last frame, as the window draws it (kept for redrawing after a resize).
+// The last frame, as the window draws it (kept for redrawing after a resize). The event thread owns it; its
+// buffers live from frame to frame, so that showing a frame takes no block from the host's heap.
 struct Frame {
-    SubPicture picture;
-    bool       black = true;
+    std::vector<u8> xfb;                  // swapped with the window's: each side keeps a buffer's capacity
+    SDL_Surface*    pixels = nullptr;     // the decoded frame, 32-bit XRGB
+    bool            black = true;
 };
+
+// One pixel of a pair as 0x00RRGGBB: SubYuvToRgb's sums, the pair's chroma terms worked out once.
+inline u32 Xrgb(int y, int red, int green, int blue)
+{
+    const int c = 298 * (y - 16);
+    return u32(SubClampByte((c + red) >> 8)) << 16 | u32(SubClampByte((c + green) >> 8)) << 8
+         | SubClampByte((c + blue) >> 8);
+}
+
+// Decodes the YUV 4:2:2 frame buffer into the frame's surface, with the colours the frame dump gives (the
+// same conversion), a row at a time straight into the surface's own pixels: SDL's RGB888 is a packed word in
+// the host's own order, 0x00RRGGBB, so a pixel is one store of that word.
+bool Decode(Frame& frame, u32 width, u32 height)
+{
+    if (!frame.pixels || u32(frame.pixels->w) != width || u32(frame.pixels->h) != height) {
+        SDL_FreeSurface(frame.pixels);
+        frame.pixels = SDL_CreateRGBSurfaceWithFormat(0, int(width), int(height), 32, SDL_PIXELFORMAT_RGB888);
+        if (!frame.pixels)
+            return false;
+    }
+    // Each pixel pair is Y0 Cb Y1 Cr; a row of an odd width still takes whole pairs, its last pixel the first.
+    const u32 stride = ((width + 1) & ~1u) * 2;
+    if (frame.xfb.size() < size_t(stride) * height)
+        return false;
+    for (u32 y = 0; y < height; ++y) {
+        const u8* in = frame.xfb.data() + size_t(y) * stride;
+        u32*      row = reinterpret_cast<u32*>(static_cast<u8*>(frame.pixels->pixels)
+                                               + size_t(y) * size_t(frame.pixels->pitch));
+        for (u32 x = 0; x < width; x += 2, in += 4) {
+            const int d = in[1] - 128, e = in[3] - 128;
+            const int red = 409 * e + 128, green = -100 * d - 208 * e + 128, blue = 516 * d + 128;
+            row[x] = Xrgb(in[0], red, green, blue);
+            if (x + 1 < width)
+                row[x + 1] = Xrgb(in[2], red, green, blue);
+        }
+    }
+    return true;
+}
 
 void Draw(Window& w, const Frame& frame)
 {
@@ -139,19 +179,21 @@ void Draw(Window& w, const Frame& frame)
     SDL_Surface* surface = SDL_GetWindowSurface(w.window);
     if (!surface)
         return;
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    if (!frame.black && !frame.picture.Empty()) {
-        SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<u8*>(frame.picture.rgb.data()), int(frame.picture.width), int(frame.picture.height), 24,
-            int(frame.picture.width * 3), SDL_PIXELFORMAT_RGB24);
-        SDL_Surface* converted = rgb ? SDL_ConvertSurface(rgb, surface->format, 0) : nullptr;
-        if (converted) {
-            const SubRect r = SubWindowFrameRect(surface->w, surface->h);
-            SDL_Rect to = {r.x, r.y, r.w, r.h};
-            SDL_BlitScaled(converted, nullptr, surface, &to);
-        }
-        SDL_FreeSurface(converted);
-        SDL_FreeSurface(rgb);
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    if (frame.black || !frame.pixels) {
+        SDL_FillRect(surface, nullptr, black);
+    } else {
+        // The bars beside or above and below the frame, then the frame: each pixel is written once.
+        const SubRect r = SubWindowFrameRect(surface->w, surface->h);
+        const SDL_Rect bars[] = {{0, 0, surface->w, r.y},
+                                 {0, r.y + r.h, surface->w, surface->h - r.y - r.h},
+                                 {0, r.y, r.x, r.h},
+                                 {r.x + r.w, r.y, surface->w - r.x - r.w, r.h}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0)
+                SDL_FillRect(surface, &bar, black);
+        SDL_Rect to = {r.x, r.y, r.w, r.h};
+        SDL_BlitScaled(frame.pixels, nullptr, surface, &to);
     }
     SDL_UpdateWindowSurface(w.window);
 }
@@ -275,23 +317,23 @@ void HandleEvent(Window& w, Gamepads& pads, const SDL_Event& e, bool& redraw)
     }
 }
 
-// Takes the frame the retrace left, decoded as the frame dump decodes it.
+// Takes the frame the retrace left (only the last one left since the window last drew is decoded), decoded
+// as the frame dump decodes it.
 bool TakeFrame(Window& w, Frame& frame)
 {
-    std::vector<u8> xfb;
     u32 width, height;
     {
         SubHostLock g(w.m);
         if (!w.framePending)
             return false;
         w.framePending = false;
-        xfb.swap(w.xfb);
+        frame.xfb.swap(w.xfb);
         width = w.width;
         height = w.height;
         frame.black = w.black;
     }
-    if (!frame.black)
-        frame.picture = SubDecodeFrameBuffer(xfb.data(), width, height);
+    if (!frame.black && !Decode(frame, width, height))
+        frame.black = true;
     return true;
 }
 
@@ -305,6 +347,10 @@ void EventThread(std::promise<std::string>* started)
     // SDL_VIDEODRIVER): SDL would otherwise probe the others too, and a probe may print on stderr.
     if (!std::getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, DisplayDrivers().c_str());
+    // The window's surface goes to the display as it is: SDL would otherwise draw it through a GL renderer
+    // as a texture each frame, which on a display without a GPU (a virtual one) is a software GL pipeline
+    // converting and drawing every shown frame again. The user's own SDL_FRAMEBUFFER_ACCELERATION wins.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         started->set_value("no display answers at " + DisplayNames() + " (SDL could not start its video: "
                            + SDL_GetError() + ")");
@@ -366,6 +412,7 @@ void EventThread(std::promise<std::string>* started)
     }
     for (SDL_GameController* c : pads.open)
         SDL_GameControllerClose(c);
+    SDL_FreeSurface(frame.pixels);
     {
         SubHostLock d(w.drawM);
         SubHostLock g(w.m);
@@ -421,10 +468,15 @@ void ShowFrame(const void* xfb, u32 width, u32 height, bool black)
         w.black = black || !xfb;
         w.width = width;
         w.height = height;
-        if (w.black)
+        // A frame the window has not drawn yet is replaced: only the last one is decoded and drawn. The
+        // buffer keeps its capacity (the event thread hands back the one it drew from).
+        const size_t bytes = size_t((width + 1) & ~1u) * height * 2;
+        if (w.black) {
             w.xfb.clear();
-        else
-            w.xfb.assign(static_cast<const u8*>(xfb), static_cast<const u8*>(xfb) + size_t(width) * height * 2);
+        } else {
+            w.xfb.resize(bytes);
+            std::memcpy(w.xfb.data(), xfb, bytes);
+        }
         w.framePending = true;
     }
     Wake(w);

@@ -163,6 +163,24 @@ TEST_F(ManagerTest, AnsweringPadFeedsItsController)
     EXPECT_TRUE(SubPadResets().empty());
 }
 
+// The manager resets every missing pad each frame: a run that records no calls (the game's) keeps nothing of
+// those resets, so its memory does not grow with the frames.
+TEST_F(ManagerTest, MissingPadsResetEveryFrameLeaveNoRecordInAPlainRun)
+{
+    struct RecordingBackOn {
+        ~RecordingBackOn() { SubRecordCalls(true); }
+    } backOn;
+    SubPadSetStatus(1, Pad(0));
+    SubRecordCalls(false);
+    for (int frame = 0; frame < 2000; ++frame)
+        Step();
+    EXPECT_TRUE(SubPadResets().empty());
+    EXPECT_EQ(Port(1).GetFlags(), kControllerConnected);
+    SubRecordCalls(true);
+    Step();
+    EXPECT_EQ(SubPadResets(), std::vector<u32>{ 0xB0000000u });
+}
+
 TEST_F(ManagerTest, PadErrorsKeepOrDropTheSamples)
 {
     SubPadSetStatus(2, Pad(PAD_BUTTON_X));

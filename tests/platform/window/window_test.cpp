@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "sdk_picture.h"
 #include "sdk_test.h"
 #include "sdk_vi.h"
 #include "sub_host.h"
@@ -90,10 +91,34 @@ void ShowFramesInTheWindow()
         ASSERT_TRUE(SubWindowPixel(p.x, p.y, &rgb));
         ExpectNear(rgb, p.rgb, "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
     }
-    VISetBlack(TRUE);
+    // A frame of the window's own size is drawn pixel for pixel, in exactly the colours the frame dump decodes.
+    constexpr u16 h2 = 480;
+    mode.efbHeight = mode.xfbHeight = h2;
+    VIConfigure(&mode);
+    std::vector<u8> mixed(size_t(w) * h2 * 2);
+    for (size_t i = 0; i < mixed.size(); ++i)
+        mixed[i] = u8(i * 7 + i / 1280 * 13);   // lumas and chromas of every sort, in and out of range
+    VISetNextFrameBuffer(mixed.data());
     VIFlush();
     SubAdvanceTime(OSMillisecondsToTicks(20));
     ASSERT_TRUE(SubWindowWaitDrawn(2));
+    const SubPicture dumped = SubDecodeFrameBuffer(mixed.data(), w, h2);
+    int wrong = 0;
+    for (u32 y = 0; y < h2; y += 7)
+        for (u32 x = 0; x < w; x += 3) {
+            u32 rgb = 0;
+            ASSERT_TRUE(SubWindowPixel(s32(x), s32(y), &rgb));
+            const u8* d = &dumped.rgb[(size_t(y) * w + x) * 3];
+            const u32 want = u32(d[0]) << 16 | u32(d[1]) << 8 | d[2];
+            if (rgb != want && ++wrong <= 5)
+                ADD_FAILURE() << std::hex << "(" << std::dec << x << ", " << y << "): got " << std::hex << rgb
+                              << ", the frame dump's " << want;
+        }
+    EXPECT_EQ(wrong, 0);
+    VISetBlack(TRUE);
+    VIFlush();
+    SubAdvanceTime(OSMillisecondsToTicks(20));
+    ASSERT_TRUE(SubWindowWaitDrawn(3));
     u32 rgb = 1;
     ASSERT_TRUE(SubWindowPixel(4, 4, &rgb));
     EXPECT_EQ(rgb, 0u) << "a blanked screen";
