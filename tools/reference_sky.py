@@ -1,7 +1,7 @@
 """The sky behind the lot, as the game clears the screen with it: the "sky" lines of tools/sample_disc/lot.txt
 blended at the hour the way the lot level blends them (the two lines either side of it, the table wrapping past
 midnight), mixed 0.9 x background + 0.1 x second and turned into the bytes the graphics device's clear holds
-(each channel x 255, cut to a whole number). The house's rain window greys the sky as it dims the light: the
+(each channel x 255, cut to a whole number) as the frame buffer keeps them (six bits a channel). The house's rain window greys the sky as it dims the light: the
 sample lot is house 1, whose window the lot level's table gives."""
 
 import os
@@ -97,5 +97,9 @@ def sky_clear(sources, hour):
     for a, b in zip(background, second):
         v = f32(f32(f32(0.9) * a) + f32(f32(0.1) * b))
         scaled = f32(v * f32(255.0))
-        out.append(0 if scaled <= 0.0 else 255 if scaled >= 255.0 else int(scaled))
+        byte = 0 if scaled <= 0.0 else 255 if scaled >= 255.0 else int(scaled)
+        # The display copy's clear writes the colour in the frame buffer's pixel format, six bits a channel
+        # (the game's RGBA6), the top bits repeated below.
+        top = byte >> 2
+        out.append(top << 2 | top >> 4)
     return tuple(out)
