@@ -462,6 +462,7 @@ import reference_recipe_book   # scene "recipe-book-tab4" (tools/reference_recip
 import reference_pda_messages   # scene "pda-messages-list" (tools/reference_pda_messages.py)
 import reference_textures   # the lot's floor and wall textures, sampled (tools/reference_textures.py)
 import reference_inventory   # scenes "pda-inventory-tab0" and "pda-inventory-cells" (tools/reference_inventory.py)
+import reference_sky   # the sky behind the lot in "sample-lot" and every scene drawn over it (tools/reference_sky.py)
 
 
 class Picture:
@@ -1923,14 +1924,16 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     view with the people of reference_lot_people.py, the title card and the HUD over it; a moment of the run
     (tools/reference_lot_cursor.py) gives its own view, cutaway, people and cursor draw, and no UI, unless it
     gives the HUD's texts and mood meter and draws the face cameras (tools/reference_lot_face.py)."""
-    p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0))
+    hour = sample_lot_morning() + seconds_in / 3600.0
+    # The sky behind the lot: the clear colour of the hour, wherever nothing of the lot is drawn.
+    p = Picture(*LOT_CAMERA_SCREEN, reference_sky.sky_clear(SAMPLE_DISC_SOURCES, hour))
     view = moment.view if moment else reference_f32_view.lot_camera_view(*SAMPLE_LOT_CAMERA)
     eye = view[0]
     people = moment.people if moment else reference_lot_people.people(seconds_in)
     # The cutaway: the band and the cull volume from the eye toward the cursor record's point (the camera's
     # focus while no tool keeps one), the volume across the camera's view direction.
     cut_focus, cut_width, cut_top = moment.cutaway if moment else (SAMPLE_LOT_CAMERA[2], 1.0, 1.25)
-    key = day_blend(sample_lot_morning() + seconds_in / 3600.0)
+    key = day_blend(hour)
     pitch, sun_yaw = math.radians(key["pitch"][0]), math.radians(key["yaw"][0])
     sun_direction = (math.cos(pitch) * math.cos(sun_yaw), math.cos(pitch) * math.sin(sun_yaw), math.sin(pitch))
     facing = max(0.0, -sun_direction[2])

@@ -38,6 +38,7 @@
 #include "foundation/refstring.h"
 #include "registry/stringtables.h"
 #include "lot/lotlevel.h"
+#include "lot/lotsky.h"
 #include "lot/wallparts.h"
 #include "lot/wallselection.h"
 #include "sample_disc_support.h"
@@ -944,6 +945,35 @@ TEST_F(SampleDisc, TheBuildSetsFloorSetNamesEachFloorPatternsShaderInItsColour)
     }
     EXPECT_EQ(image.Word(image.Follow(element.data + 4, 20) + 12), 0u) << "pattern 0 has no shader of its own";
     sets->Release();
+}
+
+// The sky lines of lot.txt reach the lot level through the disc: the quick data "lotsky" reads back through the
+// lot's own reader as the lines give it, hour by hour, the colours as their bytes over 255; a clear pale blue at
+// noon and a dark night.
+TEST_F(SampleDisc, TheSkyLinesOfLotTxtReadBackThroughTheLotsSkyReader)
+{
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_GE(lot.skies.size(), 2u);
+    auto* table = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId(LotSky::kResourceName)));
+    ASSERT_NE(table, nullptr);
+    std::vector<LotSkyKey> keys;
+    ASSERT_TRUE(LotSky::Read(*table, &keys));
+    ASSERT_EQ(keys.size(), lot.skies.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        EXPECT_EQ(keys[k].hour, lot.skies[k].hour) << k;
+        for (u32 c = 0; c < 6; ++c)
+            EXPECT_EQ(keys[k].colours[c / 3][c % 3], f32(lot.skies[k].colours[c / 3][c % 3]) / 255.0f) << k;
+    }
+    table->Release();
+
+    f32 noon[2][3] = {}, night[2][3] = {};
+    LotSky::Evaluate(keys, 12.0f, 0.0f, noon);
+    LotSky::Evaluate(keys, 23.0f, 0.0f, night);
+    EXPECT_GT(noon[0][2], noon[0][0]) << "blue above red at noon";
+    EXPECT_GT(noon[0][0], 0.4f) << "and pale";
+    EXPECT_LT(night[0][2], 0.25f) << "dark at night";
 }
 
 // The build catalogue's N-th floor after the bare ground paints floor pattern N: its picture's colour is that

@@ -588,6 +588,23 @@ TEST(SampleTextureSources, ATextureTheWriterCannotMakeIsRefusedNamingTheLine)
     EXPECT_EQ(textures[0].seed, 11u);
 }
 
+// The lot's sky lines the generator cannot honour: refused, naming the line.
+TEST(SampleLotSource, ASkyLineOutOfOrderOrRangeIsRefusedNamingTheLine)
+{
+    const std::string good = "level\thouse 01\nwall\t3.0\t0.4\t0.1\t1\t1\t1\t1\t1\t1\nsky\t6\t1\t2\t3\t4\t5\t6\n";
+    sampledisc::LotSource lot;
+    ExpectRefused(
+        "lot.txt", good,
+        {
+            {"an hour twice", good + "sky\t6\t1\t2\t3\t4\t5\t6\n", ":4:"},
+            {"an earlier hour", good + "sky\t5.5\t1\t2\t3\t4\t5\t6\n", ":4:"},
+            {"the hour 24", good + "sky\t24\t1\t2\t3\t4\t5\t6\n", ":4:"},
+            {"a colour past 255", good + "sky\t7\t1\t2\t3\t4\t5\t256\n", ":4:"},
+            {"a field short", good + "sky\t7\t1\t2\t3\t4\t5\n", ":4:"},
+        },
+        sampledisc::ReadLotSource, &lot);
+}
+
 // Doors and windows the generator cannot place: refused, the reason naming the line or the opening.
 TEST(SampleOpenings, AnOpeningTheHouseCannotHoldIsRefused)
 {

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
 
+#include "lot/lotsky.h"
 #include "lot/wallparts.h"
 #include "lot/wallselection.h"
 #include "material_builders.h"
@@ -192,8 +194,15 @@ bool ReadLotSource(const std::string& sources, LotSource* out, std::string* prob
             out->openings.push_back(opening);
             return true;
         }
-        *problem = where + "not a \"level\", \"wall\", \"floor\" or \"opening\" line of lot.txt's form, given "
-                           "twice, or naming a texture textures.txt does not give";
+        LotSource::Sky sky;
+        if (f[0] == "sky" && f.size() == 8 && ParseReal(f[1], 0.0f, 24.0f, &sky.hour) && sky.hour < 24.0f &&
+            (out->skies.empty() || out->skies.back().hour < sky.hour) && out->skies.size() < LotSky::kMaxKeys &&
+            Colour(f, 2, sky.colours[0]) && Colour(f, 5, sky.colours[1])) {
+            out->skies.push_back(sky);
+            return true;
+        }
+        *problem = where + "not a \"level\", \"wall\", \"floor\", \"opening\" or \"sky\" line of lot.txt's "
+                           "form, given twice or out of order, or naming a texture textures.txt does not give";
         return false;
     });
     if (!read)
@@ -348,7 +357,30 @@ std::vector<Resource> LotTables(const LotSource& lot)
     all.push_back({"quickdatas", kBuildSetsId, quicktest::Resource(image),
                    "build sets \"buildsets\" (its \"FloorSet\": the floor patterns of lot.txt)"});
     all.push_back({"datasets", EResourceNameToId("floortiles"), EmptyDataset(), "the floors' data set \"floortiles\""});
+    if (!lot.skies.empty())
+        all.push_back({"quickdatas", EResourceNameToId(LotSky::kResourceName), LotSkyQuickData(lot),
+                       "the sky behind the lot \"lotsky\" (its \"SkyKeys\": the sky lines of lot.txt)"});
     return all;
+}
+
+Bytes LotSkyQuickData(const LotSource& lot)
+{
+    std::vector<u32> records;
+    quicktest::Area image = KeyedImage({{LotSky::kElementName, LotSky::kRecordBytes, {}, u32(lot.skies.size())}},
+                                       &records);
+    auto writeFloat = [&image](u32 at, f32 value) {
+        u32 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        quicktest::WriteBE32(image.bytes, at, bits);
+    };
+    for (u32 k = 0; k < lot.skies.size(); ++k) {
+        const LotSource::Sky& sky = lot.skies[k];
+        const u32 record = records[0] + LotSky::kRecordBytes * k;
+        writeFloat(record, sky.hour);
+        for (u32 c = 0; c < 6; ++c)
+            writeFloat(record + 4 + 4 * c, Unit(sky.colours[c / 3][c % 3]));
+    }
+    return quicktest::Resource(image);
 }
 
 } // namespace sampledisc

@@ -1,6 +1,6 @@
 // The sample lot's look (lot.txt): the house's level and its "HouseData" row, the wall piece models and their
-// part shaders, the floor patterns' shaders and the build sets' "FloorSet" that names them, in the stored
-// forms the engine's and the game's readers take.
+// part shaders, the floor patterns' shaders and the build sets' "FloorSet" that names them, and the sky behind
+// the lot by the hour, in the stored forms the engine's and the game's readers take.
 #pragma once
 
 #include <string>
@@ -34,12 +34,19 @@ struct LotSource {
     std::vector<Floor> floors;   // in ascending pattern order
     std::vector<Opening> openings;   // in ascending kind order
     std::vector<TextureSource> textures;   // textures.txt, which the faces and floors name
+    // The sky at an hour: the scene level's background and second colours.
+    struct Sky {
+        f32 hour = 0.0f;
+        u8  colours[2][3] = {};
+    };
+    std::vector<Sky>   skies;    // in ascending hour order
 };
 
 // Reads `sources`/lot.txt; false (with the reason) when it cannot be read, a line is malformed, a line is
 // missing or given twice, a number is out of its range (0 < CUT < HEIGHT, 0 < THICKNESS < 1, colours
-// 0..255, patterns 1..71 each once, opening kinds 0..3 each once, 0 < WIDTH < 1, 0 <= BOTTOM < TOP <= HEIGHT),
-// or a texture it names is not one of `sources`/textures.txt (read with it).
+// 0..255, patterns 1..71 each once, opening kinds 0..3 each once, 0 < WIDTH < 1, 0 <= BOTTOM < TOP <= HEIGHT,
+// sky hours ascending from 0 up to (not including) 24), or a texture it names is not one of
+// `sources`/textures.txt (read with it).
 bool ReadLotSource(const std::string& sources, LotSource* out, std::string* problem);
 
 // The level id of the house's level: its name as an identifier.
@@ -73,7 +80,10 @@ Bytes OpeningPieceModel(const LotSource& lot, const LotSource::Opening& opening)
 // and floors sample (before the shaders that name them).
 std::vector<Resource> LotResources(const LotSource& lot);
 // The tables the game's start takes: the build sets (their "FloorSet") and the floors' data set
-// "floortiles" (empty).
+// "floortiles" (empty); and the sky table each lot level reads (the quick data "lotsky", lot/lotsky.h), when
+// lot.txt gives a sky.
 std::vector<Resource> LotTables(const LotSource& lot);
+// The sky table: the quick data "lotsky" with its element "SkyKeys" of the sky lines in hour order.
+Bytes LotSkyQuickData(const LotSource& lot);
 
 } // namespace sampledisc
