@@ -157,13 +157,43 @@ inline u32 Channel(f32 v)
 struct WriteState {
     const SubGxRegisterModel* r;
     bool replace, alphaBlend, dstAlphaEnable, quantise;
+    bool keepsSource;   // the blend leaves the source as it is (none, one and zero, or the copy operation)
     u32  dstAlpha, mask, pixelFormat;
 };
 
+// Whether the blend mode's result is the source colour itself: a blend of one times the source and zero times
+// the destination gives (s * 255 + 127) / 255 = s in every channel.
+bool KeepsSource(const SubGxRegisterModel& r)
+{
+    switch (r.blend[0]) {
+    case GX_BM_BLEND: return r.blend[1] == GX_BL_ONE && r.blend[2] == GX_BL_ZERO;
+    case GX_BM_LOGIC: return r.blend[3] == 3;
+    case kBlendSubtract: return false;
+    default: return true;
+    }
+}
+
 inline WriteState WriteStateOf(const PixelState& s)
 {
-    return {s.r, s.replace, s.alphaBlend, s.r->dstAlphaEnable != 0, s.quantise, u32(s.r->dstAlpha), s.mask,
-            s.pixelFormat};
+    return {s.r, s.replace, s.alphaBlend, s.r->dstAlphaEnable != 0, s.quantise, KeepsSource(*s.r),
+            u32(s.r->dstAlpha), s.mask, s.pixelFormat};
+}
+
+// A draw whose writes change alpha alone while the destination alpha replaces it writes the same word at every
+// pixel the depth test passes, whatever the fragment's colour: the colour need not be worked out. Its masked
+// word in `*word`. A program that samples a colour table is left out: its samples may find an index outside it.
+bool WritesConstant(const PixelState& s, u32* word)
+{
+    if (!s.r->dstAlphaEnable || (s.mask & 0x00FFFFFFu) != 0 || !s.alphaAlways)
+        return false;
+    if (!s.tev->passThrough)
+        for (const SubTexMap& m : s.tev->maps)
+            if (m.tlut)
+                return false;
+    // Quantising works channel by channel, so the alpha it leaves depends on the destination alpha alone.
+    const u32 out = u32(s.r->dstAlpha) << 24;
+    *word = (s.quantise ? SubGxQuantise(s.pixelFormat, out) : out) & s.mask;
+    return true;
 }
 
 // The colour a fragment leaves over `dst`: blended (or a logic operation), with the destination alpha and the
@@ -179,6 +209,8 @@ inline u32 Output(const WriteState& s, u32 src, u32 dst)
         out = 0;
         for (u32 shift = 0; shift < 32; shift += 8)
             out |= ((((src >> shift) & 0xFF) * fs + ((dst >> shift) & 0xFF) * fd + 127) / 255) << shift;
+    } else if (s.keepsSource) {
+        out = src;
     } else {
         out = Blend(*s.r, src, dst);
     }
@@ -441,6 +473,39 @@ inline bool RowSpan(const s64* e, const s64* step, s64 widest, s64* first, s64* 
     return lo <= hi;
 }
 
+// Rows y0..y1 of a triangle whose every write is the masked word `word` (WritesConstant): the depth test, the
+// depth write and the word, with no attribute but the depth worked out.
+void DrawConstantRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, s32 y0, s32 y1, u32 word)
+{
+    const bool zTest = s.zTest, zUpdate = s.zUpdate;
+    const u32  zFunction = s.r->zFunction, keep = ~s.mask;
+    for (s32 y = y0; y <= y1; ++y) {
+        const s64 k = y - t.minY;
+        const s64 e[3] = {t.rowStart[0] + k * t.stepY[0], t.rowStart[1] + k * t.stepY[1],
+                          t.rowStart[2] + k * t.stepY[2]};
+        s64 first = 0, last = 0;
+        if (!RowSpan(e, t.stepX, s64(t.maxX) - t.minX, &first, &last))
+            continue;
+        const size_t row = size_t(y) * efb.width;
+        const s32    xFirst = t.minX + s32(first), xLast = t.minX + s32(last);
+        if (!zTest) {
+            for (s32 x = xFirst; x <= xLast; ++x)
+                efb.colour[row + size_t(x)] = (efb.colour[row + size_t(x)] & keep) | word;
+            continue;
+        }
+        const f32 depthB = t.depth.b * (f32(y) + 0.5f);
+        for (s32 x = xFirst; x <= xLast; ++x) {
+            const size_t i = row + size_t(x);
+            const u32    z = DepthOf(t.depth.a * (f32(x) + 0.5f) + depthB + t.depth.c);
+            if (!SubGxCompare(zFunction, z, efb.depth[i]))
+                continue;
+            if (zUpdate)
+                efb.depth[i] = z;
+            efb.colour[i] = (efb.colour[i] & keep) | word;
+        }
+    }
+}
+
 // Draws rows top..bottom (inclusive) of a set-up triangle. Every attribute is evaluated at each pixel centre
 // from its plane, as a x + b y + c with b y found once a row, so that a pixel's value does not depend on where
 // its row or its band begins. The depth is tested before anything else is computed.
@@ -476,6 +541,11 @@ void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, 
     const bool       zTest = s.zTest, zUpdate = s.zUpdate, zEarly = s.zEarly, alphaAlways = s.alphaAlways;
     const u32        zFunction = s.r->zFunction;
     const WriteState write = WriteStateOf(s);
+    u32 constantWord = 0;
+    if (WritesConstant(s, &constantWord)) {
+        DrawConstantRows(s, efb, t, y0, y1, constantWord);
+        return;
+    }
     for (s32 y = y0; y <= y1; ++y) {
         const s64 k = y - t.minY;
         const f32 py = f32(y) + 0.5f;

@@ -290,6 +290,52 @@ TEST_F(Raster, BlendingUpdateMasksAndDestinationAlpha)
     EXPECT_EQ(SubGxEfbColour(31, 1), 0x55223344u) << "destination alpha written";
 }
 
+// A draw that writes alpha alone under the destination alpha leaves the same word wherever the depth test
+// passes, whatever its colour and blend: the colour channels stay, alpha becomes the destination alpha (in the
+// pixel format's precision when quantising), and the depth follows the depth test. The blends that keep the
+// source (none, one and zero, the copy operation) write what no blend writes.
+TEST_F(Raster, AlphaOnlyWritesUnderDestinationAlphaAndBlendsThatKeepTheSource)
+{
+    struct Case {
+        u32           mode;
+        u32           source, destination;
+        u32           logic;
+        bool          quantise;
+        u32           alphaOnly, full;   // the pixel after an alpha-only and after a whole write of 0x11223344
+    };
+    const Case cases[] = {
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR, false, 0x55204060u, 0x55223344u},
+        {GX_BM_BLEND, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR, false, 0x55204060u, 0x55223344u},
+        {GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY, false, 0x55204060u, 0x55223344u},
+        {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR, false, 0x55204060u, 0x55203F5Eu},
+        {GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, 7, false, 0x55204060u, 0x55227364u},
+        {GX_BM_BLEND, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR, true, 0x55204060u, 0x55203045u},
+    };
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    GXSetDstAlpha(GX_TRUE, 0x55);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        SubRasterSetQuantise(c.quantise);
+        GXSetBlendMode(c.mode, c.source, c.destination, c.logic);
+        for (bool alphaOnly : {true, false}) {
+            SubGxFillEfb(0, 0, kWidth, 528, 0x80204060);
+            SubGxFillEfbDepth(0, 0, kWidth, 528, 0x800000);
+            SubGxFillEfbDepth(0, 0, 2, 4, 0);   // nearer than the draw: its pixels stay
+            GXSetColorUpdate(alphaOnly ? GX_FALSE : GX_TRUE);
+            Rect(0, 0, 4, 4, 0.25f, 0x11223344);
+            const u32 expected = alphaOnly ? c.alphaOnly : c.full;
+            EXPECT_EQ(SubGxEfbColour(3, 1), expected) << alphaOnly;
+            EXPECT_EQ(SubGxEfbColour(0, 1), 0x80204060u) << "behind the depth: kept";
+            EXPECT_EQ(SubGxEfbColour(4, 1), 0x80204060u) << "outside the draw";
+            EXPECT_LT(SubGxEfbDepth(3, 1), 0x800000u) << "depth written";
+            EXPECT_EQ(SubGxEfbDepth(0, 1), 0u);
+        }
+    }
+    SubRasterSetQuantise(false);
+    GXSetColorUpdate(GX_TRUE);
+}
+
 TEST_F(Raster, ExactByDefaultQuantisedToThePixelFormatOnRequest)
 {
     GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
