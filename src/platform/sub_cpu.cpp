@@ -70,7 +70,13 @@ bool MayWatch()
     return several;
 }
 
-inline void Relax() { __builtin_ia32_pause(); }
+// A processor hint that the loop spins; hosts without one just spin.
+inline void Relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 // Waits until `self`'s turn word says it was handed the CPU (perhaps before the call), and clears it.
 void WaitForTurnWord(Thread* self)

@@ -591,7 +591,8 @@ TEST(SampleTextureSources, ATextureTheWriterCannotMakeIsRefusedNamingTheLine)
 // The lot's sky lines the generator cannot honour: refused, naming the line.
 TEST(SampleLotSource, ASkyLineOutOfOrderOrRangeIsRefusedNamingTheLine)
 {
-    const std::string good = "level\thouse 01\nwall\t3.0\t0.4\t0.1\t1\t1\t1\t1\t1\t1\nsky\t6\t1\t2\t3\t4\t5\t6\n";
+    const std::string good =
+        "level\thouse 01\nwall\t3.0\t0.4\t0.1\t1\t1\t1\t1\t1\t1\tpaper\nsky\t6\t1\t2\t3\t4\t5\t6\n";
     sampledisc::LotSource lot;
     ExpectRefused(
         "lot.txt", good,
@@ -602,7 +603,7 @@ TEST(SampleLotSource, ASkyLineOutOfOrderOrRangeIsRefusedNamingTheLine)
             {"a colour past 255", good + "sky\t7\t1\t2\t3\t4\t5\t256\n", ":4:"},
             {"a field short", good + "sky\t7\t1\t2\t3\t4\t5\n", ":4:"},
         },
-        sampledisc::ReadLotSource, &lot);
+        sampledisc::ReadLotSource, &lot, {{"textures.txt", "texture\tpaper\t16\tstripes\t1\t2\t3\t4\t5\n"}});
 }
 
 // Doors and windows the generator cannot place: refused, the reason naming the line or the opening.
