@@ -16,11 +16,13 @@
 namespace {
 std::atomic<bool> gRasterOn{false};
 std::atomic<bool> gQuantise{false};
+std::atomic<bool> gSpecialised{true};
 
 void ResetRasterSwitches()
 {
     gRasterOn = false;
     gQuantise = false;
+    gSpecialised = true;
 }
 
 // Colour component types of GXSetVtxAttrFmt for colour attributes.
@@ -353,6 +355,8 @@ void SubRasterEnable(bool on) { gRasterOn = on; }
 bool SubRasterEnabled() { return gRasterOn; }
 void SubRasterSetQuantise(bool on) { gQuantise = on; }
 bool SubRasterQuantise() { return gQuantise; }
+void SubRasterSetSpecialised(bool on) { gSpecialised = on; }
+bool SubRasterSpecialised() { return gSpecialised; }
 
 void SubRasterDraw(const SubGxPrimitive& primitive, const SubRasterSource& source)
 {

@@ -39,6 +39,12 @@ enum class SubRasterShape { kTriangles, kLines, kPoints };
 void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 count,
                      const SubGxRegisterModel& regs);
 
+// The row drawers specialised for the states drawn most (sub_rasterrows.cpp): on by default and at the start of
+// each test case. Off, every triangle takes the general drawer, which the specialised ones are tested against:
+// the EFB comes out the same byte for byte either way.
+void SubRasterSetSpecialised(bool on);
+bool SubRasterSpecialised();
+
 // CPU nanoseconds the calling host thread has used: the work of the thread alone, whatever else the machine
 // runs and however long the thread waits.
 u64 SubThreadCpuNanos();

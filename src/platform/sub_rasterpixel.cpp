@@ -15,6 +15,7 @@
 
 #include "sub_internal.h"
 #include "sub_raster.h"
+#include "sub_rasterpixel.h"
 #include "sub_rasterthreads.h"
 #include "sub_rastertev.h"
 
@@ -23,7 +24,6 @@ namespace {
 constexpr u32 kAlphaXor = 2, kAlphaXnor = 3;
 constexpr u32 kBlendSubtract = 3;
 constexpr u32 kSubPixel = 16;               // vertex positions snap to 1/16 pixel
-constexpr f32 kMaxDepth = 16777215.0f;
 constexpr f32 kMaxCoord = 1 << 20;          // screen positions are held inside this (clipping keeps them near)
 
 // A vertex on screen: position in pixels, depth in 24-bit units, 1/w, colour/w and texture coordinates/w
@@ -34,38 +34,16 @@ struct Screen {
     f32 tex[GX_MAX_TEXCOORD][3];
 };
 
-// The pixel state of one draw, read once from the register model.
-struct PixelState {
-    const SubGxRegisterModel* r;
-    s32  clip[4];        // scissor within the EFB: left, top, right, bottom (exclusive)
-    bool zTest, zUpdate, zEarly, quantise;
-    bool alphaAlways;    // the alpha compare passes every alpha
-    bool replace;        // no blend, no destination alpha, no quantising, every bit written
-    bool alphaBlend;     // blended as source alpha over inverse source alpha
-    u32  mask;           // the colour and alpha bits a write may change
-    u32  pixelFormat;
-    const SubTevProgram* tev;
-};
-
-// Texture coordinates (s, t) of one pixel, after the divide by q.
-using Coords = f32[GX_MAX_TEXCOORD][2];
-
-// (s, t) of one set divided by its q (a q of 0 gives 0, 0).
-inline void DivideByQ(const f32* stq, f32* st)
-{
-    const f32 q = stq[2];
-    const f32 inv = q != 0.0f ? 1.0f / q : 0.0f;
-    st[0] = stq[0] * inv, st[1] = stq[1] * inv;
-}
-
-void Divide(const PixelState& s, const f32 (*stq)[3], Coords& out)
+void Divide(const SubPixelState& s, const f32 (*stq)[3], SubCoords& out)
 {
     for (u32 i = 0; i < GX_MAX_TEXCOORD; ++i)
         if (s.tev->usesCoord[i])
-            DivideByQ(stq[i], out[i]);
+            SubDivideByQ(stq[i], out[i]);
 }
 
-bool AlphaPasses(const SubGxRegisterModel& r, u32 alpha)
+} // namespace
+
+bool SubAlphaPasses(const SubGxRegisterModel& r, u32 alpha)
 {
     const bool a = SubGxCompare(r.alphaCompare[0], alpha, r.alphaCompare[1]);
     const bool b = SubGxCompare(r.alphaCompare[3], alpha, r.alphaCompare[4]);
@@ -77,6 +55,8 @@ bool AlphaPasses(const SubGxRegisterModel& r, u32 alpha)
     default: return a && b;
     }
 }
+
+namespace {
 
 // One side's blend factors, a byte a channel in the colour's own places (alpha in the top byte, then red,
 // green, blue): found once a pixel, not once a channel.
@@ -118,7 +98,9 @@ u32 Logic(u32 op, u32 s, u32 d)
     }
 }
 
-u32 Blend(const SubGxRegisterModel& r, u32 src, u32 dst)
+} // namespace
+
+u32 SubBlend(const SubGxRegisterModel& r, u32 src, u32 dst)
 {
     switch (r.blend[0]) {
     case GX_BM_BLEND: {
@@ -146,24 +128,13 @@ u32 Blend(const SubGxRegisterModel& r, u32 src, u32 dst)
     }
 }
 
-// A channel rounded to the nearest of 0..255.
-inline u32 Channel(f32 v)
-{
-    return v <= 0.0f ? 0u : v >= 254.5f ? 255u : u32(v + 0.5f);
-}
+namespace {
 
-// What a colour write does, copied out of the pixel state once a row so that the compiler keeps it in
-// registers across the EFB's stores.
-struct WriteState {
-    const SubGxRegisterModel* r;
-    bool replace, alphaBlend, dstAlphaEnable, quantise;
-    bool keepsSource;   // the blend leaves the source as it is (none, one and zero, or the copy operation)
-    u32  dstAlpha, mask, pixelFormat;
-};
+} // namespace
 
 // Whether the blend mode's result is the source colour itself: a blend of one times the source and zero times
 // the destination gives (s * 255 + 127) / 255 = s in every channel.
-bool KeepsSource(const SubGxRegisterModel& r)
+bool SubKeepsSource(const SubGxRegisterModel& r)
 {
     switch (r.blend[0]) {
     case GX_BM_BLEND: return r.blend[1] == GX_BL_ONE && r.blend[2] == GX_BL_ZERO;
@@ -173,16 +144,14 @@ bool KeepsSource(const SubGxRegisterModel& r)
     }
 }
 
-inline WriteState WriteStateOf(const PixelState& s)
-{
-    return {s.r, s.replace, s.alphaBlend, s.r->dstAlphaEnable != 0, s.quantise, KeepsSource(*s.r),
-            u32(s.r->dstAlpha), s.mask, s.pixelFormat};
-}
+namespace {
+
+} // namespace
 
 // A draw whose writes change alpha alone while the destination alpha replaces it writes the same word at every
 // pixel the depth test passes, whatever the fragment's colour: the colour need not be worked out. Its masked
 // word in `*word`. A program that samples a colour table is left out: its samples may find an index outside it.
-bool WritesConstant(const PixelState& s, u32* word)
+bool SubWritesConstant(const SubPixelState& s, u32* word)
 {
     if (!s.r->dstAlphaEnable || (s.mask & 0x00FFFFFFu) != 0 || !s.alphaAlways)
         return false;
@@ -196,80 +165,27 @@ bool WritesConstant(const PixelState& s, u32* word)
     return true;
 }
 
-// The colour a fragment leaves over `dst`: blended (or a logic operation), with the destination alpha and the
-// pixel format's precision, through the update masks.
-inline u32 Output(const WriteState& s, u32 src, u32 dst)
-{
-    if (s.replace)
-        return src;
-    u32 out;
-    if (s.alphaBlend) {
-        // Source alpha over its inverse, the commonest blend: the general blend's sums, without its switches.
-        const u32 fs = src >> 24, fd = 255 - fs;
-        out = 0;
-        for (u32 shift = 0; shift < 32; shift += 8)
-            out |= ((((src >> shift) & 0xFF) * fs + ((dst >> shift) & 0xFF) * fd + 127) / 255) << shift;
-    } else if (s.keepsSource) {
-        out = src;
-    } else {
-        out = Blend(*s.r, src, dst);
-    }
-    if (s.dstAlphaEnable)
-        out = (out & 0x00FFFFFFu) | s.dstAlpha << 24;
-    if (s.quantise)
-        out = SubGxQuantise(s.pixelFormat, out);
-    return (dst & ~s.mask) | (out & s.mask);
-}
-
-// A fragment that passed the depth test (or has none): the texture environment, the alpha compare, the depth
-// write where the depth compare's location puts it, and the colour write.
-inline void Shade(const PixelState& s, const SubGxEfb& efb, size_t i, const f32* rasterised, const Coords* coords,
-                  u32 z, SubTevMemo* memo = nullptr)
-{
-    const SubGxRegisterModel& r = *s.r;
-    u32 colour[4];
-    if (!s.tev->passThrough) {
-        const u8 in[4] = {u8(Channel(rasterised[0])), u8(Channel(rasterised[1])), u8(Channel(rasterised[2])),
-                          u8(Channel(rasterised[3]))};
-        u8 out[4];
-        SubTevRun(*s.tev, in, *coords, out, memo);
-        for (int c = 0; c < 4; ++c)
-            colour[c] = out[c];
-    } else {
-        for (int c = 0; c < 4; ++c)
-            colour[c] = Channel(rasterised[c]);
-    }
-    const u32 alpha = colour[3];
-    // Compared before texturing, the depth is written whatever the alpha compare says.
-    if (s.zUpdate && s.zEarly)
-        efb.depth[i] = z;
-    if (!s.alphaAlways && !AlphaPasses(r, alpha))
-        return;
-    if (s.zUpdate && !s.zEarly)
-        efb.depth[i] = z;
-    const u32 src = alpha << 24 | colour[0] << 16 | colour[1] << 8 | colour[2];
-    u32& dst = efb.colour[i];
-    dst = Output(WriteStateOf(s), src, dst);
-}
-
-inline u32 DepthOf(f32 depth) { return depth <= 0.0f ? 0u : depth >= kMaxDepth ? 0xFFFFFFu : u32(depth + 0.5f); }
+namespace {
 
 // One fragment at (x, y) inside the scissor: rasterised colour channels 0..255, texture coordinates (unused
 // while the texture environment passes the rasterised colour through), depth in 24-bit units. The depth test
 // comes first: a fragment it rejects leaves the EFB as it was, whichever the depth compare's location.
-inline void Fragment(const PixelState& s, const SubGxEfb& efb, s32 x, s32 y, const f32* rasterised,
-                     const Coords* coords, f32 depth)
+inline void Fragment(const SubPixelState& s, const SubGxEfb& efb, s32 x, s32 y, const f32* rasterised,
+                     const SubCoords* coords, f32 depth)
 {
     const size_t i = size_t(y) * efb.width + size_t(x);
-    const u32 z = DepthOf(depth);
+    const u32 z = SubDepthOf(depth);
     if (s.zTest && !SubGxCompare(s.r->zFunction, z, efb.depth[i]))
         return;
-    Shade(s, efb, i, rasterised, coords, z);
+    SubShade(s, efb, i, rasterised, coords, z);
 }
 
-PixelState StateOf(const SubGxRegisterModel& r, const SubGxEfb& efb, const SubTevProgram* tev)
+template <bool kTextured, bool kAffine>
+void DrawRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t, s32 top, s32 bottom);
+
+SubPixelState StateOf(const SubGxRegisterModel& r, const SubGxEfb& efb, const SubTevProgram* tev)
 {
-    PixelState s{};
+    SubPixelState s{};
     s.r = &r;
     s.tev = tev;
     const s64 left = r.scissor[0], top = r.scissor[1];
@@ -286,10 +202,13 @@ PixelState StateOf(const SubGxRegisterModel& r, const SubGxEfb& efb, const SubTe
     s.mask = (r.colourUpdate ? 0x00FFFFFFu : 0u) | (r.alphaUpdate ? 0xFF000000u : 0u);
     s.alphaAlways = true;
     for (u32 a = 0; a < 256 && s.alphaAlways; ++a)
-        s.alphaAlways = AlphaPasses(r, a);
+        s.alphaAlways = SubAlphaPasses(r, a);
     s.replace = r.blend[0] == GX_BM_NONE && !r.dstAlphaEnable && !s.quantise && s.mask == 0xFFFFFFFFu;
     s.alphaBlend = r.blend[0] == GX_BM_BLEND && r.blend[1] == GX_BL_SRCALPHA && r.blend[2] == GX_BL_INVSRCALPHA;
     s.pixelFormat = efb.pixelFormat;
+    s.rows[0] = tev->passThrough ? DrawRows<false, false> : DrawRows<true, false>;
+    s.rows[1] = tev->passThrough ? DrawRows<false, true> : DrawRows<true, true>;
+    SubChooseRows(&s);
     return s;
 }
 
@@ -356,7 +275,7 @@ Screen ToScreen(const SubRasterVertex& v, const f32* viewport)
     const f32 y = viewport[1] + viewport[3] * 0.5f * (1.0f - v.clip[1] * invW);
     s.x = std::fmax(-kMaxCoord, std::fmin(kMaxCoord, x));
     s.y = std::fmax(-kMaxCoord, std::fmin(kMaxCoord, y));
-    s.depth = (viewport[4] + (viewport[5] - viewport[4]) * (1.0f + v.clip[2] * invW)) * kMaxDepth;
+    s.depth = (viewport[4] + (viewport[5] - viewport[4]) * (1.0f + v.clip[2] * invW)) * kSubMaxDepth;
     s.invW = invW;
     for (int c = 0; c < 4; ++c)
         s.colour[c] = v.colour[c] * invW;
@@ -368,36 +287,20 @@ Screen ToScreen(const SubRasterVertex& v, const f32* viewport)
 
 // ---- Triangles ---------------------------------------------------------------------------------------------
 
-// An attribute as a plane over the screen: value = a x + b y + c at a pixel centre (x, y).
-struct Plane {
-    f32 a, b, c;
-};
-
-Plane PlaneOf(const Screen* v, const f32* values, f32 area)
+SubPlane PlaneOf(const Screen* v, const f32* values, f32 area)
 {
     const f32 x0 = v[0].x, y0 = v[0].y;
     const f32 dx1 = v[1].x - x0, dy1 = v[1].y - y0, dx2 = v[2].x - x0, dy2 = v[2].y - y0;
     const f32 d1 = values[1] - values[0], d2 = values[2] - values[0];
-    Plane p;
+    SubPlane p;
     p.a = (d1 * dy2 - d2 * dy1) / area;
     p.b = (d2 * dx1 - d1 * dx2) / area;
     p.c = values[0] - p.a * x0 - p.b * y0;
     return p;
 }
 
-// One triangle set up once for drawing: its pixels' bounds inside the scissor, its edge functions at the first
-// pixel of its first row with their steps, and its attributes as planes over the screen.
-struct TriangleSetUp {
-    s32   minX, maxX, minY, maxY;
-    s64   stepX[3], stepY[3], rowStart[3];
-    Plane invW, depth, colour[4];
-    Plane tex[GX_MAX_TEXCOORD][3];
-    bool  affine;   // one w over the triangle (orthographic): no division a pixel
-    f32   constW;
-};
-
 // Sets a triangle up; false when it draws nothing (no area, culled, outside the scissor).
-bool SetUp(const PixelState& s, Screen v0, Screen v1, Screen v2, TriangleSetUp* t)
+bool SetUp(const SubPixelState& s, Screen v0, Screen v1, Screen v2, SubTriangle* t)
 {
     // Snapped positions in sixteenths of a pixel.
     auto snap = [](f32 f) { return s64(std::lround(f * f32(kSubPixel))); };
@@ -451,31 +354,11 @@ bool SetUp(const PixelState& s, Screen v0, Screen v1, Screen v2, TriangleSetUp* 
     return true;
 }
 
-// The pixels of a row inside all three edges, as offsets first..last from the row's first pixel: an edge
-// function e (at that pixel) stepping by `step` a pixel is inside (e >= 0) from ceil(-e / step) on when it
-// rises along the row, and up to floor(e / -step) when it falls. False when no pixel of the row is inside;
-// `widest` is the last offset the row has. The same pixels as testing each in turn, without the walk over
-// the ones outside.
-inline bool RowSpan(const s64* e, const s64* step, s64 widest, s64* first, s64* last)
-{
-    s64 lo = 0, hi = widest;
-    for (int j = 0; j < 3; ++j) {
-        if (step[j] > 0) {
-            if (e[j] < 0)
-                lo = std::max(lo, (-e[j] + step[j] - 1) / step[j]);
-        } else if (e[j] < 0) {
-            return false;   // outside, and falling further behind (or level) along the row
-        } else if (step[j] < 0) {
-            hi = std::min(hi, e[j] / -step[j]);
-        }
-    }
-    *first = lo, *last = hi;
-    return lo <= hi;
-}
+} // namespace
 
 // Rows y0..y1 of a triangle whose every write is the masked word `word` (WritesConstant): the depth test, the
 // depth write and the word, with no attribute but the depth worked out.
-void DrawConstantRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, s32 y0, s32 y1, u32 word)
+void SubDrawConstantRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t, s32 y0, s32 y1, u32 word)
 {
     const bool zTest = s.zTest, zUpdate = s.zUpdate;
     const u32  zFunction = s.r->zFunction, keep = ~s.mask;
@@ -484,7 +367,7 @@ void DrawConstantRows(const PixelState& s, const SubGxEfb& efb, const TriangleSe
         const s64 e[3] = {t.rowStart[0] + k * t.stepY[0], t.rowStart[1] + k * t.stepY[1],
                           t.rowStart[2] + k * t.stepY[2]};
         s64 first = 0, last = 0;
-        if (!RowSpan(e, t.stepX, s64(t.maxX) - t.minX, &first, &last))
+        if (!SubRowSpan(e, t.stepX, s64(t.maxX) - t.minX, &first, &last))
             continue;
         const size_t row = size_t(y) * efb.width;
         const s32    xFirst = t.minX + s32(first), xLast = t.minX + s32(last);
@@ -496,7 +379,7 @@ void DrawConstantRows(const PixelState& s, const SubGxEfb& efb, const TriangleSe
         const f32 depthB = t.depth.b * (f32(y) + 0.5f);
         for (s32 x = xFirst; x <= xLast; ++x) {
             const size_t i = row + size_t(x);
-            const u32    z = DepthOf(t.depth.a * (f32(x) + 0.5f) + depthB + t.depth.c);
+            const u32    z = SubDepthOf(t.depth.a * (f32(x) + 0.5f) + depthB + t.depth.c);
             if (!SubGxCompare(zFunction, z, efb.depth[i]))
                 continue;
             if (zUpdate)
@@ -506,11 +389,15 @@ void DrawConstantRows(const PixelState& s, const SubGxEfb& efb, const TriangleSe
     }
 }
 
-// Draws rows top..bottom (inclusive) of a set-up triangle. Every attribute is evaluated at each pixel centre
-// from its plane, as a x + b y + c with b y found once a row, so that a pixel's value does not depend on where
-// its row or its band begins. The depth is tested before anything else is computed.
+namespace {
+
+// The general row drawer: rows top..bottom (inclusive) of a set-up triangle under any pixel state. Every
+// attribute is evaluated at each pixel centre from its plane, as a x + b y + c with b y found once a row, so
+// that a pixel's value does not depend on where its row or its band begins. The depth is tested before anything
+// else is computed. The drawers of sub_rasterrows.cpp take the states drawn most and must leave what this one
+// leaves.
 template <bool kTextured, bool kAffine>
-void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, s32 top, s32 bottom)
+void DrawRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t, s32 top, s32 bottom)
 {
     const s32 y0 = std::max(t.minY, top), y1 = std::min(t.maxY, bottom);
     const u32* coordsUsed = nullptr;
@@ -528,7 +415,7 @@ void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, 
     f32  invQ[GX_MAX_TEXCOORD] = {};
     if (kTextured && kAffine)
         for (u32 u = 0; u < usedCount; ++u) {
-            const Plane& q = t.tex[coordsUsed[u]][2];
+            const SubPlane& q = t.tex[coordsUsed[u]][2];
             if (q.a == 0.0f && q.b == 0.0f) {
                 const f32 centre = 0.5f, value = (q.a * centre + q.b * centre + q.c) * t.constW;
                 levelQ[coordsUsed[u]] = true;
@@ -536,14 +423,14 @@ void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, 
             }
         }
     f32    stq[GX_MAX_TEXCOORD][3] = {};
-    Coords coords = {};
+    SubCoords coords = {};
     SubTevMemo memo;     // this draw's rows on this thread
     const bool       zTest = s.zTest, zUpdate = s.zUpdate, zEarly = s.zEarly, alphaAlways = s.alphaAlways;
     const u32        zFunction = s.r->zFunction;
-    const WriteState write = WriteStateOf(s);
+    const SubWriteState write = SubWriteStateOf(s);
     u32 constantWord = 0;
-    if (WritesConstant(s, &constantWord)) {
-        DrawConstantRows(s, efb, t, y0, y1, constantWord);
+    if (SubWritesConstant(s, &constantWord)) {
+        SubDrawConstantRows(s, efb, t, y0, y1, constantWord);
         return;
     }
     for (s32 y = y0; y <= y1; ++y) {
@@ -561,12 +448,12 @@ void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, 
         const s64 e[3] = {t.rowStart[0] + k * t.stepY[0], t.rowStart[1] + k * t.stepY[1],
                           t.rowStart[2] + k * t.stepY[2]};
         s64 first = 0, last = 0;
-        if (!RowSpan(e, t.stepX, s64(t.maxX) - t.minX, &first, &last))
+        if (!SubRowSpan(e, t.stepX, s64(t.maxX) - t.minX, &first, &last))
             continue;
         for (s32 x = t.minX + s32(first); x <= t.minX + s32(last); ++x) {
             const f32    px = f32(x) + 0.5f;
             const size_t i = row + size_t(x);
-            const u32    z = DepthOf(t.depth.a * px + depthB + t.depth.c);
+            const u32    z = SubDepthOf(t.depth.a * px + depthB + t.depth.c);
             if (!zTest || SubGxCompare(zFunction, z, efb.depth[i])) {
                 const f32 w = kAffine ? t.constW : 1.0f / (t.invW.a * px + invWB + t.invW.c);
                 f32 rgba[4];
@@ -583,20 +470,20 @@ void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, 
                         }
                         for (int c = 0; c < 3; ++c)
                             stq[tc][c] = (t.tex[tc][c].a * px + texB[tc][c] + t.tex[tc][c].c) * w;
-                        DivideByQ(stq[tc], coords[tc]);
+                        SubDivideByQ(stq[tc], coords[tc]);
                     }
-                    Shade(s, efb, i, rgba, &coords, z, &memo);
+                    SubShade(s, efb, i, rgba, &coords, z, &memo);
                 } else {
                     // The rasterised colour alone: Shade's steps with its texture environment left out.
-                    const u32 alpha = Channel(rgba[3]);
+                    const u32 alpha = SubChannel(rgba[3]);
                     if (zUpdate && zEarly)
                         efb.depth[i] = z;
-                    if (alphaAlways || AlphaPasses(*s.r, alpha)) {
+                    if (alphaAlways || SubAlphaPasses(*s.r, alpha)) {
                         if (zUpdate && !zEarly)
                             efb.depth[i] = z;
                         const u32 src =
-                            alpha << 24 | Channel(rgba[0]) << 16 | Channel(rgba[1]) << 8 | Channel(rgba[2]);
-                        efb.colour[i] = Output(write, src, efb.colour[i]);
+                            alpha << 24 | SubChannel(rgba[0]) << 16 | SubChannel(rgba[1]) << 8 | SubChannel(rgba[2]);
+                        efb.colour[i] = SubOutput(write, src, efb.colour[i]);
                     }
                 }
             }
@@ -604,17 +491,14 @@ void DrawRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, 
     }
 }
 
-void DrawTriangleRows(const PixelState& s, const SubGxEfb& efb, const TriangleSetUp& t, s32 top, s32 bottom)
+void DrawTriangleRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t, s32 top, s32 bottom)
 {
-    if (!s.tev->passThrough)
-        (t.affine ? DrawRows<true, true> : DrawRows<true, false>)(s, efb, t, top, bottom);
-    else
-        (t.affine ? DrawRows<false, true> : DrawRows<false, false>)(s, efb, t, top, bottom);
+    s.rows[t.affine ? 1 : 0](s, efb, t, top, bottom);
 }
 
 // ---- Lines and points --------------------------------------------------------------------------------------
 
-void Line(const PixelState& s, const SubGxEfb& efb, const Screen& a, const Screen& b)
+void Line(const SubPixelState& s, const SubGxEfb& efb, const Screen& a, const Screen& b)
 {
     const f32 dx = b.x - a.x, dy = b.y - a.y;
     const bool alongX = std::fabs(dx) >= std::fabs(dy);
@@ -637,13 +521,13 @@ void Line(const PixelState& s, const SubGxEfb& efb, const Screen& a, const Scree
         for (u32 k = 0; k < GX_MAX_TEXCOORD; ++k)
             for (int c = 0; c < 3; ++c)
                 stq[k][c] = (a.tex[k][c] + (b.tex[k][c] - a.tex[k][c]) * t) * w;
-        Coords coords = {};
+        SubCoords coords = {};
         Divide(s, stq, coords);
         Fragment(s, efb, x, y, rgba, &coords, a.depth + (b.depth - a.depth) * t);
     }
 }
 
-void Point(const PixelState& s, const SubGxEfb& efb, const Screen& p)
+void Point(const SubPixelState& s, const SubGxEfb& efb, const Screen& p)
 {
     const s32 x = s32(std::floor(p.x)), y = s32(std::floor(p.y));
     if (x < s.clip[0] || x >= s.clip[2] || y < s.clip[1] || y >= s.clip[3])
@@ -654,7 +538,7 @@ void Point(const PixelState& s, const SubGxEfb& efb, const Screen& p)
     for (u32 k = 0; k < GX_MAX_TEXCOORD; ++k)
         for (int c = 0; c < 3; ++c)
             stq[k][c] = p.tex[k][c] / p.invW;
-    Coords coords = {};
+    SubCoords coords = {};
     Divide(s, stq, coords);
     Fragment(s, efb, x, y, rgba, &coords, p.depth);
 }
@@ -677,9 +561,9 @@ constexpr s32 kBandRows = 16;
 // inside it in the draw's order, so that each pixel sees the same fragments in the same order as when one
 // thread draws the triangles whole.
 struct Bands {
-    const PixelState*           state;
+    const SubPixelState*           state;
     const SubGxEfb*             efb;
-    const TriangleSetUp*        triangles;
+    const SubTriangle*        triangles;
     size_t                      count;
     s32                         top;
     std::atomic<bool>           indexOutside[GX_MAX_TEXMAP];
@@ -690,7 +574,7 @@ void DrawBand(u32 band, void* context)
     Bands& b = *static_cast<Bands*>(context);
     // A copy of the texture environment of its own: sampling marks an index outside a colour table in it.
     SubTevProgram tev = *b.state->tev;
-    PixelState    s = *b.state;
+    SubPixelState    s = *b.state;
     s.tev = &tev;
     const s32 top = b.top + s32(band) * kBandRows, bottom = top + kBandRows - 1;
     for (size_t i = 0; i < b.count; ++i)
@@ -765,7 +649,7 @@ bool SamePixelRegisters(const SubGxRegisterModel& a, const SubGxRegisterModel& b
 // One queued draw: its pixel state (pointing at its registers' copy and its texture environment), its
 // triangles in the queue's list and the rows they cover.
 struct QueuedDraw {
-    PixelState    state;
+    SubPixelState    state;
     SubTevProgram tev;
     size_t        first = 0, count = 0;
     s32           top = 0, bottom = 0;
@@ -783,7 +667,7 @@ struct QueuedImage {
 };
 
 struct DrawQueue {
-    std::vector<TriangleSetUp>     triangles;
+    std::vector<SubTriangle>     triangles;
     std::deque<QueuedDraw>         draws;       // a deque keeps each draw where it is as the queue grows
     size_t                         drawsUsed = 0;
     std::deque<SubGxRegisterModel> registers;   // the pixel registers' copies, one a change of them
@@ -868,8 +752,8 @@ size_t TexelBytes(const SubTevProgram& tev)
 }
 
 // Adds a draw's set-up triangles to the queue (drawing the queue first when it is full).
-void Enqueue(const SubGxEfb& efb, const PixelState& s, const SubTevProgram& tev,
-             const std::vector<TriangleSetUp>& triangles, u64 pixels, s32 top, s32 bottom)
+void Enqueue(const SubGxEfb& efb, const SubPixelState& s, const SubTevProgram& tev,
+             const std::vector<SubTriangle>& triangles, u64 pixels, s32 top, s32 bottom)
 {
     DrawQueue& q = Queue();
     if (q.drawsUsed == kQueueDraws || q.triangles.size() + triangles.size() > kQueueTriangles ||
@@ -907,18 +791,18 @@ void Enqueue(const SubGxEfb& efb, const PixelState& s, const SubTevProgram& tev,
 
 // Sets up every triangle of the draw (cut at the clip volume first where a corner lies outside it), then
 // queues them, or draws them at once.
-void RunTriangles(const Job& job, const PixelState& s, const SubGxEfb& efb)
+void RunTriangles(const Job& job, const SubPixelState& s, const SubGxEfb& efb)
 {
     const f32* viewport = job.regs->viewport;
     // Kept from draw to draw, so that drawing takes no host memory once they have grown (one draw at a time
     // holds the EFB).
-    static std::vector<TriangleSetUp>&   triangles = *SubHostNew<std::vector<TriangleSetUp>>();
+    static std::vector<SubTriangle>&   triangles = *SubHostNew<std::vector<SubTriangle>>();
     static std::vector<SubRasterVertex>& poly = *SubHostNew<std::vector<SubRasterVertex>>();
     triangles.clear();
     u64 pixels = 0;
     s32 top = s.clip[3], bottom = s.clip[1] - 1;
     auto add = [&](const Screen& a, const Screen& b, const Screen& c) {
-        TriangleSetUp t;
+        SubTriangle t;
         if (!SetUp(s, a, b, c, &t))
             return;
         pixels += u64(t.maxX - t.minX + 1) * u64(t.maxY - t.minY + 1);
@@ -944,7 +828,7 @@ void RunTriangles(const Job& job, const PixelState& s, const SubGxEfb& efb)
     }
     SubRasterFlush(efb);
     if (pixels < kParallelPixels || SubRasterThreads() <= 1) {
-        for (const TriangleSetUp& t : triangles)
+        for (const SubTriangle& t : triangles)
             DrawTriangleRows(s, efb, t, t.minY, t.maxY);
         return;
     }
@@ -958,7 +842,7 @@ void RunTriangles(const Job& job, const PixelState& s, const SubGxEfb& efb)
 void Run(const SubGxEfb& efb, void* context)
 {
     const Job&        job = *static_cast<const Job*>(context);
-    const PixelState  s = StateOf(*job.regs, efb, job.tev);
+    const SubPixelState  s = StateOf(*job.regs, efb, job.tev);
     const f32*        viewport = job.regs->viewport;
     if (s.clip[0] >= s.clip[2] || s.clip[1] >= s.clip[3])
         return;

@@ -110,6 +110,83 @@ s32 Combine(const u32* op, bool clamp, const s32* a, const s32* b, const s32* cc
     return clamp ? Byte(v) : Clamp(v, -1024, 1023);
 }
 
+// ---- The lane form ------------------------------------------------------------------------------------------
+
+// The group and broadcast a colour input reads, as ColourSource's values.
+void ColourGroup(u32 input, u8* group, bool* broadcast)
+{
+    *broadcast = false;
+    switch (input) {
+    case 0: case 2: case 4: case 6: *group = u8(input / 2); return;
+    case 1: case 3: case 5: case 7: *group = u8(input / 2), *broadcast = true; return;
+    case 8: *group = SubTevLaneStage::kTexel; return;
+    case 9: *group = SubTevLaneStage::kTexel, *broadcast = true; return;
+    case 10: *group = SubTevLaneStage::kRaster; return;
+    case 11: *group = SubTevLaneStage::kRaster, *broadcast = true; return;
+    case 12: *group = SubTevLaneStage::kOne; return;
+    case 13: *group = SubTevLaneStage::kHalf; return;
+    case 14: *group = SubTevLaneStage::kKonst; return;
+    default: *group = SubTevLaneStage::kZero; return;
+    }
+}
+
+// The group an alpha input reads, as AlphaSource's values.
+u8 AlphaGroup(u32 input)
+{
+    switch (input) {
+    case 0: case 1: case 2: case 3: return u8(input);
+    case 4: return SubTevLaneStage::kTexel;
+    case 5: return SubTevLaneStage::kRaster;
+    case 6: return SubTevLaneStage::kKonst;
+    default: return SubTevLaneStage::kZero;
+    }
+}
+
+// One lane's operation, bias, scale and clamp, as Combine applies them.
+void LaneOp(const u32* op, bool clamp, int lane, SubTevLaneStage* l)
+{
+    l->sign[lane] = op[0] == kOpSub ? -1 : 1;
+    l->bias[lane] = s16(op[1] == kBiasAddHalf ? 128 : op[1] == kBiasSubHalf ? -128 : 0);
+    l->scale[lane] = s16(op[2] == GX_CS_SCALE_2 ? 2 : op[2] == kScale4 ? 4 : 1);
+    l->half[lane] = op[2] == kScaleHalf ? -1 : 0;
+    l->low[lane] = s16(clamp ? 0 : -1024), l->high[lane] = s16(clamp ? 255 : 1023);
+}
+
+void SetUpLanes(SubTevProgram* p)
+{
+    SubTevLanes& lanes = p->lanes;
+    lanes = SubTevLanes{};
+    if (!SUB_RASTER_SSE2)
+        return;
+    for (int i = 0; i < 16; ++i) {
+        // A register set beyond the signed 11-bit range could carry out of a 16-bit lane.
+        if (p->registers[i] < -1024 || p->registers[i] > 1023)
+            return;
+        lanes.registers[i] = s16(p->registers[i]);
+    }
+    for (u32 s = 0; s < p->stages; ++s) {
+        const SubGxTevStageRegs& t = p->r->tev[s];
+        const SubTevStage&       st = p->stage[s];
+        SubTevLaneStage&         l = lanes.stage[s];
+        if (t.colourOp[0] >= kOpCompareFirst || t.alphaOp[0] >= kOpCompareFirst)
+            return;
+        for (int i = 0; i < 4; ++i) {
+            ColourGroup(t.colourIn[i], &l.colourGroup[i], &l.colourBroadcast[i]);
+            l.alphaGroup[i] = AlphaGroup(t.alphaIn[i]);
+        }
+        for (int c = 0; c < 4; ++c) {
+            l.rasterIdentity = l.rasterIdentity && st.rasterSource[c] == c && st.rasterOn[c];
+            l.konst[c] = s16(st.konst[c]);
+        }
+        for (int c = 0; c < 3; ++c)
+            LaneOp(st.colourOp, st.colourClamp, c, &l);
+        LaneOp(st.alphaOp, st.alphaClamp, 3, &l);
+        l.colourOut = u8(st.colourOp[3] & 3), l.alphaOut = u8(st.alphaOp[3] & 3);
+        l.sample = st.map < GX_MAX_TEXMAP ? SubTexSamplerOf(p->maps[st.map].format) : SubTexSample;
+    }
+    lanes.usable = true;
+}
+
 bool IsPassThrough(const SubGxRegisterModel& r)
 {
     const SubGxTevStageRegs& t = r.tev[0];
@@ -137,7 +214,6 @@ void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* p)
     p->passThrough = IsPassThrough(r);
     if (p->passThrough)
         return;
-    SubTevSetUpStages(p);
     bool prepared[GX_MAX_TEXMAP] = {};
     for (u32 s = 0; s < p->stages; ++s) {
         const SubGxTevStageRegs& t = r.tev[s];
@@ -154,6 +230,8 @@ void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* p)
             SubGxFind(finding, "stage " + std::to_string(s) + " samples map " + std::to_string(t.map) +
                                    ", which samples black");
     }
+    // After the maps: the stages' lane form samples each map through its format's sampler.
+    SubTevSetUpStages(p);
 }
 
 void SubTevSetUpStages(SubTevProgram* p)
@@ -190,6 +268,7 @@ void SubTevSetUpStages(SubTevProgram* p)
         }
         st.colourClamp = t.colourClamp != 0, st.alphaClamp = t.alphaClamp != 0;
     }
+    SetUpLanes(p);
 }
 
 void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4], SubTevMemo* memo)
@@ -260,3 +339,90 @@ void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2
                 memo->texels[s][c] = texels[s][c];
     }
 }
+
+#if SUB_RASTER_SSE2
+namespace {
+
+inline __m128i LoadLanes(const s16* v) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)); }
+
+inline __m128i LanesOf(const u8* v)
+{
+    return _mm_setr_epi16(s16(v[0]), s16(v[1]), s16(v[2]), s16(v[3]), 0, 0, 0, 0);
+}
+
+} // namespace
+
+void SubTevRunLanes(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4],
+                    SubTexCache* caches)
+{
+    const SubTevLanes& lanes = p.lanes;
+    const __m128i colourLanes = _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0);
+    const __m128i alphaLane = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, 0);
+    const __m128i byteHigh = _mm_set1_epi16(255);
+    __m128i v[SubTevLaneStage::kGroups];
+    for (int g = 0; g < 4; ++g)
+        v[g] = LoadLanes(lanes.registers + 4 * g);
+    v[SubTevLaneStage::kOne] = byteHigh;
+    v[SubTevLaneStage::kHalf] = _mm_set1_epi16(128);
+    v[SubTevLaneStage::kZero] = _mm_setzero_si128();
+    const __m128i rasterLanes = LanesOf(raster);
+    __m128i last = rasterLanes;
+    for (u32 s = 0; s < p.stages; ++s) {
+        const SubTevStage&     t = p.stage[s];
+        const SubTevLaneStage& l = lanes.stage[s];
+        u8 texel[4] = {0, 0, 0, 0};
+        if (t.map < GX_MAX_TEXMAP) {
+            const f32  zero[2] = {0, 0};
+            const f32* st = t.coordinate < GX_MAX_TEXCOORD ? coords[t.coordinate] : zero;
+            u8         sampled[4];
+            l.sample(p.maps[t.map], st[0], st[1], sampled, &caches[s]);
+            for (int c = 0; c < 4; ++c)
+                texel[c] = sampled[t.texelSource[c]];
+        }
+        v[SubTevLaneStage::kTexel] = LanesOf(texel);
+        if (l.rasterIdentity) {
+            v[SubTevLaneStage::kRaster] = rasterLanes;
+        } else {
+            u8 swapped[4];
+            for (int c = 0; c < 4; ++c)
+                swapped[c] = t.rasterOn[c] ? raster[t.rasterSource[c]] : 0;
+            v[SubTevLaneStage::kRaster] = LanesOf(swapped);
+        }
+        v[SubTevLaneStage::kKonst] = LoadLanes(l.konst);
+        __m128i in[4];
+        for (int i = 0; i < 4; ++i) {
+            __m128i colour = v[l.colourGroup[i]];
+            if (l.colourBroadcast[i])
+                colour = _mm_shufflelo_epi16(colour, 0xFF);
+            in[i] = _mm_or_si128(_mm_and_si128(colour, colourLanes), _mm_and_si128(v[l.alphaGroup[i]], alphaLane));
+        }
+        // a, b and c read as bytes; d keeps the register's range.
+        for (int i = 0; i < 3; ++i)
+            in[i] = _mm_min_epi16(_mm_max_epi16(in[i], _mm_setzero_si128()), byteHigh);
+        // SubColourLerp: each sum stays below 65536, so the 16-bit lanes hold it taken as unsigned.
+        const __m128i w = _mm_add_epi16(in[2], _mm_srli_epi16(in[2], 7));
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(in[0], _mm_sub_epi16(_mm_set1_epi16(256), w)),
+                                                        _mm_mullo_epi16(in[1], w)),
+                                          _mm_set1_epi16(128));
+        const __m128i lerp = _mm_srli_epi16(sum, 8);
+        __m128i value = _mm_add_epi16(in[3], _mm_mullo_epi16(lerp, LoadLanes(l.sign)));
+        value = _mm_mullo_epi16(_mm_add_epi16(value, LoadLanes(l.bias)), LoadLanes(l.scale));
+        // Halving rounds toward zero after adding 1 to a value at or above 0: (v + 1) >> 1 either way.
+        const __m128i halved = _mm_srai_epi16(_mm_add_epi16(value, _mm_set1_epi16(1)), 1);
+        const __m128i half = LoadLanes(l.half);
+        value = _mm_or_si128(_mm_and_si128(half, halved), _mm_andnot_si128(half, value));
+        last = _mm_min_epi16(_mm_max_epi16(value, LoadLanes(l.low)), LoadLanes(l.high));
+        v[l.colourOut] = _mm_or_si128(_mm_and_si128(v[l.colourOut], alphaLane), _mm_and_si128(last, colourLanes));
+        v[l.alphaOut] = _mm_or_si128(_mm_and_si128(v[l.alphaOut], colourLanes), _mm_and_si128(last, alphaLane));
+    }
+    const __m128i bytes = _mm_packus_epi16(last, last);
+    const u32     word = u32(_mm_cvtsi128_si32(bytes));
+    for (int c = 0; c < 4; ++c)
+        out[c] = u8(word >> (8 * c));
+}
+#else
+void SubTevRunLanes(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4], SubTexCache*)
+{
+    SubTevRun(p, raster, coords, out);
+}
+#endif

@@ -9,6 +9,15 @@
 
 #include "sdk_gxregs.h"
 
+// Hosts with SSE2 (every x86-64) work the pixel pipeline's integer and float steps four lanes at a time where
+// the result is the same; others take the one-lane forms.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define SUB_RASTER_SSE2 1
+#else
+#define SUB_RASTER_SSE2 0
+#endif
+
 // v * f / 255 for a factor f of 0..255, with 255 exactly 1.0; v may be signed (the 11-bit TEV range).
 inline s32 SubColourScale(s32 v, u32 f)
 {
@@ -57,6 +66,10 @@ struct SubTexCache {
 // texels come from it when they are the ones it holds (the result is the same either way).
 void SubTexSample(const SubTexMap& map, f32 s, f32 t, u8 rgba[4], SubTexCache* cache = nullptr);
 
+// SubTexSample for maps of one format, with that format's texel decoding built in: the same samples.
+using SubTexSampler = void (*)(const SubTexMap& map, f32 s, f32 t, u8 rgba[4], SubTexCache* cache);
+SubTexSampler SubTexSamplerOf(u32 format);
+
 // One stage as a pixel runs it, worked out once a draw: what it samples, where each of its inputs comes from
 // in the pixel's values (SubTevStage::kValues), its konst colour and its combiners.
 struct SubTevStage {
@@ -74,6 +87,28 @@ struct SubTevStage {
     bool colourClamp = true, alphaClamp = true;
 };
 
+// The texture environment worked in four 16-bit integer lanes (red, green, blue, alpha) at once, with the
+// stages' combiners in the same integer steps as SubTevRun's, so that its results are SubTevRun's. Each value
+// a stage reads (a register, its texel, its rasterised colour, its konst colour or a constant) is one group of
+// four lanes; an input takes its colour lanes from one group (or that group's alpha in all three) and its
+// alpha lane from another. Worked out once a draw; a program with a compare operation has no lane form.
+struct SubTevLaneStage {
+    // The groups: registers previous, 0, 1, 2, then the texel, the rasterised colour, the konst colour and the
+    // constants 255, 128 and 0.
+    static constexpr u8 kTexel = 4, kRaster = 5, kKonst = 6, kOne = 7, kHalf = 8, kZero = 9, kGroups = 10;
+    u8   colourGroup[4] = {}, alphaGroup[4] = {};   // a, b, c, d
+    bool colourBroadcast[4] = {};                   // the colour lanes read the group's alpha
+    bool rasterIdentity = true;                     // the rasterised colour as it is (no swap, every lane on)
+    s16  konst[4] = {}, sign[4] = {}, bias[4] = {}, scale[4] = {}, half[4] = {}, low[4] = {}, high[4] = {};
+    u8   colourOut = 0, alphaOut = 0;
+    SubTexSampler sample = nullptr;                 // the sampler of the stage's map's format
+};
+struct SubTevLanes {
+    bool            usable = false;   // false: a compare operation (or a host without SSE2): SubTevRun runs it
+    s16             registers[16] = {};
+    SubTevLaneStage stage[GX_MAX_TEVSTAGE];
+};
+
 // The texture environment of one draw, read once from the register model.
 struct SubTevProgram {
     const SubGxRegisterModel* r = nullptr;
@@ -83,13 +118,15 @@ struct SubTevProgram {
     bool      usesCoord[GX_MAX_TEXCOORD] = {};
     SubTevStage stage[GX_MAX_TEVSTAGE];
     s32       registers[16] = {};   // the registers' values as each pixel starts
+    SubTevLanes lanes;              // the stages' lane form (SubTevSetUpStages works it out)
 };
 
 // Builds the program and records the validator findings of its maps (the caller must not hold the GX lock).
 void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* program);
 
-// Works out the program's stages (`stages` of them) and starting registers from its register model `r`:
-// SubTevPrepare does it; a program put together by hand calls it before running.
+// Works out the program's stages (`stages` of them), starting registers and lane form from its register model
+// `r` and its maps: SubTevPrepare does it; a program put together by hand calls it, once its maps are set,
+// before running.
 void SubTevSetUpStages(SubTevProgram* program);
 
 // The last pixel a run of one program combined: its rasterised colour, the texel each stage sampled and the
@@ -110,3 +147,8 @@ struct SubTevMemo {
 // result is the same either way.
 void SubTevRun(const SubTevProgram& program, const u8 raster[4], const f32 (*coords)[2], u8 out[4],
                SubTevMemo* memo = nullptr);
+
+// SubTevRun through the program's lane form (lanes.usable must be true), with a texel cache a stage, which it
+// keeps.
+void SubTevRunLanes(const SubTevProgram& program, const u8 raster[4], const f32 (*coords)[2], u8 out[4],
+                    SubTexCache* caches);

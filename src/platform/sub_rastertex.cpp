@@ -26,6 +26,18 @@ struct Layout {
     u32 widthShift, heightShift;
 };
 
+// The layout of a format known when compiling (a zero layout for one that has none).
+constexpr Layout FixedLayout(u32 format)
+{
+    switch (format) {
+    case kI4: case kC4: case kCmpr: return {8, 8, 32, 3, 3};
+    case kI8: case kIA4: case kC8: return {8, 4, 32, 3, 2};
+    case kIA8: case kRgb565: case kRgb5a3: case kC14x2: return {4, 4, 32, 2, 2};
+    case kRgba8: return {4, 4, 64, 2, 2};
+    default: return {0, 0, 0, 0, 0};
+    }
+}
+
 bool LayoutOf(u32 format, Layout* out)
 {
     switch (format) {
@@ -203,54 +215,54 @@ const char* SubTexPrepare(const SubGxRegisterModel& r, u32 index, SubTexMap* map
     return "";
 }
 
-void SubTexTexel(const SubTexMap& m, u32 x, u32 y, u8 rgba[4])
+namespace {
+
+// The texel at (x, y) of a map of format kFormat (one with a layout).
+template <u32 kFormat> inline void TexelAs(const SubTexMap& m, u32 x, u32 y, u8 rgba[4])
 {
-    Layout l;
-    if (!m.image || !LayoutOf(m.format, &l)) {
-        rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255;
-        return;
-    }
+    constexpr Layout l = FixedLayout(kFormat);
     const u32 across = (m.width + l.tileWidth - 1) >> l.widthShift;
     const u8* tile = m.image + size_t((y >> l.heightShift) * across + (x >> l.widthShift)) * l.tileBytes;
     const u32 tx = x & (l.tileWidth - 1), ty = y & (l.tileHeight - 1), i = ty << l.widthShift | tx;
-    switch (m.format) {
-    case kI4: {
+    if constexpr (kFormat == kI4) {
         const u32 v = tile[i / 2] >> (i % 2 ? 0 : 4) & 0xF;
         rgba[0] = rgba[1] = rgba[2] = rgba[3] = u8(v * 17);
-        break;
-    }
-    case kI8: rgba[0] = rgba[1] = rgba[2] = rgba[3] = tile[i]; break;
-    case kIA4:
+    } else if constexpr (kFormat == kI8) {
+        rgba[0] = rgba[1] = rgba[2] = rgba[3] = tile[i];
+    } else if constexpr (kFormat == kIA4) {
         rgba[0] = rgba[1] = rgba[2] = u8((tile[i] & 0xF) * 17);
         rgba[3] = u8((tile[i] >> 4) * 17);
-        break;
-    case kIA8: FromIa8(Be16(tile + 2 * i), rgba); break;
-    case kRgb565: FromRgb565(Be16(tile + 2 * i), rgba); break;
-    case kRgb5a3: FromRgb5a3(Be16(tile + 2 * i), rgba); break;
-    case kRgba8:
+    } else if constexpr (kFormat == kIA8) {
+        FromIa8(Be16(tile + 2 * i), rgba);
+    } else if constexpr (kFormat == kRgb565) {
+        FromRgb565(Be16(tile + 2 * i), rgba);
+    } else if constexpr (kFormat == kRgb5a3) {
+        FromRgb5a3(Be16(tile + 2 * i), rgba);
+    } else if constexpr (kFormat == kRgba8) {
         rgba[3] = tile[2 * i], rgba[0] = tile[2 * i + 1];
         rgba[1] = tile[32 + 2 * i], rgba[2] = tile[32 + 2 * i + 1];
-        break;
-    case kC4: FromTlut(m, tile[i / 2] >> (i % 2 ? 0 : 4) & 0xF, rgba); break;
-    case kC8: FromTlut(m, tile[i], rgba); break;
-    case kC14x2: FromTlut(m, Be16(tile + 2 * i) & 0x3FFF, rgba); break;
-    case kCmpr: CmprTexel(tile + (ty / 4 * 2 + tx / 4) * 8, tx % 4, ty % 4, rgba); break;
-    default: rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255; break;
+    } else if constexpr (kFormat == kC4) {
+        FromTlut(m, tile[i / 2] >> (i % 2 ? 0 : 4) & 0xF, rgba);
+    } else if constexpr (kFormat == kC8) {
+        FromTlut(m, tile[i], rgba);
+    } else if constexpr (kFormat == kC14x2) {
+        FromTlut(m, Be16(tile + 2 * i) & 0x3FFF, rgba);
+    } else {
+        static_assert(kFormat == kCmpr);
+        CmprTexel(tile + (ty / 4 * 2 + tx / 4) * 8, tx % 4, ty % 4, rgba);
     }
 }
 
-void SubTexSample(const SubTexMap& m, f32 s, f32 t, u8 rgba[4], SubTexCache* cache)
+// Samples an image map (m.image set) at (s, t), reading its texels through `texel`.
+template <typename Texel>
+inline void SampleWith(const SubTexMap& m, f32 s, f32 t, u8 rgba[4], SubTexCache* cache, Texel texel)
 {
-    if (!m.image) {
-        rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255;
-        return;
-    }
     const f32 u = s * f32(m.width), v = t * f32(m.height);
     if (!m.bilinear || !std::isfinite(u) || !std::isfinite(v)) {
         // Bounded then floored is floored then bounded: the bounds are whole numbers.
         const s32 x = std::isfinite(u) ? s32(FloorBounded(Bounded(u))) : 0;
         const s32 y = std::isfinite(v) ? s32(FloorBounded(Bounded(v))) : 0;
-        SubTexTexel(m, Wrap(x, m.width, m.wrapS), Wrap(y, m.height, m.wrapT), rgba);
+        texel(m, Wrap(x, m.width, m.wrapS), Wrap(y, m.height, m.wrapT), rgba);
         return;
     }
     // Four texels around the sample point, weighted by its distance from their centres in 1/256 steps.
@@ -269,14 +281,70 @@ void SubTexSample(const SubTexMap& m, f32 s, f32 t, u8 rgba[4], SubTexCache* cac
             *cache = {true, xa, xb, ya, yb, {}};
             texels = cache->texels;
         }
-        SubTexTexel(m, xa, ya, texels[0]);
-        SubTexTexel(m, xb, ya, texels[1]);
-        SubTexTexel(m, xa, yb, texels[2]);
-        SubTexTexel(m, xb, yb, texels[3]);
+        texel(m, xa, ya, texels[0]);
+        texel(m, xb, ya, texels[1]);
+        texel(m, xa, yb, texels[2]);
+        texel(m, xb, yb, texels[3]);
     }
     const u64 top = LerpLanes(Lanes(texels[0]), Lanes(texels[1]), fx);
     const u64 bottom = LerpLanes(Lanes(texels[2]), Lanes(texels[3]), fx);
     const u64 mixed = LerpLanes(top, bottom, fy);
     for (int c = 0; c < 4; ++c)
         rgba[c] = u8(mixed >> (16 * c));
+}
+
+inline void Black(u8 rgba[4]) { rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255; }
+
+template <u32 kFormat> void SampleAs(const SubTexMap& m, f32 s, f32 t, u8 rgba[4], SubTexCache* cache)
+{
+    if (!m.image)
+        return Black(rgba);
+    SampleWith(m, s, t, rgba, cache, TexelAs<kFormat>);
+}
+
+} // namespace
+
+void SubTexTexel(const SubTexMap& m, u32 x, u32 y, u8 rgba[4])
+{
+    if (!m.image)
+        return Black(rgba);
+    switch (m.format) {
+    case kI4: return TexelAs<kI4>(m, x, y, rgba);
+    case kI8: return TexelAs<kI8>(m, x, y, rgba);
+    case kIA4: return TexelAs<kIA4>(m, x, y, rgba);
+    case kIA8: return TexelAs<kIA8>(m, x, y, rgba);
+    case kRgb565: return TexelAs<kRgb565>(m, x, y, rgba);
+    case kRgb5a3: return TexelAs<kRgb5a3>(m, x, y, rgba);
+    case kRgba8: return TexelAs<kRgba8>(m, x, y, rgba);
+    case kC4: return TexelAs<kC4>(m, x, y, rgba);
+    case kC8: return TexelAs<kC8>(m, x, y, rgba);
+    case kC14x2: return TexelAs<kC14x2>(m, x, y, rgba);
+    case kCmpr: return TexelAs<kCmpr>(m, x, y, rgba);
+    default: return Black(rgba);
+    }
+}
+
+void SubTexSample(const SubTexMap& m, f32 s, f32 t, u8 rgba[4], SubTexCache* cache)
+{
+    if (!m.image)
+        return Black(rgba);
+    SampleWith(m, s, t, rgba, cache, SubTexTexel);
+}
+
+SubTexSampler SubTexSamplerOf(u32 format)
+{
+    switch (format) {
+    case kI4: return SampleAs<kI4>;
+    case kI8: return SampleAs<kI8>;
+    case kIA4: return SampleAs<kIA4>;
+    case kIA8: return SampleAs<kIA8>;
+    case kRgb565: return SampleAs<kRgb565>;
+    case kRgb5a3: return SampleAs<kRgb5a3>;
+    case kRgba8: return SampleAs<kRgba8>;
+    case kC4: return SampleAs<kC4>;
+    case kC8: return SampleAs<kC8>;
+    case kC14x2: return SampleAs<kC14x2>;
+    case kCmpr: return SampleAs<kCmpr>;
+    default: return SubTexSample;
+    }
 }

@@ -1,0 +1,413 @@
+// Row drawers specialised for the pixel states drawn most, chosen once a draw: every one works each pixel out
+// with the general drawer's operations in the general drawer's order (sub_rasterpixel.cpp), so that the EFB
+// comes out the same byte for byte; what they leave out is the general drawer's per-pixel decisions. Where the
+// host has SSE2 they work four neighbouring pixels of a row at once: the float work lane by lane is the same
+// IEEE operations as one pixel's (each rounded to single precision: the build targets no fused multiply-add),
+// and the rounding into integers is the same clamps; other hosts take the one-pixel form of the same steps.
+#include <algorithm>
+
+#include "sub_raster.h"
+#include "sub_rasterpixel.h"
+
+namespace {
+
+// How a fragment's colour reaches the EFB: as it is (no blend, or one that keeps the source, every bit written,
+// no destination alpha or quantising); kept by the blend but through the destination alpha and the update masks
+// (no quantising); or through SubOutput.
+enum class RowWrite { kSource, kMasked, kOutput };
+
+// The word a fragment's colour `src` leaves over `dst`: SubOutput's, by the steps the write kind leaves.
+template <RowWrite kWrite> inline u32 Written(const SubWriteState& write, u32 src, u32 dst)
+{
+    if constexpr (kWrite == RowWrite::kSource) {
+        return src;
+    } else if constexpr (kWrite == RowWrite::kMasked) {
+        const u32 out = write.dstAlphaEnable ? (src & 0x00FFFFFFu) | write.dstAlpha << 24 : src;
+        return (dst & ~write.mask) | (out & write.mask);
+    } else {
+        return SubOutput(write, src, dst);
+    }
+}
+
+// One row's values that do not change along it: each plane's b y term, found once a row as the general drawer
+// finds it.
+struct RowTerms {
+    f32 depthB, invWB, colourB[4];
+};
+
+inline RowTerms TermsOf(const SubTriangle& t, s32 y)
+{
+    const f32 py = f32(y) + 0.5f;
+    RowTerms r;
+    r.depthB = t.depth.b * py, r.invWB = t.invW.b * py;
+    for (int c = 0; c < 4; ++c)
+        r.colourB[c] = t.colour[c].b * py;
+    return r;
+}
+
+// One pixel of an untextured row whose alpha compare passes every alpha: the general drawer's steps for it.
+template <bool kAffine, bool kDepth, RowWrite kWrite>
+inline void FlatPixel(const SubPixelState& s, const SubWriteState& write, const SubGxEfb& efb, const SubTriangle& t,
+                      const RowTerms& row, size_t i, s32 x)
+{
+    const f32 px = f32(x) + 0.5f;
+    u32 z = 0;
+    if (kDepth) {
+        z = SubDepthOf(t.depth.a * px + row.depthB + t.depth.c);
+        if (!SubGxCompare(s.r->zFunction, z, efb.depth[i]))
+            return;
+    }
+    const f32 w = kAffine ? t.constW : 1.0f / (t.invW.a * px + row.invWB + t.invW.c);
+    u32 channel[4];
+    for (int c = 0; c < 4; ++c)
+        channel[c] = SubChannel((t.colour[c].a * px + row.colourB[c] + t.colour[c].c) * w);
+    if (kDepth && s.zUpdate)
+        efb.depth[i] = z;
+    const u32 src = channel[3] << 24 | channel[0] << 16 | channel[1] << 8 | channel[2];
+    efb.colour[i] = Written<kWrite>(write, src, efb.colour[i]);
+}
+
+#if SUB_RASTER_SSE2
+
+// A compare function as three lane masks: the GX functions are bit sets of less (1), equal (2) and greater (4);
+// a value beyond them passes everything, as SubGxCompare's.
+struct Compare4 {
+    __m128i less, equal, greater;
+
+    explicit Compare4(u32 function)
+    {
+        const auto bit = [function](u32 b) { return _mm_set1_epi32(function > 7 || (function & b) ? -1 : 0); };
+        less = bit(1), equal = bit(2), greater = bit(4);
+    }
+    // The lanes where `value` passes against `reference`, both taken as unsigned.
+    __m128i Passes(__m128i value, __m128i reference) const
+    {
+        const __m128i bias = _mm_set1_epi32(s32(0x80000000u));
+        const __m128i v = _mm_xor_si128(value, bias), r = _mm_xor_si128(reference, bias);
+        return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(v, r), less),
+                                         _mm_and_si128(_mm_cmpeq_epi32(v, r), equal)),
+                            _mm_and_si128(_mm_cmpgt_epi32(v, r), greater));
+    }
+};
+
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no)
+{
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+inline __m128i Load4(const u32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void    Store4(u32* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// A plane's a x + b y + c at four pixel centres: (a px + by) + c, in the general drawer's order.
+inline __m128 PlaneAt(const SubPlane& p, __m128 px, f32 by)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.a), px), _mm_set1_ps(by)), _mm_set1_ps(p.c));
+}
+
+#endif
+
+// Rows of an untextured triangle (the texture environment passes the rasterised colour) whose alpha compare
+// passes every alpha.
+template <bool kAffine, bool kDepth, RowWrite kWrite>
+void FlatRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t, s32 top, s32 bottom)
+{
+    const s32           y0 = std::max(t.minY, top), y1 = std::min(t.maxY, bottom);
+    const SubWriteState write = SubWriteStateOf(s);
+#if SUB_RASTER_SSE2
+    const Compare4 compare(s.r->zFunction);
+    const bool     zUpdate = s.zUpdate;
+    // The masked write: the source's bits the destination alpha leaves, the bits it sets, and the update masks.
+    const __m128i keptSource = _mm_set1_epi32(s32(write.dstAlphaEnable ? 0x00FFFFFFu : 0xFFFFFFFFu));
+    const __m128i destinationAlpha = _mm_set1_epi32(s32(write.dstAlphaEnable ? write.dstAlpha << 24 : 0u));
+    const __m128i writeMask = _mm_set1_epi32(s32(write.mask));
+#endif
+    for (s32 y = y0; y <= y1; ++y) {
+        const s64 k = y - t.minY;
+        const s64 e[3] = {t.rowStart[0] + k * t.stepY[0], t.rowStart[1] + k * t.stepY[1],
+                          t.rowStart[2] + k * t.stepY[2]};
+        s64 first = 0, last = 0;
+        if (!SubRowSpan(e, t.stepX, s64(t.maxX) - t.minX, &first, &last))
+            continue;
+        const RowTerms row = TermsOf(t, y);
+        const size_t   rowStart = size_t(y) * efb.width;
+        const s32      xLast = t.minX + s32(last);
+        s32            x = t.minX + s32(first);
+#if SUB_RASTER_SSE2
+        for (; x + 3 <= xLast; x += 4) {
+            const size_t i = rowStart + size_t(x);
+            const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), _mm_set1_ps(0.5f));
+            __m128i pass = _mm_set1_epi32(-1), z = _mm_setzero_si128(), oldDepth = _mm_setzero_si128();
+            if (kDepth) {
+                z = SubDepthOf4(PlaneAt(t.depth, px, row.depthB));
+                oldDepth = Load4(efb.depth + i);
+                pass = compare.Passes(z, oldDepth);
+                if (_mm_movemask_epi8(pass) == 0)
+                    continue;
+            }
+            const __m128 w = kAffine ? _mm_set1_ps(t.constW)
+                                     : _mm_div_ps(_mm_set1_ps(1.0f), PlaneAt(t.invW, px, row.invWB));
+            __m128i channel[4];
+            for (int c = 0; c < 4; ++c)
+                channel[c] = SubChannel4(_mm_mul_ps(PlaneAt(t.colour[c], px, row.colourB[c]), w));
+            const __m128i src =
+                _mm_or_si128(_mm_or_si128(_mm_slli_epi32(channel[3], 24), _mm_slli_epi32(channel[0], 16)),
+                             _mm_or_si128(_mm_slli_epi32(channel[1], 8), channel[2]));
+            if (kDepth && zUpdate)
+                Store4(efb.depth + i, Select(pass, z, oldDepth));
+            if (kWrite == RowWrite::kSource) {
+                Store4(efb.colour + i, kDepth ? Select(pass, src, Load4(efb.colour + i)) : src);
+            } else if (kWrite == RowWrite::kMasked) {
+                // The pixels the depth test rejects keep every bit.
+                const __m128i out = _mm_or_si128(_mm_and_si128(src, keptSource), destinationAlpha);
+                Store4(efb.colour + i, Select(_mm_and_si128(pass, writeMask), out, Load4(efb.colour + i)));
+            } else {
+                alignas(16) u32 srcs[4], passes[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(srcs), src);
+                _mm_store_si128(reinterpret_cast<__m128i*>(passes), pass);
+                for (int l = 0; l < 4; ++l)
+                    if (passes[l])
+                        efb.colour[i + size_t(l)] = SubOutput(write, srcs[l], efb.colour[i + size_t(l)]);
+            }
+        }
+#endif
+        for (; x <= xLast; ++x)
+            FlatPixel<kAffine, kDepth, kWrite>(s, write, efb, t, row, rowStart + size_t(x), x);
+    }
+}
+
+// The texture coordinate sets a draw's stages read, and for each whether its q is level over the triangle under
+// one w (its reciprocal found once, from the pixels' own expression, as the general drawer finds it).
+struct CoordSets {
+    u32  used[GX_MAX_TEXCOORD];
+    u32  count = 0;
+    bool levelQ[GX_MAX_TEXCOORD] = {};
+    f32  invQ[GX_MAX_TEXCOORD] = {};
+};
+
+template <bool kAffine> CoordSets CoordSetsOf(const SubPixelState& s, const SubTriangle& t)
+{
+    CoordSets sets;
+    for (u32 k = 0; k < GX_MAX_TEXCOORD; ++k)
+        if (s.tev->usesCoord[k])
+            sets.used[sets.count++] = k;
+    if (kAffine)
+        for (u32 u = 0; u < sets.count; ++u) {
+            const SubPlane& q = t.tex[sets.used[u]][2];
+            if (q.a == 0.0f && q.b == 0.0f) {
+                const f32 centre = 0.5f, value = (q.a * centre + q.b * centre + q.c) * t.constW;
+                sets.levelQ[sets.used[u]] = true;
+                sets.invQ[sets.used[u]] = value != 0.0f ? 1.0f / value : 0.0f;
+            }
+        }
+    return sets;
+}
+
+// The texture environment of a draw's pixels on one thread: each stage's texel cache, and for a program that
+// samples no map, the last rasterised colour and its result (neighbouring pixels of a flat colour meet the
+// stages with the same colour; the result is the same either way).
+class Shader {
+public:
+    explicit Shader(const SubTevProgram& program) : mProgram(program)
+    {
+        for (u32 s = 0; s < program.stages; ++s)
+            mSamples = mSamples || program.stage[s].map < GX_MAX_TEXMAP;
+    }
+
+    void Run(const u8 raster[4], const f32 (*coords)[2], u8 out[4])
+    {
+        if (mSamples) {
+            SubTevRunLanes(mProgram, raster, coords, out, mCaches);
+            return;
+        }
+        const u32 key = u32(raster[0]) | u32(raster[1]) << 8 | u32(raster[2]) << 16 | u32(raster[3]) << 24;
+        if (!mValid || key != mKey) {
+            SubTevRunLanes(mProgram, raster, coords, mOut, mCaches);
+            mValid = true, mKey = key;
+        }
+        for (int c = 0; c < 4; ++c)
+            out[c] = mOut[c];
+    }
+
+private:
+    const SubTevProgram& mProgram;
+    bool                 mSamples = false, mValid = false;
+    u32                  mKey = 0;
+    u8                   mOut[4] = {};
+    SubTexCache          mCaches[GX_MAX_TEVSTAGE];
+};
+
+// A shaded fragment's last steps, as SubShade takes them: the depth write where the depth compare's location
+// puts it, the alpha compare and the colour write.
+template <RowWrite kWrite>
+inline void Finish(const SubPixelState& s, const SubWriteState& write, const SubGxEfb& efb, size_t i, u32 z,
+                   const u8* colour)
+{
+    if (s.zUpdate && s.zEarly)
+        efb.depth[i] = z;
+    if (!s.alphaAlways && !SubAlphaPasses(*s.r, colour[3]))
+        return;
+    if (s.zUpdate && !s.zEarly)
+        efb.depth[i] = z;
+    const u32 src = u32(colour[3]) << 24 | u32(colour[0]) << 16 | u32(colour[1]) << 8 | colour[2];
+    efb.colour[i] = Written<kWrite>(write, src, efb.colour[i]);
+}
+
+// One pixel of a textured row whose program has its lane form: the general drawer's steps for it.
+template <bool kAffine, bool kDepth, RowWrite kWrite>
+inline void TexturedPixel(const SubPixelState& s, const SubWriteState& write, const SubGxEfb& efb,
+                          const SubTriangle& t, const RowTerms& row, const CoordSets& sets,
+                          const f32 (*texB)[3], Shader& shader, SubCoords& coords, size_t i, s32 x)
+{
+    const f32 px = f32(x) + 0.5f;
+    const u32 z = SubDepthOf(t.depth.a * px + row.depthB + t.depth.c);
+    if (kDepth && !SubGxCompare(s.r->zFunction, z, efb.depth[i]))
+        return;
+    const f32 w = kAffine ? t.constW : 1.0f / (t.invW.a * px + row.invWB + t.invW.c);
+    u8 raster[4];
+    for (int c = 0; c < 4; ++c)
+        raster[c] = u8(SubChannel((t.colour[c].a * px + row.colourB[c] + t.colour[c].c) * w));
+    for (u32 u = 0; u < sets.count; ++u) {
+        const u32 tc = sets.used[u];
+        if (kAffine && sets.levelQ[tc]) {
+            for (int c = 0; c < 2; ++c)
+                coords[tc][c] = (t.tex[tc][c].a * px + texB[tc][c] + t.tex[tc][c].c) * w * sets.invQ[tc];
+            continue;
+        }
+        f32 stq[3];
+        for (int c = 0; c < 3; ++c)
+            stq[c] = (t.tex[tc][c].a * px + texB[tc][c] + t.tex[tc][c].c) * w;
+        SubDivideByQ(stq, coords[tc]);
+    }
+    u8 colour[4];
+    shader.Run(raster, coords, colour);
+    Finish<kWrite>(s, write, efb, i, z, colour);
+}
+
+// Rows of a textured triangle whose texture environment has its lane form.
+template <bool kAffine, bool kDepth, RowWrite kWrite>
+void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t, s32 top, s32 bottom)
+{
+    const s32           y0 = std::max(t.minY, top), y1 = std::min(t.maxY, bottom);
+    const SubWriteState write = SubWriteStateOf(s);
+    const CoordSets     sets = CoordSetsOf<kAffine>(s, t);
+    Shader              shader(*s.tev);   // this draw's rows on this thread
+    SubCoords           coords = {};      // the sets the stages read are written at each pixel
+#if SUB_RASTER_SSE2
+    const Compare4 compare(s.r->zFunction);
+#endif
+    for (s32 y = y0; y <= y1; ++y) {
+        const s64 k = y - t.minY;
+        const s64 e[3] = {t.rowStart[0] + k * t.stepY[0], t.rowStart[1] + k * t.stepY[1],
+                          t.rowStart[2] + k * t.stepY[2]};
+        s64 first = 0, last = 0;
+        if (!SubRowSpan(e, t.stepX, s64(t.maxX) - t.minX, &first, &last))
+            continue;
+        const RowTerms row = TermsOf(t, y);
+        f32            texB[GX_MAX_TEXCOORD][3];
+        for (u32 u = 0; u < sets.count; ++u)
+            for (int c = 0; c < 3; ++c)
+                texB[sets.used[u]][c] = t.tex[sets.used[u]][c].b * (f32(y) + 0.5f);
+        const size_t rowStart = size_t(y) * efb.width;
+        const s32    xLast = t.minX + s32(last);
+        s32          x = t.minX + s32(first);
+#if SUB_RASTER_SSE2
+        for (; x + 3 <= xLast; x += 4) {
+            const size_t i = rowStart + size_t(x);
+            const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), _mm_set1_ps(0.5f));
+            const __m128i z = SubDepthOf4(PlaneAt(t.depth, px, row.depthB));
+            __m128i       pass = _mm_set1_epi32(-1);
+            if (kDepth) {
+                pass = compare.Passes(z, Load4(efb.depth + i));
+                if (_mm_movemask_epi8(pass) == 0)
+                    continue;
+            }
+            const __m128 w = kAffine ? _mm_set1_ps(t.constW)
+                                     : _mm_div_ps(_mm_set1_ps(1.0f), PlaneAt(t.invW, px, row.invWB));
+            alignas(16) u32 zs[4], passes[4], channel[4][4];
+            alignas(16) f32 st[GX_MAX_TEXCOORD][2][4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(zs), z);
+            _mm_store_si128(reinterpret_cast<__m128i*>(passes), pass);
+            for (int c = 0; c < 4; ++c)
+                _mm_store_si128(reinterpret_cast<__m128i*>(channel[c]),
+                                SubChannel4(_mm_mul_ps(PlaneAt(t.colour[c], px, row.colourB[c]), w)));
+            for (u32 u = 0; u < sets.count; ++u) {
+                const u32 tc = sets.used[u];
+                __m128    sv = _mm_mul_ps(PlaneAt(t.tex[tc][0], px, texB[tc][0]), w);
+                __m128    tv = _mm_mul_ps(PlaneAt(t.tex[tc][1], px, texB[tc][1]), w);
+                if (kAffine && sets.levelQ[tc]) {
+                    sv = _mm_mul_ps(sv, _mm_set1_ps(sets.invQ[tc]));
+                    tv = _mm_mul_ps(tv, _mm_set1_ps(sets.invQ[tc]));
+                } else {
+                    // SubDivideByQ: a q of 0 divides by nothing and gives 0, 0.
+                    const __m128 q = _mm_mul_ps(PlaneAt(t.tex[tc][2], px, texB[tc][2]), w);
+                    const __m128 inv = _mm_and_ps(_mm_div_ps(_mm_set1_ps(1.0f), q), _mm_cmpneq_ps(q, _mm_setzero_ps()));
+                    sv = _mm_mul_ps(sv, inv);
+                    tv = _mm_mul_ps(tv, inv);
+                }
+                _mm_store_ps(st[tc][0], sv);
+                _mm_store_ps(st[tc][1], tv);
+            }
+            for (int l = 0; l < 4; ++l) {
+                if (!passes[l])
+                    continue;
+                const u8 raster[4] = {u8(channel[0][l]), u8(channel[1][l]), u8(channel[2][l]), u8(channel[3][l])};
+                for (u32 u = 0; u < sets.count; ++u)
+                    coords[sets.used[u]][0] = st[sets.used[u]][0][l], coords[sets.used[u]][1] = st[sets.used[u]][1][l];
+                u8 colour[4];
+                shader.Run(raster, coords, colour);
+                Finish<kWrite>(s, write, efb, i + size_t(l), zs[l], colour);
+            }
+        }
+#endif
+        for (; x <= xLast; ++x)
+            TexturedPixel<kAffine, kDepth, kWrite>(s, write, efb, t, row, sets, texB, shader, coords,
+                                                   rowStart + size_t(x), x);
+    }
+}
+
+// Rows of a triangle whose every write is one masked word.
+void ConstantRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t, s32 top, s32 bottom)
+{
+    u32 word = 0;
+    SubWritesConstant(s, &word);
+    SubDrawConstantRows(s, efb, t, std::max(t.minY, top), std::min(t.maxY, bottom), word);
+}
+
+template <bool kDepth, RowWrite kWrite> void Choose(SubPixelState* s, bool textured)
+{
+    s->rows[0] = textured ? TexturedRows<false, kDepth, kWrite> : FlatRows<false, kDepth, kWrite>;
+    s->rows[1] = textured ? TexturedRows<true, kDepth, kWrite> : FlatRows<true, kDepth, kWrite>;
+}
+
+template <bool kDepth> void Choose(SubPixelState* s, bool textured, RowWrite kind)
+{
+    switch (kind) {
+    case RowWrite::kSource: return Choose<kDepth, RowWrite::kSource>(s, textured);
+    case RowWrite::kMasked: return Choose<kDepth, RowWrite::kMasked>(s, textured);
+    default: return Choose<kDepth, RowWrite::kOutput>(s, textured);
+    }
+}
+
+} // namespace
+
+void SubChooseRows(SubPixelState* s)
+{
+    if (!SubRasterSpecialised())
+        return;
+    u32 word = 0;
+    if (SubWritesConstant(*s, &word)) {
+        s->rows[0] = s->rows[1] = ConstantRows;
+        return;
+    }
+    // The rasterised colour alone with an alpha compare that rejects some alpha is left to the general drawer.
+    const bool textured = !s->tev->passThrough;
+    if (textured ? !s->tev->lanes.usable : !s->alphaAlways)
+        return;
+    const SubWriteState write = SubWriteStateOf(*s);
+    const bool     kept = write.keepsSource && !write.alphaBlend && !write.quantise;
+    const RowWrite kind = write.replace || (kept && !write.dstAlphaEnable && write.mask == 0xFFFFFFFFu)
+                              ? RowWrite::kSource
+                          : kept ? RowWrite::kMasked
+                                 : RowWrite::kOutput;
+    s->zTest ? Choose<true>(s, textured, kind) : Choose<false>(s, textured, kind);
+}
