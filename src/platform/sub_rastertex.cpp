@@ -299,7 +299,9 @@ template <u32 kFormat> void SampleAs(const SubTexMap& m, f32 s, f32 t, u8 rgba[4
 {
     if (!m.image)
         return Black(rgba);
-    SampleWith(m, s, t, rgba, cache, TexelAs<kFormat>);
+    // A texel reader of a type of its own, so that the sampler is built with the decoding inside it.
+    const auto texel = [](const SubTexMap& map, u32 x, u32 y, u8 out[4]) { TexelAs<kFormat>(map, x, y, out); };
+    SampleWith(m, s, t, rgba, cache, texel);
 }
 
 } // namespace
