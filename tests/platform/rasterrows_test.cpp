@@ -160,10 +160,12 @@ public:
         GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
         GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
         for (int i = 0; i < 12; ++i)
-            Triangles(1, false);
+            Triangles(1, false, 1.0f);
+        // The draws' triangles are smaller: they meet edges, the buffer's borders and each other as often, over
+        // fewer pixels.
         for (int draw = 0; draw < 24; ++draw) {
             RandomState();
-            Triangles(1 + Pick(5), Chance(0.4));
+            Triangles(1 + Pick(5), Chance(0.4), 0.3f);
         }
         SubRasterSetQuantise(false);
     }
@@ -257,8 +259,9 @@ private:
     }
 
     // `count` triangles anywhere over the buffer (some partly outside it or the clip volume), under one w
-    // (the pixel space's orthographic projection) or under a perspective one.
-    void Triangles(u32 count, bool perspective)
+    // (the pixel space's orthographic projection) or under a perspective one; `size` scales each triangle
+    // about its first corner.
+    void Triangles(u32 count, bool perspective, f32 size)
     {
         if (perspective) {
             // View space at x, y in [-1, 1] z, z from -1 (near) to -20 (far).
@@ -267,6 +270,7 @@ private:
             GXSetProjection(p, GX_PERSPECTIVE);
         }
         GXBegin(GX_TRIANGLES, GX_VTXFMT0, u16(3 * count));
+        Vertex first{};
         for (u32 i = 0; i < 3 * count; ++i) {
             Vertex v{};
             if (perspective) {
@@ -277,6 +281,12 @@ private:
                 v.x = Uniform(-60.0f, f32(kWidth) + 60.0f);
                 v.y = Uniform(-60.0f, f32(kHeight) + 60.0f);
                 v.z = Uniform(-0.1f, 1.1f);
+            }
+            if (i % 3 == 0) {
+                first = v;
+            } else {
+                v.x = first.x + (v.x - first.x) * size, v.y = first.y + (v.y - first.y) * size;
+                v.z = first.z + (v.z - first.z) * size;
             }
             for (u8& c : v.rgba)
                 c = u8(Pick(256));
