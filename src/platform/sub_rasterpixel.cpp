@@ -363,11 +363,8 @@ void SubDrawConstantRows(const SubPixelState& s, const SubGxEfb& efb, const SubT
     const bool zTest = s.zTest, zUpdate = s.zUpdate;
     const u32  zFunction = s.r->zFunction, keep = ~s.mask;
     for (s32 y = y0; y <= y1; ++y) {
-        const s64 k = y - t.minY;
-        const s64 e[3] = {t.rowStart[0] + k * t.stepY[0], t.rowStart[1] + k * t.stepY[1],
-                          t.rowStart[2] + k * t.stepY[2]};
         s64 first = 0, last = 0;
-        if (!SubRowSpan(e, t.stepX, s64(t.maxX) - t.minX, &first, &last))
+        if (!SubTriangleRow(t, y, &first, &last))
             continue;
         const size_t row = size_t(y) * efb.width;
         const s32    xFirst = t.minX + s32(first), xLast = t.minX + s32(last);
@@ -434,7 +431,6 @@ void DrawRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t,
         return;
     }
     for (s32 y = y0; y <= y1; ++y) {
-        const s64 k = y - t.minY;
         const f32 py = f32(y) + 0.5f;
         const f32 depthB = t.depth.b * py, invWB = t.invW.b * py;
         f32 colourB[4], texB[GX_MAX_TEXCOORD][3];
@@ -445,10 +441,8 @@ void DrawRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t,
                 for (int i = 0; i < 3; ++i)
                     texB[coordsUsed[u]][i] = t.tex[coordsUsed[u]][i].b * py;
         const size_t row = size_t(y) * efb.width;
-        const s64 e[3] = {t.rowStart[0] + k * t.stepY[0], t.rowStart[1] + k * t.stepY[1],
-                          t.rowStart[2] + k * t.stepY[2]};
         s64 first = 0, last = 0;
-        if (!SubRowSpan(e, t.stepX, s64(t.maxX) - t.minX, &first, &last))
+        if (!SubTriangleRow(t, y, &first, &last))
             continue;
         for (s32 x = t.minX + s32(first); x <= t.minX + s32(last); ++x) {
             const f32    px = f32(x) + 0.5f;

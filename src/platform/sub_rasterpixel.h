@@ -194,6 +194,15 @@ inline bool SubRowSpan(const s64* e, const s64* step, s64 widest, s64* first, s6
     return lo <= hi;
 }
 
+// The pixels of row y of a set-up triangle, as SubRowSpan's offsets from its first column; false when none.
+inline bool SubTriangleRow(const SubTriangle& t, s32 y, s64* first, s64* last)
+{
+    const s64 k = y - t.minY;
+    const s64 e[3] = {t.rowStart[0] + k * t.stepY[0], t.rowStart[1] + k * t.stepY[1],
+                      t.rowStart[2] + k * t.stepY[2]};
+    return SubRowSpan(e, t.stepX, s64(t.maxX) - t.minX, first, last);
+}
+
 // Rows y0..y1 of a triangle whose every write is the masked word `word` (SubWritesConstant).
 void SubDrawConstantRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t, s32 y0, s32 y1,
                          u32 word);

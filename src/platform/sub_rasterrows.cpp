@@ -122,11 +122,8 @@ void FlatRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t,
     const __m128i writeMask = _mm_set1_epi32(s32(write.mask));
 #endif
     for (s32 y = y0; y <= y1; ++y) {
-        const s64 k = y - t.minY;
-        const s64 e[3] = {t.rowStart[0] + k * t.stepY[0], t.rowStart[1] + k * t.stepY[1],
-                          t.rowStart[2] + k * t.stepY[2]};
         s64 first = 0, last = 0;
-        if (!SubRowSpan(e, t.stepX, s64(t.maxX) - t.minX, &first, &last))
+        if (!SubTriangleRow(t, y, &first, &last))
             continue;
         const RowTerms row = TermsOf(t, y);
         const size_t   rowStart = size_t(y) * efb.width;
@@ -296,11 +293,8 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
     const Compare4 compare(s.r->zFunction);
 #endif
     for (s32 y = y0; y <= y1; ++y) {
-        const s64 k = y - t.minY;
-        const s64 e[3] = {t.rowStart[0] + k * t.stepY[0], t.rowStart[1] + k * t.stepY[1],
-                          t.rowStart[2] + k * t.stepY[2]};
         s64 first = 0, last = 0;
-        if (!SubRowSpan(e, t.stepX, s64(t.maxX) - t.minX, &first, &last))
+        if (!SubTriangleRow(t, y, &first, &last))
             continue;
         const RowTerms row = TermsOf(t, y);
         f32            texB[GX_MAX_TEXCOORD][3];
