@@ -2282,7 +2282,8 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                 draw(corners, lit_shade(colour, lights, normal))
     # The people's bodies posed by the animation they play at the frame, each box's faces a strip through the
     # depth test, lit by the person's lights (kin_light_set: its room's, as the objects') in white material
-    # colours, the page's colour doubled with the lit colour.
+    # colours, the page's colour (as its palette holds it: reference_body.page_colour) doubled with the lit
+    # colour.
     key_direction = view_side(*view[:2])
     for second, (x, y), facing, layers in people:
         moved = reference_lot_people.bone_offsets(SAMPLE_DISC_SOURCES, layers)
@@ -2300,7 +2301,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
             nx, ny, nz = normal
             turned_normal = (nx * c - ny * s, nx * s + ny * c, nz)
             shade = Shade(lambda at, normal=turned_normal: lit_vertex(WHITE, *lights, normal, at),
-                          lambda _old, lit, page=colour: textured(lit, page))
+                          lambda _old, lit, page=reference_body.page_colour(colour): textured(lit, page))
             draw_triangles(strip_triangles(world), shade)
     # The deferred draws (the cursor tool's) join the order table after the people; the faded walls follow.
     if moment:
