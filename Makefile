@@ -17,7 +17,7 @@ BENCH_ARGS   ?= --benchmark_repetitions=15 --benchmark_enable_random_interleavin
 JOBS         ?= $(shell nproc)
 # The recorded game day (INPUT=game_day) needs its whole recording: a game day at fast time, the save, the
 # quit, the load and a minute more.
-FRAMES       ?= $(if $(filter game_day,$(INPUT)),13801,720)
+FRAMES       ?= $(if $(filter game_day,$(INPUT)),13801,1060)
 FUZZ_SECONDS ?= 60
 # The trees below (CI's) turn every compiler warning into an error; WERROR=OFF keeps them warnings.
 WERROR       ?= ON

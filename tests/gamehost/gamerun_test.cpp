@@ -40,6 +40,7 @@ bool gPassCaptureLines = false;
 void StateLinesToStderr(const char* text, void*)
 {
     if (std::strstr(text, "main machine state") != nullptr || std::strncmp(text, "Interactors: ", 13) == 0 ||
+        std::strncmp(text, "Arrival: ", 9) == 0 ||
         (std::strncmp(text, "HUD: player ", 12) == 0 && std::strstr(text, " menu opened: ") != nullptr) ||
         (gPassCaptureLines && std::strncmp(text, "EyeCapture: ", 12) == 0)) {
         std::fputs(text, stderr);
@@ -88,6 +89,8 @@ void PressStartOnState(PADStatus* status, void*)
 }
 
 constexpr s32 kFrames = 800;
+// The recorded road's whole run (make run's frames): past the arrival shot's hand-over to the fridge's snack.
+constexpr s32 kRoadFrames = 1060;
 
 TEST(GameRunDeathTest, StartPressedOnThePadTakesTheRunFromTheStartScreenThroughTheMenuEntryToTheMainMenu)
 {
@@ -114,26 +117,51 @@ TEST(GameRunDeathTest, TheRecordedRoadEntersTheGameWithPlayerOnesLotCamera)
 // follows.
 TEST(GameRunDeathTest, TheRecordedRoadSteersTheCursorToTheFridgeAndOpensItsInteractionMenu)
 {
-    EXPECT_EXIT(RunGame(kFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
+    EXPECT_EXIT(RunGame(kRoadFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
                 "game: main machine state 13 at frame [0-9]+\n"
                 "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
                 "Interactors: player 0 tool 0 \\(frame 1\\)\n"
                 "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
                 "Interactors: player 0 tool 1 \\(frame [0-9]+\\)\n"
+                "(Arrival: [^\n]*\n)*"
                 "HUD: player 0 menu opened: \"Have a snack\"\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: 800 frames, [^\n]*; main machine state 13; [^\n]*\n$");
+                "game: 1060 frames, [^\n]*; main machine state 13; [^\n]*\n$");
+}
+
+// The recorded road arrives on the sample lot with its arrival shot (the family's intro is pending on its house,
+// neighborhood.txt's "intro"): the sequence starts with the live-mode start (step 1), waits for player 1 to have
+// Ben (step 2), starts the flight from high over the house (step 3, the director playing it: state 6), which
+// ends after its 120 frames at 30 a second, 4 s of the run's 0.04 s frames (step 4: the director holds its last
+// frame, state 2), holds it 10 s more (250 frames) and hands the camera over to player 1's lot camera (step 5,
+// the director stopped: state 0), then ends (6, 0); the cursor tools' road to the fridge follows.
+TEST(GameRunDeathTest, TheRecordedRoadArrivesWithTheHousesShotAndHandsTheCameraToPlayerOne)
+{
+    EXPECT_EXIT(RunGame(kRoadFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
+                "Interactors: player 0 tool 0 \\(frame 1\\)\n"
+                "Arrival: camera step 1 at frame 525, director state 1\n"
+                "game: main machine state 13 at frame 527\n"
+                "Arrival: camera step 2 at frame 623, director state 1\n"
+                "Arrival: camera step 3 at frame 624, director state 6\n"
+                "Arrival: camera step 4 at frame 723, director state 2\n"
+                "Arrival: camera step 5 at frame 974, director state 0\n"
+                "Arrival: camera step 6 at frame 975, director state 0\n"
+                "Arrival: camera step 0 at frame 976, director state 0\n"
+                "Interactors: player 0 tool 1 \\(frame [0-9]+\\)\n"
+                "HUD: player 0 menu opened: \"Have a snack\"\n"
+                "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
+                "game: 1060 frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
 }
 
 // The second A of the recorded road chooses the menu's "Have a snack": the choice goes onto Ben's queue (person
 // 14) and, once his walk to the toilet has given way and its animation has played, starts: at the end of the
-// recording's run (make run's 720 frames) the summary names it as his action.
+// recording's run (make run's 1060 frames) the summary names it as his action.
 TEST(GameRunDeathTest, TheRecordedChoiceOfTheFridgesSnackBecomesBensAction)
 {
-    EXPECT_EXIT(RunGame(720, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
+    EXPECT_EXIT(RunGame(kRoadFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
                 "HUD: player 0 menu opened: \"Have a snack\"\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: 720 frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
+                "game: 1060 frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
 }
 
 // The recorded switch (tools/sample_disc/switch_input.txt): once the first player has taken a person, Z (the

@@ -293,7 +293,10 @@ public:
     struct LiveWords {
         u32 skipArrival = 0;
         u32 returningFromCak = 0;
-        u32 introAllowed = 0;
+        // Set from the start: a story game's first arrival may play its lot's intro (when its household still
+        // has it pending); create-a-character handing the game back to live play clears it, so that the lot
+        // does not play it again, and a change of house sets it once more.
+        u32 introAllowed = 1;
         u32 storyHouseIntro = 0;
         u32 liveModeLoading = 0;
         u32 fadeOff = 0;

@@ -235,6 +235,17 @@ TEST_F(ArrivalCameraTest, TheArrivingHouseholdsPendingIntroPlaysAndIsMarkedSeen)
     EXPECT_FALSE(IntroPending());
 }
 
+// A game starts with intros allowed, so that a first arrival can play its lot's intro; the return from
+// create-a-character into live play is what clears the word.
+TEST_F(ArrivalCameraTest, AFirstArrivalMayPlayItsIntro)
+{
+    gTheGameRegistry.Live() = GameRegistry::LiveWords();
+    EXPECT_EQ(gTheGameRegistry.Live().introAllowed, 1u);
+    inGame->StartArrivalCamera(Director(0));
+    inGame->UpdateArrivalCamera();
+    EXPECT_EQ(inGame->sequenceStep, 2);
+}
+
 TEST_F(ArrivalCameraTest, TheSequenceNeedsIntrosAllowedOrAReturnFromCreateACharacter)
 {
     struct Case {
