@@ -163,16 +163,27 @@ u32 TimeWidth(const std::vector<Key>& keys)
     return width;
 }
 
+// Whether a curve's keys can be written: at least two, the first at frame 0 and the frames rising, with a
+// component width the decoders take (2 to 31 bits).
+template <typename Curve>
+bool Writable(const Curve& curve)
+{
+    const auto& keys = curve.keys;
+    if (keys.size() < 2 || keys[0].frame != 0 || curve.components < 2 || curve.components > 31)
+        return false;
+    for (size_t k = 1; k < keys.size(); ++k)
+        if (keys[k].frame <= keys[k - 1].frame)
+            return false;
+    return true;
+}
+
 // Appends the curve of `curve` to `bits` as the vector decoder reads it; the curve's bit offset, or 0 when its
 // keys are not in ascending frames from 0, fewer than two, or the bits cannot grow.
 u32 AppendVectorCurve(EBitArray& bits, const AnimationSpec::VectorCurve& curve)
 {
-    const auto& keys = curve.keys;
-    if (keys.size() < 2 || keys[0].frame != 0 || curve.components < 2 || curve.components > 31)
+    if (!Writable(curve))
         return 0;
-    for (size_t k = 1; k < keys.size(); ++k)
-        if (keys[k].frame <= keys[k - 1].frame)
-            return 0;
+    const auto& keys = curve.keys;
     const curvebuild::Format format{TimeWidth(keys), 0, curve.components};
     curvebuild::Axis axes[3];
     for (int a = 0; a < 3; ++a) {
@@ -201,12 +212,9 @@ u32 AppendVectorCurve(EBitArray& bits, const AnimationSpec::VectorCurve& curve)
 // that the decoder's blend between them takes the shorter way.
 u32 AppendRotationCurve(EBitArray& bits, const AnimationSpec::RotationCurve& curve)
 {
-    const auto& keys = curve.keys;
-    if (keys.size() < 2 || keys[0].frame != 0 || curve.components < 2 || curve.components > 31)
+    if (!Writable(curve))
         return 0;
-    for (size_t k = 1; k < keys.size(); ++k)
-        if (keys[k].frame <= keys[k - 1].frame)
-            return 0;
+    const auto& keys = curve.keys;
     std::vector<curvebuild::QuatKey> stored;
     for (const auto& key : keys) {
         EQuaternion q;
