@@ -16,8 +16,9 @@ BENCH_ARGS   ?= --benchmark_repetitions=15 --benchmark_enable_random_interleavin
                 --benchmark_report_aggregates_only=true --benchmark_min_time=0.1
 JOBS         ?= $(shell nproc)
 # The recorded game day (INPUT=game_day) needs its whole recording: a game day at fast time, the save, the
-# quit, the load and a minute more.
-FRAMES       ?= $(if $(filter game_day,$(INPUT)),13801,1060)
+# quit, the load and a minute more. The default road (run_input.txt) ends at frame 1171: its 720 frames of
+# menus and live play and the 451 of the lot's arrival shot (tools/sample_disc/sample_input.h).
+FRAMES       ?= $(if $(filter game_day,$(INPUT)),13801,1171)
 FUZZ_SECONDS ?= 60
 # The trees below (CI's) turn every compiler warning into an error; WERROR=OFF keeps them warnings.
 WERROR       ?= ON

@@ -26,7 +26,7 @@ using framedump::DumpedFrame;
 
 // The frame compared: the catalogue closed at 1210, the pause menu closes at 1240 (build_input.txt); the camera
 // and the people stand still while the menu is open. The dump runs one frame behind the game's count.
-constexpr int kFrame = 1230;
+constexpr int kFrame = gamelog::AfterArrival(1230);
 constexpr int kRunFrames = kFrame + 2;
 
 struct Area {

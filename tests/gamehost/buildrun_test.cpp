@@ -34,8 +34,8 @@ int ConsoleMain(int argc, char** argv);
 
 namespace buildrun_test {
 
-constexpr s32 kFrames = 1300;        // the recording ends at 1270, back in live play
-constexpr u32 kBeforeFrame = 700;    // live play on the lot, the pause menu open, no tool yet
+constexpr s32 kFrames = gamelog::AfterArrival(1300);        // the recording ends at 1270, back in live play
+constexpr u32 kBeforeFrame = gamelog::AfterArrival(700);    // live play on the lot, the pause menu open, no tool yet
 constexpr u32 kStraightEdges[] = {TileWalls::kEdge1, TileWalls::kEdge2, TileWalls::kEdge4, TileWalls::kEdge8};
 
 // What the case reads of the lot: each tile's floor and wall edges with their patterns, and the funds.

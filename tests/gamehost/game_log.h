@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "sample_input.h"
+
 namespace gamelog {
 
 // The host options of a run through the menus as `make run` takes it: the virtual clock, the start-up movies
@@ -22,6 +24,11 @@ inline std::vector<std::string> Replaying(const std::string& name)
 // frame kLivePlayFrame.
 inline std::vector<std::string> ToTheLot() { return Replaying("run"); }
 constexpr int kLivePlayFrame = 527;
+
+// The game frame at which a recording's row after its "arrival" mark acts (tools/sample_disc/sample_input.h):
+// `frame`, the frame it would act at were there no arrival shot, once the shot's frames have passed. A frame
+// a test compares or waits for after the hand-over is counted the same way, so that it stays with the rows.
+constexpr int AfterArrival(int frame) { return frame + int(sampledisc::kArrivalShotFrames); }
 
 // The main machine's states in the order the run entered them, each with the frame it was entered at.
 inline std::vector<std::pair<int, int>> StateEntries(const std::string& log)

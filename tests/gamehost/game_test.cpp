@@ -532,7 +532,7 @@ TEST_F(Game, HelpNamesEveryOptionInTheUsageLine)
 
 TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLivePlay)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 720, {"-lot", "1"},
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(720), {"-lot", "1"},
                                 gamelog::ToTheLot());
     ASSERT_TRUE(run.exited) << run.out;
     ExpectInOrder(run.out, {"game: debug option skip_startup_movies=1\n", "game: debug option enable_development_menu=1\n",
@@ -665,7 +665,7 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
     EXPECT_NE(days[0], days[1]) << summary;
 
     // A second run on the virtual clock prints the very same log.
-    const Outcome again = RunGame(SAMPLE_DISC_PATH, cards, 720, {"-lot", "1"},
+    const Outcome again = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(720), {"-lot", "1"},
                                   gamelog::ToTheLot());
     ASSERT_TRUE(again.exited) << again.out;
     EXPECT_EQ(WithoutHostTime(again.out), WithoutHostTime(run.out));
@@ -702,7 +702,7 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
             seenBody = seenBody || ids.count(id) != 0;
         EXPECT_TRUE(seenBody) << "person " << id << " has no body built\n" << run.out;
     }
-    const Outcome longer = RunGame(SAMPLE_DISC_PATH, cards, 1020, {"-lot", "1"},
+    const Outcome longer = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(1020), {"-lot", "1"},
                                    gamelog::ToTheLot());
     ASSERT_TRUE(longer.exited) << longer.out;
     auto minutes = [](const std::string& line) {
@@ -800,12 +800,15 @@ TEST_F(Game, EachInteractionPlaysItsAnimationLoadedWithoutWaitingBeforeItRaisesI
         << run.out;
 }
 
+// A frame after the lot's arrival shot, as the log writes it (gamelog::AfterArrival).
+std::string FrameAfterArrival(int frame) { return std::to_string(gamelog::AfterArrival(frame)); }
+
 // `make run INPUT=hud_speed` replays the pad log the generator writes of tools/sample_disc/hud_speed_input.txt
 // beside the disc: the game sees the first pad plugged in from its first read, the presses of the road through
 // the main menu, and R go down at frame 543, in live play, with the HUD up.
 TEST_F(Game, TheRecordedHudSpeedInputReplaysIntoLivePlay)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 553, {"-lot", "1"}, gamelog::Replaying("hud_speed"));
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(553), {"-lot", "1"}, gamelog::Replaying("hud_speed"));
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out.find("input replay ended"), std::string::npos) << run.out;
@@ -816,7 +819,7 @@ TEST_F(Game, TheRecordedHudSpeedInputReplaysIntoLivePlay)
     EXPECT_EQ(seen[0].frame, 1);
     EXPECT_EQ(seen[9].port, 0);
     EXPECT_NE(seen[9].buttons, 0);
-    EXPECT_EQ(seen[9].frame, 543);
+    EXPECT_EQ(seen[9].frame, gamelog::AfterArrival(543));
     EXPECT_LT(gamelog::kLivePlayFrame, seen[9].frame);
     ExpectInOrder(run.out, {"game: screen HUDTarget made at frame", "JotTrace: HUD shown at ",
                             "game: controller 0 buttons"});
@@ -837,7 +840,7 @@ int SummaryClockMinutes(const std::string& summary)
 // (the recorded road of make run), which keeps the normal speed all along.
 TEST_F(Game, TheRecordedHudSpeedInputEndsTheRunLaterInTheGameDay)
 {
-    constexpr int kSpeedFrames = 720;
+    constexpr int kSpeedFrames = gamelog::AfterArrival(720);
     const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kSpeedFrames, {"-lot", "1"}, gamelog::ToTheLot());
     const Outcome fast = RunGame(SAMPLE_DISC_PATH, cards, kSpeedFrames, {"-lot", "1"}, gamelog::Replaying("hud_speed"));
     ASSERT_TRUE(plain.exited && fast.exited) << plain.out << fast.out;
@@ -848,8 +851,9 @@ TEST_F(Game, TheRecordedHudSpeedInputEndsTheRunLaterInTheGameDay)
     const int fastClock = SummaryClockMinutes(LastLine(fast.out));
     ASSERT_GE(plainClock, 0) << LastLine(plain.out);
     ASSERT_GE(fastClock, 0) << LastLine(fast.out);
-    // The normal speed: the family's day starts at 11:58 and a few game minutes pass in live play.
-    EXPECT_LT(plainClock, 12 * 60 + 10) << LastLine(plain.out);
+    // The normal speed: the family's day starts at 11:58 and some twenty game minutes pass, the arrival shot's
+    // among them, to 12:18.
+    EXPECT_LT(plainClock, 12 * 60 + 20) << LastLine(plain.out);
     EXPECT_GT(fastClock, plainClock + 5) << LastLine(plain.out) << "\n" << LastLine(fast.out);
 }
 
@@ -870,7 +874,7 @@ void ExpectStoodStillInLivePlay(const Outcome& plain, const Outcome& run)
 // earlier in the game day than the same run on the road of make run.
 TEST_F(Game, TheRecordedPdaInputOpensAndClosesTheHandheldAndTheClockStandsStillBetween)
 {
-    constexpr int kFrames = 720;
+    constexpr int kFrames = gamelog::AfterArrival(720);
     const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::ToTheLot());
     const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda"));
     ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
@@ -880,8 +884,8 @@ TEST_F(Game, TheRecordedPdaInputOpensAndClosesTheHandheldAndTheClockStandsStillB
         << run.out;
     ASSERT_TRUE(std::regex_search(run.out, gone, std::regex("game: screen PDATarget destroyed at frame ([0-9]+)\n")))
         << run.out;
-    EXPECT_EQ(std::stoi(made[1]), 580) << "the recorded X";
-    EXPECT_EQ(std::stoi(gone[1]), 700) << "the recorded B";
+    EXPECT_EQ(std::stoi(made[1]), gamelog::AfterArrival(580)) << "the recorded X";
+    EXPECT_EQ(std::stoi(gone[1]), gamelog::AfterArrival(700)) << "the recorded B";
     ExpectInOrder(run.out, {"JotTrace: HUD shown at ", "JotTrace: HUD: the handheld asked for\n",
                             "game: screen PDATarget made at frame", "JotTrace: PDA movie loaded\n",
                             "JotTrace: PDA: back to the HUD\n", "game: screen PDATarget destroyed at frame"});
@@ -895,7 +899,7 @@ TEST_F(Game, TheRecordedPdaInputOpensAndClosesTheHandheldAndTheClockStandsStillB
 // open: the run ends earlier in the game day than the same run on the road of make run.
 TEST_F(Game, TheRecordedPauseCareerInputOpensTheCareerPanelFromThePauseMenuAndGoesBack)
 {
-    constexpr int kPauseFrames = 720;
+    constexpr int kPauseFrames = gamelog::AfterArrival(720);
     const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kPauseFrames, {"-lot", "1"}, gamelog::ToTheLot());
     const Outcome run =
         RunGame(SAMPLE_DISC_PATH, cards, kPauseFrames, {"-lot", "1"}, gamelog::Replaying("pause_career"));
@@ -909,11 +913,11 @@ TEST_F(Game, TheRecordedPauseCareerInputOpensTheCareerPanelFromThePauseMenuAndGo
             found.push_back(std::stoi((*it)[1]));
         return found;
     };
-    EXPECT_EQ(frames("0PAZTarget", "made"), (std::vector<int>{640, 700})) << "START, then B on the panel\n"
+    EXPECT_EQ(frames("0PAZTarget", "made"), (std::vector<int>{gamelog::AfterArrival(640), gamelog::AfterArrival(700)})) << "START, then B on the panel\n"
                                                                            << run.out;
-    EXPECT_EQ(frames("0PAZTarget", "destroyed"), (std::vector<int>{676, 712})) << "A on the career tab, then B";
-    EXPECT_EQ(frames("CSPTarget", "made"), std::vector<int>{676});
-    EXPECT_EQ(frames("CSPTarget", "destroyed"), std::vector<int>{700});
+    EXPECT_EQ(frames("0PAZTarget", "destroyed"), (std::vector<int>{gamelog::AfterArrival(676), gamelog::AfterArrival(712)})) << "A on the career tab, then B";
+    EXPECT_EQ(frames("CSPTarget", "made"), std::vector<int>{gamelog::AfterArrival(676)});
+    EXPECT_EQ(frames("CSPTarget", "destroyed"), std::vector<int>{gamelog::AfterArrival(700)});
     ExpectInOrder(run.out, {"JotTrace: HUD shown at ", "game: screen 0PAZTarget made at frame",
                             "game: screen 0PAZTarget destroyed at frame", "game: screen CSPTarget made at frame",
                             "JotTrace: CSP movie loaded\n", "game: screen CSPTarget destroyed at frame",
@@ -942,7 +946,7 @@ TEST_F(Game, TheRecordedWantsInputShowsTheSelectedPersonsWantsAndFearsFromTheDis
         text = std::regex_replace(text, std::regex("\\$skill"), "(" + skills + ")");
         return std::regex(std::regex_replace(text, std::regex("\\$int"), "[0-9]+"));
     };
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 660, {"-lot", "1"}, gamelog::Replaying("wants"));
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(660), {"-lot", "1"}, gamelog::Replaying("wants"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     std::smatch shown;
@@ -996,14 +1000,14 @@ void ExpectHandheldRun(const Outcome& run, const std::vector<std::pair<const cha
 // closes the inbox and the handheld together.
 TEST_F(Game, TheRecordedMessagesInputOpensTheInboxAndAMessageAndClosesThemWithTheHandheld)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 740, {"-lot", "1"}, gamelog::Replaying("pda_messages"));
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(740), {"-lot", "1"}, gamelog::Replaying("pda_messages"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     const std::vector<std::pair<const char*, int>> moments = {
-        {"game: screen PDATarget made at frame ([0-9]+)\n", 580},
-        {"game: screen MSGTarget made at frame ([0-9]+)\n", 620},
-        {"game: screen MSGTarget destroyed at frame ([0-9]+)\n", 720},
-        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 720},
+        {"game: screen PDATarget made at frame ([0-9]+)\n", gamelog::AfterArrival(580)},
+        {"game: screen MSGTarget made at frame ([0-9]+)\n", gamelog::AfterArrival(620)},
+        {"game: screen MSGTarget destroyed at frame ([0-9]+)\n", gamelog::AfterArrival(720)},
+        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", gamelog::AfterArrival(720)},
     };
     ExpectMoments(run.out, moments);
     ExpectInOrder(run.out, {"game: screen PDATarget made at frame", "JotTrace: PDA movie loaded\n",
@@ -1019,19 +1023,19 @@ TEST_F(Game, TheRecordedMessagesInputOpensTheInboxAndAMessageAndClosesThemWithTh
 // fits in the movie player's memory: no script is stopped at its ceiling.
 TEST_F(Game, TheRecordedRingtonesInputGoesRoundToTheRingtonesAndSkinsOnTheHandheld)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 940, {"-lot", "1"}, gamelog::Replaying("pda_ringtones"));
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(940), {"-lot", "1"}, gamelog::Replaying("pda_ringtones"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     ExpectHandheldRun(run,
-                      {{"game: screen RGTTarget made at frame ([0-9]+)\n", 790},
-                       {"game: screen RGTTarget destroyed at frame ([0-9]+)\n", 880},
-                       {"game: screen SKNTarget made at frame ([0-9]+)\n", 880},
-                       {"game: screen SKNTarget destroyed at frame ([0-9]+)\n", 920},
-                       {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 920}},
-                      {"game: screen MSGTarget made at frame 620", "game: screen FONTarget made at frame 700",
-                       "game: screen RELTarget made at frame 730", "game: screen GOLTarget made at frame 760",
-                       "game: screen RGTTarget made at frame 790", "JotTrace: PDA: a ringtone chosen\n",
-                       "game: screen SKNTarget made at frame 880", "JotTrace: PDA: back to the HUD\n"});
+                      {{"game: screen RGTTarget made at frame ([0-9]+)\n", gamelog::AfterArrival(790)},
+                       {"game: screen RGTTarget destroyed at frame ([0-9]+)\n", gamelog::AfterArrival(880)},
+                       {"game: screen SKNTarget made at frame ([0-9]+)\n", gamelog::AfterArrival(880)},
+                       {"game: screen SKNTarget destroyed at frame ([0-9]+)\n", gamelog::AfterArrival(920)},
+                       {"game: screen PDATarget destroyed at frame ([0-9]+)\n", gamelog::AfterArrival(920)}},
+                      {"game: screen MSGTarget made at frame " + FrameAfterArrival(620), "game: screen FONTarget made at frame " + FrameAfterArrival(700),
+                       "game: screen RELTarget made at frame " + FrameAfterArrival(730), "game: screen GOLTarget made at frame " + FrameAfterArrival(760),
+                       "game: screen RGTTarget made at frame " + FrameAfterArrival(790), "JotTrace: PDA: a ringtone chosen\n",
+                       "game: screen SKNTarget made at frame " + FrameAfterArrival(880), "JotTrace: PDA: back to the HUD\n"});
 }
 
 // The run's summary against a plain run's of as many frames: the household funds and the lot's objects moved by
@@ -1067,20 +1071,20 @@ void ExpectInventoryMoved(const Outcome& plain, const Outcome& run, int units)
 // unit fewer in the family's inventory.
 TEST_F(Game, TheRecordedInventoryInputPlacesAnObjectFromTheHandheldsInventory)
 {
-    constexpr int kFrames = 900;
+    constexpr int kFrames = gamelog::AfterArrival(900);
     const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::ToTheLot());
     const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda_inventory"));
     ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     ExpectHandheldRun(run,
-                      {{"game: screen PDATarget made at frame ([0-9]+)\n", 580},
-                       {"game: screen INVTarget made at frame ([0-9]+)\n", 640},
-                       {"game: screen INVTarget destroyed at frame ([0-9]+)\n", 860},
-                       {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 860}},
+                      {{"game: screen PDATarget made at frame ([0-9]+)\n", gamelog::AfterArrival(580)},
+                       {"game: screen INVTarget made at frame ([0-9]+)\n", gamelog::AfterArrival(640)},
+                       {"game: screen INVTarget destroyed at frame ([0-9]+)\n", gamelog::AfterArrival(860)},
+                       {"game: screen PDATarget destroyed at frame ([0-9]+)\n", gamelog::AfterArrival(860)}},
                       {"JotTrace: PDA movie loaded\n", "JotTrace: PDA: the inventory asked for\n",
-                       "game: screen INVTarget made at frame 640", "JotTrace: PDA: an inventory item chosen\n",
+                       "game: screen INVTarget made at frame " + FrameAfterArrival(640), "JotTrace: PDA: an inventory item chosen\n",
                        "Interactors: player 0 tool 6 ", "Interactors: player 0 tool -1 ",
-                       "JotTrace: PDA: back to the HUD\n", "game: screen INVTarget destroyed at frame 860"});
+                       "JotTrace: PDA: back to the HUD\n", "game: screen INVTarget destroyed at frame " + FrameAfterArrival(860)});
     ExpectFundsAndObjectsMoved(plain, run, 0, 1);
     ExpectInventoryMoved(plain, run, -1);
 }
@@ -1091,7 +1095,7 @@ TEST_F(Game, TheRecordedInventoryInputPlacesAnObjectFromTheHandheldsInventory)
 // back to the pause menu, which B closes.
 TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShutsDown)
 {
-    constexpr int kFrames = 820;
+    constexpr int kFrames = gamelog::AfterArrival(820);
     const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("camera"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
@@ -1100,13 +1104,13 @@ TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShut
         << run.out;
     ASSERT_TRUE(std::regex_search(run.out, gone, std::regex("game: screen E2ETarget destroyed at frame ([0-9]+)\n")))
         << run.out;
-    EXPECT_EQ(std::stoi(made[1]), 670) << "the recorded A on the camera tab";
-    EXPECT_GT(std::stoi(gone[1]), 730) << "after the recorded A on the message";
-    ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame 580", "game: screen 0PAZTarget destroyed at frame 670",
-                            "game: screen E2ETarget made at frame 670", "str:<E2ETarget>", "str:<0G2DTarget>",
+    EXPECT_EQ(std::stoi(made[1]), gamelog::AfterArrival(670)) << "the recorded A on the camera tab";
+    EXPECT_GT(std::stoi(gone[1]), gamelog::AfterArrival(730)) << "after the recorded A on the message";
+    ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame " + FrameAfterArrival(580), "game: screen 0PAZTarget destroyed at frame " + FrameAfterArrival(670),
+                            "game: screen E2ETarget made at frame " + FrameAfterArrival(670), "str:<E2ETarget>", "str:<0G2DTarget>",
                             "JotTrace: E2E movie loaded\n", "JotTrace: E2E: shut down\n",
                             "game: screen E2ETarget destroyed at frame", "game: screen 0PAZTarget made at frame",
-                            "game: screen 0PAZTarget destroyed at frame 790"});
+                            "game: screen 0PAZTarget destroyed at frame " + FrameAfterArrival(790)});
     EXPECT_EQ(run.out.find("its package is not loaded"), std::string::npos) << "every movie in at its first request";
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
 }
@@ -1119,7 +1123,7 @@ TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShut
 // the household's funds lowered by the price of the cheapest seat of catalog.txt.
 TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
 {
-    constexpr int kFrames = 1020;
+    constexpr int kFrames = gamelog::AfterArrival(1020);
     const int cheapest = sampletest::CheapestSeatPrice();
     ASSERT_GT(cheapest, 0) << "a seat with a price";
 
@@ -1127,17 +1131,17 @@ TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
     const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("buy"));
     ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
-    ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame 640", "game: screen 0PAZTarget destroyed at frame 770",
-                            "game: screen PCTTarget made at frame 770", "game: screen 0BBH made at frame 770",
+    ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame " + FrameAfterArrival(640), "game: screen 0PAZTarget destroyed at frame " + FrameAfterArrival(770),
+                            "game: screen PCTTarget made at frame " + FrameAfterArrival(770), "game: screen 0BBH made at frame " + FrameAfterArrival(770),
                             "str:<PCTTarget>", "Interactors: player 0 tool 6 ", "Interactors: player 0 tool -1 ",
-                            "game: screen 0BBH destroyed at frame 940", "game: screen PCTTarget destroyed at frame 940",
-                            "game: screen 0PAZTarget made at frame 940",
-                            "game: screen 0PAZTarget destroyed at frame 970"});
+                            "game: screen 0BBH destroyed at frame " + FrameAfterArrival(940), "game: screen PCTTarget destroyed at frame " + FrameAfterArrival(940),
+                            "game: screen 0PAZTarget made at frame " + FrameAfterArrival(940),
+                            "game: screen 0PAZTarget destroyed at frame " + FrameAfterArrival(970)});
     // The build and buy HUD's and the fire-code meter's movies are loaded once the catalogue asks for them, each
     // at the first request, and the HUD shows when the place tool starts.
-    ExpectInOrder(run.out, {"game: screen 0BBH made at frame 770", "JotTrace: build and buy HUD movie loaded\n",
+    ExpectInOrder(run.out, {"game: screen 0BBH made at frame " + FrameAfterArrival(770), "JotTrace: build and buy HUD movie loaded\n",
                             "JotTrace: fire-code meter movie loaded\n", "Interactors: player 0 tool 6 ",
-                            "JotTrace: build and buy HUD shown\n", "game: screen 0BBH destroyed at frame 940"});
+                            "JotTrace: build and buy HUD shown\n", "game: screen 0BBH destroyed at frame " + FrameAfterArrival(940)});
     EXPECT_EQ(run.out.find("its package is not loaded"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
@@ -1150,19 +1154,19 @@ TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
 // game answers it.
 TEST_F(Game, TheRecordedOptionsInputOpensTheOptionsScreenAndLowersTheMusicVolumeTwice)
 {
-    constexpr int kFrames = 840;
+    constexpr int kFrames = gamelog::AfterArrival(840);
     const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda_options"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     std::smatch made;
     ASSERT_TRUE(std::regex_search(run.out, made, std::regex("game: screen OPTTarget made at frame ([0-9]+)\n")))
         << run.out;
-    EXPECT_EQ(std::stoi(made[1]), 640) << "the recorded up";
+    EXPECT_EQ(std::stoi(made[1]), gamelog::AfterArrival(640)) << "the recorded up";
     ExpectInOrder(run.out, {"game: screen PDATarget made at frame", "JotTrace: PDA: the options asked for\n",
                             "game: screen OPTTarget made at frame", "JotTrace: options movie loaded\n",
                             "JotTrace: Options: music volume 0.900000\n",
                             "JotTrace: Options: music volume 0.800000\n",
-                            "game: screen PDATarget destroyed at frame 800"});
+                            "game: screen PDATarget destroyed at frame " + FrameAfterArrival(800)});
     // The main menu's movie went with its screen: the handheld's movies fit in the player's memory beside the HUD's.
     EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
 }

@@ -90,7 +90,7 @@ void PressStartOnState(PADStatus* status, void*)
 
 constexpr s32 kFrames = 800;
 // The recorded road's whole run (make run's frames): past the arrival shot's hand-over to the fridge's snack.
-constexpr s32 kRoadFrames = 1060;
+constexpr s32 kRoadFrames = gamelog::AfterArrival(720);
 
 TEST(GameRunDeathTest, StartPressedOnThePadTakesTheRunFromTheStartScreenThroughTheMenuEntryToTheMainMenu)
 {
@@ -119,14 +119,13 @@ TEST(GameRunDeathTest, TheRecordedRoadSteersTheCursorToTheFridgeAndOpensItsInter
 {
     EXPECT_EXIT(RunGame(kRoadFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
                 "game: main machine state 13 at frame [0-9]+\n"
-                "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
+                "(game: main machine state [0-9]+ at frame [0-9]+\n|Arrival: [^\n]*\n)*"
                 "Interactors: player 0 tool 0 \\(frame 1\\)\n"
-                "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
+                "(game: main machine state [0-9]+ at frame [0-9]+\n|Arrival: [^\n]*\n)*"
                 "Interactors: player 0 tool 1 \\(frame [0-9]+\\)\n"
-                "(Arrival: [^\n]*\n)*"
                 "HUD: player 0 menu opened: \"Have a snack\"\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: 1060 frames, [^\n]*; main machine state 13; [^\n]*\n$");
+                "game: " + std::to_string(kRoadFrames) + " frames, [^\n]*; main machine state 13; [^\n]*\n$");
 }
 
 // The recorded road arrives on the sample lot with its arrival shot (the family's intro is pending on its house,
@@ -134,34 +133,40 @@ TEST(GameRunDeathTest, TheRecordedRoadSteersTheCursorToTheFridgeAndOpensItsInter
 // Ben (step 2), starts the flight from high over the house (step 3, the director playing it: state 6), which
 // ends after its 120 frames at 30 a second, 4 s of the run's 0.04 s frames (step 4: the director holds its last
 // frame, state 2), holds it 10 s more (250 frames) and hands the camera over to player 1's lot camera (step 5,
-// the director stopped: state 0), then ends (6, 0); the cursor tools' road to the fridge follows.
+// the director stopped: state 0), then ends (6, 0); the cursor tools' road to the fridge follows, its rows after
+// the recording's "arrival" mark read the shot's frames later, so that the first of them comes after the
+// hand-over.
+constexpr int kHandOverFrame = 976;
+static_assert(gamelog::AfterArrival(gamelog::kLivePlayFrame) > kHandOverFrame,
+              "a recording's rows after its arrival mark act once the player has the camera");
+
 TEST(GameRunDeathTest, TheRecordedRoadArrivesWithTheHousesShotAndHandsTheCameraToPlayerOne)
 {
     EXPECT_EXIT(RunGame(kRoadFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
-                "Interactors: player 0 tool 0 \\(frame 1\\)\n"
                 "Arrival: camera step 1 at frame 525, director state 1\n"
+                "Interactors: player 0 tool 0 \\(frame 1\\)\n"
                 "game: main machine state 13 at frame 527\n"
                 "Arrival: camera step 2 at frame 623, director state 1\n"
                 "Arrival: camera step 3 at frame 624, director state 6\n"
                 "Arrival: camera step 4 at frame 723, director state 2\n"
                 "Arrival: camera step 5 at frame 974, director state 0\n"
                 "Arrival: camera step 6 at frame 975, director state 0\n"
-                "Arrival: camera step 0 at frame 976, director state 0\n"
+                "Arrival: camera step 0 at frame " + std::to_string(kHandOverFrame) + ", director state 0\n"
                 "Interactors: player 0 tool 1 \\(frame [0-9]+\\)\n"
                 "HUD: player 0 menu opened: \"Have a snack\"\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: 1060 frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
+                "game: " + std::to_string(kRoadFrames) + " frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
 }
 
 // The second A of the recorded road chooses the menu's "Have a snack": the choice goes onto Ben's queue (person
 // 14) and, once his walk to the toilet has given way and its animation has played, starts: at the end of the
-// recording's run (make run's 1060 frames) the summary names it as his action.
+// recording's run (make run's frames) the summary names it as his action.
 TEST(GameRunDeathTest, TheRecordedChoiceOfTheFridgesSnackBecomesBensAction)
 {
     EXPECT_EXIT(RunGame(kRoadFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
                 "HUD: player 0 menu opened: \"Have a snack\"\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: 1060 frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
+                "game: " + std::to_string(kRoadFrames) + " frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
 }
 
 // The recorded switch (tools/sample_disc/switch_input.txt): once the first player has taken a person, Z (the
@@ -169,13 +174,14 @@ TEST(GameRunDeathTest, TheRecordedChoiceOfTheFridgesSnackBecomesBensAction)
 // the direct control back.
 TEST(GameRunDeathTest, ZTakesPlayerOneToTheCharacterCursorAndBackToTheDirectControl)
 {
-    EXPECT_EXIT(RunGame(760, -1, gamelog::Replaying("switch")), testing::ExitedWithCode(0),
+    EXPECT_EXIT(RunGame(gamelog::AfterArrival(760), -1, gamelog::Replaying("switch")), testing::ExitedWithCode(0),
                 "Interactors: player 0 tool 0 \\(frame 1\\)\n"
-                "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
+                "(game: main machine state [0-9]+ at frame [0-9]+\n|Arrival: [^\n]*\n)*"
                 "Interactors: player 0 tool 1 \\(frame [0-9]+\\)\n"
                 "Interactors: player 0 tool 0 \\(frame [0-9]+\\)\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: 760 frames, [^\n]*; main machine state 13; [^\n]*\n$");
+                "game: " + std::to_string(gamelog::AfterArrival(760)) +
+                    " frames, [^\n]*; main machine state 13; [^\n]*\n$");
 }
 
 // As live play starts, player 1's person is drawn by the portrait maker into a 128 x 128 picture for each of
@@ -189,13 +195,13 @@ TEST(GameRunDeathTest, TheLiveModeStartHandsPlayerOnesCapturePicturesToTheSlots)
         },
         testing::ExitedWithCode(0),
         "game: main machine state 13 at frame [0-9]+\n"
-        "(game: main machine state [0-9]+ at frame [0-9]+\n|Interactors: [^\n]*\n)*"
+        "(game: main machine state [0-9]+ at frame [0-9]+\n|Interactors: [^\n]*\n|Arrival: [^\n]*\n)*"
         "EyeCapture: slot 0 took a 128 x 128 picture\n"
         "EyeCapture: slot 1 took a 128 x 128 picture\n"
         "EyeCapture: slot 2 took a 128 x 128 picture\n"
         "EyeCapture: slot 3 took a 128 x 128 picture\n"
         "EyeCapture: slot 4 took a 128 x 128 picture\n"
-        "(game: main machine state [0-9]+ at frame [0-9]+\n|Interactors: [^\n]*\n|HUD: [^\n]*\n|"
+        "(game: main machine state [0-9]+ at frame [0-9]+\n|Interactors: [^\n]*\n|HUD: [^\n]*\n|Arrival: [^\n]*\n|"
         "game: the input replay ended[^\n]*\n)*"
         "game: 800 frames, [^\n]*; main machine state 13; [^\n]*\n$");
 }

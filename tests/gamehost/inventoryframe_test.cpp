@@ -20,9 +20,9 @@ namespace inventoryframe_test {
 
 using framedump::DumpedFrame;
 
-constexpr int kMadeAt = 640;
-constexpr int kChoosePress = 700;
-constexpr int kTabFrame = 690;   // the dump runs one frame behind the game's count
+constexpr int kMadeAt = gamelog::AfterArrival(640);
+constexpr int kChoosePress = gamelog::AfterArrival(700);
+constexpr int kTabFrame = gamelog::AfterArrival(690);   // the dump runs one frame behind the game's count
 constexpr int kRunFrames = kTabFrame + 3;
 // The frame's pixels compared (tools/reference_inventory.py's CROP): inside the page's screen, cells included.
 constexpr u32 kLeft = 58, kTop = 149, kRight = 206, kBottom = 345;

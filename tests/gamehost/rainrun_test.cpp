@@ -17,8 +17,9 @@ using framedump::DumpedNames;
 using programtest::Outcome;
 
 // Live play starts near game frame 527; the shower is made under the loading screen a few frames before and
-// its splashes with the lot's first drawn frames after it. The run stops a little later.
-constexpr int kRunFrames = 580;
+// its splashes with the lot's first drawn frames, which the arrival shot draws from near frame 624 (the loading
+// screen stays while the shot waits for the first player's person). The run stops a little later, in the shot.
+constexpr int kRunFrames = 680;
 
 std::vector<std::string> RainyRunArgs(const std::string& dump, const std::string& cards)
 {

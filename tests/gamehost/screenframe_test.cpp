@@ -63,8 +63,8 @@ const Outcome& ReplayingRun(framedump::SharedRun& shared, const char* input, int
 // The recording (tools/sample_disc/pda_messages_input.txt) opens the handheld with X at frame 580 and asks for
 // the messages with A at 620, which makes the inbox screen; A at 660 opens the message. The frame compared
 // shows the list in between (the dump counts the frames shown from 0, one behind the game's count).
-constexpr int kMessagesFrame = 650;
-constexpr int kOpenPress = 660;
+constexpr int kMessagesFrame = gamelog::AfterArrival(650);
+constexpr int kOpenPress = gamelog::AfterArrival(660);
 constexpr int kMessagesRunFrames = kMessagesFrame + 3;
 // The part compared (tools/reference_pda_messages.py's CROP): inside the page's opaque screen.
 constexpr u32 kListLeft = 58, kListTop = 149, kListRight = 206, kListBottom = 345;
@@ -95,8 +95,8 @@ TEST_F(PdaMessagesFrame, TheMessagesListWithTheWelcomeMessageMatchesTheReference
 // The recording (tools/sample_disc/pause_career_input.txt) selects Ada with Y at frame 630, pauses with START at
 // 640, moves the pause menu to its career tab and picks it with A at 676, which makes the career panel; B at 700
 // leaves it. The frame compared shows the panel in between.
-constexpr int kCareerFrame = 690;
-constexpr int kLeavePress = 700;
+constexpr int kCareerFrame = gamelog::AfterArrival(690);
+constexpr int kLeavePress = gamelog::AfterArrival(700);
 constexpr int kCareerRunFrames = kCareerFrame + 3;
 // The parts compared (tools/reference_pause_career.py's CROPS): the panel's where only the lot's walls and the
 // dark beyond them lie below it, which the panel lets through at 12 %.

@@ -104,6 +104,7 @@ TEST_F(ChangeHouseTest, PairsOfLoadStepsRunInOneFrameAndThirteenIsNeverUsed)
 TEST_F(ChangeHouseTest, TheLoadAllowsTheIntroAndLeavesTheLiveModeLoadingWordClear)
 {
     gTheGameRegistry.Live().liveModeLoading = 1;
+    gTheGameRegistry.Live().introAllowed = 0;   // as create-a-character leaves it, handing the game back to the lot
     machine.PushState(change.id);
     Frame();
     ChangeHouseLoadHouse* load = Load();
