@@ -34,8 +34,8 @@ int ConsoleMain(int argc, char** argv);
 
 namespace buildrun_test {
 
-constexpr s32 kFrames = gamelog::AfterArrival(1300);        // the recording ends at 1270, back in live play
-constexpr u32 kBeforeFrame = gamelog::AfterArrival(700);    // live play on the lot, the pause menu open, no tool yet
+constexpr s32 kFrames = gamelog::AfterArrival(1300);      // the recording ends at 1270, back in live play
+constexpr u32 kBeforeFrame = gamelog::AfterArrival(700);   // live play on the lot, the pause menu open, no tool yet
 constexpr u32 kStraightEdges[] = {TileWalls::kEdge1, TileWalls::kEdge2, TileWalls::kEdge4, TileWalls::kEdge8};
 
 // What the case reads of the lot: each tile's floor and wall edges with their patterns, and the funds.
@@ -191,7 +191,7 @@ TEST(BuildRunDeathTest, TheRecordedBuildInputBuildsAWallBesideTheHouseAndPaintsT
                 "Interactors: player 0 tool -1 \\(frame [0-9]+\\)\n"
                 "Interactors: player 0 tool 0 \\(frame [0-9]+\\)\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: 1300 frames, [^\n]*; main machine state 13; [^\n]*\n$");
+                "game: " + std::to_string(kFrames) + " frames, [^\n]*; main machine state 13; [^\n]*\n$");
 
     std::stringstream report;
     if (std::ifstream in(scratch + "/lot.txt"); in)
