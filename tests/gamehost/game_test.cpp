@@ -808,7 +808,8 @@ std::string FrameAfterArrival(int frame) { return std::to_string(gamelog::AfterA
 // the main menu, and R go down at frame 543, in live play, with the HUD up.
 TEST_F(Game, TheRecordedHudSpeedInputReplaysIntoLivePlay)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(553), {"-lot", "1"}, gamelog::Replaying("hud_speed"));
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(553), {"-lot", "1"},
+                                gamelog::Replaying("hud_speed"));
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out.find("input replay ended"), std::string::npos) << run.out;
@@ -913,9 +914,13 @@ TEST_F(Game, TheRecordedPauseCareerInputOpensTheCareerPanelFromThePauseMenuAndGo
             found.push_back(std::stoi((*it)[1]));
         return found;
     };
-    EXPECT_EQ(frames("0PAZTarget", "made"), (std::vector<int>{gamelog::AfterArrival(640), gamelog::AfterArrival(700)})) << "START, then B on the panel\n"
+    EXPECT_EQ(frames("0PAZTarget", "made"), (std::vector<int>{gamelog::AfterArrival(640),
+                                                              gamelog::AfterArrival(700)}))
+              << "START, then B on the panel\n"
                                                                            << run.out;
-    EXPECT_EQ(frames("0PAZTarget", "destroyed"), (std::vector<int>{gamelog::AfterArrival(676), gamelog::AfterArrival(712)})) << "A on the career tab, then B";
+    EXPECT_EQ(frames("0PAZTarget", "destroyed"), (std::vector<int>{gamelog::AfterArrival(676),
+                                                                   gamelog::AfterArrival(712)}))
+              << "A on the career tab, then B";
     EXPECT_EQ(frames("CSPTarget", "made"), std::vector<int>{gamelog::AfterArrival(676)});
     EXPECT_EQ(frames("CSPTarget", "destroyed"), std::vector<int>{gamelog::AfterArrival(700)});
     ExpectInOrder(run.out, {"JotTrace: HUD shown at ", "game: screen 0PAZTarget made at frame",
@@ -946,7 +951,8 @@ TEST_F(Game, TheRecordedWantsInputShowsTheSelectedPersonsWantsAndFearsFromTheDis
         text = std::regex_replace(text, std::regex("\\$skill"), "(" + skills + ")");
         return std::regex(std::regex_replace(text, std::regex("\\$int"), "[0-9]+"));
     };
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(660), {"-lot", "1"}, gamelog::Replaying("wants"));
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(660), {"-lot", "1"},
+                                gamelog::Replaying("wants"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     std::smatch shown;
@@ -1000,7 +1006,8 @@ void ExpectHandheldRun(const Outcome& run, const std::vector<std::pair<const cha
 // closes the inbox and the handheld together.
 TEST_F(Game, TheRecordedMessagesInputOpensTheInboxAndAMessageAndClosesThemWithTheHandheld)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(740), {"-lot", "1"}, gamelog::Replaying("pda_messages"));
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(740), {"-lot", "1"},
+                                gamelog::Replaying("pda_messages"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     const std::vector<std::pair<const char*, int>> moments = {
@@ -1023,7 +1030,8 @@ TEST_F(Game, TheRecordedMessagesInputOpensTheInboxAndAMessageAndClosesThemWithTh
 // fits in the movie player's memory: no script is stopped at its ceiling.
 TEST_F(Game, TheRecordedRingtonesInputGoesRoundToTheRingtonesAndSkinsOnTheHandheld)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(940), {"-lot", "1"}, gamelog::Replaying("pda_ringtones"));
+    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, gamelog::AfterArrival(940), {"-lot", "1"},
+                                gamelog::Replaying("pda_ringtones"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     ExpectHandheldRun(run,
@@ -1032,10 +1040,14 @@ TEST_F(Game, TheRecordedRingtonesInputGoesRoundToTheRingtonesAndSkinsOnTheHandhe
                        {"game: screen SKNTarget made at frame ([0-9]+)\n", gamelog::AfterArrival(880)},
                        {"game: screen SKNTarget destroyed at frame ([0-9]+)\n", gamelog::AfterArrival(920)},
                        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", gamelog::AfterArrival(920)}},
-                      {"game: screen MSGTarget made at frame " + FrameAfterArrival(620), "game: screen FONTarget made at frame " + FrameAfterArrival(700),
-                       "game: screen RELTarget made at frame " + FrameAfterArrival(730), "game: screen GOLTarget made at frame " + FrameAfterArrival(760),
-                       "game: screen RGTTarget made at frame " + FrameAfterArrival(790), "JotTrace: PDA: a ringtone chosen\n",
-                       "game: screen SKNTarget made at frame " + FrameAfterArrival(880), "JotTrace: PDA: back to the HUD\n"});
+                      {"game: screen MSGTarget made at frame " + FrameAfterArrival(620),
+                       "game: screen FONTarget made at frame " + FrameAfterArrival(700),
+                       "game: screen RELTarget made at frame " + FrameAfterArrival(730),
+                       "game: screen GOLTarget made at frame " + FrameAfterArrival(760),
+                       "game: screen RGTTarget made at frame " + FrameAfterArrival(790),
+                       "JotTrace: PDA: a ringtone chosen\n",
+                       "game: screen SKNTarget made at frame " + FrameAfterArrival(880),
+                       "JotTrace: PDA: back to the HUD\n"});
 }
 
 // The run's summary against a plain run's of as many frames: the household funds and the lot's objects moved by
@@ -1082,7 +1094,8 @@ TEST_F(Game, TheRecordedInventoryInputPlacesAnObjectFromTheHandheldsInventory)
                        {"game: screen INVTarget destroyed at frame ([0-9]+)\n", gamelog::AfterArrival(860)},
                        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", gamelog::AfterArrival(860)}},
                       {"JotTrace: PDA movie loaded\n", "JotTrace: PDA: the inventory asked for\n",
-                       "game: screen INVTarget made at frame " + FrameAfterArrival(640), "JotTrace: PDA: an inventory item chosen\n",
+                       "game: screen INVTarget made at frame " + FrameAfterArrival(640),
+                       "JotTrace: PDA: an inventory item chosen\n",
                        "Interactors: player 0 tool 6 ", "Interactors: player 0 tool -1 ",
                        "JotTrace: PDA: back to the HUD\n", "game: screen INVTarget destroyed at frame " + FrameAfterArrival(860)});
     ExpectFundsAndObjectsMoved(plain, run, 0, 1);
@@ -1106,8 +1119,10 @@ TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShut
         << run.out;
     EXPECT_EQ(std::stoi(made[1]), gamelog::AfterArrival(670)) << "the recorded A on the camera tab";
     EXPECT_GT(std::stoi(gone[1]), gamelog::AfterArrival(730)) << "after the recorded A on the message";
-    ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame " + FrameAfterArrival(580), "game: screen 0PAZTarget destroyed at frame " + FrameAfterArrival(670),
-                            "game: screen E2ETarget made at frame " + FrameAfterArrival(670), "str:<E2ETarget>", "str:<0G2DTarget>",
+    ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame " + FrameAfterArrival(580),
+                            "game: screen 0PAZTarget destroyed at frame " + FrameAfterArrival(670),
+                            "game: screen E2ETarget made at frame " + FrameAfterArrival(670),
+                            "str:<E2ETarget>", "str:<0G2DTarget>",
                             "JotTrace: E2E movie loaded\n", "JotTrace: E2E: shut down\n",
                             "game: screen E2ETarget destroyed at frame", "game: screen 0PAZTarget made at frame",
                             "game: screen 0PAZTarget destroyed at frame " + FrameAfterArrival(790)});
@@ -1131,15 +1146,19 @@ TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
     const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("buy"));
     ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
-    ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame " + FrameAfterArrival(640), "game: screen 0PAZTarget destroyed at frame " + FrameAfterArrival(770),
-                            "game: screen PCTTarget made at frame " + FrameAfterArrival(770), "game: screen 0BBH made at frame " + FrameAfterArrival(770),
+    ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame " + FrameAfterArrival(640),
+                            "game: screen 0PAZTarget destroyed at frame " + FrameAfterArrival(770),
+                            "game: screen PCTTarget made at frame " + FrameAfterArrival(770),
+                            "game: screen 0BBH made at frame " + FrameAfterArrival(770),
                             "str:<PCTTarget>", "Interactors: player 0 tool 6 ", "Interactors: player 0 tool -1 ",
-                            "game: screen 0BBH destroyed at frame " + FrameAfterArrival(940), "game: screen PCTTarget destroyed at frame " + FrameAfterArrival(940),
+                            "game: screen 0BBH destroyed at frame " + FrameAfterArrival(940),
+                            "game: screen PCTTarget destroyed at frame " + FrameAfterArrival(940),
                             "game: screen 0PAZTarget made at frame " + FrameAfterArrival(940),
                             "game: screen 0PAZTarget destroyed at frame " + FrameAfterArrival(970)});
     // The build and buy HUD's and the fire-code meter's movies are loaded once the catalogue asks for them, each
     // at the first request, and the HUD shows when the place tool starts.
-    ExpectInOrder(run.out, {"game: screen 0BBH made at frame " + FrameAfterArrival(770), "JotTrace: build and buy HUD movie loaded\n",
+    ExpectInOrder(run.out, {"game: screen 0BBH made at frame " + FrameAfterArrival(770),
+                            "JotTrace: build and buy HUD movie loaded\n",
                             "JotTrace: fire-code meter movie loaded\n", "Interactors: player 0 tool 6 ",
                             "JotTrace: build and buy HUD shown\n", "game: screen 0BBH destroyed at frame " + FrameAfterArrival(940)});
     EXPECT_EQ(run.out.find("its package is not loaded"), std::string::npos) << run.out;

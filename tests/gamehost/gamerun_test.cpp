@@ -155,7 +155,8 @@ TEST(GameRunDeathTest, TheRecordedRoadArrivesWithTheHousesShotAndHandsTheCameraT
                 "Interactors: player 0 tool 1 \\(frame [0-9]+\\)\n"
                 "HUD: player 0 menu opened: \"Have a snack\"\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: " + std::to_string(kRoadFrames) + " frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
+                "game: " + std::to_string(kRoadFrames) +
+                    " frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
 }
 
 // The second A of the recorded road chooses the menu's "Have a snack": the choice goes onto Ben's queue (person
@@ -166,7 +167,8 @@ TEST(GameRunDeathTest, TheRecordedChoiceOfTheFridgesSnackBecomesBensAction)
     EXPECT_EXIT(RunGame(kRoadFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
                 "HUD: player 0 menu opened: \"Have a snack\"\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: " + std::to_string(kRoadFrames) + " frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
+                "game: " + std::to_string(kRoadFrames) +
+                    " frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
 }
 
 // The recorded switch (tools/sample_disc/switch_input.txt): once the first player has taken a person, Z (the

@@ -75,7 +75,8 @@ bool ReadInputSource(const std::string& path, std::vector<InputRow>* rows, std::
             !ParseWhole(f[1], 0, 0, 3, &port) || !ButtonBits(f[2], &row.buttons) ||
             (f.size() == 4 && !StickValues(f[3], &row.stickX, &row.stickY))) {
             *problem = where + "not \"FRAME (from 1)<tab>PORT (0 to 3)<tab>BUTTONS (A B X Y START L R Z UP DOWN "
-                               "LEFT RIGHT joined by '+', or none)[<tab>STICK (X,Y, each -128 to 127)]\", nor \"arrival\" alone";
+                               "LEFT RIGHT joined by '+', or none)[<tab>STICK (X,Y, each -128 to 127)]\", "
+                               "nor \"arrival\" alone";
             return false;
         }
         if (!rows->empty() && u32(frame) < lastWritten) {
