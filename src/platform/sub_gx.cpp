@@ -146,26 +146,6 @@ void ApplyCommands(Gx& gx)
     ++gx.traced;
 }
 
-[[gnu::noinline, gnu::cold]] void TraceFormatted(const char* name, const char* fmt, ...)
-{
-    char         text[256];
-    std::va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    KeepTraced(name, text);
-}
-
-// Records one call: the FIFO's write position moves on as if the call's command had been written, and its
-// text is made and kept only while recording is on. Formatting every call cost more than the calls; so did
-// a variadic function for the test alone, whose prologue saved every argument register first.
-template <typename... Args> inline void Trace(const char* name, const char* fmt, Args... args)
-{
-    SubGxCountCommand();
-    if (SubRecordingCalls()) [[unlikely]]
-        TraceFormatted(name, fmt, args...);
-}
-
 // What the EFB stores of a colour in the current pixel format.
 u32 Quantise(const Gx& gx, GXColor c)
 {
@@ -310,13 +290,13 @@ OSThread* GXSetCurrentGXThread()
 OSThread* GXGetCurrentGXThread() { return gGxThread; }
 void GXAbortFrame()
 {
-    Trace("GXAbortFrame", " ");
+    SubGxTracef("GXAbortFrame", " ");
     SubGxFinishDraws();
 }
 
 GXFifoObj* GXInit(void* base, u32 size)
 {
-    Trace("GXInit", "%u", size);
+    SubGxTracef("GXInit", "%u", size);
     if (!base || size < kMinFifo)
         return nullptr;
     SubHostLock g(GxLock());
@@ -352,18 +332,18 @@ void GXGetFifoPtrs(const GXFifoObj* fifo, void** readPtr, void** writePtr)
         *writePtr = fifo ? fifo->writePtr : nullptr;
 }
 
-void GXFlush() { Trace("GXFlush", " "); }
+void GXFlush() { SubGxTracef("GXFlush", " "); }
 
 void GXSetPixelFmt(GXPixelFmt format, GXZFmt16 zFormat)
 {
-    Trace("GXSetPixelFmt", "%u, %u", u32(format), u32(zFormat));
+    SubGxTracef("GXSetPixelFmt", "%u, %u", u32(format), u32(zFormat));
     SubHostLock g(GxLock());
     G().pixelFormat = format;
 }
 
 void GXSetViewport(f32 left, f32 top, f32 width, f32 height, f32 nearZ, f32 farZ)
 {
-    Trace("GXSetViewport", "%g, %g, %g, %g, %g, %g", double(left), double(top), double(width), double(height),
+    SubGxTracef("GXSetViewport", "%g, %g, %g, %g, %g, %g", double(left), double(top), double(width), double(height),
           double(nearZ), double(farZ));
     const f32 v[6] = {left, top, width, height, nearZ, farZ};
     SubGxWriteRegisters([&](SubGxRegisterModel& r) { std::memcpy(r.viewport, v, sizeof v); });
@@ -371,7 +351,7 @@ void GXSetViewport(f32 left, f32 top, f32 width, f32 height, f32 nearZ, f32 farZ
 
 void GXSetScissor(u32 left, u32 top, u32 width, u32 height)
 {
-    Trace("GXSetScissor", "%u, %u, %u, %u", left, top, width, height);
+    SubGxTracef("GXSetScissor", "%u, %u, %u, %u", left, top, width, height);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         r.scissor[0] = left, r.scissor[1] = top, r.scissor[2] = width, r.scissor[3] = height;
     });
@@ -379,14 +359,14 @@ void GXSetScissor(u32 left, u32 top, u32 width, u32 height)
 
 void GXSetCullMode(GXCullMode mode)
 {
-    Trace("GXSetCullMode", "%u", u32(mode));
+    SubGxTracef("GXSetCullMode", "%u", u32(mode));
     SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.cullMode = mode; });
 }
-void GXSetDither(GXBool dither) { Trace("GXSetDither", "%u", u32(dither)); }
+void GXSetDither(GXBool dither) { SubGxTracef("GXSetDither", "%u", u32(dither)); }
 
 void GXSetColorUpdate(GXBool update)
 {
-    Trace("GXSetColorUpdate", "%u", u32(update));
+    SubGxTracef("GXSetColorUpdate", "%u", u32(update));
     SubHostLock g(GxLock());
     G().colourUpdate = update != 0;
     SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.colourUpdate = update; });
@@ -394,7 +374,7 @@ void GXSetColorUpdate(GXBool update)
 
 void GXSetAlphaUpdate(GXBool update)
 {
-    Trace("GXSetAlphaUpdate", "%u", u32(update));
+    SubGxTracef("GXSetAlphaUpdate", "%u", u32(update));
     SubHostLock g(GxLock());
     G().alphaUpdate = update != 0;
     SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.alphaUpdate = update; });
@@ -402,7 +382,7 @@ void GXSetAlphaUpdate(GXBool update)
 
 void GXSetZMode(GXBool compare, GXCompare function, GXBool update)
 {
-    Trace("GXSetZMode", "%u, %u, %u", u32(compare), u32(function), u32(update));
+    SubGxTracef("GXSetZMode", "%u, %u, %u", u32(compare), u32(function), u32(update));
     SubHostLock g(GxLock());
     G().depthUpdate = update != 0;
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
@@ -412,7 +392,7 @@ void GXSetZMode(GXBool compare, GXCompare function, GXBool update)
 
 void GXSetAlphaCompare(GXCompare comp0, u8 ref0, GXAlphaOp op, GXCompare comp1, u8 ref1)
 {
-    Trace("GXSetAlphaCompare", "%u, %u, %u, %u, %u", u32(comp0), u32(ref0), u32(op), u32(comp1), u32(ref1));
+    SubGxTracef("GXSetAlphaCompare", "%u, %u, %u, %u, %u", u32(comp0), u32(ref0), u32(op), u32(comp1), u32(ref1));
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         r.alphaCompare[0] = comp0, r.alphaCompare[1] = ref0, r.alphaCompare[2] = op, r.alphaCompare[3] = comp1,
         r.alphaCompare[4] = ref1;
@@ -428,7 +408,7 @@ f32 GXGetYScaleFactor(u16 efbHeight, u16 xfbHeight)
 
 u32 GXSetDispCopyYScale(f32 scale)
 {
-    Trace("GXSetDispCopyYScale", "%g", double(scale));
+    SubGxTracef("GXSetDispCopyYScale", "%g", double(scale));
     SubHostLock g(GxLock());
     Gx& gx = G();
     gx.yScale = scale > 0.0f ? scale : 1.0f;
@@ -437,7 +417,7 @@ u32 GXSetDispCopyYScale(f32 scale)
 
 void GXSetDispCopySrc(u16 left, u16 top, u16 width, u16 height)
 {
-    Trace("GXSetDispCopySrc", "%u, %u, %u, %u", u32(left), u32(top), u32(width), u32(height));
+    SubGxTracef("GXSetDispCopySrc", "%u, %u, %u, %u", u32(left), u32(top), u32(width), u32(height));
     SubHostLock g(GxLock());
     Gx& gx = G();
     gx.dispSrc[0] = left; gx.dispSrc[1] = top; gx.dispSrc[2] = width; gx.dispSrc[3] = height;
@@ -445,7 +425,7 @@ void GXSetDispCopySrc(u16 left, u16 top, u16 width, u16 height)
 
 void GXSetDispCopyDst(u16 width, u16 height)
 {
-    Trace("GXSetDispCopyDst", "%u, %u", u32(width), u32(height));
+    SubGxTracef("GXSetDispCopyDst", "%u, %u", u32(width), u32(height));
     SubHostLock g(GxLock());
     G().dispDstWidth = width;
     G().dispDstHeight = height;
@@ -453,7 +433,7 @@ void GXSetDispCopyDst(u16 width, u16 height)
 
 void GXSetCopyFilter(GXBool antiAlias, const u8 samplePattern[12][2], GXBool verticalFilter, const u8 taps[7])
 {
-    Trace("GXSetCopyFilter", "%u, %u, %u %u %u %u %u %u %u", u32(antiAlias), u32(verticalFilter),
+    SubGxTracef("GXSetCopyFilter", "%u, %u, %u %u %u %u %u %u %u", u32(antiAlias), u32(verticalFilter),
           taps ? taps[0] : 0, taps ? taps[1] : 0, taps ? taps[2] : 0, taps ? taps[3] : 0, taps ? taps[4] : 0,
           taps ? taps[5] : 0, taps ? taps[6] : 0);
     (void)samplePattern;
@@ -464,11 +444,11 @@ void GXSetCopyFilter(GXBool antiAlias, const u8 samplePattern[12][2], GXBool ver
         std::memcpy(gx.taps, taps, 7);
 }
 
-void GXSetDispCopyGamma(GXGamma gamma) { Trace("GXSetDispCopyGamma", "%u", u32(gamma)); }
+void GXSetDispCopyGamma(GXGamma gamma) { SubGxTracef("GXSetDispCopyGamma", "%u", u32(gamma)); }
 
 void GXSetCopyClear(GXColor colour, u32 z)
 {
-    Trace("GXSetCopyClear", "%02X%02X%02X%02X, %06X", colour.r, colour.g, colour.b, colour.a, z);
+    SubGxTracef("GXSetCopyClear", "%02X%02X%02X%02X, %06X", colour.r, colour.g, colour.b, colour.a, z);
     SubHostLock g(GxLock());
     G().clearColour = colour;
     G().clearZ = z & 0xFFFFFF;
@@ -476,7 +456,7 @@ void GXSetCopyClear(GXColor colour, u32 z)
 
 void GXCopyDisp(void* dest, GXBool clear)
 {
-    Trace("GXCopyDisp", "%u", u32(clear));
+    SubGxTracef("GXCopyDisp", "%u", u32(clear));
     const SubRasterClock clock;
     SubHostLock g(GxLock());
     Gx& gx = G();
@@ -500,7 +480,7 @@ void GXCopyDisp(void* dest, GXBool clear)
 
 void GXSetTexCopySrc(u16 left, u16 top, u16 width, u16 height)
 {
-    Trace("GXSetTexCopySrc", "%u, %u, %u, %u", u32(left), u32(top), u32(width), u32(height));
+    SubGxTracef("GXSetTexCopySrc", "%u, %u, %u, %u", u32(left), u32(top), u32(width), u32(height));
     SubHostLock g(GxLock());
     Gx& gx = G();
     gx.texSrc[0] = left; gx.texSrc[1] = top; gx.texSrc[2] = width; gx.texSrc[3] = height;
@@ -508,7 +488,7 @@ void GXSetTexCopySrc(u16 left, u16 top, u16 width, u16 height)
 
 void GXSetTexCopyDst(u16 width, u16 height, GXTexFmt format, GXBool mipmap)
 {
-    Trace("GXSetTexCopyDst", "%u, %u, %u, %u", u32(width), u32(height), u32(format), u32(mipmap));
+    SubGxTracef("GXSetTexCopyDst", "%u, %u, %u, %u", u32(width), u32(height), u32(format), u32(mipmap));
     SubHostLock g(GxLock());
     Gx& gx = G();
     gx.texDstWidth = width;
@@ -519,7 +499,7 @@ void GXSetTexCopyDst(u16 width, u16 height, GXTexFmt format, GXBool mipmap)
 
 void GXCopyTex(void* dest, GXBool clear)
 {
-    Trace("GXCopyTex", "%u", u32(clear));
+    SubGxTracef("GXCopyTex", "%u", u32(clear));
     const SubRasterClock clock;
     SubHostLock g(GxLock());
     Gx& gx = G();
@@ -570,7 +550,7 @@ void GXEnableBreakPt(void* writePtr)
         // Everything before the write position has been executed: a breakpoint there is reached now.
         reached = writePtr == gx.fifo.writePtr;
     }
-    Trace("GXEnableBreakPt", " ");
+    SubGxTracef("GXEnableBreakPt", " ");
     if (reached)
         SubPostInterrupt([] {
             GXBreakPtCallback callback;
@@ -589,7 +569,7 @@ void GXEnableBreakPt(void* writePtr)
 
 void GXDisableBreakPt()
 {
-    Trace("GXDisableBreakPt", " ");
+    SubGxTracef("GXDisableBreakPt", " ");
     SubHostLock g(GxLock());
     G().breakArmed = false;
     G().breakReached = false;
@@ -597,7 +577,7 @@ void GXDisableBreakPt()
 
 GXBreakPtCallback GXSetBreakPtCallback(GXBreakPtCallback callback)
 {
-    Trace("GXSetBreakPtCallback", " ");
+    SubGxTracef("GXSetBreakPtCallback", " ");
     SubHostLock g(GxLock());
     GXBreakPtCallback prev = G().breakCallback;
     G().breakCallback = callback;
@@ -606,7 +586,7 @@ GXBreakPtCallback GXSetBreakPtCallback(GXBreakPtCallback callback)
 
 GXDrawSyncCallback GXSetDrawSyncCallback(GXDrawSyncCallback callback)
 {
-    Trace("GXSetDrawSyncCallback", " ");
+    SubGxTracef("GXSetDrawSyncCallback", " ");
     SubHostLock g(GxLock());
     GXDrawSyncCallback prev = G().drawSyncCallback;
     G().drawSyncCallback = callback;
@@ -615,7 +595,7 @@ GXDrawSyncCallback GXSetDrawSyncCallback(GXDrawSyncCallback callback)
 
 void GXSetDrawSync(u16 token)
 {
-    Trace("GXSetDrawSync", "%u", u32(token));
+    SubGxTracef("GXSetDrawSync", "%u", u32(token));
     SubGxFinishDraws();
     SubPostInterrupt([token] {
         GXDrawSyncCallback callback;
@@ -630,17 +610,17 @@ void GXSetDrawSync(u16 token)
 
 void GXDrawDone()
 {
-    Trace("GXDrawDone", " ");
+    SubGxTracef("GXDrawDone", " ");
     SubGxFinishDraws();
 }
 void GXSetDrawDone()
 {
-    Trace("GXSetDrawDone", " ");
+    SubGxTracef("GXSetDrawDone", " ");
     SubGxFinishDraws();
 }
 void GXWaitDrawDone()
 {
-    Trace("GXWaitDrawDone", " ");
+    SubGxTracef("GXWaitDrawDone", " ");
     SubGxFinishDraws();
 }
 
@@ -672,8 +652,8 @@ u32 GXResetOverflowCount()
     return count;
 }
 
-void GXSetGPMetric(GXPerf0 perf0, GXPerf1 perf1) { Trace("GXSetGPMetric", "%u, %u", u32(perf0), u32(perf1)); }
-void GXClearGPMetric() { Trace("GXClearGPMetric", " "); }
+void GXSetGPMetric(GXPerf0 perf0, GXPerf1 perf1) { SubGxTracef("GXSetGPMetric", "%u, %u", u32(perf0), u32(perf1)); }
+void GXClearGPMetric() { SubGxTracef("GXClearGPMetric", " "); }
 
 void GXReadXfRasMetric(u32* xfWaitIn, u32* xfWaitOut, u32* rasBusy, u32* clocks)
 {
@@ -792,7 +772,7 @@ void GXPokeZ(u16 x, u16 y, u32 z)
 
 void GXPokeBlendMode(u32 type, u32 sourceFactor, u32 destinationFactor, u32 logicOp)
 {
-    Trace("GXPokeBlendMode", "%u, %u, %u, %u", type, sourceFactor, destinationFactor, logicOp);
+    SubGxTracef("GXPokeBlendMode", "%u, %u, %u, %u", type, sourceFactor, destinationFactor, logicOp);
     SubHostLock g(GxLock());
     Gx& gx = G();
     gx.pokeBlend[0] = type, gx.pokeBlend[1] = sourceFactor, gx.pokeBlend[2] = destinationFactor;
@@ -801,7 +781,7 @@ void GXPokeBlendMode(u32 type, u32 sourceFactor, u32 destinationFactor, u32 logi
 
 void GXPokeAlphaMode(GXCompare function, u8 threshold)
 {
-    Trace("GXPokeAlphaMode", "%u, %u", u32(function), u32(threshold));
+    SubGxTracef("GXPokeAlphaMode", "%u, %u", u32(function), u32(threshold));
     SubHostLock g(GxLock());
     G().pokeAlphaFunction = function;
     G().pokeAlphaThreshold = threshold;
@@ -809,7 +789,7 @@ void GXPokeAlphaMode(GXCompare function, u8 threshold)
 
 void GXPokeZMode(GXBool compare, GXCompare function, GXBool update)
 {
-    Trace("GXPokeZMode", "%u, %u, %u", u32(compare), u32(function), u32(update));
+    SubGxTracef("GXPokeZMode", "%u, %u, %u", u32(compare), u32(function), u32(update));
     SubHostLock g(GxLock());
     G().pokeZCompare = compare != 0;
     G().pokeZFunction = function;
@@ -818,21 +798,21 @@ void GXPokeZMode(GXBool compare, GXCompare function, GXBool update)
 
 void GXPokeColorUpdate(GXBool update)
 {
-    Trace("GXPokeColorUpdate", "%u", u32(update));
+    SubGxTracef("GXPokeColorUpdate", "%u", u32(update));
     SubHostLock g(GxLock());
     G().pokeColourUpdate = update != 0;
 }
 
 void GXPokeAlphaUpdate(GXBool update)
 {
-    Trace("GXPokeAlphaUpdate", "%u", u32(update));
+    SubGxTracef("GXPokeAlphaUpdate", "%u", u32(update));
     SubHostLock g(GxLock());
     G().pokeAlphaUpdate = update != 0;
 }
 
 void GXPixModeSync()
 {
-    Trace("GXPixModeSync", " ");
+    SubGxTracef("GXPixModeSync", " ");
     SubGxFinishDraws();
     // What a program waits for here is its texture copies landing before a draw samples them.
     if (gCopiesPublished.load(std::memory_order_relaxed)) {
@@ -986,6 +966,16 @@ void SubResetGx()
 }
 
 void SubGxKeepTraced(const char* name, const char* text) { KeepTraced(name, text); }
+
+void SubGxKeepFormatted(const char* name, const char* fmt, ...)
+{
+    char         text[256];
+    std::va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    KeepTraced(name, text);
+}
 
 void SubGxResolveCopies(const void* begin, size_t bytes)
 {

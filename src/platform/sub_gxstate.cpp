@@ -9,8 +9,6 @@
 #include "sub_internal.h"
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -32,25 +30,6 @@ Model& M()
 {
     static Model* model = SubHostNew<Model>();
     return *model;
-}
-
-[[gnu::noinline, gnu::cold]] void CallFormatted(const char* name, const char* fmt, ...)
-{
-    char text[256];
-    std::va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(text, sizeof text, fmt, args);
-    va_end(args);
-    SubGxKeepTraced(name, text);
-}
-
-// A traced call: no text is made while recording is off, and no variadic call either (its prologue saved
-// every argument register first).
-template <typename... Args> inline void Call(const char* name, const char* fmt, Args... args)
-{
-    SubGxCountCommand();
-    if (SubRecordingCalls()) [[unlikely]]
-        CallFormatted(name, fmt, args...);
 }
 
 void SetIdentity(GXMtx34 m)
@@ -178,13 +157,13 @@ void SubGxSetStrict(bool strict)
 
 void GXClearVtxDesc()
 {
-    Call("GXClearVtxDesc", " ");
+    SubGxTracef("GXClearVtxDesc", " ");
     SubGxWriteRegisters([](SubGxRegisterModel& r) { std::memset(r.vtxDesc, 0, sizeof r.vtxDesc); });
 }
 
 void GXSetVtxDesc(u32 attribute, u32 type)
 {
-    Call("GXSetVtxDesc", "%u, %u", attribute, type);
+    SubGxTracef("GXSetVtxDesc", "%u, %u", attribute, type);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         if (attribute < GX_VA_COUNT)
             r.vtxDesc[attribute] = type;
@@ -193,7 +172,7 @@ void GXSetVtxDesc(u32 attribute, u32 type)
 
 void GXSetBlendMode(u32 type, u32 sourceFactor, u32 destinationFactor, u32 logicOp)
 {
-    Call("GXSetBlendMode", "%u, %u, %u, %u", type, sourceFactor, destinationFactor, logicOp);
+    SubGxTracef("GXSetBlendMode", "%u, %u, %u, %u", type, sourceFactor, destinationFactor, logicOp);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         r.blend[0] = type, r.blend[1] = sourceFactor, r.blend[2] = destinationFactor, r.blend[3] = logicOp;
     });
@@ -201,13 +180,13 @@ void GXSetBlendMode(u32 type, u32 sourceFactor, u32 destinationFactor, u32 logic
 
 void GXSetZCompLoc(GXBool beforeTexture)
 {
-    Call("GXSetZCompLoc", "%u", u32(beforeTexture));
+    SubGxTracef("GXSetZCompLoc", "%u", u32(beforeTexture));
     SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.zBeforeTexture = beforeTexture; });
 }
 
 void GXLoadPosMtxImm(const GXMtx34 m, u32 id)
 {
-    Call("GXLoadPosMtxImm", "%u", id);
+    SubGxTracef("GXLoadPosMtxImm", "%u", id);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         if (IsPosId(id)) {
             std::memcpy(r.posMtx[id], m, sizeof(GXMtx34));
@@ -218,7 +197,7 @@ void GXLoadPosMtxImm(const GXMtx34 m, u32 id)
 
 void GXLoadNrmMtxImm(const GXMtx34 m, u32 id)
 {
-    Call("GXLoadNrmMtxImm", "%u", id);
+    SubGxTracef("GXLoadNrmMtxImm", "%u", id);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         if (IsPosId(id)) {
             std::memcpy(r.nrmMtx[id], m, sizeof(GXMtx34));
@@ -229,7 +208,7 @@ void GXLoadNrmMtxImm(const GXMtx34 m, u32 id)
 
 void GXLoadTexMtxImm(const GXMtx34 m, u32 id, u32 type)
 {
-    Call("GXLoadTexMtxImm", "%u, %u", id, type);
+    SubGxTracef("GXLoadTexMtxImm", "%u, %u", id, type);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         if (IsTexId(id)) {
             std::memcpy(r.texMtx[id], m, sizeof(GXMtx34));
@@ -243,13 +222,13 @@ void GXLoadTexMtxImm(const GXMtx34 m, u32 id, u32 type)
 
 void GXSetCurrentMtx(u32 id)
 {
-    Call("GXSetCurrentMtx", "%u", id);
+    SubGxTracef("GXSetCurrentMtx", "%u", id);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.currentMtx = id; });
 }
 
 void GXSetProjection(const GXMtx44 m, u32 type)
 {
-    Call("GXSetProjection", "%u", type);
+    SubGxTracef("GXSetProjection", "%u", type);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         std::memcpy(r.projection, m, sizeof(GXMtx44));
         r.projectionType = type;
@@ -260,7 +239,7 @@ void GXSetProjection(const GXMtx44 m, u32 type)
 
 void GXSetNumTevStages(u8 count)
 {
-    Call("GXSetNumTevStages", "%u", u32(count));
+    SubGxTracef("GXSetNumTevStages", "%u", u32(count));
     SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.tevStageCount = count; });
 }
 
@@ -274,51 +253,51 @@ void GXSetNumTevStages(u8 count)
 
 void GXSetTevSwapMode(u32 stage, u32 rasterSelection, u32 textureSelection)
 {
-    Call("GXSetTevSwapMode", "%u, %u, %u", stage, rasterSelection, textureSelection);
+    SubGxTracef("GXSetTevSwapMode", "%u, %u, %u", stage, rasterSelection, textureSelection);
     TEV_STAGE_WRITE((t.swapRaster = rasterSelection, t.swapTexture = textureSelection));
 }
 
 void GXSetTevOrder(u32 stage, u32 coordinate, u32 map, u32 channel)
 {
-    Call("GXSetTevOrder", "%u, %u, %u, %u", stage, coordinate, map, channel);
+    SubGxTracef("GXSetTevOrder", "%u, %u, %u, %u", stage, coordinate, map, channel);
     TEV_STAGE_WRITE((t.coordinate = coordinate, t.map = map, t.channel = channel));
 }
 
 void GXSetTevColorIn(u32 stage, u32 a, u32 b, u32 c, u32 d)
 {
-    Call("GXSetTevColorIn", "%u, %u, %u, %u, %u", stage, a, b, c, d);
+    SubGxTracef("GXSetTevColorIn", "%u, %u, %u, %u, %u", stage, a, b, c, d);
     TEV_STAGE_WRITE((t.colourIn[0] = a, t.colourIn[1] = b, t.colourIn[2] = c, t.colourIn[3] = d));
 }
 
 void GXSetTevAlphaIn(u32 stage, u32 a, u32 b, u32 c, u32 d)
 {
-    Call("GXSetTevAlphaIn", "%u, %u, %u, %u, %u", stage, a, b, c, d);
+    SubGxTracef("GXSetTevAlphaIn", "%u, %u, %u, %u, %u", stage, a, b, c, d);
     TEV_STAGE_WRITE((t.alphaIn[0] = a, t.alphaIn[1] = b, t.alphaIn[2] = c, t.alphaIn[3] = d));
 }
 
 void GXSetTevColorOp(u32 stage, u32 op, u32 bias, u32 scale, GXBool clamp, u32 output)
 {
-    Call("GXSetTevColorOp", "%u, %u, %u, %u, %u, %u", stage, op, bias, scale, u32(clamp), output);
+    SubGxTracef("GXSetTevColorOp", "%u, %u, %u, %u, %u, %u", stage, op, bias, scale, u32(clamp), output);
     TEV_STAGE_WRITE((t.colourOp[0] = op, t.colourOp[1] = bias, t.colourOp[2] = scale, t.colourOp[3] = output,
                      t.colourClamp = clamp));
 }
 
 void GXSetTevAlphaOp(u32 stage, u32 op, u32 bias, u32 scale, GXBool clamp, u32 output)
 {
-    Call("GXSetTevAlphaOp", "%u, %u, %u, %u, %u, %u", stage, op, bias, scale, u32(clamp), output);
+    SubGxTracef("GXSetTevAlphaOp", "%u, %u, %u, %u, %u, %u", stage, op, bias, scale, u32(clamp), output);
     TEV_STAGE_WRITE((t.alphaOp[0] = op, t.alphaOp[1] = bias, t.alphaOp[2] = scale, t.alphaOp[3] = output,
                      t.alphaClamp = clamp));
 }
 
 void GXSetTevKColorSel(u32 stage, u32 selection)
 {
-    Call("GXSetTevKColorSel", "%u, %u", stage, selection);
+    SubGxTracef("GXSetTevKColorSel", "%u, %u", stage, selection);
     TEV_STAGE_WRITE(t.kColourSel = selection);
 }
 
 void GXSetTevKAlphaSel(u32 stage, u32 selection)
 {
-    Call("GXSetTevKAlphaSel", "%u, %u", stage, selection);
+    SubGxTracef("GXSetTevKAlphaSel", "%u, %u", stage, selection);
     TEV_STAGE_WRITE(t.kAlphaSel = selection);
 }
 
@@ -326,7 +305,7 @@ void GXSetTevKAlphaSel(u32 stage, u32 selection)
 
 void GXSetTevKColor(u32 id, GXColor colour)
 {
-    Call("GXSetTevKColor", "%u, %02X%02X%02X%02X", id, colour.r, colour.g, colour.b, colour.a);
+    SubGxTracef("GXSetTevKColor", "%u, %02X%02X%02X%02X", id, colour.r, colour.g, colour.b, colour.a);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         if (id < 4)
             r.kColour[id] = colour;
@@ -335,7 +314,7 @@ void GXSetTevKColor(u32 id, GXColor colour)
 
 void GXSetTevColor(u32 reg, GXColor colour)
 {
-    Call("GXSetTevColor", "%u, %02X%02X%02X%02X", reg, colour.r, colour.g, colour.b, colour.a);
+    SubGxTracef("GXSetTevColor", "%u, %02X%02X%02X%02X", reg, colour.r, colour.g, colour.b, colour.a);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         if (reg < 4) {
             r.tevColour[reg] = colour;
@@ -349,20 +328,20 @@ void GXSetTevColor(u32 reg, GXColor colour)
 // Channels 0 and 2 (colour 0, alpha 0) share register set 0, 1 and 3 set 1; channel 4 is colour 0 with alpha 0.
 void GXSetChanAmbColor(u32 channel, GXColor colour)
 {
-    Call("GXSetChanAmbColor", "%u, %02X%02X%02X%02X", channel, colour.r, colour.g, colour.b, colour.a);
+    SubGxTracef("GXSetChanAmbColor", "%u, %02X%02X%02X%02X", channel, colour.r, colour.g, colour.b, colour.a);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.ambient[channel == 1 || channel == 3 || channel == 5] = colour; });
 }
 
 void GXSetChanMatColor(u32 channel, GXColor colour)
 {
-    Call("GXSetChanMatColor", "%u, %02X%02X%02X%02X", channel, colour.r, colour.g, colour.b, colour.a);
+    SubGxTracef("GXSetChanMatColor", "%u, %02X%02X%02X%02X", channel, colour.r, colour.g, colour.b, colour.a);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.material[channel == 1 || channel == 3 || channel == 5] = colour; });
 }
 
 void GXSetChanCtrl(u32 channel, GXBool enable, u32 ambientSource, u32 materialSource, u32 lightMask,
                    u32 diffuseFn, u32 attenuationFn)
 {
-    Call("GXSetChanCtrl", "%u, %u, %u, %u, %u, %u, %u", channel, u32(enable), ambientSource, materialSource, lightMask,
+    SubGxTracef("GXSetChanCtrl", "%u, %u, %u, %u, %u, %u, %u", channel, u32(enable), ambientSource, materialSource, lightMask,
          diffuseFn, attenuationFn);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         // Channel 4 and 5 set colour and alpha together.
@@ -433,7 +412,7 @@ void GXInitLightDistAttn(GXLightObj* light, f32 referenceDistance, f32 reference
 
 void GXLoadLightObjImm(const GXLightObj* light, u32 lightId)
 {
-    Call("GXLoadLightObjImm", "%u", lightId);
+    SubGxTracef("GXLoadLightObjImm", "%u", lightId);
     if (!light)
         return;
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
@@ -449,13 +428,13 @@ void GXLoadLightObjImm(const GXLightObj* light, u32 lightId)
 
 void GXSetNumTexGens(u8 count)
 {
-    Call("GXSetNumTexGens", "%u", u32(count));
+    SubGxTracef("GXSetNumTexGens", "%u", u32(count));
     SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.texGenCount = count; });
 }
 
 void GXSetTexCoordGen2(u32 destination, u32 function, u32 source, u32 matrix, GXBool normalise, u32 postMatrix)
 {
-    Call("GXSetTexCoordGen2", "%u, %u, %u, %u, %u, %u", destination, function, source, matrix, u32(normalise),
+    SubGxTracef("GXSetTexCoordGen2", "%u, %u, %u, %u, %u, %u", destination, function, source, matrix, u32(normalise),
          postMatrix);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         if (destination < GX_MAX_TEXCOORD)
@@ -465,7 +444,7 @@ void GXSetTexCoordGen2(u32 destination, u32 function, u32 source, u32 matrix, GX
 
 void GXSetDstAlpha(GXBool enable, u8 alpha)
 {
-    Call("GXSetDstAlpha", "%u, %u", u32(enable), u32(alpha));
+    SubGxTracef("GXSetDstAlpha", "%u, %u", u32(enable), u32(alpha));
     SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.dstAlphaEnable = enable, r.dstAlpha = alpha; });
 }
 
@@ -482,7 +461,7 @@ size_t TextureBytes(const GXTexObj& o)
 
 void GXInvalidateTexAll()
 {
-    Call("GXInvalidateTexAll", " ");
+    SubGxTracef("GXInvalidateTexAll", " ");
     // From here draws read the loaded maps' memory afresh: texture copies pending into it convert now.
     GXTexObj loaded[GX_MAX_TEXMAP] = {};
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
@@ -498,7 +477,7 @@ void GXInvalidateTexAll()
 
 void GXLoadTexObj(const GXTexObj* obj, u32 map)
 {
-    Call("GXLoadTexObj", "%u", map);
+    SubGxTracef("GXLoadTexObj", "%u", map);
     // The map is sampled from this memory: a texture copy pending into it converts first.
     if (obj && obj->image)
         SubGxResolveCopies(obj->image, TextureBytes(*obj));
@@ -555,7 +534,7 @@ void GXInitTlutObj(GXTlutObj* obj, const void* table, u32 format, u16 entries)
 // The table's entries are read as big-endian 16-bit words.
 void GXLoadTlut(const GXTlutObj* obj, u32 tlut)
 {
-    Call("GXLoadTlut", "%u, %u", tlut, obj ? u32(obj->entries) : 0u);
+    SubGxTracef("GXLoadTlut", "%u, %u", tlut, obj ? u32(obj->entries) : 0u);
     if (!obj || tlut >= GX_MAX_TLUT)
         return;
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
@@ -573,7 +552,7 @@ void GXLoadTlut(const GXTlutObj* obj, u32 tlut)
 
 void GXSetTevColorS10(u32 reg, GXColorS10 colour)
 {
-    Call("GXSetTevColorS10", "%u, %d, %d, %d, %d", reg, colour.r, colour.g, colour.b, colour.a);
+    SubGxTracef("GXSetTevColorS10", "%u, %d, %d, %d, %d", reg, colour.r, colour.g, colour.b, colour.a);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         if (reg < 4)
             r.tevColourS10[reg] = colour;
@@ -582,7 +561,7 @@ void GXSetTevColorS10(u32 reg, GXColorS10 colour)
 
 void GXSetTevSwapModeTable(u32 table, u32 red, u32 green, u32 blue, u32 alpha)
 {
-    Call("GXSetTevSwapModeTable", "%u, %u, %u, %u, %u", table, red, green, blue, alpha);
+    SubGxTracef("GXSetTevSwapModeTable", "%u, %u, %u, %u, %u", table, red, green, blue, alpha);
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
         if (table < 4) {
             r.swapTable[table][0] = red, r.swapTable[table][1] = green;
@@ -593,7 +572,7 @@ void GXSetTevSwapModeTable(u32 table, u32 red, u32 green, u32 blue, u32 alpha)
 
 void GXSetNumChans(u8 count)
 {
-    Call("GXSetNumChans", "%u", u32(count));
+    SubGxTracef("GXSetNumChans", "%u", u32(count));
     SubGxWriteRegisters([&](SubGxRegisterModel& r) { r.numChans = count; });
 }
 

@@ -122,6 +122,15 @@ inline void SubGxTrace(const char* name, const char* text)
     if (SubRecordingCalls()) [[unlikely]]
         SubGxKeepTraced(name, text);
 }
+// The same with its text formatted from `fmt` and the arguments, only while recording. The call site is not
+// variadic: a variadic function's prologue saved every argument register first, at every call.
+[[gnu::noinline, gnu::cold]] void SubGxKeepFormatted(const char* name, const char* fmt, ...);
+template <typename... Args> inline void SubGxTracef(const char* name, const char* fmt, Args... args)
+{
+    SubGxCountCommand();
+    if (SubRecordingCalls()) [[unlikely]]
+        SubGxKeepFormatted(name, fmt, args...);
+}
 void SubGxWriteRegisterModel(void (*write)(SubGxRegisterModel&, const void*), const void* context);
 template <typename F> void SubGxWriteRegisters(F&& write)
 {
