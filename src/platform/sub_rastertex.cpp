@@ -26,7 +26,7 @@ struct Layout {
     u32 widthShift, heightShift;
 };
 
-// The layout of a format known when compiling (a zero layout for one that has none).
+// The tile layout of a texture format (all zero for a value that names no format).
 constexpr Layout FixedLayout(u32 format)
 {
     switch (format) {
@@ -40,13 +40,8 @@ constexpr Layout FixedLayout(u32 format)
 
 bool LayoutOf(u32 format, Layout* out)
 {
-    switch (format) {
-    case kI4: case kC4: case kCmpr: *out = {8, 8, 32, 3, 3}; return true;
-    case kI8: case kIA4: case kC8: *out = {8, 4, 32, 3, 2}; return true;
-    case kIA8: case kRgb565: case kRgb5a3: case kC14x2: *out = {4, 4, 32, 2, 2}; return true;
-    case kRgba8: *out = {4, 4, 64, 2, 2}; return true;
-    default: return false;
-    }
+    *out = FixedLayout(format);
+    return out->tileBytes != 0;
 }
 
 bool IsIndexedFormat(u32 format) { return format == kC4 || format == kC8 || format == kC14x2; }
