@@ -1,5 +1,6 @@
 // The frame dump: each frame the video interface shows, written as a numbered picture file.
 #include "sdk_picture.h"
+#include "sub_drawskip.h"
 #include "sub_framedump.h"
 #include "sub_internal.h"
 
@@ -74,6 +75,12 @@ void SubDumpShownFrame(const void* xfb, u32 width, u32 height, bool black)
     FrameDump& d = Dump();
     if (d.dir.empty() || d.failed || width == 0 || height == 0)
         return;
+    // With --dump-only, only the listed frames are decoded and written; every frame shown is counted.
+    switch (SubDrawSkipShown(d.count, xfb, size_t((width + 1) & ~1u) * height * 2, black)) {
+    case SubDumpChoice::kWrite: break;
+    case SubDumpChoice::kPass:  ++d.count; return;
+    case SubDumpChoice::kFail:  d.failed = true; return;
+    }
     SubPicture picture;
     if (black || !xfb) {
         picture.width = width;

@@ -8,6 +8,7 @@
 #include "sdk_gxefb.h"
 #include "sdk_gxregs.h"
 #include "sdk_test.h"
+#include "sub_drawskip.h"
 #include "sub_gxcopy.h"
 #include "sub_gxpending.h"
 #include "sub_internal.h"
@@ -239,10 +240,12 @@ void ClearRect(Gx& gx, const u16 rect[4])
         f.colourMask |= next.colourMask;
         if (next.depth)
             f.depth = true, f.z = next.z;
-        return;
+    } else {
+        Settle(gx);
+        f = next;
     }
-    Settle(gx);
-    f = next;
+    // What skipped draws left under the clear is gone (see sub_drawskip.h).
+    SubDrawSkipSet({f.left, f.top, f.right + 1, f.bottom + 1}, f.colourMask == 0xFFFFFFFFu, f.depth);
 }
 
 // Whether every pixel of the EFB's columns x0..x1 and rows y0..y1 (inclusive, inside the EFB) holds one value
@@ -311,6 +314,7 @@ GXFifoObj* GXInit(void* base, u32 size)
     gSubGxUnappliedCommands.store(0, std::memory_order_relaxed);   // they moved the FIFO this one replaces
     gx.fifo = {static_cast<u8*>(base), size, static_cast<u8*>(base), static_cast<u8*>(base)};
     gx.initialised = true;
+    SubDrawSkipSet({0, 0, kEfbWidth, kEfbHeight}, true, true);
     SubGxResetRegisters();
     return &gx.fifo;
 }
@@ -473,9 +477,11 @@ void GXCopyDisp(void* dest, GXBool clear)
     const u32 x1 = Last(copy.src[0], copy.src[2], kEfbWidth), y1 = Last(copy.src[1], copy.src[3], kEfbHeight);
     // Converted when something looks at the XFB (see sub_gxpending.h); the clear below keeps its source.
     gx.copies.RecordDisplay(copy, CopySource(gx, x0, y0, x1, y1, 0x00FFFFFFu), static_cast<u8*>(dest));
+    SubDrawSkipCopied(dest, SubDisplayCopyExtent(copy), {x0, y0, x1 + 1, y1 + 1});
     PublishCopies(gx);
     if (clear)
         ClearRect(gx, gx.dispSrc);
+    SubDrawSkipFrameCopied();
 }
 
 void GXSetTexCopySrc(u16 left, u16 top, u16 width, u16 height)
@@ -519,6 +525,7 @@ void GXCopyTex(void* dest, GXBool clear)
         const u32 needed = copy.format == GX_TF_RGBA8 ? 0xFFFFFFFFu : 0x00FFFFFFu;
         // Converted when a draw may sample it or something else looks (see sub_gxpending.h).
         gx.copies.RecordTexture(copy, CopySource(gx, x0, y0, x1, y1, needed), static_cast<u8*>(dest));
+        SubDrawSkipCopied(dest, SubTextureCopyExtent(copy), {x0, y0, x1 + 1, y1 + 1});
         PublishCopies(gx);
     }
     if (clear)
@@ -717,6 +724,7 @@ void GXPeekARGB(u16 x, u16 y, u32* colour)
     SubHostLock g(GxLock());
     Gx& gx = G();
     Settle(gx);
+    SubDrawSkipPeeked(x, y, false);
     if (colour)
         *colour = InEfb(gx, x, y) ? gx.colour[u32(y) * kEfbWidth + x] : 0;
 }
@@ -752,6 +760,7 @@ void GXPeekZ(u16 x, u16 y, u32* z)
     SubHostLock g(GxLock());
     Gx& gx = G();
     Settle(gx);
+    SubDrawSkipPeeked(x, y, true);
     if (z)
         *z = InEfb(gx, x, y) ? gx.depth[u32(y) * kEfbWidth + x] : 0;
 }
@@ -914,6 +923,9 @@ void FillPlane(std::vector<u32> Gx::*plane, u32 left, u32 top, u32 width, u32 he
     for (u32 y = top; y < top + height && y < kEfbHeight; ++y)
         for (u32 x = left; x < left + width && x < kEfbWidth; ++x)
             (gx.*plane)[y * kEfbWidth + x] = value;
+    const u32 right = u32(std::min<u64>(u64(left) + width, kEfbWidth));
+    const u32 bottom = u32(std::min<u64>(u64(top) + height, kEfbHeight));
+    SubDrawSkipSet({left, top, right, bottom}, plane == &Gx::colour, plane == &Gx::depth);
 }
 
 } // namespace
@@ -977,14 +989,16 @@ void SubGxKeepFormatted(const char* name, const char* fmt, ...)
     KeepTraced(name, text);
 }
 
-void SubGxResolveCopies(const void* begin, size_t bytes)
+bool SubGxResolveCopies(const void* begin, size_t bytes)
 {
     if (!begin || !bytes || !MayHoldCopy(uintptr_t(begin), uintptr_t(begin) + bytes))
-        return;
+        return false;
     SubHostLock g(GxLock());
     Gx& gx = G();
+    const u32 converted = gx.copies.Converted();
     gx.copies.Resolve(begin, bytes);
     PublishCopies(gx);
+    return gx.copies.Converted() != converted;
 }
 
 SubGxCopyCounts SubGxCopyCounters()

@@ -4,6 +4,7 @@
 #include "sdk_gxvertex.h"
 #include "sdk_test.h"
 #include "sdk_raster.h"
+#include "sub_drawskip.h"
 #include "sub_internal.h"
 #include "sub_raster.h"
 
@@ -275,7 +276,7 @@ void GXBegin(GXPrimitive type, GXVtxFmt format, u16 vertices)
     p.done = 0;
     p.countReported = false;
     p.current = SubGxPrimitive{u32(type), u32(format) & GX_VTXFMT_MASK, vertices, false, {}};
-    p.record = SubRasterEnabled() || gKeepPrimitives;
+    p.record = (SubRasterEnabled() && SubRasterTakesDraw()) || gKeepPrimitives;
     if (vertices == 0)
         Report("vtx-count", "a primitive of 0 vertices");
     if (p.order.empty())
@@ -288,7 +289,7 @@ void GXBegin(GXPrimitive type, GXVtxFmt format, u16 vertices)
 void GXEnd()
 {
     SubGxTrace("GXEnd", " ");
-    const bool raster = SubRasterEnabled();
+    const bool raster = SubRasterEnabled() && SubRasterTakesDraw();
     SubGxPrimitive  closed;
     SubRasterSource source;
     {
@@ -535,7 +536,7 @@ void GXCallDisplayList(const void* list, u32 bytes)
     size_t                         count = 0;
     {
         SubHostLock g(PathLock());
-        count = KeepCalledList(list, bytes, desc, SubRasterEnabled() ? &called : nullptr);
+        count = KeepCalledList(list, bytes, desc, SubRasterEnabled() && SubRasterTakesDraw() ? &called : nullptr);
     }
     if (count == 0)
         return;

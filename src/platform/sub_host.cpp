@@ -6,6 +6,7 @@
 #include "sdk_raster.h"
 #include "sdk_os.h"
 #include "sub_audio_internal.h"
+#include "sub_drawskip.h"
 #include "sub_padlog.h"
 #include "sub_window.h"
 
@@ -90,7 +91,8 @@ namespace {
 // The substitute's own options in the usage line; the program's (SubAddHostOption) go before "[--help]".
 constexpr const char* kUsageOwn = "[--frames N|unlimited] [--disc DIR] [--cards DIR] [--virtual-clock] "
                                   "[--arena-mib N] [--raster] [--raster-threads N] [--dump-frames DIR] "
-                                  "[--dump-format png|ppm] [--record-input FILE] [--replay-input FILE] [--wav FILE] "
+                                  "[--dump-format png|ppm] [--dump-only LIST] [--record-input FILE] "
+                                  "[--replay-input FILE] [--wav FILE] "
                                   "[--window]";
 constexpr const char* kUsageEnd = "[--help] -- [console arguments]";
 
@@ -109,6 +111,9 @@ constexpr const char* kHelp =
     "                        whatever the count\n"
     "  --dump-frames DIR     write the pictures shown as DIR/frame-NNNNNN.png (or .ppm), made when missing\n"
     "  --dump-format png|ppm the dumped frames' format (default png; ppm when built without libpng)\n"
+    "  --dump-only LIST      with --dump-frames: write only the frames listed (numbers and ranges, such as\n"
+    "                        560-563,622), still counting all the frames shown, and draw only what they show;\n"
+    "                        one listed that cannot be drawn truly ends the run (status 1), saying why\n"
     "  --record-input FILE   write the controller statuses the console reads, one record a read, to FILE\n"
     "  --replay-input FILE   answer the console's controller reads from FILE, a log --record-input wrote\n"
     "  --wav FILE            write the sound the console plays to FILE (16-bit stereo WAV at 32000 Hz)\n"
@@ -349,6 +354,18 @@ int StartFrameDump(const std::string* dir, SubPictureFormat format)
     return 0;
 }
 
+// --dump-only: the frames listed, only with --dump-frames; skipping starts with the dump.
+int CheckDumpOnly(const char* list, bool dumping, std::vector<SubFrameRange>* ranges)
+{
+    const char* accepted = "numbers of frames and ranges of them between commas, counted from 0 (such as 1230 or "
+                           "560-563,622,636), with --dump-frames DIR";
+    if (std::string wrong = SubParseFrameList(list, ranges); !wrong.empty())
+        return Refuse("--dump-only", list, wrong, accepted);
+    if (!dumping)
+        return Refuse("--dump-only", list, "given without --dump-frames", accepted);
+    return 0;
+}
+
 // --replay-input and --record-input: the replay is read and checked whole first, so that a recording never
 // empties the file it would replay.
 int StartInputLogs(const std::string& replay, const std::string& record)
@@ -432,6 +449,7 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
     std::string dumpDir;
     const std::string* dump = nullptr;   // --dump-frames given
     SubPictureFormat dumpFormat = SubDefaultPictureFormat();
+    const char* dumpOnly = nullptr;      // --dump-only given
     std::string recordInput, replayInput, wav;
     bool window = false;
     int i = 1;
@@ -472,7 +490,7 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         const bool known = programOption || std::strcmp(a, "--frames") == 0 || std::strcmp(a, "--disc") == 0
                         || std::strcmp(a, "--cards") == 0 || std::strcmp(a, "--arena-mib") == 0
                         || std::strcmp(a, "--dump-frames") == 0 || std::strcmp(a, "--dump-format") == 0
-                        || std::strcmp(a, "--raster-threads") == 0;
+                        || std::strcmp(a, "--dump-only") == 0 || std::strcmp(a, "--raster-threads") == 0;
         if (!known) {
             std::fprintf(stderr, "%s: unknown option %s; usage: %s %s\n", c.program.c_str(), a, c.program.c_str(),
                          Usage().c_str());
@@ -499,6 +517,8 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
             dump = &dumpDir;
         } else if (std::strcmp(a, "--dump-format") == 0) {
             status = CheckDumpFormat(v, &dumpFormat);
+        } else if (std::strcmp(a, "--dump-only") == 0) {
+            dumpOnly = v;
         } else if (std::strcmp(a, "--raster-threads") == 0) {
             status = CheckRasterThreads(a, v);
             rasterThreadsGiven = true;
@@ -532,8 +552,13 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
         return status;
     if (int status = CheckWritableFolder(cards, c.cardsDir))
         return status;
+    std::vector<SubFrameRange> listed;
+    if (dumpOnly)
+        if (int status = CheckDumpOnly(dumpOnly, dump != nullptr, &listed))
+            return status;
     if (int status = StartFrameDump(dump, dumpFormat))
         return status;
+    SubDrawSkipStart(listed);
     if (int status = StartInputLogs(replayInput, recordInput))
         return status;
     if (!wav.empty())
@@ -560,7 +585,8 @@ int SubParseHostArguments(int argc, char** argv, const SubConsoleNeeds& needs, i
 bool SubAddHostOption(const char* name, const char* form, const char* help, SubHostOptionCheck check)
 {
     static const char* const kOwn[] = {"--", "--virtual-clock", "--raster", "--help", "--frames", "--disc",
-                                       "--cards", "--arena-mib", "--dump-frames", "--dump-format", "--window",
+                                       "--cards", "--arena-mib", "--dump-frames", "--dump-format", "--dump-only",
+                                       "--window",
                                        "--record-input", "--replay-input", "--raster-threads", "--wav"};
     if (!name || !form || !help || !check || std::strncmp(name, "--", 2) != 0 || FindProgramOption(name))
         return false;

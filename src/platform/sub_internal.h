@@ -143,8 +143,8 @@ void SubGxFind(const char* code, const std::string& text);   // one finding of t
 void SubGxResetVertexPath();                                  // formats, arrays and drawn primitives
 // Memory [begin, begin + bytes) is observed (read by the CPU or the GPU, scanned out, written by the
 // processor): the EFB copies pending into it are converted first (see sub_gxpending.h). Cheap when no copy
-// is pending there.
-void SubGxResolveCopies(const void* begin, size_t bytes);
+// is pending there. True when a pending copy was converted.
+bool SubGxResolveCopies(const void* begin, size_t bytes);
 
 // Counts calls of SDK functions that have no effect on the host (cache operations and the like), for tests:
 // nothing while recording is off (SubRecordCalls).

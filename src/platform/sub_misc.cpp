@@ -4,6 +4,7 @@
 #include "sdk_ppc.h"
 #include "sdk_test.h"
 #include "sub_cpu.h"
+#include "sub_drawskip.h"
 #include "sub_internal.h"
 
 #include <atomic>
@@ -70,25 +71,37 @@ void SubResetCallCounts()
 // The cache is the host's; what a console program's cache calls still mean here is that the processor is about
 // to read memory the graphics processor wrote, or the graphics processor memory the processor wrote: an EFB
 // copy still pending into that memory converts now.
+namespace {
+
+// The processor looks at memory: a copy pending there converts first, and one made from skipped draws taints a
+// run that draws only some frames (see sub_drawskip.h).
+void ProcessorObserves(void* p, u32 n)
+{
+    if (SubGxResolveCopies(p, n))
+        SubDrawSkipCpuRead(p, n);
+}
+
+} // namespace
+
 void DCFlushRange(void* p, u32 n)
 {
     SubCountCall("DCFlushRange");
-    SubGxResolveCopies(p, n);
+    ProcessorObserves(p, n);
 }
 void DCFlushRangeNoSync(void* p, u32 n)
 {
     SubCountCall("DCFlushRangeNoSync");
-    SubGxResolveCopies(p, n);
+    ProcessorObserves(p, n);
 }
 void DCInvalidateRange(void* p, u32 n)
 {
     SubCountCall("DCInvalidateRange");
-    SubGxResolveCopies(p, n);
+    ProcessorObserves(p, n);
 }
 void DCStoreRange(void* p, u32 n)
 {
     SubCountCall("DCStoreRange");
-    SubGxResolveCopies(p, n);
+    ProcessorObserves(p, n);
 }
 void LCEnable()                      { SubCountCall("LCEnable"); }
 void LCDisable()                     { SubCountCall("LCDisable"); }

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "sub_drawskip.h"
 #include "sub_internal.h"
 #include "sub_raster.h"
 #include "sub_rasterthreads.h"
@@ -360,10 +361,11 @@ bool SubRasterSpecialised() { return gSpecialised; }
 
 void SubRasterDraw(const SubGxPrimitive& primitive, const SubRasterSource& source)
 {
-    if (!SubRasterEnabled())
+    if (!SubRasterEnabled() || !SubRasterTakesDraw())
         return;
     SubHostSection host;   // the pipeline's blocks come from the host allocator, never the console's heaps
     const SubGxRegisterModel&    r = SubGxRegisters();
+    SubDrawSkipDrawn(r);
     static std::vector<SubRasterVertex>& vertices = *SubHostNew<std::vector<SubRasterVertex>>();
     vertices.clear();
     vertices.reserve(primitive.vertices.size());

@@ -523,7 +523,7 @@ TEST_F(Game, HelpNamesEveryOptionInTheUsageLine)
     const std::string usage = run.out.substr(0, run.out.find('\n'));
     for (const char* option : {"[--frames N|unlimited]", "[--disc DIR]", "[--cards DIR]", "[--virtual-clock]",
                                "[--arena-mib N]", "[--raster]", "[--dump-frames DIR]", "[--dump-format png|ppm]",
-                               "[--record-input FILE]", "[--replay-input FILE]", "[--wav FILE]", "[--window]",
+                               "[--dump-only LIST]", "[--record-input FILE]", "[--replay-input FILE]", "[--wav FILE]", "[--window]",
                                "[--frame-costs FILE]", "[--debug-option NAME=VALUE]", "[--help]",
                                "-- [console arguments]"})
         EXPECT_NE(usage.find(option), std::string::npos) << option << "\n" << usage;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "scratch_dir.h"
+#include "sdk_picture.h"
 #include "sdk_raster.h"
+#include "sub_drawskip.h"
 #include "sub_host.h"
 
 namespace hostoption_test {
@@ -76,7 +78,8 @@ TEST(HostOptions, AProgramCannotTakeTheSubstitutesNamesOrOneTwice)
     static const bool first = SubAddHostOption("--probe-twice", "VALUE", "a probe", &CheckProbe);
     EXPECT_TRUE(first);
     for (const char* name : {"--probe-twice", "--frames", "--disc", "--cards", "--virtual-clock", "--raster",
-                             "--raster-threads", "--help", "--arena-mib", "--dump-frames", "--dump-format", "--",
+                             "--raster-threads", "--help", "--arena-mib", "--dump-frames", "--dump-format",
+                             "--dump-only", "--",
                              "probe", "-p"})
         EXPECT_FALSE(SubAddHostOption(name, "VALUE", "a probe", &CheckProbe)) << name;
     EXPECT_FALSE(SubAddHostOption("--no-check", "VALUE", "a probe", nullptr));
@@ -112,6 +115,51 @@ TEST(HostOptions, RasterThreadsTakeOneToTheMostThePipelineUses)
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         if (c.status == SUB_START_CONSOLE) {
             EXPECT_EQ(SubRasterThreads(), c.threads) << c.value;
+        }
+    }
+}
+
+// --dump-only takes a list of frames, and only with --dump-frames: a list that is wrong, or one without a dump,
+// ends the parse with status 2 and one line; a good one starts the dump writing only the frames listed.
+TEST(HostOptions, DumpOnlyTakesAListOfFramesAndOnlyWithADump)
+{
+    struct Back {
+        ~Back()
+        {
+            SubSetFrameDump("", SubPictureFormat::Ppm);
+            SubDrawSkipStart({});
+        }
+    } back;
+    const std::string dump = MakeScratchDir("hostoption-dump");
+    struct Case {
+        std::vector<std::string> options;
+        int                      status;
+        const char*              said;   // part of the line on stderr
+    };
+    const Case cases[] = {
+        {{"--dump-frames", dump, "--dump-only", "1230"}, SUB_START_CONSOLE, ""},
+        {{"--dump-only", "560-563,622,636", "--dump-frames", dump}, SUB_START_CONSOLE, ""},
+        {{"--dump-only", "7"}, 2, "prog: --dump-only 7: given without --dump-frames; accepted: numbers of frames "
+                                  "and ranges of them between commas, counted from 0 (such as 1230 or "
+                                  "560-563,622,636), with --dump-frames DIR\n"},
+        {{"--dump-frames", dump, "--dump-only", "5-3"}, 2, "prog: --dump-only 5-3: the range 5-3 runs backwards; "},
+        {{"--dump-frames", dump, "--dump-only", ""}, 2, "prog: --dump-only \"\": an empty list names no frame; "},
+        {{"--dump-frames", dump, "--dump-only", "1,,2"}, 2, "prog: --dump-only 1,,2: not a number at \",2\"; "},
+        {{"--dump-frames", dump, "--dump-only"}, 2, "prog: --dump-only needs a value; usage: prog "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        SubDrawSkipStart({});
+        int consoleArgc = 0;
+        testing::internal::CaptureStderr();
+        const int status = Parse(c.options, &consoleArgc);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(SubDrawSkipOn(), status == SUB_START_CONSOLE);
+        if (*c.said) {
+            EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        } else {
+            EXPECT_EQ(said, "");
         }
     }
 }

@@ -245,6 +245,8 @@ TEST_F(Smoke, EveryWrongUseEndsAtOnceWithOneLineAndStatusTwo)
         {{"--dump-frames", scratch + "/frames", "--dump-format", "gif"}, "--dump-format gif: not a picture format; "
                                                                           "accepted: "},
         {{"--dump-format", ""}, "--dump-format \"\": not a picture format"},
+        {{"--dump-only", "12"}, "--dump-only 12: given without --dump-frames; accepted: numbers of frames"},
+        {{"--dump-frames", scratch + "/frames", "--dump-only", "12-x"}, "--dump-only 12-x: not a number at \"x\""},
         {{"--dump-frames"}, "--dump-frames needs a value; usage: engine_smoke "},
         {{"--frame-costs", ""}, "--frame-costs \"\": an empty path names no file; accepted: a file we may write, or "
                                 "one in a writable folder"},
@@ -502,12 +504,13 @@ TEST_F(Smoke, HelpPrintsTheUsageOfEveryOptionAndStartsNothing)
     const std::string usage = run.out.substr(0, run.out.find('\n'));
     for (const char* option : {"[--frames N|unlimited]", "[--disc DIR]", "[--cards DIR]", "[--virtual-clock]",
                                "[--arena-mib N]", "[--raster]", "[--dump-frames DIR]", "[--dump-format png|ppm]",
-                               "[--record-input FILE]", "[--replay-input FILE]", "[--window]", "[--frame-costs FILE]",
+                               "[--dump-only LIST]", "[--record-input FILE]", "[--replay-input FILE]", "[--window]",
+                               "[--frame-costs FILE]",
                                "[--help]", "-- [console arguments]"})
         EXPECT_NE(usage.find(option), std::string::npos) << option << "\n" << usage;
     for (const char* option : {"\n  --frames N|unlimited ", "\n  --disc DIR ", "\n  --cards DIR ",
                                "\n  --virtual-clock ", "\n  --arena-mib N ", "\n  --raster ", "\n  --dump-frames DIR ",
-                               "\n  --dump-format png|ppm ", "\n  --help ", "\n  --frame-costs FILE\n", "\n  -- ARGS "})
+                               "\n  --dump-format png|ppm ", "\n  --dump-only LIST ", "\n  --help ", "\n  --frame-costs FILE\n", "\n  -- ARGS "})
         EXPECT_NE(run.out.find(option), std::string::npos) << option << "\n" << run.out;
     ExpectNothingStarted(run, cards);
 }

@@ -64,7 +64,8 @@ SubPicture SubDecodeFrameBuffer(const void* xfb, u32 width, u32 height);
 // folder; a test sets it here (an empty `dir` stops the dump). Setting it restarts the count. The folder
 // must exist.
 void SubSetFrameDump(const std::string& dir, SubPictureFormat format);
-// How many frames were written since the dump folder was set.
+// How many frames the dump has counted since its folder was set: those written, and with --dump-only the
+// frames shown that it passed by (sub_drawskip.h).
 u32  SubFrameDumpCount();
 // The file the dump writes the frame numbered `frame` to: <dir>/frame-NNNNNN.<ext>.
 std::string SubFrameDumpPath(u32 frame);

@@ -29,7 +29,8 @@ struct SubConsoleNeeds {
 
 // The host options of a console program:
 //   --frames N|unlimited  --disc DIR  --cards DIR  --virtual-clock  --arena-mib N  --raster  --raster-threads N
-//   --dump-frames DIR  --dump-format png|ppm  --record-input FILE  --replay-input FILE  --wav FILE  --window
+//   --dump-frames DIR  --dump-format png|ppm  --dump-only LIST  --record-input FILE  --replay-input FILE  --wav FILE
+//   --window
 //   --help  -- [console arguments]
 // Parses and checks them into the configuration before anything of the console starts, and gives the
 // console's own argument vector (argv[0] followed by what comes after "--"). Returns SUB_START_CONSOLE when
@@ -37,7 +38,8 @@ struct SubConsoleNeeds {
 // the usage, 1 when that could not be written, 2 on a wrong option or value (after one line on stderr naming
 // the option, its value, what is wrong and the accepted form). An option overrides its environment
 // variable, which is checked only when it is used. --dump-frames makes its folder when missing and starts the
-// frame dump (SubSetFrameDump) there; --replay-input and --record-input start the pad log (sub_padlog.h);
+// frame dump (SubSetFrameDump) there, writing only the frames --dump-only lists when it is given (sub_drawskip.h);
+// --replay-input and --record-input start the pad log (sub_padlog.h);
 // --wav starts the sound file (a path that cannot be made or written ends the program with status 2);
 // --window opens the window (sub_window.h), and ends the program with status 2 when it cannot. The program's
 // check of the console arguments (SubSetConsoleArgumentCheck) runs with the options; the --cards folder is
