@@ -44,7 +44,8 @@ TEST(BuildFrame, TheBuildRunsNewWallAndPaintedFloorShowInTheLotAsTheGeneratorDra
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string scratch = pattern;
     std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--raster", "--dump-frames",
-                                     scratch + "/frames", "--disc", SAMPLE_DISC_PATH, "--cards", scratch + "/cards"};
+                                     scratch + "/frames", "--dump-only", std::to_string(kFrame), "--disc",
+                                     SAMPLE_DISC_PATH, "--cards", scratch + "/cards"};
     for (const std::string& word : gamelog::Replaying("build"))
         args.push_back(word);
     args.insert(args.end(), {"--", "-lot", "1"});

@@ -48,7 +48,8 @@ protected:
     static const Outcome& Run()
     {
         return sRun.Get([](const std::string& dump, const std::string& cards) {
-            return framedump::RasterRunArgs(dump, cards, kRunFrames, gamelog::Replaying("buy"));
+            return framedump::RasterRunArgs(dump, cards, kRunFrames, framedump::FrameList({kPageFrame, kGrassFrame}),
+                                            gamelog::Replaying("buy"));
         });
     }
     static std::string Dump() { return sRun.Dump(); }

@@ -1,6 +1,6 @@
 // The frames a game run dumps (--dump-frames): the file of a frame, counted from 0 as the dump counts the
-// frames shown, in the host's default picture format; and one such run, or a pair of them, shared by a suite's
-// cases.
+// frames shown, in the host's default picture format; the list of the frames a test reads (--dump-only), so
+// that the run draws and writes only those; and one such run, or a pair of them, shared by a suite's cases.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -23,6 +24,22 @@ inline std::string DumpedFrame(const std::string& dir, int frame)
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06d.%s", frame, SubPictureExtension(SubDefaultPictureFormat()));
     return dir + name;
+}
+
+// The --dump-only list of the frames given (each a frame, or a range "first-last").
+inline std::string FrameList(std::initializer_list<std::string> frames)
+{
+    std::string list;
+    for (const std::string& frame : frames)
+        list += (list.empty() ? "" : ",") + frame;
+    return list;
+}
+inline std::string FrameList(std::initializer_list<int> frames)
+{
+    std::string list;
+    for (int frame : frames)
+        list += (list.empty() ? "" : ",") + std::to_string(frame);
+    return list;
 }
 
 // The dumped frames' names in order.
@@ -138,13 +155,13 @@ private:
     bool      mMade = false;
 };
 
-// The arguments of a run that draws with the rasteriser and dumps its frames into `dump`, on the sample disc
-// with its cards in `cards`, for `frames` frames, with the host options `host` after them.
+// The arguments of a run that draws with the rasteriser and dumps the frames `listed` (FrameList) into `dump`,
+// on the sample disc with its cards in `cards`, for `frames` frames, with the host options `host` after them.
 inline std::vector<std::string> RasterRunArgs(const std::string& dump, const std::string& cards, int frames,
-                                              const std::vector<std::string>& host)
+                                              const std::string& listed, const std::vector<std::string>& host)
 {
     std::vector<std::string> args = {"--frames", std::to_string(frames), "--raster", "--dump-frames", dump,
-                                     "--disc", SAMPLE_DISC_PATH, "--cards", cards};
+                                     "--dump-only", listed, "--disc", SAMPLE_DISC_PATH, "--cards", cards};
     args.insert(args.end(), host.begin(), host.end());
     return args;
 }

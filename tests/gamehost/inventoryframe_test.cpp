@@ -35,7 +35,8 @@ TEST(InventoryFrame, TabZeroOfTheFamilysInventoryMatchesTheGeneratorsPicture)
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
     const programtest::Outcome& run = gRun.Get([](const std::string& dump, const std::string& cards) {
         std::vector<std::string> args =
-            framedump::RasterRunArgs(dump, cards, kRunFrames, gamelog::Replaying("pda_inventory"));
+            framedump::RasterRunArgs(dump, cards, kRunFrames, framedump::FrameList({kMadeAt - 20, kTabFrame}),
+                                     gamelog::Replaying("pda_inventory"));
         args.insert(args.end(), {"--", "-lot", "1"});
         return args;
     });

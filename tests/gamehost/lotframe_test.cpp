@@ -65,12 +65,20 @@ constexpr int kRunFrames = kMotivesFrame + 3;
 // Live play is the main machine's state 13, entered for good after the live-mode start (18).
 constexpr int kLivePlay = 13;
 
-// A run onto lot 1 as the recorded input takes it there, drawing with the rasteriser and dumping every frame
-// shown into `dump`, with its cards in `cards`.
+// The frames the cases read: the first (blank) one and those compared.
+const std::vector<int> kListed = {0, kBootCardFrame, kLogoFrame, kLoadingFrame, kLotFrame, kAfternoonFrame,
+                                  kFaceFrame, kMotivesFrame};
+
+// A run onto lot 1 as the recorded input takes it there, drawing with the rasteriser and dumping the frames
+// listed into `dump`, with its cards in `cards`.
 Outcome RunOnTheLot(const std::string& dump, const std::string& cards)
 {
+    std::string listed;
+    for (int frame : kListed)
+        listed += (listed.empty() ? "" : ",") + std::to_string(frame);
     std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--virtual-clock", "--raster",
-                                     "--dump-frames", dump, "--disc", SAMPLE_DISC_PATH, "--cards", cards};
+                                     "--dump-frames", dump, "--dump-only", listed, "--disc", SAMPLE_DISC_PATH,
+                                     "--cards", cards};
     for (const std::string& word : gamelog::ToTheLot())
         args.push_back(word);
     args.insert(args.end(), {"--", "-lot", "1"});
@@ -369,15 +377,18 @@ TEST_F(LotFrame, TwoRunsOnTheVirtualClockDumpTheSameFramesByteForByte)
     ASSERT_EQ(second.code, 0) << second.out;
     EXPECT_EQ(gamelog::WithoutHostTime(second.out), gamelog::WithoutHostTime(first.out));
 
-    // Every frame shown, from power-on through the boot states and the loading of the lot into live play.
+    // Every frame listed, from power-on through the boot states and the loading of the lot into live play.
     const std::vector<std::string> names = DumpedNames(FirstDump());
-    ASSERT_GT(names.size(), size_t(kLotFrame)) << "the dump stopped short";
+    std::vector<std::string> listed;
+    for (int frame : kListed)
+        listed.push_back(fs::path(DumpedFrame(FirstDump(), frame)).filename().string());
+    ASSERT_EQ(names, listed) << "the dump stopped short";
     EXPECT_EQ(DumpedNames(secondDump), names);
     std::string firstDiffering;
     const int differing = DifferingFrames(FirstDump(), secondDump, names, &firstDiffering);
     EXPECT_EQ(differing, 0) << differing << " frames differ, the first " << firstDiffering;
     // The frames compared show something: the lot's frame is not the blank first one.
-    EXPECT_NE(sampletest::ReadFile(FirstDump() + "/" + names[size_t(kLotFrame)]),
+    EXPECT_NE(sampletest::ReadFile(DumpedFrame(FirstDump(), kLotFrame)),
               sampletest::ReadFile(FirstDump() + "/" + names.front()));
 }
 

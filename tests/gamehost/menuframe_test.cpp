@@ -44,7 +44,8 @@ protected:
     static const Outcome& Run()
     {
         return sRun.Get([](const std::string& dump, const std::string& cards) {
-            return framedump::RasterRunArgs(dump, cards, kRunFrames, gamelog::ToTheLot());
+            return framedump::RasterRunArgs(dump, cards, kRunFrames, framedump::FrameList({kMenuFrame}),
+                                            gamelog::ToTheLot());
         });
     }
     static std::string Dump() { return sRun.Dump(); }

@@ -37,7 +37,8 @@ TEST(PdaFrame, TheHandheldsMainMenuInSkinZeroMatchesTheGeneratorsPicture)
     if (!SubPngAvailable())
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
     const programtest::Outcome& run = gRun.Get([](const std::string& dump, const std::string& cards) {
-        std::vector<std::string> args = framedump::RasterRunArgs(dump, cards, kRunFrames, gamelog::Replaying("pda"));
+        std::vector<std::string> args = framedump::RasterRunArgs(
+            dump, cards, kRunFrames, framedump::FrameList({kBeforeFrame, kMenuFrame}), gamelog::Replaying("pda"));
         args.insert(args.end(), {"--", "-lot", "1"});
         return args;
     });

@@ -39,8 +39,9 @@ TEST(QueueFrame, TheChosenSnacksEntryRestsInTheActionQueueAsTheGeneratorDrawsIt)
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string scratch = pattern;
     std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--virtual-clock", "--raster",
-                                     "--dump-frames", scratch + "/frames", "--disc", SAMPLE_DISC_PATH,
-                                     "--cards", scratch + "/cards"};
+                                     "--dump-frames", scratch + "/frames",
+                                     "--dump-only", framedump::FrameList({kBeforeChoiceFrame, kLastFrame}),
+                                     "--disc", SAMPLE_DISC_PATH, "--cards", scratch + "/cards"};
     for (const std::string& word : gamelog::ToTheLot())
         args.push_back(word);
     args.insert(args.end(), {"--", "-lot", "1"});

@@ -22,8 +22,10 @@ constexpr int kRunFrames = 580;
 
 std::vector<std::string> RainyRunArgs(const std::string& dump, const std::string& cards)
 {
+    // The determinism case compares every frame shown: all are listed.
     std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--virtual-clock", "--raster",
-                                     "--dump-frames", dump, "--disc", SAMPLE_DISC_PATH, "--cards", cards,
+                                     "--dump-frames", dump, "--dump-only", "0-" + std::to_string(kRunFrames - 1),
+                                     "--disc", SAMPLE_DISC_PATH, "--cards", cards,
                                      "--debug-option", "force_rain=1"};
     for (const std::string& word : gamelog::ToTheLot())
         args.push_back(word);

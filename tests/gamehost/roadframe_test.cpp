@@ -52,7 +52,8 @@ public:
     {
         const std::string input = mInput;
         return mRun.Get([&input](const std::string& dump, const std::string& cards) {
-            return framedump::RasterRunArgs(dump, cards, kRunFrames, gamelog::Replaying(input));
+            return framedump::RasterRunArgs(dump, cards, kRunFrames, framedump::FrameList({kLastFrame}),
+                                            gamelog::Replaying(input));
         });
     }
     void Forget() { mRun.Forget(); }

@@ -50,11 +50,12 @@ Picture LivePlayFrame(const Outcome& run, const std::string& dump, int frame)
 }
 
 // A run of `frames` frames replaying the recorded input `input` onto lot 1, drawing with the rasteriser and
-// dumping its frames, shared by a suite's cases.
-const Outcome& ReplayingRun(framedump::SharedRun& shared, const char* input, int frames)
+// dumping frame `frame`, shared by a suite's cases.
+const Outcome& ReplayingRun(framedump::SharedRun& shared, const char* input, int frames, int frame)
 {
     return shared.Get([&](const std::string& dump, const std::string& cards) {
-        std::vector<std::string> args = framedump::RasterRunArgs(dump, cards, frames, gamelog::Replaying(input));
+        std::vector<std::string> args = framedump::RasterRunArgs(dump, cards, frames, std::to_string(frame),
+                                                                 gamelog::Replaying(input));
         args.insert(args.end(), {"--", "-lot", "1"});
         return args;
     });
@@ -72,7 +73,7 @@ constexpr u32 kListLeft = 58, kListTop = 149, kListRight = 206, kListBottom = 34
 class PdaMessagesFrame : public ::testing::Test {
 protected:
     static void TearDownTestSuite() { sRun.Forget(); }
-    static const Outcome& Run() { return ReplayingRun(sRun, "pda_messages", kMessagesRunFrames); }
+    static const Outcome& Run() { return ReplayingRun(sRun, "pda_messages", kMessagesRunFrames, kMessagesFrame); }
     static inline framedump::SharedRun sRun{"/tmp/pda-messages-frame-test-XXXXXX"};
 };
 
@@ -110,7 +111,7 @@ constexpr Part kCareerParts[] = {{"pause-career-panel-job", 62, 102, 578, 168},
 class PauseCareerFrame : public ::testing::Test {
 protected:
     static void TearDownTestSuite() { sRun.Forget(); }
-    static const Outcome& Run() { return ReplayingRun(sRun, "pause_career", kCareerRunFrames); }
+    static const Outcome& Run() { return ReplayingRun(sRun, "pause_career", kCareerRunFrames, kCareerFrame); }
     static inline framedump::SharedRun sRun{"/tmp/pause-career-frame-test-XXXXXX"};
 };
 

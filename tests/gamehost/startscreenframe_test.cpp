@@ -49,7 +49,10 @@ protected:
     {
         return sRun.Get([](const std::string& dump, const std::string& cards) {
             return std::vector<std::string>{"--frames", std::to_string(kRunFrames), "--virtual-clock", "--raster",
-                                            "--dump-frames", dump, "--disc", SAMPLE_DISC_PATH, "--cards", cards,
+                                            "--dump-frames", dump, "--dump-only",
+                                            framedump::FrameList({std::to_string(kBeforePrompt) + "-" +
+                                                                  std::to_string(kBlinkedOff)}),
+                                            "--disc", SAMPLE_DISC_PATH, "--cards", cards,
                                             "--debug-option", "skip_startup_movies=1", "--", "-lot", "1"};
         });
     }
