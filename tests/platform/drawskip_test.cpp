@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ bool ClearsAtItsCopy(u32 frame) { return frame < 2 || frame > 4; }
 struct Extras {
     bool peekAt5 = false;       // peeks the EFB after frame 5's draws
     bool cpuReadsAt2 = false;   // the processor reads the texture (a cache call over it) in frame 2
+    u16  shownRows = kHeight;   // the rows the display copy reads and clears
+    u16  scissorRows = kHeight; // the rows the draws may touch
 };
 
 constexpr OSTime Retrace() { return OSMillisecondsToTicks(20); }
@@ -90,10 +93,11 @@ void Program(const Extras& extras)
     ASSERT_NE(GXInit(fifo.data(), u32(fifo.size())), nullptr);
     GXRenderModeObj mode{};
     mode.fbWidth = kWidth;
-    mode.efbHeight = mode.xfbHeight = kHeight;
+    mode.efbHeight = mode.xfbHeight = extras.shownRows;
     VIConfigure(&mode);
     VIInit();
     GxSetPixelSpace(kWidth, kHeight);
+    GXSetScissor(0, 0, kWidth, extras.scissorRows);
     GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
@@ -104,8 +108,8 @@ void Program(const Extras& extras)
     GXSetTexCoordGen2(0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
     GXSetNumTevStages(1);
     GXSetCopyClear({0x20, 0x40, 0x60, 0xFF}, 0xFFFFFF);
-    GXSetDispCopySrc(0, 0, kWidth, kHeight);
-    GXSetDispCopyDst(kWidth, kHeight);
+    GXSetDispCopySrc(0, 0, kWidth, extras.shownRows);
+    GXSetDispCopyDst(kWidth, extras.shownRows);
     GXSetDispCopyYScale(1.0f);
     GXSetCopyFilter(GX_FALSE, nullptr, GX_FALSE, nullptr);
     GXTexObj texture;
@@ -170,6 +174,19 @@ std::vector<std::string> Names(const std::string& dir)
     return names;
 }
 
+// A file's bytes, read whole at once (the frames are a megabyte each; a byte at a time is slow unoptimised).
+std::vector<char> FileBytes(const std::string& path)
+{
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (error)
+        return {};
+    std::vector<char> bytes(size);
+    std::ifstream in(path, std::ios::binary);
+    in.read(bytes.data(), std::streamsize(size));
+    return in ? bytes : std::vector<char>{};
+}
+
 std::string FrameName(u32 frame)
 {
     char name[32];
@@ -208,7 +225,7 @@ TEST_F(DrawSkip, TheListedFramesAreTheFullRunsByteForByteAndNoOthersAreWritten)
     ASSERT_EQ(every.size(), size_t(kFrames));
     // The frames differ from each other: a frame written from the wrong moment would not pass for another.
     for (u32 k = 1; k < kFrames - 1; ++k)
-        EXPECT_NE(ReadHostFile(all + "/" + every[k]), ReadHostFile(all + "/" + every[k - 1])) << k;
+        EXPECT_NE(FileBytes(all + "/" + every[k]), FileBytes(all + "/" + every[k - 1])) << k;
     const char* lists[] = {"0", "1,6", "2-5", "1,7,11", "9-10", "1,6-8", "3", "0-11"};
     for (const char* list : lists) {
         SCOPED_TRACE(list);
@@ -223,7 +240,33 @@ TEST_F(DrawSkip, TheListedFramesAreTheFullRunsByteForByteAndNoOthersAreWritten)
         EXPECT_EQ(Names(dir), expected);
         EXPECT_EQ(SubFrameDumpCount(), 0u) << "the dump was stopped";
         for (const std::string& name : expected)
-            EXPECT_TRUE(ReadHostFile(dir + "/" + name) == ReadHostFile(all + "/" + name)) << name;
+            EXPECT_TRUE(FileBytes(dir + "/" + name) == FileBytes(all + "/" + name)) << name;
+        EXPECT_FALSE(SubExitRequested());
+    }
+}
+
+// A clear of the rows the copies read makes them known again, whatever the skipped draws touched below them:
+// with the display copy reading and clearing 512 rows and the draws free to touch two more, the frames right
+// after a skipped one are written as the full run writes them.
+TEST_F(DrawSkip, AClearOfTheRowsTheCopiesReadMakesThemKnownWhateverTheDrawsTouchBelow)
+{
+    Extras rows;
+    rows.shownRows = 512;
+    rows.scissorRows = 514;
+    const std::string all = MakeScratchDir("drawskip-rows-full");
+    RunInto(all, "", rows);
+    for (const char* list : {"3", "1,9"}) {
+        SCOPED_TRACE(list);
+        const std::string dir = MakeScratchDir("drawskip-rows");
+        RunInto(dir, list, rows);
+        std::vector<SubFrameRange> ranges;
+        ASSERT_EQ(SubParseFrameList(list, &ranges), "");
+        for (const SubFrameRange& r : ranges)
+            for (u32 k = r.first; k <= r.last; ++k) {
+                const auto shown = FileBytes(all + "/" + FrameName(k));
+                ASSERT_FALSE(shown.empty()) << k;
+                EXPECT_TRUE(FileBytes(dir + "/" + FrameName(k)) == shown) << k;
+            }
         EXPECT_FALSE(SubExitRequested());
     }
 }
@@ -324,7 +367,7 @@ TEST_F(DrawSkip, AReadOfSkippedPixelsByTheProcessorFailsEveryLaterListedFrame)
         ASSERT_EQ(SubParseFrameList(p.list, &ranges), "");
         for (const SubFrameRange& r : ranges)
             for (u32 k = r.first; k <= r.last; ++k)
-                EXPECT_TRUE(ReadHostFile(dir + "/" + FrameName(k)) == ReadHostFile(all + "/" + FrameName(k))) << k;
+                EXPECT_TRUE(FileBytes(dir + "/" + FrameName(k)) == FileBytes(all + "/" + FrameName(k))) << k;
         EXPECT_FALSE(SubExitRequested());
     }
 }
