@@ -39,8 +39,8 @@ using programtest::Outcome;
 // the lot has settled, a few frames after the second frame compared, and the camera then follows the player's
 // direct control, a stand-in whose cursor stays at the camera's focus), so the frames of live play show one
 // view, and the generator draws it with the run's camera and game clock at each frame, to the second the lot
-// lights by: day 0 11:59:10 at the first, 12:01:02 (the afternoon) at the second. The run stays short: the sanitizer tree
-// rasterises every frame several times slower.
+// lights by: day 0 11:59:10 at the first, 12:01:02 (the afternoon) at the second. The runs draw only the frames
+// the cases read (--dump-only): the sanitizer tree rasterises several times slower.
 constexpr int kLotFrame = 562;
 // On the way the loading screen covers the developer entry's loads: fully shown from about game frame 478 (its
 // quick fade in starts near 461, as the recording chooses the lot) until live play starts its fade out near 527.
@@ -82,9 +82,9 @@ Outcome RunOnTheLot(const std::string& dump, const std::string& cards)
     for (const std::string& word : gamelog::ToTheLot())
         args.push_back(word);
     args.insert(args.end(), {"--", "-lot", "1"});
-    // A hang, not a time check: the sanitizer build runs the game and its rasteriser several times slower, the
-    // frames on the way to the lot (the start screen's and the loading screen's full-screen textured backdrop)
-    // about 0.5 s each there, so a run beside the second takes about 230 s.
+    // A hang, not a time check: the sanitizer build runs the game and its rasteriser several times slower, a
+    // frame on the way to the lot (the start screen's and the loading screen's full-screen textured backdrop)
+    // about 0.5 s there; the pair of runs, drawing only the listed frames, takes about 10 s.
     programtest::Launch launch;
     launch.limitSeconds = 600;
     return programtest::RunProgram(GAME_PATH, args, launch);
