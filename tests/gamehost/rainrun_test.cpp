@@ -1,6 +1,6 @@
 // The sample lot in the rain: the game run onto lot 1 with the debug option force_rain=1 (rain of kind 2 for
 // 20 minutes) makes the lot's shower as live play begins, its splashes start with the first drawn frame of
-// the lot, and two such runs on the virtual clock dump the same frames, byte for byte.
+// the lot, and two such runs on the virtual clock dump the same frames from the loading screen on, byte for byte.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,12 +19,17 @@ using programtest::Outcome;
 // Live play starts near game frame 527; the shower is made under the loading screen a few frames before and
 // its splashes with the lot's first drawn frames after it. The run stops a little later.
 constexpr int kRunFrames = 580;
+// The loading screen's first frames (the main machine enters the lot's loading near game frame 481).
+constexpr int kFirstCompared = 480;
 
 std::vector<std::string> RainyRunArgs(const std::string& dump, const std::string& cards)
 {
-    // The determinism case compares every frame shown: all are listed.
+    // The determinism case compares the frames the rain can reach: from the loading screen's (the shower is made
+    // under it, near game frame 523) to the run's last. The frames before them show the boot and the menus,
+    // whose runs the lot-frame test compares.
     std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--virtual-clock", "--raster",
-                                     "--dump-frames", dump, "--dump-only", "0-" + std::to_string(kRunFrames - 1),
+                                     "--dump-frames", dump, "--dump-only",
+                                     std::to_string(kFirstCompared) + "-" + std::to_string(kRunFrames - 1),
                                      "--disc", SAMPLE_DISC_PATH, "--cards", cards,
                                      "--debug-option", "force_rain=1"};
     for (const std::string& word : gamelog::ToTheLot())
@@ -70,7 +75,7 @@ TEST_F(RainRun, TwoRainyRunsDumpTheSameFramesByteForByte)
     ASSERT_EQ(second.code, 0) << second.out;
     EXPECT_EQ(gamelog::WithoutHostTime(second.out), gamelog::WithoutHostTime(first.out));
     const std::vector<std::string> names = DumpedNames(sRuns.FirstDump());
-    ASSERT_GT(names.size(), size_t(kRunFrames - 5)) << "the dump stopped short";
+    ASSERT_GT(names.size(), size_t(kRunFrames - kFirstCompared - 5)) << "the dump stopped short";
     EXPECT_EQ(DumpedNames(sRuns.SecondDump()), names);
     std::string firstDiffering;
     const int differing = DifferingFrames(sRuns.FirstDump(), sRuns.SecondDump(), names, &firstDiffering);
