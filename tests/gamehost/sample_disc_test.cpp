@@ -38,6 +38,7 @@
 #include "foundation/refstring.h"
 #include "registry/stringtables.h"
 #include "lot/lotlevel.h"
+#include "lot/lotsky.h"
 #include "lot/wallparts.h"
 #include "lot/wallselection.h"
 #include "sample_disc_support.h"
@@ -53,6 +54,7 @@
 #include "sample_object_shapes.h"
 #include "sample_pda_tables.h"
 #include "sample_sounds.h"
+#include "sample_textures.h"
 #include "sample_wants.h"
 #include "sample_resources.h"
 #include "../engine/material/image_texture_support.h"
@@ -945,6 +947,35 @@ TEST_F(SampleDisc, TheBuildSetsFloorSetNamesEachFloorPatternsShaderInItsColour)
     sets->Release();
 }
 
+// The sky lines of lot.txt reach the lot level through the disc: the quick data "lotsky" reads back through the
+// lot's own reader as the lines give it, hour by hour, the colours as their bytes over 255; a clear pale blue at
+// noon and a dark night.
+TEST_F(SampleDisc, TheSkyLinesOfLotTxtReadBackThroughTheLotsSkyReader)
+{
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_GE(lot.skies.size(), 2u);
+    auto* table = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId(LotSky::kResourceName)));
+    ASSERT_NE(table, nullptr);
+    std::vector<LotSkyKey> keys;
+    ASSERT_TRUE(LotSky::Read(*table, &keys));
+    ASSERT_EQ(keys.size(), lot.skies.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        EXPECT_EQ(keys[k].hour, lot.skies[k].hour) << k;
+        for (u32 c = 0; c < 6; ++c)
+            EXPECT_EQ(keys[k].colours[c / 3][c % 3], f32(lot.skies[k].colours[c / 3][c % 3]) / 255.0f) << k;
+    }
+    table->Release();
+
+    f32 noon[2][3] = {}, night[2][3] = {};
+    LotSky::Evaluate(keys, 12.0f, 0.0f, noon);
+    LotSky::Evaluate(keys, 23.0f, 0.0f, night);
+    EXPECT_GT(noon[0][2], noon[0][0]) << "blue above red at noon";
+    EXPECT_GT(noon[0][0], 0.4f) << "and pale";
+    EXPECT_LT(night[0][2], 0.25f) << "dark at night";
+}
+
 // The build catalogue's N-th floor after the bare ground paints floor pattern N: its picture's colour is that
 // pattern's, so that painted tiles come out as the catalogue shows them (the blue carpet blue, not the grass).
 TEST_F(SampleDisc, EachCatalogueFloorPaintsTheFloorPatternItsPictureShows)
@@ -1072,6 +1103,97 @@ TEST_F(SampleDisc, ResourcesOfTheSameBytesShareOneCopyInTheirArchive)
     // The two houses' three preload data sets are one, the four pages of a skin one texture.
     EXPECT_GE(sets["datasets"].resources - sets["datasets"].offsetOf.size(), 5u);
     EXPECT_GT(shared, 100u);
+}
+
+// The lot's textures read back through the texture reader as the device samples them: each one lot.txt names
+// is on the disc at its size in RGB5A3 with its half-size levels down to 4 x 4, repeating and filtered between
+// its levels; its level-0 texels are textures.txt's pattern in 5 bits a channel, opaque, each channel within
+// twice the amplitude of the base colour (the pattern's shades stay low) and the texture not flat. The floor
+// patterns' and the faces' shaders sample them, doubled with the lit colour.
+TEST_F(SampleDisc, TheLotsTexturesReadBackAsTheirPatternsAndTheFloorsAndFacesSampleThem)
+{
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    std::vector<std::pair<u32, std::string>> samplers = {{EIWallPart::kPartIds[0], lot.wallTexture},
+                                                         {EIWallPart::kPartIds[1], lot.wallTexture}};
+    for (const sampledisc::LotSource::Floor& floor : lot.floors)
+        samplers.push_back({sampledisc::FloorPatternShaderId(floor.pattern), floor.texture});
+    for (const auto& [shaderId, name] : samplers) {
+        SCOPED_TRACE(name);
+        auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", shaderId));
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(shader->GetStageTextureId(0), sampledisc::TextureId(name));
+        ASSERT_NE(shader->GetPass(), nullptr);
+        EXPECT_EQ(shader->GetPass()->Stages[0].textureColourOnly, 0) << "doubled with the lit colour";
+        shader->Release();
+        const sampledisc::TextureSource* source = sampledisc::FindTexture(lot.textures, name);
+        ASSERT_NE(source, nullptr);
+        auto* texture = EStorableCast<ERTexture>(FromDisc(index, "textures", sampledisc::TextureId(name)));
+        ASSERT_NE(texture, nullptr);
+        ETexture* platform = texture->GetPlatformTexture();
+        ASSERT_NE(platform, nullptr);
+        const ETextureDesc& desc = platform->GetDesc();
+        EXPECT_EQ(desc.width, source->size);
+        EXPECT_EQ(desc.height, source->size);
+        EXPECT_EQ(desc.format, 130);
+        u32 levels = 0;
+        for (u32 side = source->size; side >= sampledisc::kLowestTextureLevelSide; side /= 2)
+            ++levels;
+        EXPECT_EQ(desc.Levels(), levels);
+        const u32 flags = ETextureDesc::kRepeatS | ETextureDesc::kRepeatT | ETextureDesc::kMipmap;
+        EXPECT_EQ(desc.flags & flags, flags);
+        const std::vector<u32> texels = imagetest::ReadTexels(platform);
+        ASSERT_EQ(texels.size(), size_t(source->size) * source->size);
+        u32 lowest = 0xFFFF, highest = 0;
+        for (u32 y = 0; y < source->size; ++y)
+            for (u32 x = 0; x < source->size; ++x) {
+                const u32 word = texels[size_t(y) * source->size + x];
+                ASSERT_NE(word & 0x8000u, 0u) << "opaque at " << x << ", " << y;
+                u8 rgb[3];
+                sampledisc::TextureTexel(*source, x, y, rgb);
+                for (u32 c = 0; c < 3; ++c) {
+                    const u32 five = word >> (10 - 5 * c) & 0x1F;
+                    ASSERT_EQ(five, sampledisc::FiveBits(rgb[c])) << "channel " << c << " at " << x << ", " << y;
+                    EXPECT_LE(std::abs(s32(rgb[c]) - s32(source->base[c])), s32(2 * source->amplitude));
+                }
+                lowest = std::min(lowest, word & 0x7FFFu), highest = std::max(highest, word & 0x7FFFu);
+            }
+        EXPECT_LT(lowest, highest) << "a pattern, not a flat colour";
+        texture->Release();
+    }
+}
+
+// The half-size levels are the rounded means of the texels below them, so that a texture seen from afar keeps
+// its colour: level 1 of each texture, from the stored entry, against its pattern's level 0.
+TEST_F(SampleDisc, EachLotTexturesSmallerLevelsAreTheMeansOfTheLevelBelow)
+{
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    for (const sampledisc::TextureSource& source : lot.textures) {
+        SCOPED_TRACE(source.name);
+        u32 offset = 0, size = 0;
+        if (!IndexEntry(index, "textures", sampledisc::TextureId(source.name), &offset, &size))
+            continue;   // a texture no wall or floor names stays off the disc
+        const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "textures"));
+        ASSERT_LE(u64(offset) + size, archive.size());
+        const u32 n = source.size, header = 20 + ETextureDesc::kStoredSize;
+        const u32 level0 = n * n * 2, level1 = level0 / 4;
+        ASSERT_GE(size, header + level0 + level1);
+        const u8* stored = archive.data() + offset + header + level0;
+        for (u32 y = 0; y < n / 2; ++y)
+            for (u32 x = 0; x < n / 2; ++x) {
+                const u32 word = u32(stored[2 * (y * n / 2 + x)]) << 8 | stored[2 * (y * n / 2 + x) + 1];
+                u8 quad[4][3];
+                for (u32 k = 0; k < 4; ++k)
+                    sampledisc::TextureTexel(source, 2 * x + k % 2, 2 * y + k / 2, quad[k]);
+                for (u32 c = 0; c < 3; ++c) {
+                    const u32 mean = (quad[0][c] + quad[1][c] + quad[2][c] + quad[3][c] + 2) / 4;
+                    ASSERT_EQ(word >> (10 - 5 * c) & 0x1F, sampledisc::FiveBits(u8(mean))) << x << ", " << y;
+                }
+            }
+    }
 }
 
 } // namespace sample_disc_test

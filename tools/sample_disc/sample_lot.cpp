@@ -3,15 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
 
+#include "lot/lotsky.h"
 #include "lot/wallparts.h"
 #include "lot/wallselection.h"
 #include "material_builders.h"
 #include "model_builders.h"
 #include "quickdata_builders.h"
+#include "graphics/e_shaderpass.h"
 #include "resource/e_resource.h"
 
 namespace sampledisc {
@@ -43,13 +46,18 @@ bool Colour(const std::vector<std::string>& fields, size_t first, u8 out[3])
 
 f32 Unit(u8 value) { return f32(value) / 255.0f; }
 
-// A lit, untextured shader whose diffuse and ambient colours are `colour`; it tests and writes depth.
-Bytes LitShader(const u8 colour[3])
+// A lit shader whose diffuse and ambient colours are `colour`, its one stage sampling texture `textureId`
+// and doubling the lit colour with it (a texel of half intensity keeps the lit colour); it tests and writes
+// depth.
+Bytes LitTexturedShader(const u8 colour[3], u32 textureId)
 {
     mattest::RecordSpec spec;
-    spec.TextureCount = 0;
+    spec.TextureCount = 1;
     for (u32 c = 0; c < 3; ++c)
         spec.DiffuseColor[c] = spec.AmbientColor[c] = Unit(colour[c]);
+    spec.Stages[0].Texture = textureId;
+    spec.Stages[0].TextureColourOnly = 0;
+    spec.Stages[0].StateFlags = EShaderStage::kDepthTest | EShaderStage::kDepthWrite;
     return mattest::ShaderFile(mattest::Record(spec));
 }
 
@@ -63,11 +71,11 @@ Bytes UnlitShader()
 }
 
 // Strips of four corners through the shader, one block each, with a normal a corner and, when `colour` is
-// given, a vertex colour a corner.
+// given, a vertex colour a corner, else texture coordinates (x + 0.5, z) a corner.
 Bytes Strips(u32 shader, const std::vector<const PieceQuad*>& quads, const u8* colour)
 {
     using namespace modeltest;
-    const u32 flags = kNormals | (colour ? kColours : 0);
+    const u32 flags = kNormals | (colour ? kColours : kUvs);
     std::vector<Bytes> records;
     for (const PieceQuad* quad : quads) {
         BlockSpec block;
@@ -78,6 +86,8 @@ Bytes Strips(u32 shader, const std::vector<const PieceQuad*>& quads, const u8* c
             block.normals.insert(block.normals.end(), {u8(quad->normal[0]), u8(quad->normal[1]), u8(quad->normal[2]), 0});
             if (colour)
                 block.colours.insert(block.colours.end(), {colour[0], colour[1], colour[2], 255});
+            else
+                block.uvs.insert(block.uvs.end(), {c[0] + 0.5f, c[2]});
         }
         records.push_back(BlockRecord(block, flags));
     }
@@ -145,6 +155,8 @@ std::vector<PieceQuad> PlainPieceQuads(const LotSource& lot)
 bool ReadLotSource(const std::string& sources, LotSource* out, std::string* problem)
 {
     *out = LotSource();
+    if (!ReadTextureSources(sources, &out->textures, problem))
+        return false;
     bool haveLevel = false, haveWall = false;
     const bool read = ReadSourceFields(sources + "/lot.txt", problem, [&](const std::vector<std::string>& f,
                                                                           const std::string& where) {
@@ -153,19 +165,21 @@ bool ReadLotSource(const std::string& sources, LotSource* out, std::string* prob
             haveLevel = true;
             return true;
         }
-        if (f[0] == "wall" && f.size() == 10 && !haveWall && Length(f[1], &out->wallHeight) &&
+        if (f[0] == "wall" && f.size() == 11 && !haveWall && Length(f[1], &out->wallHeight) &&
             Length(f[2], &out->cutHeight) && Length(f[3], &out->wallThickness) && Colour(f, 4, out->wallColour) &&
             Colour(f, 7, out->capColour) && out->cutHeight > 0.0f && out->cutHeight < out->wallHeight &&
-            out->wallThickness > 0.0f && out->wallThickness < 1.0f) {
+            out->wallThickness > 0.0f && out->wallThickness < 1.0f && FindTexture(out->textures, f[10])) {
+            out->wallTexture = f[10];
             haveWall = true;
             return true;
         }
         LotSource::Floor floor;
         long long pattern = 0;
-        if (f[0] == "floor" && f.size() == 5 && ParseWhole(f[1], 10, 1, kHighestPattern, &pattern)) {
+        if (f[0] == "floor" && f.size() == 6 && ParseWhole(f[1], 10, 1, kHighestPattern, &pattern)) {
             floor.pattern = u32(pattern);
+            floor.texture = f[5];
             const bool ascending = out->floors.empty() || out->floors.back().pattern < floor.pattern;
-            if (ascending && Colour(f, 2, floor.colour)) {
+            if (ascending && Colour(f, 2, floor.colour) && FindTexture(out->textures, floor.texture)) {
                 out->floors.push_back(floor);
                 return true;
             }
@@ -180,8 +194,15 @@ bool ReadLotSource(const std::string& sources, LotSource* out, std::string* prob
             out->openings.push_back(opening);
             return true;
         }
-        *problem = where + "not a \"level\", \"wall\", \"floor\" or \"opening\" line of lot.txt's form, or given "
-                           "twice";
+        LotSource::Sky sky;
+        if (f[0] == "sky" && f.size() == 8 && ParseReal(f[1], 0.0f, 24.0f, &sky.hour) && sky.hour < 24.0f &&
+            (out->skies.empty() || out->skies.back().hour < sky.hour) && out->skies.size() < LotSky::kMaxKeys &&
+            Colour(f, 2, sky.colours[0]) && Colour(f, 5, sky.colours[1])) {
+            out->skies.push_back(sky);
+            return true;
+        }
+        *problem = where + "not a \"level\", \"wall\", \"floor\", \"opening\" or \"sky\" line of lot.txt's "
+                           "form, given twice or out of order, or naming a texture textures.txt does not give";
         return false;
     });
     if (!read)
@@ -294,13 +315,24 @@ std::vector<Resource> LotResources(const LotSource& lot)
         for (u32 id : WallPiece::kOpeningWallModels[opening.kind].ids)
             all.push_back({"models", id, model, "wall piece of a door or window opening (lot.txt)"});
     }
-    all.push_back({"shaders", EIWallPart::kPartIds[0], LitShader(lot.wallColour), "wall face, lower part (lot.txt)"});
-    all.push_back({"shaders", EIWallPart::kPartIds[1], LitShader(lot.wallColour), "wall face, upper part (lot.txt)"});
+    // The textures the faces and floors sample, each once, before the shaders that name them.
+    std::vector<std::string> used = {lot.wallTexture};
+    for (const LotSource::Floor& floor : lot.floors)
+        if (std::find(used.begin(), used.end(), floor.texture) == used.end())
+            used.push_back(floor.texture);
+    for (const std::string& name : used)
+        all.push_back({"textures", TextureId(name), TextureResource(*FindTexture(lot.textures, name)),
+                       "a texture of the lot's walls or floors (textures.txt)"});
+    const u32 wallTexture = TextureId(lot.wallTexture);
+    all.push_back({"shaders", EIWallPart::kPartIds[0], LitTexturedShader(lot.wallColour, wallTexture),
+                   "wall face, lower part (lot.txt)"});
+    all.push_back({"shaders", EIWallPart::kPartIds[1], LitTexturedShader(lot.wallColour, wallTexture),
+                   "wall face, upper part (lot.txt)"});
     all.push_back({"shaders", EIWallPart::kPartIds[2], UnlitShader(), "wall cap, cut away (lot.txt)"});
     all.push_back({"shaders", EIWallPart::kPartIds[3], UnlitShader(), "wall cap, standing (lot.txt)"});
     for (const LotSource::Floor& floor : lot.floors)
-        all.push_back({"shaders", FloorPatternShaderId(floor.pattern), LitShader(floor.colour),
-                       "floor pattern (lot.txt)"});
+        all.push_back({"shaders", FloorPatternShaderId(floor.pattern),
+                       LitTexturedShader(floor.colour, TextureId(floor.texture)), "floor pattern (lot.txt)"});
     return all;
 }
 
@@ -325,7 +357,30 @@ std::vector<Resource> LotTables(const LotSource& lot)
     all.push_back({"quickdatas", kBuildSetsId, quicktest::Resource(image),
                    "build sets \"buildsets\" (its \"FloorSet\": the floor patterns of lot.txt)"});
     all.push_back({"datasets", EResourceNameToId("floortiles"), EmptyDataset(), "the floors' data set \"floortiles\""});
+    if (!lot.skies.empty())
+        all.push_back({"quickdatas", EResourceNameToId(LotSky::kResourceName), LotSkyQuickData(lot),
+                       "the sky behind the lot \"lotsky\" (its \"SkyKeys\": the sky lines of lot.txt)"});
     return all;
+}
+
+Bytes LotSkyQuickData(const LotSource& lot)
+{
+    std::vector<u32> records;
+    quicktest::Area image = KeyedImage({{LotSky::kElementName, LotSky::kRecordBytes, {}, u32(lot.skies.size())}},
+                                       &records);
+    auto writeFloat = [&image](u32 at, f32 value) {
+        u32 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        quicktest::WriteBE32(image.bytes, at, bits);
+    };
+    for (u32 k = 0; k < lot.skies.size(); ++k) {
+        const LotSource::Sky& sky = lot.skies[k];
+        const u32 record = records[0] + LotSky::kRecordBytes * k;
+        writeFloat(record, sky.hour);
+        for (u32 c = 0; c < 6; ++c)
+            writeFloat(record + 4 + 4 * c, Unit(sky.colours[c / 3][c % 3]));
+    }
+    return quicktest::Resource(image);
 }
 
 } // namespace sampledisc
