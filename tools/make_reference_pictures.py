@@ -300,9 +300,13 @@ x + 1. In order:
                  height 0, a strip of four corners drawn over the floor without the depth test (before
                  the walls and anything standing there), black blended at the alpha byte int(0.35 x 255)
   walls          on every tile edge between two rooms or a room and the outdoors, a face on either side in
-                 the plane half the thickness off the edge into its tile, reaching half the thickness past
-                 the edge's ends, 0..HEIGHT, lit (material colour of lot.txt) by its tile's room (the
-                 outdoors: the ambient and the sun), and its unlit cap over the half thickness at HEIGHT;
+                 the plane half the thickness off the edge into its tile, along the edge to each end where
+                 the wall goes on past it (the same line goes on, or a wall meets the corner on the face's
+                 side) and half the thickness past an end where it does not, 0..HEIGHT, lit (material
+                 colour of lot.txt) by its tile's room (the outdoors: the ambient and the sun), and its
+                 unlit cap over the half thickness at HEIGHT, as far as the face but at the second end
+                 (the piece's +x) of an outer corner (a wall meets the corner on the far side), where the
+                 cap stops at the edge's end;
                  faces turned from the eye are not drawn. Each wall piece draws its parts in order: the
                  face below the cut (0..CUT of lot.txt) and above it, each a strip from the piece's +x end
                  (+x = the face's normal x up) along the bottom first, then the cap, a strip from the edge's
@@ -1698,14 +1702,15 @@ def opening_edge(tile, edge):
     return {1: ("y", x, y), 4: ("y", x + 1, y), 2: ("x", y, x), 8: ("x", y + 1, x)}[edge]
 
 
-def opening_piece_quads(height, cut, thickness, hole):
+def opening_piece_quads(height, cut, thickness, hole, spans):
     """An opening's wall piece in the piece's own space (as the sample disc writes it): (part, four corners as
     a strip, outward normal) for the face beside, below and above the hole in the two bands (part 0 below the
     cut, 1 above), the hole's jambs, sill and lintel on the part of their height, and the caps (2 at the cut, 3
-    at the top), split beside the hole where it passes their height."""
+    at the top), split beside the hole where it passes their height. `spans` holds the piece's x ranges of
+    its face and of its caps (see sample_lot's piece_ends)."""
     width, b, t = hole
     half = f32(thickness / 2.0)
-    x0, x1 = f32(-0.5 - half), f32(0.5 + half)
+    (x0, x1), (c0, c1) = spans
     edge, face = -0.5, f32(-0.5 + half)
     h0, h1 = f32(-width / 2.0), f32(width / 2.0)
     quads = []
@@ -1728,7 +1733,7 @@ def opening_piece_quads(height, cut, thickness, hole):
             quads.append((part, [(h1, edge, t), (h0, edge, t), (h1, face, t), (h0, face, t)], (0, 0, -1)))
     for part, z in ((2, cut), (3, height)):
         split = b < z <= t
-        for a0, a1 in (((x0, h0), (h1, x1)) if split else ((x0, x1),)):
+        for a0, a1 in (((c0, h0), (h1, c1)) if split else ((c0, c1),)):
             quads.append((part, [(a0, edge, z), (a1, edge, z), (a0, face, z), (a1, face, z)], (0, 0, 1)))
     return quads
 
@@ -2137,8 +2142,9 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
 
     # The walls: a wall on every tile edge between two different rooms (or a room and the outdoors), a face
     # on either side, each in the plane half a thickness off the edge into its own tile, reaching half a
-    # thickness past the edge's ends, lit by its tile's room; the cap (unlit) over the half thickness at the
-    # top. Wall faces that face away from the eye are not drawn.
+    # thickness past an end of the edge where the wall does not go on (see piece_ends), lit by its tile's
+    # room; the cap (unlit) over the half thickness at the top. Wall faces that face away from the eye are not
+    # drawn.
     half = thickness / 2.0
     edges = set()
     for tx in range(0, width):
@@ -2149,6 +2155,23 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                 edges.add(("x", ty + 1, tx))       # the edge at world x = ty + 1, world y from tx to tx + 1
     # The walls a moment's build has added since the disc was written, named as above.
     edges |= set(getattr(moment, "built_walls", ()))
+
+    def piece_ends(axis, at, start, side, first, second):
+        """The wall piece the game picks for the face of edge (axis, at, start) on `side` (its first end at
+        `first` along the edge, its second at `second`), as the reaches past the edge's ends of its face and of
+        its cap: none at an end where the wall goes on (the same line goes on past the end, or a wall meets the
+        corner on the face's own side), half a thickness at a free or joined end, but the cap none at a second
+        end joined to a corner (a wall meets it on the far side)."""
+        other = "y" if axis == "x" else "x"
+        own, far = (at, at - 1) if side > 0 else (at - 1, at)
+
+        def goes_on(end):
+            beyond = end if end > start else end - 1
+            return (axis, at, beyond) in edges or (other, end, own) in edges
+        face0 = 0.0 if goes_on(first) else half
+        face1 = 0.0 if goes_on(second) else half
+        cap1 = 0.0 if face1 and (other, second, far) in edges else face1
+        return face0, face1, face0, cap1
     # The cutaway's fade (see wall_fade): a face that stands (fade 1) draws its parts at once; a cut-away face
     # (fade 0) draws the face below the cut and the cap at the cut height; a fading face waits for the end of
     # the level, where the faded faces draw back to front (see draw_faded_walls).
@@ -2170,10 +2193,16 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                 tile_room = room_of(at if side > 0 else at - 1, start)
                 normal = (0, side, 0)
                 place = lambda along, off: (along, off)
-            # The piece's ends: x1 lies along normal x up from x0 (the piece's +x), each half a thickness past
-            # the edge's end.
+            # The piece's ends: x1 lies along normal x up from x0 (the piece's +x). end0 and end1 are a piece's
+            # that reaches half a thickness past both ends of the edge (the texture's and an opening's quads
+            # are placed from end0); the face and its caps reach as far as the piece the game picks (piece_ends).
             turn = -side if axis == "x" else side
             end0, end1 = (start + 1 + half, start - half) if turn < 0 else (start - half, start + 1 + half)
+            first, second = (start + 1, start) if turn < 0 else (start, start + 1)
+            step = 1.0 if end1 > end0 else -1.0
+            reach0, reach1, cap_reach0, cap_reach1 = piece_ends(axis, at, start, side, first, second)
+            face0, face1 = first - step * reach0, second + step * reach1
+            cap0, cap1 = first - step * cap_reach0, second + step * cap_reach1
 
             def corner(along, off, z, place=place):
                 return place(along, off) + (z,)
@@ -2195,7 +2224,6 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
             # The face's texture coordinates: its x in the piece's space (from end0 at x0 along the piece) plus
             # 0.5, and its height.
             x0 = -0.5 - half
-            step = 1.0 if end1 > end0 else -1.0
 
             def face_uv(at, axis=axis, end0=end0, step=step, x0=x0):
                 along = at[1] if axis == "x" else at[0]
@@ -2206,17 +2234,19 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
             # face); each part a list of (triangles, colour).
             hole = holes.get((axis, at, start))
             if hole is None:
-                parts = [[(strip_triangles([corner(end1, plane, low), corner(end0, plane, low),
-                                            corner(end1, plane, high), corner(end0, plane, high)]), colour)]
+                parts = [[(strip_triangles([corner(face1, plane, low), corner(face0, plane, low),
+                                            corner(face1, plane, high), corner(face0, plane, high)]), colour)]
                          for low, high in ((0.0, cut_height), (cut_height, height))]
                 for z in (cut_height, height):
-                    parts.append([(strip_triangles([corner(end0, at, z), corner(end1, at, z),
-                                                    corner(end0, plane, z), corner(end1, plane, z)]), cap_colour)])
+                    parts.append([(strip_triangles([corner(cap0, at, z), corner(cap1, at, z),
+                                                    corner(cap0, plane, z), corner(cap1, plane, z)]), cap_colour)])
             else:
                 # An opening's piece: its quads in the piece's space, x along the piece from end0 (x0) to end1
                 # (x1), y across it from the edge's line (-0.5) to the face, each lit by its own normal.
                 parts = [[], [], [], []]
-                for part, corners, (nx, ny, nz) in opening_piece_quads(height, cut_height, thickness, hole):
+                spans = tuple((f32(-0.5 - f32(r0)), f32(0.5 + f32(r1)))
+                              for r0, r1 in ((reach0, reach1), (cap_reach0, cap_reach1)))
+                for part, corners, (nx, ny, nz) in opening_piece_quads(height, cut_height, thickness, hole, spans):
                     world = [corner(end0 + (mx - x0) * step, at + side * (my + 0.5), mz) for mx, my, mz in corners]
                     if axis == "x":
                         turned = (ny * side, nx * step, nz)

@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "anim/e_ranim.h"
 #include "audio/e_rambientscore.h"
@@ -743,6 +745,66 @@ TEST_F(SampleDisc, EveryPlainWallPieceShowsTheFourPartsInTheColoursOfLotTxt)
     }
 }
 
+// The x range (along the edge, in the piece's space) of the blocks of group `k` of a wall piece model.
+std::pair<f32, f32> PartSpan(ESubModelShaderList& parts, u32 k)
+{
+    f32 low = 1e9f, high = -1e9f;
+    const ESubModelShader& group = parts.GetGroup(k);
+    for (u32 b = 0; b < group.GetBlockCount(); ++b) {
+        const ESubModelBlock& block = group.GetBlock(b);
+        const f32* v = static_cast<const f32*>(block.positions);
+        for (u32 c = 0; c < block.vertexCount; ++c)
+            low = std::min(low, v[4 * c]), high = std::max(high, v[4 * c]);
+    }
+    return {low, high};
+}
+
+// How far each wall piece reaches past its edge's ends follows how the wall goes on there (the end mask the
+// piece selection turned into the piece): not at all where it goes on, so that two pieces in one line meet at
+// the edge's end and no face lies over another in its plane (a faded face there blended twice, and which of
+// the two won the depth test flickered with the camera); half the thickness at a free end and at a corner, so
+// that an outer corner's faces meet; the cap of a second end joined to a corner stops at the edge's end and
+// leaves the corner's square to the other outer face's cap (its first end's), so that no cap lies over another
+// there either. The plain pieces and every opening kind's alike.
+TEST_F(SampleDisc, WallPiecesReachPastTheirEdgeOnlyWhereTheWallDoesNotGoOn)
+{
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    const f32 h = lot.wallThickness / 2.0f;
+    // The end mask (first end: 1 joined, 4 free; second end: 2 joined, 8 free; 0 where the wall goes on) and
+    // the reaches past the first and second ends of the face and of the caps, in half thicknesses.
+    const struct {
+        u32 mask;
+        f32 face[2];
+        f32 cap[2];
+    } cases[] = {
+        {0, {0, 0}, {0, 0}}, {1, {1, 0}, {1, 0}}, {2, {0, 1}, {0, 0}}, {3, {1, 1}, {1, 0}}, {4, {1, 0}, {1, 0}},
+        {6, {1, 1}, {1, 0}}, {8, {0, 1}, {0, 1}}, {9, {1, 1}, {1, 1}}, {12, {1, 1}, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        const u32 piece = WallPiece::MaskToPiece(c.mask);
+        std::vector<u32> ids = {WallPiece::kPlainWallModels[piece]};
+        for (const sampledisc::LotSource::Opening& opening : lot.openings)
+            ids.push_back(WallPiece::kOpeningWallModels[opening.kind].ids[piece]);
+        for (u32 id : ids) {
+            auto* model = EStorableCast<ERModel>(FromDisc(index, "models", id));
+            ASSERT_NE(model, nullptr) << std::hex << id;
+            ESubModelShaderList& parts = model->GetSubModel(0);
+            ASSERT_EQ(parts.GetGroupCount(), 4u);
+            for (u32 k = 0; k < 4; ++k) {
+                const f32* reach = k < 2 ? c.face : c.cap;
+                const auto [low, high] = PartSpan(parts, k);
+                EXPECT_FLOAT_EQ(low, -0.5f - reach[0] * h) << "mask " << c.mask << " model " << std::hex << id
+                                                           << std::dec << " part " << k << ": first end";
+                EXPECT_FLOAT_EQ(high, 0.5f + reach[1] * h) << "mask " << c.mask << " model " << std::hex << id
+                                                           << std::dec << " part " << k << ": second end";
+            }
+            model->Release();
+        }
+    }
+}
+
 // A door or window's wall pieces: every piece of each opening kind of lot.txt reads back as the plain piece's
 // four parts with the hole left out of the face. The face's rectangles (those in the face's plane) cover the
 // face but the hole, each once: none overlaps the hole and their areas add up to the face's less the hole's.
@@ -753,10 +815,11 @@ TEST_F(SampleDisc, EveryOpeningsWallPiecesLeaveItsHoleOutOfTheFace)
     ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
     ASSERT_GE(lot.openings.size(), 2u) << "a door and a window";
     const f32 half = lot.wallThickness / 2.0f, face = -0.5f + half;
-    const f32 faceArea = (1.0f + lot.wallThickness) * lot.wallHeight;
     for (const sampledisc::LotSource::Opening& opening : lot.openings) {
         const f32 h = opening.width / 2.0f;
         for (u32 p = 0; p < WallPiece::kPieces; ++p) {
+            const sampledisc::PieceSpan span = sampledisc::WallPieceSpan(lot, p);
+            const f32 faceArea = (span.face[1] - span.face[0]) * lot.wallHeight;
             const u32 id = WallPiece::kOpeningWallModels[opening.kind].ids[p];
             auto* model = EStorableCast<ERModel>(FromDisc(index, "models", id));
             ASSERT_NE(model, nullptr) << "kind " << opening.kind << " piece " << p;

@@ -104,7 +104,8 @@ PieceQuad MakeQuad(u32 part, const f32 corners[4][3], const s8 normal[3])
 }
 
 // A piece model of the quads: one group a part (0..3) in part order, each through its part's shader; parts 2
-// and 3 (the caps) carry the cap colour. Its bounds are the plain piece's.
+// and 3 (the caps) carry the cap colour. Its bounds are those of a piece reaching past both ends whatever its
+// ends are, so that every piece's box (and the cutaway's fade, which looks at the box's centre) is the same.
 Bytes PieceModel(const LotSource& lot, const std::vector<PieceQuad>& quads)
 {
     const f32 half = lot.wallThickness / 2.0f;
@@ -134,18 +135,19 @@ Bytes PieceModel(const LotSource& lot, const std::vector<PieceQuad>& quads)
 }
 
 // The plain piece's quads: the face below and above the cut, the caps at the cut and the top.
-std::vector<PieceQuad> PlainPieceQuads(const LotSource& lot)
+std::vector<PieceQuad> PlainPieceQuads(const LotSource& lot, u32 piece)
 {
+    const PieceSpan span = WallPieceSpan(lot, piece);
+    const f32 x0 = span.face[0], x1 = span.face[1], c0 = span.cap[0], c1 = span.cap[1];
     const f32 half = lot.wallThickness / 2.0f;
-    const f32 x0 = -0.5f - half, x1 = 0.5f + half;
     const f32 edge = -0.5f, face = -0.5f + half;
     const f32 cut = lot.cutHeight, top = lot.wallHeight;
     const s8 intoTile[3] = {0, kUp, 0}, up[3] = {0, 0, kUp};
     // The face's quads run from x1 to x0 along the bottom first, as a box's +y face does.
     const f32 lower[4][3] = {{x1, face, 0.0f}, {x0, face, 0.0f}, {x1, face, cut}, {x0, face, cut}};
     const f32 upper[4][3] = {{x1, face, cut}, {x0, face, cut}, {x1, face, top}, {x0, face, top}};
-    const f32 cutCap[4][3] = {{x0, edge, cut}, {x1, edge, cut}, {x0, face, cut}, {x1, face, cut}};
-    const f32 topCap[4][3] = {{x0, edge, top}, {x1, edge, top}, {x0, face, top}, {x1, face, top}};
+    const f32 cutCap[4][3] = {{c0, edge, cut}, {c1, edge, cut}, {c0, face, cut}, {c1, face, cut}};
+    const f32 topCap[4][3] = {{c0, edge, top}, {c1, edge, top}, {c0, face, top}, {c1, face, top}};
     return {MakeQuad(0, lower, intoTile), MakeQuad(1, upper, intoTile), MakeQuad(2, cutCap, up),
             MakeQuad(3, topCap, up)};
 }
@@ -234,12 +236,36 @@ HouseDataRow LotHouseRow(const LotSource& lot)
     return row;
 }
 
-Bytes WallPieceModel(const LotSource& lot) { return PieceModel(lot, PlainPieceQuads(lot)); }
-
-std::vector<PieceQuad> OpeningPieceQuads(const LotSource& lot, const LotSource::Opening& opening)
+PieceSpan WallPieceSpan(const LotSource& lot, u32 piece)
 {
+    // The end mask the selection turned into this piece: the first whose piece it is (mask 0 for piece 0 and
+    // for an index beyond the nine, as the selection answers piece 0 for any mask it does not list).
+    u32 mask = 0;
+    for (u32 m = 0; m < 16; ++m)
+        if (WallPiece::MaskToPiece(m) == piece) {
+            mask = m;
+            break;
+        }
     const f32 half = lot.wallThickness / 2.0f;
-    const f32 x0 = -0.5f - half, x1 = 0.5f + half;
+    const bool firstGoesOn = (mask & 5u) == 0, secondGoesOn = (mask & 10u) == 0;
+    PieceSpan span;
+    span.face[0] = firstGoesOn ? -0.5f : -0.5f - half;
+    span.face[1] = secondGoesOn ? 0.5f : 0.5f + half;
+    span.cap[0] = span.face[0];
+    // At an outer corner the two outer faces' caps would both cover the square beyond the corner: the piece
+    // whose first end turns there keeps it, the one whose second end turns there (the joined bit 2) stops its
+    // cap at the edge's end.
+    span.cap[1] = (mask & 2u) != 0 ? 0.5f : span.face[1];
+    return span;
+}
+
+Bytes WallPieceModel(const LotSource& lot, u32 piece) { return PieceModel(lot, PlainPieceQuads(lot, piece)); }
+
+std::vector<PieceQuad> OpeningPieceQuads(const LotSource& lot, const LotSource::Opening& opening, u32 piece)
+{
+    const PieceSpan span = WallPieceSpan(lot, piece);
+    const f32 x0 = span.face[0], x1 = span.face[1];
+    const f32 half = lot.wallThickness / 2.0f;
     const f32 edge = -0.5f, face = -0.5f + half;
     const f32 cut = lot.cutHeight, top = lot.wallHeight;
     const f32 h0 = -opening.width / 2.0f, h1 = opening.width / 2.0f;
@@ -288,7 +314,8 @@ std::vector<PieceQuad> OpeningPieceQuads(const LotSource& lot, const LotSource::
     } caps[2] = {{2, cut}, {3, top}};
     for (const auto& [part, z] : caps) {
         const bool split = b < z && z <= t;
-        const f32 spans[2][2] = {{x0, split ? h0 : x1}, {h1, x1}};
+        const f32 c0 = span.cap[0], c1 = span.cap[1];
+        const f32 spans[2][2] = {{c0, split ? h0 : c1}, {h1, c1}};
         for (u32 s = 0; s < (split ? 2u : 1u); ++s) {
             const f32 a0 = spans[s][0], a1 = spans[s][1];
             const f32 c[4][3] = {{a0, edge, z}, {a1, edge, z}, {a0, face, z}, {a1, face, z}};
@@ -298,23 +325,21 @@ std::vector<PieceQuad> OpeningPieceQuads(const LotSource& lot, const LotSource::
     return quads;
 }
 
-Bytes OpeningPieceModel(const LotSource& lot, const LotSource::Opening& opening)
+Bytes OpeningPieceModel(const LotSource& lot, const LotSource::Opening& opening, u32 piece)
 {
-    return PieceModel(lot, OpeningPieceQuads(lot, opening));
+    return PieceModel(lot, OpeningPieceQuads(lot, opening, piece));
 }
 
 std::vector<Resource> LotResources(const LotSource& lot)
 {
     std::vector<Resource> all;
     all.push_back({"levels", LotLevelId(lot), EmptyLevel(), "the house's level (lot.txt)"});
-    const Bytes piece = WallPieceModel(lot);
-    for (u32 id : WallPiece::kPlainWallModels)
-        all.push_back({"models", id, piece, "plain wall piece (lot.txt)"});
-    for (const LotSource::Opening& opening : lot.openings) {
-        const Bytes model = OpeningPieceModel(lot, opening);
-        for (u32 id : WallPiece::kOpeningWallModels[opening.kind].ids)
-            all.push_back({"models", id, model, "wall piece of a door or window opening (lot.txt)"});
-    }
+    for (u32 p = 0; p < WallPiece::kPieces; ++p)
+        all.push_back({"models", WallPiece::kPlainWallModels[p], WallPieceModel(lot, p), "plain wall piece (lot.txt)"});
+    for (const LotSource::Opening& opening : lot.openings)
+        for (u32 p = 0; p < WallPiece::kPieces; ++p)
+            all.push_back({"models", WallPiece::kOpeningWallModels[opening.kind].ids[p],
+                           OpeningPieceModel(lot, opening, p), "wall piece of a door or window opening (lot.txt)"});
     // The textures the faces and floors sample, each once, before the shaders that name them.
     std::vector<std::string> used = {lot.wallTexture};
     for (const LotSource::Floor& floor : lot.floors)

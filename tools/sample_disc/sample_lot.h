@@ -57,11 +57,23 @@ u32 FloorPatternShaderId(u32 pattern);
 // The "HouseData" row of the house's level (the UI text holds it).
 HouseDataRow LotHouseRow(const LotSource& lot);
 
-// The piece model every plain wall piece shows ("MODL" version 58): parts 0 and 1 the lit, textured face
-// (each corner's texture coordinates its x + 0.5 and its z in the piece's space: the wall's texture repeats
-// once a tile along it and once a tile's height up it, lined up across the pieces), parts 2 and 3 the unlit
-// caps at the cut and full heights.
-Bytes WallPieceModel(const LotSource& lot);
+// How far a wall piece (0..8, the piece index the selection picks from the wall's two ends) reaches along its
+// edge, in the piece's own space (the edge from x = -0.5 to 0.5; the first end, whose end bits are 1 and 4,
+// at x = -0.5). An end past which the wall goes on stops at the edge's end, so that two pieces in one line
+// meet there and never lie over each other in the face's plane (where a faded face would blend twice); a free
+// end or a corner reaches half the thickness past it, so that the faces of an outer corner meet. The caps
+// follow the face but at an outer corner, whose square beyond the corner the first end's cap covers alone.
+struct PieceSpan {
+    f32 face[2] = {};   // the face's x range
+    f32 cap[2] = {};    // the caps' x range
+};
+PieceSpan WallPieceSpan(const LotSource& lot, u32 piece);
+
+// The model plain wall piece `piece` shows ("MODL" version 58): parts 0 and 1 the lit, textured face (each
+// corner's texture coordinates its x + 0.5 and its z in the piece's space: the wall's texture repeats once a
+// tile along it and once a tile's height up it, lined up across the pieces), parts 2 and 3 the unlit caps at
+// the cut and full heights, over the piece's span.
+Bytes WallPieceModel(const LotSource& lot, u32 piece);
 
 // One flat rectangle of a piece: its part (0..3), its four corners as a strip, its outward normal.
 struct PieceQuad {
@@ -69,11 +81,11 @@ struct PieceQuad {
     f32 corners[4][3] = {};
     s8  normal[3] = {};
 };
-// The rectangles of the piece model an opening's wall pieces show: the plain piece's face and caps with the
+// The rectangles of the model an opening's wall piece `piece` shows: the plain piece's face and caps with the
 // opening's hole left out, and the hole's sides (jambs, sill, lintel) through the half thickness, each on the
 // part of its height (below the cut part 0, above it part 1).
-std::vector<PieceQuad> OpeningPieceQuads(const LotSource& lot, const LotSource::Opening& opening);
-Bytes OpeningPieceModel(const LotSource& lot, const LotSource::Opening& opening);
+std::vector<PieceQuad> OpeningPieceQuads(const LotSource& lot, const LotSource::Opening& opening, u32 piece);
+Bytes OpeningPieceModel(const LotSource& lot, const LotSource::Opening& opening, u32 piece);
 
 // The lot's resources that its preload data sets bring back: the level, the wall pieces (the plain ones and
 // the nine of each opening kind given) and their part shaders, the floor shaders, and the textures the faces
