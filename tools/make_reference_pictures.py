@@ -2020,19 +2020,23 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
         return Shade(lambda at: lit_vertex(material, *lights, normal, at), uv=uv, texture=texture)
 
     clip = view_clip_space(*view)
+    view_matrix = reference_f32_view.view_matrix(*view[:2])
+    view_projection = reference_f32_view.perspective(view[2], LOT_CAMERA_ASPECT, view[3], 2000.0)
 
-    def draw_triangles(triangles, colour, depth_test=True):
+    def draw_triangles(triangles, colour, depth_test=True, placed=None):
         """Triangles (world corners) clipped and drawn as the pixel pipeline does, through the depth buffer
         (without depth_test, over whatever the frame holds, leaving the buffer alone); a Shade's colour is given
-        at each corner and interpolated (see Shade)."""
+        at each corner and interpolated (see Shade). `placed`, when given, takes a world corner to its clip
+        coordinates instead of the view alone (an object model's corners go through its own position matrix)."""
+        to_clip = placed or clip
         for triangle in triangles:
             if isinstance(colour, Shade) and colour.uv:
-                cut = clip_triangle([clip(q) + tuple(colour.at(q)) + tuple(f32(c) for c in colour.uv(q))
+                cut = clip_triangle([to_clip(q) + tuple(colour.at(q)) + tuple(f32(c) for c in colour.uv(q))
                                      for q in triangle])
             elif isinstance(colour, Shade):
-                cut = clip_triangle([clip(q) + tuple(colour.at(q)) for q in triangle])
+                cut = clip_triangle([to_clip(q) + tuple(colour.at(q)) for q in triangle])
             else:
-                cut = clip_triangle([clip(q) for q in triangle])
+                cut = clip_triangle([to_clip(q) for q in triangle])
             if len(cut) < 3:
                 continue
             screen = [to_screen(v) for v in cut]
@@ -2284,10 +2288,20 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
             continue
         lights = room_set(room_of(tx, ty))
         parts = shapes.get(name, [((-w / 2, -d / 2, 0.0, w / 2, d / 2, h), colour)])
+        # The model's corners through the object's own position matrix (world x less cx is model y, world y
+        # less cy model x: exact, the corners being sums of the tile centre and the model's sixteenths); each
+        # face a strip of its second, first, third and fourth corners, as the model holds it (the triangle's
+        # first corner is the origin of its planes: it moves their rounding).
+        object_matrix = reference_f32_view.object_view(view_matrix, (cx, cy, 0.0))
+
+        def placed(q, object_matrix=object_matrix, cx=cx, cy=cy):
+            return reference_f32_view.clip(object_matrix, view_projection, (q[1] - cy, q[0] - cx, q[2]))
         for (mx0, my0, mz0, mx1, my1, mz1), part_colour in parts:
             for corners, normal in model_box_faces(cx + my0, cx + my1, cy + mx0, cy + mx1, mz0, mz1):
                 if faces_eye(corners, normal):
-                    draw(corners, lit_shade(part_colour, lights, normal))
+                    c0, c1, c2, c3 = corners
+                    draw_triangles(strip_triangles((c1, c0, c2, c3)), lit_shade(part_colour, lights, normal),
+                                   placed=placed)
     # The doors and windows: each lead part's box (sample_openings.h), in the model space of its part, whose
     # origin stands at the tile's centre as an object's does; the box fills its kind's hole, `depth` thick,
     # centred on the edge's line; lit by its tile's room.

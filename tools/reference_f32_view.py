@@ -147,6 +147,17 @@ def transform(matrix, point):
     return tuple(f32(f32(f32(f32(row[0] * x) + f32(row[1] * y)) + f32(row[2] * z)) + row[3]) for row in matrix)
 
 
+def object_view(matrix, position):
+    """The position matrix of an object model standing at world `position`, turned to facing 0, as the engine
+    concatenates it in 32-bit floats: the view times the object's matrix, whose model x runs along world y and
+    model y along world x (the exchange of the tile axes), then the move to the position. Its model's corners go
+    through this product, not the view alone: their view coordinates round differently, and where two of the
+    model's boxes cut into each other a unit in the last place decides which one a pixel shows."""
+    px, py, pz = (f32(v) for v in position)
+    return tuple((a1, a0, a2, f32(f32(f32(f32(a0 * px) + f32(a1 * py)) + f32(a2 * pz)) + a3))
+                 for a0, a1, a2, a3 in matrix)
+
+
 def clip(matrix, projection, point):
     """A world point's clip coordinates (x, y, z, w) through a position matrix and a perspective projection,
     each term of the projection's rows in the substitute's order."""
