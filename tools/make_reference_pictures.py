@@ -290,15 +290,23 @@ x + 1. In order:
                  factor 1 + 0.25 x min(1, the room's tiles holding a door or window part / its area): the
                  living room's front door makes it 1 + 0.25 / 24)
                  (each floor a strip a row of tiles x and a stretch of one room's tiles along y: the corner
-                 pairs (world x, y = row) and (x, row + 1) for x from the stretch's first tile to its end)
+                 pairs (world x, y = row) and (x, row + 1) for x from the stretch's first tile to its end);
+                 every pattern's lit colour, ground or room, doubled with its texture (lot.txt names it,
+                 textures.txt describes it: tools/reference_textures.py) sampled at the run's coordinates
+                 (u the tiles from minus half the run's length, rounded down, along it; v 0 on the near side,
+                 1 on the far), interpolated with perspective
   shadows        each person's shadow, drawn in the pass of the room it stands in
                  (tools/reference_kin_shadow.py): the level's unit shadow quad moved to the body centre at
                  height 0, a strip of four corners drawn over the floor without the depth test (before
                  the walls and anything standing there), black blended at the alpha byte int(0.35 x 255)
   walls          on every tile edge between two rooms or a room and the outdoors, a face on either side in
-                 the plane half the thickness off the edge into its tile, reaching half the thickness past
-                 the edge's ends, 0..HEIGHT, lit (material colour of lot.txt) by its tile's room (the
-                 outdoors: the ambient and the sun), and its unlit cap over the half thickness at HEIGHT;
+                 the plane half the thickness off the edge into its tile, along the edge to each end where
+                 the wall goes on past it (the same line goes on, or a wall meets the corner on the face's
+                 side) and half the thickness past an end where it does not, 0..HEIGHT, lit (material
+                 colour of lot.txt) by its tile's room (the outdoors: the ambient and the sun), and its
+                 unlit cap over the half thickness at HEIGHT, as far as the face but at the second end
+                 (the piece's +x) of an outer corner (a wall meets the corner on the far side), where the
+                 cap stops at the edge's end;
                  faces turned from the eye are not drawn. Each wall piece draws its parts in order: the
                  face below the cut (0..CUT of lot.txt) and above it, each a strip from the piece's +x end
                  (+x = the face's normal x up) along the bottom first, then the cap, a strip from the edge's
@@ -307,7 +315,8 @@ x + 1. In order:
                  face beside, below and above the hole in each band, the jambs (facing into the hole), the
                  sill and the lintel through the half thickness, each lit by its own normal on the part of
                  its height, and the caps split beside the hole where it passes their height; every quad of
-                 a part in turn. Live play fades the walls between the eye and the focus (the cutaway):
+                 a part in turn. The faces' parts (not the caps) are doubled with the wall's texture
+                 (lot.txt), sampled at (x + 0.5, z) of the piece's own space. Live play fades the walls between the eye and the focus (the cutaway):
                  each face's fade f comes from the centre of its piece's box on the ground, against the band
                  2.55 wide from the eye to the focus and one unit past it (the largest of the signed
                  distances to its two sides and its far end, + 1.71, / 3.21; 1 from 1 up, 0 below 0.05): a
@@ -432,6 +441,7 @@ import reference_view_item   # scene "view-item-static" (tools/reference_view_it
 import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (tools/reference_kin_shadow.py)
 import reference_lot_people   # the people's places, facings and poses in "sample-lot" (tools/reference_lot_people.py)
 import reference_lot_cursor   # scene "sample-lot-cursor" (tools/reference_lot_cursor.py)
+import reference_f32_view   # the lot camera's view in 32-bit floats, as the game computes it (tools/reference_f32_view.py)
 import reference_lot_face   # scene "sample-lot-face", player 1's face camera over the lot (tools/reference_lot_face.py)
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
 import reference_household_marker   # scene "household-marker" (tools/reference_household_marker.py)
@@ -454,7 +464,9 @@ import reference_face_camera   # scene "face-camera" (tools/reference_face_camer
 import reference_catalogue   # scene "sample-catalogue-page" (tools/reference_catalogue.py)
 import reference_recipe_book   # scene "recipe-book-tab4" (tools/reference_recipe_book.py)
 import reference_pda_messages   # scene "pda-messages-list" (tools/reference_pda_messages.py)
+import reference_textures   # the lot's floor and wall textures, sampled (tools/reference_textures.py)
 import reference_inventory   # scenes "pda-inventory-tab0" and "pda-inventory-cells" (tools/reference_inventory.py)
+import reference_sky   # the sky behind the lot in "sample-lot" and every scene drawn over it (tools/reference_sky.py)
 
 
 class Picture:
@@ -1541,19 +1553,12 @@ def clip_space(zoom, yaw, focus):
 
 
 def view_clip_space(eye, look, field_of_view, near):
-    """clip_space for a view given by its eye, look-at point, field of view and near plane."""
-    back = normalised(tuple(e - l for e, l in zip(eye, look)))
-    side = normalised(crossed((0.0, 0.0, 1.0), back))
-    up = normalised(crossed(back, side))
-    cot = 1.0 / math.tan(math.radians(field_of_view) / 2.0)
-    far = 2000.0
-
-    def clip(point):
-        rel = tuple(p - e for p, e in zip(point, eye))
-        zv = dot(rel, back)
-        return (f32(cot / LOT_CAMERA_ASPECT * dot(rel, side)), f32(cot * dot(rel, up)),
-                f32(near / (near - far) * zv + near * far / (near - far)), f32(-zv))
-    return clip
+    """clip_space for a view given by its eye, look-at point, field of view and near plane: the view and
+    projection matrices and each point's transform in 32-bit floats, as the game and the pixel pipeline round
+    them (tools/reference_f32_view.py)."""
+    matrix = reference_f32_view.view_matrix(eye, look)
+    projection = reference_f32_view.perspective(field_of_view, LOT_CAMERA_ASPECT, near, 2000.0)
+    return lambda point: reference_f32_view.clip(matrix, projection, point)
 
 
 def plane_distance(v, plane):
@@ -1658,6 +1663,17 @@ def sample_lot_looks():
     return wall, floors
 
 
+def sample_lot_textures():
+    """lot.txt's textures (tools/reference_textures.py): the wall faces' and each floor pattern's by pattern."""
+    wall, floors = None, {}
+    for row in sample_disc_rows("lot.txt"):
+        if row[0] == "wall":
+            wall = reference_textures.texture(SAMPLE_DISC_SOURCES, row[10].strip())
+        elif row[0] == "floor":
+            floors[int(row[1])] = reference_textures.texture(SAMPLE_DISC_SOURCES, row[5].strip())
+    return wall, floors
+
+
 def sample_opening_holes():
     """lot.txt's "opening" lines: each opening kind's hole (width, bottom, top) by kind."""
     return {int(row[1]): tuple(f32(float(w)) for w in row[2:5]) for row in sample_disc_rows("lot.txt")
@@ -1686,14 +1702,15 @@ def opening_edge(tile, edge):
     return {1: ("y", x, y), 4: ("y", x + 1, y), 2: ("x", y, x), 8: ("x", y + 1, x)}[edge]
 
 
-def opening_piece_quads(height, cut, thickness, hole):
+def opening_piece_quads(height, cut, thickness, hole, spans):
     """An opening's wall piece in the piece's own space (as the sample disc writes it): (part, four corners as
     a strip, outward normal) for the face beside, below and above the hole in the two bands (part 0 below the
     cut, 1 above), the hole's jambs, sill and lintel on the part of their height, and the caps (2 at the cut, 3
-    at the top), split beside the hole where it passes their height."""
+    at the top), split beside the hole where it passes their height. `spans` holds the piece's x ranges of
+    its face and of its caps (see sample_lot's piece_ends)."""
     width, b, t = hole
     half = f32(thickness / 2.0)
-    x0, x1 = f32(-0.5 - half), f32(0.5 + half)
+    (x0, x1), (c0, c1) = spans
     edge, face = -0.5, f32(-0.5 + half)
     h0, h1 = f32(-width / 2.0), f32(width / 2.0)
     quads = []
@@ -1716,7 +1733,7 @@ def opening_piece_quads(height, cut, thickness, hole):
             quads.append((part, [(h1, edge, t), (h0, edge, t), (h1, face, t), (h0, face, t)], (0, 0, -1)))
     for part, z in ((2, cut), (3, height)):
         split = b < z <= t
-        for a0, a1 in (((x0, h0), (h1, x1)) if split else ((x0, x1),)):
+        for a0, a1 in (((c0, h0), (h1, c1)) if split else ((c0, c1),)):
             quads.append((part, [(a0, edge, z), (a1, edge, z), (a0, face, z), (a1, face, z)], (0, 0, 1)))
     return quads
 
@@ -1849,18 +1866,24 @@ def textured(lit, page):
 class Shade:
     """A colour given at each corner of what is drawn (a function of the world point), interpolated across
     each triangle with perspective as the pixel pipeline does and rounded to bytes; `blend`, when given, takes
-    the frame's old colour and the shaded one to the new."""
-    def __init__(self, at, blend=None):
+    the frame's old colour and the shaded one to the new. With `uv` (texture coordinates at a world point) and
+    `texture` (reference_textures.Texture), the coordinates are interpolated with perspective too and the
+    shaded colour is the rounded one doubled with the texture's sample there (see textured)."""
+    def __init__(self, at, blend=None, uv=None, texture=None):
         self.at = at
         self.blend = blend
+        self.uv = uv
+        self.texture = texture
 
 
-def shaded_pixel(corners):
+def shaded_pixel(corners, texture=None):
     """The pixel function of a screen triangle whose corners are (x, y, w, colour) (the pixel position as the
     pipeline holds it, before snapping): the colour interpolated with perspective at the pixel's centre as the
     pixel pipeline does it, in 32-bit floats: 1 / w and each channel over w as planes set up from the corners'
     positions over the area of the snapped triangle (as pipeline_depth), the channel's plane at the centre
-    times the w its 1 / w plane gives there, rounded as the pipeline's colour channel is."""
+    times the w its 1 / w plane gives there, rounded as the pipeline's colour channel is. With a texture, each
+    corner also holds its (u, v): s, t and q (1) over w are planes alike, each times the w there, s and t then
+    times the reciprocal of that q, and the rounded colour is doubled with the texture's sample at (s, t)."""
     xs = [snapped(c[0]) for c in corners]
     ys = [snapped(c[1]) for c in corners]
     area = (xs[1] - xs[0]) * (ys[2] - ys[0]) - (xs[2] - xs[0]) * (ys[1] - ys[0])
@@ -1868,7 +1891,7 @@ def shaded_pixel(corners):
         corners = [corners[0], corners[2], corners[1]]
         area = -area
     area = f32(f32(area) / 256.0)
-    (x0, y0, _, _), (x1, y1, _, _), (x2, y2, _, _) = corners
+    (x0, y0, *_), (x1, y1, *_), (x2, y2, *_) = corners
     dx1, dy1, dx2, dy2 = f32(x1 - x0), f32(y1 - y0), f32(x2 - x0), f32(y2 - y0)
     inverse = [f32(1.0 / f32(c[2])) for c in corners]
 
@@ -1879,6 +1902,8 @@ def shaded_pixel(corners):
         return a, b, f32(f32(values[0] - f32(a * x0)) - f32(b * y0))
     w_plane = plane(inverse)
     colour_planes = [plane([f32(f32(c[3][k]) * q) for c, q in zip(corners, inverse)]) for k in range(3)]
+    if texture is not None:
+        uv_planes = [plane([f32(f32(c[4][k]) * q) for c, q in zip(corners, inverse)]) for k in range(2)]
 
     def evaluate(p, px, py):
         return f32(f32(f32(p[0] * px) + f32(p[1] * py)) + p[2])
@@ -1890,7 +1915,12 @@ def shaded_pixel(corners):
         for p in colour_planes:
             v = f32(evaluate(p, px, py) * w)
             out.append(0 if v <= 0.0 else 255 if v >= 254.5 else int(f32(v + 0.5)))
-        return tuple(out)
+        if texture is None:
+            return tuple(out)
+        q = f32(evaluate(w_plane, px, py) * w)
+        inv_q = f32(1.0 / q) if q != 0.0 else 0.0
+        s, t = (f32(f32(evaluate(p, px, py) * w) * inv_q) for p in uv_planes)
+        return textured(out, texture.sample(s, t))
     return at
 
 
@@ -1899,14 +1929,16 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     view with the people of reference_lot_people.py, the title card and the HUD over it; a moment of the run
     (tools/reference_lot_cursor.py) gives its own view, cutaway, people and cursor draw, and no UI, unless it
     gives the HUD's texts and mood meter and draws the face cameras (tools/reference_lot_face.py)."""
-    p = Picture(*LOT_CAMERA_SCREEN, (0, 0, 0))
-    view = moment.view if moment else lot_camera_view(*SAMPLE_LOT_CAMERA)
+    hour = sample_lot_morning() + seconds_in / 3600.0
+    # The sky behind the lot: the clear colour of the hour, wherever nothing of the lot is drawn.
+    p = Picture(*LOT_CAMERA_SCREEN, reference_sky.sky_clear(SAMPLE_DISC_SOURCES, hour))
+    view = moment.view if moment else reference_f32_view.lot_camera_view(*SAMPLE_LOT_CAMERA)
     eye = view[0]
     people = moment.people if moment else reference_lot_people.people(seconds_in)
     # The cutaway: the band and the cull volume from the eye toward the cursor record's point (the camera's
     # focus while no tool keeps one), the volume across the camera's view direction.
     cut_focus, cut_width, cut_top = moment.cutaway if moment else (SAMPLE_LOT_CAMERA[2], 1.0, 1.25)
-    key = day_blend(sample_lot_morning() + seconds_in / 3600.0)
+    key = day_blend(hour)
     pitch, sun_yaw = math.radians(key["pitch"][0]), math.radians(key["yaw"][0])
     sun_direction = (math.cos(pitch) * math.cos(sun_yaw), math.cos(pitch) * math.sin(sun_yaw), math.sin(pitch))
     facing = max(0.0, -sun_direction[2])
@@ -1984,20 +2016,27 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
         return tuple(float(min(int(128.0 * (k * a + k * l + k * q)), 255)) if 128.0 * (k * a + k * l + k * q) > 0 else 0.0
                      for k, a, l, q in zip(m, ambient_light, sun_part, sums))
 
-    def lit_shade(material, lights, normal):
-        return Shade(lambda at: lit_vertex(material, *lights, normal, at))
+    def lit_shade(material, lights, normal, uv=None, texture=None):
+        return Shade(lambda at: lit_vertex(material, *lights, normal, at), uv=uv, texture=texture)
 
     clip = view_clip_space(*view)
+    view_matrix = reference_f32_view.view_matrix(*view[:2])
+    view_projection = reference_f32_view.perspective(view[2], LOT_CAMERA_ASPECT, view[3], 2000.0)
 
-    def draw_triangles(triangles, colour, depth_test=True):
+    def draw_triangles(triangles, colour, depth_test=True, placed=None):
         """Triangles (world corners) clipped and drawn as the pixel pipeline does, through the depth buffer
         (without depth_test, over whatever the frame holds, leaving the buffer alone); a Shade's colour is given
-        at each corner and interpolated (see Shade)."""
+        at each corner and interpolated (see Shade). `placed`, when given, takes a world corner to its clip
+        coordinates instead of the view alone (an object model's corners go through its own position matrix)."""
+        to_clip = placed or clip
         for triangle in triangles:
-            if isinstance(colour, Shade):
-                cut = clip_triangle([clip(q) + tuple(colour.at(q)) for q in triangle])
+            if isinstance(colour, Shade) and colour.uv:
+                cut = clip_triangle([to_clip(q) + tuple(colour.at(q)) + tuple(f32(c) for c in colour.uv(q))
+                                     for q in triangle])
+            elif isinstance(colour, Shade):
+                cut = clip_triangle([to_clip(q) + tuple(colour.at(q)) for q in triangle])
             else:
-                cut = clip_triangle([clip(q) for q in triangle])
+                cut = clip_triangle([to_clip(q) for q in triangle])
             if len(cut) < 3:
                 continue
             screen = [to_screen(v) for v in cut]
@@ -2005,8 +2044,9 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                 a, b, c = screen[0], screen[i], screen[i + 1]
                 corners = [(Fraction(snapped(q[0]), 16), Fraction(snapped(q[1]), 16)) for q in (a, b, c)]
                 if isinstance(colour, Shade):
-                    shade = shaded_pixel([(s[0], s[1], v[3], v[4:7])
-                                          for s, v in ((a, cut[0]), (b, cut[i]), (c, cut[i + 1]))])
+                    shade = shaded_pixel([(s[0], s[1], v[3], v[4:7], v[7:9])
+                                          for s, v in ((a, cut[0]), (b, cut[i]), (c, cut[i + 1]))],
+                                         colour.texture if colour.uv else None)
                     p.triangle(*corners, colour.blend, pipeline_depth(a, b, c), shade=shade)
                 else:
                     p.triangle(*corners, colour, pipeline_depth(a, b, c) if depth_test else None)
@@ -2022,6 +2062,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     rooms = sample_house()
     wall, patterns = sample_lot_looks()
     height, cut_height, thickness, wall_colour, cap_colour = wall
+    wall_texture, pattern_textures = sample_lot_textures()
 
     def room_of(tx, ty):
         for k, (x0, y0, x1, y1, _) in enumerate(rooms):
@@ -2066,14 +2107,18 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                     corners = []
                     for x in range(stretch[0], stretch[-1] + 2):
                         corners += [(float(x), float(tx), 0.0), (float(x), float(tx + 1), 0.0)]
-                    yield strip_triangles(corners)
+                    # The run's texture coordinates: u counts the tiles from minus half the run's length
+                    # (rounded down) along it, v is 0 on the near side and 1 on the far one.
+                    first = stretch[0] + len(stretch) // 2
+                    yield strip_triangles(corners), (lambda at, first=first, tx=tx: (at[0] - first, at[1] - tx))
                 stretch = []
     ground = bare_ground_colour()
     for pattern in sorted({0} | {g[4] for g in grounds}):
-        for triangles in floor_runs(0, range(1, width - 1), range(1, length - 1), pattern):
+        for triangles, uv in floor_runs(0, range(1, width - 1), range(1, length - 1), pattern):
             if pattern:
                 draw_triangles(triangles, Shade(lambda at, pattern=pattern: floor_vertex(patterns[pattern], room_set(0),
-                                                                                         at)))
+                                                                                         at),
+                                                uv=uv, texture=pattern_textures[pattern]))
                 continue
             draw_triangles(triangles,
                            lambda old, ground=ground: tuple((ground[k] * 128 + old[k] * 127 + 127) // 255
@@ -2084,9 +2129,10 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
         def tile_pattern(tx, ty, room_pattern=room_pattern):
             return painted.get((tx, ty), room_pattern)
         for pattern in sorted({tile_pattern(tx, ty) for tx in range(x0, x1 + 1) for ty in range(y0, y1 + 1)}):
-            colour = Shade(lambda at, k=k, pattern=pattern: floor_vertex(patterns[pattern], room_set(k + 1), at))
-            for triangles in floor_runs(k + 1, range(x0, x1 + 1), range(y0, y1 + 1), pattern, tile_pattern):
-                draw_triangles(triangles, colour)
+            for triangles, uv in floor_runs(k + 1, range(x0, x1 + 1), range(y0, y1 + 1), pattern, tile_pattern):
+                draw_triangles(triangles, Shade(lambda at, k=k, pattern=pattern: floor_vertex(patterns[pattern],
+                                                                                              room_set(k + 1), at),
+                                                uv=uv, texture=pattern_textures[pattern]))
 
     # The people's shadows, each in the pass of the room the person stands in (every person here stands in a
     # room): the level's shadow quad under the body centre, darkening the floor it lies on before the walls
@@ -2100,8 +2146,9 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
 
     # The walls: a wall on every tile edge between two different rooms (or a room and the outdoors), a face
     # on either side, each in the plane half a thickness off the edge into its own tile, reaching half a
-    # thickness past the edge's ends, lit by its tile's room; the cap (unlit) over the half thickness at the
-    # top. Wall faces that face away from the eye are not drawn.
+    # thickness past an end of the edge where the wall does not go on (see piece_ends), lit by its tile's
+    # room; the cap (unlit) over the half thickness at the top. Wall faces that face away from the eye are not
+    # drawn.
     half = thickness / 2.0
     edges = set()
     for tx in range(0, width):
@@ -2112,6 +2159,23 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                 edges.add(("x", ty + 1, tx))       # the edge at world x = ty + 1, world y from tx to tx + 1
     # The walls a moment's build has added since the disc was written, named as above.
     edges |= set(getattr(moment, "built_walls", ()))
+
+    def piece_ends(axis, at, start, side, first, second):
+        """The wall piece the game picks for the face of edge (axis, at, start) on `side` (its first end at
+        `first` along the edge, its second at `second`), as the reaches past the edge's ends of its face and of
+        its cap: none at an end where the wall goes on (the same line goes on past the end, or a wall meets the
+        corner on the face's own side), half a thickness at a free or joined end, but the cap none at a second
+        end joined to a corner (a wall meets it on the far side)."""
+        other = "y" if axis == "x" else "x"
+        own, far = (at, at - 1) if side > 0 else (at - 1, at)
+
+        def goes_on(end):
+            beyond = end if end > start else end - 1
+            return (axis, at, beyond) in edges or (other, end, own) in edges
+        face0 = 0.0 if goes_on(first) else half
+        face1 = 0.0 if goes_on(second) else half
+        cap1 = 0.0 if face1 and (other, second, far) in edges else face1
+        return face0, face1, face0, cap1
     # The cutaway's fade (see wall_fade): a face that stands (fade 1) draws its parts at once; a cut-away face
     # (fade 0) draws the face below the cut and the cap at the cut height; a fading face waits for the end of
     # the level, where the faded faces draw back to front (see draw_faded_walls).
@@ -2133,10 +2197,16 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                 tile_room = room_of(at if side > 0 else at - 1, start)
                 normal = (0, side, 0)
                 place = lambda along, off: (along, off)
-            # The piece's ends: x1 lies along normal x up from x0 (the piece's +x), each half a thickness past
-            # the edge's end.
+            # The piece's ends: x1 lies along normal x up from x0 (the piece's +x). end0 and end1 are a piece's
+            # that reaches half a thickness past both ends of the edge (the texture's and an opening's quads
+            # are placed from end0); the face and its caps reach as far as the piece the game picks (piece_ends).
             turn = -side if axis == "x" else side
             end0, end1 = (start + 1 + half, start - half) if turn < 0 else (start - half, start + 1 + half)
+            first, second = (start + 1, start) if turn < 0 else (start, start + 1)
+            step = 1.0 if end1 > end0 else -1.0
+            reach0, reach1, cap_reach0, cap_reach1 = piece_ends(axis, at, start, side, first, second)
+            face0, face1 = first - step * reach0, second + step * reach1
+            cap0, cap1 = first - step * cap_reach0, second + step * cap_reach1
 
             def corner(along, off, z, place=place):
                 return place(along, off) + (z,)
@@ -2155,31 +2225,39 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
             outdoor_points = room_points[0] if 0 in cell_rooms(end_b) else []
             lights = room_set(tile_room)[:2] + (own_points + [q for q in outdoor_points if q not in own_points
                                                                and max(q[0]) > 1.0 / 255.0],)
-            colour = lit_shade(wall_colour, lights, normal)
+            # The face's texture coordinates: its x in the piece's space (from end0 at x0 along the piece) plus
+            # 0.5, and its height.
+            x0 = -0.5 - half
+
+            def face_uv(at, axis=axis, end0=end0, step=step, x0=x0):
+                along = at[1] if axis == "x" else at[0]
+                return (f32(x0 + (along - end0) * step) + 0.5, at[2])
+            colour = lit_shade(wall_colour, lights, normal, face_uv, wall_texture)
             # The piece's parts: the face below the cut and above it (each a strip from the x1 end along the
             # bottom first), the cap at the cut and the cap at the top (each a strip from the edge's line to the
             # face); each part a list of (triangles, colour).
             hole = holes.get((axis, at, start))
             if hole is None:
-                parts = [[(strip_triangles([corner(end1, plane, low), corner(end0, plane, low),
-                                            corner(end1, plane, high), corner(end0, plane, high)]), colour)]
+                parts = [[(strip_triangles([corner(face1, plane, low), corner(face0, plane, low),
+                                            corner(face1, plane, high), corner(face0, plane, high)]), colour)]
                          for low, high in ((0.0, cut_height), (cut_height, height))]
                 for z in (cut_height, height):
-                    parts.append([(strip_triangles([corner(end0, at, z), corner(end1, at, z),
-                                                    corner(end0, plane, z), corner(end1, plane, z)]), cap_colour)])
+                    parts.append([(strip_triangles([corner(cap0, at, z), corner(cap1, at, z),
+                                                    corner(cap0, plane, z), corner(cap1, plane, z)]), cap_colour)])
             else:
                 # An opening's piece: its quads in the piece's space, x along the piece from end0 (x0) to end1
                 # (x1), y across it from the edge's line (-0.5) to the face, each lit by its own normal.
-                x0 = -0.5 - half
-                step = 1.0 if end1 > end0 else -1.0
                 parts = [[], [], [], []]
-                for part, corners, (nx, ny, nz) in opening_piece_quads(height, cut_height, thickness, hole):
+                spans = tuple((f32(-0.5 - f32(r0)), f32(0.5 + f32(r1)))
+                              for r0, r1 in ((reach0, reach1), (cap_reach0, cap_reach1)))
+                for part, corners, (nx, ny, nz) in opening_piece_quads(height, cut_height, thickness, hole, spans):
                     world = [corner(end0 + (mx - x0) * step, at + side * (my + 0.5), mz) for mx, my, mz in corners]
                     if axis == "x":
                         turned = (ny * side, nx * step, nz)
                     else:
                         turned = (nx * step, ny * side, nz)
-                    part_colour = (lit_shade(wall_colour, lights, turned) if part < 2 else cap_colour)
+                    part_colour = (lit_shade(wall_colour, lights, turned, face_uv, wall_texture) if part < 2
+                                   else cap_colour)
                     parts[part].append((strip_triangles(world), part_colour))
             lower, upper, cut_cap, top_cap = parts
             centre = place(start + 0.5, at + side * half / 2.0)
@@ -2210,10 +2288,20 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
             continue
         lights = room_set(room_of(tx, ty))
         parts = shapes.get(name, [((-w / 2, -d / 2, 0.0, w / 2, d / 2, h), colour)])
+        # The model's corners through the object's own position matrix (world x less cx is model y, world y
+        # less cy model x: exact, the corners being sums of the tile centre and the model's sixteenths); each
+        # face a strip of its second, first, third and fourth corners, as the model holds it (the triangle's
+        # first corner is the origin of its planes: it moves their rounding).
+        object_matrix = reference_f32_view.object_view(view_matrix, (cx, cy, 0.0))
+
+        def placed(q, object_matrix=object_matrix, cx=cx, cy=cy):
+            return reference_f32_view.clip(object_matrix, view_projection, (q[1] - cy, q[0] - cx, q[2]))
         for (mx0, my0, mz0, mx1, my1, mz1), part_colour in parts:
             for corners, normal in model_box_faces(cx + my0, cx + my1, cy + mx0, cy + mx1, mz0, mz1):
                 if faces_eye(corners, normal):
-                    draw(corners, lit_shade(part_colour, lights, normal))
+                    c0, c1, c2, c3 = corners
+                    draw_triangles(strip_triangles((c1, c0, c2, c3)), lit_shade(part_colour, lights, normal),
+                                   placed=placed)
     # The doors and windows: each lead part's box (sample_openings.h), in the model space of its part, whose
     # origin stands at the tile's centre as an object's does; the box fills its kind's hole, `depth` thick,
     # centred on the edge's line; lit by its tile's room.
@@ -2238,7 +2326,8 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                 draw(corners, lit_shade(colour, lights, normal))
     # The people's bodies posed by the animation they play at the frame, each box's faces a strip through the
     # depth test, lit by the person's lights (kin_light_set: its room's, as the objects') in white material
-    # colours, the page's colour doubled with the lit colour.
+    # colours, the page's colour (as its palette holds it: reference_body.page_colour) doubled with the lit
+    # colour.
     key_direction = view_side(*view[:2])
     for second, (x, y), facing, layers in people:
         moved = reference_lot_people.bone_offsets(SAMPLE_DISC_SOURCES, layers)
@@ -2256,7 +2345,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
             nx, ny, nz = normal
             turned_normal = (nx * c - ny * s, nx * s + ny * c, nz)
             shade = Shade(lambda at, normal=turned_normal: lit_vertex(WHITE, *lights, normal, at),
-                          lambda _old, lit, page=colour: textured(lit, page))
+                          lambda _old, lit, page=reference_body.page_colour(colour): textured(lit, page))
             draw_triangles(strip_triangles(world), shade)
     # The deferred draws (the cursor tool's) join the order table after the people; the faded walls follow.
     if moment:
@@ -2343,7 +2432,8 @@ def draw_faded_walls(faded, draw_triangles):
                     continue
                 if isinstance(colour, Shade):
                     draw_triangles(triangles, Shade(colour.at, lambda old, new, alpha=alpha: tuple(
-                        (new[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3))))
+                        (new[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3)), colour.uv,
+                        colour.texture))
                     continue
                 draw_triangles(triangles, lambda old, colour=colour, alpha=alpha: tuple(
                     (colour[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3)))

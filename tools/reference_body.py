@@ -34,6 +34,7 @@ point (x, y, z) stands at (0.5 - x, -y, z): a box x0..x1 covers the pixels x 320
 """
 
 import os
+import struct
 from fractions import Fraction
 
 PIXELS_PER_UNIT, CENTRE_X, FLOOR_Y = 200, 320, 480
@@ -81,6 +82,67 @@ def colour_of(colours, name):
             if word == part:
                 return rgba
     return default
+
+
+def _f32(v):
+    return struct.unpack("f", struct.pack("f", v))[0]
+
+
+def _quantizer_matrices():
+    """The palette quantizer's YUV matrices (src/engine/material/e_quantizerspace.cpp) in 32-bit floats, row-vector
+    convention: the weights in the columns, translated by (0, 127.5, 127.5), post-scaled by (1, 1/3, 1/3), and the
+    affine inverse formed as the engine forms it (the determinant's terms left to right, the adjugate over it)."""
+    m = [[1.0 if r == c else 0.0 for c in range(4)] for r in range(4)]
+    weights = ((0.299, -0.1474, 0.615), (0.587, -0.2895, -0.515), (0.114, 0.4369, -0.1))
+    for r in range(3):
+        for c in range(3):
+            m[r][c] = _f32(weights[r][c])
+    for c, v in enumerate((0.0, 127.5, 127.5)):
+        m[3][c] = _f32(m[3][c] + v)
+    third = _f32(0.33333334)
+    for r in range(4):
+        for c, k in enumerate((1.0, third, third)):
+            m[r][c] = _f32(m[r][c] * k)
+    (m00, m01, m02), (m10, m11, m12), (m20, m21, m22) = m[0][:3], m[1][:3], m[2][:3]
+
+    def product(a, b, c):
+        return _f32(_f32(a * b) * c)
+    det = product(m00, m11, m22)
+    for sign, term in ((-1, product(m00, m21, m12)), (1, product(m10, m21, m02)), (-1, product(m10, m01, m22)),
+                       (1, product(m20, m01, m12)), (-1, product(m20, m11, m02))):
+        det = _f32(det + sign * term)
+
+    def cofactor(a, b, c, d):
+        return _f32(_f32(_f32(a * b) - _f32(c * d)) / det)
+    inverse = [[cofactor(m11, m22, m12, m21), cofactor(m02, m21, m01, m22), cofactor(m01, m12, m02, m11)],
+               [cofactor(m12, m20, m10, m22), cofactor(m00, m22, m02, m20), cofactor(m02, m10, m00, m12)],
+               [cofactor(m10, m21, m11, m20), cofactor(m01, m20, m00, m21), cofactor(m00, m11, m01, m10)]]
+    back = [row + [0.0] for row in inverse]
+    back.append([-_f32(_f32(_f32(m[3][0] * inverse[0][c]) + _f32(m[3][1] * inverse[1][c])) + _f32(m[3][2] * inverse[2][c]))
+                 for c in range(3)] + [1.0])
+    return m, back
+
+
+def _through(matrix, v):
+    """(v, 1) times a 4 x 4 matrix's first three columns, summed left to right in 32-bit floats."""
+    return [_f32(_f32(_f32(_f32(v[0] * matrix[0][c]) + _f32(v[1] * matrix[1][c])) + _f32(v[2] * matrix[2][c])) +
+                 matrix[3][c]) for c in range(3)]
+
+
+def _clamp255(v):
+    return 0.0 if v < 0.0 else 255.0 if v > 255.0 else v
+
+
+_FORWARD, _INVERSE = _quantizer_matrices()
+
+
+def page_colour(colour):
+    """The colour a game-detail page shows where it holds `colour`: the pages are palettised by the palette
+    quantizer in YUV mode, whose entry for a colour of its own is the colour taken into its space (clamped) and
+    back through the inverse matrix, each channel clamped and truncated to a byte, so that a channel the round
+    trip leaves a hair below its value comes back one lower (red 190 shows as 189)."""
+    space = [_clamp255(v) for v in _through(_FORWARD, [float(c) for c in colour])]
+    return tuple(int(_clamp255(v)) for v in _through(_INVERSE, space))
 
 
 # The second person (Ben, male, skin tone 3, body type 1) at game detail: hair 0 with texture 1, the beard,

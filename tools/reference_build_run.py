@@ -26,6 +26,9 @@ The frame is dump FRAME; each value is the run's there:
 The game clock stands still while the pause menu is open: the lot lights by SECONDS_IN.
 """
 
+import reference_f32_view
+from reference_f32_view import f32
+
 PLAIN_IDLE = 0x7E2A0C10  # the plain idle
 
 FRAME = 1230
@@ -60,8 +63,10 @@ class Moment:
     """A moment of the run sample_lot draws: its view, people, cutaway and the lot's build; the cursor models
     are outside the part compared."""
 
-    def __init__(self, eye, cutaway, painted_tiles):
-        look = tuple(e + d for e, d in zip(eye, DIRECTION))
+    def __init__(self, eye, cutaway, painted_tiles, look=None):
+        # The game sums the eye and its unit direction in 32-bit floats: summed in doubles and rounded once,
+        # the look-at point can come out a unit in the last place away, which moves what the frame shows.
+        look = look or reference_f32_view.add(tuple(f32(e) for e in eye), tuple(f32(d) for d in DIRECTION))
         self.view = (eye, look, FIELD_OF_VIEW, NEAR)
         self.people = PEOPLE
         self.cutaway = cutaway

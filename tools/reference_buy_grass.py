@@ -7,9 +7,11 @@ it was loaded, so the ground is the floor the lot's load built: the grass draws 
 its pattern's lit shader under the outdoors' light (as it does after a build, tools/reference_build_run.py).
 
 The frame is dump FRAME; each value is the run's there:
-- the lot camera, which follows the place tool's cursor and has come to rest: its eye and direction (the eye
-  moves by less than a ten-thousandth of a tile between the frames around it), with the build run's field of
-  view and near plane;
+- the lot camera, which follows the place tool's cursor and has nearly come to rest: its eye and look-at point
+  as the frame's last view placement before the lot is drawn sets them, with the build run's field of view and
+  near plane. The eye still moves by a few hundred-thousandths of a tile a frame, and that is enough to move
+  the grass's texture coordinates across a filter step at some pixels: the camera of a neighbouring frame
+  leaves a score of pixels over the tolerance;
 - the people's places, the cutaway and the game clock as in the build run, which takes the same road until the
   pause menu opens at frame 640, when the clock stops (the people and the cutaway only touch the house, outside
   the part compared).
@@ -19,7 +21,8 @@ import reference_build_run
 
 FRAME = 878
 SECONDS_IN = reference_build_run.SECONDS_IN
-EYE = (8.7962275, 6.3896332, 1.6681138)
+EYE = (8.79617023, 6.38987827, 1.66811383)
+LOOK = (9.566082, 7.01941013, 1.5635854)
 FOCUS = (11.8759, 8.9078)
 
 # The frame's pixels compared (left, top, right, bottom): grass alone, below the faded wall's foot and the HUD's
@@ -29,7 +32,7 @@ GRASS_CROP = (500, 452, 640, 512)
 
 def sample_lot_buy_grass(generator):
     """The compared part of the frame: the lot as loaded (no wall built, no tile painted)."""
-    moment = reference_build_run.Moment(EYE, (FOCUS,) + reference_build_run.NO_TOOL_CURSOR, ())
+    moment = reference_build_run.Moment(EYE, (FOCUS,) + reference_build_run.NO_TOOL_CURSOR, (), LOOK)
     moment.built_walls = ()
     whole = generator.shown(generator.sample_lot(SECONDS_IN, moment), generator.DEVICE_TAPS)
     left, top, right, bottom = GRASS_CROP

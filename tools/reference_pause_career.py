@@ -10,6 +10,9 @@ the panel answers for its field (TEXTS: a male person at level 2 of career 22, "
 
 import os
 
+import reference_build_run
+import reference_f32_view
+
 TEXTS = {"getloc:CSP_TabName": "Career", "getloc:CSP_CareerName": "Town Hall",
          "getloc:CSP_CareerJobName": "2. Records Keeper", "getloc:CSP_CareerSalary": "$210 a day",
          "getloc:CSP_CareerHours": "9 AM - 5 PM",
@@ -33,20 +36,24 @@ def career_panel(Picture, sources, movie_source, draw_movie):
 # as in "career-panel"; the panel's fill lets 12 % of what lies below through. The parts compared (CROPS) are the
 # panel's where nothing but the lot's walls and the dark beyond them lie below it: the band of the career's name
 # and the job, between the HUD's top panels and the people's heads, and the tab's name between the HUD's top
-# panels. The people stand lower in the frame and are left out of the lot drawn; the walls' cutaway is the
-# live-play band toward the camera's focus.
+# panels. The people stand lower in the frame, outside both parts, but where they stand still lights the rooms:
+# a person on a door's tile takes that tile out of its room's portal factor, and the textured walls, lit and
+# doubled by their texture, show the difference through the panel. They stand where the build run has them
+# (tools/reference_build_run.py: that run takes the same road to the pause at frame 640, and nobody moves while
+# the game is paused). The walls' cutaway is the live-play band toward the camera's focus.
 PAUSED_CAMERA = (4.0, 348.96167, (12.5, 10.5))
 PAUSED_SECONDS_IN = 216          # game seconds after the morning as the pause stopped the clock (frame 640)
 CROPS = {"pause-career-panel-job": (62, 102, 578, 168), "pause-career-panel-tab": (268, 46, 406, 102)}
 
 
 class PausedMoment:
-    """The paused run's moment as sample_lot draws it: the camera's view, no people, the cutaway toward the
-    camera's focus and no tool's draw."""
+    """The paused run's moment as sample_lot draws it: the camera's view, the people at their places, the
+    cutaway toward the camera's focus and no tool's draw."""
 
-    def __init__(self, generator):
-        self.view = generator.lot_camera_view(*PAUSED_CAMERA)
-        self.people = ()
+    def __init__(self, _generator):
+        # The camera placed as the game places it, in 32-bit floats, as the lot's own scenes place theirs.
+        self.view = reference_f32_view.lot_camera_view(*PAUSED_CAMERA)
+        self.people = reference_build_run.PEOPLE
         self.cutaway = (PAUSED_CAMERA[2], 1.0, 1.25)
 
     def draw_cursor(self, _picture, _draw_triangles, _view):

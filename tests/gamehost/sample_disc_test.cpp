@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "anim/e_ranim.h"
 #include "audio/e_rambientscore.h"
@@ -38,6 +40,7 @@
 #include "foundation/refstring.h"
 #include "registry/stringtables.h"
 #include "lot/lotlevel.h"
+#include "lot/lotsky.h"
 #include "lot/wallparts.h"
 #include "lot/wallselection.h"
 #include "sample_disc_support.h"
@@ -53,6 +56,7 @@
 #include "sample_object_shapes.h"
 #include "sample_pda_tables.h"
 #include "sample_sounds.h"
+#include "sample_textures.h"
 #include "sample_wants.h"
 #include "sample_resources.h"
 #include "../engine/material/image_texture_support.h"
@@ -741,6 +745,66 @@ TEST_F(SampleDisc, EveryPlainWallPieceShowsTheFourPartsInTheColoursOfLotTxt)
     }
 }
 
+// The x range (along the edge, in the piece's space) of the blocks of group `k` of a wall piece model.
+std::pair<f32, f32> PartSpan(ESubModelShaderList& parts, u32 k)
+{
+    f32 low = 1e9f, high = -1e9f;
+    const ESubModelShader& group = parts.GetGroup(k);
+    for (u32 b = 0; b < group.GetBlockCount(); ++b) {
+        const ESubModelBlock& block = group.GetBlock(b);
+        const f32* v = static_cast<const f32*>(block.positions);
+        for (u32 c = 0; c < block.vertexCount; ++c)
+            low = std::min(low, v[4 * c]), high = std::max(high, v[4 * c]);
+    }
+    return {low, high};
+}
+
+// How far each wall piece reaches past its edge's ends follows how the wall goes on there (the end mask the
+// piece selection turned into the piece): not at all where it goes on, so that two pieces in one line meet at
+// the edge's end and no face lies over another in its plane (a faded face there blended twice, and which of
+// the two won the depth test flickered with the camera); half the thickness at a free end and at a corner, so
+// that an outer corner's faces meet; the cap of a second end joined to a corner stops at the edge's end and
+// leaves the corner's square to the other outer face's cap (its first end's), so that no cap lies over another
+// there either. The plain pieces and every opening kind's alike.
+TEST_F(SampleDisc, WallPiecesReachPastTheirEdgeOnlyWhereTheWallDoesNotGoOn)
+{
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    const f32 h = lot.wallThickness / 2.0f;
+    // The end mask (first end: 1 joined, 4 free; second end: 2 joined, 8 free; 0 where the wall goes on) and
+    // the reaches past the first and second ends of the face and of the caps, in half thicknesses.
+    const struct {
+        u32 mask;
+        f32 face[2];
+        f32 cap[2];
+    } cases[] = {
+        {0, {0, 0}, {0, 0}}, {1, {1, 0}, {1, 0}}, {2, {0, 1}, {0, 0}}, {3, {1, 1}, {1, 0}}, {4, {1, 0}, {1, 0}},
+        {6, {1, 1}, {1, 0}}, {8, {0, 1}, {0, 1}}, {9, {1, 1}, {1, 1}}, {12, {1, 1}, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        const u32 piece = WallPiece::MaskToPiece(c.mask);
+        std::vector<u32> ids = {WallPiece::kPlainWallModels[piece]};
+        for (const sampledisc::LotSource::Opening& opening : lot.openings)
+            ids.push_back(WallPiece::kOpeningWallModels[opening.kind].ids[piece]);
+        for (u32 id : ids) {
+            auto* model = EStorableCast<ERModel>(FromDisc(index, "models", id));
+            ASSERT_NE(model, nullptr) << std::hex << id;
+            ESubModelShaderList& parts = model->GetSubModel(0);
+            ASSERT_EQ(parts.GetGroupCount(), 4u);
+            for (u32 k = 0; k < 4; ++k) {
+                const f32* reach = k < 2 ? c.face : c.cap;
+                const auto [low, high] = PartSpan(parts, k);
+                EXPECT_FLOAT_EQ(low, -0.5f - reach[0] * h) << "mask " << c.mask << " model " << std::hex << id
+                                                           << std::dec << " part " << k << ": first end";
+                EXPECT_FLOAT_EQ(high, 0.5f + reach[1] * h) << "mask " << c.mask << " model " << std::hex << id
+                                                           << std::dec << " part " << k << ": second end";
+            }
+            model->Release();
+        }
+    }
+}
+
 // A door or window's wall pieces: every piece of each opening kind of lot.txt reads back as the plain piece's
 // four parts with the hole left out of the face. The face's rectangles (those in the face's plane) cover the
 // face but the hole, each once: none overlaps the hole and their areas add up to the face's less the hole's.
@@ -751,10 +815,11 @@ TEST_F(SampleDisc, EveryOpeningsWallPiecesLeaveItsHoleOutOfTheFace)
     ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
     ASSERT_GE(lot.openings.size(), 2u) << "a door and a window";
     const f32 half = lot.wallThickness / 2.0f, face = -0.5f + half;
-    const f32 faceArea = (1.0f + lot.wallThickness) * lot.wallHeight;
     for (const sampledisc::LotSource::Opening& opening : lot.openings) {
         const f32 h = opening.width / 2.0f;
         for (u32 p = 0; p < WallPiece::kPieces; ++p) {
+            const sampledisc::PieceSpan span = sampledisc::WallPieceSpan(lot, p);
+            const f32 faceArea = (span.face[1] - span.face[0]) * lot.wallHeight;
             const u32 id = WallPiece::kOpeningWallModels[opening.kind].ids[p];
             auto* model = EStorableCast<ERModel>(FromDisc(index, "models", id));
             ASSERT_NE(model, nullptr) << "kind " << opening.kind << " piece " << p;
@@ -945,6 +1010,35 @@ TEST_F(SampleDisc, TheBuildSetsFloorSetNamesEachFloorPatternsShaderInItsColour)
     sets->Release();
 }
 
+// The sky lines of lot.txt reach the lot level through the disc: the quick data "lotsky" reads back through the
+// lot's own reader as the lines give it, hour by hour, the colours as their bytes over 255; a clear pale blue at
+// noon and a dark night.
+TEST_F(SampleDisc, TheSkyLinesOfLotTxtReadBackThroughTheLotsSkyReader)
+{
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_GE(lot.skies.size(), 2u);
+    auto* table = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId(LotSky::kResourceName)));
+    ASSERT_NE(table, nullptr);
+    std::vector<LotSkyKey> keys;
+    ASSERT_TRUE(LotSky::Read(*table, &keys));
+    ASSERT_EQ(keys.size(), lot.skies.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        EXPECT_EQ(keys[k].hour, lot.skies[k].hour) << k;
+        for (u32 c = 0; c < 6; ++c)
+            EXPECT_EQ(keys[k].colours[c / 3][c % 3], f32(lot.skies[k].colours[c / 3][c % 3]) / 255.0f) << k;
+    }
+    table->Release();
+
+    f32 noon[2][3] = {}, night[2][3] = {};
+    LotSky::Evaluate(keys, 12.0f, 0.0f, noon);
+    LotSky::Evaluate(keys, 23.0f, 0.0f, night);
+    EXPECT_GT(noon[0][2], noon[0][0]) << "blue above red at noon";
+    EXPECT_GT(noon[0][0], 0.4f) << "and pale";
+    EXPECT_LT(night[0][2], 0.25f) << "dark at night";
+}
+
 // The build catalogue's N-th floor after the bare ground paints floor pattern N: its picture's colour is that
 // pattern's, so that painted tiles come out as the catalogue shows them (the blue carpet blue, not the grass).
 TEST_F(SampleDisc, EachCatalogueFloorPaintsTheFloorPatternItsPictureShows)
@@ -1072,6 +1166,97 @@ TEST_F(SampleDisc, ResourcesOfTheSameBytesShareOneCopyInTheirArchive)
     // The two houses' three preload data sets are one, the four pages of a skin one texture.
     EXPECT_GE(sets["datasets"].resources - sets["datasets"].offsetOf.size(), 5u);
     EXPECT_GT(shared, 100u);
+}
+
+// The lot's textures read back through the texture reader as the device samples them: each one lot.txt names
+// is on the disc at its size in RGB5A3 with its half-size levels down to 4 x 4, repeating and filtered between
+// its levels; its level-0 texels are textures.txt's pattern in 5 bits a channel, opaque, each channel within
+// twice the amplitude of the base colour (the pattern's shades stay low) and the texture not flat. The floor
+// patterns' and the faces' shaders sample them, doubled with the lit colour.
+TEST_F(SampleDisc, TheLotsTexturesReadBackAsTheirPatternsAndTheFloorsAndFacesSampleThem)
+{
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    std::vector<std::pair<u32, std::string>> samplers = {{EIWallPart::kPartIds[0], lot.wallTexture},
+                                                         {EIWallPart::kPartIds[1], lot.wallTexture}};
+    for (const sampledisc::LotSource::Floor& floor : lot.floors)
+        samplers.push_back({sampledisc::FloorPatternShaderId(floor.pattern), floor.texture});
+    for (const auto& [shaderId, name] : samplers) {
+        SCOPED_TRACE(name);
+        auto* shader = EStorableCast<ERShader>(FromDisc(index, "shaders", shaderId));
+        ASSERT_NE(shader, nullptr);
+        EXPECT_EQ(shader->GetStageTextureId(0), sampledisc::TextureId(name));
+        ASSERT_NE(shader->GetPass(), nullptr);
+        EXPECT_EQ(shader->GetPass()->Stages[0].textureColourOnly, 0) << "doubled with the lit colour";
+        shader->Release();
+        const sampledisc::TextureSource* source = sampledisc::FindTexture(lot.textures, name);
+        ASSERT_NE(source, nullptr);
+        auto* texture = EStorableCast<ERTexture>(FromDisc(index, "textures", sampledisc::TextureId(name)));
+        ASSERT_NE(texture, nullptr);
+        ETexture* platform = texture->GetPlatformTexture();
+        ASSERT_NE(platform, nullptr);
+        const ETextureDesc& desc = platform->GetDesc();
+        EXPECT_EQ(desc.width, source->size);
+        EXPECT_EQ(desc.height, source->size);
+        EXPECT_EQ(desc.format, 130);
+        u32 levels = 0;
+        for (u32 side = source->size; side >= sampledisc::kLowestTextureLevelSide; side /= 2)
+            ++levels;
+        EXPECT_EQ(desc.Levels(), levels);
+        const u32 flags = ETextureDesc::kRepeatS | ETextureDesc::kRepeatT | ETextureDesc::kMipmap;
+        EXPECT_EQ(desc.flags & flags, flags);
+        const std::vector<u32> texels = imagetest::ReadTexels(platform);
+        ASSERT_EQ(texels.size(), size_t(source->size) * source->size);
+        u32 lowest = 0xFFFF, highest = 0;
+        for (u32 y = 0; y < source->size; ++y)
+            for (u32 x = 0; x < source->size; ++x) {
+                const u32 word = texels[size_t(y) * source->size + x];
+                ASSERT_NE(word & 0x8000u, 0u) << "opaque at " << x << ", " << y;
+                u8 rgb[3];
+                sampledisc::TextureTexel(*source, x, y, rgb);
+                for (u32 c = 0; c < 3; ++c) {
+                    const u32 five = word >> (10 - 5 * c) & 0x1F;
+                    ASSERT_EQ(five, sampledisc::FiveBits(rgb[c])) << "channel " << c << " at " << x << ", " << y;
+                    EXPECT_LE(std::abs(s32(rgb[c]) - s32(source->base[c])), s32(2 * source->amplitude));
+                }
+                lowest = std::min(lowest, word & 0x7FFFu), highest = std::max(highest, word & 0x7FFFu);
+            }
+        EXPECT_LT(lowest, highest) << "a pattern, not a flat colour";
+        texture->Release();
+    }
+}
+
+// The half-size levels are the rounded means of the texels below them, so that a texture seen from afar keeps
+// its colour: level 1 of each texture, from the stored entry, against its pattern's level 0.
+TEST_F(SampleDisc, EachLotTexturesSmallerLevelsAreTheMeansOfTheLevelBelow)
+{
+    sampledisc::LotSource lot;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    for (const sampledisc::TextureSource& source : lot.textures) {
+        SCOPED_TRACE(source.name);
+        u32 offset = 0, size = 0;
+        if (!IndexEntry(index, "textures", sampledisc::TextureId(source.name), &offset, &size))
+            continue;   // a texture no wall or floor names stays off the disc
+        const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "textures"));
+        ASSERT_LE(u64(offset) + size, archive.size());
+        const u32 n = source.size, header = 20 + ETextureDesc::kStoredSize;
+        const u32 level0 = n * n * 2, level1 = level0 / 4;
+        ASSERT_GE(size, header + level0 + level1);
+        const u8* stored = archive.data() + offset + header + level0;
+        for (u32 y = 0; y < n / 2; ++y)
+            for (u32 x = 0; x < n / 2; ++x) {
+                const u32 word = u32(stored[2 * (y * n / 2 + x)]) << 8 | stored[2 * (y * n / 2 + x) + 1];
+                u8 quad[4][3];
+                for (u32 k = 0; k < 4; ++k)
+                    sampledisc::TextureTexel(source, 2 * x + k % 2, 2 * y + k / 2, quad[k]);
+                for (u32 c = 0; c < 3; ++c) {
+                    const u32 mean = (quad[0][c] + quad[1][c] + quad[2][c] + quad[3][c] + 2) / 4;
+                    ASSERT_EQ(word >> (10 - 5 * c) & 0x1F, sampledisc::FiveBits(u8(mean))) << x << ", " << y;
+                }
+            }
+    }
 }
 
 } // namespace sample_disc_test

@@ -473,13 +473,16 @@ struct SourceCase {
 
 template <class Out>
 void ExpectRefused(const char* file, const std::string& good, const std::vector<SourceCase>& cases,
-                   bool (*read)(const std::string&, Out*, std::string*), Out* out)
+                   bool (*read)(const std::string&, Out*, std::string*), Out* out,
+                   const std::vector<std::pair<const char*, std::string>>& beside = {})
 {
     // A folder of this process alone: the whole program may run beside this case.
     const std::filesystem::path dir =
         std::filesystem::path(testing::TempDir()) / ("house-source-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string problem;
+    for (const auto& [name, text] : beside)   // the sources the read takes with it
+        std::ofstream(dir / name) << text;
     std::ofstream(dir / file) << good;
     ASSERT_TRUE(read(dir.string(), out, &problem)) << problem;
     for (const SourceCase& c : cases) {
@@ -537,11 +540,17 @@ TEST(SampleHouseSource, AHouseTheGeneratorCannotHonourIsRefusedNamingTheLine)
 // The lot's opening lines the generator cannot honour: refused, naming the line.
 TEST(SampleLotSource, AnOpeningTheWallPiecesCannotShowIsRefusedNamingTheLine)
 {
-    const std::string good = "level\thouse 01\nwall\t3.0\t0.4\t0.1\t1\t1\t1\t1\t1\t1\nopening\t0\t0.6\t0.0\t2.2\n";
+    const std::string good =
+        "level\thouse 01\nwall\t3.0\t0.4\t0.1\t1\t1\t1\t1\t1\t1\tpaper\nopening\t0\t0.6\t0.0\t2.2\n";
     sampledisc::LotSource lot;
     ExpectRefused(
         "lot.txt", good,
         {
+            {"a wall naming no texture", "level\thouse 01\nwall\t3.0\t0.4\t0.1\t1\t1\t1\t1\t1\t1\n", ":2:"},
+            {"a wall naming an unknown texture", "level\thouse 01\nwall\t3.0\t0.4\t0.1\t1\t1\t1\t1\t1\t1\twood\n",
+             ":2:"},
+            {"a floor naming an unknown texture", good + "floor\t1\t10\t20\t30\twood\n", ":4:"},
+            {"a floor naming no texture", good + "floor\t1\t10\t20\t30\n", ":4:"},
             {"a kind past the table", good + "opening\t4\t0.5\t1.0\t2.0\n", ":4:"},
             {"a kind twice", good + "opening\t0\t0.5\t1.0\t2.0\n", ":4:"},
             {"no width", good + "opening\t1\t0\t1.0\t2.0\n", ":4:"},
@@ -550,7 +559,51 @@ TEST(SampleLotSource, AnOpeningTheWallPiecesCannotShowIsRefusedNamingTheLine)
             {"a field short", good + "opening\t1\t0.5\t1.0\n", ":4:"},
             {"over the wall", good + "opening\t1\t0.5\t1.0\t3.5\n", "reaches over the wall"},
         },
-        sampledisc::ReadLotSource, &lot);
+        sampledisc::ReadLotSource, &lot, {{"textures.txt", "texture\tpaper\t16\tstripes\t1\t2\t3\t4\t5\n"}});
+    EXPECT_EQ(lot.wallTexture, "paper");
+}
+
+// The texture lines the generator cannot honour: refused, naming the line; a good one reads back whole.
+TEST(SampleTextureSources, ATextureTheWriterCannotMakeIsRefusedNamingTheLine)
+{
+    const std::string good = "texture\toak\t32\tboards\t132\t128\t124\t16\t11\n";
+    std::vector<sampledisc::TextureSource> textures;
+    ExpectRefused(
+        "textures.txt", good,
+        {
+            {"a name twice", good + "texture\toak\t16\tcarpet\t1\t2\t3\t4\t5\n", ":2:"},
+            {"an unknown kind", good + "texture\tfelt\t16\tfelt\t1\t2\t3\t4\t5\n", ":2:"},
+            {"a size not 16, 32 or 64", good + "texture\tfelt\t24\tcarpet\t1\t2\t3\t4\t5\n", ":2:"},
+            {"a size past 64", good + "texture\tfelt\t128\tcarpet\t1\t2\t3\t4\t5\n", ":2:"},
+            {"a colour past 255", good + "texture\tfelt\t16\tcarpet\t1\t256\t3\t4\t5\n", ":2:"},
+            {"an amplitude past 64", good + "texture\tfelt\t16\tcarpet\t1\t2\t3\t65\t5\n", ":2:"},
+            {"a field short", good + "texture\tfelt\t16\tcarpet\t1\t2\t3\t4\n", ":2:"},
+        },
+        sampledisc::ReadTextureSources, &textures);
+    ASSERT_EQ(textures.size(), 1u);
+    EXPECT_EQ(textures[0].name, "oak");
+    EXPECT_EQ(textures[0].size, 32u);
+    EXPECT_EQ(textures[0].kind, sampledisc::TextureKind::kBoards);
+    EXPECT_EQ(textures[0].amplitude, 16u);
+    EXPECT_EQ(textures[0].seed, 11u);
+}
+
+// The lot's sky lines the generator cannot honour: refused, naming the line.
+TEST(SampleLotSource, ASkyLineOutOfOrderOrRangeIsRefusedNamingTheLine)
+{
+    const std::string good =
+        "level\thouse 01\nwall\t3.0\t0.4\t0.1\t1\t1\t1\t1\t1\t1\tpaper\nsky\t6\t1\t2\t3\t4\t5\t6\n";
+    sampledisc::LotSource lot;
+    ExpectRefused(
+        "lot.txt", good,
+        {
+            {"an hour twice", good + "sky\t6\t1\t2\t3\t4\t5\t6\n", ":4:"},
+            {"an earlier hour", good + "sky\t5.5\t1\t2\t3\t4\t5\t6\n", ":4:"},
+            {"the hour 24", good + "sky\t24\t1\t2\t3\t4\t5\t6\n", ":4:"},
+            {"a colour past 255", good + "sky\t7\t1\t2\t3\t4\t5\t256\n", ":4:"},
+            {"a field short", good + "sky\t7\t1\t2\t3\t4\t5\n", ":4:"},
+        },
+        sampledisc::ReadLotSource, &lot, {{"textures.txt", "texture\tpaper\t16\tstripes\t1\t2\t3\t4\t5\n"}});
 }
 
 // Doors and windows the generator cannot place: refused, the reason naming the line or the opening.

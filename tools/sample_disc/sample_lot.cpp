@@ -3,15 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
 
+#include "lot/lotsky.h"
 #include "lot/wallparts.h"
 #include "lot/wallselection.h"
 #include "material_builders.h"
 #include "model_builders.h"
 #include "quickdata_builders.h"
+#include "graphics/e_shaderpass.h"
 #include "resource/e_resource.h"
 
 namespace sampledisc {
@@ -43,13 +46,18 @@ bool Colour(const std::vector<std::string>& fields, size_t first, u8 out[3])
 
 f32 Unit(u8 value) { return f32(value) / 255.0f; }
 
-// A lit, untextured shader whose diffuse and ambient colours are `colour`; it tests and writes depth.
-Bytes LitShader(const u8 colour[3])
+// A lit shader whose diffuse and ambient colours are `colour`, its one stage sampling texture `textureId`
+// and doubling the lit colour with it (a texel of half intensity keeps the lit colour); it tests and writes
+// depth.
+Bytes LitTexturedShader(const u8 colour[3], u32 textureId)
 {
     mattest::RecordSpec spec;
-    spec.TextureCount = 0;
+    spec.TextureCount = 1;
     for (u32 c = 0; c < 3; ++c)
         spec.DiffuseColor[c] = spec.AmbientColor[c] = Unit(colour[c]);
+    spec.Stages[0].Texture = textureId;
+    spec.Stages[0].TextureColourOnly = 0;
+    spec.Stages[0].StateFlags = EShaderStage::kDepthTest | EShaderStage::kDepthWrite;
     return mattest::ShaderFile(mattest::Record(spec));
 }
 
@@ -63,11 +71,11 @@ Bytes UnlitShader()
 }
 
 // Strips of four corners through the shader, one block each, with a normal a corner and, when `colour` is
-// given, a vertex colour a corner.
+// given, a vertex colour a corner, else texture coordinates (x + 0.5, z) a corner.
 Bytes Strips(u32 shader, const std::vector<const PieceQuad*>& quads, const u8* colour)
 {
     using namespace modeltest;
-    const u32 flags = kNormals | (colour ? kColours : 0);
+    const u32 flags = kNormals | (colour ? kColours : kUvs);
     std::vector<Bytes> records;
     for (const PieceQuad* quad : quads) {
         BlockSpec block;
@@ -78,6 +86,8 @@ Bytes Strips(u32 shader, const std::vector<const PieceQuad*>& quads, const u8* c
             block.normals.insert(block.normals.end(), {u8(quad->normal[0]), u8(quad->normal[1]), u8(quad->normal[2]), 0});
             if (colour)
                 block.colours.insert(block.colours.end(), {colour[0], colour[1], colour[2], 255});
+            else
+                block.uvs.insert(block.uvs.end(), {c[0] + 0.5f, c[2]});
         }
         records.push_back(BlockRecord(block, flags));
     }
@@ -94,7 +104,8 @@ PieceQuad MakeQuad(u32 part, const f32 corners[4][3], const s8 normal[3])
 }
 
 // A piece model of the quads: one group a part (0..3) in part order, each through its part's shader; parts 2
-// and 3 (the caps) carry the cap colour. Its bounds are the plain piece's.
+// and 3 (the caps) carry the cap colour. Its bounds are those of a piece reaching past both ends whatever its
+// ends are, so that every piece's box (and the cutaway's fade, which looks at the box's centre) is the same.
 Bytes PieceModel(const LotSource& lot, const std::vector<PieceQuad>& quads)
 {
     const f32 half = lot.wallThickness / 2.0f;
@@ -124,18 +135,19 @@ Bytes PieceModel(const LotSource& lot, const std::vector<PieceQuad>& quads)
 }
 
 // The plain piece's quads: the face below and above the cut, the caps at the cut and the top.
-std::vector<PieceQuad> PlainPieceQuads(const LotSource& lot)
+std::vector<PieceQuad> PlainPieceQuads(const LotSource& lot, u32 piece)
 {
+    const PieceSpan span = WallPieceSpan(lot, piece);
+    const f32 x0 = span.face[0], x1 = span.face[1], c0 = span.cap[0], c1 = span.cap[1];
     const f32 half = lot.wallThickness / 2.0f;
-    const f32 x0 = -0.5f - half, x1 = 0.5f + half;
     const f32 edge = -0.5f, face = -0.5f + half;
     const f32 cut = lot.cutHeight, top = lot.wallHeight;
     const s8 intoTile[3] = {0, kUp, 0}, up[3] = {0, 0, kUp};
     // The face's quads run from x1 to x0 along the bottom first, as a box's +y face does.
     const f32 lower[4][3] = {{x1, face, 0.0f}, {x0, face, 0.0f}, {x1, face, cut}, {x0, face, cut}};
     const f32 upper[4][3] = {{x1, face, cut}, {x0, face, cut}, {x1, face, top}, {x0, face, top}};
-    const f32 cutCap[4][3] = {{x0, edge, cut}, {x1, edge, cut}, {x0, face, cut}, {x1, face, cut}};
-    const f32 topCap[4][3] = {{x0, edge, top}, {x1, edge, top}, {x0, face, top}, {x1, face, top}};
+    const f32 cutCap[4][3] = {{c0, edge, cut}, {c1, edge, cut}, {c0, face, cut}, {c1, face, cut}};
+    const f32 topCap[4][3] = {{c0, edge, top}, {c1, edge, top}, {c0, face, top}, {c1, face, top}};
     return {MakeQuad(0, lower, intoTile), MakeQuad(1, upper, intoTile), MakeQuad(2, cutCap, up),
             MakeQuad(3, topCap, up)};
 }
@@ -145,6 +157,8 @@ std::vector<PieceQuad> PlainPieceQuads(const LotSource& lot)
 bool ReadLotSource(const std::string& sources, LotSource* out, std::string* problem)
 {
     *out = LotSource();
+    if (!ReadTextureSources(sources, &out->textures, problem))
+        return false;
     bool haveLevel = false, haveWall = false;
     const bool read = ReadSourceFields(sources + "/lot.txt", problem, [&](const std::vector<std::string>& f,
                                                                           const std::string& where) {
@@ -153,19 +167,21 @@ bool ReadLotSource(const std::string& sources, LotSource* out, std::string* prob
             haveLevel = true;
             return true;
         }
-        if (f[0] == "wall" && f.size() == 10 && !haveWall && Length(f[1], &out->wallHeight) &&
+        if (f[0] == "wall" && f.size() == 11 && !haveWall && Length(f[1], &out->wallHeight) &&
             Length(f[2], &out->cutHeight) && Length(f[3], &out->wallThickness) && Colour(f, 4, out->wallColour) &&
             Colour(f, 7, out->capColour) && out->cutHeight > 0.0f && out->cutHeight < out->wallHeight &&
-            out->wallThickness > 0.0f && out->wallThickness < 1.0f) {
+            out->wallThickness > 0.0f && out->wallThickness < 1.0f && FindTexture(out->textures, f[10])) {
+            out->wallTexture = f[10];
             haveWall = true;
             return true;
         }
         LotSource::Floor floor;
         long long pattern = 0;
-        if (f[0] == "floor" && f.size() == 5 && ParseWhole(f[1], 10, 1, kHighestPattern, &pattern)) {
+        if (f[0] == "floor" && f.size() == 6 && ParseWhole(f[1], 10, 1, kHighestPattern, &pattern)) {
             floor.pattern = u32(pattern);
+            floor.texture = f[5];
             const bool ascending = out->floors.empty() || out->floors.back().pattern < floor.pattern;
-            if (ascending && Colour(f, 2, floor.colour)) {
+            if (ascending && Colour(f, 2, floor.colour) && FindTexture(out->textures, floor.texture)) {
                 out->floors.push_back(floor);
                 return true;
             }
@@ -180,8 +196,15 @@ bool ReadLotSource(const std::string& sources, LotSource* out, std::string* prob
             out->openings.push_back(opening);
             return true;
         }
-        *problem = where + "not a \"level\", \"wall\", \"floor\" or \"opening\" line of lot.txt's form, or given "
-                           "twice";
+        LotSource::Sky sky;
+        if (f[0] == "sky" && f.size() == 8 && ParseReal(f[1], 0.0f, 24.0f, &sky.hour) && sky.hour < 24.0f &&
+            (out->skies.empty() || out->skies.back().hour < sky.hour) && out->skies.size() < LotSky::kMaxKeys &&
+            Colour(f, 2, sky.colours[0]) && Colour(f, 5, sky.colours[1])) {
+            out->skies.push_back(sky);
+            return true;
+        }
+        *problem = where + "not a \"level\", \"wall\", \"floor\", \"opening\" or \"sky\" line of lot.txt's "
+                           "form, given twice or out of order, or naming a texture textures.txt does not give";
         return false;
     });
     if (!read)
@@ -213,12 +236,36 @@ HouseDataRow LotHouseRow(const LotSource& lot)
     return row;
 }
 
-Bytes WallPieceModel(const LotSource& lot) { return PieceModel(lot, PlainPieceQuads(lot)); }
-
-std::vector<PieceQuad> OpeningPieceQuads(const LotSource& lot, const LotSource::Opening& opening)
+PieceSpan WallPieceSpan(const LotSource& lot, u32 piece)
 {
+    // The end mask the selection turned into this piece: the first whose piece it is (mask 0 for piece 0 and
+    // for an index beyond the nine, as the selection answers piece 0 for any mask it does not list).
+    u32 mask = 0;
+    for (u32 m = 0; m < 16; ++m)
+        if (WallPiece::MaskToPiece(m) == piece) {
+            mask = m;
+            break;
+        }
     const f32 half = lot.wallThickness / 2.0f;
-    const f32 x0 = -0.5f - half, x1 = 0.5f + half;
+    const bool firstGoesOn = (mask & 5u) == 0, secondGoesOn = (mask & 10u) == 0;
+    PieceSpan span;
+    span.face[0] = firstGoesOn ? -0.5f : -0.5f - half;
+    span.face[1] = secondGoesOn ? 0.5f : 0.5f + half;
+    span.cap[0] = span.face[0];
+    // At an outer corner the two outer faces' caps would both cover the square beyond the corner: the piece
+    // whose first end turns there keeps it, the one whose second end turns there (the joined bit 2) stops its
+    // cap at the edge's end.
+    span.cap[1] = (mask & 2u) != 0 ? 0.5f : span.face[1];
+    return span;
+}
+
+Bytes WallPieceModel(const LotSource& lot, u32 piece) { return PieceModel(lot, PlainPieceQuads(lot, piece)); }
+
+std::vector<PieceQuad> OpeningPieceQuads(const LotSource& lot, const LotSource::Opening& opening, u32 piece)
+{
+    const PieceSpan span = WallPieceSpan(lot, piece);
+    const f32 x0 = span.face[0], x1 = span.face[1];
+    const f32 half = lot.wallThickness / 2.0f;
     const f32 edge = -0.5f, face = -0.5f + half;
     const f32 cut = lot.cutHeight, top = lot.wallHeight;
     const f32 h0 = -opening.width / 2.0f, h1 = opening.width / 2.0f;
@@ -267,7 +314,8 @@ std::vector<PieceQuad> OpeningPieceQuads(const LotSource& lot, const LotSource::
     } caps[2] = {{2, cut}, {3, top}};
     for (const auto& [part, z] : caps) {
         const bool split = b < z && z <= t;
-        const f32 spans[2][2] = {{x0, split ? h0 : x1}, {h1, x1}};
+        const f32 c0 = span.cap[0], c1 = span.cap[1];
+        const f32 spans[2][2] = {{c0, split ? h0 : c1}, {h1, c1}};
         for (u32 s = 0; s < (split ? 2u : 1u); ++s) {
             const f32 a0 = spans[s][0], a1 = spans[s][1];
             const f32 c[4][3] = {{a0, edge, z}, {a1, edge, z}, {a0, face, z}, {a1, face, z}};
@@ -277,30 +325,39 @@ std::vector<PieceQuad> OpeningPieceQuads(const LotSource& lot, const LotSource::
     return quads;
 }
 
-Bytes OpeningPieceModel(const LotSource& lot, const LotSource::Opening& opening)
+Bytes OpeningPieceModel(const LotSource& lot, const LotSource::Opening& opening, u32 piece)
 {
-    return PieceModel(lot, OpeningPieceQuads(lot, opening));
+    return PieceModel(lot, OpeningPieceQuads(lot, opening, piece));
 }
 
 std::vector<Resource> LotResources(const LotSource& lot)
 {
     std::vector<Resource> all;
     all.push_back({"levels", LotLevelId(lot), EmptyLevel(), "the house's level (lot.txt)"});
-    const Bytes piece = WallPieceModel(lot);
-    for (u32 id : WallPiece::kPlainWallModels)
-        all.push_back({"models", id, piece, "plain wall piece (lot.txt)"});
-    for (const LotSource::Opening& opening : lot.openings) {
-        const Bytes model = OpeningPieceModel(lot, opening);
-        for (u32 id : WallPiece::kOpeningWallModels[opening.kind].ids)
-            all.push_back({"models", id, model, "wall piece of a door or window opening (lot.txt)"});
-    }
-    all.push_back({"shaders", EIWallPart::kPartIds[0], LitShader(lot.wallColour), "wall face, lower part (lot.txt)"});
-    all.push_back({"shaders", EIWallPart::kPartIds[1], LitShader(lot.wallColour), "wall face, upper part (lot.txt)"});
+    for (u32 p = 0; p < WallPiece::kPieces; ++p)
+        all.push_back({"models", WallPiece::kPlainWallModels[p], WallPieceModel(lot, p), "plain wall piece (lot.txt)"});
+    for (const LotSource::Opening& opening : lot.openings)
+        for (u32 p = 0; p < WallPiece::kPieces; ++p)
+            all.push_back({"models", WallPiece::kOpeningWallModels[opening.kind].ids[p],
+                           OpeningPieceModel(lot, opening, p), "wall piece of a door or window opening (lot.txt)"});
+    // The textures the faces and floors sample, each once, before the shaders that name them.
+    std::vector<std::string> used = {lot.wallTexture};
+    for (const LotSource::Floor& floor : lot.floors)
+        if (std::find(used.begin(), used.end(), floor.texture) == used.end())
+            used.push_back(floor.texture);
+    for (const std::string& name : used)
+        all.push_back({"textures", TextureId(name), TextureResource(*FindTexture(lot.textures, name)),
+                       "a texture of the lot's walls or floors (textures.txt)"});
+    const u32 wallTexture = TextureId(lot.wallTexture);
+    all.push_back({"shaders", EIWallPart::kPartIds[0], LitTexturedShader(lot.wallColour, wallTexture),
+                   "wall face, lower part (lot.txt)"});
+    all.push_back({"shaders", EIWallPart::kPartIds[1], LitTexturedShader(lot.wallColour, wallTexture),
+                   "wall face, upper part (lot.txt)"});
     all.push_back({"shaders", EIWallPart::kPartIds[2], UnlitShader(), "wall cap, cut away (lot.txt)"});
     all.push_back({"shaders", EIWallPart::kPartIds[3], UnlitShader(), "wall cap, standing (lot.txt)"});
     for (const LotSource::Floor& floor : lot.floors)
-        all.push_back({"shaders", FloorPatternShaderId(floor.pattern), LitShader(floor.colour),
-                       "floor pattern (lot.txt)"});
+        all.push_back({"shaders", FloorPatternShaderId(floor.pattern),
+                       LitTexturedShader(floor.colour, TextureId(floor.texture)), "floor pattern (lot.txt)"});
     return all;
 }
 
@@ -325,7 +382,30 @@ std::vector<Resource> LotTables(const LotSource& lot)
     all.push_back({"quickdatas", kBuildSetsId, quicktest::Resource(image),
                    "build sets \"buildsets\" (its \"FloorSet\": the floor patterns of lot.txt)"});
     all.push_back({"datasets", EResourceNameToId("floortiles"), EmptyDataset(), "the floors' data set \"floortiles\""});
+    if (!lot.skies.empty())
+        all.push_back({"quickdatas", EResourceNameToId(LotSky::kResourceName), LotSkyQuickData(lot),
+                       "the sky behind the lot \"lotsky\" (its \"SkyKeys\": the sky lines of lot.txt)"});
     return all;
+}
+
+Bytes LotSkyQuickData(const LotSource& lot)
+{
+    std::vector<u32> records;
+    quicktest::Area image = KeyedImage({{LotSky::kElementName, LotSky::kRecordBytes, {}, u32(lot.skies.size())}},
+                                       &records);
+    auto writeFloat = [&image](u32 at, f32 value) {
+        u32 bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        quicktest::WriteBE32(image.bytes, at, bits);
+    };
+    for (u32 k = 0; k < lot.skies.size(); ++k) {
+        const LotSource::Sky& sky = lot.skies[k];
+        const u32 record = records[0] + LotSky::kRecordBytes * k;
+        writeFloat(record, sky.hour);
+        for (u32 c = 0; c < 6; ++c)
+            writeFloat(record + 4 + 4 * c, Unit(sky.colours[c / 3][c % 3]));
+    }
+    return quicktest::Resource(image);
 }
 
 } // namespace sampledisc

@@ -243,6 +243,9 @@ public:
     u32              lightKeyCount = 0;
     const f32*       dimWindow = nullptr;
     f32              yawOffset = 0.0f;
+    // The scene's two colours, background and second (RGB, 0..1): what shows where nothing of the scene is
+    // drawn. The owner sets them (the lot level by the time of day); a level file does not hold them.
+    f32              colours[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
 
     static ParticleRunner sRunParticles;
     // Told when a level goes, so that the System forgets it as its current level.

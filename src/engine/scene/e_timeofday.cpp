@@ -23,13 +23,6 @@ void FromFloats(const f32* in, ELightingDescription& d) { std::memcpy(&d, in, si
 
 f32 Luminance(const f32* c) { return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2]; }
 
-void Desaturate(f32* c, f32 f)
-{
-    const f32 grey = Luminance(c);
-    for (u32 i = 0; i < 3; ++i)
-        c[i] += (grey - c[i]) * f;
-}
-
 f32 DimIntensity(f32 value, f32 f, f32 floor)
 {
     const f32 dimmed = (1.0f - f) * value + floor * f;
@@ -70,28 +63,23 @@ void Exchange(ELightingDescription& d, ELevelLightSettings& s)
 
 } // namespace
 
+void EDesaturate(f32* rgb, f32 f)
+{
+    const f32 grey = Luminance(rgb);
+    for (u32 i = 0; i < 3; ++i)
+        rgb[i] += (grey - rgb[i]) * f;
+}
+
 bool EvaluateLightKeys(const ERLevel& level, ELightingDescription* out, f32 hour)
 {
     const ELightingKey* keys = level.lightKeys;
     const u32 n = level.lightKeyCount;
     if (!keys || n == 0)
         return false;
-    u32 i = 0;
-    while (i < n && !(keys[i].hour > hour))
-        ++i;
-    const ELightingKey& next = keys[i % n];
-    const ELightingKey& previous = keys[(i + n - 1) % n];
-    const f32 h0 = previous.hour;
-    f32 h1 = next.hour;
-    if (h1 < h0)
-        h1 += 24.0f;
-    // An hour before the first key lies after the last key of the day before: counted as hour + 24 it
-    // blends between them instead of extrapolating past the previous key.
-    f32 t = hour;
-    if (t < h0)
-        t += 24.0f;
-    // One key, or keys at one hour: nothing to blend, the earlier key holds.
-    const f32 w = h1 > h0 ? (h1 - t) / (h1 - h0) : 1.0f;
+    const EKeyPair pair = EFindKeyPair(n, hour, [keys](u32 i) { return keys[i].hour; });
+    const ELightingKey& previous = keys[pair.previous];
+    const ELightingKey& next = keys[pair.next];
+    const f32 w = pair.weight;
     f32 a[kFields], b[kFields], result[kFields];
     ToFloats(previous.fields, a);
     ToFloats(next.fields, b);
@@ -129,10 +117,10 @@ void ApplyTimeOfDay(ERLevel& level, ELightingDescription* out, f32 hour)
     if (level.dimWindow) {
         const f32 f = DimFactor(level.dimWindow, hour);
         if (f != 0.0f) {
-            Desaturate(d.sunColour, f);
-            Desaturate(d.skyAmbientColour, f);
-            Desaturate(d.ambientColour, f);
-            Desaturate(d.sunLightColour, f);
+            EDesaturate(d.sunColour, f);
+            EDesaturate(d.skyAmbientColour, f);
+            EDesaturate(d.ambientColour, f);
+            EDesaturate(d.sunLightColour, f);
             d.sunIntensity = DimIntensity(d.sunIntensity, f, kDimSunFloor);
             d.skyAmbientIntensity = DimIntensity(d.skyAmbientIntensity, f, kDimSunFloor);
             d.ambientIntensity = DimIntensity(d.ambientIntensity, f, kDimLightFloor);

@@ -66,6 +66,38 @@ struct ELevelLightSettings {
 
 extern ELevelLightSettings gLevelLightSettings;
 
+// Where an hour falls among `count` keys of ascending hours, read by `hourOf(i)` (the table wrapping round
+// midnight): the earlier key, the later one and the weight of the earlier (the later takes 1 - weight). An hour
+// before the first key counts as that hour + 24, so that it blends between the last key and the first instead
+// of running past them; one key, or keys at one hour, give the earlier key the whole weight. Every table of
+// keys by hour blends through it (the lighting keys, the lot's sky). `count` is not 0.
+struct EKeyPair {
+    u32 previous;
+    u32 next;
+    f32 weight;
+};
+template <typename HourOf> EKeyPair EFindKeyPair(u32 count, f32 hour, HourOf hourOf)
+{
+    u32 i = 0;
+    while (i < count && !(hourOf(i) > hour))
+        ++i;
+    EKeyPair pair = {(i + count - 1) % count, i % count, 1.0f};
+    const f32 h0 = hourOf(pair.previous);
+    f32 h1 = hourOf(pair.next);
+    if (h1 < h0)
+        h1 += 24.0f;
+    f32 t = hour;
+    if (t < h0)
+        t += 24.0f;
+    if (h1 > h0)
+        pair.weight = (h1 - t) / (h1 - h0);
+    return pair;
+}
+
+// Moves the colour towards its grey (its luminance, 0.3 r + 0.59 g + 0.11 b) by f (0: as it is, 1: grey): the
+// dimming of a rainy hour.
+void EDesaturate(f32* rgb, f32 f);
+
 // The key blend alone; false (the description untouched) when the level has no key table.
 bool EvaluateLightKeys(const ERLevel& level, ELightingDescription* out, f32 hour);
 // The dimming factor of the window (start, end in minutes of the day) at the hour: 0..1.

@@ -6,7 +6,6 @@
 #include "cooking/ingtarget.h"
 #include "font/e_rfont.h"
 #include "graphics/e_renderdevice.h"
-#include "graphics/e_renderer.h"
 #include "input/e_controller.h"
 #include "input/e_controllermanager.h"
 #include "loading/loadingscreen.h"
@@ -199,12 +198,7 @@ void GameFlow::DrawTextBoundaries(ERenderDevice* device)
         device->DrawRect(&r[0], &r[2], uv0, uv1, kBoundaryColour, 0.0f);
 }
 
-void GameFlow::ClearColourBlack()
-{
-    const f32 black[3] = {0.0f, 0.0f, 0.0f};
-    if (gRenderer)
-        gRenderer->SetClearColor(black, 255, 1);
-}
+void GameFlow::ClearColourBlack() { GameRegistry::SetBackgroundBlack(); }
 
 void GameFlow::ClampCameraOffsets() { gTheGameRegistry.ClampCameraOffsets(); }
 

@@ -14,11 +14,13 @@
 #include "model/e_rmodel.h"
 #include "resource/e_resourcesets.h"
 #include "lot/lightingpresets.h"
+#include "lot/lotsky.h"
 #include "lot/walls.h"
 #include "scene/e_istaticmodel.h"
 #include "scene/e_level.h"
 #include "scene/e_light.h"
 #include "scene/e_ordertable.h"
+#include "scene/e_timeofday.h"
 #include "simulator/navigation/roomscorer.h"
 #include "simulator/world/lotlevelhooks.h"
 #include "simulator/world/worldglobals.h"
@@ -40,7 +42,9 @@ constexpr u32 kForcedRainKind = 2;
 constexpr f32 kForcedRainMinutes = 20.0f;
 constexpr u32 kPurgeButton = 0x200;
 
-LotLevelServices gServices = {nullptr, nullptr, nullptr, nullptr};
+LotLevelServices gServices = {nullptr, nullptr, nullptr, nullptr, nullptr};
+
+const f32 kBlack[3] = {0.0f, 0.0f, 0.0f};
 
 const char* const kLevelNames[LotLevel::kHouses] = {
     "house 01", "house 02", "house 03", "house 04", "house 05", "house 06", "house 07", "house 08",
@@ -116,6 +120,8 @@ void LotLevel::SetLevelSource(u32 (*houseLevelId)(const char* levelName), ERLeve
 void LotLevel::SetForceRainSource(s32 (*forceRain)()) { gServices.forceRain = forceRain; }
 
 void LotLevel::SetViewSource(s32 (*currentView)()) { gServices.currentView = currentView; }
+
+void LotLevel::SetSkySource(bool (*readSky)(std::vector<LotSkyKey>* keys)) { gServices.readSky = readSky; }
 
 const char* LotLevel::GetHouseLevelName(s32 house) { return kLevelNames[HouseIndex(house)]; }
 
@@ -195,6 +201,19 @@ void LotLevel::InstallLevel()
     mLevel->wallHook = WallSet::DrawWallShadows;
     mLotModel = EStorableCast<ERModel>(gModelSet.FindById(mLevel->GetId()));
     EIStaticModel::sWallMode = mWallMode;
+    // A level the set kept from an earlier lot still holds that lot's last sky: black until the first update.
+    for (auto& colour : mLevel->colours)
+        std::copy(kBlack, kBlack + 3, colour);
+    if (!gServices.readSky || !gServices.readSky(&mSkyKeys))
+        mSkyKeys.clear();
+}
+
+const f32* LotLevel::GetSceneColour(s32 index) const { return mLevel ? mLevel->colours[index & 1] : kBlack; }
+
+void LotLevel::UpdateSky()
+{
+    const f32 dim = mLevel->dimWindow ? DimFactor(mLevel->dimWindow, mTimeOfDay) : 0.0f;
+    LotSky::Evaluate(mSkyKeys, mTimeOfDay, dim, mLevel->colours);
 }
 
 void LotLevel::ReadClock(s32* hour, s32* minute, s32* second) const
@@ -356,6 +375,7 @@ void LotLevel::Update()
     if (mLevel) {
         ApplyTimeOfDay(*mLevel, &mLighting, mTimeOfDay);
         UpdateRoomLights(mLighting);
+        UpdateSky();
         mLevel->Update();
     }
     mUpdating = 0;

@@ -3,8 +3,8 @@
 // It holds the lot's engine level (`ERLevel`, a counted reference) and builds into it what the 3D world shows
 // of the lot: the wall structure, the floors, the object models through the object manager, and one ambient
 // light per room. Each frame `Update` reads the simulation clock, runs the house's rain schedule, evaluates
-// the house's time-of-day lighting keys into the level's sun and ambient lights and into the room lights, and
-// lets the level update; `Draw` runs once per player view. After walls or rooms change, the walls, floors and
+// the house's time-of-day lighting keys into the level's sun and ambient lights and into the room lights and the
+// sky table into the level's two scene colours (lot/lotsky.h), and lets the level update; `Draw` runs once per player view. After walls or rooms change, the walls, floors and
 // room lights are rebuilt in place.
 //
 // Exactly one lot level exists at a time: the game registry makes it when a house is entered (`gLotLevel`
@@ -30,6 +30,7 @@
 
 #include "base/e_types.h"
 #include "lot/lotobjectmanager.h"
+#include "lot/lotsky.h"
 #include "scene/e_instance.h"
 #include "scene/e_timeofday.h"
 
@@ -51,6 +52,7 @@ struct LotLevelServices {
     ERLevel* (*requestLevel)(u32 id);                  // the "levels" set's request of a level; null: none
     s32      (*forceRain)();                           // the "force_rain" option
     s32      (*currentView)();                         // the view index of the lot camera being drawn
+    bool     (*readSky)(std::vector<LotSkyKey>* keys);  // the disc's sky table (lot/lotsky.h); false: none
 };
 
 // A house's rain window: minutes of the day; a start beyond the day means the house never rains.
@@ -80,6 +82,8 @@ public:
     static void SetLevelSource(u32 (*houseLevelId)(const char* levelName), ERLevel* (*requestLevel)(u32 id));
     static void SetForceRainSource(s32 (*forceRain)());
     static void SetViewSource(s32 (*currentView)());
+    // Read once by each lot level as it takes its level.
+    static void SetSkySource(bool (*readSky)(std::vector<LotSkyKey>* keys));
 
     // "house 01" .. "house 16" for the number clamped into 1..16.
     static const char* GetHouseLevelName(s32 house);
@@ -122,8 +126,10 @@ public:
     // The room light locate callback: both outputs the room id (context).
     static void RoomLightLocate(u32 context, s32 mode, s16* first, s16* second);
 
-    // The scene level's two colours (background, second), RGB 0..1, for the lot view's clear.
-    const f32* GetSceneColour(s32 index) const { return mSceneColours[index & 1]; }
+    // The scene level's two colours (background, second), RGB 0..1, for the lot view's clear: the sky at the
+    // time of day of the last update; black without a level or a sky table.
+    const f32* GetSceneColour(s32 index) const;
+    const std::vector<LotSkyKey>& GetSkyKeys() const { return mSkyKeys; }
 
     ERLevel*          GetLevel() const { return mLevel; }
     // The model resource of the "models" set whose id is the level's, when it was resident at construction
@@ -155,6 +161,7 @@ private:
     void DestroyRoomLights();
     void UpdateRoomLights(const ELightingDescription& description);
     void UpdateRain();
+    void UpdateSky();
     void MarkRainChange();
     void ReadClock(s32* hour, s32* minute, s32* second) const;
     void InstallLevel();
@@ -185,7 +192,7 @@ private:
     u32               mShowerStarted = 0;   // the schedule's rain is on (with or without a shower made)
     std::vector<EInstance*> mCharacters;
     ELightingDescription mLighting = {};
-    f32               mSceneColours[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    std::vector<LotSkyKey> mSkyKeys;
 };
 
 extern LotLevel* gLotLevel;   // the lot level that exists, null when none

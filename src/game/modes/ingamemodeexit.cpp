@@ -109,6 +109,9 @@ void InGameMode::Exit(s32)
         registry->SetSelectedView(0);
         registry->DestroyLotLevel();
     }
+    // The lot's sky goes with the lot: whatever the front end does not draw over is black again, not the
+    // last colour of the lot's hour.
+    GameRegistry::SetBackgroundBlack();
     exited = 1;
     initialised = 0;
     if (gObjectModule)

@@ -332,6 +332,8 @@ public:
     const LeaveWords& Leave() const { return mLeave; }
     // Gives the renderer the scene's background colour (RGB 0..1) as its clear colour.
     static void SetBackgroundColour(const f32* rgb);
+    // The clear colour outside live play: black, alpha 255, clearing on.
+    static void SetBackgroundBlack();
 
     // ---- Fields the game flow and tests read ----
     SettingsBlock*  GetSettingsBlock() const { return mSettings; }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "base/e_endian.h"
 #include "camera/lotcamera.h"
@@ -16,6 +17,7 @@
 #include "lot/houserating.h"
 #include "simulator/world/lotflowstate.h"
 #include "lot/lotlevel.h"
+#include "lot/lotsky.h"
 #include "lot/wallopenings.h"
 #include "memory/e_heap.h"
 #include "objectmodels/objectmanager.h"
@@ -116,11 +118,24 @@ ERLevel* RequestHouseLevel(u32 id)
     return id ? EStorableCast<ERLevel>(gLevelSet.GetAndWait(id, nullptr, 0)) : nullptr;
 }
 
+// The disc's sky table, read and let go again: the lot level keeps a copy of its keys. A disc without the
+// table leaves the lot's sky black.
+bool ReadSkyTable(std::vector<LotSkyKey>* keys)
+{
+    EResource* resource = gQuickDataSet.GetAndWait(EResourceNameToId(LotSky::kResourceName));
+    const ERQuickData* table = EStorableCast<ERQuickData>(resource);
+    const bool read = table && LotSky::Read(*table, keys);
+    if (resource)
+        gQuickDataSet.Release(resource, true);
+    return read;
+}
+
 } // namespace
 
 void GameRegistry::InstallLotLevelSources()
 {
     LotLevel::SetLevelSource(HouseLevelId, RequestHouseLevel);
+    LotLevel::SetSkySource(ReadSkyTable);
 }
 
 void GameRegistry::CreateLotLevel(s32 lot)
@@ -470,4 +485,11 @@ void GameRegistry::SetBackgroundColour(const f32* rgb)
     u32 alpha = 255;
     gRenderer->GetClearColor(previous, &alpha);
     gRenderer->SetClearColor(rgb, alpha, gRenderer->GetClearFlag());
+}
+
+void GameRegistry::SetBackgroundBlack()
+{
+    const f32 black[3] = {0.0f, 0.0f, 0.0f};
+    if (gRenderer)
+        gRenderer->SetClearColor(black, 255, 1);
 }

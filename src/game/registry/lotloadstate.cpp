@@ -6,7 +6,6 @@
 #include "audio/e_audiodevice.h"
 #include "e_application.h"
 #include "e_system.h"
-#include "graphics/e_renderer.h"
 #include "memory/e_heap.h"
 #include "kin/kin.h"
 #include "registry/gameregistry.h"
@@ -83,9 +82,4 @@ void LotLoadState::Update(f32)
     AckMenuResult();
 }
 
-void LotLoadState::Shutdown()
-{
-    const f32 black[3] = {0.0f, 0.0f, 0.0f};
-    if (gRenderer)
-        gRenderer->SetClearColor(black, 255, 1);
-}
+void LotLoadState::Shutdown() { GameRegistry::SetBackgroundBlack(); }

@@ -3,6 +3,8 @@
 #include "modes_fixture.h"
 
 #include "effects/e_particlesystem.h"
+#include "graphics/e_renderer.h"
+#include "clear_colour.h"
 #include "simulator/navigation/roommanager.h"
 #include "simulator/people/personkin.h"
 #include "../support/recording_sound_controller.h"
@@ -95,6 +97,19 @@ TEST_F(InGameModeExitTest, LeavingTheLotReleasesItsLevelMarkersToolsAndMusic)
     EXPECT_EQ(inGame->exited, 1);
     EXPECT_FALSE(inGame->shader.IsHeld());
     gSoundController = nullptr;
+}
+
+// Live play cleared the screen with the lot's sky; once the lot is left, what the front end does not draw over
+// is black again (alpha 255, clearing on), not the colour of the lot's last hour.
+TEST_F(InGameModeExitTest, LeavingTheLotTakesItsSkyAwayTheClearColourIsBlackAgain)
+{
+    ASSERT_NE(gRenderer, nullptr);
+    StartLiveMode();
+    const f32 sky[3] = {0.5f, 0.7f, 0.9f};
+    gRenderer->SetClearColor(sky, 90, 0);   // as the in-game draw left it, but for the alpha and flag
+
+    manager.SwitchToFrontEnd();
+    ExpectClearColourBlack();
 }
 
 } // namespace ingamemodeexit_test

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio/e_audiodevice.h"
+#include "clear_colour.h"
 #include "e_application.h"
 #include "e_system.h"
 #include "kin/kin.h"
@@ -197,14 +198,7 @@ TEST_F(LotLoadStateTest, ShutdownClearsToOpaqueBlack)
     const f32 grey[3] = {0.1f, 0.2f, 0.3f};
     gRenderer->SetClearColor(grey, 40, 0);
     state.Shutdown();
-    f32 rgb[3] = {1.0f, 1.0f, 1.0f};
-    u32 alpha = 0;
-    gRenderer->GetClearColor(rgb, &alpha);
-    EXPECT_EQ(rgb[0], 0.0f);
-    EXPECT_EQ(rgb[1], 0.0f);
-    EXPECT_EQ(rgb[2], 0.0f);
-    EXPECT_EQ(alpha, 255u);
-    EXPECT_EQ(gRenderer->GetClearFlag(), 1u);
+    ExpectClearColourBlack();
 }
 
 } // namespace lotloadstate_test
