@@ -7,6 +7,7 @@
 #include "sdk_gxregs.h"
 #include "sdk_test.h"
 #include "sub_internal.h"
+#include "sub_rastertev.h"
 
 #include <cmath>
 #include <cstring>
@@ -547,6 +548,8 @@ void GXLoadTlut(const GXTlutObj* obj, u32 tlut)
         u16*      out = r.tlut[tlut].data();
         for (u32 i = 0; bytes && i < entries; ++i)
             out[i] = u16(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+        r.tlutColours[tlut].resize(entries);
+        SubTexDecodeTlut(obj->format, out, entries, r.tlutColours[tlut].data());
     });
 }
 

@@ -39,9 +39,14 @@ struct SubTexMap {
     u32        wrapS = 0, wrapT = 0;
     bool       bilinear = true;
     const u16* tlut = nullptr;    // the colour table's entries, for the indexed formats
+    const u32* tlutColours = nullptr;   // the same entries decoded (SubTexDecodeTlut); null: decoded a sample
     u32        tlutEntries = 0, tlutFormat = 0;
     mutable bool indexOutside = false;   // an index beyond the table was sampled (as black)
 };
+
+// Decodes `count` colour-table entries of table format `format` (GX_TL_*) into their colours, each the four
+// bytes red, green, blue, alpha in memory order: what a sample of an index reads.
+void SubTexDecodeTlut(u32 format, const u16* entries, u32 count, u32* colours);
 
 // The bytes a texture of this size and format takes in the tiled layout; 0 for a format not known.
 u32 SubTexImageBytes(u32 width, u32 height, u32 format);

@@ -9,6 +9,7 @@
 #include "sub_rastertev.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "sdk_gxefb.h"
@@ -44,7 +45,7 @@ bool LayoutOf(u32 format, Layout* out)
     return out->tileBytes != 0;
 }
 
-bool IsIndexedFormat(u32 format) { return format == kC4 || format == kC8 || format == kC14x2; }
+constexpr bool IsIndexedFormat(u32 format) { return format == kC4 || format == kC8 || format == kC14x2; }
 
 // A field of `bits` bits widened to 8 by repeating its bits from the top (all ones stays all ones).
 u8 Expand(u32 v, u32 bits)
@@ -79,19 +80,34 @@ void FromIa8(u32 v, u8 rgba[4])
     rgba[3] = u8(v >> 8);
 }
 
+// An index beyond the map's table (or a map without one) samples opaque black and marks the map.
+inline bool OutsideTable(const SubTexMap& m, u32 index, u8 rgba[4])
+{
+    if (m.tlut && index < m.tlutEntries)
+        return false;
+    m.indexOutside = true;
+    rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255;
+    return true;
+}
+
 void FromTlut(const SubTexMap& m, u32 index, u8 rgba[4])
 {
-    if (!m.tlut || index >= m.tlutEntries) {
-        m.indexOutside = true;
-        rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255;
+    if (OutsideTable(m, index, rgba))
         return;
-    }
     const u32 v = m.tlut[index];
     switch (m.tlutFormat) {
     case GX_TL_IA8: FromIa8(v, rgba); break;
     case GX_TL_RGB565: FromRgb565(v, rgba); break;
     default: FromRgb5a3(v, rgba); break;
     }
+}
+
+// FromTlut through the table's decoded colours (m.tlutColours set): the same colour, the same black and mark
+// for an index beyond the table, without the entry's decoding.
+inline void FromTlutColours(const SubTexMap& m, u32 index, u8 rgba[4])
+{
+    if (!OutsideTable(m, index, rgba))
+        std::memcpy(rgba, m.tlutColours + index, 4);
 }
 
 u32 Be16(const u8* p) { return u32(p[0]) << 8 | p[1]; }
@@ -174,6 +190,17 @@ inline f32 FloorBounded(f32 v)
 
 } // namespace
 
+void SubTexDecodeTlut(u32 format, const u16* entries, u32 count, u32* colours)
+{
+    SubTexMap table;
+    table.tlut = entries, table.tlutEntries = count, table.tlutFormat = format;
+    for (u32 i = 0; i < count; ++i) {
+        u8 rgba[4];
+        FromTlut(table, i, rgba);
+        std::memcpy(colours + i, rgba, 4);
+    }
+}
+
 u32 SubTexImageBytes(u32 width, u32 height, u32 format)
 {
     Layout l;
@@ -202,6 +229,9 @@ const char* SubTexPrepare(const SubGxRegisterModel& r, u32 index, SubTexMap* map
         map->tlut = r.tlut[o.tlut].data();
         map->tlutEntries = u32(r.tlut[o.tlut].size());
         map->tlutFormat = r.tlutFormat[o.tlut];
+        // Decoded at the table's load; a table whose decoding does not match it in length is decoded a sample.
+        if (r.tlutColours[o.tlut].size() == r.tlut[o.tlut].size())
+            map->tlutColours = r.tlutColours[o.tlut].data();
     }
     map->image = static_cast<const u8*>(o.image);
     map->width = o.width, map->height = o.height, map->format = o.format;
@@ -212,9 +242,11 @@ const char* SubTexPrepare(const SubGxRegisterModel& r, u32 index, SubTexMap* map
 
 namespace {
 
-// The texel at (x, y) of a map of format kFormat (one with a layout).
-template <u32 kFormat> inline void TexelAs(const SubTexMap& m, u32 x, u32 y, u8 rgba[4])
+// The texel at (x, y) of a map of format kFormat (one with a layout); an indexed map's colour comes from its
+// table's decoded colours when kDecodedTable is set (m.tlutColours must be), else from the table's entries.
+template <u32 kFormat, bool kDecodedTable = false> inline void TexelAs(const SubTexMap& m, u32 x, u32 y, u8 rgba[4])
 {
+    constexpr auto lookUp = kDecodedTable ? FromTlutColours : FromTlut;
     constexpr Layout l = FixedLayout(kFormat);
     const u32 across = (m.width + l.tileWidth - 1) >> l.widthShift;
     const u8* tile = m.image + size_t((y >> l.heightShift) * across + (x >> l.widthShift)) * l.tileBytes;
@@ -237,11 +269,11 @@ template <u32 kFormat> inline void TexelAs(const SubTexMap& m, u32 x, u32 y, u8 
         rgba[3] = tile[2 * i], rgba[0] = tile[2 * i + 1];
         rgba[1] = tile[32 + 2 * i], rgba[2] = tile[32 + 2 * i + 1];
     } else if constexpr (kFormat == kC4) {
-        FromTlut(m, tile[i / 2] >> (i % 2 ? 0 : 4) & 0xF, rgba);
+        lookUp(m, tile[i / 2] >> (i % 2 ? 0 : 4) & 0xF, rgba);
     } else if constexpr (kFormat == kC8) {
-        FromTlut(m, tile[i], rgba);
+        lookUp(m, tile[i], rgba);
     } else if constexpr (kFormat == kC14x2) {
-        FromTlut(m, Be16(tile + 2 * i) & 0x3FFF, rgba);
+        lookUp(m, Be16(tile + 2 * i) & 0x3FFF, rgba);
     } else {
         static_assert(kFormat == kCmpr);
         CmprTexel(tile + (ty / 4 * 2 + tx / 4) * 8, tx % 4, ty % 4, rgba);
@@ -295,6 +327,14 @@ template <u32 kFormat> void SampleAs(const SubTexMap& m, f32 s, f32 t, u8 rgba[4
     if (!m.image)
         return Black(rgba);
     // A texel reader of a type of its own, so that the sampler is built with the decoding inside it.
+    if constexpr (IsIndexedFormat(kFormat)) {
+        if (m.tlutColours) {
+            const auto texel = [](const SubTexMap& map, u32 x, u32 y, u8 out[4]) {
+                TexelAs<kFormat, true>(map, x, y, out);
+            };
+            return SampleWith(m, s, t, rgba, cache, texel);
+        }
+    }
     const auto texel = [](const SubTexMap& map, u32 x, u32 y, u8 out[4]) { TexelAs<kFormat>(map, x, y, out); };
     SampleWith(m, s, t, rgba, cache, texel);
 }

@@ -533,6 +533,63 @@ TEST(TexCache, ASampleReadsTheLastFourTexelsOnlyWhenItFallsBetweenTheSameFour)
     EXPECT_EQ(elsewhere[0], plain[0]);
 }
 
+// A loaded colour table is decoded once, and the format samplers read its decoded colours; the plain sampler
+// decodes the entry at each sample. Every 16-bit entry of each table format, in a C14X2 map that holds every
+// index, samples the same both ways, nearest and bilinear; so does an index beyond a shorter table (black,
+// opaque, and the map marked), and the mark is set by the same samples.
+TEST_F(RasterTexture, TheDecodedColourTableSamplesEveryEntryAndEveryIndexBeyondItAsTheEntriesDo)
+{
+    constexpr u32 kSide = 128;   // 16384 texels: every index a C14X2 map holds
+    Load(Tiled(kSide, kSide, 4, 4, 16, [](u32 x, u32 y) { return y * kSide + x; }), kSide, kSide, GX_TF_C14X2,
+         GX_REPEAT, GX_NEAR, 4);
+    const SubTexSampler sampler = SubTexSamplerOf(GX_TF_C14X2);
+    struct Case {
+        const char* name;
+        u32         tlutFormat, entries, step, offset;   // entry i holds the word i * step + offset
+    };
+    std::vector<Case> cases;
+    for (u32 format : {GX_TL_IA8, GX_TL_RGB565, GX_TL_RGB5A3}) {
+        for (u32 offset = 0; offset < 4; ++offset)
+            cases.push_back({"every word", format, 16384, 4, offset});
+        cases.push_back({"short table", format, 1000, 37, 5});
+    }
+    for (const Case& c : cases) {
+        std::vector<u16> entries(c.entries);
+        for (u32 i = 0; i < c.entries; ++i)
+            entries[i] = u16(i * c.step + c.offset);
+        LoadTlut(entries, c.tlutFormat, 4);
+        SubTexMap decoded;
+        ASSERT_STREQ(SubTexPrepare(SubGxRegisters(), 0, &decoded), "") << c.name;
+        ASSERT_NE(decoded.tlutColours, nullptr) << "the load decoded the table";
+        SubTexMap plain = decoded;
+        plain.tlutColours = nullptr;
+        u32 outside = 0;
+        for (bool bilinear : {false, true}) {
+            decoded.bilinear = plain.bilinear = bilinear;
+            for (u32 y = 0; y < kSide; ++y)
+                for (u32 x = 0; x < kSide; ++x) {
+                    // Texel centres, or a quarter of the way to the next texel for the mix of four.
+                    const f32 s = (f32(x) + (bilinear ? 0.75f : 0.5f)) / kSide;
+                    const f32 t = (f32(y) + (bilinear ? 0.25f : 0.5f)) / kSide;
+                    u8 fast[4], slow[4];
+                    decoded.indexOutside = plain.indexOutside = false;
+                    sampler(decoded, s, t, fast, nullptr);
+                    SubTexSample(plain, s, t, slow);
+                    ASSERT_EQ(Rgba({fast[0], fast[1], fast[2], fast[3]}), Rgba({slow[0], slow[1], slow[2], slow[3]}))
+                        << c.name << " format " << c.tlutFormat << " offset " << c.offset << " at " << x << ", " << y
+                        << (bilinear ? " bilinear" : " nearest");
+                    ASSERT_EQ(decoded.indexOutside, plain.indexOutside) << c.name << " at " << x << ", " << y;
+                    if (!bilinear && y * kSide + x >= c.entries) {
+                        EXPECT_EQ(Rgba({fast[0], fast[1], fast[2], fast[3]}), Rgba({0, 0, 0, 255}));
+                        EXPECT_TRUE(decoded.indexOutside);
+                    }
+                    outside += decoded.indexOutside;
+                }
+        }
+        EXPECT_EQ(outside > 0, c.entries < kSide * kSide) << c.name;
+    }
+}
+
 // The texture environment's memo: a pixel whose rasterised colour and sampled texels all equal the last
 // combined pixel's takes its result; any difference (the colour, the first stage's texel or the second's)
 // combines again. Every pixel of a walk through such changes matches the same stages run without a memo.

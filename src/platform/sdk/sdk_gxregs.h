@@ -76,6 +76,9 @@ struct SubGxRegisterModel {
     GXTexObj   mapObject[GX_MAX_TEXMAP] = {};
     u32        tlutFormat[GX_MAX_TLUT] = {};
     std::vector<u16> tlut[GX_MAX_TLUT];
+    // Each table's entries widened once as it loads (red, green, blue, alpha bytes in memory order), so that a
+    // sample reads its colour instead of decoding the entry again.
+    std::vector<u32> tlutColours[GX_MAX_TLUT];
     GXColorS10 tevColourS10[4] = {};
     u32        swapTable[4][4] = {{0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}};
     u32        numChans = 0;
