@@ -87,6 +87,15 @@ endfunction()
 # ENGINE_TEST_EACH_CASE OFF (the sanitizer tree's) runs every case once, in its program's whole run, and only
 # the cases the whole run leaves out (SOLO, CHILD) and the TOGETHER suites in processes of their own: a
 # sanitizer program's start and exit cost about as much as a case, and the normal tree keeps a process a case.
+# engine_tree_paths(TARGET): the program finds the tree's root and the build tree's relative to the folder it is
+# built in (tests/support/tree_paths.h). Absolute paths in a compile's definitions would differ between two
+# checkouts, and no compile of one could then be served from the compiler cache to the other.
+function(engine_tree_paths target)
+  file(RELATIVE_PATH to_tree "${CMAKE_CURRENT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}")
+  file(RELATIVE_PATH to_build "${CMAKE_CURRENT_BINARY_DIR}" "${CMAKE_BINARY_DIR}")
+  target_compile_definitions(${target} PRIVATE ENGINE_TREE_FROM_PROGRAM="${to_tree}"
+                             ENGINE_BUILD_FROM_PROGRAM="${to_build}")
+endfunction()
 set(ENGINE_TEST_SEED 1 CACHE STRING "Shuffle seed of the whole-program test runs (0: a new seed each run)")
 option(ENGINE_TEST_EACH_CASE "Run each test case in a process of its own too, besides its program's whole run" ON)
 function(engine_tests name)
@@ -104,6 +113,7 @@ function(engine_tests name)
   if(ENGINE_TEST_PCH)
     target_precompile_headers(${name} REUSE_FROM test_support)
   endif()
+  engine_tree_paths(${name})
   set(environment "ENGINE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   set(cost 1)
   if(ARG_HEAVY)

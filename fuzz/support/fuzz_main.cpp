@@ -17,6 +17,7 @@
 #include "sdk_card.h"
 #include "sub_host.h"
 #include "sub_internal.h"
+#include "tree_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -113,7 +114,7 @@ void Seeds::Add(const std::string& name, const Bytes& bytes) const
 
 Bytes Seeds::SourceFile(const std::string& path)
 {
-    std::ifstream in(std::string(ENGINE_SOURCE_DIR) + "/" + path, std::ios::binary);
+    std::ifstream in(treepaths::TreeRoot() + "/" + path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "fuzz: seed file %s is missing\n", path.c_str());
         std::exit(1);

@@ -8,6 +8,7 @@
 #include "fuzz_target.h"
 #include "sample_costumes.h"
 #include "simulator/core/resourceblob.h"
+#include "tree_paths.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void Seeds(const fuzz::Seeds& out)
     CostumeTable costumes;
     GrandparentTable grandparents;
     std::string problem;
-    if (!sampledisc::ReadCostumesSource(SAMPLE_DISC_SOURCES, &costumes, &grandparents, &problem))
+    if (!sampledisc::ReadCostumesSource(treepaths::SampleDiscSources(), &costumes, &grandparents, &problem))
         fuzz::Fail("the sample disc's costumes cannot be read");
     out.Add("costumes", Taken(costumes.MakeBlob()));
     out.Add("grandparents", Taken(grandparents.MakeBlob()));

@@ -12,6 +12,7 @@
 #include "sample_bodyparts.h"
 #include "sample_neighborhood.h"
 #include "simulator/core/recon.h"
+#include "tree_paths.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void SetUp()
     ERQuickData::InstallReader();
     sampledisc::BodyPartsSource sample;
     std::string problem;
-    if (!sampledisc::ReadBodyPartsSource(SAMPLE_DISC_SOURCES, &sample, &problem))
+    if (!sampledisc::ReadBodyPartsSource(treepaths::SampleDiscSources(), &sample, &problem))
         fuzz::Fail("the sample disc's catalogue cannot be read");
     sCatalogue = fuzz::Make<ERQuickData>(gQuickDataSet, sampledisc::BodyPartsQuickData(sample), KinParts::kQuickDataId);
     if (!sCatalogue)
@@ -120,7 +121,7 @@ void Seeds(const fuzz::Seeds& out)
 {
     sampledisc::NeighborhoodSource people;
     std::string problem;
-    if (sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &people, &problem))
+    if (sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &people, &problem))
         for (const auto& person : people.people) {
             KinDescription d;
             if (!sampledisc::ReadDescriptionFields(person.description, person.name, &d, &problem))

@@ -17,6 +17,7 @@
 #include "resource/e_resourcesets.h"
 #include "sample_bodyparts.h"
 #include "sample_cak_stage.h"
+#include "tree_paths.h"
 
 namespace {
 
@@ -149,10 +150,10 @@ void Seeds(const fuzz::Seeds& out)
 {
     sampledisc::BodyPartsSource sample;
     std::string problem;
-    if (sampledisc::ReadBodyPartsSource(SAMPLE_DISC_SOURCES, &sample, &problem))
+    if (sampledisc::ReadBodyPartsSource(treepaths::SampleDiscSources(), &sample, &problem))
         out.Add("sample-disc", sampledisc::BodyPartsQuickData(sample));
     sampledisc::CakStageSource stage;
-    if (sampledisc::ReadCakStageSource(SAMPLE_DISC_SOURCES, &stage, &problem))
+    if (sampledisc::ReadCakStageSource(treepaths::SampleDiscSources(), &stage, &problem))
         out.Add("sample-disc-stage", sampledisc::CreateAKinQuickData(sample, stage));
     kinpartstest::Gender small;
     small.arrays[kinpartstest::kInner] = {kinpartstest::Part().Word(0, 1).Word(4, 2).List(12, {3, 4}).ByteList(44, {1, 0})};

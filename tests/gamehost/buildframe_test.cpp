@@ -18,6 +18,7 @@
 #include "program_run.h"
 #include "sample_disc_support.h"
 #include "sdk_picture.h"
+#include "tree_paths.h"
 
 namespace buildframe_test {
 
@@ -45,13 +46,13 @@ TEST(BuildFrame, TheBuildRunsNewWallAndPaintedFloorShowInTheLotAsTheGeneratorDra
     const std::string scratch = pattern;
     std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--raster", "--dump-frames",
                                      scratch + "/frames", "--dump-only", std::to_string(kFrame), "--disc",
-                                     SAMPLE_DISC_PATH, "--cards", scratch + "/cards"};
+                                     treepaths::SampleDisc(), "--cards", scratch + "/cards"};
     for (const std::string& word : gamelog::Replaying("build"))
         args.push_back(word);
     args.insert(args.end(), {"--", "-lot", "1"});
     programtest::Launch launch;
     launch.limitSeconds = 600;   // a hang, not a time check: the sanitizer tree rasterises several times slower
-    const programtest::Outcome run = programtest::RunProgram(GAME_PATH, args, launch);
+    const programtest::Outcome run = programtest::RunProgram(treepaths::GameProgram(), args, launch);
     const Picture frame = ReadPicture(DumpedFrame(scratch + "/frames", kFrame));
     std::error_code ignored;
     fs::remove_all(scratch, ignored);

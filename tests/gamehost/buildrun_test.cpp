@@ -29,6 +29,7 @@
 #include "sample_catalog.h"
 #include "simulator/navigation/roommanager.h"
 #include "sub_host.h"
+#include "tree_paths.h"
 
 int ConsoleMain(int argc, char** argv);
 
@@ -146,7 +147,7 @@ void FirstOfferedFloor(s32* position, s32* price)
 {
     std::vector<sampledisc::CatalogRecordSource> records;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadCatalogSource(SAMPLE_DISC_SOURCES, &records, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadCatalogSource(treepaths::SampleDiscSources(), &records, &problem)) << problem;
     *position = -1;
     s32 at = -1;
     for (const sampledisc::CatalogRecordSource& record : records) {

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "base/e_endian.h"
+#include "tree_paths.h"
 
 namespace discindextest {
 
 // The entries {id: (archive offset, size)} of the built disc's index table `set`.
 inline std::map<u32, std::pair<u32, u32>> IndexEntries(const char* set)
 {
-    std::ifstream in(std::string(SAMPLE_DISC_PATH) + "/data/index.ind", std::ios::binary);
+    std::ifstream in(treepaths::SampleDisc() + "/data/index.ind", std::ios::binary);
     const std::vector<u8> index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::map<u32, std::pair<u32, u32>> entries;
     if (index.size() < 8)

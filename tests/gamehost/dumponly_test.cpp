@@ -13,6 +13,7 @@
 #include "game_log.h"
 #include "program_run.h"
 #include "sample_disc_support.h"
+#include "tree_paths.h"
 
 namespace dumponly_test {
 
@@ -27,7 +28,7 @@ const std::vector<int> kListed = {25, 90, 91, 92, 120, 157};
 std::vector<std::string> ShortRunArgs(const std::string& dump, const std::string& cards, const std::string& listed)
 {
     std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--virtual-clock", "--raster",
-                                     "--dump-frames", dump, "--disc", SAMPLE_DISC_PATH, "--cards", cards};
+                                     "--dump-frames", dump, "--disc", treepaths::SampleDisc(), "--cards", cards};
     if (!listed.empty())
         args.insert(args.end(), {"--dump-only", listed});
     for (const std::string& word : gamelog::ToTheLot())
@@ -48,11 +49,11 @@ TEST(DumpOnly, TheListedFramesOfAShortRunAreThoseOfTheRunThatDrawsEveryFrame)
     launch.limitSeconds = 600;   // a hang, not a time check
     Outcome every, only;
     std::thread full([&] {
-        every = programtest::RunProgram(GAME_PATH, ShortRunArgs(scratch + "/every", scratch + "/cards-every", ""),
-                                        launch);
+        every = programtest::RunProgram(treepaths::GameProgram(),
+                                        ShortRunArgs(scratch + "/every", scratch + "/cards-every", ""), launch);
     });
-    only = programtest::RunProgram(GAME_PATH, ShortRunArgs(scratch + "/only", scratch + "/cards-only", listed),
-                                   launch);
+    only = programtest::RunProgram(treepaths::GameProgram(),
+                                   ShortRunArgs(scratch + "/only", scratch + "/cards-only", listed), launch);
     full.join();
     ASSERT_TRUE(every.exited && only.exited) << every.out << only.out;
     ASSERT_EQ(every.code, 0) << every.out;

@@ -16,6 +16,7 @@
 
 #include "program_run.h"
 #include "sdk_picture.h"
+#include "tree_paths.h"
 
 namespace framedump {
 
@@ -89,7 +90,7 @@ public:
         const std::vector<std::string> args = makeArgs(Dump(), Cards());
         programtest::Launch launch;
         launch.limitSeconds = 600;
-        mRun = programtest::RunProgram(GAME_PATH, args, launch);
+        mRun = programtest::RunProgram(treepaths::GameProgram(), args, launch);
         return mRun;
     }
     std::string Dump() const { return mScratch + "/frames"; }
@@ -161,7 +162,7 @@ inline std::vector<std::string> RasterRunArgs(const std::string& dump, const std
                                               const std::string& listed, const std::vector<std::string>& host)
 {
     std::vector<std::string> args = {"--frames", std::to_string(frames), "--raster", "--dump-frames", dump,
-                                     "--dump-only", listed, "--disc", SAMPLE_DISC_PATH, "--cards", cards};
+                                     "--dump-only", listed, "--disc", treepaths::SampleDisc(), "--cards", cards};
     args.insert(args.end(), host.begin(), host.end());
     return args;
 }

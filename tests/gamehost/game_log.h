@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "tree_paths.h"
 
 namespace gamelog {
 
@@ -14,7 +15,7 @@ namespace gamelog {
 inline std::vector<std::string> Replaying(const std::string& name)
 {
     return {"--virtual-clock",  "--debug-option", "skip_startup_movies=1", "--debug-option",
-            "enable_development_menu=1", "--replay-input", std::string(SAMPLE_DISC_PATH) + "/../input/" + name + ".padlog"};
+            "enable_development_menu=1", "--replay-input", treepaths::SampleDisc() + "/../input/" + name + ".padlog"};
 }
 
 // A run onto the sample lot (tools/sample_disc/run_input.txt): START on the start screen, then in the main menu

@@ -32,6 +32,7 @@
 #include "sample_hud.h"
 #include "sample_wants.h"
 #include "sub_padlog.h"
+#include "tree_paths.h"
 
 namespace game_test {
 
@@ -45,6 +46,7 @@ using programtest::ExpectInOrder;
 using programtest::LastLine;
 using programtest::Outcome;
 using sampledisc::Bytes;
+using treepaths::SampleDisc;
 
 // Long enough for the boot states to run their course on the virtual clock (the platform notice, the boot
 // and intro movies and the logo take about 15 s of console time) and reach the start screen.
@@ -65,7 +67,7 @@ Outcome RunGame(const std::string& disc, const std::string& cards, int frames = 
     // A hang, not a time check: the sanitizer build runs the game several times slower.
     programtest::Launch launch;
     launch.limitSeconds = 600;
-    return programtest::RunProgram(GAME_PATH, args, launch);
+    return programtest::RunProgram(treepaths::GameProgram(), args, launch);
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes)
@@ -157,7 +159,7 @@ protected:
     std::string CopyDisc(const std::string& name)
     {
         const std::string root = scratch + "/" + name;
-        fs::copy(SAMPLE_DISC_PATH, root, fs::copy_options::recursive);
+        fs::copy(treepaths::SampleDisc(), root, fs::copy_options::recursive);
         return root;
     }
 
@@ -166,7 +168,7 @@ protected:
 
 TEST_F(Game, RunsOnTheSampleDiscThroughTheMainMachineAndEndsWithTheSummaryWhereverItsLimitFalls)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards);
+    const Outcome run = RunGame(SampleDisc(), cards);
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out.find("is not on the disc"), std::string::npos) << run.out;
@@ -199,7 +201,7 @@ TEST_F(Game, RunsOnTheSampleDiscThroughTheMainMachineAndEndsWithTheSummaryWherev
         if (frame + 2 >= kFrames)
             continue;
         SCOPED_TRACE("state " + std::to_string(state) + " entered at frame " + std::to_string(frame));
-        const Outcome ended = RunGame(SAMPLE_DISC_PATH, cards, frame + 2);
+        const Outcome ended = RunGame(SampleDisc(), cards, frame + 2);
         ASSERT_TRUE(ended.exited) << (ended.timedOut ? "hung\n" : "killed\n") << ended.out;
         EXPECT_EQ(ended.code, 0) << ended.out;
         EXPECT_EQ(LastLine(ended.out).rfind("game: " + std::to_string(frame + 2) + " frames, ", 0), 0u) << ended.out;
@@ -222,7 +224,7 @@ TEST_F(Game, SigintAtPointsAcrossARunEndsItWithStatus130AndItsSummary)
     };
     for (const auto& point : points) {
         SCOPED_TRACE(point.after);
-        std::vector<std::string> args = {"--frames", "unlimited", "--virtual-clock", "--disc", SAMPLE_DISC_PATH,
+        std::vector<std::string> args = {"--frames", "unlimited", "--virtual-clock", "--disc", treepaths::SampleDisc(),
                                          "--cards", cards};
         if (point.toTheLot)
             for (const std::string& word : gamelog::ToTheLot())
@@ -231,7 +233,7 @@ TEST_F(Game, SigintAtPointsAcrossARunEndsItWithStatus130AndItsSummary)
         programtest::Launch launch;
         launch.limitSeconds = 600;
         launch.interruptAfter = point.after;
-        const Outcome run = programtest::RunProgram(GAME_PATH, args, launch);
+        const Outcome run = programtest::RunProgram(treepaths::GameProgram(), args, launch);
         ASSERT_TRUE(run.exited) << (run.timedOut ? "hung\n" : "killed\n") << run.out;
         EXPECT_EQ(run.code, 130) << run.out;
         EXPECT_TRUE(std::regex_search(LastLine(run.out),
@@ -244,8 +246,8 @@ TEST_F(Game, SigintAtPointsAcrossARunEndsItWithStatus130AndItsSummary)
 
 TEST_F(Game, TwoRunsOnTheVirtualClockPrintTheSameLog)
 {
-    Outcome first = RunGame(SAMPLE_DISC_PATH, cards);
-    Outcome second = RunGame(SAMPLE_DISC_PATH, cards);
+    Outcome first = RunGame(SampleDisc(), cards);
+    Outcome second = RunGame(SampleDisc(), cards);
     ASSERT_TRUE(first.exited && second.exited);
     first.out = WithoutHostTime(first.out);
     second.out = WithoutHostTime(second.out);
@@ -330,7 +332,7 @@ TEST_F(Game, CorruptResourcesOnTheDiscAreMetWithoutAFault)
             auto archiveOf = archives.find(r.set);
             if (archiveOf == archives.end()) {
                 archiveOf = archives.emplace(r.set, ReadFile(ArchivePath(disc, r.set))).first;
-                ASSERT_EQ(archiveOf->second.size(), ReadFile(ArchivePath(SAMPLE_DISC_PATH, r.set)).size());
+                ASSERT_EQ(archiveOf->second.size(), ReadFile(ArchivePath(treepaths::SampleDisc(), r.set)).size());
             }
             Bytes& archive = archiveOf->second;
             u32 offset = 0, size = 0;
@@ -377,7 +379,7 @@ TEST_F(Game, ADebugOptionTheGameLacksOrAValueNotOfItsTypeEndsTheProgramAtOnceWit
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
-        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 10, {}, {"--debug-option", c.given});
+        const Outcome run = RunGame(SampleDisc(), cards, 10, {}, {"--debug-option", c.given});
         ASSERT_TRUE(run.exited) << run.out;
         EXPECT_EQ(run.code, 2) << run.out;
         const std::string line = std::string("game: --debug-option ") + c.given + ": " + c.wrong + "; accepted: ";
@@ -412,7 +414,7 @@ TEST_F(Game, AWrongLotEndsTheProgramAtOnceWithOneLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
-        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 1, c.console, c.host);
+        const Outcome run = RunGame(SampleDisc(), cards, 1, c.console, c.host);
         ASSERT_TRUE(run.exited) << run.out;
         EXPECT_EQ(run.code, 2) << run.out;
         EXPECT_EQ(run.out, c.says);
@@ -422,7 +424,7 @@ TEST_F(Game, AWrongLotEndsTheProgramAtOnceWithOneLine)
     // that -ngh takes is no option of its own.
     for (const std::vector<std::string>& console : std::vector<std::vector<std::string>>{
              {"-lot", "16"}, {"-ngh", "-lot"}, {"-ngh FAMILY.NGH -lot 2"}}) {
-        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 1, console, {"--debug-option", "skip_to_lot=255"});
+        const Outcome run = RunGame(SampleDisc(), cards, 1, console, {"--debug-option", "skip_to_lot=255"});
         ASSERT_TRUE(run.exited) << run.out;
         EXPECT_EQ(run.code, 0) << console.front() << "\n" << run.out;
     }
@@ -435,7 +437,7 @@ Outcome RunOntoTheLot(const std::string& disc, const programtest::Launch& launch
     for (const std::string& word : gamelog::ToTheLot())
         args.push_back(word);
     args.insert(args.end(), {"--", "-lot", "1"});
-    return programtest::RunProgram(GAME_PATH, args, launch);
+    return programtest::RunProgram(treepaths::GameProgram(), args, launch);
 }
 
 // An archive the disc's index names that the disc cannot give (removed, or unreadable for the user running
@@ -517,7 +519,7 @@ TEST_F(Game, ADefaultNeighbourhoodThatCannotBeUsedEndsARunAskedForALot)
 // The game's usage line names every option, its own (--debug-option, --frame-costs) among them.
 TEST_F(Game, HelpNamesEveryOptionInTheUsageLine)
 {
-    const Outcome run = programtest::RunProgram(GAME_PATH, {"--help"});
+    const Outcome run = programtest::RunProgram(treepaths::GameProgram(), {"--help"});
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     const std::string usage = run.out.substr(0, run.out.find('\n'));
@@ -532,7 +534,7 @@ TEST_F(Game, HelpNamesEveryOptionInTheUsageLine)
 
 TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLivePlay)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 720, {"-lot", "1"},
+    const Outcome run = RunGame(SampleDisc(), cards, 720, {"-lot", "1"},
                                 gamelog::ToTheLot());
     ASSERT_TRUE(run.exited) << run.out;
     ExpectInOrder(run.out, {"game: debug option skip_startup_movies=1\n", "game: debug option enable_development_menu=1\n",
@@ -640,7 +642,7 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
     // walked there and the object is free: checked on the longer run below.)
     std::vector<sampledisc::ObjectSource> objects;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
     std::set<std::string> interactions;
     for (const sampledisc::ObjectSource& object : objects)
         interactions.insert(std::string(object.interaction.begin(), object.interaction.end()));
@@ -665,7 +667,7 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
     EXPECT_NE(days[0], days[1]) << summary;
 
     // A second run on the virtual clock prints the very same log.
-    const Outcome again = RunGame(SAMPLE_DISC_PATH, cards, 720, {"-lot", "1"},
+    const Outcome again = RunGame(SampleDisc(), cards, 720, {"-lot", "1"},
                                   gamelog::ToTheLot());
     ASSERT_TRUE(again.exited) << again.out;
     EXPECT_EQ(WithoutHostTime(again.out), WithoutHostTime(run.out));
@@ -676,7 +678,7 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
     // The people's descriptions load with the neighbourhood and are validated against the catalogue without a
     // report (a report line ends with the person's two names).
     sampledisc::NeighborhoodSource residents;
-    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &residents, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &residents, &problem)) << problem;
     for (const auto& resident : residents.people)
         EXPECT_EQ(run.out.find("  " + resident.name + "\n"), std::string::npos) << run.out;
     // The registry's factory makes each person's character instance, and the loader thread builds its body
@@ -702,7 +704,7 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
             seenBody = seenBody || ids.count(id) != 0;
         EXPECT_TRUE(seenBody) << "person " << id << " has no body built\n" << run.out;
     }
-    const Outcome longer = RunGame(SAMPLE_DISC_PATH, cards, 1020, {"-lot", "1"},
+    const Outcome longer = RunGame(SampleDisc(), cards, 1020, {"-lot", "1"},
                                    gamelog::ToTheLot());
     ASSERT_TRUE(longer.exited) << longer.out;
     auto minutes = [](const std::string& line) {
@@ -759,7 +761,7 @@ TEST_F(Game, EachInteractionPlaysItsAnimationLoadedWithoutWaitingBeforeItRaisesI
 {
     std::set<std::string> interactionAnimations;
     {
-        std::ifstream kin(std::string(SAMPLE_DISC_SOURCES) + "/animations.txt");
+        std::ifstream kin(treepaths::SampleDiscSources() + "/animations.txt");
         const std::regex line("animation\t([0-9A-F]{8})\t[0-9]+\t[0-9.]+\tkin-[^\n]*");
         std::smatch m;
         for (std::string text; std::getline(kin, text);)
@@ -767,7 +769,7 @@ TEST_F(Game, EachInteractionPlaysItsAnimationLoadedWithoutWaitingBeforeItRaisesI
                 interactionAnimations.insert(m[1].str());
     }
     ASSERT_EQ(interactionAnimations.size(), 7u) << "one a sample object";
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kInteractionFrames, {"-lot", "1"}, gamelog::ToTheLot());
+    const Outcome run = RunGame(SampleDisc(), cards, kInteractionFrames, {"-lot", "1"}, gamelog::ToTheLot());
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     const std::regex startedLine("Async load started: ([0-9A-F]{8})\n");
@@ -805,7 +807,7 @@ TEST_F(Game, EachInteractionPlaysItsAnimationLoadedWithoutWaitingBeforeItRaisesI
 // the main menu, and R go down at frame 543, in live play, with the HUD up.
 TEST_F(Game, TheRecordedHudSpeedInputReplaysIntoLivePlay)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 553, {"-lot", "1"}, gamelog::Replaying("hud_speed"));
+    const Outcome run = RunGame(SampleDisc(), cards, 553, {"-lot", "1"}, gamelog::Replaying("hud_speed"));
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out.find("input replay ended"), std::string::npos) << run.out;
@@ -838,8 +840,8 @@ int SummaryClockMinutes(const std::string& summary)
 TEST_F(Game, TheRecordedHudSpeedInputEndsTheRunLaterInTheGameDay)
 {
     constexpr int kSpeedFrames = 720;
-    const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kSpeedFrames, {"-lot", "1"}, gamelog::ToTheLot());
-    const Outcome fast = RunGame(SAMPLE_DISC_PATH, cards, kSpeedFrames, {"-lot", "1"}, gamelog::Replaying("hud_speed"));
+    const Outcome plain = RunGame(SampleDisc(), cards, kSpeedFrames, {"-lot", "1"}, gamelog::ToTheLot());
+    const Outcome fast = RunGame(SampleDisc(), cards, kSpeedFrames, {"-lot", "1"}, gamelog::Replaying("hud_speed"));
     ASSERT_TRUE(plain.exited && fast.exited) << plain.out << fast.out;
     ASSERT_EQ(plain.code, 0) << plain.out;
     ASSERT_EQ(fast.code, 0) << fast.out;
@@ -871,8 +873,8 @@ void ExpectStoodStillInLivePlay(const Outcome& plain, const Outcome& run)
 TEST_F(Game, TheRecordedPdaInputOpensAndClosesTheHandheldAndTheClockStandsStillBetween)
 {
     constexpr int kFrames = 720;
-    const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::ToTheLot());
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda"));
+    const Outcome plain = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::ToTheLot());
+    const Outcome run = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda"));
     ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     std::smatch made, gone;
@@ -896,9 +898,9 @@ TEST_F(Game, TheRecordedPdaInputOpensAndClosesTheHandheldAndTheClockStandsStillB
 TEST_F(Game, TheRecordedPauseCareerInputOpensTheCareerPanelFromThePauseMenuAndGoesBack)
 {
     constexpr int kPauseFrames = 720;
-    const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kPauseFrames, {"-lot", "1"}, gamelog::ToTheLot());
+    const Outcome plain = RunGame(SampleDisc(), cards, kPauseFrames, {"-lot", "1"}, gamelog::ToTheLot());
     const Outcome run =
-        RunGame(SAMPLE_DISC_PATH, cards, kPauseFrames, {"-lot", "1"}, gamelog::Replaying("pause_career"));
+        RunGame(SampleDisc(), cards, kPauseFrames, {"-lot", "1"}, gamelog::Replaying("pause_career"));
     ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     // A screen's frames of making or destroying, in the order of the log.
@@ -931,8 +933,8 @@ TEST_F(Game, TheRecordedWantsInputShowsTheSelectedPersonsWantsAndFearsFromTheDis
     sampledisc::WantsSource wants;
     sampledisc::HudTablesSource hud;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadWantsSource(SAMPLE_DISC_SOURCES, &wants, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadHudTables(SAMPLE_DISC_SOURCES, &hud, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadWantsSource(treepaths::SampleDiscSources(), &wants, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadHudTables(treepaths::SampleDiscSources(), &hud, &problem)) << problem;
     std::string skills;
     for (const sampledisc::WantNameSource& name : hud.wantNames)
         if (name.category == 3)
@@ -942,7 +944,7 @@ TEST_F(Game, TheRecordedWantsInputShowsTheSelectedPersonsWantsAndFearsFromTheDis
         text = std::regex_replace(text, std::regex("\\$skill"), "(" + skills + ")");
         return std::regex(std::regex_replace(text, std::regex("\\$int"), "[0-9]+"));
     };
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 660, {"-lot", "1"}, gamelog::Replaying("wants"));
+    const Outcome run = RunGame(SampleDisc(), cards, 660, {"-lot", "1"}, gamelog::Replaying("wants"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     std::smatch shown;
@@ -996,7 +998,7 @@ void ExpectHandheldRun(const Outcome& run, const std::vector<std::pair<const cha
 // closes the inbox and the handheld together.
 TEST_F(Game, TheRecordedMessagesInputOpensTheInboxAndAMessageAndClosesThemWithTheHandheld)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 740, {"-lot", "1"}, gamelog::Replaying("pda_messages"));
+    const Outcome run = RunGame(SampleDisc(), cards, 740, {"-lot", "1"}, gamelog::Replaying("pda_messages"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     const std::vector<std::pair<const char*, int>> moments = {
@@ -1019,7 +1021,7 @@ TEST_F(Game, TheRecordedMessagesInputOpensTheInboxAndAMessageAndClosesThemWithTh
 // fits in the movie player's memory: no script is stopped at its ceiling.
 TEST_F(Game, TheRecordedRingtonesInputGoesRoundToTheRingtonesAndSkinsOnTheHandheld)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 940, {"-lot", "1"}, gamelog::Replaying("pda_ringtones"));
+    const Outcome run = RunGame(SampleDisc(), cards, 940, {"-lot", "1"}, gamelog::Replaying("pda_ringtones"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     ExpectHandheldRun(run,
@@ -1068,8 +1070,8 @@ void ExpectInventoryMoved(const Outcome& plain, const Outcome& run, int units)
 TEST_F(Game, TheRecordedInventoryInputPlacesAnObjectFromTheHandheldsInventory)
 {
     constexpr int kFrames = 900;
-    const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::ToTheLot());
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda_inventory"));
+    const Outcome plain = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::ToTheLot());
+    const Outcome run = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda_inventory"));
     ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     ExpectHandheldRun(run,
@@ -1092,7 +1094,7 @@ TEST_F(Game, TheRecordedInventoryInputPlacesAnObjectFromTheHandheldsInventory)
 TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShutsDown)
 {
     constexpr int kFrames = 820;
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("camera"));
+    const Outcome run = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::Replaying("camera"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     std::smatch made, gone;
@@ -1123,8 +1125,8 @@ TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
     const int cheapest = sampletest::CheapestSeatPrice();
     ASSERT_GT(cheapest, 0) << "a seat with a price";
 
-    const Outcome plain = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::ToTheLot());
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("buy"));
+    const Outcome plain = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::ToTheLot());
+    const Outcome run = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::Replaying("buy"));
     ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame 640", "game: screen 0PAZTarget destroyed at frame 770",
@@ -1151,7 +1153,7 @@ TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
 TEST_F(Game, TheRecordedOptionsInputOpensTheOptionsScreenAndLowersTheMusicVolumeTwice)
 {
     constexpr int kFrames = 840;
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda_options"));
+    const Outcome run = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda_options"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     std::smatch made;
@@ -1173,7 +1175,7 @@ TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMain
     const std::vector<u8> script = StartPressLog(kPressFrames + 100);
     const std::string in = scratch + "/start.padlog", recorded = scratch + "/recorded.padlog";
     WriteFile(in, script);
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, kPressFrames, {"-lot", "1"},
+    const Outcome run = RunGame(SampleDisc(), cards, kPressFrames, {"-lot", "1"},
                                 {"--replay-input", in, "--record-input", recorded});
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
@@ -1205,7 +1207,7 @@ TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMain
     EXPECT_TRUE(std::equal(written.begin(), written.end(), script.begin()));
 
     // Replayed, the recording gives the same run, line for line.
-    const Outcome again = RunGame(SAMPLE_DISC_PATH, cards, kPressFrames, {"-lot", "1"}, {"--replay-input", recorded});
+    const Outcome again = RunGame(SampleDisc(), cards, kPressFrames, {"-lot", "1"}, {"--replay-input", recorded});
     ASSERT_TRUE(again.exited) << again.out;
     EXPECT_EQ(again.code, 0) << again.out;
     EXPECT_EQ(WithoutHostTime(again.out), WithoutHostTime(run.out));
@@ -1216,7 +1218,7 @@ TEST_F(Game, StartPressedInAReplayedPadLogTakesTheRunFromTheStartScreenToTheMain
 // the credits, which fade out, and the menu deletes them and stays.
 TEST_F(Game, TheMainMenusCreditsChoiceRollsTheCreditsUntilTheirCancelAndTheMenuStays)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 700, {}, gamelog::Replaying("credits"));
+    const Outcome run = RunGame(SampleDisc(), cards, 700, {}, gamelog::Replaying("credits"));
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     std::smatch made, gone;
@@ -1240,7 +1242,7 @@ TEST_F(Game, TheMainMenusCreditsChoiceRollsTheCreditsUntilTheirCancelAndTheMenuS
 // not hold yet).
 TEST_F(Game, TheNewGameRoadChecksTheCardAndGoesOnToCreateACharacter)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 549, {}, gamelog::Replaying("newgame"));
+    const Outcome run = RunGame(SampleDisc(), cards, 549, {}, gamelog::Replaying("newgame"));
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     ExpectInOrder(run.out, {"game: screen 0M2MTarget made at frame 510\n", "game: screen SaveGameTarget made at frame 510\n",
@@ -1258,7 +1260,7 @@ u32 WavHalf(const Bytes& b, size_t at) { return u32(b[at]) | u32(b[at + 1]) << 8
 TEST_F(Game, AVirtualClockRunWritesAWholeWavOfItsConsoleTime)
 {
     const std::string wav = scratch + "/run.wav";
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 120, {"-lot", "1"}, {"--wav", wav});
+    const Outcome run = RunGame(SampleDisc(), cards, 120, {"-lot", "1"}, {"--wav", wav});
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     std::smatch match;
@@ -1310,7 +1312,7 @@ TEST_F(Game, TheTitleTrackAndTheLoadingLoopSoundWhereTheGamePlaysThemAndTwoRunsW
         const std::string wav = scratch + "/loop" + std::to_string(i) + ".wav";
         std::vector<std::string> host = skip;
         host.insert(host.end(), {"--wav", wav});
-        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 553, {"-lot", "1"}, host);
+        const Outcome run = RunGame(SampleDisc(), cards, 553, {"-lot", "1"}, host);
         ASSERT_TRUE(run.exited) << run.out;
         ASSERT_EQ(run.code, 0) << run.out;
         wavs[i] = ReadFile(wav);
@@ -1371,7 +1373,7 @@ TEST_F(Game, TheLotsAmbienceSoundsInLivePlayAndTwoRunsWriteTheSameWav)
         const std::string wav = scratch + "/ambience" + std::to_string(i) + ".wav";
         std::vector<std::string> host = gamelog::ToTheLot();
         host.insert(host.end(), {"--wav", wav});
-        const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 720, {"-lot", "1"}, host);
+        const Outcome run = RunGame(SampleDisc(), cards, 720, {"-lot", "1"}, host);
         ASSERT_TRUE(run.exited) << run.out;
         ASSERT_EQ(run.code, 0) << run.out;
         wavs[i] = ReadFile(wav);
@@ -1398,7 +1400,7 @@ TEST_F(Game, TheLotsAmbienceSoundsInLivePlayAndTwoRunsWriteTheSameWav)
 
 TEST_F(Game, AWavPathThatCannotBeMadeEndsTheRunAtOnceWithOneLine)
 {
-    const Outcome run = RunGame(SAMPLE_DISC_PATH, cards, 10, {"-lot", "1"}, {"--wav", scratch + "/no/such/folder/x.wav"});
+    const Outcome run = RunGame(SampleDisc(), cards, 10, {"-lot", "1"}, {"--wav", scratch + "/no/such/folder/x.wav"});
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 2) << run.out;
     EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;

@@ -24,6 +24,7 @@
 #include "game_log.h"
 #include "program_run.h"
 #include "sample_disc_support.h"
+#include "tree_paths.h"
 
 namespace gameday_test {
 
@@ -44,8 +45,8 @@ constexpr int kRunFrames = kRecordingEnd + 1;
 std::vector<std::string> GameDayArgs(const std::string& dump, const std::string& cards)
 {
     (void)dump;
-    std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--disc", SAMPLE_DISC_PATH, "--cards",
-                                     cards};
+    std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--disc", treepaths::SampleDisc(),
+                                     "--cards", cards};
     for (const std::string& word : gamelog::Replaying("game_day"))
         args.push_back(word);
     return args;

@@ -24,6 +24,7 @@
 #include "memory/e_heap.h"
 #include "sdk_pad.h"
 #include "sub_host.h"
+#include "tree_paths.h"
 
 int ConsoleMain(int argc, char** argv);
 
@@ -72,7 +73,7 @@ void PressStartOnState(PADStatus* status, void*)
     if (!hostOptions.empty())
         gamehosttest::ParseHostOptions(cards, hostOptions);
     SubHostConfig& config = SubConfig();
-    config.discRoot = SAMPLE_DISC_PATH;
+    config.discRoot = treepaths::SampleDisc();
     config.cardsDir = cards;
     config.virtualClock = true;
     config.frameLimit = frames;
@@ -217,7 +218,7 @@ public:
     if (!mkdtemp(cards))
         std::exit(3);
     SubHostConfig& config = SubConfig();
-    config.discRoot = SAMPLE_DISC_PATH;
+    config.discRoot = treepaths::SampleDisc();
     config.cardsDir = cards;
     config.virtualClock = true;
     config.frameLimit = -1;

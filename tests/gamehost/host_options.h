@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sub_host.h"
+#include "tree_paths.h"
 
 namespace gamehosttest {
 
@@ -14,7 +15,7 @@ namespace gamehosttest {
 // cards' folder); a parse that would not start the console ends the process with status 5.
 inline void ParseHostOptions(const char* cards, const std::vector<std::string>& options)
 {
-    std::vector<std::string> words = {"game", "--disc", SAMPLE_DISC_PATH, "--cards", cards};
+    std::vector<std::string> words = {"game", "--disc", treepaths::SampleDisc(), "--cards", cards};
     words.insert(words.end(), options.begin(), options.end());
     std::vector<char*> hostArgv;
     for (std::string& word : words)

@@ -23,6 +23,7 @@
 #include "program_run.h"
 #include "sample_disc_support.h"
 #include "sdk_picture.h"
+#include "tree_paths.h"
 
 namespace lotframe_test {
 
@@ -77,7 +78,7 @@ Outcome RunOnTheLot(const std::string& dump, const std::string& cards)
     for (int frame : kListed)
         listed += (listed.empty() ? "" : ",") + std::to_string(frame);
     std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--virtual-clock", "--raster",
-                                     "--dump-frames", dump, "--dump-only", listed, "--disc", SAMPLE_DISC_PATH,
+                                     "--dump-frames", dump, "--dump-only", listed, "--disc", treepaths::SampleDisc(),
                                      "--cards", cards};
     for (const std::string& word : gamelog::ToTheLot())
         args.push_back(word);
@@ -87,7 +88,7 @@ Outcome RunOnTheLot(const std::string& dump, const std::string& cards)
     // about 0.5 s there; the pair of runs, drawing only the listed frames, takes about 10 s.
     programtest::Launch launch;
     launch.limitSeconds = 600;
-    return programtest::RunProgram(GAME_PATH, args, launch);
+    return programtest::RunProgram(treepaths::GameProgram(), args, launch);
 }
 
 // The suite's cases share two runs, made side by side (each takes the better part of a minute in the sanitizer

@@ -17,6 +17,7 @@
 #include "program_run.h"
 #include "sample_disc_support.h"
 #include "sdk_picture.h"
+#include "tree_paths.h"
 
 namespace queueframe_test {
 
@@ -41,13 +42,13 @@ TEST(QueueFrame, TheChosenSnacksEntryRestsInTheActionQueueAsTheGeneratorDrawsIt)
     std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--virtual-clock", "--raster",
                                      "--dump-frames", scratch + "/frames",
                                      "--dump-only", framedump::FrameList({kBeforeChoiceFrame, kLastFrame}),
-                                     "--disc", SAMPLE_DISC_PATH, "--cards", scratch + "/cards"};
+                                     "--disc", treepaths::SampleDisc(), "--cards", scratch + "/cards"};
     for (const std::string& word : gamelog::ToTheLot())
         args.push_back(word);
     args.insert(args.end(), {"--", "-lot", "1"});
     programtest::Launch launch;
     launch.limitSeconds = 600;   // a hang, not a time check: the sanitizer tree rasterises several times slower
-    const programtest::Outcome run = programtest::RunProgram(GAME_PATH, args, launch);
+    const programtest::Outcome run = programtest::RunProgram(treepaths::GameProgram(), args, launch);
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     EXPECT_NE(programtest::LastLine(run.out).find("; person 14 action \"Have a snack\""), std::string::npos)

@@ -9,6 +9,7 @@
 #include "frame_dump.h"
 #include "game_log.h"
 #include "program_run.h"
+#include "tree_paths.h"
 
 namespace rainrun_test {
 
@@ -30,7 +31,7 @@ std::vector<std::string> RainyRunArgs(const std::string& dump, const std::string
     std::vector<std::string> args = {"--frames", std::to_string(kRunFrames), "--virtual-clock", "--raster",
                                      "--dump-frames", dump, "--dump-only",
                                      std::to_string(kFirstCompared) + "-" + std::to_string(kRunFrames - 1),
-                                     "--disc", SAMPLE_DISC_PATH, "--cards", cards,
+                                     "--disc", treepaths::SampleDisc(), "--cards", cards,
                                      "--debug-option", "force_rain=1"};
     for (const std::string& word : gamelog::ToTheLot())
         args.push_back(word);

@@ -18,6 +18,7 @@
 #include "sample_neighborhood.h"
 #include "sample_sounds.h"
 #include "stream_test_support.h"
+#include "tree_paths.h"
 
 namespace sample_ambience_test {
 
@@ -27,7 +28,7 @@ std::vector<std::string> SampleNames()
 {
     std::vector<sampledisc::SoundSource> sounds;
     std::string problem;
-    EXPECT_TRUE(sampledisc::ReadSoundSources(SAMPLE_DISC_SOURCES, &sounds, &problem)) << problem;
+    EXPECT_TRUE(sampledisc::ReadSoundSources(treepaths::SampleDiscSources(), &sounds, &problem)) << problem;
     std::vector<std::string> names;
     for (const auto& s : sounds)
         names.push_back(s.name);
@@ -41,7 +42,8 @@ TEST(SampleAmbience, TheScoreReadsBackFieldByFieldThroughTheEngineReaderAndSound
     ERAmbientScore::InstallReader();
     AmbienceSource source;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadAmbienceSource(SAMPLE_DISC_SOURCES, SampleNames(), &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadAmbienceSource(treepaths::SampleDiscSources(), SampleNames(), &source, &problem))
+        << problem;
     ASSERT_EQ(source.score.emitters.size(), source.emitters.size());
 
     const streamtest::Bytes bytes = sampledisc::AmbienceResource(source);
@@ -87,7 +89,7 @@ TEST(SampleAmbience, TheScoreReadsBackFieldByFieldThroughTheEngineReaderAndSound
 
     // On the disc under the lot's score name, as written.
     sampledisc::NeighborhoodSource neighborhood;
-    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &neighborhood, &problem)) << problem;
     const auto entries = discindextest::IndexEntries("ambientscores");
     const u32 id = EResourceNameToId(sampledisc::AmbienceScoreName(neighborhood.lot).c_str());
     EXPECT_EQ(sampledisc::AmbienceScoreName(1), "score1");

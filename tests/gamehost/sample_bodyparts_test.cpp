@@ -12,6 +12,7 @@
 #include "sample_bodyparts.h"
 #include "sample_disc_support.h"
 #include "sample_neighborhood.h"
+#include "tree_paths.h"
 
 namespace sample_bodyparts_test {
 
@@ -65,8 +66,8 @@ TEST(SampleBodyPartsSource, EveryPartTheSampleDescriptionsWearIsInTheCatalogue)
     sampledisc::BodyPartsSource catalogue;
     sampledisc::NeighborhoodSource people;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadBodyPartsSource(SAMPLE_DISC_SOURCES, &catalogue, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &people, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadBodyPartsSource(treepaths::SampleDiscSources(), &catalogue, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &people, &problem)) << problem;
     for (const auto& person : people.people) {
         SCOPED_TRACE(person.name);
         KinDescription description;

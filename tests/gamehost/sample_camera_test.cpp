@@ -29,6 +29,7 @@
 #include "sample_camera.h"
 #include "sample_disc_support.h"
 #include "sample_neighborhood.h"
+#include "tree_paths.h"
 
 namespace sample_camera_test {
 
@@ -51,7 +52,8 @@ protected:
         const auto resources = sampletest::SampleResources();
         sampledisc::NeighborhoodSource neighborhood;
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &neighborhood, &problem))
+            << problem;
         lot = s32(neighborhood.lot);
         const char* sets[] = {"quickdatas", "quilltreesets", "characters", "animations", "datasets"};
         disctest::Archive archives[5];
@@ -95,7 +97,7 @@ TEST_F(SampleCamera, TheLotPreloadBringsTheSkeletonAndEveryShotAsTheSourceGivesT
 {
     std::vector<sampledisc::CameraShot> shots;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadCameraShots(SAMPLE_DISC_SOURCES, &shots, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadCameraShots(treepaths::SampleDiscSources(), &shots, &problem)) << problem;
     ASSERT_FALSE(shots.empty());
     LoadLotPreload();
 
@@ -145,7 +147,7 @@ TEST_F(SampleCamera, TheLotPreloadBringsThePeoplesLocomotionAnimations)
 {
     sampledisc::AnimationSource animations;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadAnimationSource(SAMPLE_DISC_SOURCES, &animations, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadAnimationSource(treepaths::SampleDiscSources(), &animations, &problem)) << problem;
     const u32 walk = sampledisc::AnimationSource{animations}.PersonTable().at(20);
     LoadLotPreload();
     size_t preloaded = 0;
@@ -168,7 +170,7 @@ TEST_F(SampleCamera, TheSampleLotsArrivalShotPlaysThroughTheDirector)
 {
     std::vector<sampledisc::CameraShot> shots;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadCameraShots(SAMPLE_DISC_SOURCES, &shots, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadCameraShots(treepaths::SampleDiscSources(), &shots, &problem)) << problem;
     LoadLotPreload();
     const char* name = InGameMode::IntroAnimationName(lot);
     ASSERT_NE(name, nullptr);

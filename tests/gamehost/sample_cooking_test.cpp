@@ -19,6 +19,7 @@
 #include "sample_cooking.h"
 #include "sample_disc_support.h"
 #include "stream_test_support.h"
+#include "tree_paths.h"
 
 namespace sample_cooking_test {
 
@@ -100,8 +101,8 @@ protected:
         heaptest::GiveMainHeap();
         heaptest::GiveHeap(EHeap::GetVMHeap(), 1u << 20);
         ERQuickData::InstallReader();
-        index = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/index.ind");
-        ASSERT_FALSE(index.empty()) << "no sample disc at " << SAMPLE_DISC_PATH;
+        index = ReadFile(treepaths::SampleDisc() + "/data/index.ind");
+        ASSERT_FALSE(index.empty()) << "no sample disc at " << treepaths::SampleDisc();
     }
     void TearDown() override
     {
@@ -117,7 +118,7 @@ protected:
         u32 offset = 0, size = 0;
         if (!IndexEntry(index, set, id, &offset, &size))
             return {};
-        const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, set));
+        const Bytes archive = ReadFile(ArchivePath(treepaths::SampleDisc(), set));
         return u64(offset) + size <= archive.size() ? Bytes(archive.begin() + offset, archive.begin() + offset + size)
                                                     : Bytes{};
     }
@@ -139,7 +140,7 @@ TEST_F(SampleDiscCooking, TheSpriteLookupHoldsTheCookingTablesTheScreensRead)
 
     sampledisc::CookingSource source;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadCookingSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadCookingSource(treepaths::SampleDiscSources(), &source, &problem)) << problem;
     const u8* types[16];
     tables->GetIngredientTypes(types, 16);
     for (size_t t = 0; t < source.tables.types.size(); ++t) {
@@ -171,7 +172,7 @@ TEST_F(SampleDiscCooking, TheSpriteLookupHoldsTheCookingTablesTheScreensRead)
 
 TEST_F(SampleDiscCooking, BothCookingMoviesHoldTheNamesTheirScreensServe)
 {
-    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "flashes"));
+    const Bytes archive = ReadFile(ArchivePath(treepaths::SampleDisc(), "flashes"));
     struct Movie {
         const char*              screen;
         std::vector<std::string> names;

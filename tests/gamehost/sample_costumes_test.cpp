@@ -8,6 +8,7 @@
 
 #include "heap_test_support.h"
 #include "sample_costumes.h"
+#include "tree_paths.h"
 
 namespace sample_costumes_test {
 
@@ -33,7 +34,7 @@ TEST(SampleCostumesSource, LinesTheReaderCannotTakeAreRefused)
     const std::filesystem::path dir =
         std::filesystem::path(testing::TempDir()) / ("costumes-source-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(std::string(SAMPLE_DISC_SOURCES) + "/bodyparts.txt", dir / "bodyparts.txt",
+    std::filesystem::copy_file(treepaths::SampleDiscSources() + "/bodyparts.txt", dir / "bodyparts.txt",
                                std::filesystem::copy_options::overwrite_existing);
     std::ofstream(dir / "costumes.txt") << good;
     CostumeTable costumes;

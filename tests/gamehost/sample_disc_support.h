@@ -16,6 +16,7 @@
 #include "sample_movies.h"
 #include "sample_objects.h"
 #include "sample_resources.h"
+#include "tree_paths.h"
 
 namespace sampletest {
 
@@ -27,8 +28,8 @@ inline int CheapestSeatPrice()
 {
     std::vector<sampledisc::ObjectSource> objects;
     std::string problem;
-    const bool read = sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem) &&
-                      sampledisc::ReadObjectCatalogue(SAMPLE_DISC_SOURCES, &objects, &problem);
+    const bool read = sampledisc::ReadObjectSources(treepaths::SampleDiscSources(), &objects, &problem) &&
+                      sampledisc::ReadObjectCatalogue(treepaths::SampleDiscSources(), &objects, &problem);
     EXPECT_TRUE(read) << problem;
     int cheapest = -1;
     for (const sampledisc::ObjectSource& object : objects) {
@@ -52,9 +53,10 @@ inline std::vector<sampledisc::Resource> SampleResources()
 {
     heaptest::GiveMainHeap();
     std::string problem;
-    auto resources = sampledisc::Resources(SAMPLE_DISC_SOURCES, &problem);
+    auto resources = sampledisc::Resources(treepaths::SampleDiscSources(), &problem);
     EXPECT_FALSE(resources.empty()) << problem;
-    EXPECT_TRUE(resources.empty() || sampledisc::AddMovies(SAMPLE_DISC_SOURCES, &resources, &problem)) << problem;
+    EXPECT_TRUE(resources.empty() || sampledisc::AddMovies(treepaths::SampleDiscSources(), &resources, &problem))
+        << problem;
     return resources;
 }
 

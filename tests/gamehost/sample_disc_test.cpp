@@ -65,6 +65,7 @@
 #include "simulator/people/wantfear.h"
 #include "simulator/people/wantfeardatabase.h"
 #include "simulator/world/careermanager.h"
+#include "tree_paths.h"
 
 namespace sample_disc_test {
 
@@ -96,8 +97,8 @@ protected:
         RParticle::InstallReader();
         ERAmbientScore::InstallReader();
         ERFlash::InstallReader();
-        index = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/index.ind");
-        ASSERT_FALSE(index.empty()) << "no sample disc at " << SAMPLE_DISC_PATH;
+        index = ReadFile(treepaths::SampleDisc() + "/data/index.ind");
+        ASSERT_FALSE(index.empty()) << "no sample disc at " << treepaths::SampleDisc();
     }
 
     Bytes index;
@@ -130,7 +131,7 @@ TEST_F(SampleDisc, EveryResourceIsInTheIndexWithTheBytesWrittenAndItsReaderMakes
         SCOPED_TRACE(std::string(r.set) + " " + std::to_string(r.id) + ": " + r.what);
         u32 offset = 0, size = 0;
         ASSERT_TRUE(IndexEntry(index, r.set, r.id, &offset, &size));
-        const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, r.set));
+        const Bytes archive = ReadFile(ArchivePath(treepaths::SampleDisc(), r.set));
         ASSERT_LE(u64(offset) + size, archive.size());
         const Bytes stored(archive.begin() + offset, archive.begin() + offset + size);
         EXPECT_EQ(stored, r.bytes);
@@ -150,7 +151,7 @@ TEST_F(SampleDisc, TheWantAndFearDatabaseLoadsThroughTheGamesReader)
     constexpr u32 kId = WantFearDatabase::kResourceId;
     u32 offset = 0, size = 0;
     ASSERT_TRUE(IndexEntry(index, "binaries", kId, &offset, &size));
-    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "binaries"));
+    const Bytes archive = ReadFile(ArchivePath(treepaths::SampleDisc(), "binaries"));
     ASSERT_LE(u64(offset) + size, archive.size());
     streamtest::ByteStream stream(Bytes(archive.begin() + offset, archive.begin() + offset + size));
     auto* binary = EStorableCast<ERBinary>(gBinarySet.Create(&stream, size, kId));
@@ -163,7 +164,7 @@ TEST_F(SampleDisc, TheWantAndFearDatabaseLoadsThroughTheGamesReader)
     // of the disc.
     sampledisc::WantsSource source;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadWantsSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadWantsSource(treepaths::SampleDiscSources(), &source, &problem)) << problem;
     ASSERT_GE(source.database.wants.size(), 7u) << "four wants and three fears fill a person's slots";
     EXPECT_EQ(wants.GetWantCount(), source.database.wants.size());
     const auto onDisc = [this](u32 shader) {
@@ -209,7 +210,7 @@ Bytes DiscBinary(const Bytes& index, u32 id)
     u32 offset = 0, size = 0;
     if (!IndexEntry(index, "binaries", id, &offset, &size))
         return {};
-    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "binaries"));
+    const Bytes archive = ReadFile(ArchivePath(treepaths::SampleDisc(), "binaries"));
     if (u64(offset) + size > archive.size())
         return {};
     streamtest::ByteStream stream(Bytes(archive.begin() + offset, archive.begin() + offset + size));
@@ -254,7 +255,7 @@ TEST_F(SampleDisc, TheUIStringsReadBackThroughTheGamesStringTables)
 {
     u32 offset = 0, size = 0;
     ASSERT_TRUE(IndexEntry(index, "quickdatas", EResourceNameToId("lopaui"), &offset, &size));
-    const Bytes archive = ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/quickdat.arc");
+    const Bytes archive = ReadFile(treepaths::SampleDisc() + "/data/quickdat.arc");
     ASSERT_LE(u64(offset) + size, archive.size());
     streamtest::ByteStream stream(Bytes(archive.begin() + offset, archive.begin() + offset + size));
     auto* text = static_cast<ERQuickData*>(gQuickDataSet.Create(&stream, size, EResourceNameToId("lopaui")));
@@ -268,7 +269,7 @@ TEST_F(SampleDisc, TheUIStringsReadBackThroughTheGamesStringTables)
         const char* file = std::string(element) == "HUDStrings" ? "/hud_strings.txt"
                            : keyed                                ? "/pda_strings.txt"
                                                                 : "/ui_strings.txt";
-        std::ifstream source(std::string(SAMPLE_DISC_SOURCES) + file);
+        std::ifstream source(treepaths::SampleDiscSources() + file);
         std::string line;
         int checked = 0;
         while (std::getline(source, line)) {
@@ -308,7 +309,7 @@ TEST_F(SampleDisc, TheHudsMovieHoldsTheNamesTheHudUsesAndRidesInTheGlobalUIPacka
 {
     u32 offset = 0, size = 0;
     ASSERT_TRUE(IndexEntry(index, "flashes", EResourceNameToId("q7x_hud"), &offset, &size));
-    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "flashes"));
+    const Bytes archive = ReadFile(ArchivePath(treepaths::SampleDisc(), "flashes"));
     ASSERT_LE(u64(offset) + size, archive.size());
     const std::string package(archive.begin() + offset, archive.begin() + offset + size);
     // The clock is read from the UI variables the HUD writes ("hours", "mins", "meridian").
@@ -324,7 +325,7 @@ TEST_F(SampleDisc, TheHudsMovieHoldsTheNamesTheHudUsesAndRidesInTheGlobalUIPacka
     EXPECT_EQ(package.find(std::string(1, '\0') + "mc_mi5" + std::string(1, '\0')), std::string::npos);
 
     ASSERT_TRUE(IndexEntry(index, "datasets", EResourceNameToId("globalui"), &offset, &size));
-    const Bytes datasets = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "datasets"));
+    const Bytes datasets = ReadFile(ArchivePath(treepaths::SampleDisc(), "datasets"));
     ASSERT_LE(u64(offset) + size, datasets.size());
     const std::string globalUI(datasets.begin() + offset, datasets.begin() + offset + size);
     EXPECT_NE(globalUI.find(package), std::string::npos) << "the global UI package carries the HUD's movie";
@@ -335,7 +336,7 @@ TEST_F(SampleDisc, TheHudsMovieHoldsTheNamesTheHudUsesAndRidesInTheGlobalUIPacka
 // the navigation's and the labels', the keyboard's its own).
 TEST_F(SampleDisc, EveryCreateACharacterScreenHasItsMovieWithTheNamesItUses)
 {
-    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "flashes"));
+    const Bytes archive = ReadFile(ArchivePath(treepaths::SampleDisc(), "flashes"));
     const std::vector<std::string> options = {"CAK_nav", "CAK_subnav", "CAK_exists", "getloc:CAK_ScreenTitle",
                                               "getloc:CAK_SubselectName0", "option", "prev"};
     const std::vector<std::string> keyboard = {"K2Y_exists", "K2Y_mode", "K2Y_kb0_row0", "K2Y_kb0_row3",
@@ -381,7 +382,7 @@ EResource* FromDisc(const Bytes& index, const char* set, u32 id)
     u32 offset = 0, size = 0;
     if (!IndexEntry(index, set, id, &offset, &size))
         return nullptr;
-    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, set));
+    const Bytes archive = ReadFile(ArchivePath(treepaths::SampleDisc(), set));
     if (u64(offset) + size > archive.size())
         return nullptr;
     streamtest::ByteStream stream(Bytes(archive.begin() + offset, archive.begin() + offset + size));
@@ -413,10 +414,10 @@ TEST_F(SampleDisc, TheHousesAndReputationTitlesOfHudTablesReadBackThroughTheGame
     sampledisc::HudTablesSource source;
     sampledisc::LotSource lot;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadHudTables(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadHudTables(treepaths::SampleDiscSources(), &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(treepaths::SampleDiscSources(), &lot, &problem)) << problem;
     sampledisc::NeighborhoodSource neighborhood;
-    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &neighborhood, &problem)) << problem;
     ASSERT_NE(neighborhood.freePlayLot, 0);
     const std::string freePlayLevel = sampledisc::HouseLevelName(neighborhood.freePlayLot);
     ASSERT_GE(source.houses.size(), 2u);
@@ -481,7 +482,7 @@ TEST_F(SampleDisc, TheHandheldsMessagesLegendsAndRelationshipsReadBackThroughThe
 {
     sampledisc::PdaTablesSource source;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadPdaTables(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadPdaTables(treepaths::SampleDiscSources(), &source, &problem)) << problem;
     ASSERT_FALSE(source.messages.empty());
     ASSERT_FALSE(source.legends.empty());
     auto* text = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId("lopaui")));
@@ -535,9 +536,9 @@ TEST_F(SampleDisc, ThePauseScreensCareerSkillNamesAndSpecialPeopleReadBackThroug
     sampledisc::PdaTablesSource people;
     std::vector<careertest::Career> careers;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadHudTables(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadPdaTables(SAMPLE_DISC_SOURCES, &people, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadCareers(SAMPLE_DISC_SOURCES, &careers, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadHudTables(treepaths::SampleDiscSources(), &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadPdaTables(treepaths::SampleDiscSources(), &people, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadCareers(treepaths::SampleDiscSources(), &careers, &problem)) << problem;
     ASSERT_EQ(source.wantNames.size(), 7u) << "the seven skills' names";
     ASSERT_FALSE(people.relationships.empty());
     auto* text = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId("lopaui")));
@@ -590,8 +591,8 @@ TEST_F(SampleDisc, EverySoundTheHudRegistersIsAShortToneUnderItsId)
 {
     std::vector<sampledisc::SoundSource> sounds;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadSoundSources(SAMPLE_DISC_SOURCES, &sounds, &problem)) << problem;
-    const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "samples"));
+    ASSERT_TRUE(sampledisc::ReadSoundSources(treepaths::SampleDiscSources(), &sounds, &problem)) << problem;
+    const Bytes archive = ReadFile(ArchivePath(treepaths::SampleDisc(), "samples"));
     for (const HUDTarget::SoundName& hud : HUDTarget::kSounds) {
         SCOPED_TRACE(hud.name);
         const auto source = std::find_if(sounds.begin(), sounds.end(),
@@ -624,8 +625,8 @@ TEST_F(SampleDisc, EachPictureOfHudTablesAndCookingIsOneUnlitStageSamplingATextu
     sampledisc::HudTablesSource source;
     sampledisc::CookingSource cooking;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadHudTables(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadCookingSource(SAMPLE_DISC_SOURCES, &cooking, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadHudTables(treepaths::SampleDiscSources(), &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadCookingSource(treepaths::SampleDiscSources(), &cooking, &problem)) << problem;
     // Ordinary play's five motive icons, which the HUD binds for both players.
     const u32 icons[] = {0x1B9D263C, 0xF0C635F1, 0x18A80280, 0x514CDF07, 0x472475E0};
     for (u32 id : icons)
@@ -658,8 +659,8 @@ TEST_F(SampleDisc, EachObjectsIconIsOneUnlitStageSamplingATextureOfItsColourTheC
 {
     std::vector<sampledisc::ObjectSource> objects;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadObjectShapes(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectShapes(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
     bool sawChair = false;
     for (const sampledisc::ObjectSource& object : objects) {
         SCOPED_TRACE(object.name);
@@ -693,7 +694,7 @@ TEST_F(SampleDisc, TheHousesLevelIsFoundThroughItsHouseDataRowAndReadsAsALevel)
 {
     sampledisc::LotSource lot;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(treepaths::SampleDiscSources(), &lot, &problem)) << problem;
     EXPECT_EQ(lot.levelName, LotLevel::GetHouseLevelName(1)) << "the sample lot is house 1";
     auto* text = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId("lopaui")));
     ASSERT_NE(text, nullptr);
@@ -721,7 +722,7 @@ TEST_F(SampleDisc, EveryPlainWallPieceShowsTheFourPartsInTheColoursOfLotTxt)
 {
     sampledisc::LotSource lot;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(treepaths::SampleDiscSources(), &lot, &problem)) << problem;
     for (u32 id : WallPiece::kPlainWallModels) {
         auto* model = EStorableCast<ERModel>(FromDisc(index, "models", id));
         ASSERT_NE(model, nullptr) << id;
@@ -770,7 +771,7 @@ TEST_F(SampleDisc, WallPiecesReachPastTheirEdgeOnlyWhereTheWallDoesNotGoOn)
 {
     sampledisc::LotSource lot;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(treepaths::SampleDiscSources(), &lot, &problem)) << problem;
     const f32 h = lot.wallThickness / 2.0f;
     // The end mask (first end: 1 joined, 4 free; second end: 2 joined, 8 free; 0 where the wall goes on) and
     // the reaches past the first and second ends of the face and of the caps, in half thicknesses.
@@ -812,7 +813,7 @@ TEST_F(SampleDisc, EveryOpeningsWallPiecesLeaveItsHoleOutOfTheFace)
 {
     sampledisc::LotSource lot;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(treepaths::SampleDiscSources(), &lot, &problem)) << problem;
     ASSERT_GE(lot.openings.size(), 2u) << "a door and a window";
     const f32 half = lot.wallThickness / 2.0f, face = -0.5f + half;
     for (const sampledisc::LotSource::Opening& opening : lot.openings) {
@@ -983,7 +984,7 @@ TEST_F(SampleDisc, TheBuildSetsFloorSetNamesEachFloorPatternsShaderInItsColour)
 {
     sampledisc::LotSource lot;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(treepaths::SampleDiscSources(), &lot, &problem)) << problem;
     ASSERT_FALSE(lot.floors.empty());
     auto* sets = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId("buildsets")));
     ASSERT_NE(sets, nullptr);
@@ -1017,7 +1018,7 @@ TEST_F(SampleDisc, TheSkyLinesOfLotTxtReadBackThroughTheLotsSkyReader)
 {
     sampledisc::LotSource lot;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(treepaths::SampleDiscSources(), &lot, &problem)) << problem;
     ASSERT_GE(lot.skies.size(), 2u);
     auto* table = static_cast<ERQuickData*>(FromDisc(index, "quickdatas", EResourceNameToId(LotSky::kResourceName)));
     ASSERT_NE(table, nullptr);
@@ -1046,8 +1047,8 @@ TEST_F(SampleDisc, EachCatalogueFloorPaintsTheFloorPatternItsPictureShows)
     std::vector<sampledisc::CatalogRecordSource> records;
     sampledisc::LotSource lot;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadCatalogSource(SAMPLE_DISC_SOURCES, &records, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadCatalogSource(treepaths::SampleDiscSources(), &records, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(treepaths::SampleDiscSources(), &lot, &problem)) << problem;
     EXPECT_TRUE(sampledisc::CheckFloorPatterns(records, lot, &problem)) << problem;
     u32 position = 0, checked = 0;
     for (const sampledisc::CatalogRecordSource& record : records) {
@@ -1118,7 +1119,7 @@ TEST_F(SampleDisc, TheDiscsFilesAddUpToLessThanEightMebibytes)
     namespace fs = std::filesystem;
     u64 total = 0;
     size_t files = 0;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(SAMPLE_DISC_PATH))
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(treepaths::SampleDisc()))
         if (entry.is_regular_file()) {
             total += entry.file_size();
             ++files;
@@ -1160,7 +1161,7 @@ TEST_F(SampleDisc, ResourcesOfTheSameBytesShareOneCopyInTheirArchive)
         std::set<u32> offsets;
         for (const auto& copy : set.offsetOf)
             EXPECT_TRUE(offsets.insert(copy.second).second) << "two payloads at one offset";
-        EXPECT_EQ(ReadFile(ArchivePath(SAMPLE_DISC_PATH, name)).size(), set.distinctBytes);
+        EXPECT_EQ(ReadFile(ArchivePath(treepaths::SampleDisc(), name)).size(), set.distinctBytes);
         shared += set.resources - set.offsetOf.size();
     }
     // The two houses' three preload data sets are one, the four pages of a skin one texture.
@@ -1177,7 +1178,7 @@ TEST_F(SampleDisc, TheLotsTexturesReadBackAsTheirPatternsAndTheFloorsAndFacesSam
 {
     sampledisc::LotSource lot;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(treepaths::SampleDiscSources(), &lot, &problem)) << problem;
     std::vector<std::pair<u32, std::string>> samplers = {{EIWallPart::kPartIds[0], lot.wallTexture},
                                                          {EIWallPart::kPartIds[1], lot.wallTexture}};
     for (const sampledisc::LotSource::Floor& floor : lot.floors)
@@ -1233,13 +1234,13 @@ TEST_F(SampleDisc, EachLotTexturesSmallerLevelsAreTheMeansOfTheLevelBelow)
 {
     sampledisc::LotSource lot;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(treepaths::SampleDiscSources(), &lot, &problem)) << problem;
     for (const sampledisc::TextureSource& source : lot.textures) {
         SCOPED_TRACE(source.name);
         u32 offset = 0, size = 0;
         if (!IndexEntry(index, "textures", sampledisc::TextureId(source.name), &offset, &size))
             continue;   // a texture no wall or floor names stays off the disc
-        const Bytes archive = ReadFile(ArchivePath(SAMPLE_DISC_PATH, "textures"));
+        const Bytes archive = ReadFile(ArchivePath(treepaths::SampleDisc(), "textures"));
         ASSERT_LE(u64(offset) + size, archive.size());
         const u32 n = source.size, header = 20 + ETextureDesc::kStoredSize;
         const u32 level0 = n * n * 2, level1 = level0 / 4;

@@ -13,6 +13,7 @@
 #include "graphics/e_texture.h"
 #include "material/e_rtexture.h"
 #include "sample_font.h"
+#include "tree_paths.h"
 
 namespace sample_font_test {
 
@@ -24,7 +25,7 @@ TEST(SampleFont, EveryPicturesDotsAreOpaqueInItsCellAndTheRestIsClear)
 {
     FontSource source;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadFontSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadFontSource(treepaths::SampleDiscSources(), &source, &problem)) << problem;
     for (char c : std::string("AZaz09.'"))
         EXPECT_EQ(source.glyphs.count(c), 1u) << c;
     const streamtest::Bytes file = sampledisc::FontPageTexture(source);

@@ -12,6 +12,7 @@
 
 #include "sample_input.h"
 #include "sub_padlog.h"
+#include "tree_paths.h"
 
 namespace sample_input_test {
 
@@ -155,10 +156,10 @@ TEST_F(SampleInput, EveryRecordedInputOfTheSampleDiscIsWrittenBesideTheDisc)
         SCOPED_TRACE(name);
         std::vector<sampledisc::InputRow> rows;
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadInputSource(std::string(SAMPLE_DISC_SOURCES) + "/" + name + "_input.txt", &rows,
+        ASSERT_TRUE(sampledisc::ReadInputSource(treepaths::SampleDiscSources() + "/" + name + "_input.txt", &rows,
                                                 &problem))
             << problem;
-        std::ifstream built(std::string(SAMPLE_DISC_PATH) + "/../input/" + name + ".padlog", std::ios::binary);
+        std::ifstream built(treepaths::SampleDisc() + "/../input/" + name + ".padlog", std::ios::binary);
         ASSERT_TRUE(built) << "no pad log beside the disc";
         const std::vector<u8> bytes((std::istreambuf_iterator<char>(built)), std::istreambuf_iterator<char>());
         EXPECT_EQ(bytes, sampledisc::InputPadLog(rows));

@@ -31,6 +31,7 @@
 #include "sample_neighborhood.h"
 #include "stream_test_support.h"
 #include "text/e_crc.h"
+#include "tree_paths.h"
 
 namespace sample_kin_test {
 
@@ -43,8 +44,9 @@ protected:
         heaptest::GiveHeap(EHeap::GetModelHeap(), 4u << 20);
         heaptest::GiveHeap(EHeap::GetVMHeap(), 4u << 20);
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadKinSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
-        ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadKinSource(treepaths::SampleDiscSources(), &source, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &neighborhood, &problem))
+            << problem;
         ERCharacter::InstallReader();
         ERAnim::InstallReader();
         ERModel::InstallReader();
@@ -204,7 +206,7 @@ TEST_F(SampleKin, TheSkeletonAndTheFaceLookAlongPlusYTheWayAWalkCarriesTheBody)
     }
     sampledisc::BodySource body;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadBodySource(SAMPLE_DISC_SOURCES, &body, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadBodySource(treepaths::SampleDiscSources(), &body, &problem)) << problem;
     for (const char* face : {"glasses", "facial"}) {
         const sampledisc::BodyShape* shape = sampledisc::BodyShapeOf(body, {face, "*", "", -1});
         ASSERT_NE(shape, nullptr) << face;
@@ -297,7 +299,7 @@ TEST_F(SampleKin, TheFirstAnimationsCurvesGiveTheKeysOfItsSource)
 {
     sampledisc::AnimationSource animations;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadAnimationSource(SAMPLE_DISC_SOURCES, &animations, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadAnimationSource(treepaths::SampleDiscSources(), &animations, &problem)) << problem;
     const sampledisc::AnimationSource::Animation* first = nullptr;
     for (const auto& animation : animations.animations)
         if (animation.id == EKin::kFirstAnimation)
@@ -346,7 +348,7 @@ TEST_F(SampleKin, TheWalkAndTheRunMeasureTheDefaultGaitSpeeds)
 {
     sampledisc::AnimationSource animations;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadAnimationSource(SAMPLE_DISC_SOURCES, &animations, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadAnimationSource(treepaths::SampleDiscSources(), &animations, &problem)) << problem;
     const struct {
         s32 entry;
         f32 speed;
@@ -425,7 +427,7 @@ TEST_F(SampleKin, TheWalksEventsAreItsMarkersAndTheSoundsTheyQueueAreOnTheDisc)
     EXPECT_EQ(walk->duration, 1000u);
     sampledisc::AnimationSource animations;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadAnimationSource(SAMPLE_DISC_SOURCES, &animations, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadAnimationSource(treepaths::SampleDiscSources(), &animations, &problem)) << problem;
     std::vector<std::string> sounds = {"footstep_wood_shoe_step"};
     for (const auto& animation : animations.animations)
         for (const auto& marker : animation.spec.markers)

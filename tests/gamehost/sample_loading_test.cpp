@@ -13,6 +13,7 @@
 #include "graphics/e_texture.h"
 #include "material/e_rtexture.h"
 #include "sample_loading.h"
+#include "tree_paths.h"
 
 namespace sample_loading_test {
 
@@ -24,7 +25,7 @@ LoadingScreenSource Source()
 {
     LoadingScreenSource source;
     std::string problem;
-    EXPECT_TRUE(sampledisc::ReadLoadingScreenSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    EXPECT_TRUE(sampledisc::ReadLoadingScreenSource(treepaths::SampleDiscSources(), &source, &problem)) << problem;
     return source;
 }
 

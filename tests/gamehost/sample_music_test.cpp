@@ -21,6 +21,7 @@
 #include "sdk_dvd.h"
 #include "sdk_test.h"
 #include "sub_host.h"
+#include "tree_paths.h"
 
 namespace sample_music_test {
 
@@ -30,13 +31,14 @@ std::vector<sampledisc::SoundSource> Tracks()
 {
     std::vector<sampledisc::SoundSource> tracks;
     std::string problem;
-    EXPECT_TRUE(sampledisc::ReadSoundSources(SAMPLE_DISC_SOURCES, &tracks, &problem, "music.txt")) << problem;
+    EXPECT_TRUE(sampledisc::ReadSoundSources(treepaths::SampleDiscSources(), &tracks, &problem, "music.txt"))
+        << problem;
     return tracks;
 }
 
 std::vector<u8> Archive()
 {
-    std::ifstream in(std::string(SAMPLE_DISC_PATH) + "/data/audiostr.arc", std::ios::binary);
+    std::ifstream in(treepaths::SampleDisc() + "/data/audiostr.arc", std::ios::binary);
     return std::vector<u8>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -80,7 +82,7 @@ protected:
     {
         heaptest::WithMainHeap::SetUp();
         previousRoot = SubConfig().discRoot;
-        SubConfig().discRoot = SAMPLE_DISC_PATH;
+        SubConfig().discRoot = treepaths::SampleDisc();
         DVDInit();
         EAramHeap::Init();
         AXInit();

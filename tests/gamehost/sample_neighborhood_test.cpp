@@ -35,6 +35,7 @@
 #include "sample_objects.h"
 #include "simulator/people/motives.h"
 #include "stream_test_support.h"
+#include "tree_paths.h"
 
 namespace sample_neighborhood_test {
 
@@ -56,10 +57,10 @@ protected:
     {
         heaptest::GiveMainHeap();
         heaptest::GiveHeap(EHeap::GetVMHeap(), 2u << 20);
-        stored = sampletest::ReadFile(std::string(SAMPLE_DISC_PATH) + "/" + kDefaultNeighborhoodFile);
+        stored = sampletest::ReadFile(treepaths::SampleDisc() + "/" + kDefaultNeighborhoodFile);
         ASSERT_FALSE(stored.empty()) << "no " << kDefaultNeighborhoodFile << " on the sample disc";
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &source, &problem)) << problem;
     }
 
     void TearDown() override
@@ -199,8 +200,8 @@ TEST_F(SampleNeighborhood, TheFamilysHouseHasTheRoomsOfTheSourceAndItsObjects)
     sampledisc::HouseSource house;
     std::vector<sampledisc::ObjectSource> objects;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadHouseSource(SAMPLE_DISC_SOURCES, &house, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadHouseSource(treepaths::SampleDiscSources(), &house, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
     ASSERT_FALSE(house.rooms.empty());
     Put(stored);
     NghResFile file;
@@ -258,8 +259,9 @@ TEST_F(SampleNeighborhood, TheFamilysHouseHasTheRoomsOfTheSourceAndItsObjects)
     // Each door or window stands in a wall: its edge holds the opening's pattern, read from either side.
     sampledisc::LotSource lot;
     std::vector<sampledisc::OpeningObject> openings;
-    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadOpeningObjects(SAMPLE_DISC_SOURCES, house, lot, objects, &openings, &problem))
+    ASSERT_TRUE(sampledisc::ReadLotSource(treepaths::SampleDiscSources(), &lot, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadOpeningObjects(treepaths::SampleDiscSources(), house, lot, objects, &openings,
+                                               &problem))
         << problem;
     ASSERT_FALSE(openings.empty());
     for (const auto& opening : openings) {

@@ -51,6 +51,7 @@
 #include "simulator/objects/typeattributes.h"
 #include "simulator/people/motivetuning.h"
 #include "simulator/people/wantfear.h"
+#include "tree_paths.h"
 
 namespace sample_objects_test {
 
@@ -63,9 +64,10 @@ protected:
         sampledisc::LotSource lot;
         std::vector<sampledisc::OpeningObject> openings;
         std::string problem;
-        EXPECT_TRUE(sampledisc::ReadHouseSource(SAMPLE_DISC_SOURCES, &house, &problem) &&
-                    sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem) &&
-                    sampledisc::ReadOpeningObjects(SAMPLE_DISC_SOURCES, house, lot, objects, &openings, &problem))
+        EXPECT_TRUE(sampledisc::ReadHouseSource(treepaths::SampleDiscSources(), &house, &problem) &&
+                    sampledisc::ReadLotSource(treepaths::SampleDiscSources(), &lot, &problem) &&
+                    sampledisc::ReadOpeningObjects(treepaths::SampleDiscSources(), house, lot, objects, &openings,
+                                                   &problem))
             << problem;
         return openings;
     }
@@ -135,12 +137,12 @@ TEST_F(SampleObjects, EveryPersonOfTheNeighbourhoodIsAPersonTypeNamedByItsNpcRec
 {
     sampledisc::NeighborhoodSource source;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &source, &problem)) << problem;
     ASSERT_GE(source.people.size(), 2u);
     LoadGenerated();
     ASSERT_NE(gObjectDatabase, nullptr);
     std::vector<sampledisc::ObjectSource> objects;
-    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
     const std::vector<sampledisc::OpeningObject> openings = Openings(objects);
     // Each door or window is two types, one a part; the want and fear object (wants.txt) is one more.
     EXPECT_EQ(gObjectDatabase->GetTypeCount(), source.people.size() + objects.size() + 2 * openings.size() + 1);
@@ -167,7 +169,7 @@ TEST_F(SampleObjects, EachDoorOrWindowIsAPairOfPortalTypesWithItsPatternKindAndP
 {
     std::vector<sampledisc::ObjectSource> objects;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
     const std::vector<sampledisc::OpeningObject> openings = Openings(objects);
     ASSERT_FALSE(openings.empty()) << "the house has a door";
     LoadGenerated();
@@ -204,10 +206,10 @@ TEST_F(SampleObjects, EachDoorLetsPeopleOverItsPartsAndItsPassageWalksThemAcross
 {
     std::vector<sampledisc::ObjectSource> objects;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
     const std::vector<sampledisc::OpeningObject> openings = Openings(objects);
     sampledisc::HouseSource house;
-    ASSERT_TRUE(sampledisc::ReadHouseSource(SAMPLE_DISC_SOURCES, &house, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadHouseSource(treepaths::SampleDiscSources(), &house, &problem)) << problem;
     auto roomOf = [&house](s32 x, s32 y) {
         for (size_t i = 0; i < house.rooms.size(); ++i)
             if (x >= house.rooms[i].x0 && x <= house.rooms[i].x1 && y >= house.rooms[i].y0 && y <= house.rooms[i].y1)
@@ -276,7 +278,7 @@ TEST(SampleOpenings, TheFacingTurnsTheModelAcrossItsEdgeAndTheBoxOntoTheWallsLin
 {
     sampledisc::LotSource lot;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadLotSource(treepaths::SampleDiscSources(), &lot, &problem)) << problem;
     ASSERT_FALSE(lot.openings.empty());
     for (u32 edge : {TileWalls::kEdge1, TileWalls::kEdge2, TileWalls::kEdge4, TileWalls::kEdge8}) {
         SCOPED_TRACE(testing::Message() << "edge " << edge);
@@ -318,7 +320,7 @@ TEST_F(SampleObjects, TheCatalogueReadsBackThroughTheQuickDataSetWithThePartsOfT
 {
     sampledisc::BodyPartsSource source;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadBodyPartsSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadBodyPartsSource(treepaths::SampleDiscSources(), &source, &problem)) << problem;
     LoadGenerated();
     ASSERT_NE(gObjectDatabase->GetKinPartsData(), nullptr) << "the database keeps the catalogue resident";
     struct Count {
@@ -359,9 +361,9 @@ TEST_F(SampleObjects, EveryPersonTypeTakesTheDescriptionOfItsUserRecordWhichVali
 {
     sampledisc::NeighborhoodSource source;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &source, &problem)) << problem;
     const sampledisc::Bytes ngh =
-        sampletest::ReadFile(std::string(SAMPLE_DISC_PATH) + "/" + sampledisc::kDefaultNeighborhoodFile);
+        sampletest::ReadFile(treepaths::SampleDisc() + "/" + sampledisc::kDefaultNeighborhoodFile);
     ASSERT_FALSE(ngh.empty());
     disc.Put(sampledisc::kDefaultNeighborhoodFile, ngh);
     LoadGenerated();
@@ -405,8 +407,8 @@ TEST_F(SampleObjects, EveryPersonRunsTheMainTreeOfTheTreeSource)
     sampledisc::NeighborhoodSource people;
     std::vector<sampledisc::TreeSetSource> sets;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &people, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadTreeSources(SAMPLE_DISC_SOURCES, &sets, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &people, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadTreeSources(treepaths::SampleDiscSources(), &sets, &problem)) << problem;
     const treetest::Tree* main = nullptr;
     for (const auto& set : sets)
         for (const auto& tree : set.trees)
@@ -444,7 +446,7 @@ TEST_F(SampleObjects, EveryPersonStartsWithTheMotivesAndTraitsOfItsOwnLines)
 {
     sampledisc::NeighborhoodSource people;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &people, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &people, &problem)) << problem;
     ASSERT_EQ(people.lives.size(), 4u) << "neighborhood.txt describes both people, and free play's copies of them";
     EXPECT_NE(std::vector<s16>(people.lives[0].traits, people.lives[0].traits + 6),
               std::vector<s16>(people.lives[1].traits, people.lives[1].traits + 6));
@@ -500,8 +502,8 @@ TEST_F(SampleObjects, EveryHouseObjectsCatalogueIconIsItsOwnIconShader)
 {
     std::vector<sampledisc::ObjectSource> objects;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadObjectShapes(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectShapes(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
     LoadGenerated();
     const auto resources = sampletest::SampleResources();
     std::vector<u32> icons;
@@ -532,8 +534,8 @@ TEST_F(SampleObjects, EveryOfferedObjectShowsItsCatalogueTextsPriceAndThumbnail)
 {
     std::vector<sampledisc::ObjectSource> objects;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadObjectCatalogue(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectCatalogue(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
     LoadGenerated();
     auto units = [](const PreparedWideText& text) {
         std::u16string out;
@@ -571,7 +573,7 @@ TEST_F(SampleObjects, TheCatalogueOnlyObjectsHaveTypesButNoPlaceInTheHouse)
 {
     std::vector<sampledisc::ObjectSource> objects;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
     std::vector<std::string> offered;
     for (const sampledisc::ObjectSource& object : objects)
         if (!object.inHouse)
@@ -591,12 +593,12 @@ TEST_F(SampleObjects, EveryHouseObjectOffersItsInteractionWithItsAdvertAndAction
     std::vector<sampledisc::ObjectSource> objects;
     std::vector<sampledisc::TreeSetSource> sets;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadTreeSources(SAMPLE_DISC_SOURCES, &sets, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadTreeSources(treepaths::SampleDiscSources(), &sets, &problem)) << problem;
     ASSERT_EQ(objects.size(), 9u) << "a bed, a fridge, a chair, a sink and a toilet; outdoors a bench and a grill; "
                                      "the catalogue's armchair and counter";
     sampledisc::AnimationSource animations;
-    ASSERT_TRUE(sampledisc::ReadAnimationSource(SAMPLE_DISC_SOURCES, &animations, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadAnimationSource(treepaths::SampleDiscSources(), &animations, &problem)) << problem;
     std::vector<u32> kinAnimations;
     for (const sampledisc::AnimationSource::Animation& animation : animations.animations)
         kinAnimations.push_back(animation.id);
@@ -683,7 +685,7 @@ TEST_F(SampleObjects, EveryEntryTheIdlesLookUpNamesAnAnimationOfThePeoplesTable)
 {
     sampledisc::AnimationSource animations;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadAnimationSource(SAMPLE_DISC_SOURCES, &animations, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadAnimationSource(treepaths::SampleDiscSources(), &animations, &problem)) << problem;
     auto made = [&animations](u32 id) {
         return std::any_of(animations.animations.begin(), animations.animations.end(),
                            [id](const auto& animation) { return animation.id == id; });
@@ -753,7 +755,7 @@ TEST_F(SampleObjects, TheLotsPreloadDataSetsBringTheTreeSetsBackAfterAPurge)
 {
     sampledisc::NeighborhoodSource people;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &people, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &people, &problem)) << problem;
     LoadGenerated();
     TreeLookup::Install();
     ObjectType* type = gObjectDatabase->FindTypeById(people.people.front().personId);
@@ -825,7 +827,7 @@ TEST_F(SampleObjects, TheWantAndFearObjectsTextListsHoldEachCategorysTexts)
 {
     sampledisc::WantsSource wants;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadWantsSource(SAMPLE_DISC_SOURCES, &wants, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadWantsSource(treepaths::SampleDiscSources(), &wants, &problem)) << problem;
     ASSERT_FALSE(wants.texts.empty());
     LoadGenerated();
     ASSERT_NE(gObjectDatabase, nullptr);

@@ -16,6 +16,7 @@
 #include "sample_pda.h"
 #include "stream_test_support.h"
 #include "../engine/material/image_texture_support.h"
+#include "tree_paths.h"
 
 namespace sample_pda_skins_test {
 
@@ -29,10 +30,10 @@ protected:
         heaptest::GiveHeap(EHeap::GetResourceHeap(), 4u << 20);
         ERShader::InstallReader();
         ERTexture::InstallReader();
-        index = sampletest::ReadFile(std::string(SAMPLE_DISC_PATH) + "/data/index.ind");
-        ASSERT_FALSE(index.empty()) << "no sample disc at " << SAMPLE_DISC_PATH;
-        shaders = sampletest::ReadFile(sampletest::ArchivePath(SAMPLE_DISC_PATH, "shaders"));
-        textures = sampletest::ReadFile(sampletest::ArchivePath(SAMPLE_DISC_PATH, "textures"));
+        index = sampletest::ReadFile(treepaths::SampleDisc() + "/data/index.ind");
+        ASSERT_FALSE(index.empty()) << "no sample disc at " << treepaths::SampleDisc();
+        shaders = sampletest::ReadFile(sampletest::ArchivePath(treepaths::SampleDisc(), "shaders"));
+        textures = sampletest::ReadFile(sampletest::ArchivePath(treepaths::SampleDisc(), "textures"));
     }
 
     // The stored entry of `id` in `set` (its archive's bytes in `archive`) made by the set's reader; null when
@@ -53,7 +54,7 @@ TEST_F(SamplePdaSkins, EverySkinsPicturesAreOneUnlitStageSamplingATextureOfThePi
 {
     std::vector<sampledisc::PdaSkinSource> skins;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadPdaSkins(SAMPLE_DISC_SOURCES, &skins, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadPdaSkins(treepaths::SampleDiscSources(), &skins, &problem)) << problem;
     ASSERT_EQ(skins.size(), size_t(PDATarget::kSkins));
     for (const sampledisc::PdaSkinSource& skin : skins)
         for (s32 word = 0; word <= PDATarget::kSkinShaders; ++word) {

@@ -12,6 +12,7 @@
 #include "resource/e_resourcesets.h"
 #include "sample_sound_events.h"
 #include "stream_test_support.h"
+#include "tree_paths.h"
 
 namespace sample_sound_events_test {
 
@@ -25,7 +26,8 @@ protected:
         gSoundEventSet.Init("soundevents");
         ERSoundEvent::InstallReaders();
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadSoundEventSources(SAMPLE_DISC_SOURCES, &events, &tracks, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadSoundEventSources(treepaths::SampleDiscSources(), &events, &tracks, &problem))
+            << problem;
     }
 
     std::vector<sampledisc::SoundEventSource> events;

@@ -24,6 +24,7 @@
 #include "sample_sounds.h"
 #include "sdk_ai.h"
 #include "sdk_test.h"
+#include "tree_paths.h"
 
 namespace sample_sounds_test {
 
@@ -33,7 +34,7 @@ std::vector<sampledisc::SoundSource> Sounds()
 {
     std::vector<sampledisc::SoundSource> sounds;
     std::string problem;
-    EXPECT_TRUE(sampledisc::ReadSoundSources(SAMPLE_DISC_SOURCES, &sounds, &problem)) << problem;
+    EXPECT_TRUE(sampledisc::ReadSoundSources(treepaths::SampleDiscSources(), &sounds, &problem)) << problem;
     return sounds;
 }
 

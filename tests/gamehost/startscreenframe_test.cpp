@@ -17,6 +17,7 @@
 #include "program_run.h"
 #include "sample_disc_support.h"
 #include "sdk_picture.h"
+#include "tree_paths.h"
 
 namespace startscreenframe_test {
 
@@ -52,7 +53,7 @@ protected:
                                             "--dump-frames", dump, "--dump-only",
                                             framedump::FrameList({std::to_string(kBeforePrompt) + "-" +
                                                                   std::to_string(kBlinkedOff)}),
-                                            "--disc", SAMPLE_DISC_PATH, "--cards", cards,
+                                            "--disc", treepaths::SampleDisc(), "--cards", cards,
                                             "--debug-option", "skip_startup_movies=1", "--", "-lot", "1"};
         });
     }

@@ -14,6 +14,7 @@
 #include "program_run.h"
 #include "scratch_run.h"
 #include "sub_padlog.h"
+#include "tree_paths.h"
 
 namespace input_replay_test {
 
@@ -103,7 +104,7 @@ protected:
         std::vector<std::string> args = {"--frames", std::to_string(frames), "--virtual-clock", "--disc", disc,
                                          "--cards", scratch + "/cards"};
         args.insert(args.end(), more.begin(), more.end());
-        return programtest::RunProgram(ENGINE_SMOKE_PATH, args, {});
+        return programtest::RunProgram(treepaths::SmokeProgram(), args, {});
     }
 };
 

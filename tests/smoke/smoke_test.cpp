@@ -24,6 +24,7 @@
 
 #include "program_run.h"
 #include "sdk_picture.h"
+#include "tree_paths.h"
 
 
 namespace smoke_test {
@@ -37,7 +38,7 @@ using programtest::Outcome;
 
 Outcome RunSmoke(const std::vector<std::string>& args, const Launch& launch = {})
 {
-    return programtest::RunProgram(ENGINE_SMOKE_PATH, args, launch);
+    return programtest::RunProgram(treepaths::SmokeProgram(), args, launch);
 }
 
 class Smoke : public ::testing::Test {

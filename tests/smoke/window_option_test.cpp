@@ -15,6 +15,7 @@
 
 #include "program_run.h"
 #include "scratch_run.h"
+#include "tree_paths.h"
 
 namespace window_option_test {
 
@@ -26,8 +27,8 @@ TEST_F(WindowOption, WithoutADisplayTheRunEndsAtOnceWithOneLine)
 {
     // env(1) takes the display variables out of the program's environment, whatever the test's has.
     const programtest::Outcome run = programtest::RunProgram(
-        "/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", ENGINE_SMOKE_PATH, "--window", "--frames", "3",
-                         "--disc", disc, "--cards", scratch + "/cards"});
+        "/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", treepaths::SmokeProgram(), "--window", "--frames",
+                         "3", "--disc", disc, "--cards", scratch + "/cards"});
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 2);
     EXPECT_TRUE(run.out == "engine_smoke: --window: no display to open a window on (neither DISPLAY nor "
@@ -81,7 +82,7 @@ TEST_F(WindowOption, ADisplayNoServerAnswersIsRefusedAtOnceWithOneLine)
         // end the program with its own status for them.
         args.push_back("LSAN_OPTIONS=suppressions=" + std::string(std::getenv("ENGINE_TEST_DATA"))
                        + "/lsan-system-libraries.supp:print_suppressions=0");
-        args.insert(args.end(), {ENGINE_SMOKE_PATH, "--window", "--frames", "3", "--disc", disc, "--cards",
+        args.insert(args.end(), {treepaths::SmokeProgram(), "--window", "--frames", "3", "--disc", disc, "--cards",
                                  scratch + "/cards"});
         const programtest::Outcome run = programtest::RunProgram("/usr/bin/env", args);
         ASSERT_TRUE(run.exited) << run.out;
@@ -107,7 +108,7 @@ TEST_F(WindowOption, OnAVirtualDisplayTheRunShowsItsFramesAndEnds)
     programtest::Launch launch;
     launch.limitSeconds = 120;
     const programtest::Outcome run = programtest::RunProgram(
-        xvfb.c_str(), {"-a", ENGINE_SMOKE_PATH, "--window", "--raster", "--frames", "20", "--virtual-clock",
+        xvfb.c_str(), {"-a", treepaths::SmokeProgram(), "--window", "--raster", "--frames", "20", "--virtual-clock",
                        "--disc", disc, "--cards", scratch + "/cards"}, launch);
     ASSERT_TRUE(run.exited) << run.out;
     if (run.out.find("built without SDL2") != std::string::npos)

@@ -42,7 +42,7 @@ struct Launch {
                                             // program's own variables
 };
 
-inline Outcome RunProgram(const char* path, const std::vector<std::string>& args, const Launch& launch = {})
+inline Outcome RunProgram(const std::string& path, const std::vector<std::string>& args, const Launch& launch = {})
 {
     Outcome run;
     std::vector<std::string> words = {path};
@@ -85,7 +85,7 @@ inline Outcome RunProgram(const char* path, const std::vector<std::string>& args
             _exit(126);
         if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(126);
-        execve(path, argv.data(), envp.data());
+        execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(fds[1]);

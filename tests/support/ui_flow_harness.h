@@ -19,7 +19,6 @@
 // with "LoadCustomScreen" or "LoadWidget" is asked for its "<name>_exists"; and the keys posted for a player
 // become the screen's button writes ("<digit><PFX>_X_BUTTON", ...; the digit is the key's player, and the
 // value written is that digit too, as the movies write it).
-// The test's program defines SAMPLE_DISC_SOURCES (the folder tools/sample_disc).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,6 +55,7 @@
 #include "ui/framework/input/jotcontrollerkeys.h"
 #include "ui/framework/targets/uilists.h"
 #include "ui/framework/targets/uitarget.h"
+#include "tree_paths.h"
 
 namespace uiflow {
 
@@ -236,7 +236,7 @@ public:
     bool AddMovie(const std::string& source, std::string* problem, const std::string& as = "")
     {
         const std::string name = as.empty() ? source : as;
-        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/" + source + ".txt");
+        std::ifstream file(treepaths::SampleDiscSources() + "/movies/" + source + ".txt");
         std::stringstream text;
         text << file.rdbuf();
         jotsource::Parsed parsed;

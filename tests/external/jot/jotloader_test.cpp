@@ -25,6 +25,7 @@
 #include "movie/JotStreamFixup.h"
 #include "movie/JotStreamLayout.h"
 #include "sdk_memory.h"
+#include "tree_paths.h"
 
 namespace jotloader_test {
 
@@ -478,7 +479,7 @@ u32 SampleGeometry(u32, int character) { return 0x5000u + u32(character); }
 TEST_F(Loader, TheSampleRootMovieBecomesTheRootOfLevelZeroAndGoesBackRestoredAtShutdown)
 {
     // The sample disc's root movie, written from its source as the generator writes the disc's package.
-    std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_root.txt");
+    std::ifstream file(treepaths::SampleDiscSources() + "/movies/q7x_root.txt");
     ASSERT_TRUE(file.good());
     std::stringstream text;
     text << file.rdbuf();

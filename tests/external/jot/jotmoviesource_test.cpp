@@ -18,6 +18,7 @@
 #include "jot_movie_source.h"
 #include "jot_test_host.h"
 #include "sdk_memory.h"
+#include "tree_paths.h"
 
 namespace jotmoviesource_test {
 
@@ -478,7 +479,7 @@ TEST_F(MovieSource, ATextNamesItsFontCharacterAndAlignment)
 
 TEST_F(MovieSource, TheSampleRootMovieIsASoundMovieWithItsTitleCard)
 {
-    std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_root.txt");
+    std::ifstream file(treepaths::SampleDiscSources() + "/movies/q7x_root.txt");
     ASSERT_TRUE(file.good());
     std::stringstream text;
     text << file.rdbuf();

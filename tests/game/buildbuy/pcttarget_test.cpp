@@ -21,6 +21,7 @@
 #include "simulator/world/unlockregistry.h"
 #include "ui/framework/dispatch/uitokens.h"
 #include "ui/framework/registries/uitexthelpers.h"
+#include "tree_paths.h"
 
 namespace pcttarget_test {
 
@@ -450,7 +451,7 @@ TEST_F(SampleRecordsTest, TheCatalogueOffersTheSampleDiscsFloorsWallpapersAndFen
 {
     std::vector<sampledisc::CatalogRecordSource> records;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadCatalogSource(SAMPLE_DISC_SOURCES, &records, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadCatalogSource(treepaths::SampleDiscSources(), &records, &problem)) << problem;
     const streamtest::Bytes stored = sampledisc::CatalogRecordsResource(records);
     const u32 id = CatalogRecordTables::ResourceId();
     streamtest::ByteStream stream(stored);
@@ -483,8 +484,8 @@ TEST_F(SampleRecordsTest, TheBuyTabsHoldTheSampleObjectsByCategoryAndPrice)
 {
     std::vector<sampledisc::ObjectSource> objects;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
-    ASSERT_TRUE(sampledisc::ReadObjectCatalogue(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectSources(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadObjectCatalogue(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
     for (const sampledisc::ObjectSource& object : objects) {
         EXPECT_FALSE(object.catalogueWords.empty()) << object.name << " is offered";
         std::vector<u8> definition(Objd::kBytes, 0);
@@ -518,7 +519,7 @@ TEST_F(SampleRecordsTest, TheBuyTabsHoldTheSampleObjectsByCategoryAndPrice)
 
     // A row naming no object of objects.txt is refused.
     std::vector<sampledisc::ObjectSource> none;
-    EXPECT_FALSE(sampledisc::ReadObjectCatalogue(SAMPLE_DISC_SOURCES, &none, &problem));
+    EXPECT_FALSE(sampledisc::ReadObjectCatalogue(treepaths::SampleDiscSources(), &none, &problem));
     EXPECT_NE(problem.find("no object"), std::string::npos) << problem;
 }
 

@@ -42,6 +42,7 @@
 #include "sdk_raster.h"
 #include "stream_test_support.h"
 #include "wall_tool_fixture.h"
+#include "tree_paths.h"
 
 namespace buildtoolpicture_test {
 namespace {
@@ -85,7 +86,7 @@ protected:
         ERShader::InstallReader();
         std::vector<sampledisc::CursorModelSource> sources;
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadCursorModels(SAMPLE_DISC_SOURCES, &sources, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadCursorModels(treepaths::SampleDiscSources(), &sources, &problem)) << problem;
         std::vector<sampledisc::Resource> resources;
         sampledisc::AddCursorModels(sources, &resources);
         for (const sampledisc::Resource& resource : resources) {

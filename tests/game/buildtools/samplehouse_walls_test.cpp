@@ -14,6 +14,7 @@
 #include "sample_openings.h"
 #include "simulator/navigation/roommanager.h"
 #include "wall_tool_fixture.h"
+#include "tree_paths.h"
 
 namespace samplehouse_walls_test {
 namespace {
@@ -36,10 +37,11 @@ protected:
         sampledisc::LotSource lot;
         std::vector<sampledisc::OpeningObject> openings;
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadHouseSource(SAMPLE_DISC_SOURCES, &house, &problem)) << problem;
-        ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
-        ASSERT_TRUE(sampledisc::ReadLotSource(SAMPLE_DISC_SOURCES, &lot, &problem)) << problem;
-        ASSERT_TRUE(sampledisc::ReadOpeningObjects(SAMPLE_DISC_SOURCES, house, lot, objects, &openings, &problem))
+        ASSERT_TRUE(sampledisc::ReadHouseSource(treepaths::SampleDiscSources(), &house, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadObjectSources(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadLotSource(treepaths::SampleDiscSources(), &lot, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadOpeningObjects(treepaths::SampleDiscSources(), house, lot, objects, &openings,
+                                                   &problem))
             << problem;
         rooms = std::make_unique<RoomManager>(house.width, house.height);
         ASSERT_NE(rooms->GetWallArray(), nullptr);

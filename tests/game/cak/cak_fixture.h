@@ -24,6 +24,7 @@
 #include "sample_neighborhood.h"
 #include "stream_test_support.h"
 #include "ui/base/uidb.h"
+#include "tree_paths.h"
 
 namespace caktest {
 
@@ -122,8 +123,9 @@ protected:
         UIDB::Create();
         gQuickDataSet.Init("quickdatas");
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadBodyPartsSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
-        ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadBodyPartsSource(treepaths::SampleDiscSources(), &source, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &neighborhood, &problem))
+            << problem;
     }
     void TearDown() override
     {

@@ -29,6 +29,7 @@
 #include "sdk_hostfile.h"
 #include "simulator/core/nghresfile.h"
 #include "simulator/objectdata/objectdatabase.h"
+#include "tree_paths.h"
 
 namespace cakdeveditor_test {
 
@@ -140,7 +141,7 @@ protected:
     {
         heaptest::GiveHeap(EHeap::GetVMHeap(), 2u << 20);
         std::string problem;
-        const sampledisc::Bytes bytes = sampledisc::DefaultNeighborhood(SAMPLE_DISC_SOURCES, &problem);
+        const sampledisc::Bytes bytes = sampledisc::DefaultNeighborhood(treepaths::SampleDiscSources(), &problem);
         ASSERT_FALSE(bytes.empty()) << problem;
         gNghResFile = &file;
         gObjectDatabase = &database;
@@ -490,7 +491,7 @@ std::vector<nghtest::Chunk> AllChunks(NghResFile& ngh)
 TEST_F(CakDevEditorTest, TheSampleNeighborhoodWrittenWholeReadsBackChunkForChunk)
 {
     std::string problem;
-    const sampledisc::Bytes bytes = sampledisc::DefaultNeighborhood(SAMPLE_DISC_SOURCES, &problem);
+    const sampledisc::Bytes bytes = sampledisc::DefaultNeighborhood(treepaths::SampleDiscSources(), &problem);
     ASSERT_FALSE(bytes.empty()) << problem;
     std::ofstream(hostFolder + "/export/sample.ngh", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -40,6 +40,7 @@
 #include "sdk_raster.h"
 #include "sdk_gxregs.h"
 #include "sdk_test.h"
+#include "tree_paths.h"
 
 namespace cakmode_test {
 
@@ -72,7 +73,7 @@ protected:
         CakFixture::SetUp();
         CakStageLoaders::GiveHeaps();
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadCakStageSource(SAMPLE_DISC_SOURCES, &stage, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadCakStageSource(treepaths::SampleDiscSources(), &stage, &problem)) << problem;
         EnterCreateAKin();
         CakStageLoaders::EnterStage(stage);
         dispatcher.SetModeOwner(&screen);

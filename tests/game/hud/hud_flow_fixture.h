@@ -1,7 +1,7 @@
 // The HUD's flow tests' world: the flow-test harness (the real UI host and player running the sample root
 // movie, with recorded pad rows) and the HUD's services as live play has them (the UI database, the sounds,
 // the screen manager, recording doubles of the simulation globals and the sound controller, live mode on for
-// one player), taken down again after the test. The test's program defines SAMPLE_DISC_SOURCES.
+// one player), taken down again after the test.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -14,6 +14,7 @@
 #include "simulator/people/wantfeardatabase.h"
 #include "simulator/world/wantsfears.h"
 #include "ui/framework/targets/uishaderregistry.h"
+#include "tree_paths.h"
 
 namespace waftarget_test {
 
@@ -444,7 +445,7 @@ TEST_F(WantsBarTest, TheSampleDiscsWantsAndFearsFillTheSelectedPersonsBar)
 {
     sampledisc::WantsSource source;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadWantsSource(SAMPLE_DISC_SOURCES, &source, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadWantsSource(treepaths::SampleDiscSources(), &source, &problem)) << problem;
     const streamtest::Bytes bytes = source.database.Build();
     book.Drop();
     WantFearDatabase disc(bytes.data(), u32(bytes.size()));

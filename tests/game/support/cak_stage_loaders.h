@@ -36,6 +36,7 @@
 #include "sdk_raster.h"
 #include "sdk_test.h"
 #include "stream_test_support.h"
+#include "tree_paths.h"
 
 namespace caktest {
 
@@ -125,7 +126,7 @@ struct CakStageLoaders {
         gTextureSet.Init("textures");
         sampledisc::BodySource body;
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadBodySource(SAMPLE_DISC_SOURCES, &body, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadBodySource(treepaths::SampleDiscSources(), &body, &problem)) << problem;
         std::vector<sampledisc::Resource> all;
         sampledisc::AddBodyResources(body, &all);
         for (const sampledisc::Resource& r : all) {
@@ -151,7 +152,7 @@ struct CakStageLoaders {
         gCharacterSet.Init("characters");
         sampledisc::KinSource kin;
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadKinSource(SAMPLE_DISC_SOURCES, &kin, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadKinSource(treepaths::SampleDiscSources(), &kin, &problem)) << problem;
         const sampledisc::Bytes skeleton = sampledisc::KinSkeleton(kin);
         for (const auto& rig : kin.rigs) {
             streamtest::ByteStream stream(skeleton);

@@ -1,7 +1,7 @@
 // The fixture of the UI's picture tests: the console frame device and the substitute's pixel pipeline over a
 // 640 x 512 frame cleared to a colour, the shaders, textures and fonts sets started (their readers installed,
 // the fonts' text scales 1), and the sample disc's UI font entered on request (its page's texture and shader in
-// their sets, from tools/sample_disc/font.txt). The test's program defines SAMPLE_DISC_SOURCES.
+// their sets, from tools/sample_disc/font.txt).
 #pragma once
 
 #include "../../engine/ngc/gx_test_support.h"
@@ -21,6 +21,7 @@
 #include "sample_font_sets.h"
 #include "sdk_raster.h"
 #include "ui/framework/text/uitextfont.h"
+#include "tree_paths.h"
 
 class FontPictureFixture : public GxStateFixture {
 public:
@@ -50,7 +51,7 @@ protected:
     void EnterFont(u32 fontId, bool resident)
     {
         std::string problem;
-        font = samplefont::Enter(SAMPLE_DISC_SOURCES, fontId, resident, &problem);
+        font = samplefont::Enter(treepaths::SampleDiscSources(), fontId, resident, &problem);
         ASSERT_NE(font, nullptr) << problem;
     }
     void ClearFrame() { SubGxFillEfb(0, 0, kWidth, kHeight, mBackground); }

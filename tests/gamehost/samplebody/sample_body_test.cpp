@@ -47,6 +47,7 @@
 #include "sdk_raster.h"
 #include "stream_test_support.h"
 #include "threads/e_frameclock.h"
+#include "tree_paths.h"
 
 namespace sample_body_test {
 
@@ -65,9 +66,9 @@ protected:
     {
         GxStateFixture::SetUp();
         std::string problem;
-        resources = sampledisc::Resources(SAMPLE_DISC_SOURCES, &problem);
+        resources = sampledisc::Resources(treepaths::SampleDiscSources(), &problem);
         ASSERT_FALSE(resources.empty()) << problem;
-        ASSERT_TRUE(sampledisc::ReadBodySource(SAMPLE_DISC_SOURCES, &body, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadBodySource(treepaths::SampleDiscSources(), &body, &problem)) << problem;
         ERShader::InstallReader();
         ERModel::InstallReader();
         ERTexture::InstallReader();
@@ -127,7 +128,7 @@ protected:
     // and archives), entered (the full-detail copies, create-a-character's, stay out of the texture heap).
     void EnterAllFromDisc()
     {
-        const std::string disc = SAMPLE_DISC_PATH;
+        const std::string disc = treepaths::SampleDisc();
         const sampledisc::Bytes index = sampletest::ReadFile(disc + "/data/index.ind");
         ASSERT_FALSE(index.empty()) << "no sample disc at " << disc;
         std::map<std::string, sampledisc::Bytes> archives;
@@ -307,7 +308,7 @@ void BuildFirstPersonsBody(KinBody& kin, KinDescription& description)
 {
     sampledisc::NeighborhoodSource neighborhood;
     std::string problem;
-    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
+    ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &neighborhood, &problem)) << problem;
     ASSERT_FALSE(neighborhood.people.empty());
     const auto& person = neighborhood.people[0];
     description = KinDescription::Create();

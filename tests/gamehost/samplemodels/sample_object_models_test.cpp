@@ -23,6 +23,7 @@
 #include "sample_object_shapes.h"
 #include "sample_objects.h"
 #include "text/e_crc.h"
+#include "tree_paths.h"
 
 namespace sample_object_models_test {
 
@@ -46,8 +47,8 @@ protected:
         ObjectModelTest::SetUp();
         resources = sampletest::SampleResources();
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadObjectSources(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
-        ASSERT_TRUE(sampledisc::ReadObjectShapes(SAMPLE_DISC_SOURCES, &objects, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadObjectSources(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadObjectShapes(treepaths::SampleDiscSources(), &objects, &problem)) << problem;
         ASSERT_EQ(objects.size(), 9u) << "a bed, a fridge, a chair, a sink and a toilet; outdoors a bench and a grill; "
                                          "the catalogue's armchair and counter";
         for (const ObjectSource& object : objects)

@@ -34,6 +34,7 @@
 #include "ui/framework/host/jotviewer.h"
 #include "../../support/registry_builders.h"
 #include "../../support/type_record.h"
+#include "tree_paths.h"
 
 namespace bbhpicture_test {
 
@@ -169,7 +170,7 @@ TEST_F(BuildBuyHudPicture, PriceFundsTheMeterAtFiveEighthsAndTheRewardPlatesMatc
     const char16_t* shownFunds = UIDB::GetString("dovrelins");
     EXPECT_EQ(std::u16string(shownFunds ? shownFunds : u""), u"1,000");
     u32 stage = 0, otherStage = 0;
-    const std::string movies = std::string(SAMPLE_DISC_SOURCES) + "/movies/";
+    const std::string movies = treepaths::SampleDiscSources() + "/movies/";
     ASSERT_NO_FATAL_FAILURE(moviepicture::ServeFile(movies + "q7x_bbh.txt", "q7x_bbh", &stage));
     ASSERT_NO_FATAL_FAILURE(moviepicture::ServeFile(movies + "q7x_fcm.txt", "q7x_fcm", &otherStage));
     ASSERT_NO_FATAL_FAILURE(moviepicture::ServeFile(movies + "q7x_rmd.txt", "q7x_rmd", &otherStage));

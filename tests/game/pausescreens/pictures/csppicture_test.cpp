@@ -26,6 +26,7 @@
 #include "stream_test_support.h"
 #include "sub_host.h"
 #include "ui/framework/host/jotviewer.h"
+#include "tree_paths.h"
 
 namespace csppicture_test {
 
@@ -127,7 +128,7 @@ TEST_F(CareerPanelPicture, TheCareerTabOfAPersonAtLevelTwoMatchesTheGeneratorsPi
     InstallUIFont();
     u32 stage = 0;
     ASSERT_NO_FATAL_FAILURE(
-        moviepicture::ServeFile(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_csp.txt", "q7x_csp", &stage));
+        moviepicture::ServeFile(treepaths::SampleDiscSources() + "/movies/q7x_csp.txt", "q7x_csp", &stage));
     JotViewer* host = JotViewer::Get();   // the registry started it
     ASSERT_NE(host, nullptr);
     panel = std::make_unique<CSPTarget>(0, 0);

@@ -13,6 +13,7 @@
 #include "ui/framework/targets/uisoundregistry.h"
 #include "ui/framework/text/uitextfont.h"
 #include "ui_sound_recorder.h"
+#include "tree_paths.h"
 
 namespace keytarget_test {
 
@@ -33,7 +34,8 @@ protected:
         RegistryFixture::SetUp();
         samplefont::StartSets();
         std::string problem;
-        font = samplefont::Enter(SAMPLE_DISC_SOURCES, EResourceNameToId(GameRegistry::kUIFontName), true, &problem);
+        font = samplefont::Enter(treepaths::SampleDiscSources(), EResourceNameToId(GameRegistry::kUIFontName), true,
+                                 &problem);
         ASSERT_NE(font, nullptr) << problem;
         gGameRegistry = &WithUIText(kTables);
         ASSERT_NE(gGameRegistry->GetUIFont(), nullptr) << "the registry took the sample font";

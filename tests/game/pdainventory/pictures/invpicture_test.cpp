@@ -27,6 +27,7 @@
 #include "ui/framework/text/uitextfont.h"
 #include "ui/framework/text/uitextprovider.h"
 #include "ui/framework/text/uitextrender.h"
+#include "tree_paths.h"
 
 namespace invpicture_test {
 
@@ -53,7 +54,7 @@ protected:
         ERFont::sTextScale = 1.0f;
         ERFont::sSecondTextScale = 1.0f;
         std::string problem;
-        font = samplefont::Enter(SAMPLE_DISC_SOURCES, kUIFontId, false, &problem);
+        font = samplefont::Enter(treepaths::SampleDiscSources(), kUIFontId, false, &problem);
         ASSERT_NE(font, nullptr) << problem;
         UIInstallTextProvider();
         UIInstallTextDrawing();

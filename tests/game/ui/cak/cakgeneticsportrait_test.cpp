@@ -20,6 +20,7 @@
 #include "sdk_raster.h"
 #include "sync/e_sync.h"
 #include "ui/cak/caksubscreens.h"
+#include "tree_paths.h"
 
 namespace caktest {
 
@@ -59,8 +60,8 @@ protected:
         CakMovieTest::SetUp();
         CakStageLoaders::GiveHeaps();
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadBodyPartsSource(SAMPLE_DISC_SOURCES, &parts, &problem)) << problem;
-        ASSERT_TRUE(sampledisc::ReadCakStageSource(SAMPLE_DISC_SOURCES, &stage, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadBodyPartsSource(treepaths::SampleDiscSources(), &parts, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadCakStageSource(treepaths::SampleDiscSources(), &stage, &problem)) << problem;
         CakStageLoaders::AddCreateAKin(parts, stage);
         CakStageLoaders::EnterStage(stage);
         CakStageLoaders::EnterBodies(savedHooks);

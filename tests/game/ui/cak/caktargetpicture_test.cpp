@@ -23,6 +23,7 @@
 #include "sdk_raster.h"
 #include "sdk_test.h"
 #include "ui/framework/host/jotviewer.h"
+#include "tree_paths.h"
 
 namespace caktargetpicture_test {
 
@@ -38,9 +39,10 @@ protected:
         ASSERT_EQ(gNgcRenderer->InitGraphics(), 1);
         CakStageLoaders::GiveHeaps();
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadBodyPartsSource(SAMPLE_DISC_SOURCES, &parts, &problem)) << problem;
-        ASSERT_TRUE(sampledisc::ReadCakStageSource(SAMPLE_DISC_SOURCES, &stage, &problem)) << problem;
-        ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(SAMPLE_DISC_SOURCES, &neighborhood, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadBodyPartsSource(treepaths::SampleDiscSources(), &parts, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadCakStageSource(treepaths::SampleDiscSources(), &stage, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadNeighborhoodSource(treepaths::SampleDiscSources(), &neighborhood, &problem))
+            << problem;
         CakStageLoaders::AddCreateAKin(parts, stage);
         CakStageLoaders::EnterStage(stage);
         CakStageLoaders::EnterBodies(savedHooks);
@@ -157,7 +159,7 @@ TEST_F(CakTargetPictureTest, TheMainScreensMovieLiesOverItsStageInTheSameFrame)
     gFlashSet.Init("flashes");
     u32 stage = 0;
     ASSERT_NO_FATAL_FAILURE(
-        servedmovie::Serve(std::string(SAMPLE_DISC_SOURCES) + "/movies/cak_main.txt", "cak_main", &stage));
+        servedmovie::Serve(treepaths::SampleDiscSources() + "/movies/cak_main.txt", "cak_main", &stage));
     JotViewer::SetPlayerEntries(JotPlayerEntries::Player());
     JotViewer* host = JotViewer::Create();
     host->Start(nullptr);

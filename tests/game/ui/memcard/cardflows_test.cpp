@@ -36,6 +36,7 @@
 #include "threads/e_frameclock.h"
 #include "ui/memcard/loadgametarget.h"
 #include "ui/memcard/savegametarget.h"
+#include "tree_paths.h"
 
 namespace cardflows_test {
 
@@ -168,7 +169,7 @@ protected:
 
 TEST(CardScreenTexts, TheSampleDiscHoldsATextForEveryKeyTheCardScreensShow)
 {
-    std::ifstream in(std::string(SAMPLE_DISC_SOURCES) + "/memcard_strings.txt");
+    std::ifstream in(treepaths::SampleDiscSources() + "/memcard_strings.txt");
     ASSERT_TRUE(in.good());
     std::map<std::string, std::string> texts;
     for (std::string line; std::getline(in, line);) {

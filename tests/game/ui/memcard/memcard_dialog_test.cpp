@@ -12,6 +12,7 @@
 #include "memcard/memcardflow.h"
 #include "memcard/memcardmessagedialog.h"
 #include "memcard/memcardstatemachine.h"
+#include "tree_paths.h"
 
 namespace memcard_dialog_test {
 
@@ -112,7 +113,7 @@ TEST_F(MachineDialogTest, ShuttingTheMachineDownTakesItsBoxDown)
 std::set<std::string> SampleDiscKeys()
 {
     std::set<std::string> keys;
-    std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/memcard_strings.txt");
+    std::ifstream file(treepaths::SampleDiscSources() + "/memcard_strings.txt");
     for (std::string line; std::getline(file, line);)
         if (!line.empty() && line[0] != '#')
             keys.insert(line.substr(0, line.find('\t')));

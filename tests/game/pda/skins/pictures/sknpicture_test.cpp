@@ -14,6 +14,7 @@
 
 #include "pda/skins/skntarget.h"
 #include "sample_pda.h"
+#include "tree_paths.h"
 
 namespace sknpicture_test {
 
@@ -33,7 +34,7 @@ protected:
     {
         std::vector<sampledisc::PdaSkinSource> sources;
         std::string problem;
-        ASSERT_TRUE(sampledisc::ReadPdaSkins(SAMPLE_DISC_SOURCES, &sources, &problem)) << problem;
+        ASSERT_TRUE(sampledisc::ReadPdaSkins(treepaths::SampleDiscSources(), &sources, &problem)) << problem;
         for (const sampledisc::PdaSkinSource& source : sources) {
             u8 rgba[4] = {0, 0, 0, 255};
             sampledisc::PdaSkinPictureColour(source.colour, 0, rgba);

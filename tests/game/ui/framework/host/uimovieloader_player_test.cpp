@@ -25,6 +25,7 @@
 #include "ui/framework/host/uihostinstall.h"
 #include "ui/framework/host/uimovieloader.h"
 #include "ui/framework/targets/uilists.h"
+#include "tree_paths.h"
 
 namespace uimovieloader_player_test {
 
@@ -60,7 +61,7 @@ struct SampleRoot {
 
 void MakeSampleRoot(SampleRoot* root)
 {
-    std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_root.txt");
+    std::ifstream file(treepaths::SampleDiscSources() + "/movies/q7x_root.txt");
     ASSERT_TRUE(file.good());
     std::stringstream text;
     text << file.rdbuf();

@@ -30,6 +30,7 @@
 #include "ui/framework/text/uitextprovider.h"
 #include "ui/framework/text/uitextrender.h"
 #include "ui_test_font.h"
+#include "tree_paths.h"
 
 namespace uitextprovider_test {
 
@@ -62,7 +63,7 @@ protected:
     // The sample root movie made resident in the "flashes" set, then loaded on level 0 through the host.
     JotViewer* LoadSampleRoot()
     {
-        std::ifstream file(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_root.txt");
+        std::ifstream file(treepaths::SampleDiscSources() + "/movies/q7x_root.txt");
         EXPECT_TRUE(file.good());
         std::stringstream text;
         text << file.rdbuf();

@@ -48,6 +48,7 @@
 #include "ui/framework/text/uitextfont.h"
 #include "ui/framework/text/uitextprovider.h"
 #include "ui/framework/text/uitextrender.h"
+#include "tree_paths.h"
 
 namespace uitextpicture_test {
 
@@ -257,7 +258,7 @@ TEST_F(MovieTextPicture, TheSampleDialogBoxShowsItsTextsInTheUIFont)
         GTEST_SKIP() << "the reference pictures are PNG; built without libpng";
     InstallUIFont();
     u32 stage = 0;
-    ASSERT_NO_FATAL_FAILURE(ServeFile(std::string(SAMPLE_DISC_SOURCES) + "/movies/q7x_g2d.txt", "q7x_g2d", &stage));
+    ASSERT_NO_FATAL_FAILURE(ServeFile(treepaths::SampleDiscSources() + "/movies/q7x_g2d.txt", "q7x_g2d", &stage));
     JotViewer* host = UIFrameworkCalls().startHost();
     ASSERT_NE(host, nullptr);
     DialogTexts texts;
