@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "tree_paths.h"
 
 extern char** environ;
 
@@ -59,17 +60,17 @@ bool bench::RunProgram(const std::vector<std::string>& words, const std::string&
 
 bool bench::RunSampleLot(int frames, const std::vector<std::string>& extra, const std::vector<std::string>& prefix)
 {
-    const std::string cards = std::string(BENCH_SCRATCH_DIR) + "/game-cards";
+    const std::string cards = treepaths::FromProgram("game-cards");
     std::vector<std::string> words = prefix;
-    for (const char* word : {GAME_PATH, "--frames"})
-        words.push_back(word);
+    words.push_back(treepaths::GameProgram());
+    words.push_back("--frames");
     words.push_back(std::to_string(frames));
     // The road of `make run`: the recorded input through the main menu's development menu onto lot 1.
-    for (const std::string& word : {std::string("--virtual-clock"), std::string("--disc"), std::string(SAMPLE_DISC_PATH),
+    for (const std::string& word : {std::string("--virtual-clock"), std::string("--disc"), treepaths::SampleDisc(),
                                     std::string("--cards"), cards, std::string("--debug-option"),
                                     std::string("skip_startup_movies=1"), std::string("--debug-option"),
                                     std::string("enable_development_menu=1"), std::string("--replay-input"),
-                                    std::string(SAMPLE_DISC_PATH) + "/../input/run.padlog"})
+                                    treepaths::SampleDisc() + "/../input/run.padlog"})
         words.push_back(word);
     words.insert(words.end(), extra.begin(), extra.end());
     for (const char* console : {"--", "-lot", "1"})

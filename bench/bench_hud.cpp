@@ -38,6 +38,7 @@
 #include "ui/framework/dispatch/uiroottarget.h"
 #include "ui/framework/host/jotviewer.h"
 #include "ui/framework/registries/uiscreenmanager.h"
+#include "tree_paths.h"
 
 namespace {
 
@@ -168,12 +169,13 @@ constexpr int kLivePlay = 13;   // the main machine's state in live play
 // options `more` added.
 bool RunGameDay(int frames, const std::vector<std::string>& prefix, const std::vector<std::string>& more)
 {
-    const std::string cards = std::string(BENCH_SCRATCH_DIR) + "/game-day-cards";
+    const std::string cards = treepaths::FromProgram("game-day-cards");
     std::vector<std::string> words = prefix;
-    const std::vector<std::string> game = {GAME_PATH, "--frames", std::to_string(frames), "--virtual-clock",
-                                           "--disc", SAMPLE_DISC_PATH, "--cards", cards, "--debug-option",
+    const std::vector<std::string> game = {treepaths::GameProgram(), "--frames", std::to_string(frames),
+                                           "--virtual-clock", "--disc", treepaths::SampleDisc(), "--cards", cards,
+                                           "--debug-option",
                                            "skip_startup_movies=1", "--debug-option", "enable_development_menu=1",
-                                           "--replay-input", std::string(SAMPLE_DISC_PATH) + "/../input/game_day.padlog"};
+                                           "--replay-input", treepaths::SampleDisc() + "/../input/game_day.padlog"};
     words.insert(words.end(), game.begin(), game.end());
     words.insert(words.end(), more.begin(), more.end());
     return bench::RunProgram(words, "");
@@ -183,7 +185,7 @@ bool RunGameDay(int frames, const std::vector<std::string>& prefix, const std::v
 // game could not run or its record holds too few of them.
 double GameDayHudSeconds(std::string* why)
 {
-    const std::string costs = std::string(BENCH_SCRATCH_DIR) + "/game-day-frame-costs.txt";
+    const std::string costs = treepaths::FromProgram("game-day-frame-costs.txt");
     if (!RunGameDay(int(kDayLastFrame), {}, {"--frame-costs", costs})) {
         *why = "the game did not run the game day to its frame limit (build `game` and `sample_disc`)";
         return -1.0;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "tree_paths.h"
 
 namespace bench_lotframe {
 
@@ -51,7 +52,7 @@ double Median(std::vector<double>& values)
 // run, did not end with status 0, or reached too few frames of live play.
 bool RunLot(Threads threads, double (&out)[kShares], std::string* why)
 {
-    const std::string costs = std::string(BENCH_SCRATCH_DIR) + "/lot-frame-costs.txt";
+    const std::string costs = treepaths::FromProgram("lot-frame-costs.txt");
     std::vector<std::string> options = Options(threads);
     options.insert(options.end(), {"--frame-costs", costs});
     if (!bench::RunSampleLot(kFrames, options)) {

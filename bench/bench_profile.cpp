@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "bench.h"
+#include "tree_paths.h"
 
 namespace bench_profile {
 
-std::string Scratch(const char* name) { return std::string(BENCH_SCRATCH_DIR) + "/" + name; }
+std::string Scratch(const char* name) { return treepaths::FromProgram(name); }
 
 using Samples = std::map<std::string, double>;
 

@@ -96,6 +96,13 @@ function(engine_tree_paths target)
   target_compile_definitions(${target} PRIVATE ENGINE_TREE_FROM_PROGRAM="${to_tree}"
                              ENGINE_BUILD_FROM_PROGRAM="${to_build}")
 endfunction()
+# engine_program_path(TARGET DEFINITION PROGRAM): TARGET's DEFINITION names the built PROGRAM by its path in the
+# build tree (tree_paths.h makes it whole), for a target that runs it.
+function(engine_program_path target definition program)
+  get_target_property(folder ${program} BINARY_DIR)
+  file(RELATIVE_PATH folder "${CMAKE_BINARY_DIR}" "${folder}")
+  target_compile_definitions(${target} PRIVATE ${definition}="${folder}/$<TARGET_FILE_NAME:${program}>")
+endfunction()
 set(ENGINE_TEST_SEED 1 CACHE STRING "Shuffle seed of the whole-program test runs (0: a new seed each run)")
 option(ENGINE_TEST_EACH_CASE "Run each test case in a process of its own too, besides its program's whole run" ON)
 function(engine_tests name)
