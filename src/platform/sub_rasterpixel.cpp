@@ -654,10 +654,12 @@ constexpr size_t kQueueDraws = 2048, kQueueRegisters = 256, kQueueTriangles = 1 
 constexpr size_t kQueueTexelBytes = 16u << 20;
 
 // A texture image as a queued draw samples it: a copy of the texels at the draw, since the caller may write
-// or free its memory once the draw's call has returned.
+// or free its memory once the draw's call has returned, with a copy of their decoding when a draw sampled one.
 struct QueuedImage {
-    const u8*       source = nullptr;
-    std::vector<u8> texels;
+    const u8*        source = nullptr;
+    std::vector<u8>  texels;
+    std::vector<u64> lanes;                 // empty until a draw that samples a decoding takes the image
+    u32              lanesFormat = 0;       // the format they were decoded as
 };
 
 struct DrawQueue {
@@ -715,33 +717,45 @@ void DrawQueuedBand(u32 band, void* context)
     }
 }
 
-// The queue's copy of the texels `map` samples: one taken earlier when the image still holds the same bytes,
-// else a new one.
-const u8* QueuedTexels(DrawQueue& q, const SubTexMap& map)
+// The queue's copy of the image `map` samples: one taken earlier when the image still holds the same bytes
+// (and, for a map with decoded texels, was decoded in the same format or not yet), else a new one.
+const QueuedImage& QueuedImageOf(DrawQueue& q, const SubTexMap& map)
 {
     const size_t bytes = SubTexImageBytes(map.width, map.height, map.format);
-    for (size_t i = 0; i < q.imagesUsed; ++i) {
-        const QueuedImage& image = q.images[i];
+    const size_t texels = size_t(map.width) * map.height;
+    QueuedImage* found = nullptr;
+    for (size_t i = 0; i < q.imagesUsed && !found; ++i) {
+        QueuedImage& image = q.images[i];
         if (image.source == map.image && image.texels.size() == bytes &&
+            (!map.lanes || image.lanes.empty() || (image.lanesFormat == map.format && image.lanes.size() == texels)) &&
             std::equal(image.texels.begin(), image.texels.end(), map.image))
-            return image.texels.data();
+            found = &image;
     }
-    if (q.imagesUsed == q.images.size())
-        q.images.emplace_back();
-    QueuedImage& image = q.images[q.imagesUsed++];
-    image.source = map.image;
-    image.texels.assign(map.image, map.image + bytes);
-    q.texelBytes += bytes;
-    return image.texels.data();
+    if (!found) {
+        if (q.imagesUsed == q.images.size())
+            q.images.emplace_back();
+        found = &q.images[q.imagesUsed++];
+        found->source = map.image;
+        found->texels.assign(map.image, map.image + bytes);
+        found->lanes.clear();
+        q.texelBytes += bytes;
+    }
+    if (map.lanes && found->lanes.empty()) {
+        found->lanes.assign(map.lanes, map.lanes + texels);
+        found->lanesFormat = map.format;
+        q.texelBytes += texels * sizeof(u64);
+    }
+    return *found;
 }
 
-// The bytes of the maps' images a draw would add to the queue.
+// The bytes of the maps' images (and their decodings) a draw would add to the queue.
 size_t TexelBytes(const SubTevProgram& tev)
 {
     size_t bytes = 0;
     for (const SubTexMap& m : tev.maps)
         if (m.image)
-            bytes += SubTexImageBytes(m.width, m.height, m.format);
+            bytes += SubTexImageBytes(m.width, m.height, m.format) +
+                     (m.lanes ? size_t(m.width) * m.height * sizeof(u64) : 0);
     return bytes;
 }
 
@@ -767,9 +781,14 @@ void Enqueue(const SubGxEfb& efb, const SubPixelState& s, const SubTevProgram& t
     QueuedDraw& d = q.draws[q.drawsUsed++];
     d.tev = tev;
     d.tev.r = copy;
-    for (SubTexMap& m : d.tev.maps)
-        if (m.image)
-            m.image = QueuedTexels(q, m);
+    for (SubTexMap& m : d.tev.maps) {
+        if (!m.image)
+            continue;
+        const QueuedImage& image = QueuedImageOf(q, m);
+        m.image = image.texels.data();
+        if (m.lanes)
+            m.lanes = image.lanes.data();
+    }
     d.state = s;
     d.state.r = copy;
     d.state.tev = &d.tev;
@@ -872,6 +891,8 @@ void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 
     // The maps are checked (and their findings recorded) before the EFB is taken.
     SubTevProgram tev;
     SubTevPrepare(regs, &tev);
+    if (SubRasterSpecialised())
+        SubTevDecodeMaps(&tev);
     Job job{shape, vertices, count, &regs, &tev};
     // Triangles may join the queue of draws; lines and points are drawn after it.
     if (shape == SubRasterShape::kTriangles)

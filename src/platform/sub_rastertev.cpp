@@ -182,7 +182,7 @@ void SetUpLanes(SubTevProgram* p)
             LaneOp(st.colourOp, st.colourClamp, c, &l);
         LaneOp(st.alphaOp, st.alphaClamp, 3, &l);
         l.colourOut = u8(st.colourOp[3] & 3), l.alphaOut = u8(st.alphaOp[3] & 3);
-        l.sample = st.map < GX_MAX_TEXMAP ? SubTexSamplerOf(p->maps[st.map].format) : SubTexSample;
+        l.sample = st.map < GX_MAX_TEXMAP ? SubTexSamplerOf(p->maps[st.map]) : SubTexSample;
     }
     lanes.usable = true;
 }
@@ -269,6 +269,15 @@ void SubTevSetUpStages(SubTevProgram* p)
         st.colourClamp = t.colourClamp != 0, st.alphaClamp = t.alphaClamp != 0;
     }
     SetUpLanes(p);
+}
+
+void SubTevDecodeMaps(SubTevProgram* p)
+{
+    for (SubTexMap& m : p->maps)
+        m.lanes = SubTexDecodedLanes(m);
+    for (u32 s = 0; s < p->stages; ++s)
+        if (p->stage[s].map < GX_MAX_TEXMAP)
+            p->lanes.stage[s].sample = SubTexSamplerOf(p->maps[p->stage[s].map]);
 }
 
 void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4], SubTevMemo* memo)

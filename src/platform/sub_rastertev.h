@@ -41,6 +41,7 @@ struct SubTexMap {
     const u16* tlut = nullptr;    // the colour table's entries, for the indexed formats
     const u32* tlutColours = nullptr;   // the same entries decoded (SubTexDecodeTlut); null: decoded a sample
     u32        tlutEntries = 0, tlutFormat = 0;
+    const u64* lanes = nullptr;   // level 0 decoded (SubTexDecodeLanes), row by row; null: decoded a sample
     mutable bool indexOutside = false;   // an index beyond the table was sampled (as black)
 };
 
@@ -74,6 +75,24 @@ void SubTexSample(const SubTexMap& map, f32 s, f32 t, u8 rgba[4], SubTexCache* c
 // SubTexSample for maps of one format, with that format's texel decoding built in: the same samples.
 using SubTexSampler = void (*)(const SubTexMap& map, f32 s, f32 t, u8 rgba[4], SubTexCache* cache);
 SubTexSampler SubTexSamplerOf(u32 format);
+
+// The sampler of a map: the one that reads its decoded texels when it has them (map.lanes), else its format's.
+SubTexSampler SubTexSamplerOf(const SubTexMap& map);
+
+// Whether a map's level 0 may be decoded once a draw (SubTexDecodeLanes): a small image of a format with no
+// colour table (an index beyond a table is a finding of the sample that reads it).
+bool SubTexDecodable(const SubTexMap& map);
+
+// Decodes a decodable map's level 0 into width x height words, row by row, each texel as four 16-bit lanes
+// (red in the lowest, alpha in the highest): the texels SubTexTexel reads, for a sampler that reads each once a
+// draw instead of once a sample.
+void SubTexDecodeLanes(const SubTexMap& map, u64* lanes);
+
+// The decoded texels of a decodable map, from decodings kept from draw to draw: a map whose image holds the
+// same bytes (at the same place, in the same format and size) as one decoded before takes that decoding. The
+// words stay valid until 16 other images have been asked for after this one (a draw samples 8 maps at most);
+// null for a map not decodable. One thread at a time (the one that hands the draws to the pipeline).
+const u64* SubTexDecodedLanes(const SubTexMap& map);
 
 // One stage as a pixel runs it, worked out once a draw: what it samples, where each of its inputs comes from
 // in the pixel's values (SubTevStage::kValues), its konst colour and its combiners.
@@ -133,6 +152,11 @@ void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* program);
 // `r` and its maps: SubTevPrepare does it; a program put together by hand calls it, once its maps are set,
 // before running.
 void SubTevSetUpStages(SubTevProgram* program);
+
+// Gives the program's maps their decoded texels where a map is decodable (SubTexDecodedLanes) and its stages'
+// lane form the sampler that reads them: the same samples, each texel decoded once a draw. The program samples
+// through the decodings' words, which stay valid through this draw (SubTexDecodedLanes).
+void SubTevDecodeMaps(SubTevProgram* program);
 
 // The last pixel a run of one program combined: its rasterised colour, the texel each stage sampled and the
 // result. Neighbouring pixels of a draw often meet the stages with the same inputs (a flat colour over a

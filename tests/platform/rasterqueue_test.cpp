@@ -261,4 +261,32 @@ TEST_F(RasterQueue, QueuedDrawsSampleTheTexelsOfTheirCallsWhateverTheImageHoldsL
     });
 }
 
+// Queued draws that sample one buffer's bytes as different formats (8 x 8 RGBA8, 16 x 8 RGB5A3 and 16 x 16 I8
+// take the same 256 bytes) each sample their own format's texels, the queue's copy of the image shared between
+// them, and a draw after the bytes change samples the new ones.
+TEST_F(RasterQueue, QueuedDrawsOfOneImageInSeveralFormatsSampleEachFormatsTexels)
+{
+    std::vector<u8> image;
+    ExpectSameOnOneAndFour([&] {
+        Textured();
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        Image(image, 1);
+        const struct {
+            u32 width, height, format;
+        } looks[] = {{8, 8, GX_TF_RGBA8}, {16, 8, GX_TF_RGB5A3}, {16, 16, GX_TF_I8}};
+        for (u32 i = 0; i < 24; ++i) {
+            if (i == 12)
+                Image(image, 4);
+            const auto& look = looks[i % 3];
+            GXInitTexObj(&obj, image.data(), u16(look.width), u16(look.height), look.format, GX_REPEAT, GX_MIRROR,
+                         GX_FALSE, u32(image.size()));
+            obj.filter = i % 2 ? GX_NEAR : GX_LINEAR;
+            GXLoadTexObj(&obj, 0);
+            Rect(f32(i % 6) * 100, f32(i / 6) * 120, f32(i % 6) * 100 + 90, f32(i / 6) * 120 + 110, 0.5f,
+                 0xFFFFFFFFu);
+        }
+        Untextured();
+    });
+}
+
 } // namespace rasterqueue_test
