@@ -892,7 +892,7 @@ void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 
     SubTevProgram tev;
     SubTevPrepare(regs, &tev);
     if (SubRasterSpecialised())
-        SubTevDecodeMaps(&tev);
+        SubTevSpecialise(&tev);
     Job job{shape, vertices, count, &regs, &tev};
     // Triangles may join the queue of draws; lines and points are drawn after it.
     if (shape == SubRasterShape::kTriangles)

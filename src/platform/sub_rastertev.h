@@ -79,6 +79,10 @@ SubTexSampler SubTexSamplerOf(u32 format);
 // The sampler of a map: the one that reads its decoded texels when it has them (map.lanes), else its format's.
 SubTexSampler SubTexSamplerOf(const SubTexMap& map);
 
+// The sample of a map with decoded texels (map.lanes set) as four 16-bit lanes, red in the lowest: the sample
+// SubTexSample makes.
+u64 SubTexSampleLanes(const SubTexMap& map, f32 s, f32 t);
+
 // Whether a map's level 0 may be decoded once a draw (SubTexDecodeLanes): a small image of a format with no
 // colour table (an index beyond a table is a finding of the sample that reads it).
 bool SubTexDecodable(const SubTexMap& map);
@@ -127,10 +131,22 @@ struct SubTevLaneStage {
     u8   colourOut = 0, alphaOut = 0;
     SubTexSampler sample = nullptr;                 // the sampler of the stage's map's format
 };
+// A program of one stage whose map (if it samples one) has decoded texels, with no swap of either colour, in the
+// form SubTevRunOneStage works: each input is the texel, its alpha in every lane, the rasterised colour, its
+// alpha in every lane, or a value the draw fixes (a register as the pixel starts, the konst colour, a
+// constant), a lane at a time. An input's lanes are (texel & texel mask) | (texel alpha & texel alpha mask) |
+// (colour & colour mask) | (colour alpha & colour alpha mask) | fixed: no value a pixel reads by its place.
+struct SubTevOneStage {
+    enum Source { kTexel, kTexelAlpha, kRaster, kRasterAlpha, kSources };
+    s16 mask[4][kSources][4] = {};   // a, b, c, d: the lanes each source gives
+    s16 fixed[4][4] = {};            // a, b, c, d: the lanes no source gives
+};
 struct SubTevLanes {
     bool            usable = false;   // false: a compare operation (or a host without SSE2): SubTevRun runs it
+    bool            oneStage = false; // the program has its one-stage form (one)
     s16             registers[16] = {};
     SubTevLaneStage stage[GX_MAX_TEVSTAGE];
+    SubTevOneStage  one;
 };
 
 // The texture environment of one draw, read once from the register model.
@@ -153,10 +169,10 @@ void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* program);
 // before running.
 void SubTevSetUpStages(SubTevProgram* program);
 
-// Gives the program's maps their decoded texels where a map is decodable (SubTexDecodedLanes) and its stages'
-// lane form the sampler that reads them: the same samples, each texel decoded once a draw. The program samples
-// through the decodings' words, which stay valid through this draw (SubTexDecodedLanes).
-void SubTevDecodeMaps(SubTevProgram* program);
+// Works out what the specialised drawers run a program with: its maps' decoded texels where a map is decodable
+// (SubTexDecodedLanes), its stages' lane form sampling them, and its one-stage form where it has one. The same
+// results; the program samples through the decodings' words, which stay valid through this draw.
+void SubTevSpecialise(SubTevProgram* program);
 
 // The last pixel a run of one program combined: its rasterised colour, the texel each stage sampled and the
 // result. Neighbouring pixels of a draw often meet the stages with the same inputs (a flat colour over a
@@ -181,3 +197,6 @@ void SubTevRun(const SubTevProgram& program, const u8 raster[4], const f32 (*coo
 // keeps.
 void SubTevRunLanes(const SubTevProgram& program, const u8 raster[4], const f32 (*coords)[2], u8 out[4],
                     SubTexCache* caches);
+
+// SubTevRunLanes for a program with its one-stage form (lanes.oneStage must be true): the same result.
+void SubTevRunOneStage(const SubTevProgram& program, const u8 raster[4], const f32 (*coords)[2], u8 out[4]);

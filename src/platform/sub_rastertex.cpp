@@ -290,7 +290,8 @@ struct SamplePoint {
     u32  xa, xb, ya, yb, fx, fy;
 };
 
-inline SamplePoint PointOf(const SubTexMap& m, f32 s, f32 t)
+// Built into each sampler: a call of its own costs a sample more than its work.
+[[gnu::always_inline]] inline SamplePoint PointOf(const SubTexMap& m, f32 s, f32 t)
 {
     const f32 u = s * f32(m.width), v = t * f32(m.height);
     if (!m.bilinear || !std::isfinite(u) || !std::isfinite(v)) {
@@ -348,12 +349,7 @@ inline void SampleWith(const SubTexMap& m, f32 s, f32 t, u8 rgba[4], SubTexCache
 // Samples a map through its decoded texels (m.lanes set): SampleWith's sample, each texel read as a word.
 void SampleLanes(const SubTexMap& m, f32 s, f32 t, u8 rgba[4], SubTexCache*)
 {
-    const SamplePoint p = PointOf(m, s, t);
-    const u64* top = m.lanes + size_t(p.ya) * m.width;
-    if (p.nearest)
-        return BytesOf(top[p.xa], rgba);
-    const u64* bottom = m.lanes + size_t(p.yb) * m.width;
-    BytesOf(MixLanes(top[p.xa], top[p.xb], bottom[p.xa], bottom[p.xb], p.fx, p.fy), rgba);
+    BytesOf(SubTexSampleLanes(m, s, t), rgba);
 }
 
 inline void Black(u8 rgba[4]) { rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255; }
@@ -420,6 +416,16 @@ SubTexSampler SubTexSamplerOf(u32 format)
     case kCmpr: return SampleAs<kCmpr>;
     default: return SubTexSample;
     }
+}
+
+u64 SubTexSampleLanes(const SubTexMap& m, f32 s, f32 t)
+{
+    const SamplePoint p = PointOf(m, s, t);
+    const u64* top = m.lanes + size_t(p.ya) * m.width;
+    if (p.nearest)
+        return top[p.xa];
+    const u64* bottom = m.lanes + size_t(p.yb) * m.width;
+    return MixLanes(top[p.xa], top[p.xb], bottom[p.xa], bottom[p.xb], p.fx, p.fy);
 }
 
 SubTexSampler SubTexSamplerOf(const SubTexMap& map)

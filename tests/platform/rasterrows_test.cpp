@@ -218,8 +218,10 @@ private:
         const u32* a = alphas[Pick(std::size(alphas))];
         GXSetTevColorIn(s, c[0], c[1], c[2], c[3]);
         GXSetTevAlphaIn(s, a[0], a[1], a[2], a[3]);
-        GXSetTevColorOp(s, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
-        GXSetTevAlphaOp(s, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+        // Doubled now and then, as a lit textured surface is.
+        const u32 scale = Chance(0.7) ? GX_CS_SCALE_1 : GX_CS_SCALE_2;
+        GXSetTevColorOp(s, GX_TEV_ADD, GX_TB_ZERO, scale, GX_TRUE, GX_TEVPREV);
+        GXSetTevAlphaOp(s, GX_TEV_ADD, GX_TB_ZERO, scale, GX_TRUE, GX_TEVPREV);
     }
 
     void RandomState()
