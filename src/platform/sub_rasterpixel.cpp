@@ -662,6 +662,13 @@ struct QueuedImage {
     u32              lanesFormat = 0;       // the format they were decoded as
 };
 
+// A colour table as a queued draw samples it: a copy of its entries and their decoding at the draw, since the
+// table's slot may be loaded again once the draw's call has returned.
+struct QueuedTable {
+    std::vector<u16> entries;
+    std::vector<u32> colours;   // empty when the draw decoded the entries a sample
+};
+
 struct DrawQueue {
     std::vector<SubTriangle>     triangles;
     std::deque<QueuedDraw>         draws;       // a deque keeps each draw where it is as the queue grows
@@ -670,6 +677,8 @@ struct DrawQueue {
     size_t                         registersUsed = 0;
     std::deque<QueuedImage>        images;      // the images' copies; a draw that finds its own reuses it
     size_t                         imagesUsed = 0, texelBytes = 0;
+    std::deque<QueuedTable>        tables;      // the colour tables' copies
+    size_t                         tablesUsed = 0;
     u64                            pixels = 0;
     s32                            top = 0, bottom = -1;
 };
@@ -686,20 +695,21 @@ void ClearQueue(DrawQueue& q)
     q.drawsUsed = 0;
     q.registersUsed = 0;
     q.imagesUsed = 0, q.texelBytes = 0;
+    q.tablesUsed = 0;
     q.pixels = 0;
     q.top = 0, q.bottom = -1;
 }
 
 size_t TexelBytes(const SubTevProgram& tev);
 
-// Whether the draw may wait in the queue: its maps sample no colour table (an index outside the table is a
-// finding of the draw's own call) and their images fit in the queue.
+// Whether the draw may wait in the queue: no sample of its maps can find an index beyond a colour table (that
+// is a finding of the draw's own call, and a mark its bands would share), and their images fit in the queue.
 bool Queueable(const SubTevProgram& tev)
 {
     if (SubRasterThreads() <= 1 || TexelBytes(tev) > kQueueTexelBytes)
         return false;
     for (const SubTexMap& m : tev.maps)
-        if (m.tlut)
+        if (!SubTexIndicesInsideTable(m))
             return false;
     return true;
 }
@@ -748,14 +758,41 @@ const QueuedImage& QueuedImageOf(DrawQueue& q, const SubTexMap& map)
     return *found;
 }
 
-// The bytes of the maps' images (and their decodings) a draw would add to the queue.
+// The queue's copy of the colour table `map` samples: the last one taken when it holds the same entries and
+// decoding, else a new one.
+const QueuedTable& QueuedTableOf(DrawQueue& q, const SubTexMap& map)
+{
+    const u16* entries = map.tlut;
+    const u32* colours = map.tlutColours;
+    const size_t n = map.tlutEntries;
+    if (q.tablesUsed > 0) {
+        const QueuedTable& last = q.tables[q.tablesUsed - 1];
+        if (last.entries.size() == n && std::equal(last.entries.begin(), last.entries.end(), entries) &&
+            (colours ? last.colours.size() == n && std::equal(last.colours.begin(), last.colours.end(), colours)
+                     : last.colours.empty()))
+            return last;
+    }
+    if (q.tablesUsed == q.tables.size())
+        q.tables.emplace_back();
+    QueuedTable& table = q.tables[q.tablesUsed++];
+    table.entries.assign(entries, entries + n);
+    if (colours)
+        table.colours.assign(colours, colours + n);
+    else
+        table.colours.clear();
+    q.texelBytes += n * (sizeof(u16) + (colours ? sizeof(u32) : 0));
+    return table;
+}
+
+// The bytes of the maps' images (and their decodings and colour tables) a draw would add to the queue.
 size_t TexelBytes(const SubTevProgram& tev)
 {
     size_t bytes = 0;
     for (const SubTexMap& m : tev.maps)
         if (m.image)
             bytes += SubTexImageBytes(m.width, m.height, m.format) +
-                     (m.lanes ? size_t(m.width) * m.height * sizeof(u64) : 0);
+                     (m.lanes ? size_t(m.width) * m.height * sizeof(u64) : 0) +
+                     (m.tlut ? size_t(m.tlutEntries) * (sizeof(u16) + sizeof(u32)) : 0);
     return bytes;
 }
 
@@ -788,6 +825,11 @@ void Enqueue(const SubGxEfb& efb, const SubPixelState& s, const SubTevProgram& t
         m.image = image.texels.data();
         if (m.lanes)
             m.lanes = image.lanes.data();
+        if (m.tlut) {
+            const QueuedTable& table = QueuedTableOf(q, m);
+            m.tlut = table.entries.data();
+            m.tlutColours = table.colours.empty() ? nullptr : table.colours.data();
+        }
     }
     d.state = s;
     d.state.r = copy;

@@ -49,6 +49,10 @@ struct SubTexMap {
 // bytes red, green, blue, alpha in memory order: what a sample of an index reads.
 void SubTexDecodeTlut(u32 format, const u16* entries, u32 count, u32* colours);
 
+// Whether every index an indexed map's image holds (its tiles' padding too) lies inside its colour table: then
+// no sample of it finds an index beyond the table. True for a map without a table.
+bool SubTexIndicesInsideTable(const SubTexMap& map);
+
 // The bytes a texture of this size and format takes in the tiled layout; 0 for a format not known.
 u32 SubTexImageBytes(u32 width, u32 height, u32 format);
 

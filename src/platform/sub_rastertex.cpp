@@ -204,6 +204,28 @@ void SubTexDecodeTlut(u32 format, const u16* entries, u32 count, u32* colours)
     }
 }
 
+bool SubTexIndicesInsideTable(const SubTexMap& m)
+{
+    if (!m.image || !m.tlut)
+        return true;
+    const u32    widest = m.format == kC4 ? 0xF : m.format == kC8 ? 0xFF : 0x3FFF;
+    const size_t bytes = SubTexImageBytes(m.width, m.height, m.format);
+    if (m.tlutEntries > widest)
+        return true;
+    u32 highest = 0;
+    if (m.format == kC14x2) {
+        for (size_t i = 0; i + 1 < bytes; i += 2)
+            highest = std::max(highest, Be16(m.image + i) & 0x3FFF);
+    } else if (m.format == kC8) {
+        for (size_t i = 0; i < bytes; ++i)
+            highest = std::max(highest, u32(m.image[i]));
+    } else {
+        for (size_t i = 0; i < bytes; ++i)
+            highest = std::max({highest, u32(m.image[i] >> 4), u32(m.image[i] & 0xF)});
+    }
+    return highest < m.tlutEntries;
+}
+
 u32 SubTexImageBytes(u32 width, u32 height, u32 format)
 {
     Layout l;

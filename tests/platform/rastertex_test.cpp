@@ -685,6 +685,45 @@ TEST(TexDecoded, ADecodingIsTakenAgainOnlyWhileItsImageHoldsTheSameBytesInTheSam
     EXPECT_EQ(texel0(), 0x00FF00FF00000000ull);
 }
 
+// Whether a draw of an indexed map may find an index beyond its table, found from the image's indices: the
+// highest index one below the table's length is inside, one at it is not, wherever it lies (a C4 byte's high
+// or low half, a C14X2 word under its two top bits, the padding of a part-filled tile).
+TEST(TexIndices, AnImageIsInsideItsTableOnlyWhenItsHighestIndexIsBelowTheTablesLength)
+{
+    const struct {
+        const char* name;
+        u32         format, width, height, entries;
+        size_t      at;    // the byte the highest index is written at
+        u8          bytes[2];
+        bool        inside;
+    } cases[] = {
+        {"C4 high half below", GX_TF_C4, 8, 8, 10, 5, {0x90, 0}, true},
+        {"C4 high half at", GX_TF_C4, 8, 8, 10, 5, {0xA0, 0}, false},
+        {"C4 low half at", GX_TF_C4, 8, 8, 10, 31, {0x0A, 0}, false},
+        {"C4 every index of a whole table", GX_TF_C4, 8, 8, 16, 0, {0xFF, 0}, true},
+        {"C8 below", GX_TF_C8, 8, 4, 200, 17, {199, 0}, true},
+        {"C8 at", GX_TF_C8, 8, 4, 200, 17, {200, 0}, false},
+        {"C8 in the padding", GX_TF_C8, 5, 3, 200, 31, {255, 0}, false},
+        {"C14X2 under its top bits", GX_TF_C14X2, 4, 4, 1000, 6, {0xC3, 0xE7}, true},
+        {"C14X2 at", GX_TF_C14X2, 4, 4, 1000, 6, {0x03, 0xE8}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<u8> image(SubTexImageBytes(c.width, c.height, c.format), 0);
+        image[c.at] = c.bytes[0];
+        if (c.format == GX_TF_C14X2)
+            image[c.at + 1] = c.bytes[1];
+        const std::vector<u16> table(c.entries);
+        SubTexMap map;
+        map.image = image.data(), map.width = c.width, map.height = c.height, map.format = c.format;
+        map.tlut = table.data(), map.tlutEntries = c.entries;
+        EXPECT_EQ(SubTexIndicesInsideTable(map), c.inside) << c.name;
+    }
+    SubTexMap direct;
+    const std::vector<u8> image(32, 0xFF);
+    direct.image = image.data(), direct.width = 4, direct.height = 4, direct.format = GX_TF_RGB5A3;
+    EXPECT_TRUE(SubTexIndicesInsideTable(direct)) << "a map without a table";
+}
+
 // The texture environment's memo: a pixel whose rasterised colour and sampled texels all equal the last
 // combined pixel's takes its result; any difference (the colour, the first stage's texel or the second's)
 // combines again. Every pixel of a walk through such changes matches the same stages run without a memo.
