@@ -654,10 +654,19 @@ constexpr size_t kQueueDraws = 2048, kQueueRegisters = 256, kQueueTriangles = 1 
 constexpr size_t kQueueTexelBytes = 16u << 20;
 
 // A texture image as a queued draw samples it: a copy of the texels at the draw, since the caller may write
-// or free its memory once the draw's call has returned.
+// or free its memory once the draw's call has returned, with a copy of their decoding when a draw sampled one.
 struct QueuedImage {
-    const u8*       source = nullptr;
-    std::vector<u8> texels;
+    const u8*        source = nullptr;
+    std::vector<u8>  texels;
+    std::vector<u64> lanes;                 // empty until a draw that samples a decoding takes the image
+    u32              lanesFormat = 0;       // the format they were decoded as
+};
+
+// A colour table as a queued draw samples it: a copy of its entries and their decoding at the draw, since the
+// table's slot may be loaded again once the draw's call has returned.
+struct QueuedTable {
+    std::vector<u16> entries;
+    std::vector<u32> colours;   // empty when the draw decoded the entries a sample
 };
 
 struct DrawQueue {
@@ -668,6 +677,8 @@ struct DrawQueue {
     size_t                         registersUsed = 0;
     std::deque<QueuedImage>        images;      // the images' copies; a draw that finds its own reuses it
     size_t                         imagesUsed = 0, texelBytes = 0;
+    std::deque<QueuedTable>        tables;      // the colour tables' copies
+    size_t                         tablesUsed = 0;
     u64                            pixels = 0;
     s32                            top = 0, bottom = -1;
 };
@@ -684,20 +695,21 @@ void ClearQueue(DrawQueue& q)
     q.drawsUsed = 0;
     q.registersUsed = 0;
     q.imagesUsed = 0, q.texelBytes = 0;
+    q.tablesUsed = 0;
     q.pixels = 0;
     q.top = 0, q.bottom = -1;
 }
 
 size_t TexelBytes(const SubTevProgram& tev);
 
-// Whether the draw may wait in the queue: its maps sample no colour table (an index outside the table is a
-// finding of the draw's own call) and their images fit in the queue.
+// Whether the draw may wait in the queue: no sample of its maps can find an index beyond a colour table (that
+// is a finding of the draw's own call, and a mark its bands would share), and their images fit in the queue.
 bool Queueable(const SubTevProgram& tev)
 {
     if (SubRasterThreads() <= 1 || TexelBytes(tev) > kQueueTexelBytes)
         return false;
     for (const SubTexMap& m : tev.maps)
-        if (m.tlut)
+        if (!SubTexIndicesInsideTable(m))
             return false;
     return true;
 }
@@ -715,33 +727,72 @@ void DrawQueuedBand(u32 band, void* context)
     }
 }
 
-// The queue's copy of the texels `map` samples: one taken earlier when the image still holds the same bytes,
-// else a new one.
-const u8* QueuedTexels(DrawQueue& q, const SubTexMap& map)
+// The queue's copy of the image `map` samples: one taken earlier when the image still holds the same bytes
+// (and, for a map with decoded texels, was decoded in the same format or not yet), else a new one.
+const QueuedImage& QueuedImageOf(DrawQueue& q, const SubTexMap& map)
 {
     const size_t bytes = SubTexImageBytes(map.width, map.height, map.format);
-    for (size_t i = 0; i < q.imagesUsed; ++i) {
-        const QueuedImage& image = q.images[i];
+    const size_t texels = size_t(map.width) * map.height;
+    QueuedImage* found = nullptr;
+    for (size_t i = 0; i < q.imagesUsed && !found; ++i) {
+        QueuedImage& image = q.images[i];
         if (image.source == map.image && image.texels.size() == bytes &&
+            (!map.lanes || image.lanes.empty() || (image.lanesFormat == map.format && image.lanes.size() == texels)) &&
             std::equal(image.texels.begin(), image.texels.end(), map.image))
-            return image.texels.data();
+            found = &image;
     }
-    if (q.imagesUsed == q.images.size())
-        q.images.emplace_back();
-    QueuedImage& image = q.images[q.imagesUsed++];
-    image.source = map.image;
-    image.texels.assign(map.image, map.image + bytes);
-    q.texelBytes += bytes;
-    return image.texels.data();
+    if (!found) {
+        if (q.imagesUsed == q.images.size())
+            q.images.emplace_back();
+        found = &q.images[q.imagesUsed++];
+        found->source = map.image;
+        found->texels.assign(map.image, map.image + bytes);
+        found->lanes.clear();
+        q.texelBytes += bytes;
+    }
+    if (map.lanes && found->lanes.empty()) {
+        found->lanes.assign(map.lanes, map.lanes + texels);
+        found->lanesFormat = map.format;
+        q.texelBytes += texels * sizeof(u64);
+    }
+    return *found;
 }
 
-// The bytes of the maps' images a draw would add to the queue.
+// The queue's copy of the colour table `map` samples: the last one taken when it holds the same entries and
+// decoding, else a new one.
+const QueuedTable& QueuedTableOf(DrawQueue& q, const SubTexMap& map)
+{
+    const u16* entries = map.tlut;
+    const u32* colours = map.tlutColours;
+    const size_t n = map.tlutEntries;
+    if (q.tablesUsed > 0) {
+        const QueuedTable& last = q.tables[q.tablesUsed - 1];
+        if (last.entries.size() == n && std::equal(last.entries.begin(), last.entries.end(), entries) &&
+            (colours ? last.colours.size() == n && std::equal(last.colours.begin(), last.colours.end(), colours)
+                     : last.colours.empty()))
+            return last;
+    }
+    if (q.tablesUsed == q.tables.size())
+        q.tables.emplace_back();
+    QueuedTable& table = q.tables[q.tablesUsed++];
+    table.entries.assign(entries, entries + n);
+    if (colours)
+        table.colours.assign(colours, colours + n);
+    else
+        table.colours.clear();
+    q.texelBytes += n * (sizeof(u16) + (colours ? sizeof(u32) : 0));
+    return table;
+}
+
+// The bytes of the maps' images (and their decodings and colour tables) a draw would add to the queue.
 size_t TexelBytes(const SubTevProgram& tev)
 {
     size_t bytes = 0;
     for (const SubTexMap& m : tev.maps)
         if (m.image)
-            bytes += SubTexImageBytes(m.width, m.height, m.format);
+            bytes += SubTexImageBytes(m.width, m.height, m.format) +
+                     (m.lanes ? size_t(m.width) * m.height * sizeof(u64) : 0) +
+                     (m.tlut ? size_t(m.tlutEntries) * (sizeof(u16) + sizeof(u32)) : 0);
     return bytes;
 }
 
@@ -767,9 +818,19 @@ void Enqueue(const SubGxEfb& efb, const SubPixelState& s, const SubTevProgram& t
     QueuedDraw& d = q.draws[q.drawsUsed++];
     d.tev = tev;
     d.tev.r = copy;
-    for (SubTexMap& m : d.tev.maps)
-        if (m.image)
-            m.image = QueuedTexels(q, m);
+    for (SubTexMap& m : d.tev.maps) {
+        if (!m.image)
+            continue;
+        const QueuedImage& image = QueuedImageOf(q, m);
+        m.image = image.texels.data();
+        if (m.lanes)
+            m.lanes = image.lanes.data();
+        if (m.tlut) {
+            const QueuedTable& table = QueuedTableOf(q, m);
+            m.tlut = table.entries.data();
+            m.tlutColours = table.colours.empty() ? nullptr : table.colours.data();
+        }
+    }
     d.state = s;
     d.state.r = copy;
     d.state.tev = &d.tev;
@@ -872,6 +933,8 @@ void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 
     // The maps are checked (and their findings recorded) before the EFB is taken.
     SubTevProgram tev;
     SubTevPrepare(regs, &tev);
+    if (SubRasterSpecialised())
+        SubTevSpecialise(&tev);
     Job job{shape, vertices, count, &regs, &tev};
     // Triangles may join the queue of draws; lines and points are drawn after it.
     if (shape == SubRasterShape::kTriangles)

@@ -204,7 +204,7 @@ template <bool kAffine> CoordSets CoordSetsOf(const SubPixelState& s, const SubT
 // stages with the same colour; the result is the same either way).
 class Shader {
 public:
-    explicit Shader(const SubTevProgram& program) : mProgram(program)
+    explicit Shader(const SubTevProgram& program) : mProgram(program), mOneStage(program.lanes.oneStage)
     {
         for (u32 s = 0; s < program.stages; ++s)
             mSamples = mSamples || program.stage[s].map < GX_MAX_TEXMAP;
@@ -212,6 +212,10 @@ public:
 
     void Run(const u8 raster[4], const f32 (*coords)[2], u8 out[4])
     {
+        if (mOneStage && mSamples) {
+            SubTevRunOneStage(mProgram, raster, coords, out);
+            return;
+        }
         if (mSamples) {
             SubTevRunLanes(mProgram, raster, coords, out, mCaches);
             return;
@@ -227,7 +231,7 @@ public:
 
 private:
     const SubTevProgram& mProgram;
-    bool                 mSamples = false, mValid = false;
+    bool                 mOneStage, mSamples = false, mValid = false;
     u32                  mKey = 0;
     u8                   mOut[4] = {};
     SubTexCache          mCaches[GX_MAX_TEVSTAGE];

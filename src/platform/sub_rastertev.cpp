@@ -182,9 +182,46 @@ void SetUpLanes(SubTevProgram* p)
             LaneOp(st.colourOp, st.colourClamp, c, &l);
         LaneOp(st.alphaOp, st.alphaClamp, 3, &l);
         l.colourOut = u8(st.colourOp[3] & 3), l.alphaOut = u8(st.alphaOp[3] & 3);
-        l.sample = st.map < GX_MAX_TEXMAP ? SubTexSamplerOf(p->maps[st.map].format) : SubTexSample;
+        l.sample = st.map < GX_MAX_TEXMAP ? SubTexSamplerOf(p->maps[st.map]) : SubTexSample;
     }
     lanes.usable = true;
+}
+
+// The one-stage form of a program, when it has one (SubTevOneStage).
+void SetUpOneStage(SubTevProgram* p)
+{
+    SubTevLanes& lanes = p->lanes;
+    lanes.oneStage = false;
+    lanes.one = SubTevOneStage{};
+    const SubTevStage&     t = p->stage[0];
+    const SubTevLaneStage& l = lanes.stage[0];
+    if (!lanes.usable || p->stages != 1 || !l.rasterIdentity || (t.map < GX_MAX_TEXMAP && !p->maps[t.map].lanes))
+        return;
+    for (int c = 0; c < 4; ++c)
+        if (t.texelSource[c] != c)
+            return;
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 4; ++c) {
+            const u8   group = c < 3 ? l.colourGroup[i] : l.alphaGroup[i];
+            const bool broadcast = c < 3 && l.colourBroadcast[i];
+            const int  channel = broadcast ? 3 : c;
+            switch (group) {
+            case SubTevLaneStage::kTexel:
+                // A stage that samples no map reads a texel of 0.
+                if (t.map < GX_MAX_TEXMAP)
+                    lanes.one.mask[i][broadcast ? SubTevOneStage::kTexelAlpha : SubTevOneStage::kTexel][c] = -1;
+                break;
+            case SubTevLaneStage::kRaster:
+                lanes.one.mask[i][broadcast ? SubTevOneStage::kRasterAlpha : SubTevOneStage::kRaster][c] = -1;
+                break;
+            case SubTevLaneStage::kKonst: lanes.one.fixed[i][c] = l.konst[channel]; break;
+            case SubTevLaneStage::kOne: lanes.one.fixed[i][c] = 255; break;
+            case SubTevLaneStage::kHalf: lanes.one.fixed[i][c] = 128; break;
+            case SubTevLaneStage::kZero: break;
+            default: lanes.one.fixed[i][c] = lanes.registers[4 * group + channel]; break;
+            }
+        }
+    lanes.oneStage = true;
 }
 
 bool IsPassThrough(const SubGxRegisterModel& r)
@@ -271,6 +308,16 @@ void SubTevSetUpStages(SubTevProgram* p)
     SetUpLanes(p);
 }
 
+void SubTevSpecialise(SubTevProgram* p)
+{
+    for (SubTexMap& m : p->maps)
+        m.lanes = SubTexDecodedLanes(m);
+    for (u32 s = 0; s < p->stages; ++s)
+        if (p->stage[s].map < GX_MAX_TEXMAP)
+            p->lanes.stage[s].sample = SubTexSamplerOf(p->maps[p->stage[s].map]);
+    SetUpOneStage(p);
+}
+
 void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4], SubTevMemo* memo)
 {
     // The texels first: a stage's sample depends on its coordinate and map alone, not on the stages before.
@@ -350,6 +397,28 @@ inline __m128i LanesOf(const u8* v)
     return _mm_setr_epi16(s16(v[0]), s16(v[1]), s16(v[2]), s16(v[3]), 0, 0, 0, 0);
 }
 
+// One stage's combiners on its inputs a, b, c and d, as Combine works each lane.
+inline __m128i Combine4(__m128i (&in)[4], const SubTevLaneStage& l)
+{
+    const __m128i byteHigh = _mm_set1_epi16(255);
+    // a, b and c read as bytes; d keeps the register's range.
+    for (int i = 0; i < 3; ++i)
+        in[i] = _mm_min_epi16(_mm_max_epi16(in[i], _mm_setzero_si128()), byteHigh);
+    // SubColourLerp: each sum stays below 65536, so the 16-bit lanes hold it taken as unsigned.
+    const __m128i w = _mm_add_epi16(in[2], _mm_srli_epi16(in[2], 7));
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(in[0], _mm_sub_epi16(_mm_set1_epi16(256), w)),
+                                                    _mm_mullo_epi16(in[1], w)),
+                                      _mm_set1_epi16(128));
+    const __m128i lerp = _mm_srli_epi16(sum, 8);
+    __m128i value = _mm_add_epi16(in[3], _mm_mullo_epi16(lerp, LoadLanes(l.sign)));
+    value = _mm_mullo_epi16(_mm_add_epi16(value, LoadLanes(l.bias)), LoadLanes(l.scale));
+    // Halving rounds toward zero after adding 1 to a value at or above 0: (v + 1) >> 1 either way.
+    const __m128i halved = _mm_srai_epi16(_mm_add_epi16(value, _mm_set1_epi16(1)), 1);
+    const __m128i half = LoadLanes(l.half);
+    value = _mm_or_si128(_mm_and_si128(half, halved), _mm_andnot_si128(half, value));
+    return _mm_min_epi16(_mm_max_epi16(value, LoadLanes(l.low)), LoadLanes(l.high));
+}
+
 } // namespace
 
 void SubTevRunLanes(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4],
@@ -396,22 +465,7 @@ void SubTevRunLanes(const SubTevProgram& p, const u8 raster[4], const f32 (*coor
                 colour = _mm_shufflelo_epi16(colour, 0xFF);
             in[i] = _mm_or_si128(_mm_and_si128(colour, colourLanes), _mm_and_si128(v[l.alphaGroup[i]], alphaLane));
         }
-        // a, b and c read as bytes; d keeps the register's range.
-        for (int i = 0; i < 3; ++i)
-            in[i] = _mm_min_epi16(_mm_max_epi16(in[i], _mm_setzero_si128()), byteHigh);
-        // SubColourLerp: each sum stays below 65536, so the 16-bit lanes hold it taken as unsigned.
-        const __m128i w = _mm_add_epi16(in[2], _mm_srli_epi16(in[2], 7));
-        const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(in[0], _mm_sub_epi16(_mm_set1_epi16(256), w)),
-                                                        _mm_mullo_epi16(in[1], w)),
-                                          _mm_set1_epi16(128));
-        const __m128i lerp = _mm_srli_epi16(sum, 8);
-        __m128i value = _mm_add_epi16(in[3], _mm_mullo_epi16(lerp, LoadLanes(l.sign)));
-        value = _mm_mullo_epi16(_mm_add_epi16(value, LoadLanes(l.bias)), LoadLanes(l.scale));
-        // Halving rounds toward zero after adding 1 to a value at or above 0: (v + 1) >> 1 either way.
-        const __m128i halved = _mm_srai_epi16(_mm_add_epi16(value, _mm_set1_epi16(1)), 1);
-        const __m128i half = LoadLanes(l.half);
-        value = _mm_or_si128(_mm_and_si128(half, halved), _mm_andnot_si128(half, value));
-        last = _mm_min_epi16(_mm_max_epi16(value, LoadLanes(l.low)), LoadLanes(l.high));
+        last = Combine4(in, l);
         v[l.colourOut] = _mm_or_si128(_mm_and_si128(v[l.colourOut], alphaLane), _mm_and_si128(last, colourLanes));
         v[l.alphaOut] = _mm_or_si128(_mm_and_si128(v[l.alphaOut], colourLanes), _mm_and_si128(last, alphaLane));
     }
@@ -420,8 +474,40 @@ void SubTevRunLanes(const SubTevProgram& p, const u8 raster[4], const f32 (*coor
     for (int c = 0; c < 4; ++c)
         out[c] = u8(word >> (8 * c));
 }
+
+void SubTevRunOneStage(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4])
+{
+    const SubTevStage&     t = p.stage[0];
+    const SubTevLaneStage& l = p.lanes.stage[0];
+    const SubTevOneStage&  one = p.lanes.one;
+    __m128i texel = _mm_setzero_si128();
+    if (t.map < GX_MAX_TEXMAP) {
+        const f32  zero[2] = {0, 0};
+        const f32* st = t.coordinate < GX_MAX_TEXCOORD ? coords[t.coordinate] : zero;
+        texel = _mm_cvtsi64_si128(s64(SubTexSampleLanes(p.maps[t.map], st[0], st[1])));
+    }
+    const __m128i colour = LanesOf(raster);
+    const __m128i sources[SubTevOneStage::kSources] = {texel, _mm_shufflelo_epi16(texel, 0xFF), colour,
+                                                       _mm_shufflelo_epi16(colour, 0xFF)};
+    __m128i in[4];
+    for (int i = 0; i < 4; ++i) {
+        __m128i value = LoadLanes(one.fixed[i]);
+        for (int k = 0; k < SubTevOneStage::kSources; ++k)
+            value = _mm_or_si128(value, _mm_and_si128(sources[k], LoadLanes(one.mask[i][k])));
+        in[i] = value;
+    }
+    const __m128i last = Combine4(in, l);
+    const u32     word = u32(_mm_cvtsi128_si32(_mm_packus_epi16(last, last)));
+    for (int c = 0; c < 4; ++c)
+        out[c] = u8(word >> (8 * c));
+}
 #else
 void SubTevRunLanes(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4], SubTexCache*)
+{
+    SubTevRun(p, raster, coords, out);
+}
+
+void SubTevRunOneStage(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4])
 {
     SubTevRun(p, raster, coords, out);
 }

@@ -41,12 +41,17 @@ struct SubTexMap {
     const u16* tlut = nullptr;    // the colour table's entries, for the indexed formats
     const u32* tlutColours = nullptr;   // the same entries decoded (SubTexDecodeTlut); null: decoded a sample
     u32        tlutEntries = 0, tlutFormat = 0;
+    const u64* lanes = nullptr;   // level 0 decoded (SubTexDecodeLanes), row by row; null: decoded a sample
     mutable bool indexOutside = false;   // an index beyond the table was sampled (as black)
 };
 
 // Decodes `count` colour-table entries of table format `format` (GX_TL_*) into their colours, each the four
 // bytes red, green, blue, alpha in memory order: what a sample of an index reads.
 void SubTexDecodeTlut(u32 format, const u16* entries, u32 count, u32* colours);
+
+// Whether every index an indexed map's image holds (its tiles' padding too) lies inside its colour table: then
+// no sample of it finds an index beyond the table. True for a map without a table.
+bool SubTexIndicesInsideTable(const SubTexMap& map);
 
 // The bytes a texture of this size and format takes in the tiled layout; 0 for a format not known.
 u32 SubTexImageBytes(u32 width, u32 height, u32 format);
@@ -74,6 +79,28 @@ void SubTexSample(const SubTexMap& map, f32 s, f32 t, u8 rgba[4], SubTexCache* c
 // SubTexSample for maps of one format, with that format's texel decoding built in: the same samples.
 using SubTexSampler = void (*)(const SubTexMap& map, f32 s, f32 t, u8 rgba[4], SubTexCache* cache);
 SubTexSampler SubTexSamplerOf(u32 format);
+
+// The sampler of a map: the one that reads its decoded texels when it has them (map.lanes), else its format's.
+SubTexSampler SubTexSamplerOf(const SubTexMap& map);
+
+// The sample of a map with decoded texels (map.lanes set) as four 16-bit lanes, red in the lowest: the sample
+// SubTexSample makes.
+u64 SubTexSampleLanes(const SubTexMap& map, f32 s, f32 t);
+
+// Whether a map's level 0 may be decoded once a draw (SubTexDecodeLanes): a small image of a format with no
+// colour table (an index beyond a table is a finding of the sample that reads it).
+bool SubTexDecodable(const SubTexMap& map);
+
+// Decodes a decodable map's level 0 into width x height words, row by row, each texel as four 16-bit lanes
+// (red in the lowest, alpha in the highest): the texels SubTexTexel reads, for a sampler that reads each once a
+// draw instead of once a sample.
+void SubTexDecodeLanes(const SubTexMap& map, u64* lanes);
+
+// The decoded texels of a decodable map, from decodings kept from draw to draw: a map whose image holds the
+// same bytes (at the same place, in the same format and size) as one decoded before takes that decoding. The
+// words stay valid until 16 other images have been asked for after this one (a draw samples 8 maps at most);
+// null for a map not decodable. One thread at a time (the one that hands the draws to the pipeline).
+const u64* SubTexDecodedLanes(const SubTexMap& map);
 
 // One stage as a pixel runs it, worked out once a draw: what it samples, where each of its inputs comes from
 // in the pixel's values (SubTevStage::kValues), its konst colour and its combiners.
@@ -108,10 +135,22 @@ struct SubTevLaneStage {
     u8   colourOut = 0, alphaOut = 0;
     SubTexSampler sample = nullptr;                 // the sampler of the stage's map's format
 };
+// A program of one stage whose map (if it samples one) has decoded texels, with no swap of either colour, in the
+// form SubTevRunOneStage works: each input is the texel, its alpha in every lane, the rasterised colour, its
+// alpha in every lane, or a value the draw fixes (a register as the pixel starts, the konst colour, a
+// constant), a lane at a time. An input's lanes are (texel & texel mask) | (texel alpha & texel alpha mask) |
+// (colour & colour mask) | (colour alpha & colour alpha mask) | fixed: no value a pixel reads by its place.
+struct SubTevOneStage {
+    enum Source { kTexel, kTexelAlpha, kRaster, kRasterAlpha, kSources };
+    s16 mask[4][kSources][4] = {};   // a, b, c, d: the lanes each source gives
+    s16 fixed[4][4] = {};            // a, b, c, d: the lanes no source gives
+};
 struct SubTevLanes {
     bool            usable = false;   // false: a compare operation (or a host without SSE2): SubTevRun runs it
+    bool            oneStage = false; // the program has its one-stage form (one)
     s16             registers[16] = {};
     SubTevLaneStage stage[GX_MAX_TEVSTAGE];
+    SubTevOneStage  one;
 };
 
 // The texture environment of one draw, read once from the register model.
@@ -133,6 +172,11 @@ void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* program);
 // `r` and its maps: SubTevPrepare does it; a program put together by hand calls it, once its maps are set,
 // before running.
 void SubTevSetUpStages(SubTevProgram* program);
+
+// Works out what the specialised drawers run a program with: its maps' decoded texels where a map is decodable
+// (SubTexDecodedLanes), its stages' lane form sampling them, and its one-stage form where it has one. The same
+// results; the program samples through the decodings' words, which stay valid through this draw.
+void SubTevSpecialise(SubTevProgram* program);
 
 // The last pixel a run of one program combined: its rasterised colour, the texel each stage sampled and the
 // result. Neighbouring pixels of a draw often meet the stages with the same inputs (a flat colour over a
@@ -157,3 +201,6 @@ void SubTevRun(const SubTevProgram& program, const u8 raster[4], const f32 (*coo
 // keeps.
 void SubTevRunLanes(const SubTevProgram& program, const u8 raster[4], const f32 (*coords)[2], u8 out[4],
                     SubTexCache* caches);
+
+// SubTevRunLanes for a program with its one-stage form (lanes.oneStage must be true): the same result.
+void SubTevRunOneStage(const SubTevProgram& program, const u8 raster[4], const f32 (*coords)[2], u8 out[4]);

@@ -9,11 +9,14 @@
 #include "sub_rastertev.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sdk_gxefb.h"
 #include "sdk_memory.h"
+#include "sub_internal.h"
 
 namespace {
 
@@ -201,6 +204,28 @@ void SubTexDecodeTlut(u32 format, const u16* entries, u32 count, u32* colours)
     }
 }
 
+bool SubTexIndicesInsideTable(const SubTexMap& m)
+{
+    if (!m.image || !m.tlut)
+        return true;
+    const u32    widest = m.format == kC4 ? 0xF : m.format == kC8 ? 0xFF : 0x3FFF;
+    const size_t bytes = SubTexImageBytes(m.width, m.height, m.format);
+    if (m.tlutEntries > widest)
+        return true;
+    u32 highest = 0;
+    if (m.format == kC14x2) {
+        for (size_t i = 0; i + 1 < bytes; i += 2)
+            highest = std::max(highest, Be16(m.image + i) & 0x3FFF);
+    } else if (m.format == kC8) {
+        for (size_t i = 0; i < bytes; ++i)
+            highest = std::max(highest, u32(m.image[i]));
+    } else {
+        for (size_t i = 0; i < bytes; ++i)
+            highest = std::max({highest, u32(m.image[i] >> 4), u32(m.image[i] & 0xF)});
+    }
+    return highest < m.tlutEntries;
+}
+
 u32 SubTexImageBytes(u32 width, u32 height, u32 format)
 {
     Layout l;
@@ -280,44 +305,73 @@ template <u32 kFormat, bool kDecodedTable = false> inline void TexelAs(const Sub
     }
 }
 
-// Samples an image map (m.image set) at (s, t), reading its texels through `texel`.
-template <typename Texel>
-inline void SampleWith(const SubTexMap& m, f32 s, f32 t, u8 rgba[4], SubTexCache* cache, Texel texel)
+// Where a sample falls: the texel of a nearest sample (xa, ya), or the four texels around a bilinear one (xa
+// and xb across, ya and yb down) with its weights in 1/256 steps.
+struct SamplePoint {
+    bool nearest;
+    u32  xa, xb, ya, yb, fx, fy;
+};
+
+// Built into each sampler: a call of its own costs a sample more than its work.
+[[gnu::always_inline]] inline SamplePoint PointOf(const SubTexMap& m, f32 s, f32 t)
 {
     const f32 u = s * f32(m.width), v = t * f32(m.height);
     if (!m.bilinear || !std::isfinite(u) || !std::isfinite(v)) {
         // Bounded then floored is floored then bounded: the bounds are whole numbers.
         const s32 x = std::isfinite(u) ? s32(FloorBounded(Bounded(u))) : 0;
         const s32 y = std::isfinite(v) ? s32(FloorBounded(Bounded(v))) : 0;
-        texel(m, Wrap(x, m.width, m.wrapS), Wrap(y, m.height, m.wrapT), rgba);
-        return;
+        const u32 xa = Wrap(x, m.width, m.wrapS), ya = Wrap(y, m.height, m.wrapT);
+        return {true, xa, xa, ya, ya, 0, 0};
     }
-    // Four texels around the sample point, weighted by its distance from their centres in 1/256 steps.
+    // Four texels around the sample point, weighted by its distance from their centres.
     const f32 cu = Bounded(u - 0.5f), cv = Bounded(v - 0.5f);
     const f32 x0f = FloorBounded(cu), y0f = FloorBounded(cv);
     const u32 fx = u32((cu - x0f) * 255.0f + 0.5f), fy = u32((cv - y0f) * 255.0f + 0.5f);
     const s32 x0 = s32(x0f), y0 = s32(y0f);
-    const u32 xa = Wrap(x0, m.width, m.wrapS), xb = Wrap(x0 + 1, m.width, m.wrapS);
-    const u32 ya = Wrap(y0, m.height, m.wrapT), yb = Wrap(y0 + 1, m.height, m.wrapT);
+    return {false, Wrap(x0, m.width, m.wrapS), Wrap(x0 + 1, m.width, m.wrapS), Wrap(y0, m.height, m.wrapT),
+            Wrap(y0 + 1, m.height, m.wrapT), fx, fy};
+}
+
+// The bilinear mix of four texels' lanes (top left, top right, bottom left, bottom right).
+inline u64 MixLanes(u64 topLeft, u64 topRight, u64 bottomLeft, u64 bottomRight, u32 fx, u32 fy)
+{
+    return LerpLanes(LerpLanes(topLeft, topRight, fx), LerpLanes(bottomLeft, bottomRight, fx), fy);
+}
+
+inline void BytesOf(u64 lanes, u8 rgba[4])
+{
+    for (int c = 0; c < 4; ++c)
+        rgba[c] = u8(lanes >> (16 * c));
+}
+
+// Samples an image map (m.image set) at (s, t), reading its texels through `texel`.
+template <typename Texel>
+inline void SampleWith(const SubTexMap& m, f32 s, f32 t, u8 rgba[4], SubTexCache* cache, Texel texel)
+{
+    const SamplePoint p = PointOf(m, s, t);
+    if (p.nearest)
+        return texel(m, p.xa, p.ya, rgba);
     u8 own[4][4];
     u8 (*texels)[4] = own;
-    if (cache && cache->valid && cache->xa == xa && cache->xb == xb && cache->ya == ya && cache->yb == yb) {
+    if (cache && cache->valid && cache->xa == p.xa && cache->xb == p.xb && cache->ya == p.ya && cache->yb == p.yb) {
         texels = cache->texels;
     } else {
         if (cache) {
-            *cache = {true, xa, xb, ya, yb, {}};
+            *cache = {true, p.xa, p.xb, p.ya, p.yb, {}};
             texels = cache->texels;
         }
-        texel(m, xa, ya, texels[0]);
-        texel(m, xb, ya, texels[1]);
-        texel(m, xa, yb, texels[2]);
-        texel(m, xb, yb, texels[3]);
+        texel(m, p.xa, p.ya, texels[0]);
+        texel(m, p.xb, p.ya, texels[1]);
+        texel(m, p.xa, p.yb, texels[2]);
+        texel(m, p.xb, p.yb, texels[3]);
     }
-    const u64 top = LerpLanes(Lanes(texels[0]), Lanes(texels[1]), fx);
-    const u64 bottom = LerpLanes(Lanes(texels[2]), Lanes(texels[3]), fx);
-    const u64 mixed = LerpLanes(top, bottom, fy);
-    for (int c = 0; c < 4; ++c)
-        rgba[c] = u8(mixed >> (16 * c));
+    BytesOf(MixLanes(Lanes(texels[0]), Lanes(texels[1]), Lanes(texels[2]), Lanes(texels[3]), p.fx, p.fy), rgba);
+}
+
+// Samples a map through its decoded texels (m.lanes set): SampleWith's sample, each texel read as a word.
+void SampleLanes(const SubTexMap& m, f32 s, f32 t, u8 rgba[4], SubTexCache*)
+{
+    BytesOf(SubTexSampleLanes(m, s, t), rgba);
 }
 
 inline void Black(u8 rgba[4]) { rgba[0] = rgba[1] = rgba[2] = 0, rgba[3] = 255; }
@@ -384,4 +438,101 @@ SubTexSampler SubTexSamplerOf(u32 format)
     case kCmpr: return SampleAs<kCmpr>;
     default: return SubTexSample;
     }
+}
+
+u64 SubTexSampleLanes(const SubTexMap& m, f32 s, f32 t)
+{
+    const SamplePoint p = PointOf(m, s, t);
+    const u64* top = m.lanes + size_t(p.ya) * m.width;
+    if (p.nearest)
+        return top[p.xa];
+    const u64* bottom = m.lanes + size_t(p.yb) * m.width;
+    return MixLanes(top[p.xa], top[p.xb], bottom[p.xa], bottom[p.xb], p.fx, p.fy);
+}
+
+SubTexSampler SubTexSamplerOf(const SubTexMap& map)
+{
+    return map.image && map.lanes ? SampleLanes : SubTexSamplerOf(map.format);
+}
+
+namespace {
+
+// The largest image decoded once a draw: 64 x 64 texels (32 KiB of words). A larger one sampled by a small
+// draw would cost more to decode than its samples.
+constexpr u32 kDecodedTexels = 64 * 64;
+
+template <u32 kFormat> void DecodeAs(const SubTexMap& m, u64* lanes)
+{
+    for (u32 y = 0; y < m.height; ++y)
+        for (u32 x = 0; x < m.width; ++x) {
+            u8 rgba[4];
+            TexelAs<kFormat>(m, x, y, rgba);
+            *lanes++ = Lanes(rgba);
+        }
+}
+
+// One image decoded: where and what it was, a copy of its bytes then, and its texels.
+struct Decoding {
+    const u8*        image = nullptr;
+    u32              width = 0, height = 0, format = 0;
+    std::vector<u8>  bytes;
+    std::vector<u64> lanes;
+    u64              used = 0;   // when a map last took it
+};
+
+// The decodings kept from draw to draw; the least recently taken makes way for a new one.
+struct Decodings {
+    static constexpr size_t kKept = 16;
+    Decoding kept[kKept];
+    u64      clock = 0;
+};
+
+} // namespace
+
+bool SubTexDecodable(const SubTexMap& m)
+{
+    return m.image && !IsIndexedFormat(m.format) && FixedLayout(m.format).tileBytes != 0 && m.width != 0 &&
+           m.height != 0 && m.width <= kDecodedTexels && m.height <= kDecodedTexels &&
+           m.width * m.height <= kDecodedTexels;
+}
+
+void SubTexDecodeLanes(const SubTexMap& m, u64* lanes)
+{
+    switch (m.format) {
+    case kI4: return DecodeAs<kI4>(m, lanes);
+    case kI8: return DecodeAs<kI8>(m, lanes);
+    case kIA4: return DecodeAs<kIA4>(m, lanes);
+    case kIA8: return DecodeAs<kIA8>(m, lanes);
+    case kRgb565: return DecodeAs<kRgb565>(m, lanes);
+    case kRgb5a3: return DecodeAs<kRgb5a3>(m, lanes);
+    case kRgba8: return DecodeAs<kRgba8>(m, lanes);
+    case kCmpr: return DecodeAs<kCmpr>(m, lanes);
+    default: return;
+    }
+}
+
+const u64* SubTexDecodedLanes(const SubTexMap& m)
+{
+    if (!SubTexDecodable(m))
+        return nullptr;
+    SubHostSection host;   // the decodings' blocks come from the host allocator, never the console's heaps
+    static Decodings& decodings = *SubHostNew<Decodings>();
+    const size_t bytes = SubTexImageBytes(m.width, m.height, m.format);
+    Decoding* oldest = &decodings.kept[0];
+    for (Decoding& d : decodings.kept) {
+        if (d.image == m.image && d.width == m.width && d.height == m.height && d.format == m.format &&
+            d.bytes.size() == bytes && std::equal(d.bytes.begin(), d.bytes.end(), m.image)) {
+            d.used = ++decodings.clock;
+            return d.lanes.data();
+        }
+        if (d.used < oldest->used)
+            oldest = &d;
+    }
+    Decoding& d = *oldest;
+    d.image = m.image, d.width = m.width, d.height = m.height, d.format = m.format;
+    d.bytes.assign(m.image, m.image + bytes);
+    d.lanes.resize(size_t(m.width) * m.height);
+    SubTexDecodeLanes(m, d.lanes.data());
+    d.used = ++decodings.clock;
+    return d.lanes.data();
 }

@@ -261,4 +261,83 @@ TEST_F(RasterQueue, QueuedDrawsSampleTheTexelsOfTheirCallsWhateverTheImageHoldsL
     });
 }
 
+// Queued draws that sample one buffer's bytes as different formats (8 x 8 RGBA8, 16 x 8 RGB5A3 and 16 x 16 I8
+// take the same 256 bytes) each sample their own format's texels, the queue's copy of the image shared between
+// them, and a draw after the bytes change samples the new ones.
+TEST_F(RasterQueue, QueuedDrawsOfOneImageInSeveralFormatsSampleEachFormatsTexels)
+{
+    std::vector<u8> image;
+    ExpectSameOnOneAndFour([&] {
+        Textured();
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        Image(image, 1);
+        const struct {
+            u32 width, height, format;
+        } looks[] = {{8, 8, GX_TF_RGBA8}, {16, 8, GX_TF_RGB5A3}, {16, 16, GX_TF_I8}};
+        for (u32 i = 0; i < 24; ++i) {
+            if (i == 12)
+                Image(image, 4);
+            const auto& look = looks[i % 3];
+            GXInitTexObj(&obj, image.data(), u16(look.width), u16(look.height), look.format, GX_REPEAT, GX_MIRROR,
+                         GX_FALSE, u32(image.size()));
+            obj.filter = i % 2 ? GX_NEAR : GX_LINEAR;
+            GXLoadTexObj(&obj, 0);
+            Rect(f32(i % 6) * 100, f32(i / 6) * 120, f32(i % 6) * 100 + 90, f32(i / 6) * 120 + 110, 0.5f,
+                 0xFFFFFFFFu);
+        }
+        Untextured();
+    });
+}
+
+// Queued draws of indexed maps sample the colour tables of their calls: each draw loads a table of its own into
+// the slot the last one used and rewrites its image once the call has returned. A draw whose image holds an
+// index beyond its table is drawn at its call, which reports it; the others wait in the queue.
+TEST_F(RasterQueue, QueuedDrawsOfIndexedMapsSampleTheTablesOfTheirCalls)
+{
+    std::vector<u8> image(16 * 16), table(2 * 256);   // a C8 image's bytes, a whole table's entries
+    const auto fill = [](std::vector<u8>& bytes, u32 seed, u32 below) {
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = u8((i * 37 + seed * 11) % below);
+    };
+    // Draw i of an image whose indices stay below `below` (a C4 image's nibbles stay below 16 whatever it is).
+    const auto draw = [&](u32 i, u32 format, u16 entries, u32 below) {
+        fill(image, i, below);
+        fill(table, i + 50, 256);
+        GXTlutObj tlut;
+        GXInitTlutObj(&tlut, table.data(), i % 3, entries);
+        GXLoadTlut(&tlut, 1);
+        GXInitTexObjCI(&obj, image.data(), 16, 16, format, GX_REPEAT, GX_CLAMP, GX_FALSE, 1, u32(image.size()));
+        obj.filter = i % 2 ? GX_NEAR : GX_LINEAR;
+        GXLoadTexObj(&obj, 0);
+        Rect(f32(i % 6) * 100, f32(i / 6) * 120, f32(i % 6) * 100 + 90, f32(i / 6) * 120 + 110, 0.5f, 0xFFFFFFFFu);
+    };
+    ExpectSameOnOneAndFour([&] {
+        Textured();
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        for (u32 i = 0; i < 24; ++i) {
+            draw(i, i % 2 ? GX_TF_C4 : GX_TF_C8, u16(i % 2 ? 16 : 256 - i), i % 2 ? 256 : 256 - i);
+            if (SubRasterThreads() > 1) {
+                EXPECT_EQ(SubRasterQueuedDraws(), i + 1) << "draw " << i << " waits";
+            }
+            // Rewritten in place once the call has returned, and the slot's table loaded again.
+            fill(image, 99, 256);
+            fill(table, 98, 256);
+            GXTlutObj other;
+            GXInitTlutObj(&other, table.data(), GX_TL_RGB565, 4);
+            GXLoadTlut(&other, 1);
+        }
+        Untextured();
+    });
+    ThreadsBack back;
+    SubRasterSetThreads(4);
+    Textured();
+    draw(0, GX_TF_C8, 200, 256);
+    EXPECT_EQ(SubRasterQueuedDraws(), 0u) << "a draw that may find an index beyond its table is drawn at once";
+    const std::vector<SubGxFinding> findings = SubGxFindings();
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].code, "tlut-range");
+    SubGxClearFindings();
+    Untextured();
+}
+
 } // namespace rasterqueue_test

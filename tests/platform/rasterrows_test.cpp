@@ -94,19 +94,24 @@ TEST(RasterRounding, TheFourPixelFormsGiveTheOnePixelFormsIntegers)
 
 // ---- The specialised drawers against the general one -----------------------------------------------------
 
-// A 16 x 16 texture of every format the scenes sample, its texels from the scene's random numbers.
+// A texture of every format the scenes sample, mostly 16 x 16 (some of sizes that leave tiles part filled), its
+// texels from the scene's random numbers.
 struct Texture {
     std::vector<u8> image;
     u32             format = GX_TF_RGB5A3;
+    u16             width = 16, height = 16;
 };
 
 Texture MakeTexture(std::mt19937& random)
 {
     static const u32 formats[] = {GX_TF_RGB5A3, GX_TF_RGB5A3, GX_TF_RGB565, GX_TF_RGBA8, GX_TF_I8, GX_TF_IA8,
                                   GX_TF_I4, GX_TF_IA4, GX_TF_CMPR, GX_TF_C4, GX_TF_C8, GX_TF_C14X2};
+    static const u16 sizes[][2] = {{16, 16}, {16, 16}, {16, 16}, {12, 20}, {5, 3}, {32, 8}};
     Texture t;
     t.format = formats[random() % std::size(formats)];
-    t.image.resize(SubTexImageBytes(16, 16, t.format));
+    const auto& size = sizes[random() % std::size(sizes)];
+    t.width = size[0], t.height = size[1];
+    t.image.resize(SubTexImageBytes(t.width, t.height, t.format));
     for (u8& b : t.image)
         b = u8(random());
     return t;
@@ -146,11 +151,11 @@ public:
             mTextures[m] = MakeTexture(mRandom);
             const u32 format = mTextures[m].format;
             if (format == GX_TF_C4 || format == GX_TF_C8 || format == GX_TF_C14X2)
-                GXInitTexObjCI(&mObjects[m], mTextures[m].image.data(), 16, 16, format, Pick(3), Pick(3), GX_TRUE, 0,
-                               u32(mTextures[m].image.size()));
+                GXInitTexObjCI(&mObjects[m], mTextures[m].image.data(), mTextures[m].width, mTextures[m].height,
+                               format, Pick(3), Pick(3), GX_TRUE, 0, u32(mTextures[m].image.size()));
             else
-                GXInitTexObj(&mObjects[m], mTextures[m].image.data(), 16, 16, format, Pick(3), Pick(3), GX_TRUE,
-                             u32(mTextures[m].image.size()));
+                GXInitTexObj(&mObjects[m], mTextures[m].image.data(), mTextures[m].width, mTextures[m].height, format,
+                             Pick(3), Pick(3), GX_TRUE, u32(mTextures[m].image.size()));
             mObjects[m].filter = Chance(0.8) ? GX_LINEAR : GX_NEAR;
             GXLoadTexObj(&mObjects[m], m);
         }
@@ -164,6 +169,10 @@ public:
         // The draws' triangles are smaller: they meet edges, the buffer's borders and each other as often, over
         // fewer pixels.
         for (int draw = 0; draw < 24; ++draw) {
+            // Now and then an image rewritten in place between draws: the draws after it sample the new texels.
+            if (Chance(0.15))
+                for (u8& b : mTextures[Pick(2)].image)
+                    b = u8(Pick(256));
             RandomState();
             Triangles(1 + Pick(5), Chance(0.4), 0.3f);
         }
@@ -209,8 +218,10 @@ private:
         const u32* a = alphas[Pick(std::size(alphas))];
         GXSetTevColorIn(s, c[0], c[1], c[2], c[3]);
         GXSetTevAlphaIn(s, a[0], a[1], a[2], a[3]);
-        GXSetTevColorOp(s, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
-        GXSetTevAlphaOp(s, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+        // Doubled now and then, as a lit textured surface is.
+        const u32 scale = Chance(0.7) ? GX_CS_SCALE_1 : GX_CS_SCALE_2;
+        GXSetTevColorOp(s, GX_TEV_ADD, GX_TB_ZERO, scale, GX_TRUE, GX_TEVPREV);
+        GXSetTevAlphaOp(s, GX_TEV_ADD, GX_TB_ZERO, scale, GX_TRUE, GX_TEVPREV);
     }
 
     void RandomState()

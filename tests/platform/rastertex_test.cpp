@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -588,6 +589,139 @@ TEST_F(RasterTexture, TheDecodedColourTableSamplesEveryEntryAndEveryIndexBeyondI
         }
         EXPECT_EQ(outside > 0, c.entries < kSide * kSide) << c.name;
     }
+}
+
+// A map's texels decoded once (the draw's decoding) sample as the map decoded at each sample does: every
+// decodable format, sizes that fill whole tiles or leave them part filled, each wrap mode across and down, both
+// filters, at points inside, beyond the edges and far beyond, and at the points without a number.
+TEST(TexDecoded, EachDecodableFormatSamplesTheSameThroughItsDecodedTexelsAsDecodedASample)
+{
+    std::mt19937 random(7);
+    const u32    formats[] = {GX_TF_RGB5A3, GX_TF_RGB565, GX_TF_RGBA8, GX_TF_I4, GX_TF_I8, GX_TF_IA4, GX_TF_IA8,
+                              GX_TF_CMPR};
+    const u32    sizes[][2] = {{16, 16}, {1, 1}, {12, 20}, {5, 3}, {64, 64}, {8, 32}};
+    const f32    specials[] = {0.0f, 1.0f, -1.0f, 0.5f, 1e20f, -1e20f, INFINITY, -INFINITY, NAN};
+    u32          topBitSet = 0, topBitClear = 0;
+    for (u32 format : formats)
+        for (const auto& size : sizes) {
+            std::vector<u8> image(SubTexImageBytes(size[0], size[1], format));
+            for (u8& b : image)
+                b = u8(random());
+            SubTexMap plain;
+            plain.image = image.data(), plain.width = size[0], plain.height = size[1], plain.format = format;
+            ASSERT_TRUE(SubTexDecodable(plain)) << format << " " << size[0] << " x " << size[1];
+            std::vector<u64> lanes(size_t(size[0]) * size[1]);
+            SubTexDecodeLanes(plain, lanes.data());
+            if (format == GX_TF_RGB5A3)
+                for (size_t i = 0; i < image.size(); i += 2)
+                    ++(image[i] & 0x80 ? topBitSet : topBitClear);
+            for (u32 wrapS : {GX_CLAMP, GX_REPEAT, GX_MIRROR})
+                for (u32 wrapT : {GX_CLAMP, GX_REPEAT, GX_MIRROR})
+                    for (bool bilinear : {false, true}) {
+                        plain.wrapS = wrapS, plain.wrapT = wrapT, plain.bilinear = bilinear;
+                        SubTexMap decoded = plain;
+                        decoded.lanes = lanes.data();
+                        const SubTexSampler sampler = SubTexSamplerOf(decoded);
+                        ASSERT_NE(sampler, SubTexSamplerOf(format)) << "the decoded map has a sampler of its own";
+                        std::uniform_real_distribution<f32> near(-2.5f, 3.5f);
+                        for (u32 i = 0; i < 400 + std::size(specials) * std::size(specials); ++i) {
+                            const bool special = i >= 400;
+                            const u32  k = i - 400;
+                            const f32  s = special ? specials[k % std::size(specials)] : near(random);
+                            const f32  t = special ? specials[k / std::size(specials)] : near(random);
+                            u8 fast[4], slow[4];
+                            sampler(decoded, s, t, fast, nullptr);
+                            SubTexSample(plain, s, t, slow);
+                            ASSERT_EQ(Rgba({fast[0], fast[1], fast[2], fast[3]}),
+                                      Rgba({slow[0], slow[1], slow[2], slow[3]}))
+                                << "format " << format << ", " << size[0] << " x " << size[1] << ", wrap " << wrapS
+                                << " " << wrapT << (bilinear ? ", bilinear" : ", nearest") << " at " << s << ", "
+                                << t;
+                        }
+                    }
+        }
+    EXPECT_GT(topBitSet, 100u) << "RGB5A3 texels of five bits a colour";
+    EXPECT_GT(topBitClear, 100u) << "RGB5A3 texels of four bits a colour and three of alpha";
+}
+
+// The draw's decodings: maps with a colour table, too large, or without an image are not decoded; a map whose
+// image holds the bytes of one decoded before takes that decoding, and one whose bytes (or format) changed is
+// decoded again, so that a draw never samples texels its image no longer holds.
+TEST(TexDecoded, ADecodingIsTakenAgainOnlyWhileItsImageHoldsTheSameBytesInTheSameFormat)
+{
+    std::vector<u8> image(SubTexImageBytes(16, 16, GX_TF_RGB5A3), 0);
+    SubTexMap map;
+    map.image = image.data(), map.width = 16, map.height = 16, map.format = GX_TF_RGB5A3;
+    const struct {
+        const char* name;
+        u32         width, height, format;
+        bool        withImage;
+    } refused[] = {{"indexed", 16, 16, GX_TF_C8, true},
+                   {"too large", 128, 128, GX_TF_I8, true},
+                   {"too wide", 8192, 1, GX_TF_I8, true},
+                   {"no image", 16, 16, GX_TF_RGB5A3, false},
+                   {"no layout", 16, 16, 7, true}};
+    for (const auto& r : refused) {
+        SubTexMap other = map;
+        other.width = r.width, other.height = r.height, other.format = r.format;
+        other.image = r.withImage ? image.data() : nullptr;
+        EXPECT_FALSE(SubTexDecodable(other)) << r.name;
+        EXPECT_EQ(SubTexDecodedLanes(other), nullptr) << r.name;
+    }
+    const auto texel0 = [&] {
+        const u64* lanes = SubTexDecodedLanes(map);
+        return lanes ? lanes[0] : ~0ull;
+    };
+    image[0] = 0x80, image[1] = 0x00;   // texel (0, 0): opaque black
+    const u64* first = SubTexDecodedLanes(map);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first[0], 0x00FF000000000000ull);
+    EXPECT_EQ(SubTexDecodedLanes(map), first) << "the same bytes take the same decoding";
+    image[1] = 0x1F;   // opaque blue
+    EXPECT_EQ(texel0(), 0x00FF00FF00000000ull) << "changed bytes are decoded again";
+    map.format = GX_TF_RGB565;   // the same bytes as RGB565: red 16 of 31, blue 31 of 31
+    EXPECT_EQ(texel0(), 0x00FF00FF00000084ull) << "another format is decoded again";
+    map.format = GX_TF_RGB5A3;
+    EXPECT_EQ(texel0(), 0x00FF00FF00000000ull);
+}
+
+// Whether a draw of an indexed map may find an index beyond its table, found from the image's indices: the
+// highest index one below the table's length is inside, one at it is not, wherever it lies (a C4 byte's high
+// or low half, a C14X2 word under its two top bits, the padding of a part-filled tile).
+TEST(TexIndices, AnImageIsInsideItsTableOnlyWhenItsHighestIndexIsBelowTheTablesLength)
+{
+    const struct {
+        const char* name;
+        u32         format, width, height, entries;
+        size_t      at;    // the byte the highest index is written at
+        u8          bytes[2];
+        bool        inside;
+    } cases[] = {
+        {"C4 high half below", GX_TF_C4, 8, 8, 10, 5, {0x90, 0}, true},
+        {"C4 high half at", GX_TF_C4, 8, 8, 10, 5, {0xA0, 0}, false},
+        {"C4 low half at", GX_TF_C4, 8, 8, 10, 31, {0x0A, 0}, false},
+        {"C4 every index of a whole table", GX_TF_C4, 8, 8, 16, 0, {0xFF, 0}, true},
+        {"C8 below", GX_TF_C8, 8, 4, 200, 17, {199, 0}, true},
+        {"C8 at", GX_TF_C8, 8, 4, 200, 17, {200, 0}, false},
+        {"C8 in the padding", GX_TF_C8, 5, 3, 200, 31, {255, 0}, false},
+        {"C14X2 under its top bits", GX_TF_C14X2, 4, 4, 1000, 6, {0xC3, 0xE7}, true},
+        {"C14X2 at", GX_TF_C14X2, 4, 4, 1000, 6, {0x03, 0xE8}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<u8> image(SubTexImageBytes(c.width, c.height, c.format), 0);
+        image[c.at] = c.bytes[0];
+        if (c.format == GX_TF_C14X2)
+            image[c.at + 1] = c.bytes[1];
+        const std::vector<u16> table(c.entries);
+        SubTexMap map;
+        map.image = image.data(), map.width = c.width, map.height = c.height, map.format = c.format;
+        map.tlut = table.data(), map.tlutEntries = c.entries;
+        EXPECT_EQ(SubTexIndicesInsideTable(map), c.inside) << c.name;
+    }
+    SubTexMap direct;
+    const std::vector<u8> image(32, 0xFF);
+    direct.image = image.data(), direct.width = 4, direct.height = 4, direct.format = GX_TF_RGB5A3;
+    EXPECT_TRUE(SubTexIndicesInsideTable(direct)) << "a map without a table";
 }
 
 // The texture environment's memo: a pixel whose rasterised colour and sampled texels all equal the last
