@@ -1552,11 +1552,12 @@ def clip_space(zoom, yaw, focus):
     return view_clip_space(*lot_camera_view(zoom, yaw, focus))
 
 
-def view_clip_space(eye, look, field_of_view, near):
-    """clip_space for a view given by its eye, look-at point, field of view and near plane: the view and
+def view_clip_space(eye, look, field_of_view, near, up=(0.0, 0.0, 1.0)):
+    """clip_space for a view given by its eye, look-at point, field of view, near plane and up (straight up but
+    for a camera that is not kept level, such as a shot's, tools/reference_arrival.py): the view and
     projection matrices and each point's transform in 32-bit floats, as the game and the pixel pipeline round
     them (tools/reference_f32_view.py)."""
-    matrix = reference_f32_view.view_matrix(eye, look)
+    matrix = reference_f32_view.view_matrix(eye, look, up)
     projection = reference_f32_view.perspective(field_of_view, LOT_CAMERA_ASPECT, near, 2000.0)
     return lambda point: reference_f32_view.clip(matrix, projection, point)
 
@@ -2020,7 +2021,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
         return Shade(lambda at: lit_vertex(material, *lights, normal, at), uv=uv, texture=texture)
 
     clip = view_clip_space(*view)
-    view_matrix = reference_f32_view.view_matrix(*view[:2])
+    view_matrix = reference_f32_view.view_matrix(view[0], view[1], *view[4:5])
     view_projection = reference_f32_view.perspective(view[2], LOT_CAMERA_ASPECT, view[3], 2000.0)
 
     def draw_triangles(triangles, colour, depth_test=True, placed=None):

@@ -116,6 +116,47 @@ TEST_F(SampleInput, TheStickColumnHoldsTheMainStickUntilThePortsNextRow)
     }
 }
 
+// The arrival mark: the rows after it are timed as the player would act with no arrival shot, and are read
+// the shot's frames later; the rows before it keep their frames, and so does the pad log's read of each.
+TEST_F(SampleInput, RowsAfterTheArrivalMarkAreReadTheArrivalShotsFramesLater)
+{
+    const u32 shot = sampledisc::kArrivalShotFrames;
+    const struct {
+        const char*      what;
+        const char*      text;
+        std::vector<u32> frames;
+    } cases[] = {
+        {"no mark", "2\t0\tA\n5\t0\tnone\n", {2, 5}},
+        {"a mark between rows", "2\t0\tA\narrival\n5\t0\tB\n7\t0\tnone\n", {2, 5 + shot, 7 + shot}},
+        {"a mark first", "arrival   # the shot plays first\n3\t0\tA\n", {3 + shot}},
+        {"a mark last", "3\t0\tA\narrival\n", {3}},
+        {"the same frame on both sides", "4\t0\tA\narrival\n4\t0\tnone\n", {4, 4 + shot}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<sampledisc::InputRow> rows;
+        std::string problem;
+        ASSERT_TRUE(Read(c.text, &rows, &problem)) << problem;
+        std::vector<u32> frames;
+        for (const sampledisc::InputRow& row : rows)
+            frames.push_back(row.frame);
+        EXPECT_EQ(frames, c.frames);
+    }
+
+    std::vector<sampledisc::InputRow> rows;
+    std::string problem;
+    ASSERT_TRUE(Read("2\t0\tA\narrival\n5\t0\tB\n6\t0\tnone\n", &rows, &problem)) << problem;
+    const std::vector<u8> log = sampledisc::InputPadLog(rows);
+    std::vector<SubPadRead> reads;
+    const SubPadLogError error = SubPadLogParse(log.data(), log.size(), &reads);
+    ASSERT_FALSE(error.failed) << error.what << " at " << error.offset;
+    ASSERT_EQ(reads.size(), size_t(6 + shot)) << "one read a frame to the last row's frame, the shot's included";
+    EXPECT_EQ(reads[1].port[0].button, PAD_BUTTON_A);
+    EXPECT_EQ(reads[4 + shot - 1].port[0].button, PAD_BUTTON_A) << "the shot's frames hold what was held before";
+    EXPECT_EQ(reads[5 + shot - 1].port[0].button, PAD_BUTTON_B);
+    EXPECT_EQ(reads[6 + shot - 1].port[0].button, 0);
+}
+
 TEST_F(SampleInput, RowsTheReaderCannotTakeAreRefusedWithTheLine)
 {
     const struct {
@@ -135,6 +176,10 @@ TEST_F(SampleInput, RowsTheReaderCannotTakeAreRefusedWithTheLine)
         {"a stick below -128", "1\t0\tA\t0,-129\n", ":1: "},
         {"a stick that is not a number", "1\t0\tA\tx,1\n", ":1: "},
         {"five fields", "1\t0\tA\t1,1\t2\n", ":1: "},
+        {"a second arrival mark", "1\t0\tA\narrival\n2\t0\tB\narrival\n", ":4: "},
+        {"an arrival mark with a frame", "1\t0\tA\narrival\t5\n", ":2: "},
+        {"an arrival mark in capitals", "ARRIVAL\n1\t0\tA\n", ":1: "},
+        {"a frame after the mark below one before it", "5\t0\tA\narrival\n4\t0\tB\n", ":3: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -56,21 +56,35 @@ bool StickValues(const std::string& text, s8* x, s8* y)
 
 bool ReadInputSource(const std::string& path, std::vector<InputRow>* rows, std::string* problem)
 {
+    u32  shift = 0;          // kArrivalShotFrames once the arrival mark has been read
+    bool marked = false;
+    u32  lastWritten = 0;    // the last row's frame as the file gives it
     return ReadSourceFields(path, problem, [&](const std::vector<std::string>& f, const std::string& where) {
+        if (f.size() == 1 && f[0] == kArrivalMark) {
+            if (marked) {
+                *problem = where + "a second \"" + kArrivalMark + "\" row";
+                return false;
+            }
+            marked = true;
+            shift = kArrivalShotFrames;
+            return true;
+        }
         long long frame = 0, port = 0;
         InputRow row;
         if ((f.size() != 3 && f.size() != 4) || !ParseWhole(f[0], 0, 1, 1000000, &frame) ||
             !ParseWhole(f[1], 0, 0, 3, &port) || !ButtonBits(f[2], &row.buttons) ||
             (f.size() == 4 && !StickValues(f[3], &row.stickX, &row.stickY))) {
             *problem = where + "not \"FRAME (from 1)<tab>PORT (0 to 3)<tab>BUTTONS (A B X Y START L R Z UP DOWN "
-                               "LEFT RIGHT joined by '+', or none)[<tab>STICK (X,Y, each -128 to 127)]\"";
+                               "LEFT RIGHT joined by '+', or none)[<tab>STICK (X,Y, each -128 to 127)]\", "
+                               "nor \"arrival\" alone";
             return false;
         }
-        if (!rows->empty() && u32(frame) < rows->back().frame) {
+        if (!rows->empty() && u32(frame) < lastWritten) {
             *problem = where + "the frames must not fall";
             return false;
         }
-        row.frame = u32(frame);
+        lastWritten = u32(frame);
+        row.frame = u32(frame) + shift;
         row.port = u32(port);
         rows->push_back(row);
         return true;
