@@ -42,10 +42,14 @@ void EGXDevice::UpdateLighting()
     const u32 channelBits = 1u << (EGXStateBlock::kChannelBits + kColour0) | 1u << (EGXStateBlock::kChannelBits + kAlpha0);
     s.MarkLight(EGXStateBlock::kAmbientColor | EGXStateBlock::kMaterialColor | channelBits);
     if (s.States & EGXStateBlock::kStateShadow) {
-        // Flat black at half opacity.
+        // Flat black at half opacity. The material stages leave the blend alone in this form, so the factors
+        // are set here: left as the last draw had them, an opaque draw before (the ground under the walls'
+        // shadows) made every shadow solid black.
         s.Channels[kColour0] = s.Channels[kAlpha0] = {0, GX_SRC_REG, GX_SRC_REG, 0, GX_DF_CLAMP, GX_AF_NONE};
         SetColour(s.ChannelAmbient, 0, 0, 0, 0);
         SetColour(s.ChannelMaterial, 0, 0, 0, 127);
+        s.BlendType = GX_BM_BLEND, s.BlendSrc = GX_BL_SRCALPHA, s.BlendDst = GX_BL_INVSRCALPHA;
+        s.BlendLogicOp = GX_LO_CLEAR;
         s.States2 |= EGXStateBlock::kStates2Blend;
         s.Mark(EGXStateBlock::kPixel);
         return;

@@ -384,7 +384,15 @@ void WallSet::DrawWallShadows(EList* walls, const f32* sun, ERenderContext* cont
             c /= length;
     const f32 k = d[2] != 0.0f ? -1.0f / d[2] : 0.0f;
     const f32 shift[2] = {d[0] * k, d[1] * k};
-    device->SetMatrices(&context->shadowMatrix, 1);
+    // The shear leans each piece along the sun between the world and the view: it stands in for the view while
+    // the pieces draw, so that each piece's own world matrix, loaded below, does not replace it. Loaded as a
+    // world matrix it was, and the shadows fell on the walls themselves.
+    const EMatrix4* cameraView = context->camera ? &context->camera->GetViewMatrix() : nullptr;
+    if (cameraView) {
+        EMatrix4 shadowView;
+        EMatrix4::Multiply(shadowView, context->shadowMatrix, *cameraView);
+        device->SetViewMatrix(&shadowView);
+    }
     for (EListNode* node = walls->head; node; node = node->next) {
         EIWallPart* piece = reinterpret_cast<EIWallPart*>(node->value);
         if (!piece || !piece->shadowModel || !piece->GetModel())
@@ -414,5 +422,8 @@ void WallSet::DrawWallShadows(EList* walls, const f32* sun, ERenderContext* cont
         }
         piece->shadowModel->SubmitSubModels(device);
     }
+    // The room pass draws the blob and projected shadows next, through the camera's own view.
+    if (cameraView)
+        device->SetViewMatrix(cameraView);
     context->lastMatrix = nullptr;
 }

@@ -88,6 +88,12 @@ TEST_F(GxSetup, ShadowColourIgnoresTheLightsWhateverTheLitBitSays)
     block.count = 1;
     for (u32 lit : {0u, EGXStateBlock::kStateLit}) {
         SCOPED_TRACE(lit);
+        // An opaque draw first: the shadow does not keep its blend.
+        EShaderPass opaque;
+        device.SetStates(Cmd(0, 0, 0, 0).data());
+        device.ApplyPass(&opaque, -1);
+        Draw();
+        ASSERT_EQ(SubGxRegisters().blend[0], GX_BM_NONE);
         device.SetLights(Block(block, 1, 0).data());
         device.SetStates(Cmd(0, 0, 0, EGXStateBlock::kStateShadow | lit).data());
         Draw();
@@ -96,7 +102,9 @@ TEST_F(GxSetup, ShadowColourIgnoresTheLightsWhateverTheLitBitSays)
         EXPECT_EQ(u32(m.r) << 24 | u32(m.g) << 16 | u32(m.b) << 8 | m.a, 0x0000007Fu);
         EXPECT_EQ(SubGxRegisters().channels[0].enable, 0);
         EXPECT_EQ(SubGxRegisters().channels[0].lightMask, 0u);
-        EXPECT_NE(SubGxRegisters().blend[0], GX_BM_NONE) << "drawn blended";
+        EXPECT_EQ(SubGxRegisters().blend[0], GX_BM_BLEND) << "drawn blended";
+        EXPECT_EQ(SubGxRegisters().blend[1], GX_BL_SRCALPHA) << "at the material's half opacity";
+        EXPECT_EQ(SubGxRegisters().blend[2], GX_BL_INVSRCALPHA);
     }
     device.SetStates(Cmd(0, 0, 0, 0).data());
 }
