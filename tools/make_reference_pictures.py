@@ -1925,6 +1925,63 @@ def shaded_pixel(corners, texture=None):
     return at
 
 
+WALL_SHADOW_ALPHA = 127     # the shadow colour's alpha: black at half opacity
+
+
+def wall_shadow_darken(old):
+    """A pixel under one of the walls' shadow quads: black blended over it at the shadow colour's alpha."""
+    return tuple((c * (255 - WALL_SHADOW_ALPHA) + 127) // 255 for c in old)
+
+
+def draw_wall_shadows(edges, room_of, piece_ends, half, height, cut_height, sun_direction, draw_triangles):
+    """The walls' shadows (see sample_lot): for each face of each wall edge, its plain piece's four quads
+    leaned along the sun, drawn without the depth test."""
+    dx, dy, dz = f32(sun_direction[0]), f32(sun_direction[1]), f32(f32(sun_direction[2]) - f32(0.4))
+    length = f32(math.sqrt(f32(f32(f32(dx * dx) + f32(dy * dy)) + f32(dz * dz))))
+    if length > 0.0:
+        dx, dy, dz = f32(dx / length), f32(dy / length), f32(dz / length)
+    k = f32(-1.0 / dz)
+    shear = (f32(dx / k), f32(dy / k))
+
+    def leaned(point):
+        x, y, z = point
+        return (f32(x + f32(z * shear[0])), f32(y + f32(z * shear[1])), z)
+    for axis, at, start in sorted(edges):
+        for side in (-1, 1):
+            if axis == "x":
+                own, across = room_of(start, at if side > 0 else at - 1), room_of(start, at - 1 if side > 0 else at)
+                normal = (side, 0)
+
+                def place(along, off):
+                    return (off, along)
+            else:
+                own, across = room_of(at if side > 0 else at - 1, start), room_of(at - 1 if side > 0 else at, start)
+                normal = (0, side)
+
+                def place(along, off):
+                    return (along, off)
+            if own:
+                continue
+            if own != across and normal[0] * dx + normal[1] * dy < 0.0:
+                continue
+            plane = at + side * half
+            turn = -side if axis == "x" else side
+            first, second = (start + 1, start) if turn < 0 else (start, start + 1)
+            step = 1.0 if second > first else -1.0
+            reach0, reach1, cap_reach0, cap_reach1 = piece_ends(axis, at, start, side, first, second)
+            face0, face1 = first - step * reach0, second + step * reach1
+            cap0, cap1 = first - step * cap_reach0, second + step * cap_reach1
+
+            def corner(along, off, z, place=place):
+                return leaned(place(along, off) + (z,))
+            quads = [[corner(face1, plane, low), corner(face0, plane, low), corner(face1, plane, high),
+                      corner(face0, plane, high)] for low, high in ((0.0, cut_height), (cut_height, height))]
+            quads += [[corner(cap0, at, z), corner(cap1, at, z), corner(cap0, plane, z), corner(cap1, plane, z)]
+                      for z in (cut_height, height)]
+            for quad in quads:
+                draw_triangles(strip_triangles(quad), wall_shadow_darken, depth_test=False)
+
+
 def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     """The lot at `seconds_in` game seconds after the morning. Without `moment`, seen from the camera's reset
     view with the people of reference_lot_people.py, the title card and the HUD over it; a moment of the run
@@ -2071,6 +2128,39 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                 return k + 1
         return 0
 
+    # The walls: a wall on every tile edge between two different rooms (or a room and the outdoors), a face
+    # on either side, each in the plane half a thickness off the edge into its own tile, reaching half a
+    # thickness past an end of the edge where the wall does not go on (see piece_ends), lit by its tile's
+    # room; the cap (unlit) over the half thickness at the top. Wall faces that face away from the eye are not
+    # drawn.
+    half = thickness / 2.0
+    width, length = sample_lot_size()
+    edges = set()
+    for tx in range(0, width):
+        for ty in range(0, length):
+            if tx + 1 < width and room_of(tx, ty) != room_of(tx + 1, ty):
+                edges.add(("y", tx + 1, ty))       # the edge at world y = tx + 1, world x from ty to ty + 1
+            if ty + 1 < length and room_of(tx, ty) != room_of(tx, ty + 1):
+                edges.add(("x", ty + 1, tx))       # the edge at world x = ty + 1, world y from tx to tx + 1
+    # The walls a moment's build has added since the disc was written, named as above.
+    edges |= set(getattr(moment, "built_walls", ()))
+
+    def piece_ends(axis, at, start, side, first, second):
+        """The wall piece the game picks for the face of edge (axis, at, start) on `side` (its first end at
+        `first` along the edge, its second at `second`), as the reaches past the edge's ends of its face and of
+        its cap: none at an end where the wall goes on (the same line goes on past the end, or a wall meets the
+        corner on the face's own side), half a thickness at a free or joined end, but the cap none at a second
+        end joined to a corner (a wall meets it on the far side)."""
+        other = "y" if axis == "x" else "x"
+        own, far = (at, at - 1) if side > 0 else (at - 1, at)
+
+        def goes_on(end):
+            beyond = end if end > start else end - 1
+            return (axis, at, beyond) in edges or (other, end, own) in edges
+        face0 = 0.0 if goes_on(first) else half
+        face1 = 0.0 if goes_on(second) else half
+        cap1 = 0.0 if face1 and (other, second, far) in edges else face1
+        return face0, face1, face0, cap1
     # The outdoor floor first: the tiles inside the lot's outermost ring that no room covers. Its tiles without
     # a ground pattern have no pattern shader of their own, their vertex colours blended over black at alpha
     # 128 (see above); the ground's patterns (house.txt's "ground" lines: grass, a path) draw through their
@@ -2124,6 +2214,14 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
             draw_triangles(triangles,
                            lambda old, ground=ground: tuple((ground[k] * 128 + old[k] * 127 + 127) // 255
                                                             for k in range(3)))
+    # The walls' shadows, in the outdoor room's pass right after its ground: each wall face on an outdoor tile
+    # casts the plain piece of its ends (its faces below and above the cut and its two caps), leaned along the
+    # sun (its direction with 0.4 taken from z, normalised): each point moves by its height times (-d.x d.z,
+    # -d.y d.z). A face on a room's tile casts nothing (the piece finds itself in a room and loads no shadow),
+    # and one with a room across it only when it faces along the light. The quads draw flat black at
+    # half opacity over whatever the frame holds, without the depth test, so that each overlap darkens again;
+    # the rooms' floors, the walls and all else drawn later cover them.
+    draw_wall_shadows(edges, room_of, piece_ends, half, height, cut_height, sun_direction, draw_triangles)
     # The rooms' floors: each pattern's lit shader under its room's light (the floor faces up).
     # A room's tiles painted with another pattern break its runs (a run holds one pattern).
     for k, (x0, y0, x1, y1, room_pattern) in enumerate(rooms):
@@ -2145,38 +2243,6 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
         draw_triangles(strip_triangles(reference_kin_shadow.quad_corners(centre)), reference_kin_shadow.darken,
                        depth_test=False)
 
-    # The walls: a wall on every tile edge between two different rooms (or a room and the outdoors), a face
-    # on either side, each in the plane half a thickness off the edge into its own tile, reaching half a
-    # thickness past an end of the edge where the wall does not go on (see piece_ends), lit by its tile's
-    # room; the cap (unlit) over the half thickness at the top. Wall faces that face away from the eye are not
-    # drawn.
-    half = thickness / 2.0
-    edges = set()
-    for tx in range(0, width):
-        for ty in range(0, length):
-            if tx + 1 < width and room_of(tx, ty) != room_of(tx + 1, ty):
-                edges.add(("y", tx + 1, ty))       # the edge at world y = tx + 1, world x from ty to ty + 1
-            if ty + 1 < length and room_of(tx, ty) != room_of(tx, ty + 1):
-                edges.add(("x", ty + 1, tx))       # the edge at world x = ty + 1, world y from tx to tx + 1
-    # The walls a moment's build has added since the disc was written, named as above.
-    edges |= set(getattr(moment, "built_walls", ()))
-
-    def piece_ends(axis, at, start, side, first, second):
-        """The wall piece the game picks for the face of edge (axis, at, start) on `side` (its first end at
-        `first` along the edge, its second at `second`), as the reaches past the edge's ends of its face and of
-        its cap: none at an end where the wall goes on (the same line goes on past the end, or a wall meets the
-        corner on the face's own side), half a thickness at a free or joined end, but the cap none at a second
-        end joined to a corner (a wall meets it on the far side)."""
-        other = "y" if axis == "x" else "x"
-        own, far = (at, at - 1) if side > 0 else (at - 1, at)
-
-        def goes_on(end):
-            beyond = end if end > start else end - 1
-            return (axis, at, beyond) in edges or (other, end, own) in edges
-        face0 = 0.0 if goes_on(first) else half
-        face1 = 0.0 if goes_on(second) else half
-        cap1 = 0.0 if face1 and (other, second, far) in edges else face1
-        return face0, face1, face0, cap1
     # The cutaway's fade (see wall_fade): a face that stands (fade 1) draws its parts at once; a cut-away face
     # (fade 0) draws the face below the cut and the cap at the cut height; a fading face waits for the end of
     # the level, where the faded faces draw back to front (see draw_faded_walls).
@@ -2285,7 +2351,15 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     for name, ((tx, ty), (w, d, h), colour) in zip(sample_object_names(), sample_objects()):
         cx, cy = ty + 0.5, tx + 0.5
         x0, x1, y0, y1 = cx - d / 2, cx + d / 2, cy - w / 2, cy + w / 2
-        if inside_cutaway((x0, y0, 0.0, x1, y1, h)):
+        # A moment may give an object's alpha where the level's fading in the cutaway's region volume has taken
+        # it (see tools/reference_lot_arrival.py): gone at 0, blended over the frame as a faded wall's part is
+        # between; such an object is not tested against the cull volume (in the run the camera's test does not
+        # hold it).
+        alphas = getattr(moment, "object_alphas", {})
+        if name not in alphas and inside_cutaway((x0, y0, 0.0, x1, y1, h)):
+            continue
+        alpha = int(f32(f32(alphas.get(name, 1.0)) * 255.0))
+        if alpha <= 0:
             continue
         lights = room_set(room_of(tx, ty))
         parts = shapes.get(name, [((-w / 2, -d / 2, 0.0, w / 2, d / 2, h), colour)])
@@ -2301,8 +2375,11 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
             for corners, normal in model_box_faces(cx + my0, cx + my1, cy + mx0, cy + mx1, mz0, mz1):
                 if faces_eye(corners, normal):
                     c0, c1, c2, c3 = corners
-                    draw_triangles(strip_triangles((c1, c0, c2, c3)), lit_shade(part_colour, lights, normal),
-                                   placed=placed)
+                    shade = lit_shade(part_colour, lights, normal)
+                    if alpha < 255:
+                        shade = Shade(shade.at, lambda old, new, alpha=alpha: tuple(
+                            (new[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3)))
+                    draw_triangles(strip_triangles((c1, c0, c2, c3)), shade, placed=placed)
     # The doors and windows: each lead part's box (sample_openings.h), in the model space of its part, whose
     # origin stands at the tile's centre as an object's does; the box fills its kind's hole, `depth` thick,
     # centred on the edge's line; lit by its tile's room.
