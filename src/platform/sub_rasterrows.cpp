@@ -295,6 +295,13 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
     SubCoords           coords = {};      // the sets the stages read are written at each pixel
 #if SUB_RASTER_SSE2
     const Compare4 compare(s.r->zFunction);
+    // A one-stage program sampling a map with decoded texels: each four pixels' sample points are worked out
+    // at once (the same samples as the stage's own).
+    const SubTevProgram& program = *s.tev;
+    const SubTevStage&   only = program.stage[0];
+    const bool           fourSamples = program.lanes.oneStage && only.map < GX_MAX_TEXMAP &&
+                                       only.coordinate < GX_MAX_TEXCOORD && program.usesCoord[only.coordinate] &&
+                                       program.maps[only.map].image && program.maps[only.map].lanes;
 #endif
     for (s32 y = y0; y <= y1; ++y) {
         s64 first = 0, last = 0;
@@ -344,6 +351,20 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
                 }
                 _mm_store_ps(st[tc][0], sv);
                 _mm_store_ps(st[tc][1], tv);
+            }
+            if (fourSamples) {
+                u64 texels[4];
+                SubTexSampleLanes4(program.maps[only.map], st[only.coordinate][0], st[only.coordinate][1], texels);
+                for (int l = 0; l < 4; ++l) {
+                    if (!passes[l])
+                        continue;
+                    const u8 raster[4] = {u8(channel[0][l]), u8(channel[1][l]), u8(channel[2][l]),
+                                          u8(channel[3][l])};
+                    u8 colour[4];
+                    SubTevRunOneStageSampled(program, raster, texels[l], colour);
+                    Finish<kWrite>(s, write, efb, i + size_t(l), zs[l], colour);
+                }
+                continue;
             }
             for (int l = 0; l < 4; ++l) {
                 if (!passes[l])

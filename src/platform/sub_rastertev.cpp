@@ -477,15 +477,21 @@ void SubTevRunLanes(const SubTevProgram& p, const u8 raster[4], const f32 (*coor
 
 void SubTevRunOneStage(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4])
 {
-    const SubTevStage&     t = p.stage[0];
-    const SubTevLaneStage& l = p.lanes.stage[0];
-    const SubTevOneStage&  one = p.lanes.one;
-    __m128i texel = _mm_setzero_si128();
+    const SubTevStage& t = p.stage[0];
+    u64                texel = 0;
     if (t.map < GX_MAX_TEXMAP) {
         const f32  zero[2] = {0, 0};
         const f32* st = t.coordinate < GX_MAX_TEXCOORD ? coords[t.coordinate] : zero;
-        texel = _mm_cvtsi64_si128(s64(SubTexSampleLanes(p.maps[t.map], st[0], st[1])));
+        texel = SubTexSampleLanes(p.maps[t.map], st[0], st[1]);
     }
+    SubTevRunOneStageSampled(p, raster, texel, out);
+}
+
+void SubTevRunOneStageSampled(const SubTevProgram& p, const u8 raster[4], u64 sampled, u8 out[4])
+{
+    const SubTevLaneStage& l = p.lanes.stage[0];
+    const SubTevOneStage&  one = p.lanes.one;
+    const __m128i texel = _mm_cvtsi64_si128(s64(sampled));
     const __m128i colour = LanesOf(raster);
     const __m128i sources[SubTevOneStage::kSources] = {texel, _mm_shufflelo_epi16(texel, 0xFF), colour,
                                                        _mm_shufflelo_epi16(colour, 0xFF)};

@@ -87,6 +87,11 @@ SubTexSampler SubTexSamplerOf(const SubTexMap& map);
 // SubTexSample makes.
 u64 SubTexSampleLanes(const SubTexMap& map, f32 s, f32 t);
 
+// SubTexSampleLanes at four points (s[i], t[i]) of one map with decoded texels: where every point is finite
+// and the filter bilinear, the points are worked out four at a time by the same float operations in the same
+// order (so the same texels and weights); the same four samples either way.
+void SubTexSampleLanes4(const SubTexMap& map, const f32 s[4], const f32 t[4], u64 out[4]);
+
 // Whether a map's level 0 may be decoded once a draw (SubTexDecodeLanes): a small image of a format with no
 // colour table (an index beyond a table is a finding of the sample that reads it).
 bool SubTexDecodable(const SubTexMap& map);
@@ -204,3 +209,9 @@ void SubTevRunLanes(const SubTevProgram& program, const u8 raster[4], const f32 
 
 // SubTevRunLanes for a program with its one-stage form (lanes.oneStage must be true): the same result.
 void SubTevRunOneStage(const SubTevProgram& program, const u8 raster[4], const f32 (*coords)[2], u8 out[4]);
+
+#if SUB_RASTER_SSE2
+// SubTevRunOneStage for a program whose stage samples a map, given that sample (SubTexSampleLanes of the
+// pixel's coordinates): the same result, for a caller that samples several pixels at once.
+void SubTevRunOneStageSampled(const SubTevProgram& program, const u8 raster[4], u64 texel, u8 out[4]);
+#endif

@@ -450,6 +450,47 @@ u64 SubTexSampleLanes(const SubTexMap& m, f32 s, f32 t)
     return MixLanes(top[p.xa], top[p.xb], bottom[p.xa], bottom[p.xb], p.fx, p.fy);
 }
 
+void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], u64 out[4])
+{
+#if SUB_RASTER_SSE2
+    const __m128 u = _mm_mul_ps(_mm_loadu_ps(s), _mm_set1_ps(f32(m.width)));
+    const __m128 v = _mm_mul_ps(_mm_loadu_ps(t), _mm_set1_ps(f32(m.height)));
+    // Finite: below infinity once the sign is cleared (a NaN compares false).
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), infinity = _mm_set1_ps(HUGE_VALF);
+    const __m128 finite = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(u, magnitude), infinity),
+                                     _mm_cmplt_ps(_mm_and_ps(v, magnitude), infinity));
+    if (m.bilinear && _mm_movemask_ps(finite) == 0xF) {
+        // PointOf's bilinear steps lane by lane: Bounded is a min then a max (the values are finite),
+        // FloorBounded a truncation stepped down where it rose.
+        const __m128 half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f), high = _mm_set1_ps(1e9f),
+                     low = _mm_set1_ps(-1e9f), steps = _mm_set1_ps(255.0f);
+        const auto bounded = [&](__m128 x) { return _mm_max_ps(_mm_min_ps(x, high), low); };
+        const auto floored = [&](__m128 x) {
+            const __m128 truncated = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+            return _mm_sub_ps(truncated, _mm_and_ps(_mm_cmpgt_ps(truncated, x), one));
+        };
+        const __m128 cu = bounded(_mm_sub_ps(u, half)), cv = bounded(_mm_sub_ps(v, half));
+        const __m128 x0f = floored(cu), y0f = floored(cv);
+        alignas(16) s32 x0[4], y0[4], fx[4], fy[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(x0), _mm_cvttps_epi32(x0f));
+        _mm_store_si128(reinterpret_cast<__m128i*>(y0), _mm_cvttps_epi32(y0f));
+        _mm_store_si128(reinterpret_cast<__m128i*>(fx),
+                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cu, x0f), steps), half)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(fy),
+                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cv, y0f), steps), half)));
+        for (int l = 0; l < 4; ++l) {
+            const u32  xa = Wrap(x0[l], m.width, m.wrapS), xb = Wrap(x0[l] + 1, m.width, m.wrapS);
+            const u64* top = m.lanes + size_t(Wrap(y0[l], m.height, m.wrapT)) * m.width;
+            const u64* bottom = m.lanes + size_t(Wrap(y0[l] + 1, m.height, m.wrapT)) * m.width;
+            out[l] = MixLanes(top[xa], top[xb], bottom[xa], bottom[xb], u32(fx[l]), u32(fy[l]));
+        }
+        return;
+    }
+#endif
+    for (int l = 0; l < 4; ++l)
+        out[l] = SubTexSampleLanes(m, s[l], t[l]);
+}
+
 SubTexSampler SubTexSamplerOf(const SubTexMap& map)
 {
     return map.image && map.lanes ? SampleLanes : SubTexSamplerOf(map.format);

@@ -302,6 +302,12 @@ private:
             for (u8& c : v.rgba)
                 c = u8(Pick(256));
             v.s = Uniform(-1.5f, 2.5f), v.t = Uniform(-1.5f, 2.5f);
+            // Now and then a corner's coordinate far beyond the map, past what a texel index holds, or without a
+            // number: the pixels between sample beyond every edge, and some at no point at all.
+            if (Chance(0.04)) {
+                static const f32 extremes[] = {-3e3f, 4e6f, 1e20f, -1e20f, INFINITY, -INFINITY, NAN};
+                (Chance(0.5) ? v.s : v.t) = extremes[Pick(std::size(extremes))];
+            }
             GXPosition3f32(v.x, v.y, v.z);
             GXColor4u8(v.rgba[0], v.rgba[1], v.rgba[2], v.rgba[3]);
             GXTexCoord2f32(v.s, v.t);

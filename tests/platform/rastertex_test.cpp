@@ -644,6 +644,69 @@ TEST(TexDecoded, EachDecodableFormatSamplesTheSameThroughItsDecodedTexelsAsDecod
     EXPECT_GT(topBitClear, 100u) << "RGB5A3 texels of four bits a colour and three of alpha";
 }
 
+// Four points of a map sampled at once give each point's own sample: points inside, a little and far beyond
+// the edges, past what a texel index holds, negative zero, and without a number (a group with one such point
+// among finite ones too), under each wrap mode and filter, on maps of one texel up to the largest decoded.
+TEST(TexDecoded, FourPointsSampledAtOnceGiveEachPointsOwnSample)
+{
+    std::mt19937 random(11);
+    const u32    sizes[][2] = {{16, 16}, {1, 1}, {5, 3}, {64, 64}, {8, 32}};
+    const f32    finite[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e20f, -1e20f, 3e9f, -3e9f, 8388608.5f, 0.99999994f};
+    const f32    unbounded[] = {INFINITY, -INFINITY, NAN};
+    u32          fourWide = 0, oneByOne = 0;
+    for (const auto& size : sizes) {
+        std::vector<u8> image(SubTexImageBytes(size[0], size[1], GX_TF_RGBA8));
+        for (u8& b : image)
+            b = u8(random());
+        SubTexMap map;
+        map.image = image.data(), map.width = size[0], map.height = size[1], map.format = GX_TF_RGBA8;
+        std::vector<u64> lanes(size_t(size[0]) * size[1]);
+        SubTexDecodeLanes(map, lanes.data());
+        for (u32 wrapS : {GX_CLAMP, GX_REPEAT, GX_MIRROR})
+            for (u32 wrapT : {GX_CLAMP, GX_REPEAT, GX_MIRROR})
+                for (bool bilinear : {false, true}) {
+                    map.wrapS = wrapS, map.wrapT = wrapT, map.bilinear = bilinear;
+                    map.lanes = nullptr;
+                    SubTexMap decoded = map;
+                    decoded.lanes = lanes.data();
+                    std::uniform_real_distribution<f32> near(-2.5f, 3.5f), far(-5e8f, 5e8f);
+                    const auto point = [&]() {
+                        const u32 kind = random() % 100;
+                        return kind < 70   ? near(random)
+                               : kind < 85 ? finite[random() % std::size(finite)]
+                               : kind < 97 ? far(random)
+                                           : unbounded[random() % std::size(unbounded)];
+                    };
+                    for (int group = 0; group < 500; ++group) {
+                        f32 s[4], t[4];
+                        bool allFinite = true;
+                        for (int l = 0; l < 4; ++l) {
+                            s[l] = point(), t[l] = point();
+                            allFinite = allFinite && std::isfinite(s[l] * f32(size[0])) &&
+                                        std::isfinite(t[l] * f32(size[1]));
+                        }
+                        ++(bilinear && allFinite ? fourWide : oneByOne);
+                        u64 four[4];
+                        SubTexSampleLanes4(decoded, s, t, four);
+                        for (int l = 0; l < 4; ++l) {
+                            u8 slow[4];
+                            SubTexSample(map, s[l], t[l], slow);
+                            const u64 alone = SubTexSampleLanes(decoded, s[l], t[l]);
+                            ASSERT_EQ(four[l], alone) << size[0] << " x " << size[1] << ", wrap " << wrapS << " "
+                                                      << wrapT << (bilinear ? ", bilinear" : ", nearest")
+                                                      << ", lane " << l << " at " << s[l] << ", " << t[l];
+                            ASSERT_EQ(four[l], u64(slow[0]) | u64(slow[1]) << 16 | u64(slow[2]) << 32 |
+                                                   u64(slow[3]) << 48)
+                                << "lane " << l << " at " << s[l] << ", " << t[l];
+                        }
+                    }
+                }
+    }
+    // Both ways are taken: four finite bilinear points at once, and the rest a point at a time.
+    EXPECT_GT(fourWide, 5000u);
+    EXPECT_GT(oneByOne, 5000u);
+}
+
 // The draw's decodings: maps with a colour table, too large, or without an image are not decoded; a map whose
 // image holds the bytes of one decoded before takes that decoding, and one whose bytes (or format) changed is
 // decoded again, so that a draw never samples texels its image no longer holds.
