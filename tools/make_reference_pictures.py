@@ -1933,6 +1933,18 @@ def wall_shadow_darken(old):
     return tuple((c * (255 - WALL_SHADOW_ALPHA) + 127) // 255 for c in old)
 
 
+def wall_face_reach(axis, at, start, side, piece_ends):
+    """A wall face along its edge (axis, at, start) on `side`: the step along its piece (1.0 or -1.0: the
+    piece's +x runs from the edge's first end to its second), how far its face and its caps reach past those
+    ends (the piece the game picks: piece_ends) and where they end along the edge."""
+    turn = -side if axis == "x" else side
+    first, second = (start + 1, start) if turn < 0 else (start, start + 1)
+    step = 1.0 if second > first else -1.0
+    reach0, reach1, cap_reach0, cap_reach1 = reaches = piece_ends(axis, at, start, side, first, second)
+    return step, reaches, (first - step * reach0, second + step * reach1, first - step * cap_reach0,
+                           second + step * cap_reach1)
+
+
 def draw_wall_shadows(edges, room_of, piece_ends, half, height, cut_height, sun_direction, draw_triangles):
     """The walls' shadows (see sample_lot): for each face of each wall edge, its plain piece's four quads
     leaned along the sun, drawn without the depth test."""
@@ -1965,12 +1977,7 @@ def draw_wall_shadows(edges, room_of, piece_ends, half, height, cut_height, sun_
             if own != across and normal[0] * dx + normal[1] * dy < 0.0:
                 continue
             plane = at + side * half
-            turn = -side if axis == "x" else side
-            first, second = (start + 1, start) if turn < 0 else (start, start + 1)
-            step = 1.0 if second > first else -1.0
-            reach0, reach1, cap_reach0, cap_reach1 = piece_ends(axis, at, start, side, first, second)
-            face0, face1 = first - step * reach0, second + step * reach1
-            cap0, cap1 = first - step * cap_reach0, second + step * cap_reach1
+            face0, face1, cap0, cap1 = wall_face_reach(axis, at, start, side, piece_ends)[2]
 
             def corner(along, off, z, place=place):
                 return leaned(place(along, off) + (z,))
@@ -2269,11 +2276,8 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
             # are placed from end0); the face and its caps reach as far as the piece the game picks (piece_ends).
             turn = -side if axis == "x" else side
             end0, end1 = (start + 1 + half, start - half) if turn < 0 else (start - half, start + 1 + half)
-            first, second = (start + 1, start) if turn < 0 else (start, start + 1)
-            step = 1.0 if end1 > end0 else -1.0
-            reach0, reach1, cap_reach0, cap_reach1 = piece_ends(axis, at, start, side, first, second)
-            face0, face1 = first - step * reach0, second + step * reach1
-            cap0, cap1 = first - step * cap_reach0, second + step * cap_reach1
+            step, reaches, (face0, face1, cap0, cap1) = wall_face_reach(axis, at, start, side, piece_ends)
+            reach0, reach1, cap_reach0, cap_reach1 = reaches
 
             def corner(along, off, z, place=place):
                 return place(along, off) + (z,)
