@@ -3,6 +3,7 @@
 #include "sub_audio_internal.h"
 #include "sub_internal.h"
 #include "sub_critical.h"
+#include "sub_hostcores.h"
 
 #include <linux/futex.h>
 #include <pthread.h>
@@ -246,6 +247,7 @@ void RunIdle(Lock& lk)
 // and runs no engine code.
 void* WatchClock(void*)
 {
+    SubPinHelperThread();
     Cpu& c = *gCpu;
     std::unique_lock<std::mutex> lk(c.m);
     for (;;) {
@@ -318,6 +320,7 @@ Cpu& C()
             tSelf = t;
             t->runningSlot = &tRunning;
             gCpu->SetCurrent(t);
+            SubPinConsoleThread();
         }
     }
     return *gCpu;

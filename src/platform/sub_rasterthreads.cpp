@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sdk_raster.h"
+#include "sub_hostcores.h"
 #include "sub_internal.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -88,6 +89,7 @@ void TakeTasks(Pool& p, const BandJob& job)
 
 void Worker(Pool& p)
 {
+    SubPinHelperThread();
     u32 seen = p.generation.load(std::memory_order_acquire);
     for (;;) {
         BandJob job;

@@ -1,5 +1,6 @@
 // OS threads on host threads: creation, suspension, priorities, ending and cancelling.
 #include "sub_cpu.h"
+#include "sub_hostcores.h"
 #include "sub_internal.h"
 
 #include <pthread.h>
@@ -43,6 +44,7 @@ void EndCurrent(Lock& lk, Thread* self, void* val)
 void* HostEntry(void* p)
 {
     Thread* t = static_cast<Thread*>(p);
+    SubPinConsoleThread();
     Cpu& c = C();
     {
         Lock lk(c.m);
