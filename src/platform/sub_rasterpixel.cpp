@@ -727,8 +727,16 @@ void DrawQueuedBand(u32 band, void* context)
     }
 }
 
+// Whether a queued image's decoded texels are those of `map` (`texels` of them): decoded in the same format,
+// and for an indexed map through the same colour table, which the decoded words alone tell.
+bool SameDecoding(const QueuedImage& image, const SubTexMap& map, size_t texels)
+{
+    return image.lanesFormat == map.format && image.lanes.size() == texels &&
+           (!map.tlut || std::equal(image.lanes.begin(), image.lanes.end(), map.lanes));
+}
+
 // The queue's copy of the image `map` samples: one taken earlier when the image still holds the same bytes
-// (and, for a map with decoded texels, was decoded in the same format or not yet), else a new one.
+// (and, for a map with decoded texels, was decoded the same way or not yet), else a new one.
 const QueuedImage& QueuedImageOf(DrawQueue& q, const SubTexMap& map)
 {
     const size_t bytes = SubTexImageBytes(map.width, map.height, map.format);
@@ -737,7 +745,7 @@ const QueuedImage& QueuedImageOf(DrawQueue& q, const SubTexMap& map)
     for (size_t i = 0; i < q.imagesUsed && !found; ++i) {
         QueuedImage& image = q.images[i];
         if (image.source == map.image && image.texels.size() == bytes &&
-            (!map.lanes || image.lanes.empty() || (image.lanesFormat == map.format && image.lanes.size() == texels)) &&
+            (!map.lanes || image.lanes.empty() || SameDecoding(image, map, texels)) &&
             std::equal(image.texels.begin(), image.texels.end(), map.image))
             found = &image;
     }

@@ -352,6 +352,25 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
                 _mm_store_ps(st[tc][0], sv);
                 _mm_store_ps(st[tc][1], tv);
             }
+            if (program.lanes.fourPixels) {
+                // Each stage's four samples, then the stages on the four pixels.
+                u64 texels[GX_MAX_TEVSTAGE][4];   // a stage without a map reads none of its row
+                for (u32 k = 0; k < program.stages; ++k) {
+                    const SubTevStage& stage = program.stage[k];
+                    if (stage.map < GX_MAX_TEXMAP)
+                        SubTexSampleLanes4(program.maps[stage.map], st[stage.coordinate][0],
+                                           st[stage.coordinate][1], texels[k]);
+                }
+                u8 raster[4][4], colour[4][4];
+                for (int l = 0; l < 4; ++l)
+                    for (int c = 0; c < 4; ++c)
+                        raster[l][c] = u8(channel[c][l]);
+                SubTevRunLanes4(program, raster, texels, colour);
+                for (int l = 0; l < 4; ++l)
+                    if (passes[l])
+                        Finish<kWrite>(s, write, efb, i + size_t(l), zs[l], colour[l]);
+                continue;
+            }
             if (fourSamples) {
                 u64 texels[4];
                 SubTexSampleLanes4(program.maps[only.map], st[only.coordinate][0], st[only.coordinate][1], texels);

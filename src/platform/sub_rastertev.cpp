@@ -181,6 +181,9 @@ void SetUpLanes(SubTevProgram* p)
         for (int c = 0; c < 3; ++c)
             LaneOp(st.colourOp, st.colourClamp, c, &l);
         LaneOp(st.alphaOp, st.alphaClamp, 3, &l);
+        for (s16* v : {l.konst, l.sign, l.bias, l.scale, l.half, l.low, l.high})
+            for (int c = 0; c < 4; ++c)
+                v[c + 4] = v[c];
         l.colourOut = u8(st.colourOp[3] & 3), l.alphaOut = u8(st.alphaOp[3] & 3);
         l.sample = st.map < GX_MAX_TEXMAP ? SubTexSamplerOf(p->maps[st.map]) : SubTexSample;
     }
@@ -316,6 +319,14 @@ void SubTevSpecialise(SubTevProgram* p)
         if (p->stage[s].map < GX_MAX_TEXMAP)
             p->lanes.stage[s].sample = SubTexSamplerOf(p->maps[p->stage[s].map]);
     SetUpOneStage(p);
+    // Four pixels at once: every stage's sample read from decoded texels at a coordinate set of its own.
+    SubTevLanes& lanes = p->lanes;
+    lanes.fourPixels = lanes.usable && !lanes.oneStage && p->stages > 1;
+    for (u32 s = 0; s < p->stages && lanes.fourPixels; ++s) {
+        const SubTevStage& t = p->stage[s];
+        lanes.fourPixels = t.map >= GX_MAX_TEXMAP || (t.coordinate < GX_MAX_TEXCOORD && p->usesCoord[t.coordinate] &&
+                                                      p->maps[t.map].image && p->maps[t.map].lanes);
+    }
 }
 
 void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4], SubTevMemo* memo)
@@ -397,8 +408,15 @@ inline __m128i LanesOf(const u8* v)
     return _mm_setr_epi16(s16(v[0]), s16(v[1]), s16(v[2]), s16(v[3]), 0, 0, 0, 0);
 }
 
-// One stage's combiners on its inputs a, b, c and d, as Combine works each lane.
-inline __m128i Combine4(__m128i (&in)[4], const SubTevLaneStage& l)
+// The stage's per-lane constants: `kPairs` false, the four lanes of one pixel; true, the same for two pixels.
+template <bool kPairs> inline __m128i StageLanes(const s16* v)
+{
+    return kPairs ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(v)) : LoadLanes(v);
+}
+
+// One stage's combiners on its inputs a, b, c and d, as Combine works each lane (of one pixel, or of two side
+// by side).
+template <bool kPairs = false> inline __m128i Combine4(__m128i (&in)[4], const SubTevLaneStage& l)
 {
     const __m128i byteHigh = _mm_set1_epi16(255);
     // a, b and c read as bytes; d keeps the register's range.
@@ -410,13 +428,13 @@ inline __m128i Combine4(__m128i (&in)[4], const SubTevLaneStage& l)
                                                     _mm_mullo_epi16(in[1], w)),
                                       _mm_set1_epi16(128));
     const __m128i lerp = _mm_srli_epi16(sum, 8);
-    __m128i value = _mm_add_epi16(in[3], _mm_mullo_epi16(lerp, LoadLanes(l.sign)));
-    value = _mm_mullo_epi16(_mm_add_epi16(value, LoadLanes(l.bias)), LoadLanes(l.scale));
+    __m128i value = _mm_add_epi16(in[3], _mm_mullo_epi16(lerp, StageLanes<kPairs>(l.sign)));
+    value = _mm_mullo_epi16(_mm_add_epi16(value, StageLanes<kPairs>(l.bias)), StageLanes<kPairs>(l.scale));
     // Halving rounds toward zero after adding 1 to a value at or above 0: (v + 1) >> 1 either way.
     const __m128i halved = _mm_srai_epi16(_mm_add_epi16(value, _mm_set1_epi16(1)), 1);
-    const __m128i half = LoadLanes(l.half);
+    const __m128i half = StageLanes<kPairs>(l.half);
     value = _mm_or_si128(_mm_and_si128(half, halved), _mm_andnot_si128(half, value));
-    return _mm_min_epi16(_mm_max_epi16(value, LoadLanes(l.low)), LoadLanes(l.high));
+    return _mm_min_epi16(_mm_max_epi16(value, StageLanes<kPairs>(l.low)), StageLanes<kPairs>(l.high));
 }
 
 } // namespace
@@ -473,6 +491,87 @@ void SubTevRunLanes(const SubTevProgram& p, const u8 raster[4], const f32 (*coor
     const u32     word = u32(_mm_cvtsi128_si32(bytes));
     for (int c = 0; c < 4; ++c)
         out[c] = u8(word >> (8 * c));
+}
+
+namespace {
+
+// A sample's lanes moved by the stage's texel swap (texel input c reads the sample's channel source[c]).
+inline u64 SwappedTexel(u64 sampled, const u8* source)
+{
+    u64 out = 0;
+    for (int c = 0; c < 4; ++c)
+        out |= (sampled >> (16 * source[c]) & 0xFFFF) << (16 * c);
+    return out;
+}
+
+// The rasterised colour a stage reads for one pixel, as four 16-bit lanes: swapped, its channels off zeroed.
+inline u64 StageRaster(const SubTevStage& t, const u8 raster[4])
+{
+    u64 out = 0;
+    for (int c = 0; c < 4; ++c)
+        out |= u64(t.rasterOn[c] ? raster[t.rasterSource[c]] : 0) << (16 * c);
+    return out;
+}
+
+inline __m128i PairOf(u64 first, u64 second) { return _mm_set_epi64x(s64(second), s64(first)); }
+
+inline u64 LanesWord(const u8 v[4])
+{
+    return u64(v[0]) | u64(v[1]) << 16 | u64(v[2]) << 32 | u64(v[3]) << 48;
+}
+
+} // namespace
+
+void SubTevRunLanes4(const SubTevProgram& p, const u8 (*raster)[4], const u64 (*texels)[4], u8 (*out)[4])
+{
+    const SubTevLanes& lanes = p.lanes;
+    // SubTevRunLanes's steps, on pixels 0 and 1 in one register and 2 and 3 in another.
+    const __m128i colourLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    __m128i v[2][SubTevLaneStage::kGroups];
+    __m128i rasterLanes[2], last[2];
+    for (int k = 0; k < 2; ++k) {
+        for (int g = 0; g < 4; ++g) {
+            const __m128i one = LoadLanes(lanes.registers + 4 * g);
+            v[k][g] = _mm_unpacklo_epi64(one, one);
+        }
+        v[k][SubTevLaneStage::kOne] = _mm_set1_epi16(255);
+        v[k][SubTevLaneStage::kHalf] = _mm_set1_epi16(128);
+        v[k][SubTevLaneStage::kZero] = _mm_setzero_si128();
+        rasterLanes[k] = PairOf(LanesWord(raster[2 * k]), LanesWord(raster[2 * k + 1]));
+        last[k] = rasterLanes[k];
+    }
+    for (u32 s = 0; s < p.stages; ++s) {
+        const SubTevStage&     t = p.stage[s];
+        const SubTevLaneStage& l = lanes.stage[s];
+        const __m128i          konst = StageLanes<true>(l.konst);
+        for (int k = 0; k < 2; ++k) {
+            __m128i (&g)[SubTevLaneStage::kGroups] = v[k];
+            g[SubTevLaneStage::kTexel] = t.map < GX_MAX_TEXMAP
+                                             ? PairOf(SwappedTexel(texels[s][2 * k], t.texelSource),
+                                                      SwappedTexel(texels[s][2 * k + 1], t.texelSource))
+                                             : _mm_setzero_si128();
+            g[SubTevLaneStage::kRaster] = l.rasterIdentity ? rasterLanes[k]
+                                                           : PairOf(StageRaster(t, raster[2 * k]),
+                                                                    StageRaster(t, raster[2 * k + 1]));
+            g[SubTevLaneStage::kKonst] = konst;
+            __m128i in[4];
+            for (int i = 0; i < 4; ++i) {
+                __m128i colour = g[l.colourGroup[i]];
+                if (l.colourBroadcast[i])
+                    colour = _mm_shufflehi_epi16(_mm_shufflelo_epi16(colour, 0xFF), 0xFF);
+                in[i] = _mm_or_si128(_mm_and_si128(colour, colourLanes), _mm_and_si128(g[l.alphaGroup[i]], alphaLanes));
+            }
+            last[k] = Combine4<true>(in, l);
+            g[l.colourOut] = _mm_or_si128(_mm_and_si128(g[l.colourOut], alphaLanes), _mm_and_si128(last[k], colourLanes));
+            g[l.alphaOut] = _mm_or_si128(_mm_and_si128(g[l.alphaOut], colourLanes), _mm_and_si128(last[k], alphaLanes));
+        }
+    }
+    alignas(16) u8 bytes[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(last[0], last[1]));
+    for (int px = 0; px < 4; ++px)
+        for (int c = 0; c < 4; ++c)
+            out[px][c] = bytes[4 * px + c];
 }
 
 void SubTevRunOneStage(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4])

@@ -92,8 +92,9 @@ u64 SubTexSampleLanes(const SubTexMap& map, f32 s, f32 t);
 // order (so the same texels and weights); the same four samples either way.
 void SubTexSampleLanes4(const SubTexMap& map, const f32 s[4], const f32 t[4], u64 out[4]);
 
-// Whether a map's level 0 may be decoded once a draw (SubTexDecodeLanes): a small image of a format with no
-// colour table (an index beyond a table is a finding of the sample that reads it).
+// Whether a map's level 0 may be decoded once a draw (SubTexDecodeLanes): a small image of a format with a
+// layout; an indexed one only with its colour table and every index inside it (an index beyond the table is a
+// finding of the sample that reads it).
 bool SubTexDecodable(const SubTexMap& map);
 
 // Decodes a decodable map's level 0 into width x height words, row by row, each texel as four 16-bit lanes
@@ -102,9 +103,9 @@ bool SubTexDecodable(const SubTexMap& map);
 void SubTexDecodeLanes(const SubTexMap& map, u64* lanes);
 
 // The decoded texels of a decodable map, from decodings kept from draw to draw: a map whose image holds the
-// same bytes (at the same place, in the same format and size) as one decoded before takes that decoding. The
-// words stay valid until 16 other images have been asked for after this one (a draw samples 8 maps at most);
-// null for a map not decodable. One thread at a time (the one that hands the draws to the pipeline).
+// same bytes (at the same place, in the same format and size, with the same colour table) as one decoded before
+// takes that decoding. The words stay valid until 16 other images have been asked for after this one (a draw
+// samples 8 maps at most); null for a map not decodable. One thread at a time (the one that hands the draws to the pipeline).
 const u64* SubTexDecodedLanes(const SubTexMap& map);
 
 // One stage as a pixel runs it, worked out once a draw: what it samples, where each of its inputs comes from
@@ -136,7 +137,8 @@ struct SubTevLaneStage {
     u8   colourGroup[4] = {}, alphaGroup[4] = {};   // a, b, c, d
     bool colourBroadcast[4] = {};                   // the colour lanes read the group's alpha
     bool rasterIdentity = true;                     // the rasterised colour as it is (no swap, every lane on)
-    s16  konst[4] = {}, sign[4] = {}, bias[4] = {}, scale[4] = {}, half[4] = {}, low[4] = {}, high[4] = {};
+    // Each of the four lanes twice over, so that two pixels side by side read them in one load.
+    s16  konst[8] = {}, sign[8] = {}, bias[8] = {}, scale[8] = {}, half[8] = {}, low[8] = {}, high[8] = {};
     u8   colourOut = 0, alphaOut = 0;
     SubTexSampler sample = nullptr;                 // the sampler of the stage's map's format
 };
@@ -153,6 +155,8 @@ struct SubTevOneStage {
 struct SubTevLanes {
     bool            usable = false;   // false: a compare operation (or a host without SSE2): SubTevRun runs it
     bool            oneStage = false; // the program has its one-stage form (one)
+    bool            fourPixels = false; // more than one stage, each sampling a map with decoded texels or none
+                                        // (SubTevRunLanes4)
     s16             registers[16] = {};
     SubTevLaneStage stage[GX_MAX_TEVSTAGE];
     SubTevOneStage  one;
@@ -211,6 +215,11 @@ void SubTevRunLanes(const SubTevProgram& program, const u8 raster[4], const f32 
 void SubTevRunOneStage(const SubTevProgram& program, const u8 raster[4], const f32 (*coords)[2], u8 out[4]);
 
 #if SUB_RASTER_SSE2
+// SubTevRunLanes for four pixels of a program with lanes.fourPixels set, given their rasterised colours and
+// each stage's four samples (texels[stage][pixel], SubTexSampleLanes of the pixel's coordinates of that stage's
+// set; anything for a stage that samples no map): the same four results, two pixels worked at once.
+void SubTevRunLanes4(const SubTevProgram& program, const u8 (*raster)[4], const u64 (*texels)[4], u8 (*out)[4]);
+
 // SubTevRunOneStage for a program whose stage samples a map, given that sample (SubTexSampleLanes of the
 // pixel's coordinates): the same result, for a caller that samples several pixels at once.
 void SubTevRunOneStageSampled(const SubTevProgram& program, const u8 raster[4], u64 texel, u8 out[4]);

@@ -512,14 +512,36 @@ template <u32 kFormat> void DecodeAs(const SubTexMap& m, u64* lanes)
         }
 }
 
-// One image decoded: where and what it was, a copy of its bytes then, and its texels.
+// One image decoded: where and what it was, a copy of its bytes then (and of its colour table's entries), and
+// its texels.
 struct Decoding {
     const u8*        image = nullptr;
-    u32              width = 0, height = 0, format = 0;
+    u32              width = 0, height = 0, format = 0, tableFormat = 0;
     std::vector<u8>  bytes;
+    std::vector<u16> table;
     std::vector<u64> lanes;
     u64              used = 0;   // when a map last took it
 };
+
+// A small image of a format with a layout; an indexed one with its colour table.
+bool SmallWithLayout(const SubTexMap& m)
+{
+    return m.image && FixedLayout(m.format).tileBytes != 0 && (!IsIndexedFormat(m.format) || m.tlut) &&
+           m.width != 0 && m.height != 0 && m.width <= kDecodedTexels && m.height <= kDecodedTexels &&
+           m.width * m.height <= kDecodedTexels;
+}
+
+// Whether `d` holds the decoding of map `m`'s image, `bytes` long: the same place, size, format, bytes and table.
+bool Holds(const Decoding& d, const SubTexMap& m, size_t bytes)
+{
+    if (d.image != m.image || d.width != m.width || d.height != m.height || d.format != m.format ||
+        d.bytes.size() != bytes || !std::equal(d.bytes.begin(), d.bytes.end(), m.image))
+        return false;
+    if (!IsIndexedFormat(m.format))
+        return true;
+    return d.tableFormat == m.tlutFormat && d.table.size() == m.tlutEntries &&
+           std::equal(d.table.begin(), d.table.end(), m.tlut);
+}
 
 // The decodings kept from draw to draw; the least recently taken makes way for a new one.
 struct Decodings {
@@ -532,9 +554,7 @@ struct Decodings {
 
 bool SubTexDecodable(const SubTexMap& m)
 {
-    return m.image && !IsIndexedFormat(m.format) && FixedLayout(m.format).tileBytes != 0 && m.width != 0 &&
-           m.height != 0 && m.width <= kDecodedTexels && m.height <= kDecodedTexels &&
-           m.width * m.height <= kDecodedTexels;
+    return SmallWithLayout(m) && (!IsIndexedFormat(m.format) || SubTexIndicesInsideTable(m));
 }
 
 void SubTexDecodeLanes(const SubTexMap& m, u64* lanes)
@@ -547,6 +567,9 @@ void SubTexDecodeLanes(const SubTexMap& m, u64* lanes)
     case kRgb565: return DecodeAs<kRgb565>(m, lanes);
     case kRgb5a3: return DecodeAs<kRgb5a3>(m, lanes);
     case kRgba8: return DecodeAs<kRgba8>(m, lanes);
+    case kC4: return DecodeAs<kC4>(m, lanes);
+    case kC8: return DecodeAs<kC8>(m, lanes);
+    case kC14x2: return DecodeAs<kC14x2>(m, lanes);
     case kCmpr: return DecodeAs<kCmpr>(m, lanes);
     default: return;
     }
@@ -554,24 +577,31 @@ void SubTexDecodeLanes(const SubTexMap& m, u64* lanes)
 
 const u64* SubTexDecodedLanes(const SubTexMap& m)
 {
-    if (!SubTexDecodable(m))
+    if (!SmallWithLayout(m))
         return nullptr;
     SubHostSection host;   // the decodings' blocks come from the host allocator, never the console's heaps
     static Decodings& decodings = *SubHostNew<Decodings>();
     const size_t bytes = SubTexImageBytes(m.width, m.height, m.format);
     Decoding* oldest = &decodings.kept[0];
     for (Decoding& d : decodings.kept) {
-        if (d.image == m.image && d.width == m.width && d.height == m.height && d.format == m.format &&
-            d.bytes.size() == bytes && std::equal(d.bytes.begin(), d.bytes.end(), m.image)) {
+        if (Holds(d, m, bytes)) {
             d.used = ++decodings.clock;
             return d.lanes.data();
         }
         if (d.used < oldest->used)
             oldest = &d;
     }
+    // An index beyond the table is the finding of the sample that reads it: such a map is sampled as it is.
+    if (IsIndexedFormat(m.format) && !SubTexIndicesInsideTable(m))
+        return nullptr;
     Decoding& d = *oldest;
     d.image = m.image, d.width = m.width, d.height = m.height, d.format = m.format;
     d.bytes.assign(m.image, m.image + bytes);
+    d.tableFormat = m.tlutFormat;
+    if (IsIndexedFormat(m.format))
+        d.table.assign(m.tlut, m.tlut + m.tlutEntries);
+    else
+        d.table.clear();
     d.lanes.resize(size_t(m.width) * m.height);
     SubTexDecodeLanes(m, d.lanes.data());
     d.used = ++decodings.clock;

@@ -340,4 +340,31 @@ TEST_F(RasterQueue, QueuedDrawsOfIndexedMapsSampleTheTablesOfTheirCalls)
     Untextured();
 }
 
+// Queued draws of one indexed image that stays as it is, each under a colour table of its own, sample each its
+// own table's colours (the image's copy in the queue is shared; its decoded texels are not).
+TEST_F(RasterQueue, QueuedDrawsOfOneIndexedImageUnderSeveralTablesSampleEachTable)
+{
+    std::vector<u8> image(16 * 16), table(2 * 256);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = u8(i * 7 % 256);
+    ExpectSameOnOneAndFour([&] {
+        Textured();
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        for (u32 i = 0; i < 24; ++i) {
+            for (size_t k = 0; k < table.size(); ++k)
+                table[k] = u8(k * 13 + i * 29);
+            GXTlutObj tlut;
+            GXInitTlutObj(&tlut, table.data(), i % 3, 256);
+            GXLoadTlut(&tlut, 1);
+            GXInitTexObjCI(&obj, image.data(), 16, 16, i % 2 ? GX_TF_C4 : GX_TF_C8, GX_REPEAT, GX_CLAMP, GX_FALSE,
+                           1, u32(image.size()));
+            obj.filter = i % 4 < 2 ? GX_NEAR : GX_LINEAR;
+            GXLoadTexObj(&obj, 0);
+            Rect(f32(i % 6) * 100, f32(i / 6) * 120, f32(i % 6) * 100 + 90, f32(i / 6) * 120 + 110, 0.5f,
+                 0xFFFFFFFFu);
+        }
+        Untextured();
+    });
+}
+
 } // namespace rasterqueue_test

@@ -707,7 +707,7 @@ TEST(TexDecoded, FourPointsSampledAtOnceGiveEachPointsOwnSample)
     EXPECT_GT(oneByOne, 5000u);
 }
 
-// The draw's decodings: maps with a colour table, too large, or without an image are not decoded; a map whose
+// The draw's decodings: indexed maps without a colour table, maps too large, or without an image are not decoded; a map whose
 // image holds the bytes of one decoded before takes that decoding, and one whose bytes (or format) changed is
 // decoded again, so that a draw never samples texels its image no longer holds.
 TEST(TexDecoded, ADecodingIsTakenAgainOnlyWhileItsImageHoldsTheSameBytesInTheSameFormat)
@@ -719,7 +719,7 @@ TEST(TexDecoded, ADecodingIsTakenAgainOnlyWhileItsImageHoldsTheSameBytesInTheSam
         const char* name;
         u32         width, height, format;
         bool        withImage;
-    } refused[] = {{"indexed", 16, 16, GX_TF_C8, true},
+    } refused[] = {{"indexed without a colour table", 16, 16, GX_TF_C8, true},
                    {"too large", 128, 128, GX_TF_I8, true},
                    {"too wide", 8192, 1, GX_TF_I8, true},
                    {"no image", 16, 16, GX_TF_RGB5A3, false},
@@ -746,6 +746,62 @@ TEST(TexDecoded, ADecodingIsTakenAgainOnlyWhileItsImageHoldsTheSameBytesInTheSam
     EXPECT_EQ(texel0(), 0x00FF00FF00000084ull) << "another format is decoded again";
     map.format = GX_TF_RGB5A3;
     EXPECT_EQ(texel0(), 0x00FF00FF00000000ull);
+}
+
+// An indexed map is decoded through its colour table once every index it holds lies inside the table: its
+// decoded texels are the texels it samples, a changed table is decoded again, and a map with an index beyond
+// its table is not decoded (its samples keep finding it).
+TEST(TexDecoded, AnIndexedMapIsDecodedThroughItsTableWhileEveryIndexLiesInsideIt)
+{
+    std::mt19937     random(5);
+    std::vector<u16> table(256);
+    for (u16& entry : table)
+        entry = u16(random());
+    const u32 sizes[][2] = {{16, 16}, {5, 3}, {4, 64}};
+    for (u32 format : {GX_TF_C4, GX_TF_C8, GX_TF_C14X2})
+        for (const auto& size : sizes)
+            for (u32 tableFormat : {GX_TL_IA8, GX_TL_RGB565, GX_TL_RGB5A3}) {
+                std::vector<u8> image(SubTexImageBytes(size[0], size[1], format));
+                for (size_t i = 0; i < image.size(); ++i)   // a C14X2 word's index below 256
+                    image[i] = format == GX_TF_C14X2 && i % 2 == 0 ? u8(random() & 0xC0) : u8(random());
+                SubTexMap map;
+                map.image = image.data(), map.width = size[0], map.height = size[1], map.format = format;
+                map.tlut = table.data(), map.tlutEntries = u32(table.size()), map.tlutFormat = tableFormat;
+                const std::string what = "format " + std::to_string(format) + ", " + std::to_string(size[0]) +
+                                         " x " + std::to_string(size[1]) + ", table " + std::to_string(tableFormat);
+                ASSERT_TRUE(SubTexDecodable(map)) << what;
+                const auto matches = [&]() {
+                    const u64* lanes = SubTexDecodedLanes(map);
+                    if (!lanes)
+                        return std::string("not decoded");
+                    for (u32 y = 0; y < size[1]; ++y)
+                        for (u32 x = 0; x < size[0]; ++x) {
+                            u8 texel[4];
+                            SubTexTexel(map, x, y, texel);
+                            const u64 expected = u64(texel[0]) | u64(texel[1]) << 16 | u64(texel[2]) << 32 |
+                                                 u64(texel[3]) << 48;
+                            if (lanes[size_t(y) * size[0] + x] != expected)
+                                return "texel " + std::to_string(x) + ", " + std::to_string(y);
+                        }
+                    return std::string();
+                };
+                EXPECT_EQ(matches(), "") << what;
+                for (u16& entry : table)
+                    entry = u16(~entry);
+                EXPECT_EQ(matches(), "") << what << ": the changed table is decoded again";
+                EXPECT_FALSE(map.indexOutside) << what;
+            }
+    // The highest index of an image at the table's length: not decoded, and a sample of it finds it.
+    std::vector<u8> image(SubTexImageBytes(8, 4, GX_TF_C8), 0);
+    image[5] = 3;
+    SubTexMap map;
+    map.image = image.data(), map.width = 8, map.height = 4, map.format = GX_TF_C8;
+    map.tlut = table.data(), map.tlutEntries = 3, map.tlutFormat = GX_TL_RGB5A3;
+    EXPECT_FALSE(SubTexDecodable(map));
+    EXPECT_EQ(SubTexDecodedLanes(map), nullptr);
+    map.tlutEntries = 4;
+    EXPECT_TRUE(SubTexDecodable(map));
+    EXPECT_NE(SubTexDecodedLanes(map), nullptr);
 }
 
 // Whether a draw of an indexed map may find an index beyond its table, found from the image's indices: the
