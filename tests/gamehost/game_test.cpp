@@ -912,8 +912,9 @@ TEST_F(Game, TheRecordedHudSpeedInputEndsTheRunLaterInTheGameDay)
     const int fastClock = SummaryClockMinutes(LastLine(fast.out));
     ASSERT_GE(plainClock, 0) << LastLine(plain.out);
     ASSERT_GE(fastClock, 0) << LastLine(fast.out);
-    // The normal speed: the family's day starts at 11:58 and a few game minutes pass in live play.
-    EXPECT_LT(plainClock, 12 * 60 + 10) << LastLine(plain.out);
+    // The normal speed: the family's day starts at 11:58 and some twenty game minutes pass in live play, the
+    // lot's arrival shot and the recorded road after it.
+    EXPECT_LT(plainClock, 12 * 60 + 30) << LastLine(plain.out);
     EXPECT_GT(fastClock, plainClock + 5) << LastLine(plain.out) << "\n" << LastLine(fast.out);
 }
 
