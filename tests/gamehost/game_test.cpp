@@ -436,7 +436,8 @@ TEST_F(Game, AWrongLotEndsTheProgramAtOnceWithOneLine)
 // A run onto lot 1 on the disc given, as make run takes it there (its frames).
 Outcome RunOntoTheLot(const std::string& disc, const programtest::Launch& launch)
 {
-    std::vector<std::string> args = {"--frames", AfterShotText(720), "--virtual-clock", "--disc", disc, "--cards", disc + "-cards"};
+    std::vector<std::string> args = {"--frames", AfterShotText(720), "--virtual-clock", "--disc", disc,
+                                     "--cards", disc + "-cards"};
     for (const std::string& word : gamelog::ToTheLot())
         args.push_back(word);
     args.insert(args.end(), {"--", "-lot", "1"});
@@ -1085,7 +1086,8 @@ TEST_F(Game, TheRecordedMessagesInputOpensTheInboxAndAMessageAndClosesThemWithTh
 // fits in the movie player's memory: no script is stopped at its ceiling.
 TEST_F(Game, TheRecordedRingtonesInputGoesRoundToTheRingtonesAndSkinsOnTheHandheld)
 {
-    const Outcome run = RunGame(SampleDisc(), cards, AfterShot(940), {"-lot", "1"}, gamelog::Replaying("pda_ringtones"));
+    const Outcome run =
+        RunGame(SampleDisc(), cards, AfterShot(940), {"-lot", "1"}, gamelog::Replaying("pda_ringtones"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     ExpectHandheldRun(run,
@@ -1098,8 +1100,10 @@ TEST_F(Game, TheRecordedRingtonesInputGoesRoundToTheRingtonesAndSkinsOnTheHandhe
                        "game: screen FONTarget made at frame " + AfterShotText(700),
                        "game: screen RELTarget made at frame " + AfterShotText(730),
                        "game: screen GOLTarget made at frame " + AfterShotText(760),
-                       "game: screen RGTTarget made at frame " + AfterShotText(790), "JotTrace: PDA: a ringtone chosen\n",
-                       "game: screen SKNTarget made at frame " + AfterShotText(880), "JotTrace: PDA: back to the HUD\n"});
+                       "game: screen RGTTarget made at frame " + AfterShotText(790),
+                       "JotTrace: PDA: a ringtone chosen\n",
+                       "game: screen SKNTarget made at frame " + AfterShotText(880),
+                       "JotTrace: PDA: back to the HUD\n"});
 }
 
 // The run's summary against a plain run's of as many frames: the household funds and the lot's objects moved by
@@ -1146,7 +1150,8 @@ TEST_F(Game, TheRecordedInventoryInputPlacesAnObjectFromTheHandheldsInventory)
                        {"game: screen INVTarget destroyed at frame ([0-9]+)\n", AfterShot(860)},
                        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", AfterShot(860)}},
                       {"JotTrace: PDA movie loaded\n", "JotTrace: PDA: the inventory asked for\n",
-                       "game: screen INVTarget made at frame " + AfterShotText(640), "JotTrace: PDA: an inventory item chosen\n",
+                       "game: screen INVTarget made at frame " + AfterShotText(640),
+                       "JotTrace: PDA: an inventory item chosen\n",
                        "Interactors: player 0 tool 6 ", "Interactors: player 0 tool -1 ",
                        "JotTrace: PDA: back to the HUD\n",
                        "game: screen INVTarget destroyed at frame " + AfterShotText(860)});
@@ -1173,7 +1178,8 @@ TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShut
     EXPECT_GT(std::stoi(gone[1]), AfterShot(730)) << "after the recorded A on the message";
     ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame " + AfterShotText(580),
                             "game: screen 0PAZTarget destroyed at frame " + AfterShotText(670),
-                            "game: screen E2ETarget made at frame " + AfterShotText(670), "str:<E2ETarget>", "str:<0G2DTarget>",
+                            "game: screen E2ETarget made at frame " + AfterShotText(670), "str:<E2ETarget>",
+                            "str:<0G2DTarget>",
                             "JotTrace: E2E movie loaded\n", "JotTrace: E2E: shut down\n",
                             "game: screen E2ETarget destroyed at frame", "game: screen 0PAZTarget made at frame",
                             "game: screen 0PAZTarget destroyed at frame " + AfterShotText(790)});

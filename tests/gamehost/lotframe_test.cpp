@@ -310,7 +310,8 @@ TEST_F(LotFrame, AfterTheFirstPlayerTakesAPersonTheMotivesPanelAndTheMoodMeterSh
     for (const Point& point : points) {
         const u32 y = point.stageY * 512 / 448;
         EXPECT_TRUE(near(after.At(point.x, y), point)) << point.what << " at frame " << kMotivesFrame;
-        EXPECT_EQ(near(before.At(point.x, y), point), point.beforeTheDpad) << point.what << " at frame " << kFlightFrame;
+        EXPECT_EQ(near(before.At(point.x, y), point), point.beforeTheDpad)
+            << point.what << " at frame " << kFlightFrame;
     }
     // Nor was it shown before the selection: behind the loading screen none of them shows.
     const Picture loading = ReadPicture(DumpedFrame(FirstDump(), kLoadingFrame));
