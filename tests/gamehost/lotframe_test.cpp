@@ -58,8 +58,13 @@ constexpr int kAfternoonFrame = 622;
 // mode panel then draws his face camera in player 1's corner, and the lot camera eases toward him; the frame
 // compared shows both while he turns in place on the bathroom's doorstep.
 constexpr int kFaceFrame = 636;
-// The recorded input's d-pad left (frame 640, run_input.txt) opens the motives panel; a frame later on shows it.
-constexpr int kMotivesFrame = 660;
+// Live play opens with the lot's arrival shot: the flight over the lot, past the frame compared here, then its
+// hold and the hand-over of the camera to the player (gamelog::kArrivalEndFrame). The first player has taken Ben
+// under the loading screen, before the flight.
+constexpr int kFlightFrame = gamelog::kArrivalFlightFrame + 50;
+// The recorded input's d-pad left (frame 640 of live play, run_input.txt, played after the shot) opens the
+// motives panel; a frame later on shows it.
+constexpr int kMotivesFrame = gamelog::AfterShot(660);
 // The dump runs one frame behind the game's count (the first frame is shown at the game's second), so the
 // run goes a little past the last frame looked at.
 constexpr int kRunFrames = kMotivesFrame + 3;
@@ -68,7 +73,7 @@ constexpr int kLivePlay = 13;
 
 // The frames the cases read: the first (blank) one and those compared.
 const std::vector<int> kListed = {0, kBootCardFrame, kLogoFrame, kLoadingFrame, kLotFrame, kAfternoonFrame,
-                                  kFaceFrame, kMotivesFrame};
+                                  kFaceFrame, kFlightFrame, kMotivesFrame};
 
 // A run onto lot 1 as the recorded input takes it there, drawing with the rasteriser and dumping the frames
 // listed into `dump`, with its cards in `cards`.
@@ -278,34 +283,40 @@ TEST_F(LotFrame, AFrameWithPlayerOnesFaceCameraMatchesTheReferencePicture)
 // The first player's selection reaches the HUD: the motives panel, opened with the pad's d-pad left through the
 // HUD movie's key listener and the 2D HUD, shows in the top-left corner with its gold edge and the selected
 // person's bars (the first row's starts with its green fill: every motive of the sample people lies well above
-// -90, level 0), and the motives panel feeds the mode panel's mood meter, whose fill starts at its left end; at
-// the afternoon frame, before the selection, none of them showed. Points of the stage (640 x 448, stretched
-// over the 640 x 512 frame): the panel's edge at (162, 150), the first bar's start at (55, 53), the meter's at
-// (32, 340).
+// -90, level 0), and the motives panel feeds the mode panel's mood meter, whose fill starts at its left end.
+// During the arrival shot, the person taken but the d-pad not yet pressed, the meter shows and the motives panel
+// does not. Points of the stage (640 x 448, stretched over the 640 x 512 frame): the panel's edge at (162, 150),
+// the first bar's start at (55, 53), the meter's at (32, 340).
 TEST_F(LotFrame, AfterTheFirstPlayerTakesAPersonTheMotivesPanelAndTheMoodMeterShow)
 {
     const Outcome& run = FirstRun();
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
-    const Picture before = ReadPicture(DumpedFrame(FirstDump(), kAfternoonFrame));
+    const Picture before = ReadPicture(DumpedFrame(FirstDump(), kFlightFrame));
     const Picture after = ReadPicture(DumpedFrame(FirstDump(), kMotivesFrame));
     ASSERT_FALSE(before.Empty() || after.Empty());
     struct Point {
         const char* what;
         u32         x, stageY;
         u8          r, g, b;
+        bool        beforeTheDpad;   // shown already during the shot
     };
-    const Point points[] = {{"the motives panel's edge", 162, 150, 0xF0, 0xC0, 0x40},
-                            {"the first motive bar's fill", 55, 53, 0x40, 0xC0, 0x50},
-                            {"the mood meter's fill", 32, 340, 0xF0, 0xC0, 0x40}};
+    const Point points[] = {{"the motives panel's edge", 162, 150, 0xF0, 0xC0, 0x40, false},
+                            {"the first motive bar's fill", 55, 53, 0x40, 0xC0, 0x50, false},
+                            {"the mood meter's fill", 32, 340, 0xF0, 0xC0, 0x40, true}};
     auto near = [](const u8* p, const Point& want) {
         return std::abs(p[0] - want.r) <= 8 && std::abs(p[1] - want.g) <= 8 && std::abs(p[2] - want.b) <= 8;
     };
     for (const Point& point : points) {
         const u32 y = point.stageY * 512 / 448;
         EXPECT_TRUE(near(after.At(point.x, y), point)) << point.what << " at frame " << kMotivesFrame;
-        EXPECT_FALSE(near(before.At(point.x, y), point)) << point.what << " at frame " << kAfternoonFrame;
+        EXPECT_EQ(near(before.At(point.x, y), point), point.beforeTheDpad) << point.what << " at frame " << kFlightFrame;
     }
+    // Nor was it shown before the selection: behind the loading screen none of them shows.
+    const Picture loading = ReadPicture(DumpedFrame(FirstDump(), kLoadingFrame));
+    ASSERT_FALSE(loading.Empty());
+    for (const Point& point : points)
+        EXPECT_FALSE(near(loading.At(point.x, point.stageY * 512 / 448), point)) << point.what << " while loading";
 }
 
 // The character cursor on the lot: the recorded input's Z (frame 646, run_input.txt) hands the first player from
