@@ -38,8 +38,9 @@ constexpr int kHandBackStep = 5;
 // and a frame of the hold.
 constexpr int kFlightFrame = 644;
 constexpr int kHoldFrame = 800;
-// `make run`'s frame count: the run is the one `make run` plays, but for the frames it writes.
-constexpr int kRunFrames = 720 + 100;
+// The run is the one `make run` plays (the same recorded input), ended a little past the hold's frame: the dump
+// runs a frame behind the game's count.
+constexpr int kRunFrames = kHoldFrame + 20;
 
 // The frame each step of the arrival was entered at, from the run's log; -1 for a step not logged.
 int StepFrame(const std::string& log, int step)
