@@ -446,7 +446,6 @@ import reference_lot_people   # the people's places, facings and poses in "sampl
 import reference_lot_cursor   # scene "sample-lot-cursor" (tools/reference_lot_cursor.py)
 import reference_f32_view   # the lot camera's view in 32-bit floats, as the game computes it (tools/reference_f32_view.py)
 import reference_lot_arrival   # scenes "sample-lot-arrival" and "sample-lot-hold", the arrival shot (tools/reference_lot_arrival.py)
-import reference_lot_face   # scene "sample-lot-face", player 1's face camera over the lot (tools/reference_lot_face.py)
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
 import reference_household_marker   # scene "household-marker" (tools/reference_household_marker.py)
 import reference_hud_panels   # scene "hud-two-players" (tools/reference_hud_panels.py)
@@ -2001,7 +2000,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     """The lot at `seconds_in` game seconds after the morning. Without `moment`, seen from the camera's reset
     view with the people of reference_lot_people.py, the title card and the HUD over it; a moment of the run
     (tools/reference_lot_cursor.py) gives its own view, cutaway, people and cursor draw, and no UI, unless it
-    gives the HUD's texts and mood meter and draws the face cameras (tools/reference_lot_face.py)."""
+    gives the HUD's texts and mood meter and draws the face cameras (tools/reference_lot_arrival.py)."""
     hour = sample_lot_morning() + seconds_in / 3600.0
     # The sky behind the lot: the clear colour of the hour, wherever nothing of the lot is drawn.
     p = Picture(*LOT_CAMERA_SCREEN, reference_sky.sky_clear(SAMPLE_DISC_SOURCES, hour))
@@ -2465,7 +2464,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                shown={"hud", "0MOD"}, labels=moment.hud_labels if moment else None)
     # The movie's last shape, player 1's head ("0MOD_head"), has the mode panel draw the faces of the players'
     # selections through their face cameras, over the panel's backdrop (a moment once player 1 has taken a
-    # person: tools/reference_lot_face.py); nobody is selected at the reset view's frames.
+    # person: tools/reference_lot_arrival.py); nobody is selected at the reset view's frames.
     if moment:
         moment.draw_faces(p)
     # No copyright line: the run's road through the main menu stays past the 5 s after which the start screen
@@ -3072,23 +3071,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "ui-sprite-quads": (ui_sprite_quads, None),
           "jot-render-scene": (jot_render_scene, None),
           "jot-properties-scene": (jot_properties_scene, None),
-          "sample-boot-card": (sample_boot_card, DEVICE_TAPS),
-          "sample-lot": (sample_lot, DEVICE_TAPS),
-          "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_SECONDS_IN), DEVICE_TAPS)}
+          "sample-boot-card": (sample_boot_card, DEVICE_TAPS)}
 
-# The HUD's corner of the lot frame (the frame's pixels of stage x 400 to 624, y 16 to 96), as shown.
-SAMPLE_LOT_HUD_CORNER = (400, 18, 624, 110)
-
-
-def sample_lot_hud():
-    left, top, right, bottom = SAMPLE_LOT_HUD_CORNER
-    whole = shown(sample_lot(), DEVICE_TAPS)
-    p = Picture(right - left, bottom - top)
-    p.rows = [row[left:right] for row in whole.rows[top:bottom]]
-    return p
-
-
-SCENES["sample-lot-hud"] = (sample_lot_hud, "shown")
 SCENES["loading-overlay"] = (loading_overlay, DEVICE_TAPS)
 SCENES["start-screen"] = (start_screen, DEVICE_TAPS)
 SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES), None)
@@ -3120,8 +3104,6 @@ SCENES["direct-marker"] = (lambda: reference_cursor.direct_marker(Picture, lit_m
 SCENES["grab-cursor"] = (lambda: reference_grab_cursor.grab_cursor(Picture, lit_material_colour), None)
 SCENES["sample-lot-cursor"] = (lambda: reference_lot_cursor.sample_lot_cursor(sys.modules[__name__],
                                                                               SAMPLE_DISC_SOURCES), "shown")
-SCENES["sample-lot-face"] = (lambda: reference_lot_face.sample_lot_face(sys.modules[__name__], SAMPLE_DISC_SOURCES),
-                             DEVICE_TAPS)
 for _name in reference_lot_arrival.MOMENTS:
     SCENES[_name] = ((lambda name=_name: reference_lot_arrival.sample_lot_arrival(sys.modules[__name__],
                                                                                  SAMPLE_DISC_SOURCES, name)),
