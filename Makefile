@@ -16,8 +16,9 @@ BENCH_ARGS   ?= --benchmark_repetitions=15 --benchmark_enable_random_interleavin
                 --benchmark_report_aggregates_only=true --benchmark_min_time=0.1
 JOBS         ?= $(shell nproc)
 # The recorded game day (INPUT=game_day) needs its whole recording: a game day at fast time, the save, the
-# quit, the load and a minute more.
-FRAMES       ?= $(if $(filter game_day,$(INPUT)),13801,720)
+# quit, the load and a minute more. The others take the road onto the lot (live play from frame 527), its
+# arrival shot (451 frames) and the fridge's snack chosen after it: 1171 frames.
+FRAMES       ?= $(if $(filter game_day,$(INPUT)),13801,1171)
 FUZZ_SECONDS ?= 60
 # The trees below (CI's) turn every compiler warning into an error; WERROR=OFF keeps them warnings.
 WERROR       ?= ON

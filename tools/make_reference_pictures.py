@@ -323,9 +323,12 @@ x + 1. In order:
                  face with f 1 draws as above; with f 0 (cut away) the face below the cut and the cap at
                  the cut height; any other waits for the end of the level (after the people), where the
                  faded faces draw from the farthest centre to the nearest (the distance on the ground from
-                 the eye), each its cap at the top, its cap at the cut, the face above the cut and the face
-                 below it, at the opacities 0.4 f, 1 - f, f and 1: a part below opacity 1 is blended over
-                 the frame as source alpha (the opacity x 255, cut to a byte) over its inverse, rounded
+                 the eye, in 32-bit floats; at equal distances the piece the lot made first first: see
+                 wall_piece_order), each its cap at the top, its cap at the cut, the face above the cut and
+                 the face below it, at the opacities 0.4 f, 1 - f, f and 1: a part below opacity 1 is
+                 blended over the frame as source alpha (the opacity x 255, cut to a byte) over its inverse,
+                 rounded; an object the cutaway's region fades (a moment's object alphas) joins them at its
+                 model's centre
   objects        each the parts of tools/sample_disc/object_shapes.txt (an object without parts: its box of
                  objects.txt) on its tile, each part a box in its colour, lit by its room, the faces that face
                  the eye; an object whose whole box the cutaway's cull volume holds (the volume from the eye
@@ -442,7 +445,7 @@ import reference_kin_shadow   # the people's shadows indoors in "sample-lot" (to
 import reference_lot_people   # the people's places, facings and poses in "sample-lot" (tools/reference_lot_people.py)
 import reference_lot_cursor   # scene "sample-lot-cursor" (tools/reference_lot_cursor.py)
 import reference_f32_view   # the lot camera's view in 32-bit floats, as the game computes it (tools/reference_f32_view.py)
-import reference_lot_face   # scene "sample-lot-face", player 1's face camera over the lot (tools/reference_lot_face.py)
+import reference_lot_arrival   # scenes "sample-lot-arrival" and "sample-lot-hold", the arrival shot (tools/reference_lot_arrival.py)
 import reference_marker   # scene "kin-alternate-marker" (tools/reference_marker.py)
 import reference_household_marker   # scene "household-marker" (tools/reference_household_marker.py)
 import reference_hud_panels   # scene "hud-two-players" (tools/reference_hud_panels.py)
@@ -1125,14 +1128,18 @@ def level_shadows():
     return p
 
 
-def letterbox_grey():
-    """The camera director's letterbox over a grey frame: black from 0 to 0.2 and from 0.8 to 1 of the
-    height of 512 lines, across the whole width; the pixel pipeline's unit-square quads cover the lines whose
-    centres (y + 0.5) lie from their top edge up to (not at) their bottom edge: lines 0..101 (102.4) and
-    410 (409.6) .. 511."""
-    p = Picture(640, 512, (128, 128, 128))
+def draw_letterbox(p):
+    """The camera director's letterbox: black from 0 to 0.2 and from 0.8 to 1 of the height of 512 lines,
+    across the whole width; the pixel pipeline's unit-square quads cover the lines whose centres (y + 0.5) lie
+    from their top edge up to (not at) their bottom edge: lines 0..101 (102.4) and 410 (409.6) .. 511."""
     for top, bottom in ((0.0, 0.2), (0.8, 1.0)):
         p.rect(0, math.ceil(top * 512 - 0.5), 639, math.ceil(bottom * 512 - 0.5) - 1, (0, 0, 0))
+
+
+def letterbox_grey():
+    """The camera director's letterbox over a grey frame."""
+    p = Picture(640, 512, (128, 128, 128))
+    draw_letterbox(p)
     return p
 
 
@@ -1993,7 +2000,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     """The lot at `seconds_in` game seconds after the morning. Without `moment`, seen from the camera's reset
     view with the people of reference_lot_people.py, the title card and the HUD over it; a moment of the run
     (tools/reference_lot_cursor.py) gives its own view, cutaway, people and cursor draw, and no UI, unless it
-    gives the HUD's texts and mood meter and draws the face cameras (tools/reference_lot_face.py)."""
+    gives the HUD's texts and mood meter and draws the face cameras (tools/reference_lot_arrival.py)."""
     hour = sample_lot_morning() + seconds_in / 3600.0
     # The sky behind the lot: the clear colour of the hour, wherever nothing of the lot is drawn.
     p = Picture(*LOT_CAMERA_SCREEN, reference_sky.sky_clear(SAMPLE_DISC_SOURCES, hour))
@@ -2338,8 +2345,9 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                     for triangles, part_colour in part:
                         draw_triangles(triangles, part_colour)
             elif fade > 0.0:
-                distance = math.hypot(f32(centre[0]) - f32(eye[0]), f32(centre[1]) - f32(eye[1]))
-                faded.append((distance, fade, (lower, upper, cut_cap, top_cap)))
+                faded.append((order_table_distance(centre, eye), (0,) + wall_piece_order(axis, at, start, side),
+                              lambda draw, fade=fade, parts=(lower, upper, cut_cap, top_cap):
+                              draw_faded_wall(fade, parts, draw)))
             else:
                 for part in (lower, cut_cap):
                     for triangles, part_colour in part:
@@ -2356,9 +2364,10 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
         cx, cy = ty + 0.5, tx + 0.5
         x0, x1, y0, y1 = cx - d / 2, cx + d / 2, cy - w / 2, cy + w / 2
         # A moment may give an object's alpha where the level's fading in the cutaway's region volume has taken
-        # it (see tools/reference_lot_arrival.py): gone at 0, blended over the frame as a faded wall's part is
-        # between; such an object is not tested against the cull volume (in the run the camera's test does not
-        # hold it).
+        # it (see tools/reference_lot_arrival.py): gone at 0, and between its parts queue in the order table
+        # with the faded wall faces at the model's centre (its sphere's, over the tile's centre), each blended
+        # over the frame as a faded wall's part is; such an object is not tested against the cull volume (in
+        # the run the camera's test does not hold it).
         alphas = getattr(moment, "object_alphas", {})
         if name not in alphas and inside_cutaway((x0, y0, 0.0, x1, y1, h)):
             continue
@@ -2375,15 +2384,18 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
 
         def placed(q, object_matrix=object_matrix, cx=cx, cy=cy):
             return reference_f32_view.clip(object_matrix, view_projection, (q[1] - cy, q[0] - cx, q[2]))
-        for (mx0, my0, mz0, mx1, my1, mz1), part_colour in parts:
-            for corners, normal in model_box_faces(cx + my0, cx + my1, cy + mx0, cy + mx1, mz0, mz1):
-                if faces_eye(corners, normal):
-                    c0, c1, c2, c3 = corners
-                    shade = lit_shade(part_colour, lights, normal)
-                    if alpha < 255:
-                        shade = Shade(shade.at, lambda old, new, alpha=alpha: tuple(
-                            (new[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3)))
-                    draw_triangles(strip_triangles((c1, c0, c2, c3)), shade, placed=placed)
+
+        def draw_model(draw, parts=parts, cx=cx, cy=cy, lights=lights, alpha=alpha, placed=placed):
+            for (mx0, my0, mz0, mx1, my1, mz1), part_colour in parts:
+                for corners, normal in model_box_faces(cx + my0, cx + my1, cy + mx0, cy + mx1, mz0, mz1):
+                    if faces_eye(corners, normal):
+                        c0, c1, c2, c3 = corners
+                        draw(strip_triangles((c1, c0, c2, c3)), blended(lit_shade(part_colour, lights, normal), alpha),
+                             placed=placed)
+        if alpha < 255:
+            faded.append((order_table_distance((cx, cy), eye), (1, name), draw_model))
+        else:
+            draw_model(draw_triangles)
     # The doors and windows: each lead part's box (sample_openings.h), in the model space of its part, whose
     # origin stands at the tile's centre as an object's does; the box fills its kind's hole, `depth` thick,
     # centred on the edge's line; lit by its tile's room.
@@ -2432,7 +2444,12 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     # The deferred draws (the cursor tool's) join the order table after the people; the faded walls follow.
     if moment:
         moment.draw_cursor(p, draw_triangles, view)
-    draw_faded_walls(faded, draw_triangles)
+    for _distance, _tie, draw_entry in sorted(faded, key=lambda entry: (-entry[0], entry[1])):
+        draw_entry(draw_triangles)
+    # While the camera director plays a shot its letterbox covers the lot's top and bottom (see
+    # "letterbox-grey"), under the UI.
+    if getattr(moment, "letterbox", False):
+        draw_letterbox(p)
     if moment and not hasattr(moment, "hud_texts"):
         return p
     # The UI host draws the sample root movie's title card over every frame while the UI is on (see
@@ -2447,7 +2464,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                shown={"hud", "0MOD"}, labels=moment.hud_labels if moment else None)
     # The movie's last shape, player 1's head ("0MOD_head"), has the mode panel draw the faces of the players'
     # selections through their face cameras, over the panel's backdrop (a moment once player 1 has taken a
-    # person: tools/reference_lot_face.py); nobody is selected at the reset view's frames.
+    # person: tools/reference_lot_arrival.py); nobody is selected at the reset view's frames.
     if moment:
         moment.draw_faces(p)
     # No copyright line: the run's road through the main menu stays past the 5 s after which the start screen
@@ -2501,24 +2518,41 @@ def wall_fade(eye, focus, top=1.25):
     return fade
 
 
-def draw_faded_walls(faded, draw_triangles):
-    """The faded wall faces (distance from the eye, fade, parts, each a list of (triangles, colour)), drawn after the rest of the level from the
-    farthest to the nearest, each part blended over the frame at its opacity as a byte (cut), as source alpha
-    over its inverse, rounded; every part tests and writes depth."""
-    for distance, fade, parts in sorted(faded, key=lambda item: -item[0]):
-        for part, opacity in reversed(list(zip(parts, WALL_FADE_PART_OPACITY))):
-            alpha = int(f32(opacity(fade) * 255.0))
-            for triangles, colour in part:
-                if alpha >= 255:
-                    draw_triangles(triangles, colour)
-                    continue
-                if isinstance(colour, Shade):
-                    draw_triangles(triangles, Shade(colour.at, lambda old, new, alpha=alpha: tuple(
-                        (new[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3)), colour.uv,
-                        colour.texture))
-                    continue
-                draw_triangles(triangles, lambda old, colour=colour, alpha=alpha: tuple(
-                    (colour[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3)))
+def order_table_distance(point, eye):
+    """The level's order table sorts its records back to front by this distance of a record's point from the
+    eye, on the ground, in 32-bit floats."""
+    dx, dy = f32(f32(point[0]) - f32(eye[0])), f32(f32(point[1]) - f32(eye[1]))
+    return f32(math.sqrt(f32(f32(dx * dx) + f32(dy * dy))))
+
+
+def wall_piece_order(axis, at, start, side):
+    """Where two records of the order table lie at the same distance, the one of the lower object address draws
+    first: of two wall pieces, the one the lot made first. The lot makes its wall pieces by the edge of their
+    tile, the faces toward world -y (on the edges along world x, their tile's edge 1), then toward +y (edge 4),
+    then toward -x (edge 2) and toward +x (edge 8), each kind along its wall lines in turn and along each line."""
+    return (0 if axis == "y" else 1, 0 if side > 0 else 1, at, start)
+
+
+def blended(colour, alpha):
+    """A colour (a flat colour or a Shade) drawn at `alpha` (a byte): as itself at 255, else blended over the
+    frame as source alpha over its inverse, rounded."""
+    if alpha >= 255:
+        return colour
+    if isinstance(colour, Shade):
+        return Shade(colour.at, lambda old, new, alpha=alpha: tuple(
+            (new[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3)), colour.uv, colour.texture)
+    return lambda old, colour=colour, alpha=alpha: tuple(
+        (colour[k] * alpha + old[k] * (255 - alpha) + 127) // 255 for k in range(3))
+
+
+def draw_faded_wall(fade, parts, draw_triangles):
+    """A faded wall face (its fade, its parts, each a list of (triangles, colour)), which the level draws from
+    the order table after the rest of the level: each part blended over the frame at its opacity as a byte
+    (cut); every part tests and writes depth."""
+    for part, opacity in reversed(list(zip(parts, WALL_FADE_PART_OPACITY))):
+        alpha = int(f32(opacity(fade) * 255.0))
+        for triangles, colour in part:
+            draw_triangles(triangles, blended(colour, alpha))
 
 
 def cutaway_cull_test(eye, focus, width=1.0, top=1.25, look=None):
@@ -3037,23 +3071,8 @@ SCENES = {"raster-scene": (raster_scene, DEVICE_TAPS), "scene-squares": (scene_s
           "ui-sprite-quads": (ui_sprite_quads, None),
           "jot-render-scene": (jot_render_scene, None),
           "jot-properties-scene": (jot_properties_scene, None),
-          "sample-boot-card": (sample_boot_card, DEVICE_TAPS),
-          "sample-lot": (sample_lot, DEVICE_TAPS),
-          "sample-lot-afternoon": (lambda: sample_lot(SAMPLE_LOT_AFTERNOON_SECONDS_IN), DEVICE_TAPS)}
+          "sample-boot-card": (sample_boot_card, DEVICE_TAPS)}
 
-# The HUD's corner of the lot frame (the frame's pixels of stage x 400 to 624, y 16 to 96), as shown.
-SAMPLE_LOT_HUD_CORNER = (400, 18, 624, 110)
-
-
-def sample_lot_hud():
-    left, top, right, bottom = SAMPLE_LOT_HUD_CORNER
-    whole = shown(sample_lot(), DEVICE_TAPS)
-    p = Picture(right - left, bottom - top)
-    p.rows = [row[left:right] for row in whole.rows[top:bottom]]
-    return p
-
-
-SCENES["sample-lot-hud"] = (sample_lot_hud, "shown")
 SCENES["loading-overlay"] = (loading_overlay, DEVICE_TAPS)
 SCENES["start-screen"] = (start_screen, DEVICE_TAPS)
 SCENES["sample-body"] = (lambda: reference_body.sample_body(Picture, SAMPLE_DISC_SOURCES), None)
@@ -3085,8 +3104,10 @@ SCENES["direct-marker"] = (lambda: reference_cursor.direct_marker(Picture, lit_m
 SCENES["grab-cursor"] = (lambda: reference_grab_cursor.grab_cursor(Picture, lit_material_colour), None)
 SCENES["sample-lot-cursor"] = (lambda: reference_lot_cursor.sample_lot_cursor(sys.modules[__name__],
                                                                               SAMPLE_DISC_SOURCES), "shown")
-SCENES["sample-lot-face"] = (lambda: reference_lot_face.sample_lot_face(sys.modules[__name__], SAMPLE_DISC_SOURCES),
-                             DEVICE_TAPS)
+for _name in reference_lot_arrival.MOMENTS:
+    SCENES[_name] = ((lambda name=_name: reference_lot_arrival.sample_lot_arrival(sys.modules[__name__],
+                                                                                 SAMPLE_DISC_SOURCES, name)),
+                     DEVICE_TAPS)
 for _name, _crop in (("sample-lot-build-wall", reference_build_run.WALL_CROP),
                      ("sample-lot-build-floor", reference_build_run.FLOOR_CROP)):
     for _built, _suffix in ((True, ""), (False, "-unbuilt")):

@@ -5,15 +5,20 @@ which starts on Ben, and the main stick held from frame 652 has moved it a littl
 the frame (CROP) right of the HUD's mode panel and below its corner panel, which the lot fills: the cursor, the
 trail marker it left on Ben's tile, the floor and the living room's wall behind them.
 
-The frame is dump 660, the run's frame 660 after its update (day 0 12:02:14, 254 game seconds after the
-morning); each value is the run's there:
+The frame is dump 1111, the run's frame 1111 after its update (day 0 12:16:34, 1114 game seconds after the
+morning; the run plays the lot's arrival shot first, so the recorded input's frames come 451 later); each value
+is the run's there:
 - the lot camera, which follows the cursor (control mode 0) and still eases onto the focus it took from Ben as
-  the tool was entered: its eye, its look-at point (the eye plus its unit direction), the field of view (55
-  degrees, held here as the generator holds it: times 512 / 640) and the near plane 2.0;
+  the tool was entered: its eye, its look-at point (the eye plus its unit direction, summed in 32-bit floats as
+  the game sums them), the field of view (55 degrees, held here as the generator holds it: times 512 / 640), the
+  near plane 2.0 and its up (UP). The up is the arrival shot's last: the camera director's stop at the
+  hand-over releases the camera without a return, and the lot camera keeps the up its last frame set stored, so
+  the camera that follows the cursor keeps it as it turns and the lot stands a little rolled;
 - the cutaway toward the cursor record: the cursor's point, the width and top of the selection marker's model
   holder (2.0 and 3.7), the cull volume across the camera's view direction;
 - the people: Ben walking away from the camera toward the bathroom's door, the turn in place he started with
-  fading out over his walk; Ada in the bathroom on her plain idle with the bad-mood pose on the head (in
+  nearly faded out over his walk; Ada in the bathroom on her plain idle, just played again, with the gesture
+  starting over it and the good-mood pose on the head, both barely weighted yet (in
   tools/reference_lot_people.py's form: second person, place, facing, layers);
 - the cursor tool's draw, called back from the order table after the people and before the faded walls: the
   trail marker left on Ben's first tile, fading (timer 0.4: drawn at scale 0.9 and the device's fade value
@@ -29,6 +34,7 @@ morning); each value is the run's there:
 
 from fractions import Fraction as F
 
+import reference_f32_view
 import reference_lot_people
 
 WHITE = (255, 255, 255)
@@ -36,22 +42,25 @@ PLAYER1_COLOUR = (0.51, 1.99, 0.72)
 AMBIENT_FACTOR = 0.3
 TURN = 0xFF330006        # the turn in place (animations.txt)
 PLAIN_IDLE = 0x7E2A0C10  # the plain idle
+GESTURE = 0x7E2A0C12     # the gesture of the plain idle style
+GOOD_MOOD = 0x6EE972F7   # the good-mood pose, on the head
 
-SECONDS_IN = 254
-EYE = (8.42036247, 7.98186302, 1.66811383)
-DIRECTION = (0.769909382, 0.629534245, -0.104528457)
+SECONDS_IN = 1114
+EYE = (7.84188938, 8.93687153, 1.66815615)
+DIRECTION = (0.914527774, 0.390782177, -0.104539052)
+UP = (0.0739469975, 0.073893711, 0.994520783)
 FIELD_OF_VIEW = 55.0 * 512 / 640
 NEAR = 2.0
-CURSOR = (11.1834936, 10.8870707)
+CURSOR = (11.2674828, 10.9443789)
 CURSOR_HEIGHT = 0.0999999642
 MARKER_HOLDER = (2.0, 3.70000005)         # the cursor record's width and top
 TRAIL = ((11.5, 10.5, 0.0500000007), 0.900000095, 0.400000095)   # place, draw scale, fade value
 
 PEOPLE = (
-    (True, (11.7319069, 10.5), -1.57079637,
-     ((reference_lot_people.WALK, 27.5000076, 1.0), (TURN, 20.0, 0.17333281))),
+    (True, (11.8258162, 10.5), -1.57079637,
+     ((reference_lot_people.WALK, 29.9000092, 1.0), (TURN, 20.0, 0.0133327246))),
     (False, (12.5, 10.5), -1.57079637,
-     ((PLAIN_IDLE, 27.6000061, 1.0), (reference_lot_people.BAD_MOOD, 0.0, 0.0988717079))),
+     ((PLAIN_IDLE, 0.0, 1.0), (GESTURE, 0.0, 0.0001), (GOOD_MOOD, 0.0, 0.00261700200))),
 )
 
 # The frame's pixels compared (left, top, right, bottom): right of the mode panel (its right edge at x 236),
@@ -91,8 +100,9 @@ class Moment:
     def __init__(self, generator, sources):
         self.g = generator
         self.sources = sources
-        look = tuple(e + d for e, d in zip(EYE, DIRECTION))
-        self.view = (EYE, look, FIELD_OF_VIEW, NEAR)
+        f32 = reference_f32_view.f32
+        look = reference_f32_view.add(tuple(f32(e) for e in EYE), tuple(f32(d) for d in DIRECTION))
+        self.view = (EYE, look, FIELD_OF_VIEW, NEAR, UP)
         self.people = PEOPLE
         self.cutaway = (CURSOR, MARKER_HOLDER[0], MARKER_HOLDER[1])
 

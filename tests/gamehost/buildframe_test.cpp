@@ -25,9 +25,10 @@ namespace buildframe_test {
 namespace fs = std::filesystem;
 using framedump::DumpedFrame;
 
-// The frame compared: the catalogue closed at 1210, the pause menu closes at 1240 (build_input.txt); the camera
-// and the people stand still while the menu is open. The dump runs one frame behind the game's count.
-constexpr int kFrame = 1230;
+// The frame compared: the catalogue closed at 1210, the pause menu closes at 1240 (build_input.txt's frames of
+// live play, each played after the lot's arrival shot); the camera and the people stand still while the menu is
+// open. The dump runs one frame behind the game's count.
+constexpr int kFrame = gamelog::AfterShot(1230);
 constexpr int kRunFrames = kFrame + 2;
 
 struct Area {

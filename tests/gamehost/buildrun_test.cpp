@@ -35,8 +35,11 @@ int ConsoleMain(int argc, char** argv);
 
 namespace buildrun_test {
 
-constexpr s32 kFrames = 1300;        // the recording ends at 1270, back in live play
-constexpr u32 kBeforeFrame = 700;    // live play on the lot, the pause menu open, no tool yet
+// The recording's frames of live play come after the lot's arrival shot (gamelog::AfterShot).
+constexpr s32 kFrames = gamelog::AfterShot(1300);       // the recording ends at its 1270, back in live play
+constexpr u32 kBeforeFrame = gamelog::AfterShot(700);   // live play on the lot, the pause menu open, no tool yet
+// The summary line's start.
+const std::string kSummaryStart = "game: " + std::to_string(kFrames) + " frames";
 constexpr u32 kStraightEdges[] = {TileWalls::kEdge1, TileWalls::kEdge2, TileWalls::kEdge4, TileWalls::kEdge8};
 
 // What the case reads of the lot: each tile's floor and wall edges with their patterns, and the funds.
@@ -119,7 +122,8 @@ private:
 // Passes on the changes of the players' cursor tools and the summary line (stderr is what the death test reads).
 void ToolLinesToStderr(const char* text, void*)
 {
-    if (std::strncmp(text, "Interactors: ", 13) == 0 || std::strncmp(text, "game: 1300 frames", 17) == 0) {
+    if (std::strncmp(text, "Interactors: ", 13) == 0 ||
+        std::strncmp(text, kSummaryStart.c_str(), kSummaryStart.size()) == 0) {
         std::fputs(text, stderr);
         std::fflush(stderr);
     }
@@ -191,8 +195,8 @@ TEST(BuildRunDeathTest, TheRecordedBuildInputBuildsAWallBesideTheHouseAndPaintsT
                 "Interactors: player 0 tool 5 \\(frame [0-9]+\\)\n"
                 "Interactors: player 0 tool -1 \\(frame [0-9]+\\)\n"
                 "Interactors: player 0 tool 0 \\(frame [0-9]+\\)\n"
-                "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: 1300 frames, [^\n]*; main machine state 13; [^\n]*\n$");
+                "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?" +
+                    kSummaryStart + ", [^\n]*; main machine state 13; [^\n]*\n$");
 
     std::stringstream report;
     if (std::ifstream in(scratch + "/lot.txt"); in)

@@ -25,18 +25,19 @@ namespace catalogueframe_test {
 using framedump::DumpedFrame;
 using programtest::Outcome;
 
-// The recording's A opens the catalogue at game frame 770 and its next A buys the seat at frame 800; the dump
-// counts the frames shown from 0, one behind the game's count. The frame compared lies between the two.
-constexpr int kOpened = 770;
-constexpr int kPageFrame = 790;
-constexpr int kBuyPress = 800;
+// The recording's A opens the catalogue at its frame 770 of live play and its next A buys the seat at 800 (each
+// played after the lot's arrival shot); the dump counts the frames shown from 0, one behind the game's count.
+// The frame compared lies between the two.
+constexpr int kOpened = gamelog::AfterShot(770);
+constexpr int kPageFrame = gamelog::AfterShot(790);
+constexpr int kBuyPress = gamelog::AfterShot(800);
 static_assert(kOpened < kPageFrame && kPageFrame + 1 < kBuyPress, "the frame shows the page before the purchase");
 // The part the generator draws (tools/reference_catalogue.py: PAGE_BOX).
 constexpr u32 kLeft = 24, kTop = 348, kRight = 616, kBottom = 488;
-// The chair goes down at game frame 880 (buy_input.txt); the camera following the place tool has come to rest
-// a few frames before. The grass the generator draws (tools/reference_buy_grass.py: FRAME, GRASS_CROP).
-constexpr int kGrassFrame = 878;
-constexpr int kPlacePress = 880;
+// The chair goes down at the recording's frame 880 (buy_input.txt); the camera following the place tool has come
+// to rest a few frames before. The grass the generator draws (tools/reference_buy_grass.py: FRAME, GRASS_CROP).
+constexpr int kGrassFrame = gamelog::AfterShot(878);
+constexpr int kPlacePress = gamelog::AfterShot(880);
 constexpr u32 kGrassLeft = 500, kGrassTop = 452, kGrassRight = 640, kGrassBottom = 512;
 constexpr int kRunFrames = kGrassFrame + 2;
 static_assert(kGrassFrame + 1 < kPlacePress, "the frame shows the grass before the chair is put down");

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "sample_input.h"
 #include "tree_paths.h"
 
 namespace gamelog {
@@ -23,6 +24,19 @@ inline std::vector<std::string> Replaying(const std::string& name)
 // frame kLivePlayFrame.
 inline std::vector<std::string> ToTheLot() { return Replaying("run"); }
 constexpr int kLivePlayFrame = 527;
+
+// Live play on the sample lot opens with the lot's arrival shot (the camera's flight, its hold and the hand-over
+// to the player): a recording's rows after its "arrival" row, and what they do, come kArrivalShotFrames later
+// than the frames the rows name.
+constexpr int kArrivalShotFrames = int(sampledisc::kArrivalShotFrames);
+// The frame a run reaches a recorded live-play frame at (a frame the rows after "arrival" name).
+constexpr int AfterShot(int recorded) { return recorded + kArrivalShotFrames; }
+inline std::string AfterShotText(int recorded) { return std::to_string(AfterShot(recorded)); }
+// The arrival sequence's logged steps on the road of `make run`: the wait for the first player's person (step 1,
+// under the loading screen), the flight (2 and 3), its ten-second hold (4) and the hand-over (5, 6).
+constexpr int kArrivalFlightFrame = 623;   // step 2: the loading screen goes and the flight starts
+constexpr int kArrivalHoldFrame = 723;     // step 4: the flight has ended, the camera holds its last view
+constexpr int kArrivalEndFrame = 976;      // the sequence over (step 0): the camera is the player's
 
 // The main machine's states in the order the run entered them, each with the frame it was entered at.
 inline std::vector<std::pair<int, int>> StateEntries(const std::string& log)

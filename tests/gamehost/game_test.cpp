@@ -28,6 +28,7 @@
 #include "program_run.h"
 #include "sample_objects.h"
 #include "sample_disc_support.h"
+#include "sample_camera.h"
 #include "sample_catalog.h"
 #include "sample_hud.h"
 #include "sample_wants.h"
@@ -40,6 +41,8 @@ using sampletest::ArchivePath;
 using sampletest::ReadFile;
 using sampletest::SampleResources;
 namespace fs = std::filesystem;
+using gamelog::AfterShot;
+using gamelog::AfterShotText;
 using gamelog::StateEntries;
 using gamelog::WithoutHostTime;
 using programtest::ExpectInOrder;
@@ -430,10 +433,11 @@ TEST_F(Game, AWrongLotEndsTheProgramAtOnceWithOneLine)
     }
 }
 
-// 720 frames of a run onto lot 1 on the disc given, as make run takes it there.
+// A run onto lot 1 on the disc given, as make run takes it there (its frames).
 Outcome RunOntoTheLot(const std::string& disc, const programtest::Launch& launch)
 {
-    std::vector<std::string> args = {"--frames", "720", "--virtual-clock", "--disc", disc, "--cards", disc + "-cards"};
+    std::vector<std::string> args = {"--frames", AfterShotText(720), "--virtual-clock", "--disc", disc,
+                                     "--cards", disc + "-cards"};
     for (const std::string& word : gamelog::ToTheLot())
         args.push_back(word);
     args.insert(args.end(), {"--", "-lot", "1"});
@@ -534,7 +538,7 @@ TEST_F(Game, HelpNamesEveryOptionInTheUsageLine)
 
 TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLivePlay)
 {
-    const Outcome run = RunGame(SampleDisc(), cards, 720, {"-lot", "1"},
+    const Outcome run = RunGame(SampleDisc(), cards, AfterShot(720), {"-lot", "1"},
                                 gamelog::ToTheLot());
     ASSERT_TRUE(run.exited) << run.out;
     ExpectInOrder(run.out, {"game: debug option skip_startup_movies=1\n", "game: debug option enable_development_menu=1\n",
@@ -667,7 +671,7 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
     EXPECT_NE(days[0], days[1]) << summary;
 
     // A second run on the virtual clock prints the very same log.
-    const Outcome again = RunGame(SampleDisc(), cards, 720, {"-lot", "1"},
+    const Outcome again = RunGame(SampleDisc(), cards, AfterShot(720), {"-lot", "1"},
                                   gamelog::ToTheLot());
     ASSERT_TRUE(again.exited) << again.out;
     EXPECT_EQ(WithoutHostTime(again.out), WithoutHostTime(run.out));
@@ -704,7 +708,7 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
             seenBody = seenBody || ids.count(id) != 0;
         EXPECT_TRUE(seenBody) << "person " << id << " has no body built\n" << run.out;
     }
-    const Outcome longer = RunGame(SampleDisc(), cards, 1020, {"-lot", "1"},
+    const Outcome longer = RunGame(SampleDisc(), cards, AfterShot(1020), {"-lot", "1"},
                                    gamelog::ToTheLot());
     ASSERT_TRUE(longer.exited) << longer.out;
     auto minutes = [](const std::string& line) {
@@ -724,6 +728,64 @@ TEST_F(Game, DebugOptionsAndTheRecordedRoadThroughTheMainMenuTakeTheRunIntoLiveP
         EXPECT_GT(std::stod((*it)[2]), 0.0) << later;
     }
     EXPECT_EQ(raised, 2) << later;
+}
+
+// The default run (make run's recording and frames) opens live play on lot 1 with the lot's arrival shot: the
+// sample family has its intro pending and the development menu's new game lets it play. The arrival sequence
+// logs its steps in order: the wait for the first player's person under the loading screen (1), the flight of
+// camera_shots.txt's "cam_intro_lot02_story_part01" on player 1's director (2, 3: the director plays the
+// animation, state 6), the ten-second hold of its last view (4: the director holds, state 2) and the hand-over
+// (5, 6, then 0: the director lets go, state 0, and the lot camera is the player's again). The flight lasts as
+// long as the disc's shot and the hold ten seconds of console time; the recorded snack is chosen after it all.
+TEST_F(Game, TheDefaultRunPlaysTheLotsArrivalShotAndThenHandsTheCameraToThePlayer)
+{
+    std::vector<sampledisc::CameraShot> shots;
+    std::string problem;
+    ASSERT_TRUE(sampledisc::ReadCameraShots(treepaths::SampleDiscSources(), &shots, &problem)) << problem;
+    const auto flight = std::find_if(shots.begin(), shots.end(), [](const sampledisc::CameraShot& shot) {
+        return shot.name == "cam_intro_lot02_story_part01";
+    });
+    ASSERT_NE(flight, shots.end());
+    ASSERT_GT(flight->framesPerSecond, 0.0f);
+
+    const Outcome run = RunGame(SampleDisc(), cards, AfterShot(720), {"-lot", "1"}, gamelog::ToTheLot());
+    ASSERT_TRUE(run.exited) << run.out;
+    ASSERT_EQ(run.code, 0) << run.out;
+    struct Step {
+        int step, frame, director;
+    };
+    std::vector<Step> steps;
+    const std::regex line("Arrival: camera step (-?[0-9]+) at frame ([0-9]+), director state (-?[0-9]+)\n");
+    for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), line); it != std::sregex_iterator(); ++it)
+        steps.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])});
+    ASSERT_EQ(steps.size(), 7u) << run.out;
+    const std::vector<int> order = {1, 2, 3, 4, 5, 6, 0};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(steps[i].step, order[i]);
+        if (i > 0) {
+            EXPECT_GT(steps[i].frame, steps[i - 1].frame);
+        }
+    }
+    EXPECT_LT(steps[0].frame, gamelog::kLivePlayFrame + 5) << "the sequence starts as live play does";
+    EXPECT_EQ(steps[1].frame, gamelog::kArrivalFlightFrame);
+    EXPECT_EQ(steps[3].frame, gamelog::kArrivalHoldFrame);
+    EXPECT_EQ(steps[6].frame, gamelog::kArrivalEndFrame);
+    EXPECT_EQ(steps[2].director, 6) << "the flight plays on player 1's director";
+    EXPECT_EQ(steps[3].director, 2) << "its last view held";
+    for (size_t i = 4; i < steps.size(); ++i)
+        EXPECT_EQ(steps[i].director, 0) << "the camera handed back, step " << steps[i].step;
+    const std::vector<double> starts = gamelog::FrameStartTimes(run.out);
+    ASSERT_GT(starts.size(), size_t(steps[6].frame)) << run.out;
+    const double frameTime = starts[steps[1].frame + 1] - starts[steps[1].frame];
+    const double flightSeconds = starts[steps[3].frame] - starts[steps[1].frame];
+    EXPECT_NEAR(flightSeconds, flight->frames / flight->framesPerSecond, 2.0 * frameTime) << "the disc's shot";
+    EXPECT_NEAR(starts[steps[4].frame] - starts[steps[3].frame], 10.0, 2.0 * frameTime) << "the hold";
+    // No interaction menu opens while the shot plays; the recorded road to the fridge comes after it.
+    const size_t handedOver = run.out.find("Arrival: camera step 0 at frame");
+    ExpectInOrder(run.out, {"Arrival: camera step 0 at frame", "HUD: player 0 menu opened: \"Have a snack\"\n"});
+    EXPECT_EQ(run.out.rfind("HUD: player 0 menu opened", handedOver), std::string::npos) << run.out;
+    EXPECT_NE(LastLine(run.out).find("; person 14 action \"Have a snack\" "), std::string::npos) << LastLine(run.out);
 }
 
 // A player's press of START on the first pad, as the pad log's own writer writes it: the pad plugged in with
@@ -804,10 +866,11 @@ TEST_F(Game, EachInteractionPlaysItsAnimationLoadedWithoutWaitingBeforeItRaisesI
 
 // `make run INPUT=hud_speed` replays the pad log the generator writes of tools/sample_disc/hud_speed_input.txt
 // beside the disc: the game sees the first pad plugged in from its first read, the presses of the road through
-// the main menu, and R go down at frame 543, in live play, with the HUD up.
+// the main menu, and R go down at the recording's frame 543 of live play (after the lot's arrival shot), with the
+// HUD up.
 TEST_F(Game, TheRecordedHudSpeedInputReplaysIntoLivePlay)
 {
-    const Outcome run = RunGame(SampleDisc(), cards, 553, {"-lot", "1"}, gamelog::Replaying("hud_speed"));
+    const Outcome run = RunGame(SampleDisc(), cards, AfterShot(553), {"-lot", "1"}, gamelog::Replaying("hud_speed"));
     ASSERT_TRUE(run.exited) << run.out;
     EXPECT_EQ(run.code, 0) << run.out;
     EXPECT_EQ(run.out.find("input replay ended"), std::string::npos) << run.out;
@@ -818,8 +881,8 @@ TEST_F(Game, TheRecordedHudSpeedInputReplaysIntoLivePlay)
     EXPECT_EQ(seen[0].frame, 1);
     EXPECT_EQ(seen[9].port, 0);
     EXPECT_NE(seen[9].buttons, 0);
-    EXPECT_EQ(seen[9].frame, 543);
-    EXPECT_LT(gamelog::kLivePlayFrame, seen[9].frame);
+    EXPECT_EQ(seen[9].frame, AfterShot(543));
+    EXPECT_LT(gamelog::kArrivalEndFrame, seen[9].frame);
     ExpectInOrder(run.out, {"game: screen HUDTarget made at frame", "JotTrace: HUD shown at ",
                             "game: controller 0 buttons"});
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
@@ -839,7 +902,7 @@ int SummaryClockMinutes(const std::string& summary)
 // (the recorded road of make run), which keeps the normal speed all along.
 TEST_F(Game, TheRecordedHudSpeedInputEndsTheRunLaterInTheGameDay)
 {
-    constexpr int kSpeedFrames = 720;
+    constexpr int kSpeedFrames = AfterShot(720);
     const Outcome plain = RunGame(SampleDisc(), cards, kSpeedFrames, {"-lot", "1"}, gamelog::ToTheLot());
     const Outcome fast = RunGame(SampleDisc(), cards, kSpeedFrames, {"-lot", "1"}, gamelog::Replaying("hud_speed"));
     ASSERT_TRUE(plain.exited && fast.exited) << plain.out << fast.out;
@@ -850,8 +913,9 @@ TEST_F(Game, TheRecordedHudSpeedInputEndsTheRunLaterInTheGameDay)
     const int fastClock = SummaryClockMinutes(LastLine(fast.out));
     ASSERT_GE(plainClock, 0) << LastLine(plain.out);
     ASSERT_GE(fastClock, 0) << LastLine(fast.out);
-    // The normal speed: the family's day starts at 11:58 and a few game minutes pass in live play.
-    EXPECT_LT(plainClock, 12 * 60 + 10) << LastLine(plain.out);
+    // The normal speed: the family's day starts at 11:58 and some twenty game minutes pass in live play, the
+    // lot's arrival shot and the recorded road after it.
+    EXPECT_LT(plainClock, 12 * 60 + 30) << LastLine(plain.out);
     EXPECT_GT(fastClock, plainClock + 5) << LastLine(plain.out) << "\n" << LastLine(fast.out);
 }
 
@@ -872,7 +936,7 @@ void ExpectStoodStillInLivePlay(const Outcome& plain, const Outcome& run)
 // earlier in the game day than the same run on the road of make run.
 TEST_F(Game, TheRecordedPdaInputOpensAndClosesTheHandheldAndTheClockStandsStillBetween)
 {
-    constexpr int kFrames = 720;
+    constexpr int kFrames = AfterShot(720);
     const Outcome plain = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::ToTheLot());
     const Outcome run = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda"));
     ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
@@ -882,8 +946,8 @@ TEST_F(Game, TheRecordedPdaInputOpensAndClosesTheHandheldAndTheClockStandsStillB
         << run.out;
     ASSERT_TRUE(std::regex_search(run.out, gone, std::regex("game: screen PDATarget destroyed at frame ([0-9]+)\n")))
         << run.out;
-    EXPECT_EQ(std::stoi(made[1]), 580) << "the recorded X";
-    EXPECT_EQ(std::stoi(gone[1]), 700) << "the recorded B";
+    EXPECT_EQ(std::stoi(made[1]), AfterShot(580)) << "the recorded X";
+    EXPECT_EQ(std::stoi(gone[1]), AfterShot(700)) << "the recorded B";
     ExpectInOrder(run.out, {"JotTrace: HUD shown at ", "JotTrace: HUD: the handheld asked for\n",
                             "game: screen PDATarget made at frame", "JotTrace: PDA movie loaded\n",
                             "JotTrace: PDA: back to the HUD\n", "game: screen PDATarget destroyed at frame"});
@@ -897,7 +961,7 @@ TEST_F(Game, TheRecordedPdaInputOpensAndClosesTheHandheldAndTheClockStandsStillB
 // open: the run ends earlier in the game day than the same run on the road of make run.
 TEST_F(Game, TheRecordedPauseCareerInputOpensTheCareerPanelFromThePauseMenuAndGoesBack)
 {
-    constexpr int kPauseFrames = 720;
+    constexpr int kPauseFrames = AfterShot(720);
     const Outcome plain = RunGame(SampleDisc(), cards, kPauseFrames, {"-lot", "1"}, gamelog::ToTheLot());
     const Outcome run =
         RunGame(SampleDisc(), cards, kPauseFrames, {"-lot", "1"}, gamelog::Replaying("pause_career"));
@@ -911,11 +975,12 @@ TEST_F(Game, TheRecordedPauseCareerInputOpensTheCareerPanelFromThePauseMenuAndGo
             found.push_back(std::stoi((*it)[1]));
         return found;
     };
-    EXPECT_EQ(frames("0PAZTarget", "made"), (std::vector<int>{640, 700})) << "START, then B on the panel\n"
-                                                                           << run.out;
-    EXPECT_EQ(frames("0PAZTarget", "destroyed"), (std::vector<int>{676, 712})) << "A on the career tab, then B";
-    EXPECT_EQ(frames("CSPTarget", "made"), std::vector<int>{676});
-    EXPECT_EQ(frames("CSPTarget", "destroyed"), std::vector<int>{700});
+    EXPECT_EQ(frames("0PAZTarget", "made"), (std::vector<int>{AfterShot(640), AfterShot(700)}))
+        << "START, then B on the panel\n" << run.out;
+    EXPECT_EQ(frames("0PAZTarget", "destroyed"), (std::vector<int>{AfterShot(676), AfterShot(712)}))
+        << "A on the career tab, then B";
+    EXPECT_EQ(frames("CSPTarget", "made"), std::vector<int>{AfterShot(676)});
+    EXPECT_EQ(frames("CSPTarget", "destroyed"), std::vector<int>{AfterShot(700)});
     ExpectInOrder(run.out, {"JotTrace: HUD shown at ", "game: screen 0PAZTarget made at frame",
                             "game: screen 0PAZTarget destroyed at frame", "game: screen CSPTarget made at frame",
                             "JotTrace: CSP movie loaded\n", "game: screen CSPTarget destroyed at frame",
@@ -944,7 +1009,7 @@ TEST_F(Game, TheRecordedWantsInputShowsTheSelectedPersonsWantsAndFearsFromTheDis
         text = std::regex_replace(text, std::regex("\\$skill"), "(" + skills + ")");
         return std::regex(std::regex_replace(text, std::regex("\\$int"), "[0-9]+"));
     };
-    const Outcome run = RunGame(SampleDisc(), cards, 660, {"-lot", "1"}, gamelog::Replaying("wants"));
+    const Outcome run = RunGame(SampleDisc(), cards, AfterShot(660), {"-lot", "1"}, gamelog::Replaying("wants"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     std::smatch shown;
@@ -998,14 +1063,14 @@ void ExpectHandheldRun(const Outcome& run, const std::vector<std::pair<const cha
 // closes the inbox and the handheld together.
 TEST_F(Game, TheRecordedMessagesInputOpensTheInboxAndAMessageAndClosesThemWithTheHandheld)
 {
-    const Outcome run = RunGame(SampleDisc(), cards, 740, {"-lot", "1"}, gamelog::Replaying("pda_messages"));
+    const Outcome run = RunGame(SampleDisc(), cards, AfterShot(740), {"-lot", "1"}, gamelog::Replaying("pda_messages"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     const std::vector<std::pair<const char*, int>> moments = {
-        {"game: screen PDATarget made at frame ([0-9]+)\n", 580},
-        {"game: screen MSGTarget made at frame ([0-9]+)\n", 620},
-        {"game: screen MSGTarget destroyed at frame ([0-9]+)\n", 720},
-        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 720},
+        {"game: screen PDATarget made at frame ([0-9]+)\n", AfterShot(580)},
+        {"game: screen MSGTarget made at frame ([0-9]+)\n", AfterShot(620)},
+        {"game: screen MSGTarget destroyed at frame ([0-9]+)\n", AfterShot(720)},
+        {"game: screen PDATarget destroyed at frame ([0-9]+)\n", AfterShot(720)},
     };
     ExpectMoments(run.out, moments);
     ExpectInOrder(run.out, {"game: screen PDATarget made at frame", "JotTrace: PDA movie loaded\n",
@@ -1021,19 +1086,24 @@ TEST_F(Game, TheRecordedMessagesInputOpensTheInboxAndAMessageAndClosesThemWithTh
 // fits in the movie player's memory: no script is stopped at its ceiling.
 TEST_F(Game, TheRecordedRingtonesInputGoesRoundToTheRingtonesAndSkinsOnTheHandheld)
 {
-    const Outcome run = RunGame(SampleDisc(), cards, 940, {"-lot", "1"}, gamelog::Replaying("pda_ringtones"));
+    const Outcome run =
+        RunGame(SampleDisc(), cards, AfterShot(940), {"-lot", "1"}, gamelog::Replaying("pda_ringtones"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     ExpectHandheldRun(run,
-                      {{"game: screen RGTTarget made at frame ([0-9]+)\n", 790},
-                       {"game: screen RGTTarget destroyed at frame ([0-9]+)\n", 880},
-                       {"game: screen SKNTarget made at frame ([0-9]+)\n", 880},
-                       {"game: screen SKNTarget destroyed at frame ([0-9]+)\n", 920},
-                       {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 920}},
-                      {"game: screen MSGTarget made at frame 620", "game: screen FONTarget made at frame 700",
-                       "game: screen RELTarget made at frame 730", "game: screen GOLTarget made at frame 760",
-                       "game: screen RGTTarget made at frame 790", "JotTrace: PDA: a ringtone chosen\n",
-                       "game: screen SKNTarget made at frame 880", "JotTrace: PDA: back to the HUD\n"});
+                      {{"game: screen RGTTarget made at frame ([0-9]+)\n", AfterShot(790)},
+                       {"game: screen RGTTarget destroyed at frame ([0-9]+)\n", AfterShot(880)},
+                       {"game: screen SKNTarget made at frame ([0-9]+)\n", AfterShot(880)},
+                       {"game: screen SKNTarget destroyed at frame ([0-9]+)\n", AfterShot(920)},
+                       {"game: screen PDATarget destroyed at frame ([0-9]+)\n", AfterShot(920)}},
+                      {"game: screen MSGTarget made at frame " + AfterShotText(620),
+                       "game: screen FONTarget made at frame " + AfterShotText(700),
+                       "game: screen RELTarget made at frame " + AfterShotText(730),
+                       "game: screen GOLTarget made at frame " + AfterShotText(760),
+                       "game: screen RGTTarget made at frame " + AfterShotText(790),
+                       "JotTrace: PDA: a ringtone chosen\n",
+                       "game: screen SKNTarget made at frame " + AfterShotText(880),
+                       "JotTrace: PDA: back to the HUD\n"});
 }
 
 // The run's summary against a plain run's of as many frames: the household funds and the lot's objects moved by
@@ -1069,20 +1139,22 @@ void ExpectInventoryMoved(const Outcome& plain, const Outcome& run, int units)
 // unit fewer in the family's inventory.
 TEST_F(Game, TheRecordedInventoryInputPlacesAnObjectFromTheHandheldsInventory)
 {
-    constexpr int kFrames = 900;
+    constexpr int kFrames = AfterShot(900);
     const Outcome plain = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::ToTheLot());
     const Outcome run = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda_inventory"));
     ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     ExpectHandheldRun(run,
-                      {{"game: screen PDATarget made at frame ([0-9]+)\n", 580},
-                       {"game: screen INVTarget made at frame ([0-9]+)\n", 640},
-                       {"game: screen INVTarget destroyed at frame ([0-9]+)\n", 860},
-                       {"game: screen PDATarget destroyed at frame ([0-9]+)\n", 860}},
+                      {{"game: screen PDATarget made at frame ([0-9]+)\n", AfterShot(580)},
+                       {"game: screen INVTarget made at frame ([0-9]+)\n", AfterShot(640)},
+                       {"game: screen INVTarget destroyed at frame ([0-9]+)\n", AfterShot(860)},
+                       {"game: screen PDATarget destroyed at frame ([0-9]+)\n", AfterShot(860)}},
                       {"JotTrace: PDA movie loaded\n", "JotTrace: PDA: the inventory asked for\n",
-                       "game: screen INVTarget made at frame 640", "JotTrace: PDA: an inventory item chosen\n",
+                       "game: screen INVTarget made at frame " + AfterShotText(640),
+                       "JotTrace: PDA: an inventory item chosen\n",
                        "Interactors: player 0 tool 6 ", "Interactors: player 0 tool -1 ",
-                       "JotTrace: PDA: back to the HUD\n", "game: screen INVTarget destroyed at frame 860"});
+                       "JotTrace: PDA: back to the HUD\n",
+                       "game: screen INVTarget destroyed at frame " + AfterShotText(860)});
     ExpectFundsAndObjectsMoved(plain, run, 0, 1);
     ExpectInventoryMoved(plain, run, -1);
 }
@@ -1093,7 +1165,7 @@ TEST_F(Game, TheRecordedInventoryInputPlacesAnObjectFromTheHandheldsInventory)
 // back to the pause menu, which B closes.
 TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShutsDown)
 {
-    constexpr int kFrames = 820;
+    constexpr int kFrames = AfterShot(820);
     const Outcome run = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::Replaying("camera"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
@@ -1102,13 +1174,15 @@ TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShut
         << run.out;
     ASSERT_TRUE(std::regex_search(run.out, gone, std::regex("game: screen E2ETarget destroyed at frame ([0-9]+)\n")))
         << run.out;
-    EXPECT_EQ(std::stoi(made[1]), 670) << "the recorded A on the camera tab";
-    EXPECT_GT(std::stoi(gone[1]), 730) << "after the recorded A on the message";
-    ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame 580", "game: screen 0PAZTarget destroyed at frame 670",
-                            "game: screen E2ETarget made at frame 670", "str:<E2ETarget>", "str:<0G2DTarget>",
+    EXPECT_EQ(std::stoi(made[1]), AfterShot(670)) << "the recorded A on the camera tab";
+    EXPECT_GT(std::stoi(gone[1]), AfterShot(730)) << "after the recorded A on the message";
+    ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame " + AfterShotText(580),
+                            "game: screen 0PAZTarget destroyed at frame " + AfterShotText(670),
+                            "game: screen E2ETarget made at frame " + AfterShotText(670), "str:<E2ETarget>",
+                            "str:<0G2DTarget>",
                             "JotTrace: E2E movie loaded\n", "JotTrace: E2E: shut down\n",
                             "game: screen E2ETarget destroyed at frame", "game: screen 0PAZTarget made at frame",
-                            "game: screen 0PAZTarget destroyed at frame 790"});
+                            "game: screen 0PAZTarget destroyed at frame " + AfterShotText(790)});
     EXPECT_EQ(run.out.find("its package is not loaded"), std::string::npos) << "every movie in at its first request";
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
 }
@@ -1121,7 +1195,7 @@ TEST_F(Game, TheRecordedCameraInputOpensTheCapturePanelWhichFindsNoCameraAndShut
 // the household's funds lowered by the price of the cheapest seat of catalog.txt.
 TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
 {
-    constexpr int kFrames = 1020;
+    constexpr int kFrames = AfterShot(1020);
     const int cheapest = sampletest::CheapestSeatPrice();
     ASSERT_GT(cheapest, 0) << "a seat with a price";
 
@@ -1129,17 +1203,21 @@ TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
     const Outcome run = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::Replaying("buy"));
     ASSERT_TRUE(plain.exited && run.exited) << plain.out << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
-    ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame 640", "game: screen 0PAZTarget destroyed at frame 770",
-                            "game: screen PCTTarget made at frame 770", "game: screen 0BBH made at frame 770",
-                            "str:<PCTTarget>", "Interactors: player 0 tool 6 ", "Interactors: player 0 tool -1 ",
-                            "game: screen 0BBH destroyed at frame 940", "game: screen PCTTarget destroyed at frame 940",
-                            "game: screen 0PAZTarget made at frame 940",
-                            "game: screen 0PAZTarget destroyed at frame 970"});
+    ExpectInOrder(run.out, {"game: screen 0PAZTarget made at frame " + AfterShotText(640),
+                            "game: screen 0PAZTarget destroyed at frame " + AfterShotText(770),
+                            "game: screen PCTTarget made at frame " + AfterShotText(770),
+                            "game: screen 0BBH made at frame " + AfterShotText(770), "str:<PCTTarget>",
+                            "Interactors: player 0 tool 6 ", "Interactors: player 0 tool -1 ",
+                            "game: screen 0BBH destroyed at frame " + AfterShotText(940),
+                            "game: screen PCTTarget destroyed at frame " + AfterShotText(940),
+                            "game: screen 0PAZTarget made at frame " + AfterShotText(940),
+                            "game: screen 0PAZTarget destroyed at frame " + AfterShotText(970)});
     // The build and buy HUD's and the fire-code meter's movies are loaded once the catalogue asks for them, each
     // at the first request, and the HUD shows when the place tool starts.
-    ExpectInOrder(run.out, {"game: screen 0BBH made at frame 770", "JotTrace: build and buy HUD movie loaded\n",
-                            "JotTrace: fire-code meter movie loaded\n", "Interactors: player 0 tool 6 ",
-                            "JotTrace: build and buy HUD shown\n", "game: screen 0BBH destroyed at frame 940"});
+    ExpectInOrder(run.out, {"game: screen 0BBH made at frame " + AfterShotText(770),
+                            "JotTrace: build and buy HUD movie loaded\n", "JotTrace: fire-code meter movie loaded\n",
+                            "Interactors: player 0 tool 6 ", "JotTrace: build and buy HUD shown\n",
+                            "game: screen 0BBH destroyed at frame " + AfterShotText(940)});
     EXPECT_EQ(run.out.find("its package is not loaded"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
     EXPECT_EQ(StatePath(run.out).back(), 13) << run.out;
@@ -1152,19 +1230,19 @@ TEST_F(Game, TheRecordedBuyInputBuysTheCheapestSeatAndPlacesItBesideTheHouse)
 // game answers it.
 TEST_F(Game, TheRecordedOptionsInputOpensTheOptionsScreenAndLowersTheMusicVolumeTwice)
 {
-    constexpr int kFrames = 840;
+    constexpr int kFrames = AfterShot(840);
     const Outcome run = RunGame(SampleDisc(), cards, kFrames, {"-lot", "1"}, gamelog::Replaying("pda_options"));
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
     std::smatch made;
     ASSERT_TRUE(std::regex_search(run.out, made, std::regex("game: screen OPTTarget made at frame ([0-9]+)\n")))
         << run.out;
-    EXPECT_EQ(std::stoi(made[1]), 640) << "the recorded up";
+    EXPECT_EQ(std::stoi(made[1]), AfterShot(640)) << "the recorded up";
     ExpectInOrder(run.out, {"game: screen PDATarget made at frame", "JotTrace: PDA: the options asked for\n",
                             "game: screen OPTTarget made at frame", "JotTrace: options movie loaded\n",
                             "JotTrace: Options: music volume 0.900000\n",
                             "JotTrace: Options: music volume 0.800000\n",
-                            "game: screen PDATarget destroyed at frame 800"});
+                            "game: screen PDATarget destroyed at frame " + AfterShotText(800)});
     // The main menu's movie went with its screen: the handheld's movies fit in the player's memory beside the HUD's.
     EXPECT_EQ(run.out.find("memory passed its ceiling"), std::string::npos) << run.out;
 }

@@ -89,6 +89,8 @@ void PressStartOnState(PADStatus* status, void*)
 }
 
 constexpr s32 kFrames = 800;
+// A run past the recorded road's last press in live play, which the lot's arrival shot puts off.
+constexpr s32 kPastTheRoad = gamelog::AfterShot(800);
 
 TEST(GameRunDeathTest, StartPressedOnThePadTakesTheRunFromTheStartScreenThroughTheMenuEntryToTheMainMenu)
 {
@@ -115,7 +117,7 @@ TEST(GameRunDeathTest, TheRecordedRoadEntersTheGameWithPlayerOnesLotCamera)
 // follows.
 TEST(GameRunDeathTest, TheRecordedRoadSteersTheCursorToTheFridgeAndOpensItsInteractionMenu)
 {
-    EXPECT_EXIT(RunGame(kFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
+    EXPECT_EXIT(RunGame(kPastTheRoad, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
                 "game: main machine state 13 at frame [0-9]+\n"
                 "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
                 "Interactors: player 0 tool 0 \\(frame 1\\)\n"
@@ -123,18 +125,19 @@ TEST(GameRunDeathTest, TheRecordedRoadSteersTheCursorToTheFridgeAndOpensItsInter
                 "Interactors: player 0 tool 1 \\(frame [0-9]+\\)\n"
                 "HUD: player 0 menu opened: \"Have a snack\"\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: 800 frames, [^\n]*; main machine state 13; [^\n]*\n$");
+                "game: " + std::to_string(kPastTheRoad) + " frames, [^\n]*; main machine state 13; [^\n]*\n$");
 }
 
 // The second A of the recorded road chooses the menu's "Have a snack": the choice goes onto Ben's queue (person
 // 14) and, once his walk to the toilet has given way and its animation has played, starts: at the end of the
-// recording's run (make run's 720 frames) the summary names it as his action.
+// recording's run (make run's frames: its 720 and the lot's arrival shot) the summary names it as his action.
 TEST(GameRunDeathTest, TheRecordedChoiceOfTheFridgesSnackBecomesBensAction)
 {
-    EXPECT_EXIT(RunGame(720, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
+    constexpr s32 kRunFrames = gamelog::AfterShot(720);
+    EXPECT_EXIT(RunGame(kRunFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
                 "HUD: player 0 menu opened: \"Have a snack\"\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: 720 frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
+                "game: " + std::to_string(kRunFrames) + " frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
 }
 
 // The recorded switch (tools/sample_disc/switch_input.txt): once the first player has taken a person, Z (the
@@ -142,13 +145,14 @@ TEST(GameRunDeathTest, TheRecordedChoiceOfTheFridgesSnackBecomesBensAction)
 // the direct control back.
 TEST(GameRunDeathTest, ZTakesPlayerOneToTheCharacterCursorAndBackToTheDirectControl)
 {
-    EXPECT_EXIT(RunGame(760, -1, gamelog::Replaying("switch")), testing::ExitedWithCode(0),
+    constexpr s32 kSwitchFrames = gamelog::AfterShot(760);
+    EXPECT_EXIT(RunGame(kSwitchFrames, -1, gamelog::Replaying("switch")), testing::ExitedWithCode(0),
                 "Interactors: player 0 tool 0 \\(frame 1\\)\n"
                 "(game: main machine state [0-9]+ at frame [0-9]+\n)*"
                 "Interactors: player 0 tool 1 \\(frame [0-9]+\\)\n"
                 "Interactors: player 0 tool 0 \\(frame [0-9]+\\)\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: 760 frames, [^\n]*; main machine state 13; [^\n]*\n$");
+                "game: " + std::to_string(kSwitchFrames) + " frames, [^\n]*; main machine state 13; [^\n]*\n$");
 }
 
 // As live play starts, player 1's person is drawn by the portrait maker into a 128 x 128 picture for each of

@@ -20,9 +20,10 @@ namespace inventoryframe_test {
 
 using framedump::DumpedFrame;
 
-constexpr int kMadeAt = 640;
-constexpr int kChoosePress = 700;
-constexpr int kTabFrame = 690;   // the dump runs one frame behind the game's count
+// The recording's frames of live play, after the lot's arrival shot.
+constexpr int kMadeAt = gamelog::AfterShot(640);
+constexpr int kChoosePress = gamelog::AfterShot(700);
+constexpr int kTabFrame = gamelog::AfterShot(690);   // the dump runs one frame behind the game's count
 constexpr int kRunFrames = kTabFrame + 3;
 // The frame's pixels compared (tools/reference_inventory.py's CROP): inside the page's screen, cells included.
 constexpr u32 kLeft = 58, kTop = 149, kRight = 206, kBottom = 345;

@@ -19,11 +19,12 @@ namespace pdaframe_test {
 
 using framedump::DumpedFrame;
 
-// X opens the handheld at game frame 580; the movie shows it a few frames later and it stays open, the game
-// standing still, until B at 700. The dump runs one frame behind the game's count.
-constexpr int kOpenedAt = 580;
-constexpr int kMenuFrame = 640;
-constexpr int kBeforeFrame = 570;
+// X opens the handheld at the recording's frame 580 of live play (game frame 580 after the lot's arrival shot);
+// the movie shows it a few frames later and it stays open, the game standing still, until B at 700. The dump
+// runs one frame behind the game's count.
+constexpr int kOpenedAt = gamelog::AfterShot(580);
+constexpr int kMenuFrame = gamelog::AfterShot(640);
+constexpr int kBeforeFrame = gamelog::AfterShot(570);
 constexpr int kRunFrames = kMenuFrame + 3;
 // The frame's pixels inside the handheld (tools/reference_pda_shell.py's CROP): between its sides, from below
 // its top edge to above the button strip's last row.

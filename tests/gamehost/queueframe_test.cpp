@@ -25,10 +25,10 @@ namespace fs = std::filesystem;
 using framedump::DumpedFrame;
 
 // make run's length; the dump runs one frame behind the game's count, so its last frame is the run's less 2.
-constexpr int kRunFrames = 720;
+constexpr int kRunFrames = gamelog::AfterShot(720);
 constexpr int kLastFrame = kRunFrames - 2;
 // A frame with the character cursor active before the choice: the queue shows Ben's running action alone.
-constexpr int kBeforeChoiceFrame = 700;
+constexpr int kBeforeChoiceFrame = gamelog::AfterShot(700);
 // The snack's square at the column's second place, inside its edges (tools/reference_hud_menu.py).
 constexpr u32 kLeft = 592, kTop = 350, kRight = 628, kBottom = 389;
 

@@ -17,9 +17,10 @@ using framedump::DifferingFrames;
 using framedump::DumpedNames;
 using programtest::Outcome;
 
-// Live play starts near game frame 527; the shower is made under the loading screen a few frames before and
-// its splashes with the lot's first drawn frames after it. The run stops a little later.
-constexpr int kRunFrames = 580;
+// Live play starts near game frame 527; the shower is made under the loading screen a few frames before, and
+// its splashes with the lot's first drawn frames, once the loading screen goes for the lot's arrival shot. The
+// run stops a little later.
+constexpr int kRunFrames = gamelog::kArrivalFlightFrame + 40;
 // The loading screen's first frames (the main machine enters the lot's loading near game frame 481).
 constexpr int kFirstCompared = 480;
 

@@ -62,10 +62,11 @@ const Outcome& ReplayingRun(framedump::SharedRun& shared, const char* input, int
 }
 
 // The recording (tools/sample_disc/pda_messages_input.txt) opens the handheld with X at frame 580 and asks for
-// the messages with A at 620, which makes the inbox screen; A at 660 opens the message. The frame compared
-// shows the list in between (the dump counts the frames shown from 0, one behind the game's count).
-constexpr int kMessagesFrame = 650;
-constexpr int kOpenPress = 660;
+// the messages with A at 620, which makes the inbox screen; A at 660 opens the message (its frames of live play,
+// each played after the lot's arrival shot). The frame compared shows the list in between (the dump counts the
+// frames shown from 0, one behind the game's count).
+constexpr int kMessagesFrame = gamelog::AfterShot(650);
+constexpr int kOpenPress = gamelog::AfterShot(660);
 constexpr int kMessagesRunFrames = kMessagesFrame + 3;
 // The part compared (tools/reference_pda_messages.py's CROP): inside the page's opaque screen.
 constexpr u32 kListLeft = 58, kListTop = 149, kListRight = 206, kListBottom = 345;
@@ -95,9 +96,9 @@ TEST_F(PdaMessagesFrame, TheMessagesListWithTheWelcomeMessageMatchesTheReference
 
 // The recording (tools/sample_disc/pause_career_input.txt) selects Ada with Y at frame 630, pauses with START at
 // 640, moves the pause menu to its career tab and picks it with A at 676, which makes the career panel; B at 700
-// leaves it. The frame compared shows the panel in between.
-constexpr int kCareerFrame = 690;
-constexpr int kLeavePress = 700;
+// leaves it (after the lot's arrival shot, as above). The frame compared shows the panel in between.
+constexpr int kCareerFrame = gamelog::AfterShot(690);
+constexpr int kLeavePress = gamelog::AfterShot(700);
 constexpr int kCareerRunFrames = kCareerFrame + 3;
 // The parts compared (tools/reference_pause_career.py's CROPS): the panel's where only the lot's walls and the
 // dark beyond them lie below it, which the panel lets through at 12 %.

@@ -749,6 +749,11 @@ void MMUTarget::StartOnLot(s32 lot)
     SetDefaultPlayerNames();
     const s32 skipTo = gTheGameRegistry.GetOptions().skip_to_lot;
     flow.SetStartLotNumber(skipTo >= 1 && skipTo <= kLotCount ? skipTo : lot);
+    // A new game started straight on a lot lets that lot's intro play. Only the change of house allows intros
+    // otherwise, and this road onto a lot never passes it: without this a story lot whose family has its
+    // intro pending would open with the camera already at the player. Create-a-character still clears the
+    // word as it enters live play, so a family made there starts without the shot.
+    gTheGameRegistry.Live().introAllowed = 1;
     UIRequestFlowChange("HUD_");
 }
 

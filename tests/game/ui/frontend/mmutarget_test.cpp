@@ -103,6 +103,7 @@ protected:
             H2DTarget::PopGamePause(0);
         gSoundController = nullptr;
         gTheGameRegistry.GetOptions() = options;
+        gTheGameRegistry.Live().introAllowed = 0;
         GameFlow::Get().Reset();
         gGameFlow.freePlay = 0;
         StopScreens();
@@ -401,6 +402,7 @@ TEST_F(MMUTest, TheDevelopmentMenuStartsALotOnlyWithItsOption)
         gTheGameRegistry.GetOptions().enable_development_menu = c.option;
         gTheGameRegistry.GetOptions().skip_to_lot = c.skipToLot;
         gStart = StartLog{};
+        gTheGameRegistry.Live().introAllowed = 0;
         Write("flowGoto", "MainMenu");   // the last case's lot request answered
         Make();
         Flows();
@@ -434,6 +436,7 @@ TEST_F(MMUTest, TheDevelopmentMenuStartsALotOnlyWithItsOption)
             EXPECT_EQ(GameFlow::Get().gameStarting, 1u);
             EXPECT_EQ(menu->GetDevMenuState(), 0);
         }
+        EXPECT_EQ(gTheGameRegistry.Live().introAllowed, c.lot ? 1u : 0u) << "a lot started lets its intro play";
         menu.reset();
         GameFlow::Get().newGame = GameFlow::Get().gameStarting = 0;
     }
