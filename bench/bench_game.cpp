@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "sample_input.h"
 #include "tree_paths.h"
 
 extern char** environ;
@@ -21,9 +22,10 @@ extern char** environ;
 namespace {
 
 // The frames measured: with the start-up movies skipped and the run taken onto lot 1 by the recorded road
-// through the main menu (as `make run` takes it), live play on the sample lot starts near frame 527, so every
-// measured frame is a frame of the sample lot with its family.
-constexpr int kFirstFrame = 612;
+// through the main menu (as `make run` takes it), live play on the sample lot starts near frame 527 and opens
+// with the lot's arrival shot, so every measured frame is a frame of the sample lot with its family in the
+// player's hands.
+constexpr int kFirstFrame = 612 + int(sampledisc::kArrivalShotFrames);
 constexpr int kMeasuredFrames = 450;
 
 // Host seconds of one run of `frames` frames; negative when it could not run or did not end with status 0.

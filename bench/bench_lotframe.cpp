@@ -20,15 +20,19 @@
 #include <vector>
 
 #include "bench.h"
+#include "sample_input.h"
 #include "tree_paths.h"
 
 namespace bench_lotframe {
 
-constexpr int kLiveState = 13;       // the main machine's state in live play
-constexpr int kFrames = 812;         // live play starts near frame 527
-constexpr int kSettleFrames = 30;    // live frames left out first: the lot's first frames load and build
-constexpr int kLeastMeasured = 100;  // fewer live frames than this make no figure
-constexpr int kProfileFrom = 572;    // the profile's frames: live play once settled, to the run's end
+// Live play starts near frame 527 and opens with the lot's arrival shot (the loading screen, the camera's flight
+// over the house, its hold and the hand-over); the frames measured are the player's view after it.
+constexpr int kShot = int(sampledisc::kArrivalShotFrames);
+constexpr int kLiveState = 13;               // the main machine's state in live play
+constexpr int kFrames = 812 + kShot;
+constexpr int kSettleFrames = 30 + kShot;    // live frames left out first: the shot, then the lot settling
+constexpr int kLeastMeasured = 100;          // fewer live frames than this make no figure
+constexpr int kProfileFrom = 572 + kShot;    // the profile's frames: live play once settled, to the run's end
 
 enum Share { kEngine, kRaster, kFrame, kShares };
 
