@@ -12,13 +12,17 @@ frame must not match them.
 
 The frame is dump FRAME; each value is the run's there:
 - the lot camera, which the floor painter left where it last followed the painter's cursor and which stands
-  still while the pause menu is open: its eye, its look-at point (the eye plus its unit direction), the field
-  of view (55 degrees, held as the generator holds it: times 512 / 640) and the near plane 2.0;
+  still while the pause menu is open: its eye and look-at point as the frame's view placement before the lot
+  is drawn sets them (the eye plus the camera rig's unit direction, summed in 32-bit floats; after the lot's
+  arrival shot the rig's pitch sits a little off the settled camera's and its up is the shot's, so the view
+  is the run's, not one worked out from the zoom, yaw and focus), the field of view (55 degrees, held as the
+  generator holds it: times 512 / 640), the near plane 2.0 and the rig's up (UP);
 - the cutaway toward the cursor record of a player without a tool: the camera's focus, a tile wide and as high
   as the camera's focus height (1.25);
-- the people's places (in tools/reference_lot_people.py's form: second person, place, facing, layers): both
-  stand outside the parts compared, their places only light the rooms (a person on a door's tile) and place
-  their shadows;
+- the people's places (in tools/reference_lot_people.py's form: second person, place, facing, layers), as the
+  pause froze them: Ada idles on the living room's tile (12, 10), Ben stands on the bathroom door's tile
+  (11, 10), halfway through a turn in place, with the bad-mood pose on his head. Both stand outside the parts
+  compared; their places only light the rooms (a person on a door's tile) and place their shadows;
 - the lot's changes since the disc was written: the wall edges the run built (the line world y = 9 from world
   x = 16 to 19, three pieces) and the living room's two painted tiles, (9, 10) and (9, 11), in the catalogue's
   cheapest floor, whose catalogue position is the floor pattern it paints (lot.txt's pattern of that number,
@@ -26,23 +30,25 @@ The frame is dump FRAME; each value is the run's there:
 The game clock stands still while the pause menu is open: the lot lights by SECONDS_IN.
 """
 
-import reference_f32_view
-from reference_f32_view import f32
-
 PLAIN_IDLE = 0x7E2A0C10  # the plain idle
+TURN = 0xFF330006        # the turn in place
+BAD_MOOD = 0xF4E342DB    # the bad-mood pose, frozen on the head
 
-FRAME = 1230
-SECONDS_IN = 216         # day 0 12:01:36, 216 game seconds after the morning
-EYE = (8.63701248, 5.9416399, 1.66811383)
-DIRECTION = (0.769911528, 0.629531622, -0.104528457)
+FRAME = 1681
+SECONDS_IN = 1076        # day 0 12:15:56, 1076 game seconds after the morning
+EYE = (7.67809296, 6.90214348, 1.66815615)
+LOOK = (8.59262085, 7.29292583, 1.56361711)
 FIELD_OF_VIEW = 55.0 * 512 / 640
 NEAR = 2.0
-FOCUS = (11.7166586, 8.45976639)
+# The camera rig's up as the lot's arrival shot left it: the player's camera keeps it, so the lot stands a
+# little rolled in every frame after the shot.
+UP = (0.0739469975, 0.073893711, 0.994520783)
+FOCUS = (11.3362036, 8.46527195)
 NO_TOOL_CURSOR = (1.0, 1.25)   # the cutaway's cursor width and top without a tool
 
 PEOPLE = (
-    (True, (11.5, 10.5), -1.57079637, ((PLAIN_IDLE, 0.0, 1.0),)),
-    (False, (12.5, 10.5), -1.57079637, ((PLAIN_IDLE, 0.0, 1.0),)),
+    (True, (10.5, 11.5), -1.93207932, ((TURN, 9.59999943, 1.0), (BAD_MOOD, 0.0, 0.13613528))),
+    (False, (10.5, 12.5), -1.57079637, ((PLAIN_IDLE, 5.99999952, 1.0),)),
 )
 
 # The run's build: the wall edges ("y", world y of the line, world x where the piece starts) and the painted
@@ -60,18 +66,16 @@ FLOOR_CROP = (250, 345, 590, 512)
 
 
 class Moment:
-    """A moment of the run sample_lot draws: its view, people, cutaway and the lot's build; the cursor models
-    are outside the part compared."""
+    """A moment sample_lot draws of a run on this road with no tool in hand: its view, the people as the pause
+    froze them, the cutaway toward the camera's focus and the lot's build (the run's wall and floor when
+    `built`, else the lot as loaded); the cursor models are outside the part compared."""
 
-    def __init__(self, eye, cutaway, painted_tiles, look=None):
-        # The game sums the eye and its unit direction in 32-bit floats: summed in doubles and rounded once,
-        # the look-at point can come out a unit in the last place away, which moves what the frame shows.
-        look = look or reference_f32_view.add(tuple(f32(e) for e in eye), tuple(f32(d) for d in DIRECTION))
-        self.view = (eye, look, FIELD_OF_VIEW, NEAR)
+    def __init__(self, eye, look, focus, built):
+        self.view = (eye, look, FIELD_OF_VIEW, NEAR, UP)
         self.people = PEOPLE
-        self.cutaway = cutaway
-        self.built_walls = BUILT_WALLS
-        self.painted_floors = {tile: PAINTED_PATTERN for tile in painted_tiles}
+        self.cutaway = (focus,) + NO_TOOL_CURSOR
+        self.built_walls = BUILT_WALLS if built else ()
+        self.painted_floors = {tile: PAINTED_PATTERN for tile in PAINTED_TILES} if built else {}
 
     def draw_cursor(self, _picture, _draw_triangles, _view):
         """No tool is active: nothing joins the order table."""
@@ -95,8 +99,5 @@ def crop_shown(generator, moment, crop, key):
 def sample_lot_build_run(generator, crop, built=True):
     """A compared part of the frame; without `built`, the same part of the lot without the run's wall and floor,
     which the frame must not match."""
-    moment = Moment(EYE, (FOCUS,) + NO_TOOL_CURSOR, PAINTED_TILES)
-    if not built:
-        moment.built_walls = ()
-        moment.painted_floors = {}
+    moment = Moment(EYE, LOOK, FOCUS, built)
     return crop_shown(generator, moment, crop, built)
