@@ -3108,11 +3108,11 @@ for _name in reference_lot_arrival.MOMENTS:
     SCENES[_name] = ((lambda name=_name: reference_lot_arrival.sample_lot_arrival(sys.modules[__name__],
                                                                                  SAMPLE_DISC_SOURCES, name)),
                      DEVICE_TAPS)
-for _name, _crop in (("sample-lot-build-wall", reference_build_run.WALL_CROP),
-                     ("sample-lot-build-floor", reference_build_run.FLOOR_CROP)):
+for _name, _shot in (("sample-lot-build-wall", reference_build_run.WALL_SHOT),
+                     ("sample-lot-build-floor", reference_build_run.FLOOR_SHOT)):
     for _built, _suffix in ((True, ""), (False, "-unbuilt")):
-        SCENES[_name + _suffix] = ((lambda crop=_crop, built=_built: reference_build_run.sample_lot_build_run(
-            sys.modules[__name__], crop, built)), "shown")
+        SCENES[_name + _suffix] = ((lambda shot=_shot, built=_built: reference_build_run.sample_lot_build_run(
+            sys.modules[__name__], shot, built)), "shown")
 SCENES["sample-lot-buy-grass"] = (lambda: reference_buy_grass.sample_lot_buy_grass(sys.modules[__name__]), "shown")
 reference_text.PictureType = Picture
 SCENES["ui-text-fields"] = (lambda: reference_text.ui_text_fields(SAMPLE_DISC_SOURCES), None)

@@ -11,19 +11,22 @@ The frame is dump FRAME; each value is the run's there:
   as the frame's last view placement before the lot is drawn sets them, with the build run's field of view and
   near plane. The eye still moves by a few hundred-thousandths of a tile a frame, and that is enough to move
   the grass's texture coordinates across a filter step at some pixels: the camera of a neighbouring frame
-  leaves a score of pixels over the tolerance;
+  leaves a score of pixels over the tolerance. The frame drawn while the game counts frame N is shown as dump
+  N (the dump counts N - 2 frames shown then, and the game flips its buffers a retrace after the copy); of the
+  frame's three view placements (the update's, the one before the lot is drawn, the one after it) the second
+  places the lot's view. FOCUS is the camera's focus at that placement;
 - the people's places, the cutaway and the game clock as in the build run, which takes the same road until the
-  pause menu opens at frame 640, when the clock stops (the people and the cutaway only touch the house, outside
+  pause menu opens at frame 1091, when the clock stops (the people and the cutaway only touch the house, outside
   the part compared).
 """
 
 import reference_build_run
 
-FRAME = 878
+FRAME = 1329
 SECONDS_IN = reference_build_run.SECONDS_IN
-EYE = (8.79617023, 6.38987827, 1.66811383)
-LOOK = (9.566082, 7.01941013, 1.5635854)
-FOCUS = (11.8759, 8.9078)
+EYE = (7.76442623, 7.34753799, 1.66815615)
+LOOK = (8.67895412, 7.73832035, 1.56361711)
+FOCUS = (11.4225368, 8.91066647)
 
 # The frame's pixels compared (left, top, right, bottom): grass alone, below the faded wall's foot and the HUD's
 # corner square.
@@ -32,8 +35,7 @@ GRASS_CROP = (500, 452, 640, 512)
 
 def sample_lot_buy_grass(generator):
     """The compared part of the frame: the lot as loaded (no wall built, no tile painted)."""
-    moment = reference_build_run.Moment(EYE, (FOCUS,) + reference_build_run.NO_TOOL_CURSOR, (), LOOK)
-    moment.built_walls = ()
+    moment = reference_build_run.Moment(EYE, LOOK, FOCUS, built=False)
     whole = generator.shown(generator.sample_lot(SECONDS_IN, moment), generator.DEVICE_TAPS)
     left, top, right, bottom = GRASS_CROP
     p = generator.Picture(right - left, bottom - top)

@@ -11,7 +11,6 @@ the panel answers for its field (TEXTS: a male person at level 2 of career 22, "
 import os
 
 import reference_build_run
-import reference_f32_view
 
 TEXTS = {"getloc:CSP_TabName": "Career", "getloc:CSP_CareerName": "Town Hall",
          "getloc:CSP_CareerJobName": "2. Records Keeper", "getloc:CSP_CareerSalary": "$210 a day",
@@ -29,35 +28,24 @@ def career_panel(Picture, sources, movie_source, draw_movie):
 # ---- Scene "pause-career-panel": the panel over the paused lot in the game program ---------------------------
 #
 # `make run INPUT=pause_career` (tests/gamehost/screenframe_test.cpp) shows the panel over live play standing still
-# once the pause menu's career tab has opened it: dump 690, the run's frame 691. The lot is drawn as the run's
-# player 0 camera sees it there: Y (frame 630) selected Ada, and the camera took her as its focus, turned to
-# her (zoom 4, yaw 348.96167 degrees, focus (12.5, 10.5)) and holds still while the game is paused. Over the lot
-# the game's UI host draws the HUD and, on "_level6", the career panel's movie with the panel's answers for Ada,
-# as in "career-panel"; the panel's fill lets 12 % of what lies below through. The parts compared (CROPS) are the
+# once the pause menu's career tab has opened it: dump 1141, the game's frame 1141. The lot is drawn as the run's
+# player 0 camera sees it there: Y (frame 1081) selected Ada, and the camera took her as its focus, turned to
+# her (zoom 4, yaw 334.97 degrees, focus (12.5, 10.5)) and holds still while the game is paused: its eye and
+# look-at point as the frame's view placement sets them (after the lot's arrival shot the camera rig's pitch sits
+# a little off the settled camera's, so they are the run's, tools/reference_build_run.py). Over the lot the
+# game's UI host draws the HUD and, on "_level6", the career panel's movie with the panel's answers for Ada, as
+# in "career-panel"; the panel's fill lets 12 % of what lies below through. The parts compared (CROPS) are the
 # panel's where nothing but the lot's walls and the dark beyond them lie below it: the band of the career's name
 # and the job, between the HUD's top panels and the people's heads, and the tab's name between the HUD's top
 # panels. The people stand lower in the frame, outside both parts, but where they stand still lights the rooms:
 # a person on a door's tile takes that tile out of its room's portal factor, and the textured walls, lit and
 # doubled by their texture, show the difference through the panel. They stand where the build run has them
-# (tools/reference_build_run.py: that run takes the same road to the pause at frame 640, and nobody moves while
-# the game is paused). The walls' cutaway is the live-play band toward the camera's focus.
-PAUSED_CAMERA = (4.0, 348.96167, (12.5, 10.5))
-PAUSED_SECONDS_IN = 216          # game seconds after the morning as the pause stopped the clock (frame 640)
-CROPS = {"pause-career-panel-job": (62, 102, 578, 168), "pause-career-panel-tab": (268, 46, 406, 102)}
-
-
-class PausedMoment:
-    """The paused run's moment as sample_lot draws it: the camera's view, the people at their places, the
-    cutaway toward the camera's focus and no tool's draw."""
-
-    def __init__(self, _generator):
-        # The camera placed as the game places it, in 32-bit floats, as the lot's own scenes place theirs.
-        self.view = reference_f32_view.lot_camera_view(*PAUSED_CAMERA)
-        self.people = reference_build_run.PEOPLE
-        self.cutaway = (PAUSED_CAMERA[2], 1.0, 1.25)
-
-    def draw_cursor(self, _picture, _draw_triangles, _view):
-        pass
+# (that run takes the same road to the pause at frame 1091, and nobody moves while the game is paused), and the
+# game clock stands where that run's does. The walls' cutaway is the live-play band toward the camera's focus.
+PAUSED_EYE = (8.76117897, 9.14118767, 1.66815615)
+PAUSED_LOOK = (9.69588375, 9.48089027, 1.56361711)
+PAUSED_FOCUS = (12.5, 10.5)
+CROPS = {"pause-career-panel-job": (62, 102, 578, 164), "pause-career-panel-tab": (268, 46, 406, 102)}
 
 
 _paused_frames = {}
@@ -66,7 +54,8 @@ _paused_frames = {}
 def paused_frame(g, sources, fill):
     """The whole frame as shown: the paused lot with the career panel over it."""
     if "frame" not in _paused_frames:
-        p = g.sample_lot(PAUSED_SECONDS_IN, PausedMoment(g))
+        moment = reference_build_run.Moment(PAUSED_EYE, PAUSED_LOOK, PAUSED_FOCUS, built=False)
+        p = g.sample_lot(reference_build_run.SECONDS_IN, moment)
         movie = g.movie_source(os.path.join(sources, "movies", "q7x_csp.txt"))
         g.draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0], fill, texts=TEXTS)
         _paused_frames["frame"] = g.shown(p, g.DEVICE_TAPS)

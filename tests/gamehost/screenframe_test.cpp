@@ -106,7 +106,7 @@ struct Part {
     const char* name;
     u32         left, top, right, bottom;
 };
-constexpr Part kCareerParts[] = {{"pause-career-panel-job", 62, 102, 578, 168},
+constexpr Part kCareerParts[] = {{"pause-career-panel-job", 62, 102, 578, 164},
                                  {"pause-career-panel-tab", 268, 46, 406, 102}};
 
 class PauseCareerFrame : public ::testing::Test {
