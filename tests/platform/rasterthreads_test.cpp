@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -52,7 +53,9 @@ f64 CpuSeconds(clockid_t clock)
 // The pool's threads sleep while no job is there: between jobs spaced a millisecond apart (a frame's large
 // draws with the CPU's own work between them), they use a small part of that time, not all of it polling;
 // and a pool grown for eight threads runs a job of four on four, the others left asleep. The CPU time of the
-// process beyond this thread's own is the pool's (nothing else runs meanwhile).
+// process beyond this thread's own is the pool's (nothing else runs meanwhile). On a virtual machine a thread
+// is charged the time its processor was taken away by the host, so one round can read high for reasons outside
+// the process: the least of a few rounds is the pool's own cost, where polling threads read high in every round.
 TEST(RasterThreads, WaitingThreadsSleepBetweenJobs)
 {
     ThreadsBack back;
@@ -60,20 +63,26 @@ TEST(RasterThreads, WaitingThreadsSleepBetweenJobs)
     SubRasterParallel(8, &Nothing, nullptr);   // the pool grown to seven threads beside this one
     SubRasterSetThreads(4);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    constexpr int kJobs = 40;
+    constexpr int kJobs = 40, kRounds = 5;
     const auto gap = std::chrono::milliseconds(1);
-    const f64 processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID), ownBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    for (int i = 0; i < kJobs; ++i) {
-        SubRasterParallel(8, &Nothing, nullptr);
-        std::this_thread::sleep_for(gap);
-    }
-    const f64 pool = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore) -
-                     (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ownBefore);
     // Three pool threads take part, idle for at least kJobs gaps each.
     const f64 idle = 3.0 * kJobs * std::chrono::duration<f64>(gap).count();
-    std::printf("the pool's threads took %.1f ms of CPU in %.0f ms of their idle time\n", pool * 1e3, idle * 1e3);
-    EXPECT_LT(pool, idle * 0.25) << "the pool's threads took " << pool * 1e3 << " ms of CPU in " << idle * 1e3
-                                 << " ms of their idle time";
+    f64 least = 1e9;
+    for (int round = 0; round < kRounds && least >= idle * 0.25; ++round) {
+        const f64 processBefore = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const f64 ownBefore = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        for (int i = 0; i < kJobs; ++i) {
+            SubRasterParallel(8, &Nothing, nullptr);
+            std::this_thread::sleep_for(gap);
+        }
+        const f64 pool = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore) -
+                         (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - ownBefore);
+        std::printf("round %d: the pool's threads took %.1f ms of CPU in %.0f ms of their idle time\n", round,
+                    pool * 1e3, idle * 1e3);
+        least = std::min(least, pool);
+    }
+    EXPECT_LT(least, idle * 0.25) << "the pool's threads took at least " << least * 1e3 << " ms of CPU in "
+                                  << idle * 1e3 << " ms of their idle time, in each of " << kRounds << " rounds";
 }
 
 } // namespace rasterthreads_test
