@@ -2,6 +2,7 @@
 // process was started with.
 #include "sub_hostcores.h"
 
+#include <algorithm>
 #include <pthread.h>
 #include <sched.h>
 
@@ -73,6 +74,22 @@ void SubPinHelperThread()
     const SubCoreSplit& split = Split();
     if (split.console >= 0)
         Pin(split.others);
+}
+
+std::vector<int> SubProcessCores()
+{
+    // The split holds every processor of the start: the console's and the others'.
+    const SubCoreSplit& split = Split();
+    std::vector<int> cores = split.others;
+    if (split.console >= 0)
+        cores.insert(std::upper_bound(cores.begin(), cores.end(), split.console), split.console);
+    return cores;
+}
+
+unsigned SubProcessCoreCount()
+{
+    const SubCoreSplit& split = Split();
+    return unsigned(split.others.size()) + (split.console >= 0 ? 1u : 0u);
 }
 
 std::vector<int> SubThreadCores()

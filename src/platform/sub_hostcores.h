@@ -28,3 +28,8 @@ void SubPinHelperThread();
 
 // The processors the calling host thread may run on now, ascending (empty when the host does not say).
 std::vector<int> SubThreadCores();
+
+// The processors the process may run on as it was started, ascending (empty when the host does not say): what
+// the substitute's host threads share, so `taskset -c 4,5 game` has two whatever the host has.
+std::vector<int> SubProcessCores();
+unsigned         SubProcessCoreCount();   // how many (allocates nothing: the pixel pipeline asks every draw)

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,8 @@ struct Launch {
     std::string directory;                  // its working folder ("" for the test's own)
     std::vector<std::string> environment;   // NAME=VALUE added to the test's environment, less the
                                             // program's own variables
+    std::vector<int> processors;            // the host processors it may run on, as `taskset -c` gives
+                                            // them (empty: the test's own)
 };
 
 inline Outcome RunProgram(const std::string& path, const std::vector<std::string>& args, const Launch& launch = {})
@@ -61,6 +64,10 @@ inline Outcome RunProgram(const std::string& path, const std::vector<std::string
         envp.push_back(v.data());
     envp.push_back(nullptr);
     const bool dropRoot = launch.unprivileged && geteuid() == 0;
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    for (const int p : launch.processors)
+        CPU_SET(p, &processors);
 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
@@ -84,6 +91,8 @@ inline Outcome RunProgram(const std::string& path, const std::vector<std::string
         if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0)
             _exit(126);
         if (dropRoot && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
+        if (!launch.processors.empty() && sched_setaffinity(0, sizeof processors, &processors) != 0)
             _exit(126);
         execve(path.c_str(), argv.data(), envp.data());
         _exit(127);
