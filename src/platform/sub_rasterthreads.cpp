@@ -63,7 +63,7 @@ struct Pool {
     std::atomic<u32>        done{0};         // tasks finished
     std::vector<std::thread*> threads;
     std::mutex              callLock;        // one job at a time
-    std::atomic<u32>        requested{0};    // SubRasterSetThreads; 0: the host's processors
+    std::atomic<u32>        requested{0};    // SubRasterSetThreads; 0: the process's processors
 };
 
 Pool& Bands()
@@ -115,7 +115,9 @@ u32 ResolveThreadCount(u32 requested)
 {
     if (requested)
         return std::min(requested, kSubRasterMaxThreads);
-    const u32 host = std::thread::hardware_concurrency();
+    // The processors the process may run on, not the host's: under `taskset -c 5` the host's eight would be
+    // eight threads taking turns on one processor.
+    const u32 host = SubProcessCoreCount();
     return std::clamp(host, 1u, kSubRasterMaxThreads);
 }
 
