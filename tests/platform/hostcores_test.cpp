@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <vector>
+
+#include "program_run.h"
 
 #include "sdk_os.h"
 #include "sdk_raster.h"
@@ -78,6 +83,46 @@ TEST(HostCores, CreatedThreadsShareTheConsoleProcessorAndThePoolRunsBesideIt)
         if (cores != mainCores) {
             EXPECT_EQ(std::count(cores.begin(), cores.end(), mainCores[0]), 0);
         }
+    }
+}
+
+// The test program run again as its own child, on the processors the parent chooses, holds the count it was
+// given here.
+constexpr const char* kChildCores = "HOSTCORES_CHILD_CORES";
+
+// A process started on a few of the host's processors (`taskset -c 5 game`) counts those, and the pixel
+// pipeline starts no more threads than it may run: eight threads on one processor only take turns.
+TEST(HostCores, TheDefaultPixelThreadsAreTheProcessorsTheProcessMayRunOn)
+{
+    if (const char* given = std::getenv(kChildCores)) {
+        const unsigned expected = unsigned(std::atoi(given));
+        EXPECT_EQ(SubProcessCoreCount(), expected);
+        EXPECT_EQ(SubProcessCores().size(), expected);
+        EXPECT_EQ(SubRasterThreads(), std::min(expected, 8u));
+        return;
+    }
+    const std::vector<int> mine = SubProcessCores();
+    ASSERT_FALSE(mine.empty());
+    EXPECT_EQ(SubProcessCoreCount(), mine.size());
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    // One processor, two, and the last three of the test's own (as many as it has).
+    const std::vector<std::vector<int>> sets = {
+        {mine.front()},
+        {mine.begin(), mine.begin() + std::min<size_t>(2, mine.size())},
+        {mine.end() - std::min<size_t>(3, mine.size()), mine.end()},
+    };
+    for (const std::vector<int>& set : sets) {
+        programtest::Launch launch;
+        launch.processors = set;
+        launch.environment = {std::string(kChildCores) + "=" + std::to_string(set.size())};
+        const programtest::Outcome run = programtest::RunProgram(
+            self, {"--gtest_filter=HostCores.TheDefaultPixelThreadsAreTheProcessorsTheProcessMayRunOn"}, launch);
+        ASSERT_TRUE(run.exited) << run.out;
+        EXPECT_EQ(run.code, 0) << set.size() << " processors\n" << run.out;
+        EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
     }
 }
 

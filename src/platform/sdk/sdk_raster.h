@@ -27,8 +27,9 @@ f64  SubRasterSeconds();
 // The part of SubRasterSeconds the drawing thread spent waiting for the pipeline's other host threads.
 f64  SubRasterWaitSeconds();
 // The host threads that draw a large draw's pixels together (the calling thread counted): 1 draws on the
-// calling thread alone; 0 (the default) takes the host's processors, at most kSubRasterMaxThreads. Pixels come
-// out the same, byte for byte, whatever the count. Set it before drawing, from one thread.
+// calling thread alone; 0 (the default) takes the processors the process may run on, at most
+// kSubRasterMaxThreads. Pixels come out the same, byte for byte, whatever the count. Set it before drawing,
+// from one thread.
 constexpr u32 kSubRasterMaxThreads = 8;
 void SubRasterSetThreads(u32 threads);
 u32  SubRasterThreads();   // the count in force (the default resolved)
