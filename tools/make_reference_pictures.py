@@ -416,7 +416,9 @@ top-left rule); the prompt, the UI string "press_start_ngc" at size 25 in (0.47,
 the copyright line as in "sample-lot", fully faded in (it fades in at 2 a second from the screen's start, 4 s
 before the prompt first shows). The texts are drawn by tools/reference_text.py.
 
-Usage: make_reference_pictures.py OUTPUT_DIR
+Usage: make_reference_pictures.py OUTPUT_DIR [SCENE ...]
+Without scene names every scene is drawn; with them only those (the lot's scenes take minutes each, so that a
+change to the lot can be redrawn scene by scene, several processes at once).
 """
 from fractions import Fraction
 import math
@@ -1703,6 +1705,11 @@ def sample_openings():
     return openings
 
 
+def sample_opening_names():
+    """objects.txt's door and window names, in the order of sample_openings()."""
+    return [row[1] for row in sample_disc_rows("objects.txt") if row[0] == "opening"]
+
+
 def opening_edge(tile, edge):
     """A tile edge (1 x-minus, 2 y-minus, 4 x-plus, 8 y-plus) as the sample lot's walls name it: ("y", world y
     of the line, world x where it starts) or ("x", world x of the line, world y where it starts)."""
@@ -2398,8 +2405,11 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
             draw_model(draw_triangles)
     # The doors and windows: each lead part's box (sample_openings.h), in the model space of its part, whose
     # origin stands at the tile's centre as an object's does; the box fills its kind's hole, `depth` thick,
-    # centred on the edge's line; lit by its tile's room.
-    for kind, depth, colour, (tx, ty), edge in openings:
+    # centred on the edge's line; lit by its tile's room. A moment may give one an alpha as it gives an
+    # object's: the level fades the model by its bounds (a box about the model's origin from the floor up that
+    # holds the part, so it covers the lead's whole tile), so one near the cutaway's region fades while its box
+    # is not in the cull volume; it then queues in the order table at its tile's centre as a fading object does.
+    for name, (kind, depth, colour, (tx, ty), edge) in zip(sample_opening_names(), openings):
         width, bottom, top = kind_holes[kind]
         # The box stands 0.02 tile inside its hole's sides and top (sample_openings.cpp), in 32-bit floats.
         width = 2.0 * f32(f32(f32(width) / 2.0) - f32(OPENING_INSET))
@@ -2410,14 +2420,25 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
         hx, hy = (width / 2.0, depth / 2.0) if along_x else (depth / 2.0, width / 2.0)
         mx0, my0, mx1, my1 = cx - hx, cy - hy, cx + hx, cy + hy
         x0, x1, y0, y1 = ty + 0.5 + my0, ty + 0.5 + my1, tx + 0.5 + mx0, tx + 0.5 + mx1
-        if inside_cutaway((x0, y0, bottom, x1, y1, top)):
+        alphas = getattr(moment, "object_alphas", {})
+        if name not in alphas and inside_cutaway((x0, y0, bottom, x1, y1, top)):
+            continue
+        alpha = int(f32(f32(alphas.get(name, 1.0)) * 255.0))
+        if alpha <= 0:
             continue
         lights = room_set(room_at(edge_across((tx, ty), edge)))
         faces = box_faces(x0, x1, y0, y1, bottom, top)
-        for k in turned_model_face_order(OPENING_FACINGS[edge]):
-            corners, normal = faces[k]
-            if faces_eye(corners, normal):
-                draw(corners, lit_shade(colour, lights, normal))
+
+        def draw_opening(draw_triangles, faces=faces, edge=edge, colour=colour, lights=lights, alpha=alpha):
+            for k in turned_model_face_order(OPENING_FACINGS[edge]):
+                corners, normal = faces[k]
+                if faces_eye(corners, normal):
+                    fan = [(corners[0], corners[i], corners[i + 1]) for i in range(1, len(corners) - 1)]
+                    draw_triangles(fan, blended(lit_shade(colour, lights, normal), alpha))
+        if alpha < 255:
+            faded.append((order_table_distance((ty + 0.5, tx + 0.5), eye), (1, name), draw_opening))
+        else:
+            draw_opening(draw_triangles)
     # The people's bodies posed by the animation they play at the frame, each box's faces a strip through the
     # depth test, lit by the person's lights (kin_light_set: its room's, as the objects') in white material
     # colours, the page's colour (as its palette holds it: reference_body.page_colour) doubled with the lit
@@ -3175,11 +3196,16 @@ SCENES["sample-logo"] = (lambda: reference_panels.sample_logo(Picture, SAMPLE_DI
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2 or sys.argv[1].startswith("-"):
         sys.exit(__doc__)
-    out = sys.argv[1]
+    out, chosen = sys.argv[1], sys.argv[2:]
+    unknown = [name for name in chosen if name not in SCENES]
+    if unknown:
+        sys.exit("no scene named %s; the scenes are:\n  %s" % (", ".join(unknown), "\n  ".join(SCENES)))
     os.makedirs(out, exist_ok=True)
     for name, (draw, taps) in SCENES.items():
+        if chosen and name not in chosen:
+            continue
         efb = draw()
         if taps == "shown":   # the scene draws the picture as shown
             pictures = [("shown", efb)]
