@@ -92,9 +92,9 @@ u64 SubTexSampleLanes(const SubTexMap& map, f32 s, f32 t);
 // order (so the same texels and weights); the same four samples either way.
 void SubTexSampleLanes4(const SubTexMap& map, const f32 s[4], const f32 t[4], u64 out[4]);
 
-// Whether a map's level 0 may be decoded once a draw (SubTexDecodeLanes): a small image of a format with a
-// layout; an indexed one only with its colour table and every index inside it (an index beyond the table is a
-// finding of the sample that reads it).
+// Whether a map's level 0 may be decoded once a draw (SubTexDecodeLanes): an image of at most 256 x 256 texels
+// in a format with a layout; an indexed one only with its colour table and every index inside it (an index
+// beyond the table is a finding of the sample that reads it).
 bool SubTexDecodable(const SubTexMap& map);
 
 // Decodes a decodable map's level 0 into width x height words, row by row, each texel as four 16-bit lanes
@@ -104,8 +104,10 @@ void SubTexDecodeLanes(const SubTexMap& map, u64* lanes);
 
 // The decoded texels of a decodable map, from decodings kept from draw to draw: a map whose image holds the
 // same bytes (at the same place, in the same format and size, with the same colour table) as one decoded before
-// takes that decoding. The words stay valid until 16 other images have been asked for after this one (a draw
-// samples 8 maps at most); null for a map not decodable. One thread at a time (the one that hands the draws to the pipeline).
+// takes that decoding. An image of more than 64 x 64 texels is decoded only when asked for again with the same
+// bytes (null the first time). The words stay valid until 16 other images have been asked for after this one (a
+// draw samples 8 maps at most); null for a map not decodable. One thread at a time (the one that hands the draws to
+// the pipeline).
 const u64* SubTexDecodedLanes(const SubTexMap& map);
 
 // One stage as a pixel runs it, worked out once a draw: what it samples, where each of its inputs comes from

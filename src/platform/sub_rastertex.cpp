@@ -145,10 +145,14 @@ void CmprTexel(const u8* block, u32 x, u32 y, u8 rgba[4])
 u32 WrapOutside(s32 i, u32 size, u32 mode)
 {
     const s32 n = s32(size);
+    // A size that is a power of two (most maps) wraps by a mask: in two's complement, i's low bits are its
+    // remainder for a negative i too. Others take the remainder's division.
+    const bool powerOfTwo = (size & (size - 1)) == 0;
     switch (mode) {
-    case GX_REPEAT: return u32(((i % n) + n) % n);
+    case GX_REPEAT: return powerOfTwo ? u32(i) & (size - 1) : u32(((i % n) + n) % n);
     case kMirror: {
-        const s32 period = 2 * n, m = ((i % period) + period) % period;
+        const s32 period = 2 * n;
+        const s32 m = powerOfTwo ? s32(u32(i) & (2 * size - 1)) : ((i % period) + period) % period;
         return u32(m < n ? m : period - 1 - m);
     }
     default: return u32(i < 0 ? 0 : i >= n ? n - 1 : i);
@@ -498,9 +502,11 @@ SubTexSampler SubTexSamplerOf(const SubTexMap& map)
 
 namespace {
 
-// The largest image decoded once a draw: 64 x 64 texels (32 KiB of words). A larger one sampled by a small
-// draw would cost more to decode than its samples.
-constexpr u32 kDecodedTexels = 64 * 64;
+// The largest image decoded at the first draw that samples it: 64 x 64 texels (32 KiB of words). A larger one,
+// up to 256 x 256 texels (512 KiB of words), is decoded when a later draw samples the same bytes again: one
+// sampled by a single small draw (a copy of the screen, a movie's frame) would cost more to decode than its
+// samples, while the lot's larger maps are drawn again and again.
+constexpr u32 kDecodedAtOnce = 64 * 64, kDecodedTexels = 256 * 256;
 
 template <u32 kFormat> void DecodeAs(const SubTexMap& m, u64* lanes)
 {
@@ -513,13 +519,14 @@ template <u32 kFormat> void DecodeAs(const SubTexMap& m, u64* lanes)
 }
 
 // One image decoded: where and what it was, a copy of its bytes then (and of its colour table's entries), and
-// its texels.
+// its texels (none yet for a larger image sampled once).
 struct Decoding {
     const u8*        image = nullptr;
     u32              width = 0, height = 0, format = 0, tableFormat = 0;
     std::vector<u8>  bytes;
     std::vector<u16> table;
     std::vector<u64> lanes;
+    bool             decoded = false;
     u64              used = 0;   // when a map last took it
 };
 
@@ -543,7 +550,8 @@ bool Holds(const Decoding& d, const SubTexMap& m, size_t bytes)
            std::equal(d.table.begin(), d.table.end(), m.tlut);
 }
 
-// The decodings kept from draw to draw; the least recently taken makes way for a new one.
+// The decodings kept from draw to draw; the least recently taken makes way for a new one. At most 16 images of
+// 256 x 256 texels: 9 MiB of words and bytes.
 struct Decodings {
     static constexpr size_t kKept = 16;
     Decoding kept[kKept];
@@ -583,10 +591,16 @@ const u64* SubTexDecodedLanes(const SubTexMap& m)
     static Decodings& decodings = *SubHostNew<Decodings>();
     const size_t bytes = SubTexImageBytes(m.width, m.height, m.format);
     Decoding* oldest = &decodings.kept[0];
+    const auto decode = [&m](Decoding& d) {
+        d.lanes.resize(size_t(m.width) * m.height);
+        SubTexDecodeLanes(m, d.lanes.data());
+        d.decoded = true;
+        return d.lanes.data();
+    };
     for (Decoding& d : decodings.kept) {
         if (Holds(d, m, bytes)) {
             d.used = ++decodings.clock;
-            return d.lanes.data();
+            return d.decoded ? d.lanes.data() : decode(d);
         }
         if (d.used < oldest->used)
             oldest = &d;
@@ -602,8 +616,9 @@ const u64* SubTexDecodedLanes(const SubTexMap& m)
         d.table.assign(m.tlut, m.tlut + m.tlutEntries);
     else
         d.table.clear();
-    d.lanes.resize(size_t(m.width) * m.height);
-    SubTexDecodeLanes(m, d.lanes.data());
     d.used = ++decodings.clock;
-    return d.lanes.data();
+    d.decoded = false;
+    if (m.width * m.height > kDecodedAtOnce)
+        return nullptr;   // its bytes are kept: the next draw that samples them decodes them
+    return decode(d);
 }
