@@ -454,9 +454,34 @@ u64 SubTexSampleLanes(const SubTexMap& m, f32 s, f32 t)
     return MixLanes(top[p.xa], top[p.xb], bottom[p.xa], bottom[p.xb], p.fx, p.fy);
 }
 
-void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], u64 out[4])
-{
 #if SUB_RASTER_SSE2
+namespace {
+
+// LerpLanes on two pixels' lanes at once, each pixel's weight w (f + f / 128, 0..256) in its four lanes: every
+// lane's sum stays below 65536, so the 16-bit lanes hold it taken as unsigned.
+inline __m128i LerpPairs(__m128i a, __m128i b, __m128i w)
+{
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), w)),
+                                                    _mm_mullo_epi16(b, w)),
+                                      _mm_set1_epi16(128));
+    return _mm_srli_epi16(sum, 8);
+}
+
+inline __m128i PairOfLanes(u64 first, u64 second) { return _mm_set_epi64x(s64(second), s64(first)); }
+
+// Four pixels' weights f (0..255 in 32-bit lanes) as LerpPairs takes them: pixels 0 and 1 in [0], 2 and 3 in [1].
+inline void WeightPairs(__m128i f, __m128i (&pairs)[2])
+{
+    const __m128i w = _mm_add_epi32(f, _mm_srli_epi32(f, 7));
+    const __m128i doubled = _mm_unpacklo_epi16(_mm_packs_epi32(w, w), _mm_packs_epi32(w, w));
+    pairs[0] = _mm_unpacklo_epi32(doubled, doubled);
+    pairs[1] = _mm_unpackhi_epi32(doubled, doubled);
+}
+
+} // namespace
+
+void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], __m128i (&out)[2])
+{
     const __m128 u = _mm_mul_ps(_mm_loadu_ps(s), _mm_set1_ps(f32(m.width)));
     const __m128 v = _mm_mul_ps(_mm_loadu_ps(t), _mm_set1_ps(f32(m.height)));
     // Finite: below infinity once the sign is cleared (a NaN compares false).
@@ -475,24 +500,45 @@ void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], u64 
         };
         const __m128 cu = bounded(_mm_sub_ps(u, half)), cv = bounded(_mm_sub_ps(v, half));
         const __m128 x0f = floored(cu), y0f = floored(cv);
-        alignas(16) s32 x0[4], y0[4], fx[4], fy[4];
+        alignas(16) s32 x0[4], y0[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(x0), _mm_cvttps_epi32(x0f));
         _mm_store_si128(reinterpret_cast<__m128i*>(y0), _mm_cvttps_epi32(y0f));
-        _mm_store_si128(reinterpret_cast<__m128i*>(fx),
-                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cu, x0f), steps), half)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(fy),
-                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cv, y0f), steps), half)));
+        __m128i fx[2], fy[2];
+        WeightPairs(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cu, x0f), steps), half)), fx);
+        WeightPairs(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cv, y0f), steps), half)), fy);
+        // The four texels around each point, by rows: top left, top right, bottom left, bottom right.
+        u64 texels[4][4];
         for (int l = 0; l < 4; ++l) {
             const u32  xa = Wrap(x0[l], m.width, m.wrapS), xb = Wrap(x0[l] + 1, m.width, m.wrapS);
             const u64* top = m.lanes + size_t(Wrap(y0[l], m.height, m.wrapT)) * m.width;
             const u64* bottom = m.lanes + size_t(Wrap(y0[l] + 1, m.height, m.wrapT)) * m.width;
-            out[l] = MixLanes(top[xa], top[xb], bottom[xa], bottom[xb], u32(fx[l]), u32(fy[l]));
+            texels[0][l] = top[xa], texels[1][l] = top[xb], texels[2][l] = bottom[xa], texels[3][l] = bottom[xb];
+        }
+        // MixLanes, two pixels at a time.
+        for (int k = 0; k < 2; ++k) {
+            const auto pair = [&](int corner) { return PairOfLanes(texels[corner][2 * k], texels[corner][2 * k + 1]); };
+            out[k] = LerpPairs(LerpPairs(pair(0), pair(1), fx[k]), LerpPairs(pair(2), pair(3), fx[k]), fy[k]);
         }
         return;
     }
+    u64 each[4];
+    for (int l = 0; l < 4; ++l)
+        each[l] = SubTexSampleLanes(m, s[l], t[l]);
+    out[0] = PairOfLanes(each[0], each[1]), out[1] = PairOfLanes(each[2], each[3]);
+}
 #endif
+
+void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], u64 out[4])
+{
+#if SUB_RASTER_SSE2
+    __m128i pairs[2];
+    SubTexSampleLanes4(m, s, t, pairs);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pairs[0]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2), pairs[1]);
+#else
     for (int l = 0; l < 4; ++l)
         out[l] = SubTexSampleLanes(m, s[l], t[l]);
+#endif
 }
 
 SubTexSampler SubTexSamplerOf(const SubTexMap& map)
