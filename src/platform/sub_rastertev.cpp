@@ -598,6 +598,11 @@ __m128i SubTevRunLanes4(const SubTevProgram& p, const __m128i (&raster)[2], cons
                 in[i] = _mm_or_si128(_mm_and_si128(colour, colourLanes), _mm_and_si128(g[l.alphaGroup[i]], alphaLanes));
             }
             last[k] = Combine4<true>(in, l);
+            // Both combiners to one register (most stages) replace all of it: no store read back to merge.
+            if (l.colourOut == l.alphaOut) {
+                g[l.colourOut] = last[k];
+                continue;
+            }
             g[l.colourOut] = _mm_or_si128(_mm_and_si128(g[l.colourOut], alphaLanes), _mm_and_si128(last[k], colourLanes));
             g[l.alphaOut] = _mm_or_si128(_mm_and_si128(g[l.alphaOut], colourLanes), _mm_and_si128(last[k], alphaLanes));
         }

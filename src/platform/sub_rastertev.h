@@ -111,9 +111,9 @@ void SubTexDecodeLanes(const SubTexMap& map, u64* lanes);
 // The decoded texels of a decodable map, from decodings kept from draw to draw: a map whose image holds the
 // same bytes (at the same place, in the same format and size, with the same colour table) as one decoded before
 // takes that decoding. An image of more than 64 x 64 texels is decoded only when asked for again with the same
-// bytes (null the first time). The words stay valid until 16 other images have been asked for after this one (a
-// draw samples 8 maps at most); null for a map not decodable. One thread at a time (the one that hands the draws to
-// the pipeline).
+// bytes (null the first time). The words stay valid while fewer than 8 other images have been asked for after
+// this one (a draw samples 8 maps at most); null for a map not decodable. One thread at a time (the one that hands
+// the draws to the pipeline).
 const u64* SubTexDecodedLanes(const SubTexMap& map);
 
 // One stage as a pixel runs it, worked out once a draw: what it samples, where each of its inputs comes from

@@ -181,10 +181,15 @@ inline u64 LerpLanes(u64 a, u64 b, u32 f)
     return ((a * (256 - w) + b * w + 0x0080008000800080ull) >> 8) & 0x00FF00FF00FF00FFull;
 }
 
-// A texel index under a wrap mode. Inside the map every mode keeps it (most samples): no division.
-inline u32 Wrap(s32 i, u32 size, u32 mode)
+// A texel index under a wrap mode. Inside the map every mode keeps it (most samples): no division. Clamping
+// (a bilinear sample's outer texels at a clamped map's edges) needs no call either. Built into each sampler.
+[[gnu::always_inline]] inline u32 Wrap(s32 i, u32 size, u32 mode)
 {
-    return u32(i) < size ? u32(i) : WrapOutside(i, size, mode);
+    if (u32(i) < size)
+        return u32(i);
+    if (mode != GX_REPEAT && mode != kMirror)
+        return i < 0 ? 0 : size - 1;
+    return WrapOutside(i, size, mode);
 }
 
 // floor(v) for a v that Bounded has held inside +/-1e9 (below 2^31), without the library call: truncated,
@@ -596,12 +601,41 @@ bool Holds(const Decoding& d, const SubTexMap& m, size_t bytes)
            std::equal(d.table.begin(), d.table.end(), m.tlut);
 }
 
-// The decodings kept from draw to draw; the least recently taken makes way for a new one. At most 16 images of
-// 256 x 256 texels: 9 MiB of words and bytes.
+// The decodings kept from draw to draw (a frame of the lot samples more than a few dozen images, each again and
+// again); the least recently taken makes way for a new one. Their words are held under a bound: past it, the
+// least recently taken decodings give theirs up (keeping their bytes, so the next draw that samples them
+// decodes them again), never one of the last eight taken, which the draw asking may be sampling.
 struct Decodings {
-    static constexpr size_t kKept = 16;
+    static constexpr size_t kKept = 64;
+    static constexpr size_t kWords = size_t(2) << 20;   // 16 MiB of words: 32 images of 256 x 256 texels
+    static constexpr u64    kInUse = 8;                 // the maps a draw samples, at most
     Decoding kept[kKept];
     u64      clock = 0;
+    size_t   words = 0;   // the words the decodings hold (their vectors' capacities)
+
+    // Decodes `m` into `d`, first making room for its words.
+    const u64* Decode(Decoding& d, const SubTexMap& m)
+    {
+        const size_t need = size_t(m.width) * m.height;
+        while (words - d.lanes.capacity() + need > kWords) {
+            Decoding* dropped = nullptr;
+            for (Decoding& o : kept)
+                if (&o != &d && o.lanes.capacity() != 0 && o.used + kInUse <= clock &&
+                    (!dropped || o.used < dropped->used))
+                    dropped = &o;
+            if (!dropped)
+                break;
+            words -= dropped->lanes.capacity();
+            std::vector<u64>().swap(dropped->lanes);
+            dropped->decoded = false;
+        }
+        words -= d.lanes.capacity();
+        d.lanes.resize(need);
+        words += d.lanes.capacity();
+        SubTexDecodeLanes(m, d.lanes.data());
+        d.decoded = true;
+        return d.lanes.data();
+    }
 };
 
 } // namespace
@@ -637,16 +671,10 @@ const u64* SubTexDecodedLanes(const SubTexMap& m)
     static Decodings& decodings = *SubHostNew<Decodings>();
     const size_t bytes = SubTexImageBytes(m.width, m.height, m.format);
     Decoding* oldest = &decodings.kept[0];
-    const auto decode = [&m](Decoding& d) {
-        d.lanes.resize(size_t(m.width) * m.height);
-        SubTexDecodeLanes(m, d.lanes.data());
-        d.decoded = true;
-        return d.lanes.data();
-    };
     for (Decoding& d : decodings.kept) {
         if (Holds(d, m, bytes)) {
             d.used = ++decodings.clock;
-            return d.decoded ? d.lanes.data() : decode(d);
+            return d.decoded ? d.lanes.data() : decodings.Decode(d, m);
         }
         if (d.used < oldest->used)
             oldest = &d;
@@ -666,5 +694,5 @@ const u64* SubTexDecodedLanes(const SubTexMap& m)
     d.decoded = false;
     if (m.width * m.height > kDecodedAtOnce)
         return nullptr;   // its bytes are kept: the next draw that samples them decodes them
-    return decode(d);
+    return decodings.Decode(d, m);
 }

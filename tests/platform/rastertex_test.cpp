@@ -815,6 +815,43 @@ TEST(TexDecoded, ALargerImageIsDecodedWhenItsBytesAreAskedForAgain)
     }
 }
 
+// Many large images asked for in turn (more words than the decodings hold): each image's decoding keeps its
+// texels while fewer than eight other images have been asked for since, and an image asked for again after its
+// words were given up is decoded again from its kept bytes, at once.
+TEST(TexDecoded, DecodingsGiveUpTheLeastRecentWordsButNeverThoseOfTheLastEightImages)
+{
+    constexpr u32 kSide = 256, kImages = 48;   // 24 MiB of words
+    std::mt19937                 random(9);
+    std::vector<std::vector<u8>> images(kImages);
+    std::vector<SubTexMap>       maps(kImages);
+    std::vector<std::vector<u64>> expected(kImages);
+    std::vector<const u64*>       decoded(kImages);
+    for (u32 n = 0; n < kImages; ++n) {
+        images[n].resize(SubTexImageBytes(kSide, kSide, GX_TF_RGB565));
+        for (u8& b : images[n])
+            b = u8(random());
+        SubTexMap& map = maps[n];
+        map.image = images[n].data(), map.width = kSide, map.height = kSide, map.format = GX_TF_RGB565;
+        expected[n].resize(size_t(kSide) * kSide);
+        SubTexDecodeLanes(map, expected[n].data());
+    }
+    const auto holds = [&](u32 n) {
+        return decoded[n] && std::equal(expected[n].begin(), expected[n].end(), decoded[n]);
+    };
+    for (u32 n = 0; n < kImages; ++n) {
+        ASSERT_EQ(SubTexDecodedLanes(maps[n]), nullptr) << n << ": a large image is not decoded at once";
+        decoded[n] = SubTexDecodedLanes(maps[n]);
+        ASSERT_TRUE(holds(n)) << n;
+        // Two asks an image: the last four images are the last eight asked.
+        for (u32 back = 1; back < 4 && back <= n; ++back)
+            ASSERT_TRUE(holds(n - back)) << "image " << n - back << " after image " << n;
+    }
+    // The first image's words were given up for the later ones' room; asked again, it is decoded at once.
+    const u64* again = SubTexDecodedLanes(maps[0]);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(std::equal(expected[0].begin(), expected[0].end(), again));
+}
+
 // An indexed map is decoded through its colour table once every index it holds lies inside the table: its
 // decoded texels are the texels it samples, a changed table is decoded again, and a map with an index beyond
 // its table is not decoded (its samples keep finding it).
