@@ -13,8 +13,8 @@ namespace {
 
 // How a fragment's colour reaches the EFB: as it is (no blend, or one that keeps the source, every bit written,
 // no destination alpha or quantising); kept by the blend but through the destination alpha and the update masks
-// (no quantising); or through SubOutput.
-enum class RowWrite { kSource, kMasked, kOutput };
+// (no quantising); blended as source alpha over its inverse (no quantising); or through SubOutput.
+enum class RowWrite { kSource, kMasked, kAlphaBlend, kOutput };
 
 // The word a fragment's colour `src` leaves over `dst`: SubOutput's, by the steps the write kind leaves.
 template <RowWrite kWrite> inline u32 Written(const SubWriteState& write, u32 src, u32 dst)
@@ -98,11 +98,100 @@ inline __m128i Select(__m128i mask, __m128i yes, __m128i no)
 inline __m128i Load4(const u32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void    Store4(u32* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// A plane's a x + b y + c at four pixel centres: (a px + by) + c, in the general drawer's order.
-inline __m128 PlaneAt(const SubPlane& p, __m128 px, f32 by)
+// A plane's a and c in four lanes, taken once a drawer: the compiler may not tell the EFB's stores apart from the
+// triangle's floats, and would read them again at every four pixels.
+struct Plane4 {
+    __m128 a = _mm_setzero_ps(), c = _mm_setzero_ps();
+
+    Plane4() = default;
+    explicit Plane4(const SubPlane& p) : a(_mm_set1_ps(p.a)), c(_mm_set1_ps(p.c)) {}
+    // a x + b y + c at four pixel centres: (a px + by) + c, in the general drawer's order.
+    __m128 At(__m128 px, f32 by) const { return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, px), _mm_set1_ps(by)), c); }
+};
+
+// The planes every drawer reads, as Plane4s.
+struct Planes4 {
+    Plane4 depth, invW, colour[4];
+
+    explicit Planes4(const SubTriangle& t) : depth(t.depth), invW(t.invW)
+    {
+        for (int c = 0; c < 4; ++c)
+            colour[c] = Plane4(t.colour[c]);
+    }
+};
+
+// The first four pixel centres of a row from column x; the next four are 4 to the right (exact: whole numbers
+// and halves far below 2^23).
+inline __m128 CentresFrom(s32 x)
 {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(p.a), px), _mm_set1_ps(by)), _mm_set1_ps(p.c));
+    return _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), _mm_set1_ps(0.5f));
 }
+
+// The last steps of four fragments whose alpha compare passes every alpha, as Finish takes them one at a time:
+// the depth written where the depth test passed (wherever the compare's location puts it), then the colour
+// write. Set up once a row drawer.
+class Writer4 {
+public:
+    explicit Writer4(const SubPixelState& s)
+        : mWrite(SubWriteStateOf(s)), mZUpdate(s.zUpdate),
+          // The masked write: the source's bits the destination alpha leaves, the bits it sets, and the update
+          // masks.
+          mKeptSource(_mm_set1_epi32(s32(mWrite.dstAlphaEnable ? 0x00FFFFFFu : 0xFFFFFFFFu))),
+          mDestinationAlpha(_mm_set1_epi32(s32(mWrite.dstAlphaEnable ? mWrite.dstAlpha << 24 : 0u))),
+          mWriteMask(_mm_set1_epi32(s32(mWrite.mask)))
+    {
+    }
+
+    // Pixels i..i + 3: `pass` the lanes the depth test passed (all without one), `z` their depths and `oldDepth`
+    // the depths the EFB held, `src` the fragments' colours.
+    template <bool kDepth, RowWrite kWrite>
+    void Store(const SubGxEfb& efb, size_t i, __m128i pass, __m128i z, __m128i oldDepth, __m128i src) const
+    {
+        if (kDepth && mZUpdate)
+            Store4(efb.depth + i, Select(pass, z, oldDepth));
+        if (kWrite == RowWrite::kSource) {
+            Store4(efb.colour + i, kDepth ? Select(pass, src, Load4(efb.colour + i)) : src);
+        } else if (kWrite == RowWrite::kMasked) {
+            // The pixels the depth test rejects keep every bit.
+            const __m128i out = _mm_or_si128(_mm_and_si128(src, mKeptSource), mDestinationAlpha);
+            Store4(efb.colour + i, Select(_mm_and_si128(pass, mWriteMask), out, Load4(efb.colour + i)));
+        } else if (kWrite == RowWrite::kAlphaBlend) {
+            const __m128i dst = Load4(efb.colour + i);
+            const __m128i out = _mm_or_si128(_mm_and_si128(AlphaBlended(src, dst), mKeptSource), mDestinationAlpha);
+            Store4(efb.colour + i, Select(_mm_and_si128(pass, mWriteMask), out, dst));
+        } else {
+            alignas(16) u32 srcs[4], passes[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(srcs), src);
+            _mm_store_si128(reinterpret_cast<__m128i*>(passes), pass);
+            for (int l = 0; l < 4; ++l)
+                if (passes[l])
+                    efb.colour[i + size_t(l)] = SubOutput(mWrite, srcs[l], efb.colour[i + size_t(l)]);
+        }
+    }
+
+private:
+    // SubOutput's source alpha over its inverse for four pixels, every channel (alpha too) in a 16-bit lane:
+    // s fs + d (255 - fs) + 127 is at most 255 * 255 + 127, and its division by 255 is
+    // (x + 1 + (x >> 8)) >> 8, which is exact for every x below 65535.
+    static __m128i AlphaBlended(__m128i src, __m128i dst)
+    {
+        const __m128i zero = _mm_setzero_si128(), high = _mm_set1_epi16(255);
+        const auto half = [&](__m128i s, __m128i d) {
+            constexpr int kAlpha = 3 | 3 << 2 | 3 << 4 | 3 << 6;
+            const __m128i fs = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, kAlpha), kAlpha);
+            const __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s, fs),
+                                                          _mm_mullo_epi16(d, _mm_sub_epi16(high, fs))),
+                                            _mm_set1_epi16(127));
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+        };
+        return _mm_packus_epi16(half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero)),
+                                half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero)));
+    }
+
+    SubWriteState mWrite;
+    bool          mZUpdate;
+    __m128i       mKeptSource, mDestinationAlpha, mWriteMask;
+};
 
 #endif
 
@@ -115,11 +204,9 @@ void FlatRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t,
     const SubWriteState write = SubWriteStateOf(s);
 #if SUB_RASTER_SSE2
     const Compare4 compare(s.r->zFunction);
-    const bool     zUpdate = s.zUpdate;
-    // The masked write: the source's bits the destination alpha leaves, the bits it sets, and the update masks.
-    const __m128i keptSource = _mm_set1_epi32(s32(write.dstAlphaEnable ? 0x00FFFFFFu : 0xFFFFFFFFu));
-    const __m128i destinationAlpha = _mm_set1_epi32(s32(write.dstAlphaEnable ? write.dstAlpha << 24 : 0u));
-    const __m128i writeMask = _mm_set1_epi32(s32(write.mask));
+    const Writer4  writer(s);
+    const Planes4  planes(t);
+    const __m128   constW = _mm_set1_ps(t.constW);
 #endif
     for (s32 y = y0; y <= y1; ++y) {
         s64 first = 0, last = 0;
@@ -130,41 +217,24 @@ void FlatRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t,
         const s32      xLast = t.minX + s32(last);
         s32            x = t.minX + s32(first);
 #if SUB_RASTER_SSE2
-        for (; x + 3 <= xLast; x += 4) {
+        for (__m128 px = CentresFrom(x); x + 3 <= xLast; x += 4, px = _mm_add_ps(px, _mm_set1_ps(4.0f))) {
             const size_t i = rowStart + size_t(x);
-            const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), _mm_set1_ps(0.5f));
             __m128i pass = _mm_set1_epi32(-1), z = _mm_setzero_si128(), oldDepth = _mm_setzero_si128();
             if (kDepth) {
-                z = SubDepthOf4(PlaneAt(t.depth, px, row.depthB));
+                z = SubDepthOf4(planes.depth.At(px, row.depthB));
                 oldDepth = Load4(efb.depth + i);
                 pass = compare.Passes(z, oldDepth);
                 if (_mm_movemask_epi8(pass) == 0)
                     continue;
             }
-            const __m128 w = kAffine ? _mm_set1_ps(t.constW)
-                                     : _mm_div_ps(_mm_set1_ps(1.0f), PlaneAt(t.invW, px, row.invWB));
+            const __m128 w = kAffine ? constW : _mm_div_ps(_mm_set1_ps(1.0f), planes.invW.At(px, row.invWB));
             __m128i channel[4];
             for (int c = 0; c < 4; ++c)
-                channel[c] = SubChannel4(_mm_mul_ps(PlaneAt(t.colour[c], px, row.colourB[c]), w));
+                channel[c] = SubChannel4(_mm_mul_ps(planes.colour[c].At(px, row.colourB[c]), w));
             const __m128i src =
                 _mm_or_si128(_mm_or_si128(_mm_slli_epi32(channel[3], 24), _mm_slli_epi32(channel[0], 16)),
                              _mm_or_si128(_mm_slli_epi32(channel[1], 8), channel[2]));
-            if (kDepth && zUpdate)
-                Store4(efb.depth + i, Select(pass, z, oldDepth));
-            if (kWrite == RowWrite::kSource) {
-                Store4(efb.colour + i, kDepth ? Select(pass, src, Load4(efb.colour + i)) : src);
-            } else if (kWrite == RowWrite::kMasked) {
-                // The pixels the depth test rejects keep every bit.
-                const __m128i out = _mm_or_si128(_mm_and_si128(src, keptSource), destinationAlpha);
-                Store4(efb.colour + i, Select(_mm_and_si128(pass, writeMask), out, Load4(efb.colour + i)));
-            } else {
-                alignas(16) u32 srcs[4], passes[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(srcs), src);
-                _mm_store_si128(reinterpret_cast<__m128i*>(passes), pass);
-                for (int l = 0; l < 4; ++l)
-                    if (passes[l])
-                        efb.colour[i + size_t(l)] = SubOutput(write, srcs[l], efb.colour[i + size_t(l)]);
-            }
+            writer.Store<kDepth, kWrite>(efb, i, pass, z, oldDepth, src);
         }
 #endif
         for (; x <= xLast; ++x)
@@ -240,17 +310,21 @@ private:
 // A shaded fragment's last steps, as SubShade takes them: the depth write where the depth compare's location
 // puts it, the alpha compare and the colour write.
 template <RowWrite kWrite>
-inline void Finish(const SubPixelState& s, const SubWriteState& write, const SubGxEfb& efb, size_t i, u32 z,
-                   const u8* colour)
+inline void Finish(const SubPixelState& s, const SubWriteState& write, const SubGxEfb& efb, size_t i, u32 z, u32 src)
 {
     if (s.zUpdate && s.zEarly)
         efb.depth[i] = z;
-    if (!s.alphaAlways && !SubAlphaPasses(*s.r, colour[3]))
+    if (!s.alphaAlways && !SubAlphaPasses(*s.r, src >> 24))
         return;
     if (s.zUpdate && !s.zEarly)
         efb.depth[i] = z;
-    const u32 src = u32(colour[3]) << 24 | u32(colour[0]) << 16 | u32(colour[1]) << 8 | colour[2];
     efb.colour[i] = Written<kWrite>(write, src, efb.colour[i]);
+}
+
+// A colour of the texture environment (red, green, blue, alpha) as the EFB's word.
+inline u32 WordOf(const u8* colour)
+{
+    return u32(colour[3]) << 24 | u32(colour[0]) << 16 | u32(colour[1]) << 8 | colour[2];
 }
 
 // One pixel of a textured row whose program has its lane form: the general drawer's steps for it.
@@ -281,7 +355,7 @@ inline void TexturedPixel(const SubPixelState& s, const SubWriteState& write, co
     }
     u8 colour[4];
     shader.Run(raster, coords, colour);
-    Finish<kWrite>(s, write, efb, i, z, colour);
+    Finish<kWrite>(s, write, efb, i, z, WordOf(colour));
 }
 
 // Rows of a textured triangle whose texture environment has its lane form.
@@ -295,6 +369,7 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
     SubCoords           coords = {};      // the sets the stages read are written at each pixel
 #if SUB_RASTER_SSE2
     const Compare4 compare(s.r->zFunction);
+    const Writer4  writer(s);
     // A one-stage program sampling a map with decoded texels: each four pixels' sample points are worked out
     // at once (the same samples as the stage's own).
     const SubTevProgram& program = *s.tev;
@@ -302,6 +377,18 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
     const bool           fourSamples = program.lanes.oneStage && only.map < GX_MAX_TEXMAP &&
                                        only.coordinate < GX_MAX_TEXCOORD && program.usesCoord[only.coordinate] &&
                                        program.maps[only.map].image && program.maps[only.map].lanes;
+    // Four pixels shaded at once, and written at once when no alpha is rejected.
+    const bool    fourShaded = fourSamples || program.lanes.fourPixels, alphaAlways = s.alphaAlways;
+    const Planes4 planes(t);
+    const __m128  constW = _mm_set1_ps(t.constW);
+    Plane4        tex[GX_MAX_TEXCOORD][3];
+    __m128        invQ[GX_MAX_TEXCOORD];
+    for (u32 u = 0; u < sets.count; ++u) {
+        const u32 tc = sets.used[u];
+        for (int c = 0; c < 3; ++c)
+            tex[tc][c] = Plane4(t.tex[tc][c]);
+        invQ[tc] = _mm_set1_ps(sets.invQ[tc]);
+    }
 #endif
     for (s32 y = y0; y <= y1; ++y) {
         s64 first = 0, last = 0;
@@ -316,35 +403,31 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
         const s32    xLast = t.minX + s32(last);
         s32          x = t.minX + s32(first);
 #if SUB_RASTER_SSE2
-        for (; x + 3 <= xLast; x += 4) {
-            const size_t i = rowStart + size_t(x);
-            const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), _mm_set1_ps(0.5f));
-            const __m128i z = SubDepthOf4(PlaneAt(t.depth, px, row.depthB));
-            __m128i       pass = _mm_set1_epi32(-1);
+        for (__m128 px = CentresFrom(x); x + 3 <= xLast; x += 4, px = _mm_add_ps(px, _mm_set1_ps(4.0f))) {
+            const size_t  i = rowStart + size_t(x);
+            const __m128i z = SubDepthOf4(planes.depth.At(px, row.depthB));
+            __m128i       pass = _mm_set1_epi32(-1), oldDepth = _mm_setzero_si128();
             if (kDepth) {
-                pass = compare.Passes(z, Load4(efb.depth + i));
+                oldDepth = Load4(efb.depth + i);
+                pass = compare.Passes(z, oldDepth);
                 if (_mm_movemask_epi8(pass) == 0)
                     continue;
             }
-            const __m128 w = kAffine ? _mm_set1_ps(t.constW)
-                                     : _mm_div_ps(_mm_set1_ps(1.0f), PlaneAt(t.invW, px, row.invWB));
-            alignas(16) u32 zs[4], passes[4], channel[4][4];
-            alignas(16) f32 st[GX_MAX_TEXCOORD][2][4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(zs), z);
-            _mm_store_si128(reinterpret_cast<__m128i*>(passes), pass);
+            const __m128 w = kAffine ? constW : _mm_div_ps(_mm_set1_ps(1.0f), planes.invW.At(px, row.invWB));
+            __m128i channel[4];
             for (int c = 0; c < 4; ++c)
-                _mm_store_si128(reinterpret_cast<__m128i*>(channel[c]),
-                                SubChannel4(_mm_mul_ps(PlaneAt(t.colour[c], px, row.colourB[c]), w)));
+                channel[c] = SubChannel4(_mm_mul_ps(planes.colour[c].At(px, row.colourB[c]), w));
+            alignas(16) f32 st[GX_MAX_TEXCOORD][2][4];
             for (u32 u = 0; u < sets.count; ++u) {
                 const u32 tc = sets.used[u];
-                __m128    sv = _mm_mul_ps(PlaneAt(t.tex[tc][0], px, texB[tc][0]), w);
-                __m128    tv = _mm_mul_ps(PlaneAt(t.tex[tc][1], px, texB[tc][1]), w);
+                __m128    sv = _mm_mul_ps(tex[tc][0].At(px, texB[tc][0]), w);
+                __m128    tv = _mm_mul_ps(tex[tc][1].At(px, texB[tc][1]), w);
                 if (kAffine && sets.levelQ[tc]) {
-                    sv = _mm_mul_ps(sv, _mm_set1_ps(sets.invQ[tc]));
-                    tv = _mm_mul_ps(tv, _mm_set1_ps(sets.invQ[tc]));
+                    sv = _mm_mul_ps(sv, invQ[tc]);
+                    tv = _mm_mul_ps(tv, invQ[tc]);
                 } else {
                     // SubDivideByQ: a q of 0 divides by nothing and gives 0, 0.
-                    const __m128 q = _mm_mul_ps(PlaneAt(t.tex[tc][2], px, texB[tc][2]), w);
+                    const __m128 q = _mm_mul_ps(tex[tc][2].At(px, texB[tc][2]), w);
                     const __m128 inv = _mm_and_ps(_mm_div_ps(_mm_set1_ps(1.0f), q), _mm_cmpneq_ps(q, _mm_setzero_ps()));
                     sv = _mm_mul_ps(sv, inv);
                     tv = _mm_mul_ps(tv, inv);
@@ -352,48 +435,54 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
                 _mm_store_ps(st[tc][0], sv);
                 _mm_store_ps(st[tc][1], tv);
             }
-            if (program.lanes.fourPixels) {
+            alignas(16) u32 zs[4], passes[4];
+            if (fourShaded) {
                 // Each stage's four samples, then the stages on the four pixels.
-                u64 texels[GX_MAX_TEVSTAGE][4];   // a stage without a map reads none of its row
-                for (u32 k = 0; k < program.stages; ++k) {
-                    const SubTevStage& stage = program.stage[k];
-                    if (stage.map < GX_MAX_TEXMAP)
-                        SubTexSampleLanes4(program.maps[stage.map], st[stage.coordinate][0],
-                                           st[stage.coordinate][1], texels[k]);
+                __m128i raster[2];
+                SubTevRasterPairs(channel, raster);
+                __m128i texels[GX_MAX_TEVSTAGE][2];   // a stage without a map reads none of its row
+                __m128i src;
+                if (fourSamples) {
+                    SubTexSampleLanes4(program.maps[only.map], st[only.coordinate][0], st[only.coordinate][1],
+                                       texels[0]);
+                    src = SubTevRunOneStage4(program, raster, texels[0]);
+                } else {
+                    for (u32 k = 0; k < program.stages; ++k) {
+                        const SubTevStage& stage = program.stage[k];
+                        if (stage.map < GX_MAX_TEXMAP)
+                            SubTexSampleLanes4(program.maps[stage.map], st[stage.coordinate][0],
+                                               st[stage.coordinate][1], texels[k]);
+                    }
+                    src = SubTevRunLanes4(program, raster, texels);
                 }
-                u8 raster[4][4], colour[4][4];
-                for (int l = 0; l < 4; ++l)
-                    for (int c = 0; c < 4; ++c)
-                        raster[l][c] = u8(channel[c][l]);
-                SubTevRunLanes4(program, raster, texels, colour);
+                if (alphaAlways) {
+                    writer.Store<kDepth, kWrite>(efb, i, pass, z, oldDepth, src);
+                    continue;
+                }
+                alignas(16) u32 srcs[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(srcs), src);
+                _mm_store_si128(reinterpret_cast<__m128i*>(zs), z);
+                _mm_store_si128(reinterpret_cast<__m128i*>(passes), pass);
                 for (int l = 0; l < 4; ++l)
                     if (passes[l])
-                        Finish<kWrite>(s, write, efb, i + size_t(l), zs[l], colour[l]);
+                        Finish<kWrite>(s, write, efb, i + size_t(l), zs[l], srcs[l]);
                 continue;
             }
-            if (fourSamples) {
-                u64 texels[4];
-                SubTexSampleLanes4(program.maps[only.map], st[only.coordinate][0], st[only.coordinate][1], texels);
-                for (int l = 0; l < 4; ++l) {
-                    if (!passes[l])
-                        continue;
-                    const u8 raster[4] = {u8(channel[0][l]), u8(channel[1][l]), u8(channel[2][l]),
-                                          u8(channel[3][l])};
-                    u8 colour[4];
-                    SubTevRunOneStageSampled(program, raster, texels[l], colour);
-                    Finish<kWrite>(s, write, efb, i + size_t(l), zs[l], colour);
-                }
-                continue;
-            }
+            alignas(16) u32 channels[4][4];
+            for (int c = 0; c < 4; ++c)
+                _mm_store_si128(reinterpret_cast<__m128i*>(channels[c]), channel[c]);
+            _mm_store_si128(reinterpret_cast<__m128i*>(zs), z);
+            _mm_store_si128(reinterpret_cast<__m128i*>(passes), pass);
             for (int l = 0; l < 4; ++l) {
                 if (!passes[l])
                     continue;
-                const u8 raster[4] = {u8(channel[0][l]), u8(channel[1][l]), u8(channel[2][l]), u8(channel[3][l])};
+                const u8 raster[4] = {u8(channels[0][l]), u8(channels[1][l]), u8(channels[2][l]),
+                                      u8(channels[3][l])};
                 for (u32 u = 0; u < sets.count; ++u)
                     coords[sets.used[u]][0] = st[sets.used[u]][0][l], coords[sets.used[u]][1] = st[sets.used[u]][1][l];
                 u8 colour[4];
                 shader.Run(raster, coords, colour);
-                Finish<kWrite>(s, write, efb, i + size_t(l), zs[l], colour);
+                Finish<kWrite>(s, write, efb, i + size_t(l), zs[l], WordOf(colour));
             }
         }
 #endif
@@ -422,6 +511,7 @@ template <bool kDepth> void Choose(SubPixelState* s, bool textured, RowWrite kin
     switch (kind) {
     case RowWrite::kSource: return Choose<kDepth, RowWrite::kSource>(s, textured);
     case RowWrite::kMasked: return Choose<kDepth, RowWrite::kMasked>(s, textured);
+    case RowWrite::kAlphaBlend: return Choose<kDepth, RowWrite::kAlphaBlend>(s, textured);
     default: return Choose<kDepth, RowWrite::kOutput>(s, textured);
     }
 }
@@ -445,7 +535,8 @@ void SubChooseRows(SubPixelState* s)
     const bool     kept = write.keepsSource && !write.alphaBlend && !write.quantise;
     const RowWrite kind = write.replace || (kept && !write.dstAlphaEnable && write.mask == 0xFFFFFFFFu)
                               ? RowWrite::kSource
-                          : kept ? RowWrite::kMasked
-                                 : RowWrite::kOutput;
+                          : kept                                   ? RowWrite::kMasked
+                          : write.alphaBlend && !write.quantise ? RowWrite::kAlphaBlend
+                                                                   : RowWrite::kOutput;
     s->zTest ? Choose<true>(s, textured, kind) : Choose<false>(s, textured, kind);
 }

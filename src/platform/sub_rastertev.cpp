@@ -176,6 +176,7 @@ void SetUpLanes(SubTevProgram* p)
         }
         for (int c = 0; c < 4; ++c) {
             l.rasterIdentity = l.rasterIdentity && st.rasterSource[c] == c && st.rasterOn[c];
+            l.texelIdentity = l.texelIdentity && st.texelSource[c] == c;
             l.konst[c] = s16(st.konst[c]);
         }
         for (int c = 0; c < 3; ++c)
@@ -208,21 +209,28 @@ void SetUpOneStage(SubTevProgram* p)
             const u8   group = c < 3 ? l.colourGroup[i] : l.alphaGroup[i];
             const bool broadcast = c < 3 && l.colourBroadcast[i];
             const int  channel = broadcast ? 3 : c;
+            SubTevOneStage& one = lanes.one;
+            const auto take = [&](SubTevOneStage::Source source) {
+                one.mask[i][source][c] = one.mask[i][source][c + 4] = -1;
+                one.sources[i] = u8(one.sources[i] | 1u << source);
+            };
+            s16 fixed = 0;
             switch (group) {
             case SubTevLaneStage::kTexel:
                 // A stage that samples no map reads a texel of 0.
                 if (t.map < GX_MAX_TEXMAP)
-                    lanes.one.mask[i][broadcast ? SubTevOneStage::kTexelAlpha : SubTevOneStage::kTexel][c] = -1;
+                    take(broadcast ? SubTevOneStage::kTexelAlpha : SubTevOneStage::kTexel);
                 break;
             case SubTevLaneStage::kRaster:
-                lanes.one.mask[i][broadcast ? SubTevOneStage::kRasterAlpha : SubTevOneStage::kRaster][c] = -1;
+                take(broadcast ? SubTevOneStage::kRasterAlpha : SubTevOneStage::kRaster);
                 break;
-            case SubTevLaneStage::kKonst: lanes.one.fixed[i][c] = l.konst[channel]; break;
-            case SubTevLaneStage::kOne: lanes.one.fixed[i][c] = 255; break;
-            case SubTevLaneStage::kHalf: lanes.one.fixed[i][c] = 128; break;
+            case SubTevLaneStage::kKonst: fixed = l.konst[channel]; break;
+            case SubTevLaneStage::kOne: fixed = 255; break;
+            case SubTevLaneStage::kHalf: fixed = 128; break;
             case SubTevLaneStage::kZero: break;
-            default: lanes.one.fixed[i][c] = lanes.registers[4 * group + channel]; break;
+            default: fixed = lanes.registers[4 * group + channel]; break;
             }
+            one.fixed[i][c] = one.fixed[i][c + 4] = fixed;
         }
     lanes.oneStage = true;
 }
@@ -515,21 +523,52 @@ inline u64 StageRaster(const SubTevStage& t, const u8 raster[4])
 
 inline __m128i PairOf(u64 first, u64 second) { return _mm_set_epi64x(s64(second), s64(first)); }
 
-inline u64 LanesWord(const u8 v[4])
+} // namespace
+
+namespace {
+
+// The rasterised colour lanes of two pixels side by side as a stage reads them: swapped, its channels off zeroed.
+inline __m128i StageRasterPair(const SubTevStage& t, __m128i pair)
 {
-    return u64(v[0]) | u64(v[1]) << 16 | u64(v[2]) << 32 | u64(v[3]) << 48;
+    alignas(16) s16 lanes[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), pair);
+    u8 first[4], second[4];
+    for (int c = 0; c < 4; ++c)
+        first[c] = u8(lanes[c]), second[c] = u8(lanes[4 + c]);
+    return PairOf(StageRaster(t, first), StageRaster(t, second));
+}
+
+// SwappedTexel of both pixels of a pair.
+inline __m128i SwappedTexelPair(__m128i pair, const u8* source)
+{
+    alignas(16) u64 sampled[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sampled), pair);
+    return PairOf(SwappedTexel(sampled[0], source), SwappedTexel(sampled[1], source));
+}
+
+// Each pixel's alpha lane in all four of its lanes, for both pixels of a pair.
+inline __m128i AlphaOfPair(__m128i pair) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(pair, 0xFF), 0xFF); }
+
+// Two pairs of results as four EFB words: each clamped to 0..255, red and blue changed round, packed to bytes.
+inline __m128i WordsOf(__m128i first, __m128i second)
+{
+    constexpr int kBlueGreenRedAlpha = 2 | 1 << 2 | 0 << 4 | 3 << 6;
+    const auto swapped = [](__m128i v) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, kBlueGreenRedAlpha), kBlueGreenRedAlpha);
+    };
+    return _mm_packus_epi16(swapped(first), swapped(second));
 }
 
 } // namespace
 
-void SubTevRunLanes4(const SubTevProgram& p, const u8 (*raster)[4], const u64 (*texels)[4], u8 (*out)[4])
+__m128i SubTevRunLanes4(const SubTevProgram& p, const __m128i (&raster)[2], const __m128i (*texels)[2])
 {
     const SubTevLanes& lanes = p.lanes;
     // SubTevRunLanes's steps, on pixels 0 and 1 in one register and 2 and 3 in another.
     const __m128i colourLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
     const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     __m128i v[2][SubTevLaneStage::kGroups];
-    __m128i rasterLanes[2], last[2];
+    __m128i last[2];
     for (int k = 0; k < 2; ++k) {
         for (int g = 0; g < 4; ++g) {
             const __m128i one = LoadLanes(lanes.registers + 4 * g);
@@ -538,8 +577,7 @@ void SubTevRunLanes4(const SubTevProgram& p, const u8 (*raster)[4], const u64 (*
         v[k][SubTevLaneStage::kOne] = _mm_set1_epi16(255);
         v[k][SubTevLaneStage::kHalf] = _mm_set1_epi16(128);
         v[k][SubTevLaneStage::kZero] = _mm_setzero_si128();
-        rasterLanes[k] = PairOf(LanesWord(raster[2 * k]), LanesWord(raster[2 * k + 1]));
-        last[k] = rasterLanes[k];
+        last[k] = raster[k];
     }
     for (u32 s = 0; s < p.stages; ++s) {
         const SubTevStage&     t = p.stage[s];
@@ -547,31 +585,64 @@ void SubTevRunLanes4(const SubTevProgram& p, const u8 (*raster)[4], const u64 (*
         const __m128i          konst = StageLanes<true>(l.konst);
         for (int k = 0; k < 2; ++k) {
             __m128i (&g)[SubTevLaneStage::kGroups] = v[k];
-            g[SubTevLaneStage::kTexel] = t.map < GX_MAX_TEXMAP
-                                             ? PairOf(SwappedTexel(texels[s][2 * k], t.texelSource),
-                                                      SwappedTexel(texels[s][2 * k + 1], t.texelSource))
-                                             : _mm_setzero_si128();
-            g[SubTevLaneStage::kRaster] = l.rasterIdentity ? rasterLanes[k]
-                                                           : PairOf(StageRaster(t, raster[2 * k]),
-                                                                    StageRaster(t, raster[2 * k + 1]));
+            g[SubTevLaneStage::kTexel] = t.map >= GX_MAX_TEXMAP ? _mm_setzero_si128()
+                                         : l.texelIdentity      ? texels[s][k]
+                                                                : SwappedTexelPair(texels[s][k], t.texelSource);
+            g[SubTevLaneStage::kRaster] = l.rasterIdentity ? raster[k] : StageRasterPair(t, raster[k]);
             g[SubTevLaneStage::kKonst] = konst;
             __m128i in[4];
             for (int i = 0; i < 4; ++i) {
                 __m128i colour = g[l.colourGroup[i]];
                 if (l.colourBroadcast[i])
-                    colour = _mm_shufflehi_epi16(_mm_shufflelo_epi16(colour, 0xFF), 0xFF);
+                    colour = AlphaOfPair(colour);
                 in[i] = _mm_or_si128(_mm_and_si128(colour, colourLanes), _mm_and_si128(g[l.alphaGroup[i]], alphaLanes));
             }
             last[k] = Combine4<true>(in, l);
+            // Both combiners to one register (most stages) replace all of it: no store read back to merge.
+            if (l.colourOut == l.alphaOut) {
+                g[l.colourOut] = last[k];
+                continue;
+            }
             g[l.colourOut] = _mm_or_si128(_mm_and_si128(g[l.colourOut], alphaLanes), _mm_and_si128(last[k], colourLanes));
             g[l.alphaOut] = _mm_or_si128(_mm_and_si128(g[l.alphaOut], colourLanes), _mm_and_si128(last[k], alphaLanes));
         }
     }
-    alignas(16) u8 bytes[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(bytes), _mm_packus_epi16(last[0], last[1]));
-    for (int px = 0; px < 4; ++px)
-        for (int c = 0; c < 4; ++c)
-            out[px][c] = bytes[4 * px + c];
+    return WordsOf(last[0], last[1]);
+}
+
+namespace {
+
+// SubTevRunOneStage's last steps for one pixel (kPairs false, the low four lanes) or two (true): each input
+// gathered from the sources it reads (the texel, its alpha, the rasterised colour, its alpha) over the lanes
+// the draw fixes, then the stage's combiners.
+template <bool kPairs> inline __m128i OneStageLanes(const SubTevProgram& p, __m128i texel, __m128i colour)
+{
+    const SubTevOneStage& one = p.lanes.one;
+    const __m128i sources[SubTevOneStage::kSources] = {texel, AlphaOfPair(texel), colour, AlphaOfPair(colour)};
+    __m128i in[4];
+    for (int i = 0; i < 4; ++i) {
+        __m128i value = StageLanes<kPairs>(one.fixed[i]);
+        for (int k = 0; k < SubTevOneStage::kSources; ++k)
+            if (one.sources[i] & 1u << k)
+                value = _mm_or_si128(value, _mm_and_si128(sources[k], StageLanes<kPairs>(one.mask[i][k])));
+        in[i] = value;
+    }
+    return Combine4<kPairs>(in, p.lanes.stage[0]);
+}
+
+void OneStageSampled(const SubTevProgram& p, const u8 raster[4], u64 sampled, u8 out[4])
+{
+    const __m128i last = OneStageLanes<false>(p, _mm_cvtsi64_si128(s64(sampled)), LanesOf(raster));
+    const u32     word = u32(_mm_cvtsi128_si32(_mm_packus_epi16(last, last)));
+    for (int c = 0; c < 4; ++c)
+        out[c] = u8(word >> (8 * c));
+}
+
+} // namespace
+
+__m128i SubTevRunOneStage4(const SubTevProgram& p, const __m128i (&raster)[2], const __m128i (&texels)[2])
+{
+    return WordsOf(OneStageLanes<true>(p, texels[0], raster[0]), OneStageLanes<true>(p, texels[1], raster[1]));
 }
 
 void SubTevRunOneStage(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4])
@@ -583,28 +654,7 @@ void SubTevRunOneStage(const SubTevProgram& p, const u8 raster[4], const f32 (*c
         const f32* st = t.coordinate < GX_MAX_TEXCOORD ? coords[t.coordinate] : zero;
         texel = SubTexSampleLanes(p.maps[t.map], st[0], st[1]);
     }
-    SubTevRunOneStageSampled(p, raster, texel, out);
-}
-
-void SubTevRunOneStageSampled(const SubTevProgram& p, const u8 raster[4], u64 sampled, u8 out[4])
-{
-    const SubTevLaneStage& l = p.lanes.stage[0];
-    const SubTevOneStage&  one = p.lanes.one;
-    const __m128i texel = _mm_cvtsi64_si128(s64(sampled));
-    const __m128i colour = LanesOf(raster);
-    const __m128i sources[SubTevOneStage::kSources] = {texel, _mm_shufflelo_epi16(texel, 0xFF), colour,
-                                                       _mm_shufflelo_epi16(colour, 0xFF)};
-    __m128i in[4];
-    for (int i = 0; i < 4; ++i) {
-        __m128i value = LoadLanes(one.fixed[i]);
-        for (int k = 0; k < SubTevOneStage::kSources; ++k)
-            value = _mm_or_si128(value, _mm_and_si128(sources[k], LoadLanes(one.mask[i][k])));
-        in[i] = value;
-    }
-    const __m128i last = Combine4(in, l);
-    const u32     word = u32(_mm_cvtsi128_si32(_mm_packus_epi16(last, last)));
-    for (int c = 0; c < 4; ++c)
-        out[c] = u8(word >> (8 * c));
+    OneStageSampled(p, raster, texel, out);
 }
 #else
 void SubTevRunLanes(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4], SubTexCache*)

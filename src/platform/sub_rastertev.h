@@ -92,9 +92,15 @@ u64 SubTexSampleLanes(const SubTexMap& map, f32 s, f32 t);
 // order (so the same texels and weights); the same four samples either way.
 void SubTexSampleLanes4(const SubTexMap& map, const f32 s[4], const f32 t[4], u64 out[4]);
 
-// Whether a map's level 0 may be decoded once a draw (SubTexDecodeLanes): a small image of a format with a
-// layout; an indexed one only with its colour table and every index inside it (an index beyond the table is a
-// finding of the sample that reads it).
+#if SUB_RASTER_SSE2
+// SubTexSampleLanes4's four samples as two pairs of pixels' lanes: 0 and 1 in out[0], 2 and 3 in out[1], each
+// sample's four lanes in the low half for the first pixel of a pair.
+void SubTexSampleLanes4(const SubTexMap& map, const f32 s[4], const f32 t[4], __m128i (&out)[2]);
+#endif
+
+// Whether a map's level 0 may be decoded once a draw (SubTexDecodeLanes): an image of at most 256 x 256 texels
+// in a format with a layout; an indexed one only with its colour table and every index inside it (an index
+// beyond the table is a finding of the sample that reads it).
 bool SubTexDecodable(const SubTexMap& map);
 
 // Decodes a decodable map's level 0 into width x height words, row by row, each texel as four 16-bit lanes
@@ -104,8 +110,10 @@ void SubTexDecodeLanes(const SubTexMap& map, u64* lanes);
 
 // The decoded texels of a decodable map, from decodings kept from draw to draw: a map whose image holds the
 // same bytes (at the same place, in the same format and size, with the same colour table) as one decoded before
-// takes that decoding. The words stay valid until 16 other images have been asked for after this one (a draw
-// samples 8 maps at most); null for a map not decodable. One thread at a time (the one that hands the draws to the pipeline).
+// takes that decoding. An image of more than 64 x 64 texels is decoded only when asked for again with the same
+// bytes (null the first time). The words stay valid while fewer than 8 other images have been asked for after
+// this one (a draw samples 8 maps at most); null for a map not decodable. One thread at a time (the one that hands
+// the draws to the pipeline).
 const u64* SubTexDecodedLanes(const SubTexMap& map);
 
 // One stage as a pixel runs it, worked out once a draw: what it samples, where each of its inputs comes from
@@ -137,6 +145,7 @@ struct SubTevLaneStage {
     u8   colourGroup[4] = {}, alphaGroup[4] = {};   // a, b, c, d
     bool colourBroadcast[4] = {};                   // the colour lanes read the group's alpha
     bool rasterIdentity = true;                     // the rasterised colour as it is (no swap, every lane on)
+    bool texelIdentity = true;                      // the texel as it is sampled (no swap)
     // Each of the four lanes twice over, so that two pixels side by side read them in one load.
     s16  konst[8] = {}, sign[8] = {}, bias[8] = {}, scale[8] = {}, half[8] = {}, low[8] = {}, high[8] = {};
     u8   colourOut = 0, alphaOut = 0;
@@ -149,8 +158,10 @@ struct SubTevLaneStage {
 // (colour & colour mask) | (colour alpha & colour alpha mask) | fixed: no value a pixel reads by its place.
 struct SubTevOneStage {
     enum Source { kTexel, kTexelAlpha, kRaster, kRasterAlpha, kSources };
-    s16 mask[4][kSources][4] = {};   // a, b, c, d: the lanes each source gives
-    s16 fixed[4][4] = {};            // a, b, c, d: the lanes no source gives
+    // Each of the four lanes twice over, as SubTevLaneStage's, for two pixels side by side.
+    s16 mask[4][kSources][8] = {};   // a, b, c, d: the lanes each source gives
+    s16 fixed[4][8] = {};            // a, b, c, d: the lanes no source gives
+    u8  sources[4] = {};             // a, b, c, d: the sources it reads, a bit each (1 << Source)
 };
 struct SubTevLanes {
     bool            usable = false;   // false: a compare operation (or a host without SSE2): SubTevRun runs it
@@ -215,12 +226,25 @@ void SubTevRunLanes(const SubTevProgram& program, const u8 raster[4], const f32 
 void SubTevRunOneStage(const SubTevProgram& program, const u8 raster[4], const f32 (*coords)[2], u8 out[4]);
 
 #if SUB_RASTER_SSE2
-// SubTevRunLanes for four pixels of a program with lanes.fourPixels set, given their rasterised colours and
-// each stage's four samples (texels[stage][pixel], SubTexSampleLanes of the pixel's coordinates of that stage's
-// set; anything for a stage that samples no map): the same four results, two pixels worked at once.
-void SubTevRunLanes4(const SubTevProgram& program, const u8 (*raster)[4], const u64 (*texels)[4], u8 (*out)[4]);
+// Four pixels' rasterised colours, given as their channels (red, green, blue and alpha of the four pixels, each
+// 0..255 in a 32-bit lane), as the four-pixel runs below take them: pixels 0 and 1 in [0], 2 and 3 in [1], each
+// pixel's red, green, blue and alpha in four 16-bit lanes.
+inline void SubTevRasterPairs(const __m128i (&channel)[4], __m128i (&pairs)[2])
+{
+    const __m128i redGreen = _mm_packs_epi32(channel[0], channel[1]), blueAlpha = _mm_packs_epi32(channel[2], channel[3]);
+    const __m128i redBlue = _mm_unpacklo_epi16(redGreen, blueAlpha), greenAlpha = _mm_unpackhi_epi16(redGreen, blueAlpha);
+    pairs[0] = _mm_unpacklo_epi16(redBlue, greenAlpha);
+    pairs[1] = _mm_unpackhi_epi16(redBlue, greenAlpha);
+}
 
-// SubTevRunOneStage for a program whose stage samples a map, given that sample (SubTexSampleLanes of the
-// pixel's coordinates): the same result, for a caller that samples several pixels at once.
-void SubTevRunOneStageSampled(const SubTevProgram& program, const u8 raster[4], u64 texel, u8 out[4]);
+// SubTevRunLanes for four pixels of a program with lanes.fourPixels set, given their rasterised colours
+// (SubTevRasterPairs) and each stage's four samples (texels[stage], SubTexSampleLanes4 of the pixels' coordinates
+// of that stage's set; anything for a stage that samples no map): the same four results, two pixels worked at
+// once, as the EFB's words (alpha in the top byte, then red, green and blue).
+__m128i SubTevRunLanes4(const SubTevProgram& program, const __m128i (&raster)[2], const __m128i (*texels)[2]);
+
+// SubTevRunOneStage for four pixels of a program with its one-stage form whose stage samples a map, given their
+// rasterised colours (SubTevRasterPairs) and the four samples (as pairs, SubTexSampleLanes4's): the same
+// results, as SubTevRunLanes4's words.
+__m128i SubTevRunOneStage4(const SubTevProgram& program, const __m128i (&raster)[2], const __m128i (&texels)[2]);
 #endif

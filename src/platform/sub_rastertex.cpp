@@ -145,10 +145,14 @@ void CmprTexel(const u8* block, u32 x, u32 y, u8 rgba[4])
 u32 WrapOutside(s32 i, u32 size, u32 mode)
 {
     const s32 n = s32(size);
+    // A size that is a power of two (most maps) wraps by a mask: in two's complement, i's low bits are its
+    // remainder for a negative i too. Others take the remainder's division.
+    const bool powerOfTwo = (size & (size - 1)) == 0;
     switch (mode) {
-    case GX_REPEAT: return u32(((i % n) + n) % n);
+    case GX_REPEAT: return powerOfTwo ? u32(i) & (size - 1) : u32(((i % n) + n) % n);
     case kMirror: {
-        const s32 period = 2 * n, m = ((i % period) + period) % period;
+        const s32 period = 2 * n;
+        const s32 m = powerOfTwo ? s32(u32(i) & (2 * size - 1)) : ((i % period) + period) % period;
         return u32(m < n ? m : period - 1 - m);
     }
     default: return u32(i < 0 ? 0 : i >= n ? n - 1 : i);
@@ -177,10 +181,15 @@ inline u64 LerpLanes(u64 a, u64 b, u32 f)
     return ((a * (256 - w) + b * w + 0x0080008000800080ull) >> 8) & 0x00FF00FF00FF00FFull;
 }
 
-// A texel index under a wrap mode. Inside the map every mode keeps it (most samples): no division.
-inline u32 Wrap(s32 i, u32 size, u32 mode)
+// A texel index under a wrap mode. Inside the map every mode keeps it (most samples): no division. Clamping
+// (a bilinear sample's outer texels at a clamped map's edges) needs no call either. Built into each sampler.
+[[gnu::always_inline]] inline u32 Wrap(s32 i, u32 size, u32 mode)
 {
-    return u32(i) < size ? u32(i) : WrapOutside(i, size, mode);
+    if (u32(i) < size)
+        return u32(i);
+    if (mode != GX_REPEAT && mode != kMirror)
+        return i < 0 ? 0 : size - 1;
+    return WrapOutside(i, size, mode);
 }
 
 // floor(v) for a v that Bounded has held inside +/-1e9 (below 2^31), without the library call: truncated,
@@ -450,9 +459,34 @@ u64 SubTexSampleLanes(const SubTexMap& m, f32 s, f32 t)
     return MixLanes(top[p.xa], top[p.xb], bottom[p.xa], bottom[p.xb], p.fx, p.fy);
 }
 
-void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], u64 out[4])
-{
 #if SUB_RASTER_SSE2
+namespace {
+
+// LerpLanes on two pixels' lanes at once, each pixel's weight w (f + f / 128, 0..256) in its four lanes: every
+// lane's sum stays below 65536, so the 16-bit lanes hold it taken as unsigned.
+inline __m128i LerpPairs(__m128i a, __m128i b, __m128i w)
+{
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), w)),
+                                                    _mm_mullo_epi16(b, w)),
+                                      _mm_set1_epi16(128));
+    return _mm_srli_epi16(sum, 8);
+}
+
+inline __m128i PairOfLanes(u64 first, u64 second) { return _mm_set_epi64x(s64(second), s64(first)); }
+
+// Four pixels' weights f (0..255 in 32-bit lanes) as LerpPairs takes them: pixels 0 and 1 in [0], 2 and 3 in [1].
+inline void WeightPairs(__m128i f, __m128i (&pairs)[2])
+{
+    const __m128i w = _mm_add_epi32(f, _mm_srli_epi32(f, 7));
+    const __m128i doubled = _mm_unpacklo_epi16(_mm_packs_epi32(w, w), _mm_packs_epi32(w, w));
+    pairs[0] = _mm_unpacklo_epi32(doubled, doubled);
+    pairs[1] = _mm_unpackhi_epi32(doubled, doubled);
+}
+
+} // namespace
+
+void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], __m128i (&out)[2])
+{
     const __m128 u = _mm_mul_ps(_mm_loadu_ps(s), _mm_set1_ps(f32(m.width)));
     const __m128 v = _mm_mul_ps(_mm_loadu_ps(t), _mm_set1_ps(f32(m.height)));
     // Finite: below infinity once the sign is cleared (a NaN compares false).
@@ -471,24 +505,45 @@ void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], u64 
         };
         const __m128 cu = bounded(_mm_sub_ps(u, half)), cv = bounded(_mm_sub_ps(v, half));
         const __m128 x0f = floored(cu), y0f = floored(cv);
-        alignas(16) s32 x0[4], y0[4], fx[4], fy[4];
+        alignas(16) s32 x0[4], y0[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(x0), _mm_cvttps_epi32(x0f));
         _mm_store_si128(reinterpret_cast<__m128i*>(y0), _mm_cvttps_epi32(y0f));
-        _mm_store_si128(reinterpret_cast<__m128i*>(fx),
-                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cu, x0f), steps), half)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(fy),
-                        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cv, y0f), steps), half)));
+        __m128i fx[2], fy[2];
+        WeightPairs(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cu, x0f), steps), half)), fx);
+        WeightPairs(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cv, y0f), steps), half)), fy);
+        // The four texels around each point, by rows: top left, top right, bottom left, bottom right.
+        u64 texels[4][4];
         for (int l = 0; l < 4; ++l) {
             const u32  xa = Wrap(x0[l], m.width, m.wrapS), xb = Wrap(x0[l] + 1, m.width, m.wrapS);
             const u64* top = m.lanes + size_t(Wrap(y0[l], m.height, m.wrapT)) * m.width;
             const u64* bottom = m.lanes + size_t(Wrap(y0[l] + 1, m.height, m.wrapT)) * m.width;
-            out[l] = MixLanes(top[xa], top[xb], bottom[xa], bottom[xb], u32(fx[l]), u32(fy[l]));
+            texels[0][l] = top[xa], texels[1][l] = top[xb], texels[2][l] = bottom[xa], texels[3][l] = bottom[xb];
+        }
+        // MixLanes, two pixels at a time.
+        for (int k = 0; k < 2; ++k) {
+            const auto pair = [&](int corner) { return PairOfLanes(texels[corner][2 * k], texels[corner][2 * k + 1]); };
+            out[k] = LerpPairs(LerpPairs(pair(0), pair(1), fx[k]), LerpPairs(pair(2), pair(3), fx[k]), fy[k]);
         }
         return;
     }
+    u64 each[4];
+    for (int l = 0; l < 4; ++l)
+        each[l] = SubTexSampleLanes(m, s[l], t[l]);
+    out[0] = PairOfLanes(each[0], each[1]), out[1] = PairOfLanes(each[2], each[3]);
+}
 #endif
+
+void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], u64 out[4])
+{
+#if SUB_RASTER_SSE2
+    __m128i pairs[2];
+    SubTexSampleLanes4(m, s, t, pairs);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pairs[0]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2), pairs[1]);
+#else
     for (int l = 0; l < 4; ++l)
         out[l] = SubTexSampleLanes(m, s[l], t[l]);
+#endif
 }
 
 SubTexSampler SubTexSamplerOf(const SubTexMap& map)
@@ -498,9 +553,11 @@ SubTexSampler SubTexSamplerOf(const SubTexMap& map)
 
 namespace {
 
-// The largest image decoded once a draw: 64 x 64 texels (32 KiB of words). A larger one sampled by a small
-// draw would cost more to decode than its samples.
-constexpr u32 kDecodedTexels = 64 * 64;
+// The largest image decoded at the first draw that samples it: 64 x 64 texels (32 KiB of words). A larger one,
+// up to 256 x 256 texels (512 KiB of words), is decoded when a later draw samples the same bytes again: one
+// sampled by a single small draw (a copy of the screen, a movie's frame) would cost more to decode than its
+// samples, while the lot's larger maps are drawn again and again.
+constexpr u32 kDecodedAtOnce = 64 * 64, kDecodedTexels = 256 * 256;
 
 template <u32 kFormat> void DecodeAs(const SubTexMap& m, u64* lanes)
 {
@@ -513,13 +570,14 @@ template <u32 kFormat> void DecodeAs(const SubTexMap& m, u64* lanes)
 }
 
 // One image decoded: where and what it was, a copy of its bytes then (and of its colour table's entries), and
-// its texels.
+// its texels (none yet for a larger image sampled once).
 struct Decoding {
     const u8*        image = nullptr;
     u32              width = 0, height = 0, format = 0, tableFormat = 0;
     std::vector<u8>  bytes;
     std::vector<u16> table;
     std::vector<u64> lanes;
+    bool             decoded = false;
     u64              used = 0;   // when a map last took it
 };
 
@@ -543,11 +601,41 @@ bool Holds(const Decoding& d, const SubTexMap& m, size_t bytes)
            std::equal(d.table.begin(), d.table.end(), m.tlut);
 }
 
-// The decodings kept from draw to draw; the least recently taken makes way for a new one.
+// The decodings kept from draw to draw (a frame of the lot samples more than a few dozen images, each again and
+// again); the least recently taken makes way for a new one. Their words are held under a bound: past it, the
+// least recently taken decodings give theirs up (keeping their bytes, so the next draw that samples them
+// decodes them again), never one of the last eight taken, which the draw asking may be sampling.
 struct Decodings {
-    static constexpr size_t kKept = 16;
+    static constexpr size_t kKept = 64;
+    static constexpr size_t kWords = size_t(2) << 20;   // 16 MiB of words: 32 images of 256 x 256 texels
+    static constexpr u64    kInUse = 8;                 // the maps a draw samples, at most
     Decoding kept[kKept];
     u64      clock = 0;
+    size_t   words = 0;   // the words the decodings hold (their vectors' capacities)
+
+    // Decodes `m` into `d`, first making room for its words.
+    const u64* Decode(Decoding& d, const SubTexMap& m)
+    {
+        const size_t need = size_t(m.width) * m.height;
+        while (words - d.lanes.capacity() + need > kWords) {
+            Decoding* dropped = nullptr;
+            for (Decoding& o : kept)
+                if (&o != &d && o.lanes.capacity() != 0 && o.used + kInUse <= clock &&
+                    (!dropped || o.used < dropped->used))
+                    dropped = &o;
+            if (!dropped)
+                break;
+            words -= dropped->lanes.capacity();
+            std::vector<u64>().swap(dropped->lanes);
+            dropped->decoded = false;
+        }
+        words -= d.lanes.capacity();
+        d.lanes.resize(need);
+        words += d.lanes.capacity();
+        SubTexDecodeLanes(m, d.lanes.data());
+        d.decoded = true;
+        return d.lanes.data();
+    }
 };
 
 } // namespace
@@ -586,7 +674,7 @@ const u64* SubTexDecodedLanes(const SubTexMap& m)
     for (Decoding& d : decodings.kept) {
         if (Holds(d, m, bytes)) {
             d.used = ++decodings.clock;
-            return d.lanes.data();
+            return d.decoded ? d.lanes.data() : decodings.Decode(d, m);
         }
         if (d.used < oldest->used)
             oldest = &d;
@@ -602,8 +690,9 @@ const u64* SubTexDecodedLanes(const SubTexMap& m)
         d.table.assign(m.tlut, m.tlut + m.tlutEntries);
     else
         d.table.clear();
-    d.lanes.resize(size_t(m.width) * m.height);
-    SubTexDecodeLanes(m, d.lanes.data());
     d.used = ++decodings.clock;
-    return d.lanes.data();
+    d.decoded = false;
+    if (m.width * m.height > kDecodedAtOnce)
+        return nullptr;   // its bytes are kept: the next draw that samples them decodes them
+    return decodings.Decode(d, m);
 }

@@ -3,6 +3,7 @@
 // back from the EFB.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -317,6 +318,40 @@ TEST_F(RasterTexture, ClampHoldsTheEdgeTexelsAndRepeatWrapsAround)
     }
 }
 
+// A nearest sample's texel under each wrap mode, for sizes that are powers of two and sizes that are not, at
+// columns inside the map, beyond either edge by a few periods and far beyond (where a coordinate is held):
+// repeat takes the column's remainder, mirror reflects every other period, clamp holds the edge texel.
+TEST(TexWrap, EachModeWrapsAColumnBeyondTheEdgesAsItsRuleSays)
+{
+    const s64 far[] = {-1000000000, 1000000000, -999999999, 123456789, -(1 << 23) - 3, 1 << 23};
+    for (u32 width : {1u, 2u, 3u, 4u, 5u, 8u, 12u, 16u, 64u, 100u, 256u}) {
+        std::vector<u8> image(SubTexImageBytes(width, 1, GX_TF_I8));
+        SubTexMap       map;
+        map.image = image.data(), map.width = width, map.height = 1, map.format = GX_TF_I8, map.bilinear = false;
+        for (u32 x = 0; x < width; ++x)
+            image[size_t(x / 8) * 32 + x % 8] = u8(x);   // texel x holds x (8 x 4 tiles, one row used)
+        std::vector<s64> columns;
+        for (s64 i = -3 * s64(width) - 2; i < 3 * s64(width) + 2; ++i)
+            columns.push_back(i);
+        columns.insert(columns.end(), std::begin(far), std::end(far));
+        for (u32 mode : {GX_CLAMP, GX_REPEAT, GX_MIRROR})
+            for (s64 wanted : columns) {
+                // The column's centre as a coordinate of the map; far out, the coordinate's precision moves it to
+                // a neighbour, which is the column the sample takes (held inside a texel index's range).
+                const f32 s = f32((f64(wanted) + 0.5) / f64(width));
+                const s64 column = s64(std::floor(std::clamp(s * f32(width), -1e9f, 1e9f)));
+                const s64 n = width, remainder = ((column % n) + n) % n, period = ((column % (2 * n)) + 2 * n) % (2 * n);
+                const s64 expected = mode == GX_REPEAT   ? remainder
+                                     : mode == GX_MIRROR ? (period < n ? period : 2 * n - 1 - period)
+                                                         : std::clamp<s64>(column, 0, n - 1);
+                u8 rgba[4];
+                map.wrapS = mode;
+                SubTexSample(map, s, 0.5f, rgba);
+                EXPECT_EQ(rgba[0], u8(expected)) << "width " << width << ", mode " << mode << ", column " << column;
+            }
+    }
+}
+
 TEST_F(RasterTexture, BilinearMixesTheFourNearestTexelsNearestTakesOne)
 {
     // Pixel centres at u = 0.75 and u = 1.25 texels (texel centres at 0.5, 1.5, ...).
@@ -599,7 +634,7 @@ TEST(TexDecoded, EachDecodableFormatSamplesTheSameThroughItsDecodedTexelsAsDecod
     std::mt19937 random(7);
     const u32    formats[] = {GX_TF_RGB5A3, GX_TF_RGB565, GX_TF_RGBA8, GX_TF_I4, GX_TF_I8, GX_TF_IA4, GX_TF_IA8,
                               GX_TF_CMPR};
-    const u32    sizes[][2] = {{16, 16}, {1, 1}, {12, 20}, {5, 3}, {64, 64}, {8, 32}};
+    const u32    sizes[][2] = {{16, 16}, {1, 1}, {12, 20}, {5, 3}, {64, 64}, {8, 32}, {256, 256}, {128, 40}};
     const f32    specials[] = {0.0f, 1.0f, -1.0f, 0.5f, 1e20f, -1e20f, INFINITY, -INFINITY, NAN};
     u32          topBitSet = 0, topBitClear = 0;
     for (u32 format : formats)
@@ -720,8 +755,8 @@ TEST(TexDecoded, ADecodingIsTakenAgainOnlyWhileItsImageHoldsTheSameBytesInTheSam
         u32         width, height, format;
         bool        withImage;
     } refused[] = {{"indexed without a colour table", 16, 16, GX_TF_C8, true},
-                   {"too large", 128, 128, GX_TF_I8, true},
-                   {"too wide", 8192, 1, GX_TF_I8, true},
+                   {"too large", 512, 256, GX_TF_I8, true},
+                   {"too wide", 1u << 17, 1, GX_TF_I8, true},
                    {"no image", 16, 16, GX_TF_RGB5A3, false},
                    {"no layout", 16, 16, 7, true}};
     for (const auto& r : refused) {
@@ -746,6 +781,75 @@ TEST(TexDecoded, ADecodingIsTakenAgainOnlyWhileItsImageHoldsTheSameBytesInTheSam
     EXPECT_EQ(texel0(), 0x00FF00FF00000084ull) << "another format is decoded again";
     map.format = GX_TF_RGB5A3;
     EXPECT_EQ(texel0(), 0x00FF00FF00000000ull);
+}
+
+// An image larger than 64 x 64 texels is decoded when a second draw asks for the same bytes, not at the first:
+// the first gets none (it samples the image as it is), the second the image's texels; changed bytes start over.
+TEST(TexDecoded, ALargerImageIsDecodedWhenItsBytesAreAskedForAgain)
+{
+    std::mt19937 random(3);
+    const struct {
+        u32  width, height;
+        bool atOnce;
+    } cases[] = {{64, 64, true}, {8, 512, true}, {128, 128, false}, {256, 256, false}, {65, 64, false}};
+    for (const auto& c : cases) {
+        std::vector<u8> image(SubTexImageBytes(c.width, c.height, GX_TF_RGB5A3));
+        for (u8& b : image)
+            b = u8(random());
+        SubTexMap map;
+        map.image = image.data(), map.width = c.width, map.height = c.height, map.format = GX_TF_RGB5A3;
+        ASSERT_TRUE(SubTexDecodable(map)) << c.width << " x " << c.height;
+        std::vector<u64> expected(size_t(c.width) * c.height);
+        const auto sameTexels = [&](const u64* lanes) {
+            SubTexDecodeLanes(map, expected.data());
+            return lanes && std::equal(expected.begin(), expected.end(), lanes);
+        };
+        for (int round = 0; round < 2; ++round) {
+            const u64* first = SubTexDecodedLanes(map);
+            EXPECT_EQ(first != nullptr, c.atOnce) << c.width << " x " << c.height << ", round " << round;
+            const u64* second = SubTexDecodedLanes(map);
+            EXPECT_TRUE(sameTexels(second)) << c.width << " x " << c.height << ", round " << round;
+            EXPECT_EQ(SubTexDecodedLanes(map), second) << "the same bytes keep their decoding";
+            image[image.size() / 2] ^= 0x55;   // the next round's bytes differ from this one's
+        }
+    }
+}
+
+// Many large images asked for in turn (more words than the decodings hold): each image's decoding keeps its
+// texels while fewer than eight other images have been asked for since, and an image asked for again after its
+// words were given up is decoded again from its kept bytes, at once.
+TEST(TexDecoded, DecodingsGiveUpTheLeastRecentWordsButNeverThoseOfTheLastEightImages)
+{
+    constexpr u32 kSide = 256, kImages = 48;   // 24 MiB of words
+    std::mt19937                 random(9);
+    std::vector<std::vector<u8>> images(kImages);
+    std::vector<SubTexMap>       maps(kImages);
+    std::vector<std::vector<u64>> expected(kImages);
+    std::vector<const u64*>       decoded(kImages);
+    for (u32 n = 0; n < kImages; ++n) {
+        images[n].resize(SubTexImageBytes(kSide, kSide, GX_TF_RGB565));
+        for (u8& b : images[n])
+            b = u8(random());
+        SubTexMap& map = maps[n];
+        map.image = images[n].data(), map.width = kSide, map.height = kSide, map.format = GX_TF_RGB565;
+        expected[n].resize(size_t(kSide) * kSide);
+        SubTexDecodeLanes(map, expected[n].data());
+    }
+    const auto holds = [&](u32 n) {
+        return decoded[n] && std::equal(expected[n].begin(), expected[n].end(), decoded[n]);
+    };
+    for (u32 n = 0; n < kImages; ++n) {
+        ASSERT_EQ(SubTexDecodedLanes(maps[n]), nullptr) << n << ": a large image is not decoded at once";
+        decoded[n] = SubTexDecodedLanes(maps[n]);
+        ASSERT_TRUE(holds(n)) << n;
+        // Two asks an image: the last four images are the last eight asked.
+        for (u32 back = 1; back < 4 && back <= n; ++back)
+            ASSERT_TRUE(holds(n - back)) << "image " << n - back << " after image " << n;
+    }
+    // The first image's words were given up for the later ones' room; asked again, it is decoded at once.
+    const u64* again = SubTexDecodedLanes(maps[0]);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(std::equal(expected[0].begin(), expected[0].end(), again));
 }
 
 // An indexed map is decoded through its colour table once every index it holds lies inside the table: its
