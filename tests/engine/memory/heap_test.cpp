@@ -470,9 +470,11 @@ TEST(OperatorNew, HostThreadsNeverTouchThePoolsWhileTheCpuThreadUsesThem)
 {
     SetUpHeaps();
     ASSERT_TRUE(SubCpuHeldQuietly());
+    constexpr int kThreads = 4, kHanded = 64, kRounds = 4000, kLive = 16;
+    std::vector<std::thread> hosts;
+    hosts.reserve(kThreads);                                  // a 32-byte block, held to the end
     ELockedPool& pool = gSmallObjectAllocator->GetPool(3);   // 32-byte blocks
     const u32    freeBefore = FreeBlocks(pool);
-    constexpr int kThreads = 4, kHanded = 64, kRounds = 4000, kLive = 16;
     std::vector<void*> handed[kThreads];
     for (auto& blocks : handed)
         for (int i = 0; i < kHanded; ++i) {
@@ -481,7 +483,6 @@ TEST(OperatorNew, HostThreadsNeverTouchThePoolsWhileTheCpuThreadUsesThem)
         }
     std::atomic<bool> go{false};
     std::atomic<int>  consoleBlocks{0};
-    std::vector<std::thread> hosts;
     for (auto& blocks : handed)
         hosts.emplace_back([&go, &consoleBlocks, &blocks] {
             while (!go.load())
