@@ -9,14 +9,23 @@
 // A heap block deleted where the heaps' locks cannot be taken (a host thread that is not an OS thread, such
 // as the one a std::thread's state is deleted on, or the substitute's own code and interrupt handlers) is
 // queued and freed by the next operator new or delete on an OS thread.
+//
+// The blocks of up to 64 bytes that make up most requests take a short path first, inline in the operators:
+// on the thread that holds the CPU with no interrupt waiting, nothing else runs before its next OS call, so
+// the small-object pools are used there without any lock or atomic operation. Interrupt handlers (the audio
+// mixer's among them) and the host's own threads (the pixel pipeline's workers, the real clock's watch, the
+// window's event thread) take the long path, as does every other case, which decides as before: the host
+// threads never reach a pool, and a handler takes it with interrupts disabled.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "memory/e_heap.h"
+#include "memory/e_pool.h"
 #include "sdk_memory.h"
 #include "sdk_os.h"
+#include "sub_critical.h"
 
 #if defined(__has_include)
 #if __has_include(<sanitizer/asan_interface.h>)
@@ -148,6 +157,40 @@ void HeapDeleteArray(void* p)
     HeapDelete(p);
 }
 
+// True when the calling thread may use the main small-object pools without their lock: an OS thread running
+// engine code that holds the CPU quietly, with no free queued by a host thread (the long path frees those
+// first). In the fuzzing build, only until host blocks were first turned on.
+bool PoolsHeldQuietly()
+{
+#ifdef ENGINE_FUZZ
+    if (EHeap::HostBlocksUsed())
+        return false;
+#endif
+    return !gDeferredFrees.load(std::memory_order_relaxed) && SubEngineHeapAllowed() && SubCpuHeldQuietly();
+}
+
+// A block of 1 to 64 bytes from its size's own pool, or null: what HeapNew would hand out first.
+inline void* NewSmallHeld(std::size_t n)
+{
+    EMainSmallObjectAllocator* pools = gSmallObjectAllocator;
+    if (n - 1 >= 64 || !pools || !PoolsHeldQuietly())
+        return nullptr;
+    return pools->AllocHeld(u32(n));
+}
+
+// True when p was a small-object block and is back in its pool: what HeapDelete would do first.
+inline bool DeleteSmallHeld(void* p)
+{
+    EMainSmallObjectAllocator* pools = gSmallObjectAllocator;
+    if (!pools || !pools->Holds(p) || !PoolsHeldQuietly())
+        return false;
+    ELockedPool* pool = pools->FindPool(p);
+    if (!pool)
+        return false;
+    pool->EPool::Free(p);
+    return true;
+}
+
 } // namespace
 
 u32 EHeapHostFallbackCount()
@@ -155,7 +198,12 @@ u32 EHeapHostFallbackCount()
     return gHostFallbacks.load();
 }
 
-void* operator new(std::size_t n)                                          { return NewOrThrow(n, 0); }
+void* operator new(std::size_t n)
+{
+    if (void* p = NewSmallHeld(n))
+        return p;
+    return NewOrThrow(n, 0);
+}
 void* operator new[](std::size_t n)                                        { return NewOrThrow(n, 0); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept          { return HeapNew(n, 0); }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept        { return HeapNew(n, 0); }
@@ -170,9 +218,17 @@ void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) n
     return HeapNew(n, std::size_t(a));
 }
 
-void operator delete(void* p) noexcept                                          { HeapDelete(p); }
+void operator delete(void* p) noexcept
+{
+    if (!DeleteSmallHeld(p))
+        HeapDelete(p);
+}
 void operator delete[](void* p) noexcept                                        { HeapDeleteArray(p); }
-void operator delete(void* p, std::size_t) noexcept                             { HeapDelete(p); }
+void operator delete(void* p, std::size_t) noexcept
+{
+    if (!DeleteSmallHeld(p))
+        HeapDelete(p);
+}
 void operator delete[](void* p, std::size_t) noexcept                           { HeapDeleteArray(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept                   { HeapDelete(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept                 { HeapDeleteArray(p); }

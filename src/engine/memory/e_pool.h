@@ -102,6 +102,10 @@ public:
     // empty and every request falls through to the heaps. Later calls do nothing.
     void    Init(const u32 counts[kClasses]);
     inline void*  Alloc(u32 size, u32 alignment);   // sizes 1 to 64, from the size's own class upwards
+    // A block of 1 to 64 bytes from the size's own class alone, taken without the locked pools' lock: for a
+    // caller that holds the CPU quietly (SubCpuHeldQuietly). Null when that class has none free or the
+    // allocator is gone; Alloc then looks further.
+    inline void*  AllocHeld(u32 size);
     inline Pool*  FindPool(const void* p);          // the pool whose memory holds p, or null
     bool    Holds(const void* p) const              // p lies in the allocator's memory
     {
@@ -196,6 +200,14 @@ inline void* ESmallObjectAllocator<Pool>::Alloc(u32 size, u32 alignment)
                 return block;
     }
     return AllocFromAnyClass(size, alignment);
+}
+
+template <class Pool>
+inline void* ESmallObjectAllocator<Pool>::AllocHeld(u32 size)
+{
+    if (mDestroyed)
+        return nullptr;
+    return PoolAt((size - 1) / 8)->EPool::Alloc();
 }
 
 // Three comparisons against the first blocks of the pools in memory order select the pool.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -11,6 +12,9 @@
 #include "memory/e_heap.h"
 #include "memory/e_pool.h"
 #include "sdk_memory.h"
+#include "sdk_os.h"
+#include "sdk_test.h"
+#include "sub_critical.h"
 
 using namespace heaptest;
 
@@ -413,6 +417,114 @@ TEST(OperatorNew, HostThreadsUseTheHostAndTheirFreesOfHeapBlocksAreDeferred)
     EXPECT_EQ(EHeap::GetMainHeap()->IsBlock(address, 1), 1);
     delete new int(4);                                     // the next delete on an OS thread frees it
     EXPECT_EQ(EHeap::GetMainHeap()->IsBlock(address, 1), 0);
+}
+
+// How many blocks the pool has free, counted by taking them all; they go back in the order they were taken.
+u32 FreeBlocks(ELockedPool& pool)
+{
+    std::vector<void*> taken;
+    taken.reserve(pool.GetBlockCount());
+    while (void* block = pool.Alloc())
+        taken.push_back(block);
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+        pool.Free(*it);
+    return u32(taken.size());
+}
+
+// The thread that holds the CPU quietly uses the pools without a lock, and a thread that may not (an
+// interrupt waiting behind disabled interrupts) takes the locked way: both hand out the block freed last, and
+// the waiting interrupt stays where it was.
+TEST(OperatorNew, SmallBlocksComeFromTheirPoolWhetherTheCpuIsHeldQuietlyOrNot)
+{
+    SetUpHeaps();
+    ASSERT_TRUE(SubIsVirtualClock());
+    for (const bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet ? "held quietly" : "an interrupt waiting");
+        static int delivered;
+        delivered = 0;
+        OSAlarm    alarm;
+        OSCreateAlarm(&alarm);
+        const BOOL level = OSDisableInterrupts();
+        if (!quiet) {
+            OSSetAlarm(&alarm, 1, [](OSAlarm*, OSContext*) { ++delivered; });
+            SubAdvanceTime(2);
+        }
+        ASSERT_EQ(SubCpuHeldQuietly(), quiet);
+        void* first = ::operator new(32);
+        ASSERT_EQ(PoolClassOf(first), 32u);
+        ::operator delete(first);
+        void* again = ::operator new(25);
+        EXPECT_EQ(again, first) << "the block freed last, from the size's own pool";
+        ::operator delete(again);
+        EXPECT_EQ(delivered, 0);
+        OSRestoreInterrupts(level);
+        EXPECT_EQ(delivered, quiet ? 0 : 1);
+        EXPECT_EQ(gSmallObjectAllocator->GetPool(3).Check(), 1);
+    }
+}
+
+// The pixel pipeline's workers, the real clock's watch and the window's event thread are host threads that are
+// no OS threads. What they ask of operator new comes from the host, and the pool blocks they delete
+// wait for an OS thread, so that they never touch a pool while the CPU's thread uses it without a lock.
+TEST(OperatorNew, HostThreadsNeverTouchThePoolsWhileTheCpuThreadUsesThem)
+{
+    SetUpHeaps();
+    ASSERT_TRUE(SubCpuHeldQuietly());
+    constexpr int kThreads = 4, kHanded = 64, kRounds = 4000, kLive = 16;
+    std::vector<std::thread> hosts;
+    hosts.reserve(kThreads);                                  // a 32-byte block, held to the end
+    ELockedPool& pool = gSmallObjectAllocator->GetPool(3);   // 32-byte blocks
+    const u32    freeBefore = FreeBlocks(pool);
+    std::vector<void*> handed[kThreads];
+    for (auto& blocks : handed)
+        for (int i = 0; i < kHanded; ++i) {
+            blocks.push_back(::operator new(32));
+            ASSERT_TRUE(pool.Contains(blocks.back()));
+        }
+    std::atomic<bool> go{false};
+    std::atomic<int>  consoleBlocks{0};
+    for (auto& blocks : handed)
+        hosts.emplace_back([&go, &consoleBlocks, &blocks] {
+            while (!go.load())
+                std::this_thread::yield();
+            for (int round = 0; round < kRounds; ++round) {
+                void* own = ::operator new(32);
+                if (SubIsConsoleMemory(own))
+                    ++consoleBlocks;
+                std::memset(own, 0xA5, 32);
+                ::operator delete(own);
+                if (round % (kRounds / kHanded) == 0 && !blocks.empty()) {
+                    ::operator delete(blocks.back());
+                    blocks.pop_back();
+                }
+            }
+        });
+    // The CPU's thread keeps a ring of live blocks, each filled with its own byte: a block handed out twice,
+    // or written by another thread, shows in its bytes.
+    void* live[kLive] = {};
+    bool  intact = true;
+    go.store(true);
+    for (int round = 0; round < 10 * kRounds; ++round) {
+        const int slot = round % kLive;
+        if (u8* old = static_cast<u8*>(live[slot])) {
+            for (int i = 0; i < 32; ++i)
+                intact = intact && old[i] == u8(round - kLive);
+            ::operator delete(old);
+        }
+        live[slot] = ::operator new(32);
+        std::memset(live[slot], u8(round), 32);
+    }
+    for (std::thread& host : hosts)
+        host.join();
+    for (void* block : live)
+        ::operator delete(block);
+    EXPECT_TRUE(intact);
+    EXPECT_EQ(consoleBlocks.load(), 0);
+    for (const auto& blocks : handed)
+        EXPECT_TRUE(blocks.empty());
+    ::operator delete(::operator new(32));   // the OS thread's next call frees what the host threads queued
+    EXPECT_EQ(pool.Check(), 1);
+    EXPECT_EQ(FreeBlocks(pool), freeBefore);
 }
 
 // Runs only in a process of its own (SOLO): it gives MainHeap its only memory (2 MiB) and counts the first host
