@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "sub_drawskip.h"
@@ -329,16 +328,6 @@ void Assemble(u32 type, const std::vector<SubRasterVertex>& v, const SubGxRegist
 namespace {
 // Nanoseconds, added by the clocks of whichever thread draws.
 std::atomic<u64> gRasterNanos{0};
-} // namespace
-
-u64 SubThreadCpuNanos()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return u64(now.tv_sec) * 1000000000u + u64(now.tv_nsec);
-}
-
-namespace {
 thread_local u32 tClocksRunning = 0;
 } // namespace
 

@@ -46,7 +46,7 @@ void SubRasterSetSpecialised(bool on);
 bool SubRasterSpecialised();
 
 // CPU nanoseconds the calling host thread has used: the work of the thread alone, whatever else the machine
-// runs and however long the thread waits.
+// runs and however long the thread waits. Cheap enough to read around every draw (sub_threadclock.cpp).
 u64 SubThreadCpuNanos();
 
 // Adds the calling thread's CPU time from its making to its end to the pixel pipeline's working time
