@@ -5,6 +5,7 @@
 // but the identity texture matrix (60) and post-transform matrix (125).
 #include "sdk_gxefb.h"
 #include "sdk_gxregs.h"
+#include "sdk_raster.h"
 #include "sdk_test.h"
 #include "sub_internal.h"
 #include "sub_rastertev.h"
@@ -532,24 +533,42 @@ void GXInitTlutObj(GXTlutObj* obj, const void* table, u32 format, u16 entries)
         *obj = {table, format, entries};
 }
 
-// The table's entries are read as big-endian 16-bit words.
+// The table's entries are read as big-endian 16-bit words. A table is loaded with each texture that has one,
+// every frame, mostly the same table into the same slot: its widened colours are made again only when its
+// entries or format changed, and only while the pixel pipeline, their one reader, is on (without them a sample
+// decodes its entry, to the same colour).
 void GXLoadTlut(const GXTlutObj* obj, u32 tlut)
 {
     SubGxTracef("GXLoadTlut", "%u, %u", tlut, obj ? u32(obj->entries) : 0u);
     if (!obj || tlut >= GX_MAX_TLUT)
         return;
+    const bool widen = SubRasterEnabled();
     SubGxWriteRegisters([&](SubGxRegisterModel& r) {
-        r.tlutFormat[tlut] = obj->format;
         // The count and both ends in locals: read through the table's bytes, which may alias anything, they
-        // were read again at every entry (a table is loaded with each texture that has one, every frame).
-        const u32 entries = obj->entries;
-        r.tlut[tlut].assign(entries, 0);
-        const u8* bytes = static_cast<const u8*>(obj->table);
-        u16*      out = r.tlut[tlut].data();
-        for (u32 i = 0; bytes && i < entries; ++i)
-            out[i] = u16(bytes[2 * i] << 8 | bytes[2 * i + 1]);
-        r.tlutColours[tlut].resize(entries);
-        SubTexDecodeTlut(obj->format, out, entries, r.tlutColours[tlut].data());
+        // were read again at every entry.
+        const u32         entries = obj->entries;
+        const u8*         bytes = static_cast<const u8*>(obj->table);
+        std::vector<u16>& table = r.tlut[tlut];
+        std::vector<u32>& colours = r.tlutColours[tlut];
+        const bool        wasWidened = r.tlutFormat[tlut] == obj->format && table.size() == entries &&
+                                colours.size() == entries;
+        r.tlutFormat[tlut] = obj->format;
+        table.resize(entries);
+        u16* out = table.data();
+        u32  changed = 0;
+        for (u32 i = 0; i < entries; ++i) {
+            const u16 word = bytes ? u16(bytes[2 * i] << 8 | bytes[2 * i + 1]) : 0;
+            changed |= u32(out[i] ^ word);
+            out[i] = word;
+        }
+        if (!widen) {
+            colours.clear();
+            return;
+        }
+        if (wasWidened && changed == 0)
+            return;
+        colours.resize(entries);
+        SubTexDecodeTlut(obj->format, out, entries, colours.data());
     });
 }
 

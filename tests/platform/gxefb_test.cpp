@@ -7,7 +7,9 @@
 #include "sdk_gx.h"
 #include "sdk_gxefb.h"
 #include "sdk_gxregs.h"
+#include "sdk_raster.h"
 #include "sdk_test.h"
+#include "sub_rastertev.h"
 
 namespace gxefb_test {
 
@@ -177,6 +179,47 @@ TEST_F(GxEfb, TextureAndColourTableObjectsLandInTheRegisterModel)
     EXPECT_EQ(r.numChans, 2u);
     GXPixModeSync();
     EXPECT_EQ(r.pixModeSyncs, 1u);
+}
+
+// A colour table's widened colours, which the pixel pipeline samples, always match the entries last loaded: a
+// table loaded again as it was keeps them, a changed entry, length or format makes them again, and a load while
+// the pipeline is off keeps none (a sample then decodes its entry).
+TEST_F(GxEfb, AColourTablesWidenedColoursFollowEveryLoadWhileThePipelineIsOn)
+{
+    struct Step {
+        const char*      what;
+        bool             pipeline;
+        u32              format;
+        std::vector<u16> entries;
+    };
+    const Step steps[] = {
+        {"first load", true, GX_TL_IA8, {0x1234, 0xABCD, 0x00FF}},
+        {"the same again", true, GX_TL_IA8, {0x1234, 0xABCD, 0x00FF}},
+        {"one entry changed", true, GX_TL_IA8, {0x1234, 0xABCE, 0x00FF}},
+        {"another format", true, GX_TL_RGB565, {0x1234, 0xABCE, 0x00FF}},
+        {"longer", true, GX_TL_RGB565, {0x1234, 0xABCE, 0x00FF, 0xF800}},
+        {"shorter", true, GX_TL_RGB565, {0x1234, 0xABCE}},
+        {"pipeline off", false, GX_TL_RGB5A3, {0x8421, 0x7FFF}},
+        {"on again, the same table", true, GX_TL_RGB5A3, {0x8421, 0x7FFF}},
+    };
+    const SubGxRegisterModel& r = SubGxRegisters();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        std::vector<u8> bytes;
+        for (u16 e : s.entries)
+            bytes.push_back(u8(e >> 8)), bytes.push_back(u8(e));
+        GXTlutObj tlut;
+        GXInitTlutObj(&tlut, bytes.data(), s.format, u16(s.entries.size()));
+        SubRasterEnable(s.pipeline);
+        GXLoadTlut(&tlut, 6);
+        bytes.assign(bytes.size(), 0xEE);   // the load keeps its own copy
+        EXPECT_EQ(r.tlut[6], s.entries);
+        EXPECT_EQ(r.tlutFormat[6], s.format);
+        std::vector<u32> widened(s.entries.size());
+        SubTexDecodeTlut(s.format, s.entries.data(), u32(s.entries.size()), widened.data());
+        EXPECT_EQ(r.tlutColours[6], s.pipeline ? widened : std::vector<u32>{});
+    }
+    SubRasterEnable(false);
 }
 
 } // namespace gxefb_test
