@@ -330,12 +330,15 @@ x + 1. In order:
                  rounded; an object the cutaway's region fades (a moment's object alphas) joins them at its
                  model's centre
   objects        each the parts of tools/sample_disc/object_shapes.txt (an object without parts: its box of
-                 objects.txt) on its tile, each part a box in its colour, lit by its room, the faces that face
-                 the eye; an object whose whole box the cutaway's cull volume holds (the volume from the eye
-                 through the stand-in cursor, 1 wide and 1.25 high across the view at the focus) is not
-                 drawn: the bed; then each door's or window's lead part, one box in its kind's hole
-                 ("opening" of lot.txt, 0.02 short of the hole's sides and top), its thickness across the edge's line, centred there (its model's
-                 origin at its tile's centre), lit by its tile's room
+                 objects.txt) on its tile, each part a box in its colour, lit by its room, all six faces in
+                 the model's order through the depth test (the models are drawn without culling); an object
+                 whose whole box the cutaway's cull volume holds (the volume from the eye through the
+                 stand-in cursor, 1 wide and 1.25 high across the view at the focus) is not drawn: the bed;
+                 then each door's or window's lead part, one box in its kind's hole ("opening" of lot.txt,
+                 0.02 short of the hole's sides and top), its thickness across the edge's line, centred there
+                 (its model's origin at its tile's centre), lit by the room its wall piece has on the far side
+                 of the wall's line (toward +x or +y: the lead's own tile on an x-minus or y-minus edge, the
+                 tile across an x-plus or y-plus one)
   people         the second person, then the first, at the run's places, each as its body at game detail
                  (tools/reference_body.py: the parts of the body's draw order, each box of body_shapes.txt in
                  the colour its page shows, lit as a lit face below in white material colours by the person's
@@ -2360,7 +2363,7 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                     for triangles, part_colour in part:
                         draw_triangles(triangles, part_colour)
 
-    # The objects: each a box on its tile, lit by its room's light; the faces that face the eye. An object
+    # The objects: each a box on its tile, lit by its room's light; every face (turned_model_faces). An object
     # whose box lies inside the cutaway's cull volume is not drawn.
     # Each is drawn as its parts (object_shapes.txt), in order, each a box in the part's colour: model x (the
     # width) along world y, model y (the depth) along world x, about the tile's centre; the cutaway tests the
@@ -2394,18 +2397,17 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
 
         def draw_model(draw, parts=parts, cx=cx, cy=cy, lights=lights, alpha=alpha, placed=placed):
             for (mx0, my0, mz0, mx1, my1, mz1), part_colour in parts:
-                for corners, normal in model_box_faces(cx + my0, cx + my1, cy + mx0, cy + mx1, mz0, mz1):
-                    if faces_eye(corners, normal):
-                        c0, c1, c2, c3 = corners
-                        draw(strip_triangles((c1, c0, c2, c3)), blended(lit_shade(part_colour, lights, normal), alpha),
-                             placed=placed)
+                for corners, normal in turned_model_faces((mx0, my0, mz0), (mx1, my1, mz1), 0, (cx, cy)):
+                    draw(strip_triangles(corners), blended(lit_shade(part_colour, lights, normal), alpha),
+                         placed=placed)
         if alpha < 255:
             faded.append((order_table_distance((cx, cy), eye), (1, name), draw_model))
         else:
             draw_model(draw_triangles)
     # The doors and windows: each lead part's box (sample_openings.h), in the model space of its part, whose
     # origin stands at the tile's centre as an object's does; the box fills its kind's hole, `depth` thick,
-    # centred on the edge's line; lit by its tile's room. A moment may give one an alpha as it gives an
+    # centred on the edge's line; lit by the room its wall piece has on its far side, the side of the wall's line
+    # toward +x or +y (the model asks its wall piece for its room). A moment may give one an alpha as it gives an
     # object's: the level fades the model by its bounds (a box about the model's origin from the floor up that
     # holds the part, so it covers the lead's whole tile), so one near the cutaway's region fades while its box
     # is not in the cull volume; it then queues in the order table at its tile's centre as a fading object does.
@@ -2426,15 +2428,15 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
         alpha = int(f32(f32(alphas.get(name, 1.0)) * 255.0))
         if alpha <= 0:
             continue
-        lights = room_set(room_at(edge_across((tx, ty), edge)))
-        faces = box_faces(x0, x1, y0, y1, bottom, top)
+        lights = room_set(room_at(edge_across((tx, ty), edge) if edge in (4, 8) else (tx, ty)))
+        # In its model's space the box is `width` wide about the origin and `depth` thick about the edge's line,
+        # half a tile along +y.
+        faces = turned_model_faces((-width / 2.0, 0.5 - depth / 2.0, bottom), (width / 2.0, 0.5 + depth / 2.0, top),
+                                   OPENING_FACINGS[edge], (ty + 0.5, tx + 0.5))
 
-        def draw_opening(draw_triangles, faces=faces, edge=edge, colour=colour, lights=lights, alpha=alpha):
-            for k in turned_model_face_order(OPENING_FACINGS[edge]):
-                corners, normal = faces[k]
-                if faces_eye(corners, normal):
-                    fan = [(corners[0], corners[i], corners[i + 1]) for i in range(1, len(corners) - 1)]
-                    draw_triangles(fan, blended(lit_shade(colour, lights, normal), alpha))
+        def draw_opening(draw_triangles, faces=faces, colour=colour, lights=lights, alpha=alpha):
+            for corners, normal in faces:
+                draw_triangles(strip_triangles(corners), blended(lit_shade(colour, lights, normal), alpha))
         if alpha < 255:
             faded.append((order_table_distance((ty + 0.5, tx + 0.5), eye), (1, name), draw_opening))
         else:
@@ -2619,30 +2621,31 @@ def cutaway_cull_test(eye, focus, width=1.0, top=1.25, look=None):
     return holds
 
 
-def model_box_faces(x0, x1, y0, y1, z0, z1):
-    """The faces of a box of the sample disc's object models (model x along world y, model y along world x) in
-    the order its model draws them (its faces toward model -y, +y, +z, -z, +x, -x), so that where two faces
-    meet at the same depth the later one shows, as in the game."""
-    faces = box_faces(x0, x1, y0, y1, z0, z1)
-    return [faces[k] for k in (5, 4, 2, 3, 1, 0)]
-
-
 # The facing (in eighths of a turn) of a door's or window's lead part by the wall edge it stands in
 # (sample_openings.cpp): its model's +y points across the edge.
 OPENING_FACINGS = {1: 2, 2: 4, 4: 6, 8: 0}
 OPENING_INSET = 0.02
 
 
-def turned_model_face_order(facing):
-    """The order in which a box model of the sample disc turned by `facing` eighths draws its faces (toward model
-    -y, +y, +z, -z, +x, -x), as indices into box_faces' faces: the tile matrix takes model +x to world
-    (sin, cos) and model +y to world (cos, -sin) of the facing's angle."""
+def turned_model_faces(low, high, facing, origin):
+    """The faces of a box model of the sample disc (the box from `low` to `high` in model space) turned by `facing`
+    eighths and standing at world (x, y) `origin`, in the order its model draws them (its faces toward model -y,
+    +y, +z, -z, +x, -x): each a strip of four world corners as the model holds them (see strip_triangles: the
+    strip's corners decide the triangles' shared edge and the first corner of each, the origin of its planes'
+    rounding), with its outward world normal. The tile matrix takes model +x to world (sin, cos) and model +y to
+    world (cos, -sin) of the facing's angle: at facing 0 model x runs along world y and model y along world x.
+    Every face is given, those turned away from the eye too: the game draws the models without culling, so
+    such a face shows where it ties the depth of the face before it at their shared edge, and a fading model's
+    faces blend over its own far faces."""
     angle = facing * math.pi / 4
     c, s = round(math.cos(angle)), round(math.sin(angle))
-    index = {(0, -1): 0, (0, 1): 1, (1, 0): 4, (-1, 0): 5}
-    model_x, model_y = (s, c), (c, -s)
-    return [index[(-model_y[0], -model_y[1])], index[model_y], 2, 3, index[model_x],
-            index[(-model_x[0], -model_x[1])]]
+
+    def world(q):
+        # Each product is 0 or one model coordinate, so each sum is the origin plus one coordinate: exact but
+        # for that one rounding, as the corners of an unturned model are the tile's centre plus its sixteenths.
+        return (origin[0] + (q[0] * s + q[1] * c), origin[1] + (q[0] * c - q[1] * s), q[2])
+    faces = reference_lot_cursor.lit_box_faces(low[0], high[0], low[1], high[1], low[2], high[2])
+    return [(tuple(world(q) for q in corners), (n[0] * s + n[1] * c, n[0] * c - n[1] * s, n[2])) for corners, n in faces]
 
 
 def box_faces(x0, x1, y0, y1, z0, z1):

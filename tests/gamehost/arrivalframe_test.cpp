@@ -83,17 +83,12 @@ protected:
 
 framedump::SharedRun ArrivalFrame::sRun("/tmp/arrival-frame-test-XXXXXX");
 
-// Spots of the flight's frame left out of both pictures (left, top, width, height), where the run and the
-// generator still part:
-// - the front door's box seen from above through the cut-away wall: the run lights it by the living room (the
-//   room its model locates it in), the generator by the outdoors across its edge, where the bathroom's door,
-//   whose box the run lights by the bathroom across its edge, agrees;
-// - the top edge of the fading chair's back over the seat, a few shades darker in the run;
-// - a pixel or two of the far corner's top edge and of the bench's leg, whose edges fall a pixel apart.
+// A spot of the flight's frame left out of both pictures (left, top, width, height), where the run and the
+// generator still part: a pixel or two of the far corner's top edge, whose edges fall a pixel apart.
 struct Spot {
     u32 left, top, width, height;
 };
-constexpr Spot kFlightSpots[] = {{399, 325, 17, 26}, {313, 222, 18, 25}, {324, 108, 2, 3}, {472, 318, 2, 3}};
+constexpr Spot kFlightSpots[] = {{324, 108, 2, 3}};
 
 TEST_F(ArrivalFrame, AFrameOfTheFlightShowsTheHouseFromAboveAsTheGeneratorDrawsIt)
 {

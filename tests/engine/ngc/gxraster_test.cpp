@@ -2,6 +2,9 @@
 // depth-tested, culled, scissored and lit geometry (exact 8-bit EFB, 50 Hz mode of 640 x 512).
 #include "gx_test_support.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "graphics/e_rendercommand.h"
 #include "efb_coverage.h"
 #include "graphics/e_shaderpass.h"
@@ -172,6 +175,65 @@ TEST_F(GxRaster, ALitStripUnderOneDirectionalLightShowsTheHalvedLightColour)
     SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
     Strip({{-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}}, 0xFFFFFFFF, -127);
     EXPECT_EQ(SubGxEfbColour(320, 256) & 0xFFFFFF, 0u);
+}
+
+// One point light and a small face under it, through the device's light set-up (the light's position taken into
+// view space by the view matrix, its range giving the distance attenuation) into the pipeline's vertex
+// lighting. The face's colour at its centre is the halved light colour x the cosine between the face's normal
+// and the direction to the light / (0.8 + 2 d^2 / range^2) at distance d: no cut-off at the range, nothing
+// from a light behind the face. Each case runs under an identity view and under a view that turns and moves
+// the world, where a light left in world space would stand elsewhere.
+TEST_F(GxRaster, APointLightShadesAFaceByItsCosineOverTheRangesDistanceFalloff)
+{
+    struct Case {
+        f32 offset[3];   // the light from the face's centre, world space
+        f32 range;
+    };
+    const Case cases[] = {
+        {{0, 0, 0.5f}, 3.5f}, {{0, 0, 1}, 3.5f}, {{0, 0, 2}, 3.5f}, {{0, 0, 3}, 3.5f},
+        {{1.5f, 0, 1.5f}, 3.5f},    // at 45 degrees
+        {{0, -2, 0.5f}, 3.5f},      // low and to the side
+        {{0, 0, 5}, 3.5f},          // beyond the range: dimmer, not dark
+        {{0, 0, 1}, 1.75f},         // a shorter range falls off faster
+        {{0, 0, -1}, 3.5f},         // behind the face
+    };
+    // Column-major 4 x 4 views: the identity, and a quarter turn about z with a move, (x, y, z) -> (-y + 0.3,
+    // x - 0.2, z). `centre` is the world point each puts at the view's (0, 0, -0.5), the middle of the screen.
+    struct View {
+        f32 m[16];
+        f32 centre[3];
+    };
+    const View views[] = {
+        {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 0, -0.5f}},
+        {{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0.3f, -0.2f, 0, 1}, {0.2f, 0.3f, -0.5f}},
+    };
+    for (const View& view : views) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "view " << (&view - views) << ", light at (" << c.offset[0] << ", "
+                                            << c.offset[1] << ", " << c.offset[2] << "), range " << c.range);
+            EShaderPass pass;
+            device.ApplyPass(&pass, -1);
+            device.SetViewMatrix(Block(view.m).data());
+            ELightBlock block{};
+            const f32 light[7] = {view.centre[0] + c.offset[0], view.centre[1] + c.offset[1],
+                                  view.centre[2] + c.offset[2], c.range, 1, 1, 1};
+            std::memcpy(block.lights + 112, light, sizeof light);
+            device.SetLights(Block(block, 0, 1).data());
+            device.EnableStates(Cmd(0, 0, 0, EGXStateBlock::kStateLit).data());
+            SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+            SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+            const f32 x = view.centre[0], y = view.centre[1], z = view.centre[2], e = 0.01f;
+            Strip({{x - e, y + e, z}, {x + e, y + e, z}, {x - e, y - e, z}, {x + e, y - e, z}}, 0xFFFFFFFF);
+
+            const f64 d = std::sqrt(f64(c.offset[0]) * c.offset[0] + f64(c.offset[1]) * c.offset[1] +
+                                    f64(c.offset[2]) * c.offset[2]);
+            const f64 cosine = std::max(0.0, f64(c.offset[2]) / d);
+            const f64 expected = 127.0 * cosine / (0.8 + 2.0 * d * d / (f64(c.range) * c.range));
+            const u32 got = SubGxEfbColour(kWidth / 2, kHeight / 2);
+            EXPECT_NEAR(f64(got >> 16 & 0xFF), expected, 1.0);
+            EXPECT_NEAR(f64(got & 0xFF), expected, 1.0);
+        }
+    }
 }
 
 // The picture test: the reference generator's scene drawn through the device, its EFB and its display copy
