@@ -523,12 +523,11 @@ inline __m128i GatherPair(const u64* lanes, const s32* at)
 // The largest map whose texels' places are worked out as float products: every row's start below 2^24 is exact.
 constexpr size_t kFloatAddressed = size_t(1) << 24;
 
-} // namespace
-
-void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], __m128i (&out)[2])
+// SubTexSampleLanes4, built into both of its forms.
+[[gnu::always_inline]] inline void SampleFour(const SubTexMap& m, __m128 s, __m128 t, __m128i (&out)[2])
 {
-    const __m128 u = _mm_mul_ps(_mm_loadu_ps(s), _mm_set1_ps(f32(m.width)));
-    const __m128 v = _mm_mul_ps(_mm_loadu_ps(t), _mm_set1_ps(f32(m.height)));
+    const __m128 u = _mm_mul_ps(s, _mm_set1_ps(f32(m.width)));
+    const __m128 v = _mm_mul_ps(t, _mm_set1_ps(f32(m.height)));
     // Finite: below infinity once the sign is cleared (a NaN compares false).
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), infinity = _mm_set1_ps(HUGE_VALF);
     const __m128 finite = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(u, magnitude), infinity),
@@ -586,10 +585,25 @@ void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], __m1
         }
         return;
     }
+    alignas(16) f32 points[2][4];   // s, t
+    _mm_store_ps(points[0], s);
+    _mm_store_ps(points[1], t);
     u64 each[4];
     for (int l = 0; l < 4; ++l)
-        each[l] = SubTexSampleLanes(m, s[l], t[l]);
+        each[l] = SubTexSampleLanes(m, points[0][l], points[1][l]);
     out[0] = PairOfLanes(each[0], each[1]), out[1] = PairOfLanes(each[2], each[3]);
+}
+
+} // namespace
+
+void SubTexSampleLanes4(const SubTexMap& m, __m128 s, __m128 t, __m128i (&out)[2])
+{
+    SampleFour(m, s, t, out);
+}
+
+void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], __m128i (&out)[2])
+{
+    SampleFour(m, _mm_loadu_ps(s), _mm_loadu_ps(t), out);
 }
 #endif
 

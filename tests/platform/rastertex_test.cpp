@@ -748,6 +748,16 @@ TEST(TexDecoded, FourPointsSampledAtOnceGiveEachPointsOwnSample)
                             ++(inside == 4 ? rowsInside : rowsAcrossAnEdge);
                         u64 four[4];
                         SubTexSampleLanes4(decoded, s, t, four);
+#if SUB_RASTER_SSE2
+                        // The form that takes the points in lanes, as a row drawer holds them.
+                        __m128i pairs[2];
+                        SubTexSampleLanes4(decoded, _mm_loadu_ps(s), _mm_loadu_ps(t), pairs);
+                        alignas(16) u64 fromLanes[4];
+                        _mm_store_si128(reinterpret_cast<__m128i*>(fromLanes), pairs[0]);
+                        _mm_store_si128(reinterpret_cast<__m128i*>(fromLanes + 2), pairs[1]);
+                        for (int l = 0; l < 4; ++l)
+                            ASSERT_EQ(fromLanes[l], four[l]) << "lane " << l << " at " << s[l] << ", " << t[l];
+#endif
                         for (int l = 0; l < 4; ++l) {
                             u8 slow[4];
                             SubTexSample(map, s[l], t[l], slow);
