@@ -96,6 +96,10 @@ void SubTexSampleLanes4(const SubTexMap& map, const f32 s[4], const f32 t[4], u6
 // SubTexSampleLanes4's four samples as two pairs of pixels' lanes: 0 and 1 in out[0], 2 and 3 in out[1], each
 // sample's four lanes in the low half for the first pixel of a pair.
 void SubTexSampleLanes4(const SubTexMap& map, const f32 s[4], const f32 t[4], __m128i (&out)[2]);
+
+// The same with the four points' coordinates in lanes (s[i] and t[i] in lane i), as a row drawer works them out:
+// they need not go through memory on the way in.
+void SubTexSampleLanes4(const SubTexMap& map, __m128 s, __m128 t, __m128i (&out)[2]);
 #endif
 
 // Whether a map's level 0 may be decoded once a draw (SubTexDecodeLanes): an image of at most 256 x 256 texels

@@ -462,12 +462,13 @@ u64 SubTexSampleLanes(const SubTexMap& m, f32 s, f32 t)
 #if SUB_RASTER_SSE2
 namespace {
 
-// LerpLanes on two pixels' lanes at once, each pixel's weight w (f + f / 128, 0..256) in its four lanes: every
-// lane's sum stays below 65536, so the 16-bit lanes hold it taken as unsigned.
+// LerpLanes on two pixels' lanes at once, each pixel's weight w (f + f / 128, 0..256) in its four lanes. The sum
+// a (256 - w) + b w + 128 is below 65536, so the 16-bit lanes hold it taken as unsigned; worked as
+// a 256 + (b - a) w + 128, it is the same sum modulo 65536 (the lanes wrap), so the same 16 bits, with one
+// product fewer.
 inline __m128i LerpPairs(__m128i a, __m128i b, __m128i w)
 {
-    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(_mm_set1_epi16(256), w)),
-                                                    _mm_mullo_epi16(b, w)),
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(a, 8), _mm_mullo_epi16(_mm_sub_epi16(b, a), w)),
                                       _mm_set1_epi16(128));
     return _mm_srli_epi16(sum, 8);
 }
@@ -483,17 +484,55 @@ inline void WeightPairs(__m128i f, __m128i (&pairs)[2])
     pairs[1] = _mm_unpackhi_epi32(doubled, doubled);
 }
 
-} // namespace
-
-void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], __m128i (&out)[2])
+// Wrap for four texel indices `first` (floored and bounded, as floats) and the indices after them, in 32-bit
+// lanes: out[0] the first's, out[1] the next's. A clamped axis is a min and a max of the floats (the bounds are
+// whole numbers: exact below 2^24, and beyond it both clamp to the same edge as the integers would); a repeated
+// axis of a power-of-two size is a mask, as WrapOutside's; a mirrored one, or one repeated on another size,
+// takes Wrap a lane at a time.
+inline void WrapFour(__m128 first, u32 size, u32 mode, __m128i (&out)[2])
 {
-    const __m128 u = _mm_mul_ps(_mm_loadu_ps(s), _mm_set1_ps(f32(m.width)));
-    const __m128 v = _mm_mul_ps(_mm_loadu_ps(t), _mm_set1_ps(f32(m.height)));
+    if (mode != GX_REPEAT && mode != kMirror) {
+        const __m128 zero = _mm_setzero_ps(), last = _mm_set1_ps(f32(size - 1));
+        out[0] = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(first, zero), last));
+        out[1] = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(_mm_add_ps(first, _mm_set1_ps(1.0f)), zero), last));
+        return;
+    }
+    const __m128i index = _mm_cvttps_epi32(first);
+    if (mode == GX_REPEAT && (size & (size - 1)) == 0) {
+        const __m128i mask = _mm_set1_epi32(s32(size - 1));
+        out[0] = _mm_and_si128(index, mask);
+        out[1] = _mm_and_si128(_mm_add_epi32(index, _mm_set1_epi32(1)), mask);
+        return;
+    }
+    alignas(16) s32 i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), index);
+    const auto wrapped = [&](s32 step) {
+        return _mm_setr_epi32(s32(Wrap(i[0] + step, size, mode)), s32(Wrap(i[1] + step, size, mode)),
+                              s32(Wrap(i[2] + step, size, mode)), s32(Wrap(i[3] + step, size, mode)));
+    };
+    out[0] = wrapped(0), out[1] = wrapped(1);
+}
+
+// Two pixels' texels as a pair of lanes: the words at lanes[at[0]] and lanes[at[1]].
+inline __m128i GatherPair(const u64* lanes, const s32* at)
+{
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes + at[0])),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes + at[1])));
+}
+
+// The largest map whose texels' places are worked out as float products: every row's start below 2^24 is exact.
+constexpr size_t kFloatAddressed = size_t(1) << 24;
+
+// SubTexSampleLanes4, built into both of its forms.
+[[gnu::always_inline]] inline void SampleFour(const SubTexMap& m, __m128 s, __m128 t, __m128i (&out)[2])
+{
+    const __m128 u = _mm_mul_ps(s, _mm_set1_ps(f32(m.width)));
+    const __m128 v = _mm_mul_ps(t, _mm_set1_ps(f32(m.height)));
     // Finite: below infinity once the sign is cleared (a NaN compares false).
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), infinity = _mm_set1_ps(HUGE_VALF);
     const __m128 finite = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(u, magnitude), infinity),
                                      _mm_cmplt_ps(_mm_and_ps(v, magnitude), infinity));
-    if (m.bilinear && _mm_movemask_ps(finite) == 0xF) {
+    if (m.bilinear && _mm_movemask_ps(finite) == 0xF && size_t(m.width) * m.height <= kFloatAddressed) {
         // PointOf's bilinear steps lane by lane: Bounded is a min then a max (the values are finite),
         // FloorBounded a truncation stepped down where it rose.
         const __m128 half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f), high = _mm_set1_ps(1e9f),
@@ -505,31 +544,66 @@ void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], __m1
         };
         const __m128 cu = bounded(_mm_sub_ps(u, half)), cv = bounded(_mm_sub_ps(v, half));
         const __m128 x0f = floored(cu), y0f = floored(cv);
-        alignas(16) s32 x0[4], y0[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(x0), _mm_cvttps_epi32(x0f));
-        _mm_store_si128(reinterpret_cast<__m128i*>(y0), _mm_cvttps_epi32(y0f));
         __m128i fx[2], fy[2];
         WeightPairs(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cu, x0f), steps), half)), fx);
         WeightPairs(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(cv, y0f), steps), half)), fy);
-        // The four texels around each point, by rows: top left, top right, bottom left, bottom right.
-        u64 texels[4][4];
-        for (int l = 0; l < 4; ++l) {
-            const u32  xa = Wrap(x0[l], m.width, m.wrapS), xb = Wrap(x0[l] + 1, m.width, m.wrapS);
-            const u64* top = m.lanes + size_t(Wrap(y0[l], m.height, m.wrapT)) * m.width;
-            const u64* bottom = m.lanes + size_t(Wrap(y0[l] + 1, m.height, m.wrapT)) * m.width;
-            texels[0][l] = top[xa], texels[1][l] = top[xb], texels[2][l] = bottom[xa], texels[3][l] = bottom[xb];
+        // The four texels around each point, as places in the decoded words: the wrapped columns (left and
+        // right) added to the wrapped rows' starts (top and bottom), each row's start a product exact in floats.
+        __m128i across[2], down[2];
+        WrapFour(x0f, m.width, m.wrapS, across);
+        WrapFour(y0f, m.height, m.wrapT, down);
+        const __m128  width = _mm_set1_ps(f32(m.width));
+        const __m128i starts[2] = {_mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(down[0]), width)),
+                                   _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(down[1]), width))};
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(across[1], _mm_add_epi32(across[0], _mm_set1_epi32(1)))) == 0xFFFF) {
+            // Each point's right texel follows its left one in the row (most points): the two are one load, and
+            // two points' loads give their left texels' pair and their right texels' pair.
+            alignas(16) s32 at[2][4];   // top left, bottom left; a point a lane
+            for (int row = 0; row < 2; ++row)
+                _mm_store_si128(reinterpret_cast<__m128i*>(at[row]), _mm_add_epi32(starts[row], across[0]));
+            for (int k = 0; k < 2; ++k) {
+                __m128i left[2], right[2];
+                for (int row = 0; row < 2; ++row) {
+                    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.lanes + at[row][2 * k]));
+                    const __m128i second =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(m.lanes + at[row][2 * k + 1]));
+                    left[row] = _mm_unpacklo_epi64(first, second), right[row] = _mm_unpackhi_epi64(first, second);
+                }
+                out[k] = LerpPairs(LerpPairs(left[0], right[0], fx[k]), LerpPairs(left[1], right[1], fx[k]), fy[k]);
+            }
+            return;
         }
+        alignas(16) s32 at[4][4];   // top left, top right, bottom left, bottom right; a point a lane
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column)
+                _mm_store_si128(reinterpret_cast<__m128i*>(at[2 * row + column]),
+                                _mm_add_epi32(starts[row], across[column]));
         // MixLanes, two pixels at a time.
         for (int k = 0; k < 2; ++k) {
-            const auto pair = [&](int corner) { return PairOfLanes(texels[corner][2 * k], texels[corner][2 * k + 1]); };
+            const auto pair = [&](int corner) { return GatherPair(m.lanes, at[corner] + 2 * k); };
             out[k] = LerpPairs(LerpPairs(pair(0), pair(1), fx[k]), LerpPairs(pair(2), pair(3), fx[k]), fy[k]);
         }
         return;
     }
+    alignas(16) f32 points[2][4];   // s, t
+    _mm_store_ps(points[0], s);
+    _mm_store_ps(points[1], t);
     u64 each[4];
     for (int l = 0; l < 4; ++l)
-        each[l] = SubTexSampleLanes(m, s[l], t[l]);
+        each[l] = SubTexSampleLanes(m, points[0][l], points[1][l]);
     out[0] = PairOfLanes(each[0], each[1]), out[1] = PairOfLanes(each[2], each[3]);
+}
+
+} // namespace
+
+void SubTexSampleLanes4(const SubTexMap& m, __m128 s, __m128 t, __m128i (&out)[2])
+{
+    SampleFour(m, s, t, out);
+}
+
+void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], __m128i (&out)[2])
+{
+    SampleFour(m, _mm_loadu_ps(s), _mm_loadu_ps(t), out);
 }
 #endif
 

@@ -681,14 +681,16 @@ TEST(TexDecoded, EachDecodableFormatSamplesTheSameThroughItsDecodedTexelsAsDecod
 
 // Four points of a map sampled at once give each point's own sample: points inside, a little and far beyond
 // the edges, past what a texel index holds, negative zero, and without a number (a group with one such point
-// among finite ones too), under each wrap mode and filter, on maps of one texel up to the largest decoded.
+// among finite ones too), and four neighbouring pixels' points as a row of a draw gives them (all four squares
+// of texels inside the map, or some across an edge or in another repetition of the map), under each wrap mode
+// and filter, on maps of one texel up to the largest decoded.
 TEST(TexDecoded, FourPointsSampledAtOnceGiveEachPointsOwnSample)
 {
     std::mt19937 random(11);
-    const u32    sizes[][2] = {{16, 16}, {1, 1}, {5, 3}, {64, 64}, {8, 32}};
+    const u32    sizes[][2] = {{16, 16}, {1, 1}, {5, 3}, {64, 64}, {8, 32}, {256, 256}};
     const f32    finite[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e20f, -1e20f, 3e9f, -3e9f, 8388608.5f, 0.99999994f};
     const f32    unbounded[] = {INFINITY, -INFINITY, NAN};
-    u32          fourWide = 0, oneByOne = 0;
+    u32          fourWide = 0, oneByOne = 0, rowsInside = 0, rowsAcrossAnEdge = 0;
     for (const auto& size : sizes) {
         std::vector<u8> image(SubTexImageBytes(size[0], size[1], GX_TF_RGBA8));
         for (u8& b : image)
@@ -712,17 +714,50 @@ TEST(TexDecoded, FourPointsSampledAtOnceGiveEachPointsOwnSample)
                                : kind < 97 ? far(random)
                                            : unbounded[random() % std::size(unbounded)];
                     };
-                    for (int group = 0; group < 500; ++group) {
+                    // A row's four points: from near the map (or a few repetitions away) by a step of up to a
+                    // texel and a half a pixel either way.
+                    std::uniform_real_distribution<f32> start(-0.1f, 1.1f), step(-1.5f, 1.5f);
+                    const auto row = [&](f32* along, u32 texels) {
+                        const f32 first = start(random) + f32(s32(random() % 5) - 2) * f32(random() % 2),
+                                  by = step(random) / f32(texels);
+                        for (int l = 0; l < 4; ++l)
+                            along[l] = first + f32(l) * by;
+                    };
+                    // The square of texels a bilinear point's top left corner falls in: inside the map when
+                    // both of its texels lie inside across and down.
+                    const auto corner = [](f32 v, u32 texels) { return std::floor(v * f32(texels) - 0.5f); };
+                    for (int group = 0; group < 1000; ++group) {
                         f32 s[4], t[4];
                         bool allFinite = true;
+                        if (group % 2 == 0) {
+                            for (int l = 0; l < 4; ++l)
+                                s[l] = point(), t[l] = point();
+                        } else {
+                            row(s, size[0]);
+                            row(t, size[1]);
+                        }
+                        u32 inside = 0;
                         for (int l = 0; l < 4; ++l) {
-                            s[l] = point(), t[l] = point();
                             allFinite = allFinite && std::isfinite(s[l] * f32(size[0])) &&
                                         std::isfinite(t[l] * f32(size[1]));
+                            const f32 x = corner(s[l], size[0]), y = corner(t[l], size[1]);
+                            inside += x >= 0.0f && x + 1.0f < f32(size[0]) && y >= 0.0f && y + 1.0f < f32(size[1]);
                         }
                         ++(bilinear && allFinite ? fourWide : oneByOne);
+                        if (bilinear && allFinite && group % 2 == 1)
+                            ++(inside == 4 ? rowsInside : rowsAcrossAnEdge);
                         u64 four[4];
                         SubTexSampleLanes4(decoded, s, t, four);
+#if SUB_RASTER_SSE2
+                        // The form that takes the points in lanes, as a row drawer holds them.
+                        __m128i pairs[2];
+                        SubTexSampleLanes4(decoded, _mm_loadu_ps(s), _mm_loadu_ps(t), pairs);
+                        alignas(16) u64 fromLanes[4];
+                        _mm_store_si128(reinterpret_cast<__m128i*>(fromLanes), pairs[0]);
+                        _mm_store_si128(reinterpret_cast<__m128i*>(fromLanes + 2), pairs[1]);
+                        for (int l = 0; l < 4; ++l)
+                            ASSERT_EQ(fromLanes[l], four[l]) << "lane " << l << " at " << s[l] << ", " << t[l];
+#endif
                         for (int l = 0; l < 4; ++l) {
                             u8 slow[4];
                             SubTexSample(map, s[l], t[l], slow);
@@ -737,9 +772,12 @@ TEST(TexDecoded, FourPointsSampledAtOnceGiveEachPointsOwnSample)
                     }
                 }
     }
-    // Both ways are taken: four finite bilinear points at once, and the rest a point at a time.
-    EXPECT_GT(fourWide, 5000u);
-    EXPECT_GT(oneByOne, 5000u);
+    // Both ways are taken: four finite bilinear points at once, and the rest a point at a time; and rows of four
+    // points at once both inside the map and reaching beyond it.
+    EXPECT_GT(fourWide, 10000u);
+    EXPECT_GT(oneByOne, 10000u);
+    EXPECT_GT(rowsInside, 2000u);
+    EXPECT_GT(rowsAcrossAnEdge, 10000u);
 }
 
 // The draw's decodings: indexed maps without a colour table, maps too large, or without an image are not decoded; a map whose
