@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "sub_raster.h"
+#include "sub_rastercounts.h"
 #include "sub_rasterpixel.h"
 
 namespace {
@@ -520,7 +521,8 @@ template <bool kDepth> void Choose(SubPixelState* s, bool textured, RowWrite kin
 
 void SubChooseRows(SubPixelState* s)
 {
-    if (!SubRasterSpecialised())
+    // The fragment count takes the general drawer, which counts.
+    if (!SubRasterSpecialised() || SubRasterCounting())
         return;
     u32 word = 0;
     if (SubWritesConstant(*s, &word)) {
