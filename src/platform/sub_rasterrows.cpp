@@ -378,8 +378,10 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
     const bool           fourSamples = program.lanes.oneStage && only.map < GX_MAX_TEXMAP &&
                                        only.coordinate < GX_MAX_TEXCOORD && program.usesCoord[only.coordinate] &&
                                        program.maps[only.map].image && program.maps[only.map].lanes;
-    // Four pixels shaded at once, and written at once when no alpha is rejected.
-    const bool    fourShaded = fourSamples || program.lanes.fourPixels, alphaAlways = s.alphaAlways;
+    // Four pixels shaded at once (by the program's compiled form where it has one), and written at once when no
+    // alpha is rejected.
+    const bool       fourShaded = fourSamples || program.lanes.fourPixels, alphaAlways = s.alphaAlways;
+    const SubTevRun4 run4 = program.lanes.run4;
     const Planes4 planes(t);
     const __m128  constW = _mm_set1_ps(t.constW);
     Plane4        tex[GX_MAX_TEXCOORD][3];
@@ -442,20 +444,13 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
                 __m128i raster[2];
                 SubTevRasterPairs(channel, raster);
                 __m128i texels[GX_MAX_TEVSTAGE][2];   // a stage without a map reads none of its row
-                __m128i src;
-                if (fourSamples) {
-                    SubTexSampleLanes4(program.maps[only.map], st[only.coordinate][0], st[only.coordinate][1],
-                                       texels[0]);
-                    src = SubTevRunOneStage4(program, raster, texels[0]);
-                } else {
-                    for (u32 k = 0; k < program.stages; ++k) {
-                        const SubTevStage& stage = program.stage[k];
-                        if (stage.map < GX_MAX_TEXMAP)
-                            SubTexSampleLanes4(program.maps[stage.map], st[stage.coordinate][0],
-                                               st[stage.coordinate][1], texels[k]);
-                    }
-                    src = SubTevRunLanes4(program, raster, texels);
+                for (u32 k = 0; k < program.stages; ++k) {
+                    const SubTevStage& stage = program.stage[k];
+                    if (stage.map < GX_MAX_TEXMAP)
+                        SubTexSampleLanes4(program.maps[stage.map], st[stage.coordinate][0],
+                                           st[stage.coordinate][1], texels[k]);
                 }
+                const __m128i src = run4(program, raster, texels);
                 if (alphaAlways) {
                     writer.Store<kDepth, kWrite>(efb, i, pass, z, oldDepth, src);
                     continue;
