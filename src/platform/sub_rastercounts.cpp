@@ -25,18 +25,6 @@ struct CountRecord {
     bool                                     written = false;
 };
 
-const char* CountPath()
-{
-    static const char* path = std::getenv("ENGINE_RASTER_COUNTS");
-    return path && *path ? path : nullptr;
-}
-
-CountRecord& Record()
-{
-    static CountRecord* record = new CountRecord;
-    return *record;
-}
-
 void Line(std::FILE* f, const char* name, const SubFragmentCounts& c, u64 draws)
 {
     std::fprintf(f, "%llu %llu %llu %llu %llu %llu %llu %llu %s\n", (unsigned long long)draws,
@@ -45,9 +33,63 @@ void Line(std::FILE* f, const char* name, const SubFragmentCounts& c, u64 draws)
                  (unsigned long long)c.groupsPartial, (unsigned long long)c.lanesWasted, name);
 }
 
+std::string& CountPathText()
+{
+    static std::string* path = [] {
+        const char* named = std::getenv("ENGINE_RASTER_COUNTS");
+        return new std::string(named ? named : "");
+    }();
+    return *path;
+}
+
+const char* CountPath() { return CountPathText().empty() ? nullptr : CountPathText().c_str(); }
+
+CountRecord& Record()
+{
+    static CountRecord* record = new CountRecord;
+    return *record;
+}
+
+// Writes the totals so far (the record's lock held).
+bool Write(CountRecord& r, const char* path, u32 retrace)
+{
+    std::FILE* f = std::fopen(path, "w");
+    if (!f)
+        return false;
+    std::fprintf(f, "# retrace %u; triangle rows drawn, fragments covered, depth-rejected, shaded, alpha-rejected, "
+                    "four-pixel groups, groups rejected in part, lanes worked and dropped, program\n", retrace);
+    u64 rows = 0;
+    for (const auto& [key, n] : r.draws)
+        rows += n;
+    Line(f, "all", r.total, rows);
+    for (const auto& [key, counts] : r.programs)
+        Line(f, key.c_str(), counts, r.draws[key]);
+    return std::fclose(f) == 0;
+}
+
 } // namespace
 
 bool SubRasterCounting() { return CountPath() != nullptr; }
+
+void SubRasterCountInto(const char* path)
+{
+    CountRecord&    r = Record();
+    std::lock_guard g(r.lock);
+    CountPathText() = path ? path : "";
+    r.total = SubFragmentCounts{};
+    r.programs.clear(), r.draws.clear();
+    r.written = false;
+}
+
+bool SubRasterCountsWrite()
+{
+    const char* path = CountPath();
+    if (!path)
+        return false;
+    CountRecord&    r = Record();
+    std::lock_guard g(r.lock);
+    return Write(r, path, r.retrace);
+}
 
 void SubRasterCountRows(const SubTevProgram& program, const SubFragmentCounts& counts)
 {
@@ -70,18 +112,7 @@ void SubRasterCountsAtDraw()
     if (r.written && retrace == r.retrace)
         return;
     r.retrace = retrace, r.written = true;
-    std::FILE* f = std::fopen(path, "w");
-    if (!f)
-        return;
-    std::fprintf(f, "# retrace %u; triangle rows drawn, fragments covered, depth-rejected, shaded, alpha-rejected, "
-                    "four-pixel groups, groups rejected in part, lanes worked and dropped, program\n", retrace);
-    u64 rows = 0;
-    for (const auto& [key, n] : r.draws)
-        rows += n;
-    Line(f, "all", r.total, rows);
-    for (const auto& [key, counts] : r.programs)
-        Line(f, key.c_str(), counts, r.draws[key]);
-    std::fclose(f);
+    Write(r, path, retrace);
 }
 
 std::string SubTevDescribe(const SubTevProgram& p)

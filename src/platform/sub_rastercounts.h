@@ -28,6 +28,13 @@ struct SubFragmentCounts {
 // Whether the counting is on (ENGINE_RASTER_COUNTS, read once).
 bool SubRasterCounting();
 
+// Counts into the file `path` from now on, from zero, in place of ENGINE_RASTER_COUNTS's (null: off): for tests.
+// Set it between draws.
+void SubRasterCountInto(const char* path);
+
+// Writes the file now with the totals so far; false when it cannot be written (or the counting is off).
+bool SubRasterCountsWrite();
+
 // Adds one draw's rows' figures under its program (any thread).
 void SubRasterCountRows(const SubTevProgram& program, const SubFragmentCounts& counts);
 
