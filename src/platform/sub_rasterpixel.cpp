@@ -15,6 +15,7 @@
 
 #include "sub_internal.h"
 #include "sub_raster.h"
+#include "sub_rastercounts.h"
 #include "sub_rasterpixel.h"
 #include "sub_rasterthreads.h"
 #include "sub_rastertev.h"
@@ -388,6 +389,25 @@ void SubDrawConstantRows(const SubPixelState& s, const SubGxEfb& efb, const SubT
 
 namespace {
 
+// Counts one fragment of a row span (offset `x` of the span's last offset `last`), and the four-pixel groups the
+// specialised drawers would work it in: from the span's first pixel while four remain. `groupPasses` carries the
+// fragments of the group so far that pass the depth test.
+inline void CountFragment(SubFragmentCounts& c, bool passes, s32 x, s32 last, u32* groupPasses)
+{
+    ++c.covered;
+    passes ? ++c.shaded : ++c.depthRejected;
+    const s32 groupStart = x & ~3;
+    if (groupStart + 3 > last)
+        return;
+    *groupPasses += passes;
+    if ((x & 3) != 3)
+        return;
+    ++c.groups;
+    if (*groupPasses != 0 && *groupPasses != 4)
+        ++c.groupsPartial, c.lanesWasted += 4 - *groupPasses;
+    *groupPasses = 0;
+}
+
 // The general row drawer: rows top..bottom (inclusive) of a set-up triangle under any pixel state. Every
 // attribute is evaluated at each pixel centre from its plane, as a x + b y + c with b y found once a row, so
 // that a pixel's value does not depend on where its row or its band begins. The depth is tested before anything
@@ -425,6 +445,9 @@ void DrawRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t,
     const bool       zTest = s.zTest, zUpdate = s.zUpdate, zEarly = s.zEarly, alphaAlways = s.alphaAlways;
     const u32        zFunction = s.r->zFunction;
     const SubWriteState write = SubWriteStateOf(s);
+    // The diagnostic count (sub_rastercounts.h), off but for a run that asks for it.
+    const bool        counting = SubRasterCounting();
+    SubFragmentCounts counts;
     u32 constantWord = 0;
     if (SubWritesConstant(s, &constantWord)) {
         SubDrawConstantRows(s, efb, t, y0, y1, constantWord);
@@ -444,11 +467,16 @@ void DrawRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t,
         s64 first = 0, last = 0;
         if (!SubTriangleRow(t, y, &first, &last))
             continue;
-        for (s32 x = t.minX + s32(first); x <= t.minX + s32(last); ++x) {
+        const s32 xFirst = t.minX + s32(first), xLast = t.minX + s32(last);
+        u32       groupPasses = 0;
+        for (s32 x = xFirst; x <= xLast; ++x) {
             const f32    px = f32(x) + 0.5f;
             const size_t i = row + size_t(x);
             const u32    z = SubDepthOf(t.depth.a * px + depthB + t.depth.c);
-            if (!zTest || SubGxCompare(zFunction, z, efb.depth[i])) {
+            const bool   passes = !zTest || SubGxCompare(zFunction, z, efb.depth[i]);
+            if (counting)
+                CountFragment(counts, passes, x - xFirst, xLast - xFirst, &groupPasses);
+            if (passes) {
                 const f32 w = kAffine ? t.constW : 1.0f / (t.invW.a * px + invWB + t.invW.c);
                 f32 rgba[4];
                 for (int c = 0; c < 4; ++c)
@@ -466,7 +494,8 @@ void DrawRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t,
                             stq[tc][c] = (t.tex[tc][c].a * px + texB[tc][c] + t.tex[tc][c].c) * w;
                         SubDivideByQ(stq[tc], coords[tc]);
                     }
-                    SubShade(s, efb, i, rgba, &coords, z, &memo);
+                    if (!SubShade(s, efb, i, rgba, &coords, z, &memo) && counting)
+                        ++counts.alphaRejected;
                 } else {
                     // The rasterised colour alone: Shade's steps with its texture environment left out.
                     const u32 alpha = SubChannel(rgba[3]);
@@ -478,11 +507,15 @@ void DrawRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t,
                         const u32 src =
                             alpha << 24 | SubChannel(rgba[0]) << 16 | SubChannel(rgba[1]) << 8 | SubChannel(rgba[2]);
                         efb.colour[i] = SubOutput(write, src, efb.colour[i]);
+                    } else if (counting) {
+                        ++counts.alphaRejected;
                     }
                 }
             }
         }
     }
+    if (counting)
+        SubRasterCountRows(*s.tev, counts);
 }
 
 void DrawTriangleRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t, s32 top, s32 bottom)
@@ -938,6 +971,7 @@ void Run(const SubGxEfb& efb, void* context)
 
 void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 count, const SubGxRegisterModel& regs)
 {
+    SubRasterCountsAtDraw();
     // The maps are checked (and their findings recorded) before the EFB is taken.
     SubTevProgram tev;
     SubTevPrepare(regs, &tev);

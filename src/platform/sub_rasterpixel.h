@@ -126,8 +126,9 @@ inline u32 SubOutput(const SubWriteState& s, u32 src, u32 dst)
 }
 
 // A fragment that passed the depth test (or has none): the texture environment, the alpha compare, the depth
-// write where the depth compare's location puts it, and the colour write.
-inline void SubShade(const SubPixelState& s, const SubGxEfb& efb, size_t i, const f32* rasterised,
+// write where the depth compare's location puts it, and the colour write. False when the alpha compare
+// rejected it.
+inline bool SubShade(const SubPixelState& s, const SubGxEfb& efb, size_t i, const f32* rasterised,
                      const SubCoords* coords, u32 z, SubTevMemo* memo = nullptr)
 {
     const SubGxRegisterModel& r = *s.r;
@@ -148,12 +149,13 @@ inline void SubShade(const SubPixelState& s, const SubGxEfb& efb, size_t i, cons
     if (s.zUpdate && s.zEarly)
         efb.depth[i] = z;
     if (!s.alphaAlways && !SubAlphaPasses(r, alpha))
-        return;
+        return false;
     if (s.zUpdate && !s.zEarly)
         efb.depth[i] = z;
     const u32 src = alpha << 24 | colour[0] << 16 | colour[1] << 8 | colour[2];
     u32& dst = efb.colour[i];
     dst = SubOutput(SubWriteStateOf(s), src, dst);
+    return true;
 }
 
 // An attribute as a plane over the screen: value = a x + b y + c at a pixel centre (x, y).

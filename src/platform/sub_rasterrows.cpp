@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "sub_raster.h"
+#include "sub_rastercounts.h"
 #include "sub_rasterpixel.h"
 
 namespace {
@@ -127,6 +128,18 @@ inline __m128 CentresFrom(s32 x)
     return _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), _mm_set1_ps(0.5f));
 }
 
+// The lanes of the group of four from column x that lie in a row's span up to xLast: all four but in its last
+// group.
+inline __m128i Inside4(s32 x, s32 xLast)
+{
+    return _mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(xLast - x + 1));
+}
+
+// The last column a group of four may start at in a row's span first..xLast: a group that passes the span's end
+// is worked with its lanes beyond it left as they are (the same bytes as working its pixels one at a time), as
+// long as it stays inside the EFB's row.
+inline s32 LastGroup(s32 xLast, u32 width) { return std::max(xLast - 3, std::min(xLast, s32(width) - 4)); }
+
 // The last steps of four fragments whose alpha compare passes every alpha, as Finish takes them one at a time:
 // the depth written where the depth test passed (wherever the compare's location puts it), then the colour
 // write. Set up once a row drawer.
@@ -217,13 +230,15 @@ void FlatRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t,
         const s32      xLast = t.minX + s32(last);
         s32            x = t.minX + s32(first);
 #if SUB_RASTER_SSE2
-        for (__m128 px = CentresFrom(x); x + 3 <= xLast; x += 4, px = _mm_add_ps(px, _mm_set1_ps(4.0f))) {
+        const s32 lastGroup = LastGroup(xLast, efb.width);
+        for (__m128 px = CentresFrom(x); x <= lastGroup; x += 4, px = _mm_add_ps(px, _mm_set1_ps(4.0f))) {
             const size_t i = rowStart + size_t(x);
-            __m128i pass = _mm_set1_epi32(-1), z = _mm_setzero_si128(), oldDepth = _mm_setzero_si128();
+            const bool   whole = x + 3 <= xLast;
+            __m128i pass = Inside4(x, xLast), z = _mm_setzero_si128(), oldDepth = _mm_setzero_si128();
             if (kDepth) {
                 z = SubDepthOf4(planes.depth.At(px, row.depthB));
                 oldDepth = Load4(efb.depth + i);
-                pass = compare.Passes(z, oldDepth);
+                pass = _mm_and_si128(compare.Passes(z, oldDepth), pass);
                 if (_mm_movemask_epi8(pass) == 0)
                     continue;
             }
@@ -234,7 +249,9 @@ void FlatRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t,
             const __m128i src =
                 _mm_or_si128(_mm_or_si128(_mm_slli_epi32(channel[3], 24), _mm_slli_epi32(channel[0], 16)),
                              _mm_or_si128(_mm_slli_epi32(channel[1], 8), channel[2]));
-            writer.Store<kDepth, kWrite>(efb, i, pass, z, oldDepth, src);
+            // A group past the span's end keeps its lanes beyond it, as a depth test that rejects them would.
+            whole ? writer.Store<kDepth, kWrite>(efb, i, pass, z, oldDepth, src)
+                  : writer.Store<true, kWrite>(efb, i, pass, z, oldDepth, src);
         }
 #endif
         for (; x <= xLast; ++x)
@@ -377,8 +394,10 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
     const bool           fourSamples = program.lanes.oneStage && only.map < GX_MAX_TEXMAP &&
                                        only.coordinate < GX_MAX_TEXCOORD && program.usesCoord[only.coordinate] &&
                                        program.maps[only.map].image && program.maps[only.map].lanes;
-    // Four pixels shaded at once, and written at once when no alpha is rejected.
-    const bool    fourShaded = fourSamples || program.lanes.fourPixels, alphaAlways = s.alphaAlways;
+    // Four pixels shaded at once (by the program's compiled form where it has one), and written at once when no
+    // alpha is rejected.
+    const bool       fourShaded = fourSamples || program.lanes.fourPixels, alphaAlways = s.alphaAlways;
+    const SubTevRun4 run4 = program.lanes.run4;
     const Planes4 planes(t);
     const __m128  constW = _mm_set1_ps(t.constW);
     Plane4        tex[GX_MAX_TEXCOORD][3];
@@ -403,13 +422,15 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
         const s32    xLast = t.minX + s32(last);
         s32          x = t.minX + s32(first);
 #if SUB_RASTER_SSE2
-        for (__m128 px = CentresFrom(x); x + 3 <= xLast; x += 4, px = _mm_add_ps(px, _mm_set1_ps(4.0f))) {
+        const s32 lastGroup = LastGroup(xLast, efb.width);
+        for (__m128 px = CentresFrom(x); x <= lastGroup; x += 4, px = _mm_add_ps(px, _mm_set1_ps(4.0f))) {
             const size_t  i = rowStart + size_t(x);
+            const bool    whole = x + 3 <= xLast;
             const __m128i z = SubDepthOf4(planes.depth.At(px, row.depthB));
-            __m128i       pass = _mm_set1_epi32(-1), oldDepth = _mm_setzero_si128();
+            __m128i       pass = Inside4(x, xLast), oldDepth = _mm_setzero_si128();
             if (kDepth) {
                 oldDepth = Load4(efb.depth + i);
-                pass = compare.Passes(z, oldDepth);
+                pass = _mm_and_si128(compare.Passes(z, oldDepth), pass);
                 if (_mm_movemask_epi8(pass) == 0)
                     continue;
             }
@@ -441,22 +462,17 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
                 __m128i raster[2];
                 SubTevRasterPairs(channel, raster);
                 __m128i texels[GX_MAX_TEVSTAGE][2];   // a stage without a map reads none of its row
-                __m128i src;
-                if (fourSamples) {
-                    SubTexSampleLanes4(program.maps[only.map], st[only.coordinate][0], st[only.coordinate][1],
-                                       texels[0]);
-                    src = SubTevRunOneStage4(program, raster, texels[0]);
-                } else {
-                    for (u32 k = 0; k < program.stages; ++k) {
-                        const SubTevStage& stage = program.stage[k];
-                        if (stage.map < GX_MAX_TEXMAP)
-                            SubTexSampleLanes4(program.maps[stage.map], st[stage.coordinate][0],
-                                               st[stage.coordinate][1], texels[k]);
-                    }
-                    src = SubTevRunLanes4(program, raster, texels);
+                for (u32 k = 0; k < program.stages; ++k) {
+                    const SubTevStage& stage = program.stage[k];
+                    if (stage.map < GX_MAX_TEXMAP)
+                        SubTexSampleLanes4(program.maps[stage.map], st[stage.coordinate][0],
+                                           st[stage.coordinate][1], texels[k]);
                 }
+                const __m128i src = run4(program, raster, texels);
                 if (alphaAlways) {
-                    writer.Store<kDepth, kWrite>(efb, i, pass, z, oldDepth, src);
+                    // A group past the span's end keeps its lanes beyond it, as a depth test that rejects them would.
+                    whole ? writer.Store<kDepth, kWrite>(efb, i, pass, z, oldDepth, src)
+                          : writer.Store<true, kWrite>(efb, i, pass, z, oldDepth, src);
                     continue;
                 }
                 alignas(16) u32 srcs[4];
@@ -520,7 +536,8 @@ template <bool kDepth> void Choose(SubPixelState* s, bool textured, RowWrite kin
 
 void SubChooseRows(SubPixelState* s)
 {
-    if (!SubRasterSpecialised())
+    // The fragment count takes the general drawer, which counts.
+    if (!SubRasterSpecialised() || SubRasterCounting())
         return;
     u32 word = 0;
     if (SubWritesConstant(*s, &word)) {

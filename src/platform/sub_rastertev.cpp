@@ -319,6 +319,62 @@ void SubTevSetUpStages(SubTevProgram* p)
     SetUpLanes(p);
 }
 
+#if SUB_RASTER_SSE2
+namespace {
+
+// Whether stage `s` of the lane form multiplies the groups `first` and `second` and does nothing else
+// (SubTevProduct), and if so its product form.
+bool ProductOf(const SubTevLanes& lanes, u32 s, u8 first, u8 second, SubTevProduct* out)
+{
+    const SubTevLaneStage& l = lanes.stage[s];
+    for (int c = 0; c < 4; ++c) {
+        const bool colour = c < 3;
+        const u8   a = colour ? l.colourGroup[0] : l.alphaGroup[0], b = colour ? l.colourGroup[1] : l.alphaGroup[1];
+        const u8   cc = colour ? l.colourGroup[2] : l.alphaGroup[2], d = colour ? l.colourGroup[3] : l.alphaGroup[3];
+        if (a != SubTevLaneStage::kZero || d != SubTevLaneStage::kZero || l.sign[c] != 1 || l.bias[c] != 0 ||
+            l.half[c] != 0 || (colour && (l.colourBroadcast[1] || l.colourBroadcast[2])))
+            return false;
+        if (b == first && cc == second)
+            out->firstIsB[c] = -1;
+        else if (b == second && cc == first)
+            out->firstIsB[c] = 0;
+        else
+            return false;
+        out->scale[c] = l.scale[c];
+        out->firstIsB[c + 4] = out->firstIsB[c], out->scale[c + 4] = out->scale[c];
+    }
+    return true;
+}
+
+__m128i OneStage4(const SubTevProgram& p, const __m128i (&raster)[2], const __m128i (*texels)[2])
+{
+    return SubTevRunOneStage4(p, raster, texels[0]);
+}
+
+// The compiled four-pixel form of a program that has one, else null.
+SubTevRun4 CompiledRun4(SubTevProgram* p)
+{
+    SubTevLanes& lanes = p->lanes;
+    const SubTevStage& first = p->stage[0];
+    // Both start with a texel of decoded texels, unswapped, times the rasterised colour as it is.
+    if (!lanes.usable || p->stages > 2 || first.map >= GX_MAX_TEXMAP || !p->maps[first.map].lanes ||
+        !lanes.stage[0].rasterIdentity || !lanes.stage[0].texelIdentity ||
+        !ProductOf(lanes, 0, SubTevLaneStage::kRaster, SubTevLaneStage::kTexel, &lanes.product[0]))
+        return nullptr;
+    if (p->stages == 1)
+        return lanes.oneStage ? SubTevRunModulate4 : nullptr;
+    // The second samples nothing and multiplies the first's result (both its halves in one register) by the
+    // konst colour.
+    const SubTevLaneStage& l = lanes.stage[0];
+    if (!lanes.fourPixels || p->stage[1].map < GX_MAX_TEXMAP || l.colourOut != l.alphaOut ||
+        !ProductOf(lanes, 1, l.colourOut, SubTevLaneStage::kKonst, &lanes.product[1]))
+        return nullptr;
+    return SubTevRunModulateKonst4;
+}
+
+} // namespace
+#endif
+
 void SubTevSpecialise(SubTevProgram* p)
 {
     for (SubTexMap& m : p->maps)
@@ -335,6 +391,11 @@ void SubTevSpecialise(SubTevProgram* p)
         lanes.fourPixels = t.map >= GX_MAX_TEXMAP || (t.coordinate < GX_MAX_TEXCOORD && p->usesCoord[t.coordinate] &&
                                                       p->maps[t.map].image && p->maps[t.map].lanes);
     }
+#if SUB_RASTER_SSE2
+    lanes.run4 = lanes.oneStage ? OneStage4 : lanes.fourPixels ? SubTevRunLanes4 : nullptr;
+    if (const SubTevRun4 compiled = CompiledRun4(p))
+        lanes.run4 = compiled;
+#endif
 }
 
 void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4], SubTevMemo* memo)
@@ -639,6 +700,46 @@ void OneStageSampled(const SubTevProgram& p, const u8 raster[4], u64 sampled, u8
 }
 
 } // namespace
+
+namespace {
+
+// b (c + c / 128) / 256, rounded: SubColourLerp of 0 and b by the factor c, for b and c of 0..255 (each sum
+// below 65536, so the 16-bit lanes hold it taken as unsigned).
+inline __m128i Times(__m128i b, __m128i c)
+{
+    const __m128i w = _mm_add_epi16(c, _mm_srli_epi16(c, 7));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(b, w), _mm_set1_epi16(128)), 8);
+}
+
+// A product stage on two pixels' lanes (SubTevProduct): each lane's b and c taken from the two operands, their
+// product scaled. At most 1020, never below 0: the stage's clamp, if any, is left to the reader.
+inline __m128i Product(const SubTevProduct& f, __m128i first, __m128i second)
+{
+    const __m128i firstIsB = StageLanes<true>(f.firstIsB);
+    const __m128i b = _mm_or_si128(_mm_and_si128(firstIsB, first), _mm_andnot_si128(firstIsB, second));
+    const __m128i c = _mm_xor_si128(_mm_xor_si128(first, second), b);   // the operand b is not
+    return _mm_mullo_epi16(Times(b, c), StageLanes<true>(f.scale));
+}
+
+} // namespace
+
+// The last stage's result is clamped to 0..255 as it is packed (SubTevRun's final clamp, whatever the stage's).
+__m128i SubTevRunModulate4(const SubTevProgram& p, const __m128i (&raster)[2], const __m128i (*texels)[2])
+{
+    const SubTevProduct& f = p.lanes.product[0];
+    return WordsOf(Product(f, raster[0], texels[0][0]), Product(f, raster[1], texels[0][1]));
+}
+
+// The first stage's result as the second reads it, an input of 0..255 whatever the first stage's clamp.
+__m128i SubTevRunModulateKonst4(const SubTevProgram& p, const __m128i (&raster)[2], const __m128i (*texels)[2])
+{
+    const SubTevProduct &first = p.lanes.product[0], &second = p.lanes.product[1];
+    const __m128i        konst = StageLanes<true>(p.lanes.stage[1].konst), byteHigh = _mm_set1_epi16(255);
+    __m128i              out[2];
+    for (int k = 0; k < 2; ++k)
+        out[k] = Product(second, _mm_min_epi16(Product(first, raster[k], texels[0][k]), byteHigh), konst);
+    return WordsOf(out[0], out[1]);
+}
 
 __m128i SubTevRunOneStage4(const SubTevProgram& p, const __m128i (&raster)[2], const __m128i (&texels)[2])
 {

@@ -167,6 +167,21 @@ struct SubTevOneStage {
     s16 fixed[4][8] = {};            // a, b, c, d: the lanes no source gives
     u8  sources[4] = {};             // a, b, c, d: the sources it reads, a bit each (1 << Source)
 };
+// A stage that multiplies two values and nothing else (a and d zero, added, no bias, scaled by 1, 2 or 4): in
+// each lane b is one of the two operands its compiled form names and c the other (a texel's lanes with no
+// swap, the rasterised colour's, the previous stage's result or the konst colour, never an alpha in the colour
+// lanes), so that the lane's result is (b (c + c / 128) + 128) / 256 times the scale.
+struct SubTevProduct {
+    s16 firstIsB[8] = {};   // -1: the lane's b is the form's first operand, c its second; 0: the other way round
+    s16 scale[8] = {};
+};
+
+struct SubTevProgram;
+#if SUB_RASTER_SSE2
+// Four pixels' results from their rasterised colours and each stage's samples: SubTevRunLanes4's form.
+using SubTevRun4 = __m128i (*)(const SubTevProgram& program, const __m128i (&raster)[2], const __m128i (*texels)[2]);
+#endif
+
 struct SubTevLanes {
     bool            usable = false;   // false: a compare operation (or a host without SSE2): SubTevRun runs it
     bool            oneStage = false; // the program has its one-stage form (one)
@@ -175,6 +190,12 @@ struct SubTevLanes {
     s16             registers[16] = {};
     SubTevLaneStage stage[GX_MAX_TEVSTAGE];
     SubTevOneStage  one;
+    // The compiled forms of the programs drawn most, chosen once a draw (SubTevSpecialise): a texel times the
+    // rasterised colour, alone or followed by the result times the konst colour.
+    SubTevProduct   product[2];
+#if SUB_RASTER_SSE2
+    SubTevRun4      run4 = nullptr;   // the four-pixel form the drawers call (oneStage or fourPixels set)
+#endif
 };
 
 // The texture environment of one draw, read once from the register model.
@@ -198,7 +219,8 @@ void SubTevPrepare(const SubGxRegisterModel& r, SubTevProgram* program);
 void SubTevSetUpStages(SubTevProgram* program);
 
 // Works out what the specialised drawers run a program with: its maps' decoded texels where a map is decodable
-// (SubTexDecodedLanes), its stages' lane form sampling them, and its one-stage form where it has one. The same
+// (SubTexDecodedLanes), its stages' lane form sampling them, its one-stage form where it has one, and the
+// four-pixel form (lanes.run4: a compiled one where the program is one of those, else the general one). The same
 // results; the program samples through the decodings' words, which stay valid through this draw.
 void SubTevSpecialise(SubTevProgram* program);
 
@@ -251,4 +273,11 @@ __m128i SubTevRunLanes4(const SubTevProgram& program, const __m128i (&raster)[2]
 // rasterised colours (SubTevRasterPairs) and the four samples (as pairs, SubTexSampleLanes4's): the same
 // results, as SubTevRunLanes4's words.
 __m128i SubTevRunOneStage4(const SubTevProgram& program, const __m128i (&raster)[2], const __m128i (&texels)[2]);
+
+// The compiled four-pixel forms, for programs SubTevSpecialise finds them for (lanes.product set up): one stage, a
+// texel times the rasterised colour; and that stage followed by one of its result times the konst colour. Each
+// gives SubTevRunLanes4's words.
+__m128i SubTevRunModulate4(const SubTevProgram& program, const __m128i (&raster)[2], const __m128i (*texels)[2]);
+__m128i SubTevRunModulateKonst4(const SubTevProgram& program, const __m128i (&raster)[2],
+                                const __m128i (*texels)[2]);
 #endif

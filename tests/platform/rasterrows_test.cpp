@@ -224,11 +224,36 @@ private:
         GXSetTevAlphaOp(s, GX_TEV_ADD, GX_TB_ZERO, scale, GX_TRUE, GX_TEVPREV);
     }
 
+    // A texel times the rasterised colour (either way round in each half), scaled by 1, 2 or 4, clamped or not.
+    void ModulateStage(u32 s)
+    {
+        GXSetTevOrder(s, 0, Pick(2), GX_COLOR0A0);
+        GXSetTevSwapMode(s, 0, 0);
+        Chance(0.5) ? GXSetTevColorIn(s, 15, 10, 8, 15) : GXSetTevColorIn(s, 15, 8, 10, 15);
+        Chance(0.5) ? GXSetTevAlphaIn(s, 7, 5, 4, 7) : GXSetTevAlphaIn(s, 7, 4, 5, 7);
+        GXSetTevColorOp(s, GX_TEV_ADD, GX_TB_ZERO, Pick(3), GXBool(Chance(0.8)), GX_TEVPREV);
+        GXSetTevAlphaOp(s, GX_TEV_ADD, GX_TB_ZERO, Pick(3), GXBool(Chance(0.8)), GX_TEVPREV);
+    }
+
+    // The previous result times the konst colour (either way round in each half), doubled now and then.
+    void KonstStage(u32 s)
+    {
+        GXSetTevOrder(s, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevKColorSel(s, 12 + Pick(4));
+        GXSetTevKAlphaSel(s, 28 + Pick(4));
+        GXSetTevSwapMode(s, 0, 0);
+        Chance(0.5) ? GXSetTevColorIn(s, 15, 14, 0, 15) : GXSetTevColorIn(s, 15, 0, 14, 15);
+        Chance(0.5) ? GXSetTevAlphaIn(s, 7, 0, 6, 7) : GXSetTevAlphaIn(s, 7, 6, 0, 7);
+        const u32 scale = Chance(0.7) ? GX_CS_SCALE_1 : GX_CS_SCALE_2;
+        GXSetTevColorOp(s, GX_TEV_ADD, GX_TB_ZERO, scale, GXBool(Chance(0.8)), GX_TEVPREV);
+        GXSetTevAlphaOp(s, GX_TEV_ADD, GX_TB_ZERO, scale, GXBool(Chance(0.8)), GX_TEVPREV);
+    }
+
     void RandomState()
     {
         GXSetZMode(GXBool(Chance(0.7)), GXCompare(Chance(0.6) ? GX_LEQUAL : Pick(8)), GXBool(Chance(0.7)));
         GXSetZCompLoc(GXBool(Chance(0.5)));
-        switch (Pick(7)) {
+        switch (Pick(8)) {
         case 0: case 1: GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR); break;
         case 2: GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR); break;
         case 3: GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR); break;
@@ -253,12 +278,15 @@ private:
         if (Chance(0.1))
             GXSetTevColorS10(Pick(4), GXColorS10{s16(Pick(4000)), s16(-s16(Pick(4000))), 1023, -1024});
         // The set-ups the game draws most: the rasterised colour alone, one textured stage, two untextured
-        // stages, three with two maps; and any program at all.
-        switch (Pick(6)) {
+        // stages, three with two maps, a textured stage followed by its result times the konst colour; and any
+        // program at all.
+        switch (Pick(8)) {
         case 0: case 1: PassThrough(); break;
         case 2: GXSetNumTevStages(1), Stage(0, true, false); break;
         case 3: GXSetNumTevStages(2), Stage(0, false, false), Stage(1, false, false); break;
         case 4: GXSetNumTevStages(3), Stage(0, true, false), Stage(1, true, false), Stage(2, false, false); break;
+        case 5: GXSetNumTevStages(2), ModulateStage(0), KonstStage(1); break;
+        case 6: GXSetNumTevStages(1), ModulateStage(0); break;
         default: {
             const u32 stages = 1 + Pick(3);
             GXSetNumTevStages(u8(stages));

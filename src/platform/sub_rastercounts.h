@@ -1,0 +1,47 @@
+// A diagnostic count of what the pixel pipeline's triangles cost: with the environment variable
+// ENGINE_RASTER_COUNTS naming a file, every triangle takes the general row drawer (the same bytes as the
+// specialised ones), which counts its fragments: those inside a triangle, those the depth test rejects before
+// any other work, those shaded (the texture environment run), those the alpha compare then rejects, and, for
+// the four-pixel groups the specialised drawers work, the groups the depth test rejects in part (their rejected
+// lanes are worked and then dropped). Each texture environment's figures are kept apart under a short text of
+// its program. At each retrace of the video interface the file is written again with the totals so far, so that
+// the counts between two frames are the difference of two runs stopped at them. Off, nothing is counted.
+#pragma once
+
+#include <string>
+
+#include "sub_rastertev.h"
+
+// The figures of one draw's rows (or of a run so far).
+struct SubFragmentCounts {
+    u64 covered = 0;         // fragments inside the triangles and the scissor
+    u64 depthRejected = 0;   // rejected by the depth test before anything else was worked out
+    u64 shaded = 0;          // passed the depth test (or had none): the texture environment ran
+    u64 alphaRejected = 0;   // shaded, then rejected by the alpha compare
+    u64 groups = 0;          // four-pixel groups a specialised drawer would work (the rest: single pixels)
+    u64 groupsPartial = 0;   // groups the depth test rejects in part
+    u64 lanesWasted = 0;     // rejected fragments inside those groups, worked and dropped by such a drawer
+
+    void Add(const SubFragmentCounts& o);
+};
+
+// Whether the counting is on (ENGINE_RASTER_COUNTS, read once).
+bool SubRasterCounting();
+
+// Counts into the file `path` from now on, from zero, in place of ENGINE_RASTER_COUNTS's (null: off): for tests.
+// Set it between draws.
+void SubRasterCountInto(const char* path);
+
+// Writes the file now with the totals so far; false when it cannot be written (or the counting is off).
+bool SubRasterCountsWrite();
+
+// Adds one draw's rows' figures under its program (any thread).
+void SubRasterCountRows(const SubTevProgram& program, const SubFragmentCounts& counts);
+
+// Called at each draw before the EFB is taken: writes the file when a retrace has passed since it was last
+// written. The caller must not hold the GX lock.
+void SubRasterCountsAtDraw();
+
+// The short text a program's figures are kept under: its stage count, then each stage's map (or "-"), colour
+// and alpha inputs and its path through the drawers. Also what a test reads.
+std::string SubTevDescribe(const SubTevProgram& program);

@@ -1,0 +1,121 @@
+// The pixel pipeline's fragment counts: a known scene's fragments covered, rejected by the depth test and shaded,
+// and the four-pixel groups the depth test rejects in part, read back from the counts' file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gx_pixel_space.h"
+#include "sdk_gx.h"
+#include "sdk_gxefb.h"
+#include "sdk_raster.h"
+#include "sdk_test.h"
+#include "sub_raster.h"
+#include "sub_rastercounts.h"
+
+namespace rastercounts_test {
+
+constexpr u32 kWidth = 640, kHeight = 512;
+
+// One line of the counts' file: its eight figures and its program's text.
+struct CountLine {
+    unsigned long long figures[8] = {};
+    std::string        program;
+};
+
+std::vector<CountLine> ReadCounts(const std::string& path)
+{
+    std::vector<CountLine> lines;
+    std::FILE*             file = std::fopen(path.c_str(), "r");
+    if (!file)
+        return lines;
+    char text[512];
+    while (std::fgets(text, sizeof text, file)) {
+        CountLine line;
+        int       used = 0;
+        auto&     f = line.figures;
+        if (text[0] == '#' || std::sscanf(text, "%llu %llu %llu %llu %llu %llu %llu %llu %n", &f[0], &f[1], &f[2], &f[3],
+                                          &f[4], &f[5], &f[6], &f[7], &used) != 8)
+            continue;
+        line.program = std::string(text + used);
+        while (!line.program.empty() && line.program.back() == '\n')
+            line.program.pop_back();
+        lines.push_back(line);
+    }
+    std::fclose(file);
+    return lines;
+}
+
+// Columns x0 to x1 - 1 of rows 0 and 1 in the rasterised colour alone, under a depth compare: one triangle cut
+// by the scissor, so that each row is one span.
+void Rect(u32 x0, u32 x1, f32 z, GXCompare compare)
+{
+    GXSetScissor(x0, 0, x1 - x0, 2);
+    GXSetZMode(GX_TRUE, compare, GX_TRUE);
+    const f32 corners[3][2] = {{f32(x0), 0}, {f32(x0) + 200, 0}, {f32(x0), 200}};
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    for (const auto& corner : corners) {
+        GXPosition3f32(corner[0], corner[1], z);
+        GXColor4u8(200, 100, 50, 255);
+    }
+    GXEnd();
+}
+
+TEST(RasterCounts, AKnownSceneCountsItsFragmentsDepthRejectionsAndPartlyRejectedGroups)
+{
+    const std::string path = ::testing::TempDir() + "raster-counts.txt";
+    std::vector<u8>   fifo(64 * 1024);
+    SubResetGx();
+    GXInit(fifo.data(), u32(fifo.size()));
+    SubRasterEnable(true);
+    SubRasterSetThreads(1);
+    GxSetPixelSpace(kWidth, kHeight);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetCullMode(GX_CULL_NONE);
+    SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+    // Whatever this case asserts, the cases after it draw uncounted.
+    struct CountingOff {
+        ~CountingOff() { SubRasterCountInto(nullptr); }
+    } countingOff;
+    SubRasterCountInto(path.c_str());
+    ASSERT_TRUE(SubRasterCounting());
+    // Columns 0..15 at one depth, then 0..7 at another; then 2..13 where the depth differs from the second's:
+    // 2..7 rejected, 8..13 shaded. That span's groups from its first column are 2..5 (all rejected), 6..9 (two
+    // rejected) and 10..13 (none).
+    Rect(0, 16, 0.9f, GX_ALWAYS);
+    Rect(0, 8, 0.5f, GX_ALWAYS);
+    Rect(2, 14, 0.5f, GX_NEQUAL);
+    GXDrawDone();
+    ASSERT_TRUE(SubRasterCountsWrite());
+    const std::vector<u32> colour = [] {
+        std::vector<u32> row(16);
+        for (u32 x = 0; x < 16; ++x)
+            row[x] = SubGxEfbColour(x, 1);
+        return row;
+    }();
+    SubRasterCountInto(nullptr);
+    EXPECT_FALSE(SubRasterCounting());
+    SubRasterSetThreads(0);
+    SubRasterEnable(false);
+    SubResetGx();
+
+    const std::vector<CountLine> lines = ReadCounts(path);
+    std::remove(path.c_str());
+    ASSERT_EQ(lines.size(), 2u) << "the totals and the one program";
+    EXPECT_EQ(lines[0].program, "all");
+    EXPECT_EQ(lines[1].program, "colour");
+    // Three triangles; covered 2 x (16 + 8 + 12), rejected 2 x 6, shaded the rest; groups 2 x (4 + 2 + 3), 2 of
+    // them in part with 2 lanes each rejected.
+    const unsigned long long expected[] = {3, 72, 12, 60, 0, 18, 2, 4};
+    for (const CountLine& line : lines)
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(line.figures[i], expected[i]) << line.program << ", figure " << i;
+    // The counted pass drew what it counted.
+    for (u32 x = 0; x < 16; ++x)
+        EXPECT_EQ(colour[x], 0xFFC86432u) << x;
+}
+
+} // namespace rastercounts_test
