@@ -522,6 +522,9 @@ u32 ESubModelShaderList::Read(const u8* cursor, u32 available, u32 modelVersion,
     // Every entry takes at least 18 bytes: three words, one block byte, the parameter and the end tag.
     if (u64(count) * kMinEntryBytes > available - 8)
         return 0;
+    // The array is sized for every entry first: a fading model's entries are drawn in the order of their
+    // addresses, and an array grown under them would free its old storage for a later entry to take.
+    mShaders.reserve(size_t(count));
     u32 used = 8;
     for (s32 i = 0; i < count; ++i) {
         ESubModelShader& s = AddGroup();

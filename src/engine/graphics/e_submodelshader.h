@@ -275,6 +275,7 @@ public:
     void             SetOwner(ERModel* owner) { mOwner = owner; }
     u32              GetGroupCount() const { return u32(mShaders.size()); }
     ESubModelShader& GetGroup(u32 index) const { return *mShaders[index]; }
+    u32              GetGroupRoom() const { return u32(mShaders.capacity()); }   // entries the array holds unmoved
     // A new empty entry at the end (how tests and tools build records without a payload).
     ESubModelShader& AddGroup();
 

@@ -225,6 +225,29 @@ TEST_F(SubModelReadTest, ARecordReadsItsEntriesInTurnAndNothingWhenOneIsRefused)
     EXPECT_EQ(list.Read(many.data(), u32(many.size()), 58, false), 0u) << "more entries than the bytes can hold";
 }
 
+// The entries of a record are made into an array sized for all of them first: the order table draws a fading
+// model's entries, which share a distance and a priority, by their addresses, and an array grown as the entries
+// come in frees its old storage under them for a later entry to take (the sample chair's 34th face was drawn
+// after its 17th). Where each entry lands depends on the heap's holes, so the test checks the sizing itself.
+TEST_F(SubModelReadTest, ARecordsArrayIsSizedForItsEntriesBeforeTheyAreRead)
+{
+    BlockSpec b;
+    b.vertices = 1;
+    b.positions = { 1, 2, 3, 4 };
+    const Bytes entry = EntryPayload(0, 7, 1, { BlockRecord(b, 0) }, 0.5f);
+    for (u32 count : { 2u, 17u, 36u, 70u }) {
+        SCOPED_TRACE(count);
+        BE record;
+        record.u32v(0).u32v(count);
+        for (u32 i = 0; i < count; ++i)
+            record.raw(entry);
+        ESubModelShaderList list;
+        ASSERT_NE(list.Read(record.bytes.data(), u32(record.bytes.size()), 58, false), 0u);
+        ASSERT_EQ(list.GetGroupCount(), count);
+        EXPECT_EQ(list.GetGroupRoom(), count) << "the array was sized for the record's entries before they were read";
+    }
+}
+
 TEST(SubModelNormalTest, NormalComponentsAreLimitedBothWays)
 {
     EXPECT_EQ(ESubModelShader::EncodeNormalComponent(0.5f), 63);
