@@ -54,8 +54,17 @@ struct Random {
 bool RunSampleLot(int frames, const std::vector<std::string>& extra, const std::vector<std::string>& prefix = {});
 
 // Runs `words` (the first word looked up on the PATH) with its output in the file `output` (thrown away when
-// empty); true when it ended with status 0.
+// empty); true when it ended with status 0. The program runs on the processors the bench was started with
+// (NoteStartCores), not on the one the calling thread is pinned to.
 bool RunProgram(const std::vector<std::string>& words, const std::string& output);
+
+// Keeps the processors the bench process was started with: main calls it first, before the console's start
+// pins its thread to one of them.
+void NoteStartCores();
+// Whether a program RunProgram starts may run on as many processors as the bench was started with; false,
+// with what it found in `why`, when it may not (a child with one processor of several measures one pixel thread
+// where it should measure all of them).
+bool ChildHasStartCores(std::string* why);
 
 // The profile of a frame benchmark: where the CPU time of the game's frames from `firstFrame` to `lastFrame`
 // goes, as one line naming the five functions that take the most and their shares. With a profiler on the

@@ -7,7 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -37,7 +40,74 @@ double RunSeconds(int frames)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The processors the bench was started with (NoteStartCores); none noted: the spawning thread's own.
+struct StartCores {
+    bool      noted = false;
+    cpu_set_t set;
+};
+
+StartCores& Start()
+{
+    static StartCores cores;
+    return cores;
+}
+
+// A spawned program takes the processors of the thread that spawns it, and the console's start pins the bench's
+// thread to one processor (as it pins the game's console thread): for the spawn, the thread may run on every
+// processor the bench was started with again, and goes back to its own after.
+class SpawnOnStartCores {
+public:
+    SpawnOnStartCores()
+    {
+        const StartCores& start = Start();
+        mWidened = start.noted && pthread_getaffinity_np(pthread_self(), sizeof mOwn, &mOwn) == 0 &&
+                   pthread_setaffinity_np(pthread_self(), sizeof start.set, &start.set) == 0;
+    }
+    ~SpawnOnStartCores()
+    {
+        if (mWidened)
+            pthread_setaffinity_np(pthread_self(), sizeof mOwn, &mOwn);
+    }
+    SpawnOnStartCores(const SpawnOnStartCores&) = delete;
+    SpawnOnStartCores& operator=(const SpawnOnStartCores&) = delete;
+
+private:
+    cpu_set_t mOwn;
+    bool      mWidened = false;
+};
+
 } // namespace
+
+void bench::NoteStartCores()
+{
+    StartCores& start = Start();
+    CPU_ZERO(&start.set);
+    start.noted = sched_getaffinity(0, sizeof start.set, &start.set) == 0;
+}
+
+bool bench::ChildHasStartCores(std::string* why)
+{
+    const StartCores& start = Start();
+    if (!start.noted)
+        return true;   // the host does not say: nothing to compare
+    // nproc counts the processors it may run on (the OpenMP variables it would honour left out).
+    const std::string counted = treepaths::FromProgram("child-cores.txt");
+    if (!RunProgram({"env", "-u", "OMP_NUM_THREADS", "-u", "OMP_THREAD_LIMIT", "nproc"}, counted)) {
+        *why = "nproc did not run to count a child's processors";
+        return false;
+    }
+    int        child = 0;
+    std::FILE* file = std::fopen(counted.c_str(), "r");
+    const bool read = file && std::fscanf(file, "%d", &child) == 1;
+    if (file)
+        std::fclose(file);
+    const int wanted = CPU_COUNT(&start.set);
+    if (read && child == wanted)
+        return true;
+    *why = "a program the bench starts may run on " + (read ? std::to_string(child) : std::string("?")) +
+           " processors, the bench on " + std::to_string(wanted);
+    return false;
+}
 
 bool bench::RunProgram(const std::vector<std::string>& words, const std::string& output)
 {
@@ -52,7 +122,11 @@ bool bench::RunProgram(const std::vector<std::string>& words, const std::string&
     posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    int   spawned = 0;
+    {
+        const SpawnOnStartCores cores;
+        spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return false;

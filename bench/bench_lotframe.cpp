@@ -56,6 +56,13 @@ double Median(std::vector<double>& values)
 // run, did not end with status 0, or reached too few frames of live play.
 bool RunLot(Threads threads, double (&out)[kShares], std::string* why)
 {
+    // A run on one processor of several would measure one pixel thread as all of them.
+    static std::string spawnFault;
+    static const bool spawnsRight = bench::ChildHasStartCores(&spawnFault);
+    if (!spawnsRight) {
+        *why = spawnFault;
+        return false;
+    }
     const std::string costs = treepaths::FromProgram("lot-frame-costs.txt");
     std::vector<std::string> options = Options(threads);
     options.insert(options.end(), {"--frame-costs", costs});

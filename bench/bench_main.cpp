@@ -152,6 +152,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    bench::NoteStartCores();
     // Room for the mixed workload's live set (about 65 MB) beside everything else.
     SubConfig().arenaBytes = 160u << 20;
     OSInit();

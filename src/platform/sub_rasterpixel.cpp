@@ -693,6 +693,7 @@ struct QueuedImage {
     std::vector<u8>  texels;
     std::vector<u64> lanes;                 // empty until a draw that samples a decoding takes the image
     u32              lanesFormat = 0;       // the format they were decoded as
+    u64              mark = 0;              // the decodings' mark of the texels (SubTexMap::bytesMark), 0: none
 };
 
 // A colour table as a queued draw samples it: a copy of its entries and their decoding at the draw, since the
@@ -769,12 +770,19 @@ bool SameDecoding(const QueuedImage& image, const SubTexMap& map, size_t texels)
 }
 
 // The queue's copy of the image `map` samples: one taken earlier when the image still holds the same bytes
-// (and, for a map with decoded texels, was decoded the same way or not yet), else a new one.
+// (and, for a map with decoded texels, was decoded the same way or not yet), else a new one. A copy with the
+// map's mark of its bytes holds them without a comparison: the decodings compared the image with the bytes that
+// mark names at this draw, and the copy was taken from the image when they named the same bytes.
 const QueuedImage& QueuedImageOf(DrawQueue& q, const SubTexMap& map)
 {
     const size_t bytes = SubTexImageBytes(map.width, map.height, map.format);
     const size_t texels = size_t(map.width) * map.height;
     QueuedImage* found = nullptr;
+    for (size_t i = 0; i < q.imagesUsed && !found && map.bytesMark; ++i) {
+        QueuedImage& image = q.images[i];
+        if (image.mark == map.bytesMark && image.source == map.image && image.texels.size() == bytes)
+            found = &image;
+    }
     for (size_t i = 0; i < q.imagesUsed && !found; ++i) {
         QueuedImage& image = q.images[i];
         if (image.source == map.image && image.texels.size() == bytes &&
@@ -789,8 +797,11 @@ const QueuedImage& QueuedImageOf(DrawQueue& q, const SubTexMap& map)
         found->source = map.image;
         found->texels.assign(map.image, map.image + bytes);
         found->lanes.clear();
+        found->mark = 0;
         q.texelBytes += bytes;
     }
+    if (map.bytesMark)
+        found->mark = map.bytesMark;   // the copy holds the bytes the mark names (compared or taken now)
     if (map.lanes && found->lanes.empty()) {
         found->lanes.assign(map.lanes, map.lanes + texels);
         found->lanesFormat = map.format;

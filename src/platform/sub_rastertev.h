@@ -42,6 +42,7 @@ struct SubTexMap {
     const u32* tlutColours = nullptr;   // the same entries decoded (SubTexDecodeTlut); null: decoded a sample
     u32        tlutEntries = 0, tlutFormat = 0;
     const u64* lanes = nullptr;   // level 0 decoded (SubTexDecodeLanes), row by row; null: decoded a sample
+    u64        bytesMark = 0;     // the decodings' mark of the image's bytes at the draw (SubTexDecodedLanes)
     mutable bool indexOutside = false;   // an index beyond the table was sampled (as black)
 };
 
@@ -118,7 +119,10 @@ void SubTexDecodeLanes(const SubTexMap& map, u64* lanes);
 // bytes (null the first time). The words stay valid while fewer than 8 other images have been asked for after
 // this one (a draw samples 8 maps at most); null for a map not decodable. One thread at a time (the one that hands
 // the draws to the pipeline).
-const u64* SubTexDecodedLanes(const SubTexMap& map);
+// With `mark`, it also gives the mark of the bytes it compared the image with (or took from it) now: two calls
+// that give the same mark found the same bytes at the same place, in the same size and format, with the same
+// colour table, and a mark is never given to other bytes after. 0 when none are kept (a map not decodable).
+const u64* SubTexDecodedLanes(const SubTexMap& map, u64* mark = nullptr);
 
 // One stage as a pixel runs it, worked out once a draw: what it samples, where each of its inputs comes from
 // in the pixel's values (SubTevStage::kValues), its konst colour and its combiners.

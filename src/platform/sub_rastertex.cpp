@@ -653,6 +653,7 @@ struct Decoding {
     std::vector<u64> lanes;
     bool             decoded = false;
     u64              used = 0;   // when a map last took it
+    u64              mark = 0;   // given anew whenever it takes other bytes (SubTexDecodedLanes' mark)
 };
 
 // A small image of a format with a layout; an indexed one with its colour table.
@@ -685,6 +686,7 @@ struct Decodings {
     static constexpr u64    kInUse = 8;                 // the maps a draw samples, at most
     Decoding kept[kKept];
     u64      clock = 0;
+    u64      marks = 0;   // the last mark given
     size_t   words = 0;   // the words the decodings hold (their vectors' capacities)
 
     // Decodes `m` into `d`, first making room for its words.
@@ -737,8 +739,10 @@ void SubTexDecodeLanes(const SubTexMap& m, u64* lanes)
     }
 }
 
-const u64* SubTexDecodedLanes(const SubTexMap& m)
+const u64* SubTexDecodedLanes(const SubTexMap& m, u64* mark)
 {
+    if (mark)
+        *mark = 0;
     if (!SmallWithLayout(m))
         return nullptr;
     SubHostSection host;   // the decodings' blocks come from the host allocator, never the console's heaps
@@ -748,6 +752,8 @@ const u64* SubTexDecodedLanes(const SubTexMap& m)
     for (Decoding& d : decodings.kept) {
         if (Holds(d, m, bytes)) {
             d.used = ++decodings.clock;
+            if (mark)
+                *mark = d.mark;
             return d.decoded ? d.lanes.data() : decodings.Decode(d, m);
         }
         if (d.used < oldest->used)
@@ -766,6 +772,9 @@ const u64* SubTexDecodedLanes(const SubTexMap& m)
         d.table.clear();
     d.used = ++decodings.clock;
     d.decoded = false;
+    d.mark = ++decodings.marks;
+    if (mark)
+        *mark = d.mark;
     if (m.width * m.height > kDecodedAtOnce)
         return nullptr;   // its bytes are kept: the next draw that samples them decodes them
     return decodings.Decode(d, m);

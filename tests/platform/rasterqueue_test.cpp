@@ -261,6 +261,35 @@ TEST_F(RasterQueue, QueuedDrawsSampleTheTexelsOfTheirCallsWhateverTheImageHoldsL
     });
 }
 
+// Queued draws of one buffer whose bytes go back and forth between two images, and of a larger image (decoded
+// from its second draw on) rewritten between draws: each samples the bytes its call found, whether the queue's
+// copy of those bytes was taken by an earlier draw or by its own.
+TEST_F(RasterQueue, QueuedDrawsOfBytesThatComeBackSampleTheBytesOfTheirCalls)
+{
+    std::vector<u8> image, other, large(GXGetTexBufferSize(128, 128, GX_TF_RGB5A3, GX_FALSE, 0));
+    Image(other, 9);
+    ExpectSameOnOneAndFour([&] {
+        Textured();
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        for (u32 i = 0; i < 30; ++i) {
+            Image(image, i % 2 ? 3 : 6);
+            if (i % 3 == 0) {
+                for (size_t k = 0; k < large.size(); ++k)
+                    large[k] = u8(k * 7 + (i % 2) * 50);
+                GXInitTexObj(&obj, large.data(), 128, 128, GX_TF_RGB5A3, GX_REPEAT, GX_REPEAT, GX_FALSE,
+                             u32(large.size()));
+                obj.filter = GX_LINEAR;
+                GXLoadTexObj(&obj, 0);
+            } else {
+                LoadImage(i % 5 == 4 ? other : image);
+            }
+            Rect(f32(i % 6) * 100, f32(i / 6) * 100, f32(i % 6) * 100 + 90, f32(i / 6) * 100 + 90, 0.5f,
+                 0xFFFFFFFFu);
+        }
+        Untextured();
+    });
+}
+
 // Queued draws that sample one buffer's bytes as different formats (8 x 8 RGBA8, 16 x 8 RGB5A3 and 16 x 16 I8
 // take the same 256 bytes) each sample their own format's texels, the queue's copy of the image shared between
 // them, and a draw after the bytes change samples the new ones.

@@ -821,6 +821,64 @@ TEST(TexDecoded, ADecodingIsTakenAgainOnlyWhileItsImageHoldsTheSameBytesInTheSam
     EXPECT_EQ(texel0(), 0x00FF00FF00000000ull);
 }
 
+// The mark of an image's bytes: the same while the image holds the bytes it was given for (in the same size and
+// format, with the same colour table) or holds them again, a new one for anything else, never one given before to
+// other bytes; none for a map that is not decoded. A larger image, not decoded at
+// its first call, has its mark from the first.
+TEST(TexDecoded, AMarkNamesTheBytesAnImageHeldAndIsNeverGivenToOtherBytes)
+{
+    std::mt19937     random(9);
+    std::vector<u16> table(16);
+    for (u16& entry : table)
+        entry = u16(random() & 0x7FFF);
+    std::vector<u8> image(SubTexImageBytes(128, 128, GX_TF_RGB5A3));
+    for (u8& b : image)
+        b = u8(random() & 0x77);   // a C4 image of these bytes holds indices below 8
+    const auto markOf = [](const SubTexMap& m) {
+        u64 mark = ~0ull;
+        SubTexDecodedLanes(m, &mark);
+        return mark;
+    };
+    SubTexMap map;
+    map.image = image.data(), map.width = 128, map.height = 128, map.format = GX_TF_RGB5A3;
+    ASSERT_EQ(SubTexDecodedLanes(map), nullptr) << "a larger image is not decoded at its first call";
+    const u64 first = markOf(map);
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(SubTexDecodedLanes(map), nullptr);
+    EXPECT_EQ(markOf(map), first) << "the same bytes keep their mark once decoded";
+    std::vector<u64> seen = {first};
+    constexpr int kNew = -1;
+    const struct {
+        const char*                     name;
+        std::function<void(SubTexMap&)> change;
+        int                             sameAs;   // the mark in `seen` it takes again (its bytes held again), or kNew
+    } changes[] = {
+        {"a byte rewritten", [&](SubTexMap&) { image[1000] ^= 0x11; }, kNew},
+        {"the byte written back", [&](SubTexMap&) { image[1000] ^= 0x11; }, 0},
+        {"another format", [](SubTexMap& m) { m.format = GX_TF_RGB565; }, kNew},
+        {"another size", [](SubTexMap& m) { m.format = GX_TF_RGB5A3, m.width = 64; }, kNew},
+        {"indexed, with a table", [&](SubTexMap& m) {
+             m.format = GX_TF_C4, m.tlut = table.data(), m.tlutEntries = 16, m.tlutFormat = GX_TL_RGB5A3;
+         }, kNew},
+        {"another table entry", [&](SubTexMap&) { table[3] ^= 0x0100; }, kNew},
+        {"another table format", [](SubTexMap& m) { m.tlutFormat = GX_TL_RGB565; }, kNew},
+        {"the first table format", [](SubTexMap& m) { m.tlutFormat = GX_TL_RGB5A3; }, 6},
+    };
+    for (const auto& c : changes) {
+        c.change(map);
+        const u64 mark = markOf(map);
+        EXPECT_NE(mark, 0u) << c.name;
+        if (c.sameAs == kNew)
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), mark), 0) << c.name << ": a mark of other bytes";
+        else
+            EXPECT_EQ(mark, seen[size_t(c.sameAs)]) << c.name << ": the bytes held again";
+        EXPECT_EQ(markOf(map), mark) << c.name << ": the same bytes again";
+        seen.push_back(mark);
+    }
+    map.tlut = nullptr;
+    EXPECT_EQ(markOf(map), 0u) << "an indexed map without its table is not decoded";
+}
+
 // An image larger than 64 x 64 texels is decoded when a second draw asks for the same bytes, not at the first:
 // the first gets none (it samples the image as it is), the second the image's texels; changed bytes start over.
 TEST(TexDecoded, ALargerImageIsDecodedWhenItsBytesAreAskedForAgain)
