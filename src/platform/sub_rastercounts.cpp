@@ -1,10 +1,12 @@
 // The pixel pipeline's fragment counts (see sub_rastercounts.h).
 #include "sub_rastercounts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "sdk_vi.h"
 
@@ -12,6 +14,7 @@ void SubFragmentCounts::Add(const SubFragmentCounts& o)
 {
     covered += o.covered, depthRejected += o.depthRejected, shaded += o.shaded, alphaRejected += o.alphaRejected;
     groups += o.groups, groupsPartial += o.groupsPartial, lanesWasted += o.lanesWasted;
+    runShaded += o.runShaded, runOverwritten += o.runOverwritten;
 }
 
 namespace {
@@ -23,14 +26,19 @@ struct CountRecord {
     std::map<std::string, u64>               draws;
     u32                                      retrace = 0;
     bool                                     written = false;
+    // The runs of opaque draws, kept by the drawing thread alone.
+    u32                                      run = 0, runMask = 0;
+    bool                                     runOpen = false;
+    std::vector<u32>                         runMarks;
 };
 
 void Line(std::FILE* f, const char* name, const SubFragmentCounts& c, u64 draws)
 {
-    std::fprintf(f, "%llu %llu %llu %llu %llu %llu %llu %llu %s\n", (unsigned long long)draws,
+    std::fprintf(f, "%llu %llu %llu %llu %llu %llu %llu %llu %llu %llu %s\n", (unsigned long long)draws,
                  (unsigned long long)c.covered, (unsigned long long)c.depthRejected, (unsigned long long)c.shaded,
                  (unsigned long long)c.alphaRejected, (unsigned long long)c.groups,
-                 (unsigned long long)c.groupsPartial, (unsigned long long)c.lanesWasted, name);
+                 (unsigned long long)c.groupsPartial, (unsigned long long)c.lanesWasted,
+                 (unsigned long long)c.runShaded, (unsigned long long)c.runOverwritten, name);
 }
 
 std::string& CountPathText()
@@ -57,7 +65,8 @@ bool Write(CountRecord& r, const char* path, u32 retrace)
     if (!f)
         return false;
     std::fprintf(f, "# retrace %u; triangle rows drawn, fragments covered, depth-rejected, shaded, alpha-rejected, "
-                    "four-pixel groups, groups rejected in part, lanes worked and dropped, program\n", retrace);
+                    "four-pixel groups, groups rejected in part, lanes worked and dropped, shaded in opaque runs, "
+                    "overwritten later in their run, program\n", retrace);
     u64 rows = 0;
     for (const auto& [key, n] : r.draws)
         rows += n;
@@ -79,6 +88,8 @@ void SubRasterCountInto(const char* path)
     r.total = SubFragmentCounts{};
     r.programs.clear(), r.draws.clear();
     r.written = false;
+    r.runOpen = false;
+    std::fill(r.runMarks.begin(), r.runMarks.end(), 0u);
 }
 
 bool SubRasterCountsWrite()
@@ -113,6 +124,34 @@ void SubRasterCountsAtDraw()
         return;
     r.retrace = retrace, r.written = true;
     Write(r, path, retrace);
+}
+
+u32 SubRasterOpaqueRun(bool opaque, u32 mask)
+{
+    if (!SubRasterCounting())
+        return 0;
+    CountRecord& r = Record();
+    if (!opaque) {
+        r.runOpen = false;
+        return 0;
+    }
+    if (!r.runOpen || mask != r.runMask) {
+        // Numbers start at 1: a pixel's mark of 0 is no run's.
+        if (++r.run == 0)
+            r.run = 1, std::fill(r.runMarks.begin(), r.runMarks.end(), 0u);
+        r.runOpen = true, r.runMask = mask;
+    }
+    return r.run;
+}
+
+void SubRasterCountRunEnd() { Record().runOpen = false; }
+
+u32* SubRasterCountRunMarks(size_t pixels)
+{
+    std::vector<u32>& marks = Record().runMarks;
+    if (marks.size() != pixels)
+        marks.assign(pixels, 0u);
+    return marks.data();
 }
 
 std::string SubTevDescribe(const SubTevProgram& p)

@@ -3,7 +3,9 @@
 // specialised ones), which counts its fragments: those inside a triangle, those the depth test rejects before
 // any other work, those shaded (the texture environment run), those the alpha compare then rejects, and, for
 // the four-pixel groups the specialised drawers work, the groups the depth test rejects in part (their rejected
-// lanes are worked and then dropped). Each texture environment's figures are kept apart under a short text of
+// lanes are worked and then dropped), and for runs of opaque draws (those whose written pixel is the last
+// fragment's alone, whatever was there), the fragments shaded in a run and the ones of them a later fragment of
+// the same run replaced, whose shading bought nothing. Each texture environment's figures are kept apart under a short text of
 // its program. At each retrace of the video interface the file is written again with the totals so far, so that
 // the counts between two frames are the difference of two runs stopped at them. Off, nothing is counted.
 #pragma once
@@ -21,6 +23,8 @@ struct SubFragmentCounts {
     u64 groups = 0;          // four-pixel groups a specialised drawer would work (the rest: single pixels)
     u64 groupsPartial = 0;   // groups the depth test rejects in part
     u64 lanesWasted = 0;     // rejected fragments inside those groups, worked and dropped by such a drawer
+    u64 runShaded = 0;       // shaded in a run of opaque draws (SubRasterOpaqueRun)
+    u64 runOverwritten = 0;  // of those, the fragments a later one of the same run replaced
 
     void Add(const SubFragmentCounts& o);
 };
@@ -34,6 +38,16 @@ void SubRasterCountInto(const char* path);
 
 // Writes the file now with the totals so far; false when it cannot be written (or the counting is off).
 bool SubRasterCountsWrite();
+
+// A draw's place in a run of opaque draws for the count: 0 when it is in none (or nothing is counted), else
+// the run's number, the same for consecutive draws of one run. Called on the drawing thread once a draw, in
+// the draws' order; a run ends at a draw that cannot join it and at SubRasterCountRunEnd.
+u32 SubRasterOpaqueRun(bool opaque, u32 mask);
+void SubRasterCountRunEnd();
+
+// The counting's record of the run that last shaded each pixel of an EFB of `pixels` pixels, made ready on the
+// drawing thread before the draws (any thread then marks the pixels of its own rows).
+u32* SubRasterCountRunMarks(size_t pixels);
 
 // Adds one draw's rows' figures under its program (any thread).
 void SubRasterCountRows(const SubTevProgram& program, const SubFragmentCounts& counts);

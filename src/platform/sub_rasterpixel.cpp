@@ -145,9 +145,7 @@ bool SubKeepsSource(const SubGxRegisterModel& r)
     }
 }
 
-namespace {
-
-} // namespace
+bool SubOpaque(const SubPixelState& s) { return s.zUpdate && s.alphaAlways && SubKeepsSource(*s.r); }
 
 // A draw whose writes change alpha alone while the destination alpha replaces it writes the same word at every
 // pixel the depth test passes, whatever the fragment's colour: the colour need not be worked out. Its masked
@@ -207,6 +205,9 @@ SubPixelState StateOf(const SubGxRegisterModel& r, const SubGxEfb& efb, const Su
     s.replace = r.blend[0] == GX_BM_NONE && !r.dstAlphaEnable && !s.quantise && s.mask == 0xFFFFFFFFu;
     s.alphaBlend = r.blend[0] == GX_BM_BLEND && r.blend[1] == GX_BL_SRCALPHA && r.blend[2] == GX_BL_INVSRCALPHA;
     s.pixelFormat = efb.pixelFormat;
+    s.opaque = SubOpaque(s);
+    s.countRun = SubRasterOpaqueRun(s.opaque, s.mask);
+    s.countMarks = s.countRun != 0 ? SubRasterCountRunMarks(size_t(efb.width) * efb.height) : nullptr;
     s.rows[0] = tev->passThrough ? DrawRows<false, false> : DrawRows<true, false>;
     s.rows[1] = tev->passThrough ? DrawRows<false, true> : DrawRows<true, true>;
     SubChooseRows(&s);
@@ -476,6 +477,11 @@ void DrawRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t,
             const bool   passes = !zTest || SubGxCompare(zFunction, z, efb.depth[i]);
             if (counting)
                 CountFragment(counts, passes, x - xFirst, xLast - xFirst, &groupPasses);
+            if (passes && s.countRun != 0) {
+                ++counts.runShaded;
+                counts.runOverwritten += s.countMarks[i] == s.countRun;
+                s.countMarks[i] = s.countRun;
+            }
             if (passes) {
                 const f32 w = kAffine ? t.constW : 1.0f / (t.invW.a * px + invWB + t.invW.c);
                 f32 rgba[4];
@@ -848,6 +854,27 @@ size_t TexelBytes(const SubTevProgram& tev)
     return bytes;
 }
 
+// Draws the queued draws in their order, and empties the queue.
+void DrawQueued(const SubGxEfb& efb)
+{
+    DrawQueue& q = Queue();
+    if (q.drawsUsed == 0)
+        return;
+    const SubRasterClock clock;
+    if (q.pixels < kParallelPixels || SubRasterThreads() <= 1) {
+        for (size_t d = 0; d < q.drawsUsed; ++d) {
+            const QueuedDraw& draw = q.draws[d];
+            for (size_t i = draw.first; i < draw.first + draw.count; ++i)
+                DrawTriangleRows(draw.state, efb, q.triangles[i], q.triangles[i].minY, q.triangles[i].maxY);
+        }
+    } else {
+        const std::pair<const DrawQueue*, const SubGxEfb*> context{&q, &efb};
+        SubRasterParallel(u32((q.bottom - q.top) / kBandRows + 1), &DrawQueuedBand,
+                          const_cast<std::pair<const DrawQueue*, const SubGxEfb*>*>(&context));
+    }
+    ClearQueue(q);
+}
+
 // Adds a draw's set-up triangles to the queue (drawing the queue first when it is full).
 void Enqueue(const SubGxEfb& efb, const SubPixelState& s, const SubTevProgram& tev,
              const std::vector<SubTriangle>& triangles, u64 pixels, s32 top, s32 bottom)
@@ -855,11 +882,11 @@ void Enqueue(const SubGxEfb& efb, const SubPixelState& s, const SubTevProgram& t
     DrawQueue& q = Queue();
     if (q.drawsUsed == kQueueDraws || q.triangles.size() + triangles.size() > kQueueTriangles ||
         q.texelBytes + TexelBytes(tev) > kQueueTexelBytes)
-        SubRasterFlush(efb);
+        DrawQueued(efb);
     const SubGxRegisterModel& live = *s.r;
     if (q.registersUsed == 0 || !SamePixelRegisters(q.registers[q.registersUsed - 1], live)) {
         if (q.registersUsed == kQueueRegisters)
-            SubRasterFlush(efb);
+            DrawQueued(efb);
         if (q.registersUsed == q.registers.size())
             q.registers.emplace_back();
         CopyPixelRegisters(live, &q.registers[q.registersUsed++]);
@@ -933,7 +960,7 @@ void RunTriangles(const Job& job, const SubPixelState& s, const SubGxEfb& efb)
         Enqueue(efb, s, *job.tev, triangles, pixels, top, bottom);
         return;
     }
-    SubRasterFlush(efb);
+    DrawQueued(efb);
     if (pixels < kParallelPixels || SubRasterThreads() <= 1) {
         for (const SubTriangle& t : triangles)
             DrawTriangleRows(s, efb, t, t.minY, t.maxY);
@@ -1001,22 +1028,9 @@ void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 
 
 void SubRasterFlush(const SubGxEfb& efb)
 {
-    DrawQueue& q = Queue();
-    if (q.drawsUsed == 0)
-        return;
-    const SubRasterClock clock;
-    if (q.pixels < kParallelPixels || SubRasterThreads() <= 1) {
-        for (size_t d = 0; d < q.drawsUsed; ++d) {
-            const QueuedDraw& draw = q.draws[d];
-            for (size_t i = draw.first; i < draw.first + draw.count; ++i)
-                DrawTriangleRows(draw.state, efb, q.triangles[i], q.triangles[i].minY, q.triangles[i].maxY);
-        }
-    } else {
-        const std::pair<const DrawQueue*, const SubGxEfb*> context{&q, &efb};
-        SubRasterParallel(u32((q.bottom - q.top) / kBandRows + 1), &DrawQueuedBand,
-                          const_cast<std::pair<const DrawQueue*, const SubGxEfb*>*>(&context));
-    }
-    ClearQueue(q);
+    // Something other than a draw takes the EFB: what a run of opaque draws left there is seen.
+    SubRasterCountRunEnd();
+    DrawQueued(efb);
 }
 
 void SubRasterDiscard() { ClearQueue(Queue()); }

@@ -28,6 +28,9 @@ struct SubPixelState {
     bool alphaBlend;     // blended as source alpha over inverse source alpha
     u32  mask;           // the colour and alpha bits a write may change
     u32  pixelFormat;
+    bool opaque;         // the written pixel is the last fragment's alone (SubOpaque)
+    u32  countRun;       // the diagnostic count's run of opaque draws (0: none), and its marks a pixel
+    u32* countMarks;
     const SubTevProgram* tev;
     SubRowsFn rows[2];   // the row drawer of a triangle with a w a pixel [0] and of one under a single w [1]
 };
@@ -47,6 +50,11 @@ bool SubAlphaPasses(const SubGxRegisterModel& r, u32 alpha);
 // The blend mode's colour of `src` over `dst` (the general case: SubOutput takes the common ones itself).
 u32  SubBlend(const SubGxRegisterModel& r, u32 src, u32 dst);
 bool SubKeepsSource(const SubGxRegisterModel& r);
+// Whether a draw's fragment that passes the depth test leaves its pixel's written bits as its own shading alone
+// makes them, whatever the pixel held: the depth tested and written, every alpha passing the alpha compare, and
+// a write that reads nothing of the destination (no blend but one that keeps the source, no logic operation but
+// the copy). Of such draws with the same write masks, only the last fragment to pass at a pixel counts.
+bool SubOpaque(const SubPixelState& s);
 
 // A channel rounded to the nearest of 0..255. A NaN (a colour the lighting lost) gives 0: the comparisons
 // below are false for it, and the conversion of a NaN is left undefined by the language.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,9 @@ namespace rastercounts_test {
 
 constexpr u32 kWidth = 640, kHeight = 512;
 
-// One line of the counts' file: its eight figures and its program's text.
+// One line of the counts' file: its ten figures and its program's text.
 struct CountLine {
-    unsigned long long figures[8] = {};
+    unsigned long long figures[10] = {};
     std::string        program;
 };
 
@@ -35,8 +36,8 @@ std::vector<CountLine> ReadCounts(const std::string& path)
         CountLine line;
         int       used = 0;
         auto&     f = line.figures;
-        if (text[0] == '#' || std::sscanf(text, "%llu %llu %llu %llu %llu %llu %llu %llu %n", &f[0], &f[1], &f[2], &f[3],
-                                          &f[4], &f[5], &f[6], &f[7], &used) != 8)
+        if (text[0] == '#' || std::sscanf(text, "%llu %llu %llu %llu %llu %llu %llu %llu %llu %llu %n", &f[0], &f[1],
+                                          &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8], &f[9], &used) != 10)
             continue;
         line.program = std::string(text + used);
         while (!line.program.empty() && line.program.back() == '\n')
@@ -49,10 +50,10 @@ std::vector<CountLine> ReadCounts(const std::string& path)
 
 // Columns x0 to x1 - 1 of rows 0 and 1 in the rasterised colour alone, under a depth compare: one triangle cut
 // by the scissor, so that each row is one span.
-void Rect(u32 x0, u32 x1, f32 z, GXCompare compare)
+void Rect(u32 x0, u32 x1, f32 z, GXCompare compare, GXBool update = GX_TRUE)
 {
     GXSetScissor(x0, 0, x1 - x0, 2);
-    GXSetZMode(GX_TRUE, compare, GX_TRUE);
+    GXSetZMode(GX_TRUE, compare, update);
     const f32 corners[3][2] = {{f32(x0), 0}, {f32(x0) + 200, 0}, {f32(x0), 200}};
     GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
     for (const auto& corner : corners) {
@@ -62,20 +63,28 @@ void Rect(u32 x0, u32 x1, f32 z, GXCompare compare)
     GXEnd();
 }
 
-TEST(RasterCounts, AKnownSceneCountsItsFragmentsDepthRejectionsAndPartlyRejectedGroups)
+// A fresh pixel pipeline on `threads` host threads, drawing positions and colours, no face culled, into a black EFB
+// at the farthest depth.
+void StartRaster(std::vector<u8>& fifo, u32 threads)
 {
-    const std::string path = ::testing::TempDir() + "raster-counts.txt";
-    std::vector<u8>   fifo(64 * 1024);
     SubResetGx();
     GXInit(fifo.data(), u32(fifo.size()));
     SubRasterEnable(true);
-    SubRasterSetThreads(1);
+    SubRasterSetThreads(threads);
     GxSetPixelSpace(kWidth, kHeight);
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
     GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
     GXSetCullMode(GX_CULL_NONE);
     SubGxFillEfb(0, 0, kWidth, kHeight, 0xFF000000);
+    SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
+}
+
+TEST(RasterCounts, AKnownSceneCountsItsFragmentsDepthRejectionsAndPartlyRejectedGroups)
+{
+    const std::string path = ::testing::TempDir() + "raster-counts.txt";
+    std::vector<u8>   fifo(64 * 1024);
+    StartRaster(fifo, 1);
     // Whatever this case asserts, the cases after it draw uncounted.
     struct CountingOff {
         ~CountingOff() { SubRasterCountInto(nullptr); }
@@ -108,14 +117,70 @@ TEST(RasterCounts, AKnownSceneCountsItsFragmentsDepthRejectionsAndPartlyRejected
     EXPECT_EQ(lines[0].program, "all");
     EXPECT_EQ(lines[1].program, "colour");
     // Three triangles; covered 2 x (16 + 8 + 12), rejected 2 x 6, shaded the rest; groups 2 x (4 + 2 + 3), 2 of
-    // them in part with 2 lanes each rejected.
-    const unsigned long long expected[] = {3, 72, 12, 60, 0, 18, 2, 4};
+    // them in part with 2 lanes each rejected. The three are one run of opaque draws: of its 60 shaded
+    // fragments, the first's columns 0..7 and 8..13 are shaded again by the second and the third (2 x 14).
+    const unsigned long long expected[] = {3, 72, 12, 60, 0, 18, 2, 4, 60, 28};
     for (const CountLine& line : lines)
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 10; ++i)
             EXPECT_EQ(line.figures[i], expected[i]) << line.program << ", figure " << i;
     // The counted pass drew what it counted.
     for (u32 x = 0; x < 16; ++x)
         EXPECT_EQ(colour[x], 0xFFC86432u) << x;
+}
+
+// The fragments shaded in runs of opaque draws and those of them overwritten later in their run, for scenes of two
+// 16 x 2 rectangles (the second nearer) with something between them, counted on one thread and on four.
+TEST(RasterCounts, ARunOfOpaqueDrawsEndsAtADrawThatIsNotOpaqueAChangeOfMasksAndARead)
+{
+    struct Case {
+        const char*           name;
+        std::function<void()> between, after;
+        unsigned long long    runShaded, overwritten;
+        GXBool                update = GX_TRUE;   // the second rectangle's depth write
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, [] {}, 64, 32},
+        {"a blended draw",
+         [] {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+             Rect(0, 16, 0.7f, GX_ALWAYS);
+             GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+         },
+         [] {}, 64, 0},
+        {"an alpha test", [] { GXSetAlphaCompare(GX_GREATER, 10, GX_AOP_AND, GX_ALWAYS, 0); },
+         [] { GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0); }, 32, 0},
+        {"a change of masks", [] { GXSetColorUpdate(GX_FALSE); }, [] { GXSetColorUpdate(GX_TRUE); }, 64, 0},
+        {"a read of the EFB", [] { (void)SubGxEfbColour(0, 0); }, [] {}, 64, 0},
+        {"no depth write", [] {}, [] {}, 32, 0, GX_FALSE},
+    };
+    const std::string path = ::testing::TempDir() + "raster-counts-runs.txt";
+    struct CountingOff {
+        ~CountingOff()
+        {
+            SubRasterCountInto(nullptr);
+            SubRasterSetThreads(0);
+            SubRasterEnable(false);
+            SubResetGx();
+        }
+    } countingOff;
+    for (const Case& c : cases)
+        for (u32 threads : {1u, 4u}) {
+            std::vector<u8> fifo(64 * 1024);
+            StartRaster(fifo, threads);
+            SubRasterCountInto(path.c_str());
+            Rect(0, 16, 0.9f, GX_ALWAYS);
+            c.between();
+            Rect(0, 16, 0.5f, GX_ALWAYS, c.update);
+            c.after();
+            GXDrawDone();
+            ASSERT_TRUE(SubRasterCountsWrite());
+            const std::vector<CountLine> lines = ReadCounts(path);
+            std::remove(path.c_str());
+            ASSERT_FALSE(lines.empty()) << c.name;
+            EXPECT_EQ(lines[0].program, "all");
+            EXPECT_EQ(lines[0].figures[8], c.runShaded) << c.name << " on " << threads;
+            EXPECT_EQ(lines[0].figures[9], c.overwritten) << c.name << " on " << threads;
+        }
 }
 
 } // namespace rastercounts_test
