@@ -2084,13 +2084,18 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
         light's weight is the cosine to the light at the vertex (its height over its distance) times
         min(1, (range / distance)^2)."""
         ambient_light, directional, points = lights
+        # The point lights' sums in 32-bit floats, as the floor sums them: each weight from the reciprocal of
+        # the distance, each light's colour times its weight added in the cell's order.
         sums = [0.0, 0.0, 0.0]
         for colour, position, reach in points:
-            d = math.sqrt((position[0] - at[0]) ** 2 + (position[1] - at[1]) ** 2 + position[2] ** 2)
-            if d <= 0.0:
+            dx, dy, dz = f32(f32(position[0]) - f32(at[0])), f32(f32(position[1]) - f32(at[1])), f32(position[2])
+            squared = f32(f32(f32(dx * dx) + f32(dy * dy)) + f32(dz * dz))
+            if not squared > 0.0:
                 continue
-            weight = max(0.0, position[2] / d) * min(1.0, (reach / d) ** 2)
-            sums = [t + c * weight for t, c in zip(sums, colour)]
+            k = f32(1.0 / f32(math.sqrt(squared)))
+            near = f32(f32(reach) * k)
+            weight = f32(max(0.0, f32(dz * k)) * min(1.0, f32(near * near)))
+            sums = [f32(t + f32(f32(c) * weight)) for t, c in zip(sums, colour)]
         sun_part = [0.0, 0.0, 0.0]
         for colour, direction in directional:
             sun_part = [t + c * max(0.0, -direction[2]) for t, c in zip(sun_part, colour)]
@@ -2104,6 +2109,24 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     clip = view_clip_space(*view)
     view_matrix = reference_f32_view.view_matrix(view[0], view[1], *view[4:5])
     view_projection = reference_f32_view.perspective(view[2], LOT_CAMERA_ASPECT, view[3], 2000.0)
+
+    def view_lit_shade(material, lights, normal_matrix, normal, view_at, blend=None):
+        """A model's face lit as the substitute lights its vertices, in view space and 32-bit floats (see
+        reference_f32_view.lit_channels): the light set's registers (as lit_vertex forms them) with its lights in
+        their slots, the model's stored normal (127 a unit, read as a fraction of 64) through the draw's normal
+        matrix, each corner at the view position `view_at` gives it."""
+        ambient_light, directional, points = lights
+        m = [c / 255.0 for c in material]
+        ambient_bytes = [cut_byte(0.5 * a * k) for a, k in zip(ambient_light, m)]
+        slots = [([cut_byte(0.5 * c * k) for c, k in zip(colour, m)],)
+                 + reference_f32_view.directional_light(view_matrix, direction) for colour, direction in directional]
+        slots += [([cut_byte(0.5 * c * k) for c, k in zip(colour, m)],)
+                  + reference_f32_view.point_light(view_matrix, position, reach) for colour, position, reach in points]
+        unit = reference_f32_view.view_normal(normal_matrix, tuple(127.0 / 64.0 * v for v in normal))
+        return Shade(lambda at: reference_f32_view.lit_channels(ambient_bytes, slots, view_at(at), unit), blend)
+
+    def view_at(at):
+        return reference_f32_view.transform(view_matrix, at)
 
     def draw_triangles(triangles, colour, depth_test=True, placed=None):
         """Triangles (world corners) clipped and drawn as the pixel pipeline does, through the depth buffer
@@ -2395,11 +2418,20 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
         def placed(q, object_matrix=object_matrix, cx=cx, cy=cy):
             return reference_f32_view.clip(object_matrix, view_projection, (q[1] - cy, q[0] - cx, q[2]))
 
-        def draw_model(draw, parts=parts, cx=cx, cy=cy, lights=lights, alpha=alpha, placed=placed):
+        # Its vertices are lit at their view positions through the same matrix, its normals through that
+        # matrix's inverse transpose.
+        normal_matrix = reference_f32_view.inverse_transpose(object_matrix)
+
+        def model_at(at, object_matrix=object_matrix, cx=cx, cy=cy):
+            return reference_f32_view.transform(object_matrix, (at[1] - cy, at[0] - cx, at[2]))
+
+        def draw_model(draw, parts=parts, cx=cx, cy=cy, lights=lights, alpha=alpha, placed=placed,
+                       normal_matrix=normal_matrix, model_at=model_at):
             for (mx0, my0, mz0, mx1, my1, mz1), part_colour in parts:
                 for corners, normal in turned_model_faces((mx0, my0, mz0), (mx1, my1, mz1), 0, (cx, cy)):
-                    draw(strip_triangles(corners), blended(lit_shade(part_colour, lights, normal), alpha),
-                         placed=placed)
+                    shade = view_lit_shade(part_colour, lights, normal_matrix, (normal[1], normal[0], normal[2]),
+                                           model_at)
+                    draw(strip_triangles(corners), blended(shade, alpha), placed=placed)
         if alpha < 255:
             faded.append((order_table_distance((cx, cy), eye), (1, name), draw_model))
         else:
@@ -2434,9 +2466,18 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
         faces = turned_model_faces((-width / 2.0, 0.5 - depth / 2.0, bottom), (width / 2.0, 0.5 + depth / 2.0, top),
                                    OPENING_FACINGS[edge], (ty + 0.5, tx + 0.5))
 
-        def draw_opening(draw_triangles, faces=faces, colour=colour, lights=lights, alpha=alpha):
-            for corners, normal in faces:
-                draw_triangles(strip_triangles(corners), blended(lit_shade(colour, lights, normal), alpha))
+        # Its normals through the inverse transpose of the view times its tile matrix (model +x to world
+        # (sin, cos), model +y to world (cos, -sin) of its facing's angle, about the tile's centre).
+        angle = OPENING_FACINGS[edge] * math.pi / 4
+        c, s = round(math.cos(angle)), round(math.sin(angle))
+        tile_matrix = ((s, c, 0.0, ty + 0.5), (c, -s, 0.0, tx + 0.5), (0.0, 0.0, 1.0, 0.0))
+        normal_matrix = reference_f32_view.inverse_transpose(reference_f32_view.concat(view_matrix, tile_matrix))
+
+        def draw_opening(draw_triangles, faces=faces, colour=colour, lights=lights, alpha=alpha,
+                         normal_matrix=normal_matrix, c=c, s=s):
+            for corners, (nx, ny, nz) in faces:
+                shade = view_lit_shade(colour, lights, normal_matrix, (s * nx + c * ny, c * nx - s * ny, nz), view_at)
+                draw_triangles(strip_triangles(corners), blended(shade, alpha))
         if alpha < 255:
             faded.append((order_table_distance((ty + 0.5, tx + 0.5), eye), (1, name), draw_opening))
         else:
@@ -2445,7 +2486,9 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     # depth test, lit by the person's lights (kin_light_set: its room's, as the objects') in white material
     # colours, the page's colour (as its palette holds it: reference_body.page_colour) doubled with the lit
     # colour.
-    key_direction = view_side(*view[:2])
+    # The key light along the camera's side, as the character drawing turns it (through the camera's frame).
+    key_direction = reference_f32_view.key_light_direction(reference_f32_view.look_frame(view[0], view[1],
+                                                                                        *view[4:5]))
     for second, (x, y), facing, layers in people:
         moved = reference_lot_people.bone_offsets(SAMPLE_DISC_SOURCES, layers)
         # The controller's matrix: a turn by the facing about z (row vectors: (x, y) to (x c - y s, x s + y c)),
@@ -2455,14 +2498,18 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
         c, s = f32(math.cos(f32(facing))), f32(math.sin(f32(facing)))
         place = (x, y, 0.0)
         lights = kin_light_set(room_set(room_of(math.floor(y), math.floor(x))), key_direction)
+        # Each part's normals through the inverse transpose of the view times its bone's matrix: the person's
+        # turn, at the pose scale (the parts hold 4096 units a body unit).
+        pose = f32(1.0 / 4096.0)
+        bone_matrix = ((f32(c * pose), f32(-s * pose), 0.0, x), (f32(s * pose), f32(c * pose), 0.0, y),
+                       (0.0, 0.0, pose, 0.0))
+        normal_matrix = reference_f32_view.inverse_transpose(reference_f32_view.concat(view_matrix, bone_matrix))
         for corners, colour, normal in reference_body.person_faces(SAMPLE_DISC_SOURCES, second, moved):
             turned = [(f32(f32(f32(x) * c) - f32(f32(y) * s)), f32(f32(f32(x) * s) + f32(f32(y) * c)), f32(z))
                       for x, y, z in corners]
             world = [tuple(f32(f32(p) + q) for p, q in zip(place, corner)) for corner in turned]
-            nx, ny, nz = normal
-            turned_normal = (nx * c - ny * s, nx * s + ny * c, nz)
-            shade = Shade(lambda at, normal=turned_normal: lit_vertex(WHITE, *lights, normal, at),
-                          lambda _old, lit, page=reference_body.page_colour(colour): textured(lit, page))
+            shade = view_lit_shade(WHITE, lights, normal_matrix, normal, view_at,
+                                   lambda _old, lit, page=reference_body.page_colour(colour): textured(lit, page))
             draw_triangles(strip_triangles(world), shade)
     # The deferred draws (the cursor tool's) join the order table after the people; the faded walls follow.
     if moment:

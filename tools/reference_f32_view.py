@@ -1,5 +1,7 @@
 """The lot camera's view as the game computes it, in 32-bit floats (tools/make_reference_pictures.py projects the
-lot through it).
+lot through it), and the vertex lighting of the models drawn through it (see "Vertex lighting" below: the
+objects' and the people's vertices are lit in view space as the substitute lights them, so that a colour near
+the middle between two bytes rounds as the game's does).
 
 The game holds its camera, its view and projection matrices and each transformed vertex in 32-bit floats, and
 the pixel pipeline snaps every corner to a sixteenth of a pixel. A corner computed in double precision lands a
@@ -103,14 +105,19 @@ def rig_look(eye, focus):
     return add(eye, normalised_or_kept(sub(focus, eye)))
 
 
-def view_matrix(eye, look, up=(0.0, 0.0, 1.0)):
-    """The view matrix of a look-at frame as the position matrix the substitute holds: three rows (x, y, z of
-    view space) of four, the fourth the translation."""
+def look_frame(eye, look, up=(0.0, 0.0, 1.0)):
+    """The camera's frame of a look-at view: its side, up and back directions (the rows of its matrix)."""
     eye, look = tuple(f32(v) for v in eye), tuple(f32(v) for v in look)
     back = normalise3(sub(eye, look))
     side = normalise3(cross3(up, back))
-    up_out = normalise3(cross3(back, side))
-    (m00, m01, m02), (m10, m11, m12), (m20, m21, m22) = side, up_out, back
+    return side, normalise3(cross3(back, side)), back
+
+
+def view_matrix(eye, look, up=(0.0, 0.0, 1.0)):
+    """The view matrix of a look-at frame as the position matrix the substitute holds: three rows (x, y, z of
+    view space) of four, the fourth the translation."""
+    eye = tuple(f32(v) for v in eye)
+    (m00, m01, m02), (m10, m11, m12), (m20, m21, m22) = look_frame(eye, look, up)
 
     def product(*values):
         p = values[0]
@@ -191,3 +198,94 @@ def lot_camera_view(zoom, yaw, focus, screen=(640, 512)):
     target = (f32(focus[0]), f32(focus[1]), f32(FOCUS_HEIGHT))
     eye = orbit_eye(ORBIT_BASE[0], ORBIT_BASE[1], target, zoom, f32(yaw), pitch)
     return eye, rig_look(eye, target), f32(field_of_view * f32(screen[1] / screen[0])), near
+
+
+# ---- Vertex lighting -------------------------------------------------------------------------------------------
+# The substitute lights a vertex of colour channel 0 in view space, in 32-bit floats: the position and normal
+# through the draw's position and normal matrices, each light of the channel's mask summed in slot order (the
+# directional lights first, then the point lights). The graphics device places a directional light far away
+# against its direction (the direction through the view's inverse transpose, normalised, times FAR_AWAY) and a
+# point light at its view position with the distance attenuation 1 / (0.8 + 2 d^2 / range^2).
+FAR_AWAY = f32(-3.4028234e15)
+POINT_K0, POINT_K2 = 0.8, 2.0
+
+
+def concat(a, b):
+    """The product of two position matrices (three rows of four) as the device's state block forms it."""
+    return tuple(tuple(f32(f32(f32(f32(a[i][0] * b[0][j]) + f32(a[i][1] * b[1][j])) + f32(a[i][2] * b[2][j]))
+                           + (a[i][3] if j == 3 else 0.0)) for j in range(4)) for i in range(3))
+
+
+def inverse_transpose(m):
+    """The inverse transpose of a position matrix's 3 x 3 part (three rows of three), the cofactors over the
+    determinant, as the device's state block forms the normal matrix."""
+    def minor(a, b, c, d):
+        return f32(f32(a * b) - f32(c * d))
+    c = ((minor(m[1][1], m[2][2], m[1][2], m[2][1]), minor(m[1][2], m[2][0], m[1][0], m[2][2]),
+          minor(m[1][0], m[2][1], m[1][1], m[2][0])),
+         (minor(m[0][2], m[2][1], m[0][1], m[2][2]), minor(m[0][0], m[2][2], m[0][2], m[2][0]),
+          minor(m[0][1], m[2][0], m[0][0], m[2][1])),
+         (minor(m[0][1], m[1][2], m[0][2], m[1][1]), minor(m[0][2], m[1][0], m[0][0], m[1][2]),
+          minor(m[0][0], m[1][1], m[0][1], m[1][0])))
+    det = f32(f32(f32(m[0][0] * c[0][0]) + f32(m[0][1] * c[0][1])) + f32(m[0][2] * c[0][2]))
+    return tuple(tuple(f32(v / det) for v in row) for row in c)
+
+
+def rotate(rows, v):
+    """A direction through three rows of a matrix, each row's terms summed left to right."""
+    return tuple(f32(f32(f32(r[0] * v[0]) + f32(r[1] * v[1])) + f32(r[2] * v[2])) for r in rows)
+
+
+def view_normal(normal_matrix, normal):
+    """A model normal through a normal matrix and normalised, as the substitute's vertex transform takes it."""
+    return normalise3(rotate(normal_matrix, tuple(f32(v) for v in normal)))
+
+
+def directional_light(view, direction):
+    """A directional light's view position (direction as the light travels, world space)."""
+    v = normalise3(rotate(inverse_transpose(view), tuple(f32(c) for c in direction)))
+    return tuple(f32(c * FAR_AWAY) for c in v), (1.0, 0.0, 0.0)
+
+
+def point_light(view, position, reach):
+    """A point light's view position and its attenuation factors (k0, k1, k2)."""
+    reach = f32(reach)
+    return transform(view, position), (f32(POINT_K0), f32(0.0 / reach), f32(POINT_K2 / f32(reach * reach)))
+
+
+def light_sum(lights, position, normal, channel):
+    """The channel's light sum at a view position with a view unit normal: each light (colour bytes, view
+    position, attenuation factors) in slot order."""
+    total = 0.0
+    for colour, at, (k0, k1, k2) in lights:
+        to = sub(at, position)
+        distance = length(to)
+        if distance > 0.0:
+            to = tuple(f32(c / distance) for c in to)
+        diffuse = max(0.0, dot3(normal, to))
+        spread = f32(f32(k0 + f32(k1 * distance)) + f32(f32(k2 * distance) * distance))
+        attenuation = f32(1.0 / spread) if spread > 0.0 else 0.0
+        total = f32(total + f32(f32(f32(colour[channel] / 255.0) * diffuse) * attenuation))
+    return total
+
+
+def lit_channels(ambient, lights, position, normal):
+    """Colour channels 0..2 of a vertex lit with white material (0..255 each, before rounding): the ambient
+    register's bytes over 255 plus the light sum, held in 0..1."""
+    return tuple(f32(255.0 * min(1.0, max(0.0, f32(f32(ambient[c] / 255.0) + light_sum(lights, position, normal, c)))))
+                 for c in range(3))
+
+
+def key_light_direction(frame, angle=-1.5707963):
+    """The direction of a person's key light: (0, 0, -1) turned by `angle` about the camera's y, through the
+    camera's frame (its rows), normalised by the reciprocal of its length."""
+    angle = f32(angle)
+    local = (-sinf(angle), 0.0, -cosf(angle))
+    world = []
+    for c in range(3):
+        v = 0.0
+        for r in range(3):
+            v = f32(v + f32(local[r] * frame[r][c]))
+        world.append(v)
+    inverse = f32(1.0 / f32(math.sqrt(dot3(world, world))))
+    return tuple(f32(v * inverse) for v in world)
