@@ -19,9 +19,10 @@ Each value is the run's in both frames (the camera's: each shot's own):
 - the cutaway toward the cursor record of a player without a tool: the camera's focus, a tile wide and as high
   as the camera's focus height (1.25);
 - the people's places (in tools/reference_lot_people.py's form: second person, place, facing, layers), as the
-  pause froze them: Ada idles on the living room's tile (12, 10), Ben stands on the bathroom door's tile
-  (11, 10), halfway through a turn in place, with the bad-mood pose on his head. Both stand outside the parts
-  compared; their places only light the rooms (a person on a door's tile) and place their shadows;
+  pause froze them: Ada idles in the bathroom on the tile (10, 12) behind its door, Ben stands on the bathroom
+  door's tile (10, 11), halfway through a turn in place, with the bad-mood pose on his head. Both stand outside
+  the parts compared; their places only light the rooms (a person on a door's tile registers the tile, which
+  then does not count toward the room's portal factor) and place their shadows;
 - the lot's changes since the disc was written: the wall edges the run built (the line world y = 9 from world
   x = 16 to 19, three pieces) and the living room's two painted tiles, (9, 10) and (9, 11), in the catalogue's
   cheapest floor, whose catalogue position is the floor pattern it paints (lot.txt's pattern of that number,
@@ -42,8 +43,8 @@ UP = (0.0739469975, 0.073893711, 0.994520783)
 NO_TOOL_CURSOR = (1.0, 1.25)   # the cutaway's cursor width and top without a tool
 
 PEOPLE = (
-    (True, (10.5, 11.5), -1.93207932, ((TURN, 9.59999943, 1.0), (BAD_MOOD, 0.0, 0.13613528))),
-    (False, (10.5, 12.5), -1.57079637, ((PLAIN_IDLE, 5.99999952, 1.0),)),
+    (True, (11.5, 10.5), -1.93207932, ((TURN, 9.59999943, 1.0), (BAD_MOOD, 0.0, 0.13613528))),
+    (False, (12.5, 10.5), -1.57079637, ((PLAIN_IDLE, 5.99999952, 1.0),)),
 )
 
 # The run's build: the wall edges ("y", world y of the line, world x where the piece starts) and the painted
