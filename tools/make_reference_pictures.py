@@ -2295,6 +2295,30 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
     # the level, where the faded faces draw back to front (see draw_faded_walls).
     fade_of = wall_fade(eye, cut_focus)
     faded = []
+
+    def wall_piece_placement(axis, at, start, side, step, place):
+        """A wall piece's corners to clip coordinates as the game draws the piece: its model through its own
+        position matrix, the view times the piece's turn and the move to its tile's centre. The turn is `o`
+        quarter turns back (model +x along world +x, -y, -x, +y for o = 0 to 3), the angle -o times half of
+        pi and its cosine and sine in 32-bit floats, so that a quarter turn keeps a cosine a little off 0. A
+        world corner comes back to the model's x along the piece and y across it (from the edge's line at
+        -0.5 towards the tile's centre at 0), taken from the tile's centre."""
+        along_axis = (0, 1) if axis == "x" else (1, 0)
+        direction = (along_axis[0] * step, along_axis[1] * step)
+        o = {(1, 0): 0, (0, -1): 1, (-1, 0): 2, (0, 1): 3}[direction]
+        angle = f32(-f32(o) * f32(f32(math.pi) / 2.0))
+        c, s = f32(math.cos(angle)), f32(math.sin(angle))
+        mid_along, mid_off = start + 0.5, at + side * 0.5
+        origin = place(mid_along, mid_off)
+        piece = ((c, -s, 0.0, f32(origin[0])), (s, c, 0.0, f32(origin[1])), (0.0, 0.0, 1.0, 0.0))
+        matrix = reference_f32_view.concat(view_matrix, piece)
+
+        def placed(q):
+            along, off = (q[1], q[0]) if axis == "x" else (q[0], q[1])
+            return reference_f32_view.clip(matrix, view_projection,
+                                           ((along - mid_along) * step, (off - mid_off) * side, q[2]))
+        return placed
+
     # The doors and windows: the wall edges they stand in take their kind's opening pieces on both faces.
     openings = sample_openings()
     kind_holes = sample_opening_holes()
@@ -2371,20 +2395,21 @@ def sample_lot(seconds_in=SAMPLE_LOT_SECONDS_IN, moment=None):
                                    else cap_colour)
                     parts[part].append((strip_triangles(world), part_colour))
             lower, upper, cut_cap, top_cap = parts
+            placed = wall_piece_placement(axis, at, start, side, step, place)
             centre = place(start + 0.5, at + side * half / 2.0)
             fade = fade_of(centre)
             if fade >= 1.0:
                 for part in (lower, upper, top_cap):
                     for triangles, part_colour in part:
-                        draw_triangles(triangles, part_colour)
+                        draw_triangles(triangles, part_colour, placed=placed)
             elif fade > 0.0:
                 faded.append((order_table_distance(centre, eye), (0,) + wall_piece_order(axis, at, start, side),
-                              lambda draw, fade=fade, parts=(lower, upper, cut_cap, top_cap):
-                              draw_faded_wall(fade, parts, draw)))
+                              lambda draw, fade=fade, parts=(lower, upper, cut_cap, top_cap), placed=placed:
+                              draw_faded_wall(fade, parts, lambda t, c: draw(t, c, placed=placed))))
             else:
                 for part in (lower, cut_cap):
                     for triangles, part_colour in part:
-                        draw_triangles(triangles, part_colour)
+                        draw_triangles(triangles, part_colour, placed=placed)
 
     # The objects: each a box on its tile, lit by its room's light; every face (turned_model_faces). An object
     # whose box lies inside the cutaway's cull volume is not drawn.
