@@ -84,12 +84,13 @@ FLOOR_SHOT = Shot(1681, (7.67809296, 6.90214348, 1.66815615), (8.59262085, 7.292
 class Moment:
     """A moment sample_lot draws of a run on this road with no tool in hand: its view, the people as the pause
     froze them, the cutaway toward the camera's focus and the lot's build (the run's wall and floor when
-    `built`, else the lot as loaded); the cursor models are outside the part compared."""
+    `built`, else the lot as loaded); the cursor models are outside the part compared. A run whose player
+    holds a cursor record gives the cutaway's place, width and top as `cutaway`."""
 
-    def __init__(self, eye, look, focus, built):
+    def __init__(self, eye, look, focus, built, cutaway=None):
         self.view = (eye, look, FIELD_OF_VIEW, NEAR, UP)
         self.people = PEOPLE
-        self.cutaway = (focus,) + NO_TOOL_CURSOR
+        self.cutaway = cutaway or (focus,) + NO_TOOL_CURSOR
         self.built_walls = BUILT_WALLS if built else ()
         self.painted_floors = {tile: PAINTED_PATTERN for tile in PAINTED_TILES} if built else {}
 

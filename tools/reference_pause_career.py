@@ -41,10 +41,15 @@ def career_panel(Picture, sources, movie_source, draw_movie):
 # a person on a door's tile takes that tile out of its room's portal factor, and the textured walls, lit and
 # doubled by their texture, show the difference through the panel. They stand where the build run has them
 # (that run takes the same road to the pause at frame 1091, and nobody moves while the game is paused), and the
-# game clock stands where that run's does. The walls' cutaway is the live-play band toward the camera's focus.
+# game clock stands where that run's does. The walls' cutaway is the live-play band toward the player's cursor
+# record: with Ada selected the player holds the plain pointer, whose record rides on her selection marker's
+# holder (two tiles wide, as high as the marker), a little off her tile's centre where the pause froze it, so
+# the band's far end is the record's place and not the camera's focus (the run's values, PAUSED_CUTAWAY: its
+# place, width and top).
 PAUSED_EYE = (8.76117897, 9.14118767, 1.66815615)
 PAUSED_LOOK = (9.69588375, 9.48089027, 1.56361711)
 PAUSED_FOCUS = (12.5, 10.5)
+PAUSED_CUTAWAY = ((12.5, 10.4914799), 2.0, 5.30340815)
 CROPS = {"pause-career-panel-job": (62, 102, 578, 164), "pause-career-panel-tab": (268, 46, 406, 102)}
 
 
@@ -54,7 +59,8 @@ _paused_frames = {}
 def paused_frame(g, sources, fill):
     """The whole frame as shown: the paused lot with the career panel over it."""
     if "frame" not in _paused_frames:
-        moment = reference_build_run.Moment(PAUSED_EYE, PAUSED_LOOK, PAUSED_FOCUS, built=False)
+        moment = reference_build_run.Moment(PAUSED_EYE, PAUSED_LOOK, PAUSED_FOCUS, built=False,
+                                            cutaway=PAUSED_CUTAWAY)
         p = g.sample_lot(reference_build_run.SECONDS_IN, moment)
         movie = g.movie_source(os.path.join(sources, "movies", "q7x_csp.txt"))
         g.draw_movie(p, movie, [1, 0, 0, 512 / 448, 0, 0], fill, texts=TEXTS)
