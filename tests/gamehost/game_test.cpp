@@ -785,7 +785,7 @@ TEST_F(Game, TheDefaultRunPlaysTheLotsArrivalShotAndThenHandsTheCameraToThePlaye
     const size_t handedOver = run.out.find("Arrival: camera step 0 at frame");
     ExpectInOrder(run.out, {"Arrival: camera step 0 at frame", "HUD: player 0 menu opened: \"Have a snack\"\n"});
     EXPECT_EQ(run.out.rfind("HUD: player 0 menu opened", handedOver), std::string::npos) << run.out;
-    EXPECT_NE(LastLine(run.out).find("; person 14 action \"Have a snack\" "), std::string::npos) << LastLine(run.out);
+    EXPECT_NE(LastLine(run.out).find("; person 16 action \"Have a snack\" "), std::string::npos) << LastLine(run.out);
 }
 
 // A player's press of START on the first pad, as the pad log's own writer writes it: the pad plugged in with

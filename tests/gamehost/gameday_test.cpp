@@ -314,7 +314,7 @@ TEST_F(GameDay, TheFirstPlayerBuysAndPlacesTheCheapestSeat)
     std::smatch funds;
     ASSERT_TRUE(std::regex_search(summary, funds, std::regex("; funds ([0-9]+) objects ([0-9]+) "))) << summary;
     EXPECT_EQ(std::stoi(funds[1]), 20000 - cheapest) << summary;
-    EXPECT_EQ(std::stoi(funds[2]), 15) << "the sample house's fourteen objects and the chair\n" << summary;
+    EXPECT_EQ(std::stoi(funds[2]), 17) << "the sample house's sixteen objects and the chair\n" << summary;
 }
 
 // The HUD shows the clock live play starts at; both players hold R through the night, and when the save ends
@@ -347,7 +347,7 @@ TEST_F(GameDay, TheSaveNamesTheLotItWroteToTheCardAndTheGameGoesBackToLivePlayUn
     const std::string& log = First().out;
     const auto [frame, saved] = LotLine(log, "game: game saved");
     ASSERT_EQ(frame, kSaveEnd) << log;
-    EXPECT_TRUE(std::regex_match(saved, std::regex("; lot 13; day 1 [0-9:]+; funds [0-9]+ objects 15 inventory 32"
+    EXPECT_TRUE(std::regex_match(saved, std::regex("; lot 13; day 1 [0-9:]+; funds [0-9]+ objects 17 inventory 32"
                                                    "(; person [0-9]+ action \"[^\"]*\" [^;]*){2}"
                                                    "; paused 1 dialogs 0; handheld 0 ringtone 457536C3 skin 0 inbox 1"
                                                    "; handheld 1 ringtone 457536C3 skin 0 inbox 1")))

@@ -137,7 +137,7 @@ TEST(GameRunDeathTest, TheRecordedChoiceOfTheFridgesSnackBecomesBensAction)
     EXPECT_EXIT(RunGame(kRunFrames, -1, gamelog::ToTheLot()), testing::ExitedWithCode(0),
                 "HUD: player 0 menu opened: \"Have a snack\"\n"
                 "(game: the input replay ended after [0-9]+ reads; the controllers are live again\n)?"
-                "game: " + std::to_string(kRunFrames) + " frames, [^\n]*; person 14 action \"Have a snack\" [^\n]*\n$");
+                "game: " + std::to_string(kRunFrames) + " frames, [^\n]*; person 16 action \"Have a snack\" [^\n]*\n$");
 }
 
 // The recorded switch (tools/sample_disc/switch_input.txt): once the first player has taken a person, Z (the

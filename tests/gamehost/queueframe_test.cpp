@@ -51,7 +51,7 @@ TEST(QueueFrame, TheChosenSnacksEntryRestsInTheActionQueueAsTheGeneratorDrawsIt)
     const programtest::Outcome run = programtest::RunProgram(treepaths::GameProgram(), args, launch);
     ASSERT_TRUE(run.exited) << run.out;
     ASSERT_EQ(run.code, 0) << run.out;
-    EXPECT_NE(programtest::LastLine(run.out).find("; person 14 action \"Have a snack\""), std::string::npos)
+    EXPECT_NE(programtest::LastLine(run.out).find("; person 16 action \"Have a snack\""), std::string::npos)
         << programtest::LastLine(run.out);
 
     const Picture last = ReadPicture(DumpedFrame(scratch + "/frames", kLastFrame));
