@@ -81,12 +81,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make_sample_disc SOURCES OUT DISC [INPUT]\n");
         return 2;
     }
-    // The engine's writers build stored graphs in MainHeap's blocks, as on the console.
-    constexpr u32 kMainHeapBytes = 8u << 20;
+    // The engine's writers build stored graphs in MainHeap's blocks, as on the console. The maker holds every
+    // resource of the disc at once, and the neighbourhood file on top of them, so MainHeap takes all of the
+    // arena the VM heap leaves: a fixed 8 MiB ran out once the disc passed 5 MiB, and from there on operator
+    // new served the maker from the host's allocator.
     constexpr u32 kVMHeapBytes = 4u << 20;
     u8* arena = static_cast<u8*>(OSGetArenaLo());
-    EHeap::GetMainHeap()->AddMemory(arena, kMainHeapBytes);
-    EHeap::GetVMHeap()->AddMemory(arena + kMainHeapBytes, kVMHeapBytes);
+    const u32 arenaBytes = u32(static_cast<u8*>(OSGetArenaHi()) - arena);
+    if (arenaBytes <= kVMHeapBytes) {
+        std::fprintf(stderr, "make_sample_disc: the arena (%u bytes) leaves no room for MainHeap\n", arenaBytes);
+        return 1;
+    }
+    const u32 mainHeapBytes = arenaBytes - kVMHeapBytes;
+    EHeap::GetMainHeap()->AddMemory(arena, mainHeapBytes);
+    EHeap::GetVMHeap()->AddMemory(arena + mainHeapBytes, kVMHeapBytes);
     std::string problem;
     std::vector<sampledisc::Resource> resources = sampledisc::Resources(argv[1], &problem);
     // The vector-UI movies (movies/*.txt), written from their sources beside the resources above.
