@@ -182,7 +182,57 @@ public:
         }
     }
 
+#if SUB_RASTER_AVX2
+    // Store of eight pixels i..i + 7, each register's low half pixels i..i + 3: the same steps on both halves.
+    template <bool kDepth, RowWrite kWrite>
+    SUB_AVX2 void Store8(const SubGxEfb& efb, size_t i, __m256i pass, __m256i z, __m256i oldDepth, __m256i src) const
+    {
+        if constexpr (kWrite == RowWrite::kOutput) {
+            Store<kDepth, kWrite>(efb, i, _mm256_castsi256_si128(pass), _mm256_castsi256_si128(z),
+                                  _mm256_castsi256_si128(oldDepth), _mm256_castsi256_si128(src));
+            Store<kDepth, kWrite>(efb, i + 4, _mm256_extracti128_si256(pass, 1), _mm256_extracti128_si256(z, 1),
+                                  _mm256_extracti128_si256(oldDepth, 1), _mm256_extracti128_si256(src, 1));
+            return;
+        }
+        __m256i* const colour = reinterpret_cast<__m256i*>(efb.colour + i);
+        if (kDepth && mZUpdate)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(efb.depth + i), _mm256_blendv_epi8(oldDepth, z, pass));
+        if (kWrite == RowWrite::kSource) {
+            _mm256_storeu_si256(colour, kDepth ? _mm256_blendv_epi8(_mm256_loadu_si256(colour), src, pass) : src);
+            return;
+        }
+        const __m256i kept = _mm256_broadcastsi128_si256(mKeptSource);
+        const __m256i destinationAlpha = _mm256_broadcastsi128_si256(mDestinationAlpha);
+        const __m256i written = _mm256_and_si256(pass, _mm256_broadcastsi128_si256(mWriteMask));
+        const __m256i dst = _mm256_loadu_si256(colour);
+        const __m256i out = kWrite == RowWrite::kMasked ? src : AlphaBlended8(src, dst);
+        // The write mask picks bits, not bytes.
+        const __m256i mixed = _mm256_or_si256(_mm256_and_si256(out, kept), destinationAlpha);
+        _mm256_storeu_si256(colour, _mm256_or_si256(_mm256_and_si256(written, mixed), _mm256_andnot_si256(written, dst)));
+    }
+#endif
+
 private:
+#if SUB_RASTER_AVX2
+    // AlphaBlended of eight pixels.
+    SUB_AVX2 static __m256i AlphaBlended8(__m256i src, __m256i dst)
+    {
+        const __m256i zero = _mm256_setzero_si256(), high = _mm256_set1_epi16(255);
+        constexpr int kAlpha = 3 | 3 << 2 | 3 << 4 | 3 << 6;
+        __m256i halves[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i s = h ? _mm256_unpackhi_epi8(src, zero) : _mm256_unpacklo_epi8(src, zero);
+            const __m256i d = h ? _mm256_unpackhi_epi8(dst, zero) : _mm256_unpacklo_epi8(dst, zero);
+            const __m256i fs = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, kAlpha), kAlpha);
+            const __m256i x = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(s, fs), _mm256_mullo_epi16(d, _mm256_sub_epi16(high, fs))),
+                _mm256_set1_epi16(127));
+            halves[h] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+        }
+        return _mm256_packus_epi16(halves[0], halves[1]);
+    }
+#endif
+
     // SubOutput's source alpha over its inverse for four pixels, every channel (alpha too) in a 16-bit lane:
     // s fs + d (255 - fs) + 127 is at most 255 * 255 + 127, and its division by 255 is
     // (x + 1 + (x >> 8)) >> 8, which is exact for every x below 65535.
@@ -208,9 +258,133 @@ private:
 
 #endif
 
-// Rows of an untextured triangle (the texture environment passes the rasterised colour) whose alpha compare
-// passes every alpha.
+#if SUB_RASTER_AVX2
+
+// Plane4 over eight pixel centres.
+struct Plane8 {
+    __m256 a, c;
+
+    SUB_AVX2 Plane8() : a(_mm256_setzero_ps()), c(_mm256_setzero_ps()) {}
+    SUB_AVX2 explicit Plane8(const SubPlane& p) : a(_mm256_set1_ps(p.a)), c(_mm256_set1_ps(p.c)) {}
+    SUB_AVX2 __m256 At(__m256 px, f32 by) const
+    {
+        return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, px), _mm256_set1_ps(by)), c);
+    }
+};
+
+// SubChannel4 and SubDepthOf4 of eight values: the same clamps.
+SUB_AVX2 inline __m256i Channel8(__m256 v)
+{
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(_mm256_add_ps(v, _mm256_set1_ps(0.5f)), _mm256_setzero_ps()),
+                                             _mm256_set1_ps(255.0f)));
+}
+
+SUB_AVX2 inline __m256i DepthOf8(__m256 depth)
+{
+    return _mm256_cvttps_epi32(_mm256_min_ps(
+        _mm256_max_ps(_mm256_add_ps(depth, _mm256_set1_ps(0.5f)), _mm256_setzero_ps()), _mm256_set1_ps(kSubMaxDepth)));
+}
+
+// Compare4 on eight depths.
+struct Compare8 {
+    __m256i less, equal, greater;
+
+    SUB_AVX2 explicit Compare8(const Compare4& four)
+        : less(_mm256_broadcastsi128_si256(four.less)), equal(_mm256_broadcastsi128_si256(four.equal)),
+          greater(_mm256_broadcastsi128_si256(four.greater))
+    {
+    }
+    SUB_AVX2 __m256i Passes(__m256i value, __m256i reference) const
+    {
+        const __m256i bias = _mm256_set1_epi32(s32(0x80000000u));
+        const __m256i v = _mm256_xor_si256(value, bias), r = _mm256_xor_si256(reference, bias);
+        return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi32(r, v), less),
+                                               _mm256_and_si256(_mm256_cmpeq_epi32(v, r), equal)),
+                               _mm256_and_si256(_mm256_cmpgt_epi32(v, r), greater));
+    }
+};
+
+// A row's planes over eight pixel centres, set up once a row (the compiler keeps few of them in registers).
+struct WidePlanes {
+    Plane8 depth, invW, colour[4];
+    __m256 constW;
+
+    SUB_AVX2 explicit WidePlanes(const SubTriangle& t)
+        : depth(t.depth), invW(t.invW), colour{Plane8(t.colour[0]), Plane8(t.colour[1]), Plane8(t.colour[2]),
+                                               Plane8(t.colour[3])},
+          constW(_mm256_set1_ps(t.constW))
+    {
+    }
+};
+
+// What the first steps of a group of eight give: the lanes inside the span that pass the depth test, their depths
+// and the depths the EFB held, the pixels' w and their rasterised colours' channels.
+struct WideFragments {
+    __m256i pass, z, oldDepth, channel[4];
+    __m256  w;
+};
+
+// The first eight pixel centres of a row from column x.
+SUB_AVX2 inline __m256 CentresFrom8(s32 x)
+{
+    return _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_setr_epi32(x, x + 1, x + 2, x + 3, x + 4, x + 5, x + 6, x + 7)),
+                         _mm256_set1_ps(0.5f));
+}
+
+// The last column a group of eight may start at in a row's span up to xLast: one that passes the span's end by up
+// to three pixels (inside the EFB's row) is worked with its lanes beyond it left as they are, as the four-pixel
+// loops' last group is; four pixels or fewer left are the four-pixel loop's.
+inline s32 LastGroup8(s32 xLast, u32 width) { return std::min(xLast - 4, s32(width) - 8); }
+
+// The four-pixel loops' first steps for the group of eight at column x (centres px, EFB index i), up to the
+// rasterised colour. False when the depth test rejects every pixel.
+template <bool kAffine, bool kDepth>
+SUB_AVX2 inline bool WideGroup(const WidePlanes& p, const Compare8& compare, const SubGxEfb& efb, const RowTerms& row,
+                               __m256 px, size_t i, s32 x, s32 xLast, WideFragments* f)
+{
+    f->pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(xLast - x + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    f->z = f->oldDepth = _mm256_setzero_si256();
+    if (kDepth) {
+        f->z = DepthOf8(p.depth.At(px, row.depthB));
+        f->oldDepth = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(efb.depth + i));
+        f->pass = _mm256_and_si256(compare.Passes(f->z, f->oldDepth), f->pass);
+        if (_mm256_movemask_epi8(f->pass) == 0)
+            return false;
+    }
+    f->w = kAffine ? p.constW : _mm256_div_ps(_mm256_set1_ps(1.0f), p.invW.At(px, row.invWB));
+    for (int c = 0; c < 4; ++c)
+        f->channel[c] = Channel8(_mm256_mul_ps(p.colour[c].At(px, row.colourB[c]), f->w));
+    return true;
+}
+
+// The groups of eight of an untextured row from column x (FlatRows' four-pixel steps, eight pixels at once). Gives
+// the column the four-pixel loop goes on from.
 template <bool kAffine, bool kDepth, RowWrite kWrite>
+SUB_AVX2 s32 WideFlatRow(const SubGxEfb& efb, const SubTriangle& t, const Compare4& compare4, const Writer4& writer,
+                         const RowTerms& row, size_t rowStart, s32 x, s32 xLast)
+{
+    const WidePlanes planes(t);
+    const Compare8   compare(compare4);
+    const s32        lastGroup = LastGroup8(xLast, efb.width);
+    for (__m256 px = CentresFrom8(x); x <= lastGroup; x += 8, px = _mm256_add_ps(px, _mm256_set1_ps(8.0f))) {
+        const size_t  i = rowStart + size_t(x);
+        WideFragments f;
+        if (!WideGroup<kAffine, kDepth>(planes, compare, efb, row, px, i, x, xLast, &f))
+            continue;
+        const __m256i src = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(f.channel[3], 24), _mm256_slli_epi32(f.channel[0], 16)),
+            _mm256_or_si256(_mm256_slli_epi32(f.channel[1], 8), f.channel[2]));
+        x + 7 <= xLast ? writer.Store8<kDepth, kWrite>(efb, i, f.pass, f.z, f.oldDepth, src)
+                       : writer.Store8<true, kWrite>(efb, i, f.pass, f.z, f.oldDepth, src);
+    }
+    return x;
+}
+
+#endif
+
+// Rows of an untextured triangle (the texture environment passes the rasterised colour) whose alpha compare
+// passes every alpha; with kWide, eight pixels at a time first (a CPU with AVX2).
+template <bool kAffine, bool kDepth, RowWrite kWrite, bool kWide>
 void FlatRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t, s32 top, s32 bottom)
 {
     const s32           y0 = std::max(t.minY, top), y1 = std::min(t.maxY, bottom);
@@ -229,6 +403,10 @@ void FlatRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t,
         const size_t   rowStart = size_t(y) * efb.width;
         const s32      xLast = t.minX + s32(last);
         s32            x = t.minX + s32(first);
+#if SUB_RASTER_AVX2
+        if constexpr (kWide)
+            x = WideFlatRow<kAffine, kDepth, kWrite>(efb, t, compare, writer, row, rowStart, x, xLast);
+#endif
 #if SUB_RASTER_SSE2
         const s32 lastGroup = LastGroup(xLast, efb.width);
         for (__m128 px = CentresFrom(x); x <= lastGroup; x += 4, px = _mm_add_ps(px, _mm_set1_ps(4.0f))) {
@@ -375,6 +553,91 @@ inline void TexturedPixel(const SubPixelState& s, const SubWriteState& write, co
     Finish<kWrite>(s, write, efb, i, z, WordOf(colour));
 }
 
+#if SUB_RASTER_AVX2
+
+// What the eight-pixel row of a textured draw reads that does not change along it.
+struct WideRow {
+    const SubPixelState& s;
+    const SubWriteState& write;
+    const SubGxEfb&      efb;
+    const SubTriangle&   t;
+    const CoordSets&     sets;
+    const Compare4&      compare;
+    const Writer4&       writer;
+};
+
+// The whole groups of eight of a row whose program has its eight-pixel form (lanes.wide), from column x: the
+// four-pixel loop's steps, eight pixels at once. Gives the column the four-pixel loop goes on from.
+template <bool kAffine, bool kDepth, RowWrite kWrite>
+SUB_AVX2 s32 WideTexturedRow(const WideRow& wide, const RowTerms& row, const f32 (*texB)[3], size_t rowStart, s32 x,
+                             s32 xLast)
+{
+    const SubTriangle&      t = wide.t;
+    const CoordSets&        sets = wide.sets;
+    const SubTevProgram&    program = *wide.s.tev;
+    const SubTevLanes::Wide form = program.lanes.wide;
+    const WidePlanes        planes(t);
+    Plane8                  tex[GX_MAX_TEXCOORD][3];
+    for (u32 u = 0; u < sets.count; ++u)
+        for (int c = 0; c < 3; ++c)
+            tex[sets.used[u]][c] = Plane8(t.tex[sets.used[u]][c]);
+    const Compare8 compare(wide.compare);
+    const __m256   one = _mm256_set1_ps(1.0f);
+    const s32      lastGroup = LastGroup8(xLast, wide.efb.width);
+    for (__m256 px = CentresFrom8(x); x <= lastGroup; x += 8, px = _mm256_add_ps(px, _mm256_set1_ps(8.0f))) {
+        const size_t  i = rowStart + size_t(x);
+        WideFragments f;
+        if (!WideGroup<kAffine, kDepth>(planes, compare, wide.efb, row, px, i, x, xLast, &f))
+            continue;
+        __m256 st[GX_MAX_TEXCOORD][2];
+        for (u32 u = 0; u < sets.count; ++u) {
+            const u32 tc = sets.used[u];
+            __m256    sv = _mm256_mul_ps(tex[tc][0].At(px, texB[tc][0]), f.w);
+            __m256    tv = _mm256_mul_ps(tex[tc][1].At(px, texB[tc][1]), f.w);
+            if (kAffine && sets.levelQ[tc]) {
+                const __m256 invQ = _mm256_set1_ps(sets.invQ[tc]);
+                sv = _mm256_mul_ps(sv, invQ), tv = _mm256_mul_ps(tv, invQ);
+            } else {
+                const __m256 q = _mm256_mul_ps(tex[tc][2].At(px, texB[tc][2]), f.w);
+                const __m256 inv =
+                    _mm256_and_ps(_mm256_div_ps(one, q), _mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+                sv = _mm256_mul_ps(sv, inv), tv = _mm256_mul_ps(tv, inv);
+            }
+            st[tc][0] = sv, st[tc][1] = tv;
+        }
+        __m256i raster[2], texels[GX_MAX_TEVSTAGE][2];   // a stage without a map reads none of its row
+        SubTevRasterQuads(f.channel, raster);
+        for (u32 k = 0; k < program.stages; ++k) {
+            const SubTevStage& stage = program.stage[k];
+            if (stage.map < GX_MAX_TEXMAP)
+                SubTexSampleLanes8(program.maps[stage.map], st[stage.coordinate][0], st[stage.coordinate][1], texels[k]);
+        }
+        __m256i src;
+        if (form == SubTevLanes::Wide::kModulate)
+            src = SubTevRunModulate8(program, raster, texels[0]);
+        else if (form == SubTevLanes::Wide::kModulateKonst)
+            src = SubTevRunModulateKonst8(program, raster, texels[0]);
+        else
+            SubTevRunLanes8(program, raster, texels, src);
+        if (!wide.s.alphaAlways) {
+            // The alpha compare may reject some: each fragment finished as the four-pixel loop finishes it.
+            alignas(32) u32 srcs[8], zs[8], passes[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(srcs), src);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(zs), f.z);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(passes), f.pass);
+            for (int l = 0; l < 8; ++l)
+                if (passes[l])
+                    Finish<kWrite>(wide.s, wide.write, wide.efb, i + size_t(l), zs[l], srcs[l]);
+            continue;
+        }
+        x + 7 <= xLast ? wide.writer.Store8<kDepth, kWrite>(wide.efb, i, f.pass, f.z, f.oldDepth, src)
+                       : wide.writer.Store8<true, kWrite>(wide.efb, i, f.pass, f.z, f.oldDepth, src);
+    }
+    return x;
+}
+
+#endif
+
 // Rows of a textured triangle whose texture environment has its lane form.
 template <bool kAffine, bool kDepth, RowWrite kWrite>
 void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t, s32 top, s32 bottom)
@@ -409,6 +672,11 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
         invQ[tc] = _mm_set1_ps(sets.invQ[tc]);
     }
 #endif
+#if SUB_RASTER_AVX2
+    // Eight pixels at once where the program has its eight-pixel form.
+    const bool    wide = fourShaded && program.lanes.wide != SubTevLanes::Wide::kNone;
+    const WideRow wideRow{s, write, efb, t, sets, compare, writer};
+#endif
     for (s32 y = y0; y <= y1; ++y) {
         s64 first = 0, last = 0;
         if (!SubTriangleRow(t, y, &first, &last))
@@ -421,6 +689,10 @@ void TexturedRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
         const size_t rowStart = size_t(y) * efb.width;
         const s32    xLast = t.minX + s32(last);
         s32          x = t.minX + s32(first);
+#if SUB_RASTER_AVX2
+        if (wide)
+            x = WideTexturedRow<kAffine, kDepth, kWrite>(wideRow, row, texB, rowStart, x, xLast);
+#endif
 #if SUB_RASTER_SSE2
         const s32 lastGroup = LastGroup(xLast, efb.width);
         for (__m128 px = CentresFrom(x); x <= lastGroup; x += 4, px = _mm_add_ps(px, _mm_set1_ps(4.0f))) {
@@ -518,8 +790,14 @@ void ConstantRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
 
 template <bool kDepth, RowWrite kWrite> void Choose(SubPixelState* s, bool textured)
 {
-    s->rows[0] = textured ? TexturedRows<false, kDepth, kWrite> : FlatRows<false, kDepth, kWrite>;
-    s->rows[1] = textured ? TexturedRows<true, kDepth, kWrite> : FlatRows<true, kDepth, kWrite>;
+    // A textured draw's program says whether it has its eight-pixel form (SubTevSpecialise asks SubRasterWide).
+    const bool wide = SUB_RASTER_AVX2 && SubRasterWide();
+    s->rows[0] = textured ? TexturedRows<false, kDepth, kWrite>
+                 : wide   ? FlatRows<false, kDepth, kWrite, true>
+                          : FlatRows<false, kDepth, kWrite, false>;
+    s->rows[1] = textured ? TexturedRows<true, kDepth, kWrite>
+                 : wide   ? FlatRows<true, kDepth, kWrite, true>
+                          : FlatRows<true, kDepth, kWrite, false>;
 }
 
 template <bool kDepth> void Choose(SubPixelState* s, bool textured, RowWrite kind)

@@ -7,6 +7,8 @@
 // to 0..255.
 #include "sub_rastertev.h"
 
+#include <atomic>
+#include <cstring>
 #include <string>
 
 #include "sdk_gxefb.h"
@@ -395,8 +397,43 @@ void SubTevSpecialise(SubTevProgram* p)
     lanes.run4 = lanes.oneStage ? OneStage4 : lanes.fourPixels ? SubTevRunLanes4 : nullptr;
     if (const SubTevRun4 compiled = CompiledRun4(p))
         lanes.run4 = compiled;
+    lanes.wide = !SubRasterWide()                         ? SubTevLanes::Wide::kNone
+                 : lanes.run4 == SubTevRunModulate4      ? SubTevLanes::Wide::kModulate
+                 : lanes.run4 == SubTevRunModulateKonst4 ? SubTevLanes::Wide::kModulateKonst
+                 : lanes.run4 == SubTevRunLanes4         ? SubTevLanes::Wide::kLanes
+                                                         : SubTevLanes::Wide::kNone;
 #endif
 }
+
+namespace {
+
+// Read as each draw is set up, on whichever thread sets it up.
+std::atomic<bool> gWide{true};
+
+bool CpuHasWide()
+{
+#if SUB_RASTER_AVX2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+// Each test case starts with the eight-pixel forms on where the CPU has them, as a fresh process does.
+void ResetWide() { gWide = true; }
+const bool kResetWideAdded = SubAddCaseReset(&ResetWide);
+
+} // namespace
+
+bool SubRasterWideAvailable()
+{
+    static const bool available = CpuHasWide();
+    return available;
+}
+
+void SubRasterSetWide(bool on) { gWide = on; }
+bool SubRasterWide() { return gWide && SubRasterWideAvailable(); }
 
 void SubTevRun(const SubTevProgram& p, const u8 raster[4], const f32 (*coords)[2], u8 out[4], SubTevMemo* memo)
 {
@@ -670,6 +707,91 @@ __m128i SubTevRunLanes4(const SubTevProgram& p, const __m128i (&raster)[2], cons
     }
     return WordsOf(last[0], last[1]);
 }
+
+#if SUB_RASTER_AVX2
+namespace {
+
+// Combine4<true> on both halves.
+SUB_AVX2 inline __m256i Combine8(__m256i (&in)[4], const SubTevLaneStage& l)
+{
+    const __m256i byteHigh = _mm256_set1_epi16(255);
+    for (int i = 0; i < 3; ++i)
+        in[i] = _mm256_min_epi16(_mm256_max_epi16(in[i], _mm256_setzero_si256()), byteHigh);
+    const __m256i w = _mm256_add_epi16(in[2], _mm256_srli_epi16(in[2], 7));
+    const __m256i sum = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(in[0], _mm256_sub_epi16(_mm256_set1_epi16(256), w)), _mm256_mullo_epi16(in[1], w)),
+        _mm256_set1_epi16(128));
+    const __m256i lerp = _mm256_srli_epi16(sum, 8);
+    __m256i value = _mm256_add_epi16(in[3], _mm256_mullo_epi16(lerp, SubTevStageQuads(l.sign)));
+    value = _mm256_mullo_epi16(_mm256_add_epi16(value, SubTevStageQuads(l.bias)), SubTevStageQuads(l.scale));
+    const __m256i halved = _mm256_srai_epi16(_mm256_add_epi16(value, _mm256_set1_epi16(1)), 1);
+    const __m256i half = SubTevStageQuads(l.half);
+    value = _mm256_or_si256(_mm256_and_si256(half, halved), _mm256_andnot_si256(half, value));
+    return _mm256_min_epi16(_mm256_max_epi16(value, SubTevStageQuads(l.low)), SubTevStageQuads(l.high));
+}
+
+SUB_AVX2 inline __m256i AlphaOfQuad(__m256i v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
+
+} // namespace
+
+void SubTevRunLanes8(const SubTevProgram& p, const __m256i (&raster)[2], const __m256i (*texels)[2], __m256i& words)
+{
+    const SubTevLanes& lanes = p.lanes;
+    // SubTevRunLanes4's steps, each register holding the pairs of both halves.
+    const __m256i colourLanes = _mm256_set1_epi64x(0x0000FFFFFFFFFFFFll);
+    const __m256i alphaLanes = _mm256_set1_epi64x(s64(0xFFFF000000000000ull));
+    __m256i v[2][SubTevLaneStage::kGroups];
+    __m256i last[2];
+    for (int k = 0; k < 2; ++k) {
+        for (int g = 0; g < 4; ++g) {
+            u64 one;
+            std::memcpy(&one, lanes.registers + 4 * g, sizeof one);
+            v[k][g] = _mm256_set1_epi64x(s64(one));
+        }
+        v[k][SubTevLaneStage::kOne] = _mm256_set1_epi16(255);
+        v[k][SubTevLaneStage::kHalf] = _mm256_set1_epi16(128);
+        v[k][SubTevLaneStage::kZero] = _mm256_setzero_si256();
+        last[k] = raster[k];
+    }
+    for (u32 s = 0; s < p.stages; ++s) {
+        const SubTevStage&     t = p.stage[s];
+        const SubTevLaneStage& l = lanes.stage[s];
+        const __m256i          konst = SubTevStageQuads(l.konst);
+        for (int k = 0; k < 2; ++k) {
+            __m256i (&g)[SubTevLaneStage::kGroups] = v[k];
+            const __m256i colour = raster[k];
+            if (t.map >= GX_MAX_TEXMAP)
+                g[SubTevLaneStage::kTexel] = _mm256_setzero_si256();
+            else if (l.texelIdentity)
+                g[SubTevLaneStage::kTexel] = texels[s][k];
+            else
+                g[SubTevLaneStage::kTexel] = SubHalves(SwappedTexelPair(_mm256_castsi256_si128(texels[s][k]), t.texelSource),
+                                                    SwappedTexelPair(_mm256_extracti128_si256(texels[s][k], 1), t.texelSource));
+            g[SubTevLaneStage::kRaster] = l.rasterIdentity ? colour
+                                                           : SubHalves(StageRasterPair(t, _mm256_castsi256_si128(colour)),
+                                                                    StageRasterPair(t, _mm256_extracti128_si256(colour, 1)));
+            g[SubTevLaneStage::kKonst] = konst;
+            __m256i in[4];
+            for (int i = 0; i < 4; ++i) {
+                __m256i c = g[l.colourGroup[i]];
+                if (l.colourBroadcast[i])
+                    c = AlphaOfQuad(c);
+                in[i] = _mm256_or_si256(_mm256_and_si256(c, colourLanes), _mm256_and_si256(g[l.alphaGroup[i]], alphaLanes));
+            }
+            last[k] = Combine8(in, l);
+            if (l.colourOut == l.alphaOut) {
+                g[l.colourOut] = last[k];
+                continue;
+            }
+            g[l.colourOut] =
+                _mm256_or_si256(_mm256_and_si256(g[l.colourOut], alphaLanes), _mm256_and_si256(last[k], colourLanes));
+            g[l.alphaOut] =
+                _mm256_or_si256(_mm256_and_si256(g[l.alphaOut], colourLanes), _mm256_and_si256(last[k], alphaLanes));
+        }
+    }
+    words = SubTevWords8(last[0], last[1]);
+}
+#endif
 
 namespace {
 

@@ -18,6 +18,23 @@
 #define SUB_RASTER_SSE2 0
 #endif
 
+// x86-64 hosts whose CPU has AVX2 (asked at run time) work the rows drawn most eight pixels at a time:
+// the functions that do are built for AVX2 alone (SUB_AVX2) and called only when SubRasterWide() says so, so the
+// program runs on any x86-64. The eight-pixel forms are the four-pixel ones lane for lane: the same integer steps
+// and the same float operations in the same order, so the same results.
+#if SUB_RASTER_SSE2 && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define SUB_RASTER_AVX2 1
+#define SUB_AVX2 __attribute__((target("avx2")))
+#else
+#define SUB_RASTER_AVX2 0
+#define SUB_AVX2
+#endif
+
+bool SubRasterWideAvailable();       // the host's CPU has AVX2 (and the build its forms)
+void SubRasterSetWide(bool on);      // on (the default, and at the start of each test case): where available
+bool SubRasterWide();                // the eight-pixel forms are taken: switched on and available
+
 // v * f / 255 for a factor f of 0..255, with 255 exactly 1.0; v may be signed (the 11-bit TEV range).
 inline s32 SubColourScale(s32 v, u32 f)
 {
@@ -101,6 +118,13 @@ void SubTexSampleLanes4(const SubTexMap& map, const f32 s[4], const f32 t[4], __
 // The same with the four points' coordinates in lanes (s[i] and t[i] in lane i), as a row drawer works them out:
 // they need not go through memory on the way in.
 void SubTexSampleLanes4(const SubTexMap& map, __m128 s, __m128 t, __m128i (&out)[2]);
+#endif
+
+#if SUB_RASTER_AVX2
+// SubTexSampleLanes4 at eight points, for a CPU with AVX2: points 0..3 in the low halves of s and t, 4..7 in the
+// high ones. Each half of an output register is the pair SubTexSampleLanes4 gives of the four points in that half:
+// pixels 0, 1 and 4, 5 in out[0], 2, 3 and 6, 7 in out[1]. The same eight samples.
+SUB_AVX2 void SubTexSampleLanes8(const SubTexMap& map, const __m256& s, const __m256& t, __m256i (&out)[2]);
 #endif
 
 // Whether a map's level 0 may be decoded once a draw (SubTexDecodeLanes): an image of at most 256 x 256 texels
@@ -200,6 +224,9 @@ struct SubTevLanes {
 #if SUB_RASTER_SSE2
     SubTevRun4      run4 = nullptr;   // the four-pixel form the drawers call (oneStage or fourPixels set)
 #endif
+    // The eight-pixel form of a compiled program, where SubRasterWide() was on as the draw was specialised.
+    enum class Wide : u8 { kNone, kModulate, kModulateKonst, kLanes };
+    Wide            wide = Wide::kNone;
 };
 
 // The texture environment of one draw, read once from the register model.
@@ -284,4 +311,76 @@ __m128i SubTevRunOneStage4(const SubTevProgram& program, const __m128i (&raster)
 __m128i SubTevRunModulate4(const SubTevProgram& program, const __m128i (&raster)[2], const __m128i (*texels)[2]);
 __m128i SubTevRunModulateKonst4(const SubTevProgram& program, const __m128i (&raster)[2],
                                 const __m128i (*texels)[2]);
+#endif
+
+#if SUB_RASTER_AVX2
+// The eight-pixel forms, for a CPU with AVX2: each register holds four pixels, each of its halves the pair the
+// four-pixel forms take in that place (pixels 0, 1 | 4, 5 in [0] and 2, 3 | 6, 7 in [1]), and each half is worked
+// by the four-pixel form's steps. Built into the row drawers that call them.
+
+// Two 128-bit halves as one register, `low` in the low half.
+SUB_AVX2 inline __m256i SubHalves(__m128i low, __m128i high)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// SubTevRasterPairs of eight pixels' channels (pixels 0..3 in the low half of each).
+SUB_AVX2 inline void SubTevRasterQuads(const __m256i (&channel)[4], __m256i (&quads)[2])
+{
+    const __m256i redGreen = _mm256_packs_epi32(channel[0], channel[1]);
+    const __m256i blueAlpha = _mm256_packs_epi32(channel[2], channel[3]);
+    const __m256i redBlue = _mm256_unpacklo_epi16(redGreen, blueAlpha);
+    const __m256i greenAlpha = _mm256_unpackhi_epi16(redGreen, blueAlpha);
+    quads[0] = _mm256_unpacklo_epi16(redBlue, greenAlpha);
+    quads[1] = _mm256_unpackhi_epi16(redBlue, greenAlpha);
+}
+
+// A stage's per-lane constants (each of the four lanes twice over) for both halves.
+SUB_AVX2 inline __m256i SubTevStageQuads(const s16* v)
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v)));
+}
+
+// A product stage (SubTevProduct) on four pixels' lanes: b (c + c / 128) / 256 rounded, scaled.
+SUB_AVX2 inline __m256i SubTevProduct8(const SubTevProduct& f, __m256i first, __m256i second)
+{
+    const __m256i firstIsB = SubTevStageQuads(f.firstIsB);
+    const __m256i b = _mm256_or_si256(_mm256_and_si256(firstIsB, first), _mm256_andnot_si256(firstIsB, second));
+    const __m256i c = _mm256_xor_si256(_mm256_xor_si256(first, second), b);
+    const __m256i w = _mm256_add_epi16(c, _mm256_srli_epi16(c, 7));
+    const __m256i times = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(b, w), _mm256_set1_epi16(128)), 8);
+    return _mm256_mullo_epi16(times, SubTevStageQuads(f.scale));
+}
+
+// Two registers of results as eight EFB words, pixels 0..3 in the low half: clamped, red and blue changed round,
+// packed to bytes.
+SUB_AVX2 inline __m256i SubTevWords8(__m256i first, __m256i second)
+{
+    constexpr int kBlueGreenRedAlpha = 2 | 1 << 2 | 0 << 4 | 3 << 6;
+    return _mm256_packus_epi16(_mm256_shufflehi_epi16(_mm256_shufflelo_epi16(first, kBlueGreenRedAlpha), kBlueGreenRedAlpha),
+                               _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(second, kBlueGreenRedAlpha), kBlueGreenRedAlpha));
+}
+
+// SubTevRunLanes4 on eight pixels (each stage's samples in texels[stage]): the EFB's words, pixels 0..3 in the low
+// half.
+SUB_AVX2 void SubTevRunLanes8(const SubTevProgram& program, const __m256i (&raster)[2], const __m256i (*texels)[2],
+                              __m256i& words);
+
+// SubTevRunModulate4 and SubTevRunModulateKonst4 on eight pixels (the stage's samples in `texels`).
+SUB_AVX2 inline __m256i SubTevRunModulate8(const SubTevProgram& p, const __m256i (&raster)[2], const __m256i (&texels)[2])
+{
+    const SubTevProduct& f = p.lanes.product[0];
+    return SubTevWords8(SubTevProduct8(f, raster[0], texels[0]), SubTevProduct8(f, raster[1], texels[1]));
+}
+
+SUB_AVX2 inline __m256i SubTevRunModulateKonst8(const SubTevProgram& p, const __m256i (&raster)[2],
+                                                const __m256i (&texels)[2])
+{
+    const SubTevProduct &first = p.lanes.product[0], &second = p.lanes.product[1];
+    const __m256i        konst = SubTevStageQuads(p.lanes.stage[1].konst), byteHigh = _mm256_set1_epi16(255);
+    __m256i              out[2];
+    for (int k = 0; k < 2; ++k)
+        out[k] = SubTevProduct8(second, _mm256_min_epi16(SubTevProduct8(first, raster[k], texels[k]), byteHigh), konst);
+    return SubTevWords8(out[0], out[1]);
+}
 #endif
