@@ -17,12 +17,16 @@ namespace {
 std::atomic<bool> gRasterOn{false};
 std::atomic<bool> gQuantise{false};
 std::atomic<bool> gSpecialised{true};
+std::atomic<bool> gSkipUnchanged{true};
+std::atomic<u64>  gSkippedDraws{0};
 
 void ResetRasterSwitches()
 {
     gRasterOn = false;
     gQuantise = false;
     gSpecialised = true;
+    gSkipUnchanged = true;
+    gSkippedDraws = 0;
 }
 
 // Colour component types of GXSetVtxAttrFmt for colour attributes.
@@ -347,6 +351,10 @@ void SubRasterSetQuantise(bool on) { gQuantise = on; }
 bool SubRasterQuantise() { return gQuantise; }
 void SubRasterSetSpecialised(bool on) { gSpecialised = on; }
 bool SubRasterSpecialised() { return gSpecialised; }
+void SubRasterSetSkipUnchanged(bool on) { gSkipUnchanged = on; }
+bool SubRasterSkipsUnchanged() { return gSkipUnchanged; }
+u64  SubRasterSkippedDraws() { return gSkippedDraws.load(std::memory_order_relaxed); }
+void SubRasterNoteSkipped() { gSkippedDraws.fetch_add(1, std::memory_order_relaxed); }
 
 void SubRasterDraw(const SubGxPrimitive& primitive, const SubRasterSource& source)
 {

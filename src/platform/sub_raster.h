@@ -45,6 +45,15 @@ void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 
 void SubRasterSetSpecialised(bool on);
 bool SubRasterSpecialised();
 
+// Draws that would leave every byte of the EFB as it is (each fragment's alpha 0 under a blend that then gives
+// the destination back, with no depth written; sub_rasterpixel.cpp says which exactly) are skipped at their call,
+// before any set-up: on by default and at the start of each test case. Off, they are drawn, which the skip is
+// tested against. SubRasterSkippedDraws counts the draws skipped so far (from 0 at the start of each test case).
+void SubRasterSetSkipUnchanged(bool on);
+bool SubRasterSkipsUnchanged();
+u64  SubRasterSkippedDraws();
+void SubRasterNoteSkipped();   // the pipeline's own note of one skipped draw
+
 // CPU nanoseconds the calling host thread has used: the work of the thread alone, whatever else the machine
 // runs and however long the thread waits. Cheap enough to read around every draw (sub_threadclock.cpp).
 u64 SubThreadCpuNanos();

@@ -166,6 +166,124 @@ bool SubWritesConstant(const SubPixelState& s, u32* word)
 
 namespace {
 
+// ---- Draws that leave the EFB as it is ----------------------------------------------------------------------
+
+// The values one alpha of the texture environment may take over all of a draw's fragments, both ends included.
+struct AlphaRange {
+    s32 lo, hi;
+};
+
+AlphaRange Exactly(s32 v) { return {v, v}; }
+AlphaRange Bytes(AlphaRange v) { return {std::clamp(v.lo, 0, 255), std::clamp(v.hi, 0, 255)}; }
+
+// The range of SubColourLerp over a, b and f in their ranges. The lerp is monotonic in each of the three (its
+// weights are not negative, and f's widened weight grows with f), so its ends lie at the corners of the box.
+AlphaRange LerpRange(AlphaRange a, AlphaRange b, AlphaRange f)
+{
+    AlphaRange out{INT32_MAX, INT32_MIN};
+    for (const s32 x : {a.lo, a.hi})
+        for (const s32 y : {b.lo, b.hi})
+            for (const s32 z : {f.lo, f.hi}) {
+                const s32 v = SubColourLerp(x, y, u32(z));
+                out.lo = std::min(out.lo, v), out.hi = std::max(out.hi, v);
+            }
+    return out;
+}
+
+// The range of one alpha combiner's result (the texture environment's Combine for the alpha channel) from its
+// inputs' ranges: a, b and c already read as bytes, d as the register holds it. Each step is monotonic.
+AlphaRange CombineRange(const SubTevStage& t, AlphaRange a, AlphaRange b, AlphaRange c, AlphaRange d)
+{
+    constexpr u32 kOpSub = 1, kOpCompareFirst = 8, kBiasAddHalf = 1, kBiasSubHalf = 2, kScale4 = 2, kScaleHalf = 3;
+    const u32* op = t.alphaOp;
+    AlphaRange v;
+    if (op[0] >= kOpCompareFirst) {
+        // d, plus c where the compare passes, which may be any fragment's.
+        v = {d.lo + std::min(0, c.lo), d.hi + std::max(0, c.hi)};
+    } else {
+        const AlphaRange lerp = LerpRange(a, b, c);
+        v = op[0] == kOpSub ? AlphaRange{d.lo - lerp.hi, d.hi - lerp.lo} : AlphaRange{d.lo + lerp.lo, d.hi + lerp.hi};
+        const s32 bias = op[1] == kBiasAddHalf ? 128 : op[1] == kBiasSubHalf ? -128 : 0;
+        v.lo += bias, v.hi += bias;
+        const auto scale = [&](s32 x) {
+            return op[2] == GX_CS_SCALE_2 ? x * 2 : op[2] == kScale4 ? x * 4 : op[2] == kScaleHalf ? (x + (x >= 0 ? 1 : 0)) / 2 : x;
+        };
+        v = {scale(v.lo), scale(v.hi)};
+    }
+    return t.alphaClamp ? Bytes(v) : AlphaRange{std::clamp(v.lo, -1024, 1023), std::clamp(v.hi, -1024, 1023)};
+}
+
+// Whether every fragment of the draw leaves the texture environment with an alpha of 0. `rasterZero[c]`: the
+// rasterised channel c is 0 at every fragment. The stages are followed as SubTevRun works them, with each alpha
+// value held as the range it may take; the colour combiners write no alpha and the alpha inputs read no colour.
+bool AlphaAlwaysZero(const SubTevProgram& tev, const bool* rasterZero)
+{
+    if (tev.passThrough)
+        return rasterZero[3];
+    AlphaRange v[SubTevStage::kValues];
+    for (int i = 0; i < 16; ++i)
+        v[i] = Exactly(tev.registers[i]);
+    v[SubTevStage::kOne] = Exactly(255), v[SubTevStage::kHalf] = Exactly(128), v[SubTevStage::kZero] = Exactly(0);
+    AlphaRange last = rasterZero[3] ? Exactly(0) : AlphaRange{0, 255};
+    for (u32 s = 0; s < tev.stages; ++s) {
+        const SubTevStage& t = tev.stage[s];
+        // A stage without a map reads a texel of 0; a sample's alpha lane may hold any channel (swapped).
+        v[SubTevStage::kTexel + 3] = t.map < GX_MAX_TEXMAP ? AlphaRange{0, 255} : Exactly(0);
+        v[SubTevStage::kRaster + 3] =
+            !t.rasterOn[3] || rasterZero[t.rasterSource[3]] ? Exactly(0) : AlphaRange{0, 255};
+        v[SubTevStage::kKonst + 3] = Exactly(t.konst[3]);
+        last = CombineRange(t, Bytes(v[t.alphaIn[0]]), Bytes(v[t.alphaIn[1]]), Bytes(v[t.alphaIn[2]]), v[t.alphaIn[3]]);
+        v[(t.alphaOp[3] & 3) * 4 + 3] = last;
+    }
+    return Bytes(last).hi == 0;
+}
+
+// Whether drawing the primitives `vertices` under the registers `r` and the program `tev` would leave every byte
+// of the EFB (colour and depth) as it is, whatever it holds and whichever pixels they cover: decided from the
+// state and the vertices alone, before any set-up, so that such a draw can be skipped.
+bool LeavesEfbAsItIs(const SubGxRegisterModel& r, const SubTevProgram& tev, const SubRasterVertex* vertices,
+                     u32 count)
+{
+    // A depth test that passes nothing: no fragment goes further, and nothing else matters.
+    if (r.zEnable && r.zFunction == GX_NEVER)
+        return true;
+    // A fragment sampling an index beyond a colour table is a finding of the draw's call, which drawing makes.
+    if (!tev.passThrough)
+        for (const SubTexMap& m : tev.maps)
+            if (!SubTexIndicesInsideTable(m))
+                return false;
+    // A rasterised channel is 0 at every fragment when it is exactly 0 (or -0) at every vertex: the planes over
+    // the screen are then 0 (or, with a w that overflows, NaN), times w, and the rounding takes both to 0.
+    bool rasterZero[4] = {true, true, true, true};
+    for (u32 i = 0; i < count; ++i)
+        for (int c = 0; c < 4; ++c)
+            rasterZero[c] = rasterZero[c] && vertices[i].colour[c] == 0.0f;
+    const bool alphaZero = AlphaAlwaysZero(tev, rasterZero);
+    // An alpha of 0 that the alpha compare rejects: no fragment writes a colour, and none writes a depth after
+    // texturing.
+    const bool rejected = alphaZero && !SubAlphaPasses(r, 0);
+    // The depth: not written, or written only after an alpha compare that rejects every fragment. A depth
+    // compared before texturing is written whatever the alpha compare says.
+    const bool zUpdate = r.zEnable && r.zUpdate;
+    if (zUpdate && !(rejected && !r.zBeforeTexture))
+        return false;
+    const u32 mask = (r.colourUpdate ? 0x00FFFFFFu : 0u) | (r.alphaUpdate ? 0xFF000000u : 0u);
+    if (mask == 0 || rejected)
+        return true;
+    // The colour written is the destination's own bits: none are quantised (the write would round bits the
+    // destination may hold unrounded), the destination alpha replaces no alpha that is written, and the blend
+    // gives the destination back. Source alpha (or zero) over inverse source alpha (or one) does at an alpha of
+    // 0 in every channel, alpha too: (s * 0 + d * 255 + 127) / 255 = d. The no-operation logic op does at any
+    // alpha. Every other blend or logic operation may change the pixel.
+    if (SubRasterQuantise() || (r.dstAlphaEnable && (mask & 0xFF000000u)))
+        return false;
+    constexpr u32 kLogicNoOp = 5;
+    if (r.blend[0] == GX_BM_LOGIC)
+        return r.blend[3] == kLogicNoOp;
+    return r.blend[0] == GX_BM_BLEND && alphaZero && (r.blend[1] == GX_BL_ZERO || r.blend[1] == GX_BL_SRCALPHA) &&
+           (r.blend[2] == GX_BL_ONE || r.blend[2] == GX_BL_INVSRCALPHA);
+}
+
 // One fragment at (x, y) inside the scissor: rasterised colour channels 0..255, texture coordinates (unused
 // while the texture environment passes the rasterised colour through), depth in 24-bit units. The depth test
 // comes first: a fragment it rejects leaves the EFB as it was, whichever the depth compare's location.
@@ -1013,6 +1131,13 @@ void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 
     // The maps are checked (and their findings recorded) before the EFB is taken.
     SubTevProgram tev;
     SubTevPrepare(regs, &tev);
+    // Skipped before the maps are decoded and the EFB is taken: nothing of the draw would reach it.
+    if (SubRasterSkipsUnchanged() && LeavesEfbAsItIs(regs, tev, vertices, count)) {
+        SubRasterNoteSkipped();
+        const u32 perPrimitive = shape == SubRasterShape::kTriangles ? 3 : shape == SubRasterShape::kLines ? 2 : 1;
+        SubRasterCountSkipped(count / perPrimitive);
+        return;
+    }
     if (SubRasterSpecialised())
         SubTevSpecialise(&tev);
     Job job{shape, vertices, count, &regs, &tev};
