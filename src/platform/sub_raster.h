@@ -33,11 +33,11 @@ struct SubRasterVertex {
     f32 tex[GX_MAX_TEXCOORD][3];
 };
 
-// Triangles (three vertices each), lines (two each) or points (one each) in clip space, into the EFB under the
-// register model's pixel state.
+// Triangles (three indices each), lines (two each) or points (one each) of `vertices` (`vertexCount` of them)
+// in clip space, into the EFB under the register model's pixel state: `count` indices, each below vertexCount.
 enum class SubRasterShape { kTriangles, kLines, kPoints };
-void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 count,
-                     const SubGxRegisterModel& regs);
+void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 vertexCount, const u32* indices,
+                     u32 count, const SubGxRegisterModel& regs);
 
 // The row drawers specialised for the states drawn most (sub_rasterrows.cpp): on by default and at the start of
 // each test case. Off, every triangle takes the general drawer, which the specialised ones are tested against:
