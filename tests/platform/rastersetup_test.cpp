@@ -7,16 +7,11 @@
 
 #include <vector>
 
-#include "gx_pixel_space.h"
-#include "sdk_gx.h"
-#include "sdk_gxefb.h"
-#include "sdk_gxregs.h"
-#include "sdk_raster.h"
-#include "sdk_test.h"
+#include "raster_textured_fixture.h"
 
 namespace rastersetup_test {
 
-constexpr u32 kWidth = 640, kHeight = 512;
+constexpr u32 kWidth = RasterTexturedFixture::kWidth, kHeight = RasterTexturedFixture::kHeight;
 
 struct Vertex {
     f32 x, y, z;
@@ -24,30 +19,14 @@ struct Vertex {
     f32 s, t;
 };
 
-struct ThreadsBack {
-    ~ThreadsBack() { SubRasterSetThreads(0); }
-};
+struct RasterSetUp : RasterTexturedFixture {
+    // A checker of bright and dark bytes.
+    u8 ImageByte(size_t i) const override { return u8((i / 3) % 2 ? 230 : 40 + i % 7); }
 
-struct RasterSetUp : ::testing::Test {
     void SetUp() override
     {
-        SubResetGx();
-        ASSERT_NE(GXInit(fifo.data(), u32(fifo.size())), nullptr);
-        SubRasterEnable(true);
-        GxSetPixelSpace(kWidth, kHeight);
-        GXClearVtxDesc();
-        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-        GXSetNumTexGens(1);
-        GXSetTexCoordGen2(0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
-        // Map 0 (a checker) times the rasterised colour, blended over what lies below.
-        image.assign(4 * 64, 0);
-        for (size_t i = 0; i < image.size(); ++i)
-            image[i] = u8((i / 3) % 2 ? 230 : 40 + i % 7);
-        GXInitTexObj(&obj, image.data(), 8, 8, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE, u32(image.size()));
-        GXLoadTexObj(&obj, 0);
+        RasterTexturedFixture::SetUp();
+        // Map 0 times the rasterised colour, blended over what lies below.
         GXSetNumTevStages(1);
         GXSetTevOrder(0, 0, 0, GX_COLOR0A0);
         GXSetTevColorIn(0, GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO);
@@ -63,12 +42,6 @@ struct RasterSetUp : ::testing::Test {
         GXLoadLightObjImm(&light, 1);
         GXSetChanAmbColor(GX_COLOR0A0, GXColor{60, 70, 80, 255});
         GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_VTX, 1, GX_DF_CLAMP, GX_AF_NONE);
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(SubGxFindings().empty()) << SubGxFindings().front().code;
-        SubResetGx();
-        SubRasterEnable(false);
     }
 
     static void Send(const Vertex& v)
@@ -124,10 +97,6 @@ struct RasterSetUp : ::testing::Test {
                 out.push_back(SubGxEfbColour(x, y)), out.push_back(SubGxEfbDepth(x, y));
         return out;
     }
-
-    std::vector<u8> fifo = std::vector<u8>(64 * 1024);
-    std::vector<u8> image;
-    GXTexObj        obj{};
 };
 
 struct Scene {
@@ -192,7 +161,7 @@ std::vector<Scene> Scenes()
 
 TEST_F(RasterSetUp, StripsFansAndQuadsDrawAsTheirTrianglesListedOneByOne)
 {
-    ThreadsBack back;
+    RasterThreadsBack back;
     for (const Scene& scene : Scenes())
         for (const GXPrimitive type : {GX_TRIANGLESTRIP, GX_TRIANGLEFAN, GX_QUADS})
             for (const u32 threads : {1u, 4u}) {
@@ -226,7 +195,7 @@ TEST_F(RasterSetUp, StripsFansAndQuadsDrawAsTheirTrianglesListedOneByOne)
 // The same scenes on one host thread and on four: the bands draw what one thread draws.
 TEST_F(RasterSetUp, OneThreadAndFourDrawTheScenesAlike)
 {
-    ThreadsBack back;
+    RasterThreadsBack back;
     for (const Scene& scene : Scenes()) {
         std::vector<u32> efb[2];
         for (int run = 0; run < 2; ++run) {

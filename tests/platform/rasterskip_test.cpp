@@ -7,17 +7,12 @@
 #include <functional>
 #include <vector>
 
-#include "gx_pixel_space.h"
-#include "sdk_gx.h"
-#include "sdk_gxefb.h"
-#include "sdk_gxregs.h"
-#include "sdk_raster.h"
-#include "sdk_test.h"
+#include "raster_textured_fixture.h"
 #include "sub_raster.h"
 
 namespace rasterskip_test {
 
-constexpr u32 kWidth = 640, kHeight = 512;
+constexpr u32 kWidth = RasterTexturedFixture::kWidth, kHeight = RasterTexturedFixture::kHeight;
 // The window the cases draw in (and a margin round it), read back after each draw.
 constexpr u32 kLeft = 40, kTop = 40, kRight = 140, kBottom = 140;
 
@@ -26,37 +21,8 @@ struct Corner {
     u8  r, g, b, a;
 };
 
-struct ThreadsBack {
-    ~ThreadsBack() { SubRasterSetThreads(0); }
-};
-
-struct RasterSkip : ::testing::Test {
-    void SetUp() override
-    {
-        SubResetGx();
-        ASSERT_NE(GXInit(fifo.data(), u32(fifo.size())), nullptr);
-        SubRasterEnable(true);
-        GxSetPixelSpace(kWidth, kHeight);
-        GXClearVtxDesc();
-        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-        GXSetNumTexGens(1);
-        GXSetTexCoordGen2(0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
-        GXSetCullMode(GX_CULL_NONE);
-        image.assign(4 * 64, 0);
-        for (size_t i = 0; i < image.size(); ++i)
-            image[i] = u8(i * 37 + 11);
-        GXInitTexObj(&obj, image.data(), 8, 8, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE, u32(image.size()));
-        GXLoadTexObj(&obj, 0);
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(SubGxFindings().empty()) << SubGxFindings().front().code;
-        SubResetGx();
-        SubRasterEnable(false);
-    }
+struct RasterSkip : RasterTexturedFixture {
+    u8 ImageByte(size_t i) const override { return u8(i * 37 + 11); }
 
     // Stage 0 passes the rasterised colour: the program with no per-pixel work.
     static void PassColour()
@@ -124,10 +90,6 @@ struct RasterSkip : ::testing::Test {
                 out.push_back(SubGxEfbColour(x, y)), out.push_back(SubGxEfbDepth(x, y));
         return out;
     }
-
-    std::vector<u8> fifo = std::vector<u8>(64 * 1024);
-    std::vector<u8> image;
-    GXTexObj        obj{};
 };
 
 // The state of the case's draw (set after the background's) and the draw itself.
@@ -284,7 +246,7 @@ TEST_F(RasterSkip, ADrawIsSkippedOnlyWhenItLeavesEveryByteOfTheEfbAsDrawingItWou
              GXEnd();
          }},
     };
-    ThreadsBack back;
+    RasterThreadsBack back;
     for (const Case& c : cases)
         for (const u32 threads : {1u, 4u}) {
             SubRasterSetThreads(threads);
