@@ -17,12 +17,16 @@ namespace {
 std::atomic<bool> gRasterOn{false};
 std::atomic<bool> gQuantise{false};
 std::atomic<bool> gSpecialised{true};
+std::atomic<bool> gSkipUnchanged{true};
+std::atomic<u64>  gSkippedDraws{0};
 
 void ResetRasterSwitches()
 {
     gRasterOn = false;
     gQuantise = false;
     gSpecialised = true;
+    gSkipUnchanged = true;
+    gSkippedDraws = 0;
 }
 
 // Colour component types of GXSetVtxAttrFmt for colour attributes.
@@ -152,11 +156,15 @@ void NormaliseVector(f32* v)
             v[i] /= length;
 }
 
-// The light sum of one channel at a view-space point with a view-space unit normal (0..1 a component,
-// colour channels in light[0..2], alpha in light[3]).
-f32 LightSum(const SubGxRegisterModel& r, const SubGxChannelRegs& ch, const f32* pos, const f32* normal, int component)
+// The light sums of one channel at a view-space point with a view-space unit normal (0..1 a component): of
+// `components` components from `first` (colour channels 0..2, alpha 3), into sum[0..components - 1]. A light's
+// direction, diffuse term and attenuation are worked out once for the components that share the channel's
+// registers; each component's sum takes them in the same order as if it were worked out alone.
+void LightSums(const SubGxRegisterModel& r, const SubGxChannelRegs& ch, const f32* pos, const f32* normal, int first,
+               int components, f32* sum)
 {
-    f32 sum = 0.0f;
+    for (int c = 0; c < components; ++c)
+        sum[c] = 0.0f;
     for (u32 l = 0; l < GX_MAX_LIGHT; ++l) {
         if (!(ch.lightMask & (1u << l)))
             continue;
@@ -177,27 +185,32 @@ f32 LightSum(const SubGxRegisterModel& r, const SubGxChannelRegs& ch, const f32*
             attenuation = dist > 0.0f ? angular / dist : 0.0f;
         }
         const u8 colour[4] = {light.colour.r, light.colour.g, light.colour.b, light.colour.a};
-        sum += f32(colour[component]) / 255.0f * diffuse * attenuation;
+        for (int c = 0; c < components; ++c)
+            sum[c] += f32(colour[first + c]) / 255.0f * diffuse * attenuation;
     }
-    return sum;
 }
 
 // Colour channel 0 (COLOR0 for red, green, blue; ALPHA0 for alpha) of one vertex, 0..255 a channel.
 void LightVertex(const SubGxRegisterModel& r, const Fetched& v, const f32* viewPos, const f32* viewNormal, f32* out)
 {
+    const GXColor& mr = r.material[0];
+    const GXColor& ar = r.ambient[0];
+    const u8       matReg[4] = {mr.r, mr.g, mr.b, mr.a};
+    const u8       ambReg[4] = {ar.r, ar.g, ar.b, ar.a};
+    f32            sums[4] = {};
+    if (r.channels[0].enable)
+        LightSums(r, r.channels[0], viewPos, viewNormal, 0, 3, sums);
+    if (r.channels[2].enable)
+        LightSums(r, r.channels[2], viewPos, viewNormal, 3, 1, sums + 3);
     for (int c = 0; c < 4; ++c) {
         const SubGxChannelRegs& ch = r.channels[c < 3 ? 0 : 2];
-        const GXColor&          mr = r.material[0];
-        const GXColor&          ar = r.ambient[0];
-        const u8                matReg[4] = {mr.r, mr.g, mr.b, mr.a};
-        const u8                ambReg[4] = {ar.r, ar.g, ar.b, ar.a};
         const f32 material = ch.materialSource == GX_SRC_VTX ? v.colour[c] : f32(matReg[c]);
         if (!ch.enable) {
             out[c] = material;
             continue;
         }
         const f32 ambient = (ch.ambientSource == GX_SRC_VTX ? v.colour[c] : f32(ambReg[c])) / 255.0f;
-        const f32 sum = std::fmin(1.0f, std::fmax(0.0f, ambient + LightSum(r, ch, viewPos, viewNormal, c)));
+        const f32 sum = std::fmin(1.0f, std::fmax(0.0f, ambient + sums[c]));
         out[c] = material * sum;
     }
 }
@@ -259,12 +272,15 @@ bool TransformVertex(const SubGxRegisterModel& r, const Fetched& v, SubRasterVer
         return false;
     const GXMtx34& m = r.posMtx[v.matrix];
     const GXMtx34& n = r.nrmMtx[v.matrix];
-    f32 view[3], normal[3];
-    for (int i = 0; i < 3; ++i) {
+    f32 view[3], normal[3] = {};
+    for (int i = 0; i < 3; ++i)
         view[i] = m[i][0] * v.position[0] + m[i][1] * v.position[1] + m[i][2] * v.position[2] + m[i][3];
-        normal[i] = n[i][0] * v.normal[0] + n[i][1] * v.normal[1] + n[i][2] * v.normal[2];
+    // The view-space normal serves the lighting alone.
+    if (r.channels[0].enable || r.channels[2].enable) {
+        for (int i = 0; i < 3; ++i)
+            normal[i] = n[i][0] * v.normal[0] + n[i][1] * v.normal[1] + n[i][2] * v.normal[2];
+        NormaliseVector(normal);
     }
-    NormaliseVector(normal);
     const GXMtx44& p = r.projection;
     for (int i = 0; i < 3; ++i)
         out->clip[i] = p[i][0] * view[0] + p[i][1] * view[1] + p[i][2] * view[2] + p[i][3];
@@ -276,51 +292,52 @@ bool TransformVertex(const SubGxRegisterModel& r, const Fetched& v, SubRasterVer
     return true;
 }
 
-void Assemble(u32 type, const std::vector<SubRasterVertex>& v, const SubGxRegisterModel& r)
+// The primitive's triangles (three vertices each), lines (two) or points (one) as indices into its vertices.
+void Assemble(u32 type, const std::vector<SubRasterVertex>& v, u32 n, const SubGxRegisterModel& r)
 {
     // Kept from draw to draw (one draw at a time runs here), so that drawing takes no host memory once grown.
-    static std::vector<SubRasterVertex>& out = *SubHostNew<std::vector<SubRasterVertex>>();
+    static std::vector<u32>& out = *SubHostNew<std::vector<u32>>();
     out.clear();
-    const size_t n = v.size();
     SubRasterShape shape = SubRasterShape::kTriangles;
-    auto tri = [&](size_t a, size_t b, size_t c) { out.push_back(v[a]), out.push_back(v[b]), out.push_back(v[c]); };
+    auto tri = [&](u32 a, u32 b, u32 c) { out.push_back(a), out.push_back(b), out.push_back(c); };
     switch (type) {
     case GX_QUADS:
-        for (size_t i = 0; i + 3 < n; i += 4)
+        for (u32 i = 0; i + 3 < n; i += 4)
             tri(i, i + 1, i + 2), tri(i, i + 2, i + 3);
         break;
     case GX_TRIANGLES:
-        for (size_t i = 0; i + 2 < n; i += 3)
+        for (u32 i = 0; i + 2 < n; i += 3)
             tri(i, i + 1, i + 2);
         break;
     case GX_TRIANGLESTRIP:
         // Every second triangle is turned round so that the whole strip keeps one winding.
-        for (size_t i = 0; i + 2 < n; ++i)
+        for (u32 i = 0; i + 2 < n; ++i)
             i % 2 ? tri(i + 1, i, i + 2) : tri(i, i + 1, i + 2);
         break;
     case GX_TRIANGLEFAN:
-        for (size_t i = 1; i + 1 < n; ++i)
+        for (u32 i = 1; i + 1 < n; ++i)
             tri(0, i, i + 1);
         break;
     case GX_LINES:
         shape = SubRasterShape::kLines;
-        for (size_t i = 0; i + 1 < n; i += 2)
-            out.push_back(v[i]), out.push_back(v[i + 1]);
+        for (u32 i = 0; i + 1 < n; i += 2)
+            out.push_back(i), out.push_back(i + 1);
         break;
     case GX_LINESTRIP:
         shape = SubRasterShape::kLines;
-        for (size_t i = 0; i + 1 < n; ++i)
-            out.push_back(v[i]), out.push_back(v[i + 1]);
+        for (u32 i = 0; i + 1 < n; ++i)
+            out.push_back(i), out.push_back(i + 1);
         break;
     case GX_POINTS:
         shape = SubRasterShape::kPoints;
-        out.assign(v.begin(), v.end());
+        for (u32 i = 0; i < n; ++i)
+            out.push_back(i);
         break;
     default:
         return;
     }
     if (!out.empty())
-        SubRasterPixels(shape, out.data(), u32(out.size()), r);
+        SubRasterPixels(shape, v.data(), n, out.data(), u32(out.size()), r);
 }
 
 } // namespace
@@ -347,6 +364,10 @@ void SubRasterSetQuantise(bool on) { gQuantise = on; }
 bool SubRasterQuantise() { return gQuantise; }
 void SubRasterSetSpecialised(bool on) { gSpecialised = on; }
 bool SubRasterSpecialised() { return gSpecialised; }
+void SubRasterSetSkipUnchanged(bool on) { gSkipUnchanged = on; }
+bool SubRasterSkipsUnchanged() { return gSkipUnchanged; }
+u64  SubRasterSkippedDraws() { return gSkippedDraws.load(std::memory_order_relaxed); }
+void SubRasterNoteSkipped() { gSkippedDraws.fetch_add(1, std::memory_order_relaxed); }
 
 void SubRasterDraw(const SubGxPrimitive& primitive, const SubRasterSource& source)
 {
@@ -355,23 +376,24 @@ void SubRasterDraw(const SubGxPrimitive& primitive, const SubRasterSource& sourc
     SubHostSection host;   // the pipeline's blocks come from the host allocator, never the console's heaps
     const SubGxRegisterModel&    r = SubGxRegisters();
     SubDrawSkipDrawn(r);
+    // Kept from draw to draw at the most vertices a draw has had: each vertex is transformed in its place.
     static std::vector<SubRasterVertex>& vertices = *SubHostNew<std::vector<SubRasterVertex>>();
-    vertices.clear();
-    vertices.reserve(primitive.vertices.size());
+    if (vertices.size() < primitive.vertices.size())
+        vertices.resize(primitive.vertices.size());
     size_t whole = 0;
     for (const auto& writes : primitive.vertices)
         whole = writes.size() > whole ? writes.size() : whole;
+    u32 count = 0;
     for (const auto& writes : primitive.vertices) {
         // A vertex the stream left short (a fault the validator counted) ends the primitive there.
         Fetched f;
         if (writes.size() < whole)
             break;
-        SubRasterVertex out;
-        if (!FetchVertex(writes, source, r.currentMtx, &f) || !TransformVertex(r, f, &out))
+        if (!FetchVertex(writes, source, r.currentMtx, &f) || !TransformVertex(r, f, &vertices[count]))
             return;
-        vertices.push_back(out);
+        ++count;
     }
-    Assemble(primitive.type, vertices, r);
+    Assemble(primitive.type, vertices, count, r);
 }
 
 // Each test case starts with the pipeline off, as a fresh process does.

@@ -33,17 +33,26 @@ struct SubRasterVertex {
     f32 tex[GX_MAX_TEXCOORD][3];
 };
 
-// Triangles (three vertices each), lines (two each) or points (one each) in clip space, into the EFB under the
-// register model's pixel state.
+// Triangles (three indices each), lines (two each) or points (one each) of `vertices` (`vertexCount` of them)
+// in clip space, into the EFB under the register model's pixel state: `count` indices, each below vertexCount.
 enum class SubRasterShape { kTriangles, kLines, kPoints };
-void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 count,
-                     const SubGxRegisterModel& regs);
+void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 vertexCount, const u32* indices,
+                     u32 count, const SubGxRegisterModel& regs);
 
 // The row drawers specialised for the states drawn most (sub_rasterrows.cpp): on by default and at the start of
 // each test case. Off, every triangle takes the general drawer, which the specialised ones are tested against:
 // the EFB comes out the same byte for byte either way.
 void SubRasterSetSpecialised(bool on);
 bool SubRasterSpecialised();
+
+// Draws that would leave every byte of the EFB as it is (each fragment's alpha 0 under a blend that then gives
+// the destination back, with no depth written; sub_rasterpixel.cpp says which exactly) are skipped at their call,
+// before any set-up: on by default and at the start of each test case. Off, they are drawn, which the skip is
+// tested against. SubRasterSkippedDraws counts the draws skipped so far (from 0 at the start of each test case).
+void SubRasterSetSkipUnchanged(bool on);
+bool SubRasterSkipsUnchanged();
+u64  SubRasterSkippedDraws();
+void SubRasterNoteSkipped();   // the pipeline's own note of one skipped draw
 
 // CPU nanoseconds the calling host thread has used: the work of the thread alone, whatever else the machine
 // runs and however long the thread waits. Cheap enough to read around every draw (sub_threadclock.cpp).

@@ -24,6 +24,7 @@ struct CountRecord {
     SubFragmentCounts                        total;
     std::map<std::string, SubFragmentCounts> programs;
     std::map<std::string, u64>               draws;
+    u64                                      skippedDraws = 0, skippedPrimitives = 0;
     u32                                      retrace = 0;
     bool                                     written = false;
     // The runs of opaque draws, kept by the drawing thread alone.
@@ -70,6 +71,8 @@ bool Write(CountRecord& r, const char* path, u32 retrace)
     u64 rows = 0;
     for (const auto& [key, n] : r.draws)
         rows += n;
+    std::fprintf(f, "skipped %llu draws %llu primitives\n", (unsigned long long)r.skippedDraws,
+                 (unsigned long long)r.skippedPrimitives);
     Line(f, "all", r.total, rows);
     for (const auto& [key, counts] : r.programs)
         Line(f, key.c_str(), counts, r.draws[key]);
@@ -87,6 +90,7 @@ void SubRasterCountInto(const char* path)
     CountPathText() = path ? path : "";
     r.total = SubFragmentCounts{};
     r.programs.clear(), r.draws.clear();
+    r.skippedDraws = 0, r.skippedPrimitives = 0;
     r.written = false;
     r.runOpen = false;
     std::fill(r.runMarks.begin(), r.runMarks.end(), 0u);
@@ -110,6 +114,18 @@ void SubRasterCountRows(const SubTevProgram& program, const SubFragmentCounts& c
     r.total.Add(counts);
     r.programs[key].Add(counts);
     ++r.draws[key];
+}
+
+void SubRasterCountSkipped(u64 primitives)
+{
+    if (!SubRasterCounting())
+        return;
+    CountRecord& r = Record();
+    {
+        std::lock_guard g(r.lock);
+        ++r.skippedDraws, r.skippedPrimitives += primitives;
+    }
+    r.runOpen = false;
 }
 
 void SubRasterCountsAtDraw()

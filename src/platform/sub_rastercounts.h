@@ -5,7 +5,8 @@
 // the four-pixel groups the specialised drawers work, the groups the depth test rejects in part (their rejected
 // lanes are worked and then dropped), and for runs of opaque draws (those whose written pixel is the last
 // fragment's alone, whatever was there), the fragments shaded in a run and the ones of them a later fragment of
-// the same run replaced, whose shading bought nothing. Each texture environment's figures are kept apart under a short text of
+// the same run replaced, whose shading bought nothing. Draws skipped as changing nothing are counted apart,
+// with their primitives, on a line of their own. Each texture environment's figures are kept apart under a short text of
 // its program. At each retrace of the video interface the file is written again with the totals so far, so that
 // the counts between two frames are the difference of two runs stopped at them. Off, nothing is counted.
 #pragma once
@@ -51,6 +52,11 @@ u32* SubRasterCountRunMarks(size_t pixels);
 
 // Adds one draw's rows' figures under its program (any thread).
 void SubRasterCountRows(const SubTevProgram& program, const SubFragmentCounts& counts);
+
+// Counts a draw skipped because it changes nothing in the EFB (SubRasterSkipsUnchanged), with its primitives
+// (triangles, lines or points): its fragments are not counted, since none is drawn, and it ends a run of opaque
+// draws as any other draw that is not one. Called on the drawing thread.
+void SubRasterCountSkipped(u64 primitives);
 
 // Called at each draw before the EFB is taken: writes the file when a retrace has passed since it was last
 // written. The caller must not hold the GX lock.

@@ -166,6 +166,124 @@ bool SubWritesConstant(const SubPixelState& s, u32* word)
 
 namespace {
 
+// ---- Draws that leave the EFB as it is ----------------------------------------------------------------------
+
+// The values one alpha of the texture environment may take over all of a draw's fragments, both ends included.
+struct AlphaRange {
+    s32 lo, hi;
+};
+
+AlphaRange Exactly(s32 v) { return {v, v}; }
+AlphaRange Bytes(AlphaRange v) { return {std::clamp(v.lo, 0, 255), std::clamp(v.hi, 0, 255)}; }
+
+// The range of SubColourLerp over a, b and f in their ranges. The lerp is monotonic in each of the three (its
+// weights are not negative, and f's widened weight grows with f), so its ends lie at the corners of the box.
+AlphaRange LerpRange(AlphaRange a, AlphaRange b, AlphaRange f)
+{
+    AlphaRange out{INT32_MAX, INT32_MIN};
+    for (const s32 x : {a.lo, a.hi})
+        for (const s32 y : {b.lo, b.hi})
+            for (const s32 z : {f.lo, f.hi}) {
+                const s32 v = SubColourLerp(x, y, u32(z));
+                out.lo = std::min(out.lo, v), out.hi = std::max(out.hi, v);
+            }
+    return out;
+}
+
+// The range of one alpha combiner's result (the texture environment's Combine for the alpha channel) from its
+// inputs' ranges: a, b and c already read as bytes, d as the register holds it. Each step is monotonic.
+AlphaRange CombineRange(const SubTevStage& t, AlphaRange a, AlphaRange b, AlphaRange c, AlphaRange d)
+{
+    constexpr u32 kOpSub = 1, kOpCompareFirst = 8, kBiasAddHalf = 1, kBiasSubHalf = 2, kScale4 = 2, kScaleHalf = 3;
+    const u32* op = t.alphaOp;
+    AlphaRange v;
+    if (op[0] >= kOpCompareFirst) {
+        // d, plus c where the compare passes, which may be any fragment's.
+        v = {d.lo + std::min(0, c.lo), d.hi + std::max(0, c.hi)};
+    } else {
+        const AlphaRange lerp = LerpRange(a, b, c);
+        v = op[0] == kOpSub ? AlphaRange{d.lo - lerp.hi, d.hi - lerp.lo} : AlphaRange{d.lo + lerp.lo, d.hi + lerp.hi};
+        const s32 bias = op[1] == kBiasAddHalf ? 128 : op[1] == kBiasSubHalf ? -128 : 0;
+        v.lo += bias, v.hi += bias;
+        const auto scale = [&](s32 x) {
+            return op[2] == GX_CS_SCALE_2 ? x * 2 : op[2] == kScale4 ? x * 4 : op[2] == kScaleHalf ? (x + (x >= 0 ? 1 : 0)) / 2 : x;
+        };
+        v = {scale(v.lo), scale(v.hi)};
+    }
+    return t.alphaClamp ? Bytes(v) : AlphaRange{std::clamp(v.lo, -1024, 1023), std::clamp(v.hi, -1024, 1023)};
+}
+
+// Whether every fragment of the draw leaves the texture environment with an alpha of 0. `rasterZero[c]`: the
+// rasterised channel c is 0 at every fragment. The stages are followed as SubTevRun works them, with each alpha
+// value held as the range it may take; the colour combiners write no alpha and the alpha inputs read no colour.
+bool AlphaAlwaysZero(const SubTevProgram& tev, const bool* rasterZero)
+{
+    if (tev.passThrough)
+        return rasterZero[3];
+    AlphaRange v[SubTevStage::kValues];
+    for (int i = 0; i < 16; ++i)
+        v[i] = Exactly(tev.registers[i]);
+    v[SubTevStage::kOne] = Exactly(255), v[SubTevStage::kHalf] = Exactly(128), v[SubTevStage::kZero] = Exactly(0);
+    AlphaRange last = rasterZero[3] ? Exactly(0) : AlphaRange{0, 255};
+    for (u32 s = 0; s < tev.stages; ++s) {
+        const SubTevStage& t = tev.stage[s];
+        // A stage without a map reads a texel of 0; a sample's alpha lane may hold any channel (swapped).
+        v[SubTevStage::kTexel + 3] = t.map < GX_MAX_TEXMAP ? AlphaRange{0, 255} : Exactly(0);
+        v[SubTevStage::kRaster + 3] =
+            !t.rasterOn[3] || rasterZero[t.rasterSource[3]] ? Exactly(0) : AlphaRange{0, 255};
+        v[SubTevStage::kKonst + 3] = Exactly(t.konst[3]);
+        last = CombineRange(t, Bytes(v[t.alphaIn[0]]), Bytes(v[t.alphaIn[1]]), Bytes(v[t.alphaIn[2]]), v[t.alphaIn[3]]);
+        v[(t.alphaOp[3] & 3) * 4 + 3] = last;
+    }
+    return Bytes(last).hi == 0;
+}
+
+// Whether drawing the primitives `vertices` under the registers `r` and the program `tev` would leave every byte
+// of the EFB (colour and depth) as it is, whatever it holds and whichever pixels they cover: decided from the
+// state and the vertices alone, before any set-up, so that such a draw can be skipped.
+bool LeavesEfbAsItIs(const SubGxRegisterModel& r, const SubTevProgram& tev, const SubRasterVertex* vertices,
+                     u32 count)
+{
+    // A depth test that passes nothing: no fragment goes further, and nothing else matters.
+    if (r.zEnable && r.zFunction == GX_NEVER)
+        return true;
+    // A fragment sampling an index beyond a colour table is a finding of the draw's call, which drawing makes.
+    if (!tev.passThrough)
+        for (const SubTexMap& m : tev.maps)
+            if (!SubTexIndicesInsideTable(m))
+                return false;
+    // A rasterised channel is 0 at every fragment when it is exactly 0 (or -0) at every vertex: the planes over
+    // the screen are then 0 (or, with a w that overflows, NaN), times w, and the rounding takes both to 0.
+    bool rasterZero[4] = {true, true, true, true};
+    for (u32 i = 0; i < count; ++i)
+        for (int c = 0; c < 4; ++c)
+            rasterZero[c] = rasterZero[c] && vertices[i].colour[c] == 0.0f;
+    const bool alphaZero = AlphaAlwaysZero(tev, rasterZero);
+    // An alpha of 0 that the alpha compare rejects: no fragment writes a colour, and none writes a depth after
+    // texturing.
+    const bool rejected = alphaZero && !SubAlphaPasses(r, 0);
+    // The depth: not written, or written only after an alpha compare that rejects every fragment. A depth
+    // compared before texturing is written whatever the alpha compare says.
+    const bool zUpdate = r.zEnable && r.zUpdate;
+    if (zUpdate && !(rejected && !r.zBeforeTexture))
+        return false;
+    const u32 mask = (r.colourUpdate ? 0x00FFFFFFu : 0u) | (r.alphaUpdate ? 0xFF000000u : 0u);
+    if (mask == 0 || rejected)
+        return true;
+    // The colour written is the destination's own bits: none are quantised (the write would round bits the
+    // destination may hold unrounded), the destination alpha replaces no alpha that is written, and the blend
+    // gives the destination back. Source alpha (or zero) over inverse source alpha (or one) does at an alpha of
+    // 0 in every channel, alpha too: (s * 0 + d * 255 + 127) / 255 = d. The no-operation logic op does at any
+    // alpha. Every other blend or logic operation may change the pixel.
+    if (SubRasterQuantise() || (r.dstAlphaEnable && (mask & 0xFF000000u)))
+        return false;
+    constexpr u32 kLogicNoOp = 5;
+    if (r.blend[0] == GX_BM_LOGIC)
+        return r.blend[3] == kLogicNoOp;
+    return r.blend[0] == GX_BM_BLEND && alphaZero && (r.blend[1] == GX_BL_ZERO || r.blend[1] == GX_BL_SRCALPHA) &&
+           (r.blend[2] == GX_BL_ONE || r.blend[2] == GX_BL_INVSRCALPHA);
+}
+
 // One fragment at (x, y) inside the scissor: rasterised colour channels 0..255, texture coordinates (unused
 // while the texture environment passes the rasterised colour through), depth in 24-bit units. The depth test
 // comes first: a fragment it rejects leaves the EFB as it was, whichever the depth compare's location.
@@ -181,6 +299,21 @@ inline void Fragment(const SubPixelState& s, const SubGxEfb& efb, s32 x, s32 y, 
 
 template <bool kTextured, bool kAffine>
 void DrawRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t, s32 top, s32 bottom);
+
+// Whether the alpha compare passes every alpha: tried for each, once for the compare registers of the draws in
+// a row that share them (one draw at a time asks).
+bool AlphaAlwaysPasses(const SubGxRegisterModel& r)
+{
+    static u32  known[5] = {~0u, ~0u, ~0u, ~0u, ~0u};
+    static bool answer = true;
+    if (!std::equal(std::begin(known), std::end(known), std::begin(r.alphaCompare))) {
+        std::copy(std::begin(r.alphaCompare), std::end(r.alphaCompare), std::begin(known));
+        answer = true;
+        for (u32 a = 0; a < 256 && answer; ++a)
+            answer = SubAlphaPasses(r, a);
+    }
+    return answer;
+}
 
 SubPixelState StateOf(const SubGxRegisterModel& r, const SubGxEfb& efb, const SubTevProgram* tev)
 {
@@ -199,9 +332,7 @@ SubPixelState StateOf(const SubGxRegisterModel& r, const SubGxEfb& efb, const Su
     s.zEarly = r.zBeforeTexture != 0;
     s.quantise = SubRasterQuantise();
     s.mask = (r.colourUpdate ? 0x00FFFFFFu : 0u) | (r.alphaUpdate ? 0xFF000000u : 0u);
-    s.alphaAlways = true;
-    for (u32 a = 0; a < 256 && s.alphaAlways; ++a)
-        s.alphaAlways = SubAlphaPasses(r, a);
+    s.alphaAlways = AlphaAlwaysPasses(r);
     s.replace = r.blend[0] == GX_BM_NONE && !r.dstAlphaEnable && !s.quantise && s.mask == 0xFFFFFFFFu;
     s.alphaBlend = r.blend[0] == GX_BM_BLEND && r.blend[1] == GX_BL_SRCALPHA && r.blend[2] == GX_BL_INVSRCALPHA;
     s.pixelFormat = efb.pixelFormat;
@@ -245,7 +376,8 @@ SubRasterVertex Lerp(const SubRasterVertex& a, const SubRasterVertex& b, f32 t)
 // Clips a convex polygon against the six planes of the clip volume (Sutherland-Hodgman).
 void ClipPolygon(std::vector<SubRasterVertex>& poly)
 {
-    std::vector<SubRasterVertex> next;
+    // Kept from call to call (one draw at a time clips), so that clipping takes no host memory once grown.
+    static std::vector<SubRasterVertex>& next = *SubHostNew<std::vector<SubRasterVertex>>();
     for (int plane = 0; plane < 6 && !poly.empty(); ++plane) {
         next.clear();
         for (size_t i = 0; i < poly.size(); ++i) {
@@ -269,30 +401,43 @@ bool Inside(const SubRasterVertex& v)
     return v.clip[3] > 0.0f;
 }
 
-Screen ToScreen(const SubRasterVertex& v, const f32* viewport)
+// A screen position held inside +/- kMaxCoord: fmax(-kMaxCoord, fmin(kMaxCoord, v)) without the library calls
+// (a NaN is taken to kMaxCoord, as fmin takes it; neither bound is a zero, so no zero's sign is in question).
+f32 HeldOnScreen(f32 v) { return !(v <= kMaxCoord) ? kMaxCoord : v < -kMaxCoord ? -kMaxCoord : v; }
+
+// A vertex on screen, with the texture coordinate sets `coords` marks (null: all of them; the others are left
+// as they are).
+void ToScreen(const SubRasterVertex& v, const f32* viewport, const bool* coords, Screen* out)
 {
-    Screen s;
+    Screen& s = *out;
     const f32 invW = 1.0f / v.clip[3];
     const f32 x = viewport[0] + viewport[2] * 0.5f * (1.0f + v.clip[0] * invW);
     const f32 y = viewport[1] + viewport[3] * 0.5f * (1.0f - v.clip[1] * invW);
-    s.x = std::fmax(-kMaxCoord, std::fmin(kMaxCoord, x));
-    s.y = std::fmax(-kMaxCoord, std::fmin(kMaxCoord, y));
+    s.x = HeldOnScreen(x);
+    s.y = HeldOnScreen(y);
     s.depth = (viewport[4] + (viewport[5] - viewport[4]) * (1.0f + v.clip[2] * invW)) * kSubMaxDepth;
     s.invW = invW;
     for (int c = 0; c < 4; ++c)
         s.colour[c] = v.colour[c] * invW;
     for (u32 k = 0; k < GX_MAX_TEXCOORD; ++k)
-        for (int i = 0; i < 3; ++i)
-            s.tex[k][i] = v.tex[k][i] * invW;
+        if (!coords || coords[k])
+            for (int i = 0; i < 3; ++i)
+                s.tex[k][i] = v.tex[k][i] * invW;
+}
+
+Screen ToScreen(const SubRasterVertex& v, const f32* viewport)
+{
+    Screen s;
+    ToScreen(v, viewport, nullptr, &s);
     return s;
 }
 
 // ---- Triangles ---------------------------------------------------------------------------------------------
 
-SubPlane PlaneOf(const Screen* v, const f32* values, f32 area)
+SubPlane PlaneOf(const Screen* const* v, const f32* values, f32 area)
 {
-    const f32 x0 = v[0].x, y0 = v[0].y;
-    const f32 dx1 = v[1].x - x0, dy1 = v[1].y - y0, dx2 = v[2].x - x0, dy2 = v[2].y - y0;
+    const f32 x0 = v[0]->x, y0 = v[0]->y;
+    const f32 dx1 = v[1]->x - x0, dy1 = v[1]->y - y0, dx2 = v[2]->x - x0, dy2 = v[2]->y - y0;
     const f32 d1 = values[1] - values[0], d2 = values[2] - values[0];
     SubPlane p;
     p.a = (d1 * dy2 - d2 * dy1) / area;
@@ -302,11 +447,12 @@ SubPlane PlaneOf(const Screen* v, const f32* values, f32 area)
 }
 
 // Sets a triangle up; false when it draws nothing (no area, culled, outside the scissor).
-bool SetUp(const SubPixelState& s, Screen v0, Screen v1, Screen v2, SubTriangle* t)
+bool SetUp(const SubPixelState& s, const Screen& c0, const Screen& c1, const Screen& c2, SubTriangle* t)
 {
+    const Screen *v0 = &c0, *v1 = &c1, *v2 = &c2;
     // Snapped positions in sixteenths of a pixel.
     auto snap = [](f32 f) { return s64(std::lround(f * f32(kSubPixel))); };
-    s64 X[3] = {snap(v0.x), snap(v1.x), snap(v2.x)}, Y[3] = {snap(v0.y), snap(v1.y), snap(v2.y)};
+    s64 X[3] = {snap(v0->x), snap(v1->x), snap(v2->x)}, Y[3] = {snap(v0->y), snap(v1->y), snap(v2->y)};
     s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0)
         return false;
@@ -318,7 +464,7 @@ bool SetUp(const SubPixelState& s, Screen v0, Screen v1, Screen v2, SubTriangle*
         std::swap(v1, v2), std::swap(X[1], X[2]), std::swap(Y[1], Y[2]);
         area = -area;
     }
-    const Screen v[3] = {v0, v1, v2};
+    const Screen* const v[3] = {v0, v1, v2};
     s32 minX = s32(std::min({X[0], X[1], X[2]}) / kSubPixel) - 1, maxX = s32(std::max({X[0], X[1], X[2]}) / kSubPixel) + 1;
     s32 minY = s32(std::min({Y[0], Y[1], Y[2]}) / kSubPixel) - 1, maxY = s32(std::max({Y[0], Y[1], Y[2]}) / kSubPixel) + 1;
     minX = std::max(minX, s.clip[0]), minY = std::max(minY, s.clip[1]);
@@ -339,7 +485,7 @@ bool SetUp(const SubPixelState& s, Screen v0, Screen v1, Screen v2, SubTriangle*
     }
     const f32 fArea = f32(area) / f32(kSubPixel * kSubPixel);
     auto plane = [&](auto get) {
-        const f32 values[3] = {get(v[0]), get(v[1]), get(v[2])};
+        const f32 values[3] = {get(*v[0]), get(*v[1]), get(*v[2])};
         return PlaneOf(v, values, fArea);
     };
     t->invW = plane([](const Screen& p) { return p.invW; });
@@ -579,7 +725,9 @@ void Point(const SubPixelState& s, const SubGxEfb& efb, const Screen& p)
 struct Job {
     SubRasterShape            shape;
     const SubRasterVertex*    vertices;
-    u32                       count;
+    u32                       vertexCount;
+    const u32*                indices;
+    u32                       count;   // of indices
     const SubGxRegisterModel* regs;
     SubTevProgram*            tev;
 };
@@ -928,31 +1076,52 @@ void Enqueue(const SubGxEfb& efb, const SubPixelState& s, const SubTevProgram& t
 void RunTriangles(const Job& job, const SubPixelState& s, const SubGxEfb& efb)
 {
     const f32* viewport = job.regs->viewport;
+    // The texture coordinate sets the planes are set up for.
+    const bool* coords = s.tev->passThrough ? nullptr : s.tev->usesCoord;
+    const bool  none[GX_MAX_TEXCOORD] = {};
+    if (!coords)
+        coords = none;
     // Kept from draw to draw, so that drawing takes no host memory once they have grown (one draw at a time
     // holds the EFB).
-    static std::vector<SubTriangle>&   triangles = *SubHostNew<std::vector<SubTriangle>>();
+    static std::vector<SubTriangle>&     triangles = *SubHostNew<std::vector<SubTriangle>>();
     static std::vector<SubRasterVertex>& poly = *SubHostNew<std::vector<SubRasterVertex>>();
+    static std::vector<Screen>&          screens = *SubHostNew<std::vector<Screen>>();
+    static std::vector<Screen>&          polyScreens = *SubHostNew<std::vector<Screen>>();
+    static std::vector<u8>&              inside = *SubHostNew<std::vector<u8>>();
     triangles.clear();
     u64 pixels = 0;
     s32 top = s.clip[3], bottom = s.clip[1] - 1;
     auto add = [&](const Screen& a, const Screen& b, const Screen& c) {
-        SubTriangle t;
-        if (!SetUp(s, a, b, c, &t))
+        SubTriangle& t = triangles.emplace_back();
+        if (!SetUp(s, a, b, c, &t)) {
+            triangles.pop_back();
             return;
+        }
         pixels += u64(t.maxX - t.minX + 1) * u64(t.maxY - t.minY + 1);
         top = std::min(top, t.minY), bottom = std::max(bottom, t.maxY);
-        triangles.push_back(t);
     };
+    // Each vertex inside the clip volume is taken onto the screen once, for every triangle it is a corner of.
+    if (screens.size() < job.vertexCount)
+        screens.resize(job.vertexCount), inside.resize(job.vertexCount);
+    for (u32 i = 0; i < job.vertexCount; ++i) {
+        inside[i] = Inside(job.vertices[i]);
+        if (inside[i])
+            ToScreen(job.vertices[i], viewport, coords, &screens[i]);
+    }
     for (u32 i = 0; i + 2 < job.count; i += 3) {
-        const SubRasterVertex* t = job.vertices + i;
-        if (Inside(t[0]) && Inside(t[1]) && Inside(t[2])) {
-            add(ToScreen(t[0], viewport), ToScreen(t[1], viewport), ToScreen(t[2], viewport));
+        const u32* t = job.indices + i;
+        if (inside[t[0]] && inside[t[1]] && inside[t[2]]) {
+            add(screens[t[0]], screens[t[1]], screens[t[2]]);
             continue;
         }
-        poly.assign(t, t + 3);
+        poly.assign({job.vertices[t[0]], job.vertices[t[1]], job.vertices[t[2]]});
         ClipPolygon(poly);
+        if (polyScreens.size() < poly.size())
+            polyScreens.resize(poly.size());
+        for (size_t k = 0; k < poly.size(); ++k)
+            ToScreen(poly[k], viewport, coords, &polyScreens[k]);
         for (size_t k = 1; k + 1 < poly.size(); ++k)
-            add(ToScreen(poly[0], viewport), ToScreen(poly[k], viewport), ToScreen(poly[k + 1], viewport));
+            add(polyScreens[0], polyScreens[k], polyScreens[k + 1]);
     }
     if (triangles.empty())
         return;
@@ -984,7 +1153,7 @@ void Run(const SubGxEfb& efb, void* context)
         RunTriangles(job, s, efb);
     } else if (job.shape == SubRasterShape::kLines) {
         for (u32 i = 0; i + 1 < job.count; i += 2) {
-            SubRasterVertex a = job.vertices[i], b = job.vertices[i + 1];
+            SubRasterVertex a = job.vertices[job.indices[i]], b = job.vertices[job.indices[i + 1]];
             bool keep = true;
             for (int plane = 0; plane < 6 && keep; ++plane) {
                 const f32 da = PlaneDistance(a, plane), db = PlaneDistance(b, plane);
@@ -1000,22 +1169,30 @@ void Run(const SubGxEfb& efb, void* context)
         }
     } else {
         for (u32 i = 0; i < job.count; ++i)
-            if (Inside(job.vertices[i]))
-                Point(s, efb, ToScreen(job.vertices[i], viewport));
+            if (Inside(job.vertices[job.indices[i]]))
+                Point(s, efb, ToScreen(job.vertices[job.indices[i]], viewport));
     }
 }
 
 } // namespace
 
-void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 count, const SubGxRegisterModel& regs)
+void SubRasterPixels(SubRasterShape shape, const SubRasterVertex* vertices, u32 vertexCount, const u32* indices,
+                     u32 count, const SubGxRegisterModel& regs)
 {
     SubRasterCountsAtDraw();
     // The maps are checked (and their findings recorded) before the EFB is taken.
     SubTevProgram tev;
     SubTevPrepare(regs, &tev);
+    // Skipped before the maps are decoded and the EFB is taken: nothing of the draw would reach it.
+    if (SubRasterSkipsUnchanged() && LeavesEfbAsItIs(regs, tev, vertices, vertexCount)) {
+        SubRasterNoteSkipped();
+        const u32 perPrimitive = shape == SubRasterShape::kTriangles ? 3 : shape == SubRasterShape::kLines ? 2 : 1;
+        SubRasterCountSkipped(count / perPrimitive);
+        return;
+    }
     if (SubRasterSpecialised())
         SubTevSpecialise(&tev);
-    Job job{shape, vertices, count, &regs, &tev};
+    Job job{shape, vertices, vertexCount, indices, count, &regs, &tev};
     // Triangles may join the queue of draws; lines and points are drawn after it.
     if (shape == SubRasterShape::kTriangles)
         SubGxWithEfbForDraw(&Run, &job);

@@ -183,4 +183,56 @@ TEST(RasterCounts, ARunOfOpaqueDrawsEndsAtADrawThatIsNotOpaqueAChangeOfMasksAndA
         }
 }
 
+// A draw that changes nothing is skipped and counted as such, apart from the fragments of the draws drawn: a quad
+// (two triangles) over the rectangle at alpha 0, blended, counted on its own line; the rectangle's fragments alone
+// in the totals. With the skip off, the same draw is drawn and counted as drawn.
+TEST(RasterCounts, ADrawSkippedAsChangingNothingIsCountedApartFromTheDrawnFragments)
+{
+    const std::string path = ::testing::TempDir() + "raster-counts-skipped.txt";
+    struct CountingOff {
+        ~CountingOff()
+        {
+            SubRasterCountInto(nullptr);
+            SubRasterSetSkipUnchanged(true);
+            SubRasterEnable(false);
+            SubResetGx();
+        }
+    } countingOff;
+    for (const bool skip : {true, false}) {
+        std::vector<u8> fifo(64 * 1024);
+        StartRaster(fifo, 1);
+        SubRasterSetSkipUnchanged(skip);
+        SubRasterCountInto(path.c_str());
+        Rect(0, 16, 0.9f, GX_ALWAYS);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_FALSE);
+        GXSetScissor(0, 0, kWidth, kHeight);
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        const f32 corners[4][2] = {{0, 0}, {10, 0}, {10, 2}, {0, 2}};
+        for (const auto& corner : corners) {
+            GXPosition3f32(corner[0], corner[1], 0.5f);
+            GXColor4u8(255, 255, 255, 0);
+        }
+        GXEnd();
+        GXDrawDone();
+        ASSERT_TRUE(SubRasterCountsWrite());
+        const std::vector<CountLine> lines = ReadCounts(path);
+        std::string                  skipped;
+        if (std::FILE* file = std::fopen(path.c_str(), "r")) {
+            char text[512];
+            while (std::fgets(text, sizeof text, file))
+                if (std::string(text).rfind("skipped ", 0) == 0)
+                    skipped = text;
+            std::fclose(file);
+        }
+        std::remove(path.c_str());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].program, "all");
+        EXPECT_EQ(skipped, skip ? "skipped 1 draws 2 primitives\n" : "skipped 0 draws 0 primitives\n");
+        // The rectangle's 32 fragments, and the quad's 20 when it is drawn.
+        EXPECT_EQ(lines[0].figures[1], skip ? 32u : 52u) << "skip " << skip;
+        EXPECT_EQ(lines[0].figures[3], skip ? 32u : 52u) << "skip " << skip;
+    }
+}
+
 } // namespace rastercounts_test

@@ -1,0 +1,57 @@
+// What the pixel pipeline's tests of whole draws start from: a fresh pipeline drawing in EFB pixels (no face
+// culled), positions, colours and one set of texture coordinates given directly (set 0 generated from them
+// as they are), and map 0 an 8 x 8 RGBA8 image of the bytes the test names. Each case must leave no finding.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gx_pixel_space.h"
+#include "sdk_gx.h"
+#include "sdk_gxefb.h"
+#include "sdk_gxregs.h"
+#include "sdk_raster.h"
+#include "sdk_test.h"
+
+// Puts the pipeline's host threads back to the default at the end of a case that set them.
+struct RasterThreadsBack {
+    ~RasterThreadsBack() { SubRasterSetThreads(0); }
+};
+
+struct RasterTexturedFixture : ::testing::Test {
+    static constexpr u32 kWidth = 640, kHeight = 512;
+
+    void SetUp() override
+    {
+        SubResetGx();
+        ASSERT_NE(GXInit(fifo.data(), u32(fifo.size())), nullptr);
+        SubRasterEnable(true);
+        GxSetPixelSpace(kWidth, kHeight);
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        GXSetNumTexGens(1);
+        GXSetTexCoordGen2(0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
+        image.assign(4 * 64, 0);
+        for (size_t i = 0; i < image.size(); ++i)
+            image[i] = ImageByte(i);
+        GXInitTexObj(&obj, image.data(), 8, 8, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, GX_FALSE, u32(image.size()));
+        GXLoadTexObj(&obj, 0);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(SubGxFindings().empty()) << SubGxFindings().front().code;
+        SubResetGx();
+        SubRasterEnable(false);
+    }
+
+    // Byte i of map 0's image.
+    virtual u8 ImageByte(size_t i) const = 0;
+
+    std::vector<u8> fifo = std::vector<u8>(64 * 1024);
+    std::vector<u8> image;
+    GXTexObj        obj{};
+};
