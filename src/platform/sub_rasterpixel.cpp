@@ -838,16 +838,13 @@ struct QueuedDraw {
 
 // The queue grows to these bounds at most before it is drawn: a frame's draws fit, and its memory stays small.
 constexpr size_t kQueueDraws = 2048, kQueueRegisters = 256, kQueueTriangles = 1 << 16;
-constexpr size_t kQueueTexelBytes = 16u << 20;
+constexpr size_t kQueueTexelBytes = kSubRasterQueueTexelBytes;
 
-// A texture image as a queued draw samples it: a copy of the texels at the draw, since the caller may write
-// or free its memory once the draw's call has returned, with a copy of their decoding when a draw sampled one.
+// A texture image as a queued draw samples it when the decodings keep no block of its bytes: a copy of them at
+// the draw, since the caller may write or free its memory once the draw's call has returned.
 struct QueuedImage {
-    const u8*        source = nullptr;
-    std::vector<u8>  texels;
-    std::vector<u64> lanes;                 // empty until a draw that samples a decoding takes the image
-    u32              lanesFormat = 0;       // the format they were decoded as
-    u64              mark = 0;              // the decodings' mark of the texels (SubTexMap::bytesMark), 0: none
+    const u8*       source = nullptr;
+    std::vector<u8> texels;
 };
 
 // A colour table as a queued draw samples it: a copy of its entries and their decoding at the draw, since the
@@ -867,6 +864,8 @@ struct DrawQueue {
     size_t                         imagesUsed = 0, texelBytes = 0;
     std::deque<QueuedTable>        tables;      // the colour tables' copies
     size_t                         tablesUsed = 0;
+    std::vector<const SubTexBlock*> held;       // the decodings' blocks the draws sample, held until drawn
+    u64                            batch = 1;   // the draws queued since the queue was last empty (a block's tag)
     u64                            pixels = 0;
     s32                            top = 0, bottom = -1;
 };
@@ -884,6 +883,10 @@ void ClearQueue(DrawQueue& q)
     q.registersUsed = 0;
     q.imagesUsed = 0, q.texelBytes = 0;
     q.tablesUsed = 0;
+    for (const SubTexBlock* block : q.held)
+        SubTexLetGo(block);
+    q.held.clear();
+    ++q.batch;
     q.pixels = 0;
     q.top = 0, q.bottom = -1;
 }
@@ -892,12 +895,13 @@ size_t TexelBytes(const SubTevProgram& tev);
 
 // Whether the draw may wait in the queue: no sample of its maps can find an index beyond a colour table (that
 // is a finding of the draw's own call, and a mark its bands would share), and their images fit in the queue.
+// An indexed map whose bytes the decodings hold needs no look: they hold no image with an index beyond its table.
 bool Queueable(const SubTevProgram& tev)
 {
     if (SubRasterThreads() <= 1 || TexelBytes(tev) > kQueueTexelBytes)
         return false;
     for (const SubTexMap& m : tev.maps)
-        if (!SubTexIndicesInsideTable(m))
+        if (!m.kept.bytes && !SubTexIndicesInsideTable(m))
             return false;
     return true;
 }
@@ -915,53 +919,36 @@ void DrawQueuedBand(u32 band, void* context)
     }
 }
 
-// Whether a queued image's decoded texels are those of `map` (`texels` of them): decoded in the same format,
-// and for an indexed map through the same colour table, which the decoded words alone tell.
-bool SameDecoding(const QueuedImage& image, const SubTexMap& map, size_t texels)
-{
-    return image.lanesFormat == map.format && image.lanes.size() == texels &&
-           (!map.tlut || std::equal(image.lanes.begin(), image.lanes.end(), map.lanes));
-}
-
-// The queue's copy of the image `map` samples: one taken earlier when the image still holds the same bytes
-// (and, for a map with decoded texels, was decoded the same way or not yet), else a new one. A copy with the
-// map's mark of its bytes holds them without a comparison: the decodings compared the image with the bytes that
-// mark names at this draw, and the copy was taken from the image when they named the same bytes.
+// The queue's copy of the image `map` samples, for a map whose bytes no block of the decodings holds: one taken
+// earlier when the image still holds the same bytes, else a new one.
 const QueuedImage& QueuedImageOf(DrawQueue& q, const SubTexMap& map)
 {
     const size_t bytes = SubTexImageBytes(map.width, map.height, map.format);
-    const size_t texels = size_t(map.width) * map.height;
-    QueuedImage* found = nullptr;
-    for (size_t i = 0; i < q.imagesUsed && !found && map.bytesMark; ++i) {
-        QueuedImage& image = q.images[i];
-        if (image.mark == map.bytesMark && image.source == map.image && image.texels.size() == bytes)
-            found = &image;
-    }
-    for (size_t i = 0; i < q.imagesUsed && !found; ++i) {
-        QueuedImage& image = q.images[i];
+    for (size_t i = 0; i < q.imagesUsed; ++i) {
+        const QueuedImage& image = q.images[i];
         if (image.source == map.image && image.texels.size() == bytes &&
-            (!map.lanes || image.lanes.empty() || SameDecoding(image, map, texels)) &&
             std::equal(image.texels.begin(), image.texels.end(), map.image))
-            found = &image;
+            return image;
     }
-    if (!found) {
-        if (q.imagesUsed == q.images.size())
-            q.images.emplace_back();
-        found = &q.images[q.imagesUsed++];
-        found->source = map.image;
-        found->texels.assign(map.image, map.image + bytes);
-        found->lanes.clear();
-        found->mark = 0;
-        q.texelBytes += bytes;
-    }
-    if (map.bytesMark)
-        found->mark = map.bytesMark;   // the copy holds the bytes the mark names (compared or taken now)
-    if (map.lanes && found->lanes.empty()) {
-        found->lanes.assign(map.lanes, map.lanes + texels);
-        found->lanesFormat = map.format;
-        q.texelBytes += texels * sizeof(u64);
-    }
-    return *found;
+    if (q.imagesUsed == q.images.size())
+        q.images.emplace_back();
+    QueuedImage& image = q.images[q.imagesUsed++];
+    image.source = map.image;
+    image.texels.assign(map.image, map.image + bytes);
+    q.texelBytes += bytes;
+    return image;
+}
+
+// Holds a block of the decodings until the queue is drawn (once however many draws sample it), counting its
+// bytes against the queue's bound: the decodings may let it go meanwhile, and then the queue alone keeps it.
+void HoldBlock(DrawQueue& q, const SubTexBlock* block)
+{
+    if (!block || block->heldBy == q.batch)
+        return;
+    block->heldBy = q.batch;
+    SubTexHold(block);
+    q.held.push_back(block);
+    q.texelBytes += SubTexBlockBytes(*block);
 }
 
 // The queue's copy of the colour table `map` samples: the last one taken when it holds the same entries and
@@ -990,7 +977,8 @@ const QueuedTable& QueuedTableOf(DrawQueue& q, const SubTexMap& map)
     return table;
 }
 
-// The bytes of the maps' images (and their decodings and colour tables) a draw would add to the queue.
+// The most bytes a draw would add to the queue: its maps' images, their decoded texels and colour tables (a block
+// the queue holds already adds nothing).
 size_t TexelBytes(const SubTevProgram& tev)
 {
     size_t bytes = 0;
@@ -1048,10 +1036,14 @@ void Enqueue(const SubGxEfb& efb, const SubPixelState& s, const SubTevProgram& t
     for (SubTexMap& m : d.tev.maps) {
         if (!m.image)
             continue;
-        const QueuedImage& image = QueuedImageOf(q, m);
-        m.image = image.texels.data();
-        if (m.lanes)
-            m.lanes = image.lanes.data();
+        // The decodings' blocks are the image's bytes and texels at this draw, and never change while held.
+        if (m.kept.bytes) {
+            HoldBlock(q, m.kept.bytes);
+            HoldBlock(q, m.kept.words);
+            m.image = m.kept.bytes->bytes.data();
+        } else {
+            m.image = QueuedImageOf(q, m).texels.data();
+        }
         if (m.tlut) {
             const QueuedTable& table = QueuedTableOf(q, m);
             m.tlut = table.entries.data();
@@ -1213,3 +1205,5 @@ void SubRasterFlush(const SubGxEfb& efb)
 void SubRasterDiscard() { ClearQueue(Queue()); }
 
 u32 SubRasterQueuedDraws() { return u32(Queue().drawsUsed); }
+
+u64 SubRasterQueuedTexelBytes() { return Queue().texelBytes; }

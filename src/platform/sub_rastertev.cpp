@@ -380,7 +380,7 @@ SubTevRun4 CompiledRun4(SubTevProgram* p)
 void SubTevSpecialise(SubTevProgram* p)
 {
     for (SubTexMap& m : p->maps)
-        m.lanes = SubTexDecodedLanes(m, &m.bytesMark);
+        m.lanes = SubTexDecodedLanes(m, nullptr, &m.kept);
     for (u32 s = 0; s < p->stages; ++s)
         if (p->stage[s].map < GX_MAX_TEXMAP)
             p->lanes.stage[s].sample = SubTexSamplerOf(p->maps[p->stage[s].map]);

@@ -7,6 +7,9 @@
 // nearest. Every stage and the bilinear filter go through it.
 #pragma once
 
+#include <atomic>
+#include <vector>
+
 #include "sdk_gxregs.h"
 
 // Hosts with SSE2 (every x86-64) work the pixel pipeline's integer and float steps four lanes at a time where
@@ -49,6 +52,29 @@ inline s32 SubColourLerp(s32 a, s32 b, u32 f)
     return (a * (256 - w) + b * w + 128) >> 8;
 }
 
+// A block of texels the decodings made: an image's bytes as they compared or took them (`bytes`), or its decoded
+// words (`words`). Its texels never change once it is handed out: a decoding that takes other bytes, or decodes
+// again, makes a new block unless it is the block's only holder. A block goes when its last holder lets it go, so
+// that a draw that samples a block after its call has returned (a queued draw) holds it until it is drawn, whatever
+// the decodings do meanwhile. Holding and letting go may happen on any thread.
+struct SubTexBlock {
+    mutable std::atomic<u32> holders{1};   // the decodings' own hold, then one a holder
+    mutable u64      heldBy = 0;           // the holder's own tag of its last hold (the queue's batch of draws)
+    std::vector<u8>  bytes;
+    std::vector<u64> words;
+};
+
+void   SubTexHold(const SubTexBlock* block);     // another holder of the block (null: nothing)
+void   SubTexLetGo(const SubTexBlock* block);    // a holder lets go; the last one frees it
+size_t SubTexBlockBytes(const SubTexBlock& block);   // the bytes of its texels
+
+// The decodings' blocks a map's texels were found in at its draw (SubTexDecodedLanes): its image's bytes, and its
+// decoded words where it has them. Valid as long as the words are; a caller that samples them later holds them.
+struct SubTexKept {
+    const SubTexBlock* bytes = nullptr;
+    const SubTexBlock* words = nullptr;
+};
+
 // One texture map as a draw samples it: the image and its colour table checked once at the draw.
 struct SubTexMap {
     const u8*  image = nullptr;   // null: samples black (never loaded, or its size does not fit)
@@ -59,7 +85,7 @@ struct SubTexMap {
     const u32* tlutColours = nullptr;   // the same entries decoded (SubTexDecodeTlut); null: decoded a sample
     u32        tlutEntries = 0, tlutFormat = 0;
     const u64* lanes = nullptr;   // level 0 decoded (SubTexDecodeLanes), row by row; null: decoded a sample
-    u64        bytesMark = 0;     // the decodings' mark of the image's bytes at the draw (SubTexDecodedLanes)
+    SubTexKept kept;              // the decodings' blocks holding the image's bytes and lanes at the draw
     mutable bool indexOutside = false;   // an index beyond the table was sampled (as black)
 };
 
@@ -146,7 +172,9 @@ void SubTexDecodeLanes(const SubTexMap& map, u64* lanes);
 // With `mark`, it also gives the mark of the bytes it compared the image with (or took from it) now: two calls
 // that give the same mark found the same bytes at the same place, in the same size and format, with the same
 // colour table, and a mark is never given to other bytes after. 0 when none are kept (a map not decodable).
-const u64* SubTexDecodedLanes(const SubTexMap& map, u64* mark = nullptr);
+// With `kept`, the blocks that hold those bytes and the words given (SubTexKept; null where none). An indexed
+// image is kept only while every index it holds lies inside its colour table.
+const u64* SubTexDecodedLanes(const SubTexMap& map, u64* mark = nullptr, SubTexKept* kept = nullptr);
 
 // One stage as a pixel runs it, worked out once a draw: what it samples, where each of its inputs comes from
 // in the pixel's values (SubTevStage::kValues), its konst colour and its combiners.

@@ -777,17 +777,28 @@ template <u32 kFormat> void DecodeAs(const SubTexMap& m, u64* lanes)
 }
 
 // One image decoded: where and what it was, a copy of its bytes then (and of its colour table's entries), and
-// its texels (none yet for a larger image sampled once).
+// its texels (none yet for a larger image sampled once). The bytes and the texels are blocks others may hold.
 struct Decoding {
     const u8*        image = nullptr;
     u32              width = 0, height = 0, format = 0, tableFormat = 0;
-    std::vector<u8>  bytes;
+    SubTexBlock*     bytes = nullptr;
     std::vector<u16> table;
-    std::vector<u64> lanes;
+    SubTexBlock*     lanes = nullptr;
     bool             decoded = false;
     u64              used = 0;   // when a map last took it
     u64              mark = 0;   // given anew whenever it takes other bytes (SubTexDecodedLanes' mark)
 };
+
+// A block the decodings may write: `block` itself when they are its only holder, else a new one (the holders
+// keep the old one as it is).
+SubTexBlock* Writable(SubTexBlock*& block)
+{
+    if (block && block->holders.load(std::memory_order_acquire) == 1)
+        return block;
+    SubTexLetGo(block);
+    block = new SubTexBlock;
+    return block;
+}
 
 // A small image of a format with a layout; an indexed one with its colour table.
 bool SmallWithLayout(const SubTexMap& m)
@@ -800,8 +811,8 @@ bool SmallWithLayout(const SubTexMap& m)
 // Whether `d` holds the decoding of map `m`'s image, `bytes` long: the same place, size, format, bytes and table.
 bool Holds(const Decoding& d, const SubTexMap& m, size_t bytes)
 {
-    if (d.image != m.image || d.width != m.width || d.height != m.height || d.format != m.format ||
-        d.bytes.size() != bytes || !std::equal(d.bytes.begin(), d.bytes.end(), m.image))
+    if (d.image != m.image || d.width != m.width || d.height != m.height || d.format != m.format || !d.bytes ||
+        d.bytes->bytes.size() != bytes || std::memcmp(d.bytes->bytes.data(), m.image, bytes) != 0)
         return false;
     if (!IsIndexedFormat(m.format))
         return true;
@@ -812,7 +823,8 @@ bool Holds(const Decoding& d, const SubTexMap& m, size_t bytes)
 // The decodings kept from draw to draw (a frame of the lot samples more than a few dozen images, each again and
 // again); the least recently taken makes way for a new one. Their words are held under a bound: past it, the
 // least recently taken decodings give theirs up (keeping their bytes, so the next draw that samples them
-// decodes them again), never one of the last eight taken, which the draw asking may be sampling.
+// decodes them again), never one of the last eight taken, which the draw asking may be sampling. Words another
+// holder keeps are that holder's to count.
 struct Decodings {
     static constexpr size_t kKept = 64;
     static constexpr size_t kWords = size_t(2) << 20;   // 16 MiB of words: 32 images of 256 x 256 texels
@@ -820,30 +832,33 @@ struct Decodings {
     Decoding kept[kKept];
     u64      clock = 0;
     u64      marks = 0;   // the last mark given
-    size_t   words = 0;   // the words the decodings hold (their vectors' capacities)
+    size_t   words = 0;   // the words the decodings hold (their blocks' capacities)
+
+    static size_t WordsOf(const Decoding& d) { return d.lanes ? d.lanes->words.capacity() : 0; }
 
     // Decodes `m` into `d`, first making room for its words.
     const u64* Decode(Decoding& d, const SubTexMap& m)
     {
         const size_t need = size_t(m.width) * m.height;
-        while (words - d.lanes.capacity() + need > kWords) {
+        while (words - WordsOf(d) + need > kWords) {
             Decoding* dropped = nullptr;
             for (Decoding& o : kept)
-                if (&o != &d && o.lanes.capacity() != 0 && o.used + kInUse <= clock &&
-                    (!dropped || o.used < dropped->used))
+                if (&o != &d && o.lanes && o.used + kInUse <= clock && (!dropped || o.used < dropped->used))
                     dropped = &o;
             if (!dropped)
                 break;
-            words -= dropped->lanes.capacity();
-            std::vector<u64>().swap(dropped->lanes);
+            words -= WordsOf(*dropped);
+            SubTexLetGo(dropped->lanes);
+            dropped->lanes = nullptr;
             dropped->decoded = false;
         }
-        words -= d.lanes.capacity();
-        d.lanes.resize(need);
-        words += d.lanes.capacity();
-        SubTexDecodeLanes(m, d.lanes.data());
+        words -= WordsOf(d);
+        SubTexBlock& block = *Writable(d.lanes);
+        block.words.resize(need);
+        words += WordsOf(d);
+        SubTexDecodeLanes(m, block.words.data());
         d.decoded = true;
-        return d.lanes.data();
+        return block.words.data();
     }
 };
 
@@ -872,22 +887,30 @@ void SubTexDecodeLanes(const SubTexMap& m, u64* lanes)
     }
 }
 
-const u64* SubTexDecodedLanes(const SubTexMap& m, u64* mark)
+const u64* SubTexDecodedLanes(const SubTexMap& m, u64* mark, SubTexKept* kept)
 {
     if (mark)
         *mark = 0;
+    if (kept)
+        *kept = SubTexKept{};
     if (!SmallWithLayout(m))
         return nullptr;
     SubHostSection host;   // the decodings' blocks come from the host allocator, never the console's heaps
     static Decodings& decodings = *SubHostNew<Decodings>();
     const size_t bytes = SubTexImageBytes(m.width, m.height, m.format);
+    // What the caller is given of decoding `d` now, its words `words` (null: none).
+    const auto give = [&](const Decoding& d, const u64* words) {
+        if (mark)
+            *mark = d.mark;
+        if (kept)
+            *kept = SubTexKept{d.bytes, words ? d.lanes : nullptr};
+        return words;
+    };
     Decoding* oldest = &decodings.kept[0];
     for (Decoding& d : decodings.kept) {
         if (Holds(d, m, bytes)) {
             d.used = ++decodings.clock;
-            if (mark)
-                *mark = d.mark;
-            return d.decoded ? d.lanes.data() : decodings.Decode(d, m);
+            return give(d, d.decoded ? d.lanes->words.data() : decodings.Decode(d, m));
         }
         if (d.used < oldest->used)
             oldest = &d;
@@ -897,7 +920,8 @@ const u64* SubTexDecodedLanes(const SubTexMap& m, u64* mark)
         return nullptr;
     Decoding& d = *oldest;
     d.image = m.image, d.width = m.width, d.height = m.height, d.format = m.format;
-    d.bytes.assign(m.image, m.image + bytes);
+    SubTexBlock& copy = *Writable(d.bytes);
+    copy.bytes.assign(m.image, m.image + bytes);
     d.tableFormat = m.tlutFormat;
     if (IsIndexedFormat(m.format))
         d.table.assign(m.tlut, m.tlut + m.tlutEntries);
@@ -906,9 +930,27 @@ const u64* SubTexDecodedLanes(const SubTexMap& m, u64* mark)
     d.used = ++decodings.clock;
     d.decoded = false;
     d.mark = ++decodings.marks;
-    if (mark)
-        *mark = d.mark;
     if (m.width * m.height > kDecodedAtOnce)
-        return nullptr;   // its bytes are kept: the next draw that samples them decodes them
-    return decodings.Decode(d, m);
+        return give(d, nullptr);   // its bytes are kept: the next draw that samples them decodes them
+    return give(d, decodings.Decode(d, m));
+}
+
+void SubTexHold(const SubTexBlock* block)
+{
+    if (block)
+        block->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+void SubTexLetGo(const SubTexBlock* block)
+{
+    // The last holder's reads of the texels come before the block goes.
+    if (!block || block->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    SubHostSection host;
+    delete block;
+}
+
+size_t SubTexBlockBytes(const SubTexBlock& block)
+{
+    return block.bytes.size() + block.words.size() * sizeof(u64);
 }

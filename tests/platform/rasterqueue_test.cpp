@@ -3,6 +3,7 @@
 // under the registers and texels of their own calls, as one thread drawing each at its call leaves them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -394,6 +395,143 @@ TEST_F(RasterQueue, QueuedDrawsOfOneIndexedImageUnderSeveralTablesSampleEachTabl
         }
         Untextured();
     });
+}
+
+// A texture of any size and format whose bytes follow from a seed, in a buffer of its own.
+struct Texture {
+    u16 width, height;
+    u32 format;
+    std::vector<u8> bytes;
+
+    Texture(u16 w, u16 h, u32 f, u32 seed) : width(w), height(h), format(f), bytes(GXGetTexBufferSize(w, h, f, GX_FALSE, 0))
+    {
+        Fill(seed);
+    }
+    void Fill(u32 seed)
+    {
+        for (size_t k = 0; k < bytes.size(); ++k)
+            bytes[k] = u8((k * 131 + seed * 71 + (k >> 7) * 13) >> 1);
+    }
+    void Load(GXTexObj& obj, bool linear) const
+    {
+        GXInitTexObj(&obj, const_cast<u8*>(bytes.data()), width, height, format, GX_REPEAT, GX_MIRROR, GX_FALSE,
+                     u32(bytes.size()));
+        obj.filter = linear ? GX_LINEAR : GX_NEAR;
+        GXLoadTexObj(&obj, 0);
+    }
+};
+
+// Queued draws keep the texels of their calls in every way a draw samples them, while the caller rewrites each
+// image once its call has returned and then frees it (the next image's buffer often takes the same place, with
+// other bytes): a small image the decodings decode at its first draw, a larger one they keep only the bytes of
+// until a second draw decodes it, one too wide for them (the queue's own copy), an indexed one, and a small one
+// under a compare stage, whose general drawer reads the image's bytes though it has decoded texels.
+TEST_F(RasterQueue, QueuedDrawsKeepTheirTexelsInEveryPathWhenTheCallerRewritesAndFreesTheImage)
+{
+    const struct Case {
+        const char* name;
+        u16         width, height;
+        u32         format;
+        u32         drawsEach;   // draws of each image before it is rewritten
+        bool        compare;     // the stage compares the texel's red with one half
+    } cases[] = {
+        {"small RGBA8, decoded at once", 8, 8, GX_TF_RGBA8, 1, false},
+        {"larger RGB5A3 drawn once, its bytes kept", 128, 128, GX_TF_RGB5A3, 1, false},
+        {"larger RGB5A3 drawn twice, decoded at the second", 128, 128, GX_TF_RGB5A3, 2, false},
+        {"I4 of 512 x 256, beyond the decoded sizes", 512, 256, GX_TF_I4, 2, false},
+        {"CMPR under a compare stage", 32, 32, GX_TF_CMPR, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSameOnOneAndFour([&] {
+            Textured();
+            if (c.compare)
+                GXSetTevColorIn(0, GX_CC_TEXC, GX_CC_HALF, GX_CC_RASC, GX_CC_ZERO), GXSetTevColorOp(0, 8, 0, 0, 1, 0);
+            GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+            u32 queued = 0;
+            for (u32 i = 0; i < 24; ++i) {
+                auto texture = std::make_unique<Texture>(c.width, c.height, c.format, i);
+                for (u32 k = 0; k < c.drawsEach; ++k) {
+                    texture->Load(obj, (i + k) % 2 == 0);
+                    const f32 x = f32(i % 6) * 100 + f32(k) * 20, y = f32(i / 6) * 120;
+                    Rect(x, y, x + 80, y + 110, 0.5f, 0xFFE0C0A0u);
+                }
+                queued = std::max(queued, SubRasterQueuedDraws());
+                texture->Fill(i + 100);
+            }
+            if (SubRasterThreads() > 1) {
+                EXPECT_GE(queued, 24u) << "the draws wait in the queue";
+            }
+            GXSetTevColorOp(0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV);
+            Untextured();
+        });
+    }
+}
+
+// More images than the decodings keep (64) drawn while the first draws wait: the decodings reuse the first
+// images' places for later ones, and rewritten images' decodings are made anew, yet every waiting draw samples
+// the texels its call found, decoded and raw alike.
+TEST_F(RasterQueue, QueuedDrawsKeepTheirDecodingsWhenTheDecodingsReplaceThem)
+{
+    std::vector<std::unique_ptr<Texture>> textures;
+    for (u32 i = 0; i < 80; ++i)
+        textures.push_back(std::make_unique<Texture>(16, 16, i % 2 ? GX_TF_RGB5A3 : GX_TF_IA8, i));
+    ExpectSameOnOneAndFour([&] {
+        Textured();
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        for (u32 round = 0; round < 2; ++round)
+            for (u32 i = 0; i < 80; ++i) {
+                Texture& texture = *textures[i];
+                texture.Fill(i + round * 1000);
+                texture.Load(obj, i % 3 != 0);
+                const f32 x = f32(i % 10) * 64, y = f32(i / 10) * 64 + f32(round) * 8;
+                Rect(x, y, x + 60, y + 40, 0.5f, 0xFFFFFFFFu);
+                if (SubRasterThreads() > 1) {
+                    EXPECT_EQ(SubRasterQueuedDraws(), round * 80 + i + 1) << "draw " << i << " waits";
+                }
+            }
+        for (auto& texture : textures)
+            texture->Fill(5000);
+        Untextured();
+    });
+}
+
+// The queue holds each block of decoded texels once, however many draws sample it, and is drawn before the
+// bytes it keeps would pass its bound, counted over the blocks it holds.
+TEST_F(RasterQueue, QueuedTexelsStayInsideTheBoundCountingEachBlockOnce)
+{
+    ThreadsBack back;
+    SubRasterSetThreads(4);
+    Textured();
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    const Texture small(64, 64, GX_TF_RGBA8, 3);
+    for (u32 i = 0; i < 300; ++i) {
+        small.Load(obj, true);
+        Rect(f32(i % 20) * 30, f32(i / 20) * 30, f32(i % 20) * 30 + 20, f32(i / 20) * 30 + 20, 0.5f, 0xFFFFFFFFu);
+    }
+    ASSERT_EQ(SubRasterQueuedDraws(), 300u);
+    // One block of its bytes (16 KiB) and one of its texels (32 KiB).
+    EXPECT_GE(SubRasterQueuedTexelBytes(), u64(48) << 10);
+    EXPECT_LT(SubRasterQueuedTexelBytes(), u64(96) << 10);
+    GXDrawDone();
+    EXPECT_EQ(SubRasterQueuedTexelBytes(), 0u);
+    // Large images, each drawn twice (decoded at the second draw): 768 KiB an image.
+    std::vector<std::unique_ptr<Texture>> large;
+    u32 drawnEarly = 0;
+    for (u32 i = 0; i < 40; ++i) {
+        large.push_back(std::make_unique<Texture>(256, 256, GX_TF_RGBA8, i));
+        for (int k = 0; k < 2; ++k) {
+            const u32 before = SubRasterQueuedDraws();
+            large.back()->Load(obj, k == 0);
+            Rect(f32(i % 8) * 80, f32(i / 8) * 90, f32(i % 8) * 80 + 70, f32(i / 8) * 90 + 80, 0.5f, 0xFFFFFFFFu);
+            drawnEarly += SubRasterQueuedDraws() <= before;
+            EXPECT_LE(SubRasterQueuedTexelBytes(), kSubRasterQueueTexelBytes) << "image " << i;
+        }
+    }
+    EXPECT_GE(drawnEarly, 1u) << "the bound drew the queue";
+    EXPECT_GE(SubRasterQueuedTexelBytes(), u64(768) << 10);
+    GXDrawDone();
+    Untextured();
 }
 
 } // namespace rasterqueue_test

@@ -36,3 +36,8 @@ u32  SubRasterThreads();   // the count in force (the default resolved)
 // Triangle draws waiting to be drawn together (more than one host thread): they are drawn before anything
 // reads or writes the EFB by another way, and at the draw-done and sync calls. For tests.
 u32  SubRasterQueuedDraws();
+// The most texel bytes the waiting draws keep: a draw that would take the queue past it draws the queue first.
+constexpr u64 kSubRasterQueueTexelBytes = u64(16) << 20;
+// The texel bytes the waiting draws keep: the copies the queue took and the blocks of decoded texels it holds,
+// each once however many draws sample it. For tests.
+u64  SubRasterQueuedTexelBytes();
