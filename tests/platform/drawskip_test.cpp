@@ -99,13 +99,7 @@ void Program(const Extras& extras)
     GxSetPixelSpace(kWidth, kHeight);
     GXSetScissor(0, 0, kWidth, extras.scissorRows);
     GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-    GXSetNumTexGens(1);
-    GXSetTexCoordGen2(0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
+    GxSetDirectTexturedVertices();
     GXSetNumTevStages(1);
     GXSetCopyClear({0x20, 0x40, 0x60, 0xFF}, 0xFFFFFF);
     GXSetDispCopySrc(0, 0, kWidth, extras.shownRows);

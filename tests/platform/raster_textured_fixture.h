@@ -28,13 +28,7 @@ struct RasterTexturedFixture : ::testing::Test {
         ASSERT_NE(GXInit(fifo.data(), u32(fifo.size())), nullptr);
         SubRasterEnable(true);
         GxSetPixelSpace(kWidth, kHeight);
-        GXClearVtxDesc();
-        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-        GXSetNumTexGens(1);
-        GXSetTexCoordGen2(0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
+        GxSetDirectTexturedVertices();
         image.assign(4 * 64, 0);
         for (size_t i = 0; i < image.size(); ++i)
             image[i] = ImageByte(i);

@@ -88,13 +88,7 @@ struct RasterTexture : ::testing::Test {
         SubRasterEnable(true);
         GxSetPixelSpace(kWidth, kHeight);
         GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
-        GXClearVtxDesc();
-        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-        GXSetNumTexGens(1);
-        GXSetTexCoordGen2(0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
+        GxSetDirectTexturedVertices();
         GXSetNumTevStages(1);
         GXSetTevOrder(0, 0, 0, GX_COLOR0A0);
         Stage(0, kPassColour, kPassAlpha);

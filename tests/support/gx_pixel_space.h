@@ -21,3 +21,16 @@ inline void GxSetPixelSpace(u32 width, u32 height, f32 offset = 0.0f)
     GXMtx44 p = {{2.0f / f32(width), 0, 0, -1}, {0, -2.0f / f32(height), 0, 1}, {0, 0, 1 / 1.001f, -1}, {0, 0, 0, 1}};
     GXSetProjection(p, GX_ORTHOGRAPHIC);
 }
+
+// Vertices given directly: a position, colour 0 and texture coordinates (s, t) as 32-bit floats, from which
+// coordinate set 0 is generated as they are.
+inline void GxSetDirectTexturedVertices()
+{
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen2(0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTIDENTITY);
+}
