@@ -7,6 +7,7 @@
 
 #include "efb_coverage.h"
 #include "gx_pixel_space.h"
+#include "raster_textured_fixture.h"
 #include "sdk_gx.h"
 #include "sdk_gxefb.h"
 #include "sdk_gxregs.h"
@@ -579,12 +580,7 @@ TEST_F(Raster, OneThreadAndSeveralDrawTheSameEfb)
         }
     };
     auto efb = [] {
-        std::vector<u32> out;
-        out.reserve(size_t(kWidth) * kHeight * 2);
-        for (u32 y = 0; y < kHeight; ++y)
-            for (u32 x = 0; x < kWidth; ++x)
-                out.push_back(SubGxEfbColour(x, y)), out.push_back(SubGxEfbDepth(x, y));
-        return out;
+        return EfbColourAndDepth(kWidth, kHeight);
     };
     for (const bool perspective : {false, true}) {
         SubRasterSetThreads(1);

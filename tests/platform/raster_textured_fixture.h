@@ -14,6 +14,17 @@
 #include "sdk_raster.h"
 #include "sdk_test.h"
 
+// The EFB of `width` x `height` pixels, colour and depth, pixel by pixel.
+inline std::vector<u32> EfbColourAndDepth(u32 width, u32 height)
+{
+    std::vector<u32> out;
+    out.reserve(size_t(width) * height * 2);
+    for (u32 y = 0; y < height; ++y)
+        for (u32 x = 0; x < width; ++x)
+            out.push_back(SubGxEfbColour(x, y)), out.push_back(SubGxEfbDepth(x, y));
+    return out;
+}
+
 // Puts the pipeline's host threads back to the default at the end of a case that set them.
 struct RasterThreadsBack {
     ~RasterThreadsBack() { SubRasterSetThreads(0); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gx_pixel_space.h"
+#include "raster_textured_fixture.h"
 #include "sdk_gx.h"
 #include "sdk_gxefb.h"
 #include "sdk_gxregs.h"
@@ -106,12 +107,7 @@ struct RasterQueue : ::testing::Test {
     // The EFB, colour and depth, pixel by pixel.
     static std::vector<u32> Efb()
     {
-        std::vector<u32> out;
-        out.reserve(size_t(kWidth) * kHeight * 2);
-        for (u32 y = 0; y < kHeight; ++y)
-            for (u32 x = 0; x < kWidth; ++x)
-                out.push_back(SubGxEfbColour(x, y)), out.push_back(SubGxEfbDepth(x, y));
-        return out;
+        return EfbColourAndDepth(kWidth, kHeight);
     }
 
     // Runs `scene` on one host thread and on four from the same start; both must leave the same EFB.

@@ -90,12 +90,7 @@ struct RasterSetUp : RasterTexturedFixture {
     static std::vector<u32> Efb()
     {
         GXDrawDone();
-        std::vector<u32> out;
-        out.reserve(size_t(kWidth) * kHeight * 2);
-        for (u32 y = 0; y < kHeight; ++y)
-            for (u32 x = 0; x < kWidth; ++x)
-                out.push_back(SubGxEfbColour(x, y)), out.push_back(SubGxEfbDepth(x, y));
-        return out;
+        return EfbColourAndDepth(kWidth, kHeight);
     }
 };
 
