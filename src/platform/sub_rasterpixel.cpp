@@ -4,6 +4,7 @@
 #include "sdk_raster.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -839,6 +840,14 @@ struct QueuedDraw {
 // The queue grows to these bounds at most before it is drawn: a frame's draws fit, and its memory stays small.
 constexpr size_t kQueueDraws = 2048, kQueueRegisters = 256, kQueueTriangles = 1 << 16;
 constexpr size_t kQueueTexelBytes = kSubRasterQueueTexelBytes;
+// The queue's draws and triangles live in chunks of these many that never move once made, so that the pool's
+// threads read them while the drawing thread adds more.
+constexpr size_t kDrawChunk = 64, kTriangleChunk = 1024;
+// The bands of rows of the tallest EFB, each a piece of the pool's work.
+constexpr u32 kQueueBands = 64;
+// The drawing thread hands its queued draws to the pool's threads each time this many pixels (the triangles'
+// bounds) have joined the queue since the last time: waking them costs more than drawing a few small draws.
+constexpr u64 kPublishPixels = 65536;
 
 // A texture image as a queued draw samples it when the decodings keep no block of its bytes: a copy of them at
 // the draw, since the caller may write or free its memory once the draw's call has returned.
@@ -854,10 +863,21 @@ struct QueuedTable {
     std::vector<u32> colours;   // empty when the draw decoded the entries a sample
 };
 
+// A band of rows of the queue's EFB. A band draws the queue's draws in their order, each draw's rows inside it;
+// the draws are numbered from the first one ever queued, so that a band's count only grows.
+struct QueueBand {
+    std::atomic<u64>  drawn{0};      // the draws before this one are drawn in the band
+    std::atomic<bool> busy{false};   // a thread draws in it
+};
+
+// The queue of draws. The drawing thread alone adds to it; the pool's threads draw its published draws in bands
+// beside it (TakeQueued), each band taken by one thread at a time. What a published draw reads stays where it is
+// until every band has drawn it: the draws and triangles in chunks that never move, the copies of registers,
+// images and tables in deques that keep their elements where they are as they grow, and the held blocks.
 struct DrawQueue {
-    std::vector<SubTriangle>     triangles;
-    std::deque<QueuedDraw>         draws;       // a deque keeps each draw where it is as the queue grows
-    size_t                         drawsUsed = 0;
+    std::array<std::array<QueuedDraw, kDrawChunk>*, kQueueDraws / kDrawChunk>          drawChunks{};
+    std::array<std::array<SubTriangle, kTriangleChunk>*, kQueueTriangles / kTriangleChunk> triangleChunks{};
+    size_t                         drawsUsed = 0, trianglesUsed = 0;
     std::deque<SubGxRegisterModel> registers;   // the pixel registers' copies, one a change of them
     size_t                         registersUsed = 0;
     std::deque<QueuedImage>        images;      // the images' copies; a draw that finds its own reuses it
@@ -866,8 +886,17 @@ struct DrawQueue {
     size_t                         tablesUsed = 0;
     std::vector<const SubTexBlock*> held;       // the decodings' blocks the draws sample, held until drawn
     u64                            batch = 1;   // the draws queued since the queue was last empty (a block's tag)
-    u64                            pixels = 0;
+    u64                            pixels = 0, unpublished = 0;   // the draws' pixels, those not yet published
     s32                            top = 0, bottom = -1;
+    // What the pool's threads read: the EFB the draws are for, the number of the queue's first draw (every band
+    // has drawn the draws before it) and the draws published to them. The first two change only while nothing
+    // is published that a band has not drawn.
+    SubGxEfb                       efb{};
+    std::atomic<u32>               bandCount{0};
+    std::atomic<u64>               base{0}, published{0};
+    std::atomic<bool>              abandon{false};   // the queue is being discarded: no band is begun
+    std::atomic<u32>               nextBand{0};      // where a taker starts looking
+    std::array<QueueBand, kQueueBands> bands;
 };
 
 DrawQueue& Queue()
@@ -876,10 +905,87 @@ DrawQueue& Queue()
     return *queue;
 }
 
+QueuedDraw& DrawAt(const DrawQueue& q, size_t i) { return (*q.drawChunks[i / kDrawChunk])[i % kDrawChunk]; }
+
+SubTriangle& TriangleAt(const DrawQueue& q, size_t i)
+{
+    return (*q.triangleChunks[i / kTriangleChunk])[i % kTriangleChunk];
+}
+
+// Takes a band with published draws it has not drawn and draws them; false when none is free.
+bool TakeQueued(void* context)
+{
+    DrawQueue& q = *static_cast<DrawQueue*>(context);
+    const u64  published = q.published.load(std::memory_order_acquire);
+    const u32  bands = q.bandCount.load(std::memory_order_relaxed);
+    const u32  start = bands ? q.nextBand.fetch_add(1, std::memory_order_relaxed) % bands : 0;
+    for (u32 k = 0; k < bands; ++k) {
+        QueueBand& band = q.bands[(start + k) % bands];
+        if (band.drawn.load(std::memory_order_relaxed) >= published || band.busy.load(std::memory_order_relaxed) ||
+            band.busy.exchange(true, std::memory_order_seq_cst))
+            continue;
+        const u64 from = band.drawn.load(std::memory_order_relaxed);
+        const u64 to = q.published.load(std::memory_order_acquire);
+        // A discard sets `abandon` before it looks for busy bands: either it sees this one or this sees it.
+        if (from >= to || q.abandon.load(std::memory_order_seq_cst)) {
+            band.busy.store(false, std::memory_order_release);
+            continue;
+        }
+        const u64 base = q.base.load(std::memory_order_relaxed);
+        const s32 top = s32((start + k) % bands) * kBandRows, bottom = top + kBandRows - 1;
+        for (u64 d = from; d < to; ++d) {
+            const QueuedDraw& draw = DrawAt(q, size_t(d - base));
+            if (draw.bottom < top || draw.top > bottom)
+                continue;
+            for (size_t i = draw.first; i < draw.first + draw.count; ++i)
+                DrawTriangleRows(draw.state, q.efb, TriangleAt(q, i), top, bottom);
+        }
+        band.drawn.store(to, std::memory_order_release);
+        band.busy.store(false, std::memory_order_release);
+        return true;
+    }
+    return false;
+}
+
+// Whether every band has drawn every published draw.
+bool AllDrawn(void* context)
+{
+    const DrawQueue& q = *static_cast<const DrawQueue*>(context);
+    const u64        published = q.published.load(std::memory_order_acquire);
+    for (u32 b = 0, n = q.bandCount.load(std::memory_order_relaxed); b < n; ++b)
+        if (q.bands[b].drawn.load(std::memory_order_acquire) < published)
+            return false;
+    return true;
+}
+
+// Whether no thread is inside a band.
+bool NoneBusy(void* context)
+{
+    const DrawQueue& q = *static_cast<const DrawQueue*>(context);
+    for (const QueueBand& band : q.bands)
+        if (band.busy.load(std::memory_order_seq_cst))
+            return false;
+    return true;
+}
+
+// Hands every queued draw to the pool's threads (waking them when `wake`).
+void Publish(DrawQueue& q, bool wake)
+{
+    q.published.store(q.base.load(std::memory_order_relaxed) + q.drawsUsed, std::memory_order_release);
+    q.unpublished = 0;
+    if (wake)
+        SubRasterOffer(&TakeQueued, &q);
+}
+
+// Empties the queue; no band may hold a draw it has not drawn (or the queue is being discarded).
 void ClearQueue(DrawQueue& q)
 {
-    q.triangles.clear();
-    q.drawsUsed = 0;
+    const u64 end = q.base.load(std::memory_order_relaxed) + q.drawsUsed;
+    for (QueueBand& band : q.bands)
+        band.drawn.store(end, std::memory_order_relaxed);
+    q.base.store(end, std::memory_order_relaxed);
+    q.published.store(end, std::memory_order_release);
+    q.drawsUsed = 0, q.trianglesUsed = 0;
     q.registersUsed = 0;
     q.imagesUsed = 0, q.texelBytes = 0;
     q.tablesUsed = 0;
@@ -887,7 +993,7 @@ void ClearQueue(DrawQueue& q)
         SubTexLetGo(block);
     q.held.clear();
     ++q.batch;
-    q.pixels = 0;
+    q.pixels = 0, q.unpublished = 0;
     q.top = 0, q.bottom = -1;
 }
 
@@ -904,19 +1010,6 @@ bool Queueable(const SubTevProgram& tev)
         if (!m.kept.bytes && !SubTexIndicesInsideTable(m))
             return false;
     return true;
-}
-
-void DrawQueuedBand(u32 band, void* context)
-{
-    const auto& [q, efb] = *static_cast<const std::pair<const DrawQueue*, const SubGxEfb*>*>(context);
-    const s32 top = q->top + s32(band) * kBandRows, bottom = top + kBandRows - 1;
-    for (size_t d = 0; d < q->drawsUsed; ++d) {
-        const QueuedDraw& draw = q->draws[d];
-        if (draw.bottom < top || draw.top > bottom)
-            continue;
-        for (size_t i = draw.first; i < draw.first + draw.count; ++i)
-            DrawTriangleRows(draw.state, *efb, q->triangles[i], top, bottom);
-    }
 }
 
 // The queue's copy of the image `map` samples, for a map whose bytes no block of the decodings holds: one taken
@@ -990,34 +1083,39 @@ size_t TexelBytes(const SubTevProgram& tev)
     return bytes;
 }
 
-// Draws the queued draws in their order, and empties the queue.
+// Draws the queued draws in their order, and empties the queue. Once any is published the pool's threads and
+// the caller draw what is left in bands; a queue that was never published and is small is drawn by the caller
+// alone, whole triangles in the draws' order.
 void DrawQueued(const SubGxEfb& efb)
 {
     DrawQueue& q = Queue();
     if (q.drawsUsed == 0)
         return;
     const SubRasterClock clock;
-    if (q.pixels < kParallelPixels || SubRasterThreads() <= 1) {
+    const bool published = q.published.load(std::memory_order_relaxed) != q.base.load(std::memory_order_relaxed);
+    if (!published && (q.pixels < kParallelPixels || SubRasterThreads() <= 1)) {
         for (size_t d = 0; d < q.drawsUsed; ++d) {
-            const QueuedDraw& draw = q.draws[d];
-            for (size_t i = draw.first; i < draw.first + draw.count; ++i)
-                DrawTriangleRows(draw.state, efb, q.triangles[i], q.triangles[i].minY, q.triangles[i].maxY);
+            const QueuedDraw& draw = DrawAt(q, d);
+            for (size_t i = draw.first; i < draw.first + draw.count; ++i) {
+                const SubTriangle& t = TriangleAt(q, i);
+                DrawTriangleRows(draw.state, efb, t, t.minY, t.maxY);
+            }
         }
     } else {
-        const std::pair<const DrawQueue*, const SubGxEfb*> context{&q, &efb};
-        SubRasterParallel(u32((q.bottom - q.top) / kBandRows + 1), &DrawQueuedBand,
-                          const_cast<std::pair<const DrawQueue*, const SubGxEfb*>*>(&context));
+        Publish(q, q.unpublished >= kParallelPixels);
+        SubRasterFinishOffered(&TakeQueued, &AllDrawn, &q);
     }
     ClearQueue(q);
 }
 
-// Adds a draw's set-up triangles to the queue (drawing the queue first when it is full).
+// Adds a draw's set-up triangles to the queue (drawing the queue first when it is full), and hands the queue to
+// the pool's threads once enough has joined it.
 void Enqueue(const SubGxEfb& efb, const SubPixelState& s, const SubTevProgram& tev,
              const std::vector<SubTriangle>& triangles, u64 pixels, s32 top, s32 bottom)
 {
     DrawQueue& q = Queue();
-    if (q.drawsUsed == kQueueDraws || q.triangles.size() + triangles.size() > kQueueTriangles ||
-        q.texelBytes + TexelBytes(tev) > kQueueTexelBytes)
+    if (q.drawsUsed == kQueueDraws || q.trianglesUsed + triangles.size() > kQueueTriangles ||
+        q.texelBytes + TexelBytes(tev) > kQueueTexelBytes || (q.drawsUsed && q.efb.colour != efb.colour))
         DrawQueued(efb);
     const SubGxRegisterModel& live = *s.r;
     if (q.registersUsed == 0 || !SamePixelRegisters(q.registers[q.registersUsed - 1], live)) {
@@ -1027,10 +1125,16 @@ void Enqueue(const SubGxEfb& efb, const SubPixelState& s, const SubTevProgram& t
             q.registers.emplace_back();
         CopyPixelRegisters(live, &q.registers[q.registersUsed++]);
     }
+    if (q.drawsUsed == 0) {
+        q.efb = efb;
+        q.bandCount.store(std::min(kQueueBands, u32((efb.height + kBandRows - 1) / kBandRows)),
+                          std::memory_order_relaxed);
+    }
     const SubGxRegisterModel* copy = &q.registers[q.registersUsed - 1];
-    if (q.drawsUsed == q.draws.size())
-        q.draws.emplace_back();
-    QueuedDraw& d = q.draws[q.drawsUsed++];
+    auto& drawChunk = q.drawChunks[q.drawsUsed / kDrawChunk];
+    if (!drawChunk)
+        drawChunk = SubHostNew<std::array<QueuedDraw, kDrawChunk>>();
+    QueuedDraw& d = DrawAt(q, q.drawsUsed++);
     d.tev = tev;
     d.tev.r = copy;
     for (SubTexMap& m : d.tev.maps) {
@@ -1053,14 +1157,22 @@ void Enqueue(const SubGxEfb& efb, const SubPixelState& s, const SubTevProgram& t
     d.state = s;
     d.state.r = copy;
     d.state.tev = &d.tev;
-    d.first = q.triangles.size();
+    d.first = q.trianglesUsed;
     d.count = triangles.size();
     d.top = top, d.bottom = bottom;
-    q.triangles.insert(q.triangles.end(), triangles.begin(), triangles.end());
+    for (const SubTriangle& t : triangles) {
+        auto& chunk = q.triangleChunks[q.trianglesUsed / kTriangleChunk];
+        if (!chunk)
+            chunk = SubHostNew<std::array<SubTriangle, kTriangleChunk>>();
+        TriangleAt(q, q.trianglesUsed++) = t;
+    }
     if (q.drawsUsed == 1)
         q.top = top, q.bottom = bottom;
     q.top = std::min(q.top, top), q.bottom = std::max(q.bottom, bottom);
     q.pixels += pixels;
+    q.unpublished += pixels;
+    if (q.unpublished >= kPublishPixels)
+        Publish(q, true);
 }
 
 // Sets up every triangle of the draw (cut at the clip volume first where a corner lies outside it), then
@@ -1117,7 +1229,7 @@ void RunTriangles(const Job& job, const SubPixelState& s, const SubGxEfb& efb)
     }
     if (triangles.empty())
         return;
-    if (Queueable(*job.tev)) {
+    if (Queueable(*job.tev) && efb.height <= kQueueBands * kBandRows) {
         Enqueue(efb, s, *job.tev, triangles, pixels, top, bottom);
         return;
     }
@@ -1202,7 +1314,15 @@ void SubRasterFlush(const SubGxEfb& efb)
     DrawQueued(efb);
 }
 
-void SubRasterDiscard() { ClearQueue(Queue()); }
+void SubRasterDiscard()
+{
+    DrawQueue& q = Queue();
+    // The pool's threads leave the bands they draw in; what is left of the queue is dropped.
+    q.abandon.store(true, std::memory_order_seq_cst);
+    SubRasterFinishOffered(&TakeQueued, &NoneBusy, &q);
+    ClearQueue(q);
+    q.abandon.store(false, std::memory_order_release);
+}
 
 u32 SubRasterQueuedDraws() { return u32(Queue().drawsUsed); }
 

@@ -64,6 +64,14 @@ struct Pool {
     std::vector<std::thread*> threads;
     std::mutex              callLock;        // one job at a time
     std::atomic<u32>        requested{0};    // SubRasterSetThreads; 0: the process's processors
+    // The offered work (SubRasterOffer), under m.
+    bool (*take)(void*) = nullptr;
+    void*                   offered = nullptr;
+    u32                     offers = 0;      // a new offer each time it changes
+    u32                     offerSeats = 0;  // pool threads (by their number) that take the offered work
+    u32                     sleeping = 0;    // pool threads waiting on `wake`
+    std::atomic<u32>        pieces{0};       // offered pieces ended
+    std::atomic<bool>       finishing{false};   // a caller sleeps on `pieces`
 };
 
 Pool& Bands()
@@ -87,15 +95,40 @@ void TakeTasks(Pool& p, const BandJob& job)
     }
 }
 
-void Worker(Pool& p)
+// Takes offered pieces until none is free, telling a finishing caller of each one ended.
+void TakeOffered(Pool& p, bool (*take)(void*), void* context)
+{
+    while (take(context)) {
+        p.pieces.fetch_add(1, std::memory_order_seq_cst);
+        if (p.finishing.load(std::memory_order_seq_cst))
+            p.pieces.notify_all();
+    }
+}
+
+void Worker(Pool& p, u32 number)
 {
     SubPinHelperThread();
     u32 seen = p.generation.load(std::memory_order_acquire);
+    u32 seenOffer = 0;
     for (;;) {
         BandJob job;
         {
             std::unique_lock<std::mutex> lk(p.m);
-            p.wake.wait(lk, [&] { return p.generation.load(std::memory_order_relaxed) != seen; });
+            ++p.sleeping;
+            p.wake.wait(lk, [&] {
+                return p.generation.load(std::memory_order_relaxed) != seen ||
+                       (p.offers != seenOffer && number < p.offerSeats);
+            });
+            --p.sleeping;
+            if (p.generation.load(std::memory_order_relaxed) == seen) {
+                // Offered work: an offer made while this thread takes pieces brings it back here at once.
+                seenOffer = p.offers;
+                const auto take = p.take;
+                void* const context = p.offered;
+                lk.unlock();
+                TakeOffered(p, take, context);
+                continue;
+            }
             seen = p.generation.load(std::memory_order_relaxed);
             // A pool grown for more threads than this job's leaves the others asleep.
             if (p.joined >= p.seats)
@@ -125,8 +158,10 @@ u32 ResolveThreadCount(u32 requested)
 void Grow(Pool& p, u32 wanted)
 {
     SubHostSection host;   // the threads' own blocks come from the host allocator
-    while (p.threads.size() + 1 < wanted)
-        p.threads.push_back(new std::thread([&p] { Worker(p); }));
+    while (p.threads.size() + 1 < wanted) {
+        const u32 number = u32(p.threads.size());
+        p.threads.push_back(new std::thread([&p, number] { Worker(p, number); }));
+    }
 }
 
 } // namespace
@@ -136,6 +171,55 @@ void SubRasterSetThreads(u32 threads) { Bands().requested.store(std::min(threads
 u32 SubRasterThreads() { return ResolveThreadCount(Bands().requested.load()); }
 
 u64 SubRasterWaitNanos() { return gWaitNanos.load(std::memory_order_relaxed); }
+
+namespace {
+
+// Adds the time since `start` to the pool's waits.
+void AddWait(std::chrono::steady_clock::time_point start)
+{
+    const auto waited = std::chrono::steady_clock::now() - start;
+    gWaitNanos.fetch_add(u64(std::chrono::duration_cast<std::chrono::nanoseconds>(waited).count()),
+                         std::memory_order_relaxed);
+}
+
+} // namespace
+
+void SubRasterOffer(bool (*take)(void* context), void* context)
+{
+    Pool& p = Bands();
+    const u32 threads = SubRasterThreads();
+    if (threads <= 1)
+        return;
+    Grow(p, threads);
+    std::lock_guard<std::mutex> lk(p.m);
+    p.take = take, p.offered = context;
+    p.offerSeats = threads - 1;
+    ++p.offers;
+    if (p.sleeping)
+        p.wake.notify_all();
+}
+
+void SubRasterFinishOffered(bool (*take)(void* context), bool (*finished)(void* context), void* context)
+{
+    Pool& p = Bands();
+    for (;;) {
+        while (take(context)) {
+        }
+        if (finished(context))
+            return;
+        // The pool's threads hold the pieces left: the caller waits for one to end, then looks again.
+        const u32 seen = p.pieces.load(std::memory_order_seq_cst);
+        const auto moved = [&] { return p.pieces.load(std::memory_order_seq_cst) != seen || finished(context); };
+        if (Poll(moved))
+            continue;   // the poll is CPU time of this thread, counted as such
+        const auto start = std::chrono::steady_clock::now();
+        p.finishing.store(true, std::memory_order_seq_cst);
+        while (!moved())
+            p.pieces.wait(seen, std::memory_order_seq_cst);
+        p.finishing.store(false, std::memory_order_relaxed);
+        AddWait(start);
+    }
+}
 
 void SubRasterParallel(u32 tasks, void (*task)(u32 index, void* context), void* context)
 {
@@ -173,8 +257,5 @@ void SubRasterParallel(u32 tasks, void (*task)(u32 index, void* context), void* 
         p.done.wait(done, std::memory_order_acquire);
         done = p.done.load(std::memory_order_acquire);
     }
-    gWaitNanos.fetch_add(u64(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                                  start)
-                                 .count()),
-                         std::memory_order_relaxed);
+    AddWait(start);
 }
