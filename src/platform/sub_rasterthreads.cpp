@@ -170,6 +170,8 @@ void SubRasterSetThreads(u32 threads) { Bands().requested.store(std::min(threads
 
 u32 SubRasterThreads() { return ResolveThreadCount(Bands().requested.load()); }
 
+u32 SubRasterPiecesTakenByPool() { return Bands().pieces.load(std::memory_order_acquire); }
+
 u64 SubRasterWaitNanos() { return gWaitNanos.load(std::memory_order_relaxed); }
 
 namespace {

@@ -22,6 +22,9 @@ void SubRasterOffer(bool (*take)(void* context), void* context);
 // polls briefly, then sleeps until one of them ends a piece; the sleep counts in SubRasterWaitNanos.
 void SubRasterFinishOffered(bool (*take)(void* context), bool (*finished)(void* context), void* context);
 
+// The offered pieces the pool's threads have ended since the process started (the caller's own not counted).
+u32 SubRasterPiecesTakenByPool();
+
 // Nanoseconds the calling threads have slept waiting for the pool's threads to finish their tasks (a wait uses
 // no CPU time of the waiting thread, but it is part of the time the pixel pipeline took).
 u64 SubRasterWaitNanos();

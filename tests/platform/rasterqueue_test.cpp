@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "gx_pixel_space.h"
@@ -15,6 +17,7 @@
 #include "sdk_gxregs.h"
 #include "sdk_raster.h"
 #include "sdk_test.h"
+#include "sub_rasterthreads.h"
 
 namespace rasterqueue_test {
 
@@ -522,6 +525,118 @@ TEST_F(RasterQueue, QueuedTexelsStayInsideTheBoundCountingEachBlockOnce)
     EXPECT_GE(SubRasterQueuedTexelBytes(), u64(768) << 10);
     GXDrawDone();
     Untextured();
+}
+
+// Whether the pool's threads end a piece of the queue within a few seconds, with nothing taking the EFB: the
+// queue is drawn beside the drawing thread.
+bool PoolDrawsWithoutAFlush(u32 before)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (SubRasterPiecesTakenByPool() == before && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return SubRasterPiecesTakenByPool() != before;
+}
+
+// A long run of large draws over overlapping rows, under blends, depth tests and writes and alpha compares, some
+// textured from images the caller rewrites and frees once each call has returned: the pool's threads draw them
+// as they are queued, and a copy in the middle and the read at the end wait for what is left. Both EFB planes
+// come out as one thread drawing each draw at its call leaves them.
+TEST_F(RasterQueue, ThePoolDrawsTheQueueBesideTheCallerAsOneThreadWould)
+{
+    bool besideSeen = false;
+    ExpectSameOnOneAndFour([&] {
+        u32 seed = 29;
+        auto next = [&seed](u32 n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        const u32 blends[][3] = {{GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO},
+                                 {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
+                                 {GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE}};
+        const u32 piecesAtStart = SubRasterPiecesTakenByPool();
+        for (int i = 0; i < 300; ++i) {
+            const auto& b = blends[next(3)];
+            GXSetBlendMode(b[0], b[1], b[2], GX_LO_CLEAR);
+            GXSetZMode(GXBool(next(4) != 0), GXCompare(GX_LESS + next(3)), GXBool(next(2)));
+            GXSetAlphaCompare(GX_GREATER, u8(next(96)), GX_AOP_AND, GX_ALWAYS, 0);
+            std::unique_ptr<Texture> texture;
+            if (next(2) == 0) {
+                texture = std::make_unique<Texture>(32, 32, next(2) ? u32(GX_TF_RGB5A3) : u32(GX_TF_RGBA8), u32(i));
+                texture->Load(obj, next(2) == 0);
+                Textured();
+            } else {
+                Untextured();
+            }
+            // Rows overlap from draw to draw: every band holds many draws.
+            const f32 x = f32(next(400)), y = f32(next(300)), w = 60 + f32(next(180)), h = 60 + f32(next(180));
+            Rect(x, y, x + w, y + h, f32(next(1000)) / 1000.0f, u32(64 + next(192)) << 24 | u32(next(0x1000000)));
+            if (texture)
+                texture->Fill(u32(i) + 1000);   // then freed
+            if (i == 150) {
+                if (SubRasterThreads() > 1)
+                    besideSeen = PoolDrawsWithoutAFlush(piecesAtStart);
+                const std::vector<u8> xfb(size_t(kWidth) * kHeight * 2);
+                GXSetDispCopySrc(0, 0, u16(kWidth), u16(kHeight / 2));
+                GXSetDispCopyDst(u16(kWidth), u16(kHeight / 2));
+                GXCopyDisp(const_cast<u8*>(xfb.data()), GX_FALSE);
+                EXPECT_EQ(SubRasterQueuedDraws(), 0u) << "the copy waits for the queue";
+            }
+        }
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+        Untextured();
+    });
+    EXPECT_TRUE(besideSeen) << "the pool drew queued draws before anything took the EFB";
+}
+
+// The queue reaches its bound of draws while the pool's threads draw it: the queue is drawn whole and starts
+// again, with the same pixels.
+TEST_F(RasterQueue, TheQueueReachesItsBoundWhileThePoolDrawsIt)
+{
+    u32 drawnEarly = 0;
+    ExpectSameOnOneAndFour([&] {
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        for (u32 i = 0; i < 4500; ++i) {
+            const u32 before = SubRasterQueuedDraws();
+            const f32 x = f32((i * 37) % 560), y = f32((i * 53) % 400);
+            Rect(x, y, x + 40, y + 45, f32((i * 7) % 1000) / 1000.0f, 0x80000000u | ((i * 2654435761u) & 0xFFFFFF));
+            if (SubRasterThreads() > 1)
+                drawnEarly += SubRasterQueuedDraws() <= before;
+        }
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    });
+    EXPECT_GE(drawnEarly, 2u) << "the bound drew the queue";
+}
+
+// A reset of the EFB while the pool's threads draw the queue: they leave it, the queue is dropped, and nothing
+// of it reaches the new EFB (the draws after the reset come out as on one thread).
+TEST_F(RasterQueue, AResetWhileThePoolDrawsTheQueueDropsItAndLeavesTheNewEfbAlone)
+{
+    ExpectSameOnOneAndFour([&] {
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_CLEAR);
+        GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+        const u32 piecesAtStart = SubRasterPiecesTakenByPool();
+        for (u32 i = 0; i < 400; ++i)
+            Rect(f32(i % 7) * 60, f32(i % 5) * 70, f32(i % 7) * 60 + 200, f32(i % 5) * 70 + 150, 0.5f, 0xFF010203u);
+        if (SubRasterThreads() > 1) {
+            EXPECT_GT(SubRasterQueuedDraws(), 0u);
+            EXPECT_TRUE(PoolDrawsWithoutAFlush(piecesAtStart));
+        }
+        ASSERT_NE(GXInit(fifo.data(), u32(fifo.size())), nullptr);
+        EXPECT_EQ(SubRasterQueuedDraws(), 0u);
+        GxSetPixelSpace(kWidth, kHeight);
+        GxSetDirectTexturedVertices();
+        Untextured();
+        SubGxFillEfb(0, 0, kWidth, 528, 0xFF102030);
+        SubGxFillEfbDepth(0, 0, kWidth, 528, 0xFFFFFF);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+        for (u32 i = 0; i < 200; ++i)
+            Rect(f32(i % 9) * 60, f32(i % 4) * 90, f32(i % 9) * 60 + 180, f32(i % 4) * 90 + 160, 0.5f, 0x80405060u + i);
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+    });
 }
 
 } // namespace rasterqueue_test

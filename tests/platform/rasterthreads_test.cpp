@@ -85,4 +85,61 @@ TEST(RasterThreads, WaitingThreadsSleepBetweenJobs)
                                   << idle * 1e3 << " ms of their idle time, in each of " << kRounds << " rounds";
 }
 
+// Offered work in pieces, each a counter to raise once; a piece takes a little while.
+struct Offered {
+    std::vector<std::atomic<u32>> runs;
+    std::atomic<u32>              next{0}, ended{0};
+    explicit Offered(u32 pieces) : runs(pieces) {}
+};
+
+bool TakeOffered(void* context)
+{
+    Offered&  o = *static_cast<Offered*>(context);
+    const u32 i = o.next.fetch_add(1);
+    if (i >= o.runs.size())
+        return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    while (std::chrono::steady_clock::now() < end) {
+    }
+    o.runs[i].fetch_add(1);
+    o.ended.fetch_add(1);
+    return true;
+}
+
+bool AllEnded(void* context)
+{
+    const Offered& o = *static_cast<const Offered*>(context);
+    return o.ended.load() == o.runs.size();
+}
+
+// Offered work is taken by the pool's threads while the caller does something else, and a finish returns only
+// once every piece has ended, each run exactly once, whoever took it; with one thread the caller takes them all.
+TEST(RasterThreads, OfferedPiecesRunOnceAndAFinishWaitsForTheLast)
+{
+    ThreadsBack back;
+    for (u32 threads : {1u, 2u, 4u}) {
+        SCOPED_TRACE(threads);
+        SubRasterSetThreads(threads);
+        Offered   work(400);
+        const u32 poolBefore = SubRasterPiecesTakenByPool();
+        SubRasterOffer(&TakeOffered, &work);
+        if (threads > 1) {
+            // The caller goes on with its own work: the pool's threads take pieces meanwhile.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (work.ended.load() == 0 && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_GT(work.ended.load(), 0u) << "the pool took pieces before the finish";
+        } else {
+            EXPECT_EQ(work.ended.load(), 0u) << "no pool thread takes pieces";
+        }
+        SubRasterFinishOffered(&TakeOffered, &AllEnded, &work);
+        EXPECT_EQ(work.ended.load(), 400u);
+        for (u32 i = 0; i < 400; ++i)
+            ASSERT_EQ(work.runs[i].load(), 1u) << "piece " << i;
+        if (threads == 1) {
+            EXPECT_EQ(SubRasterPiecesTakenByPool(), poolBefore);
+        }
+    }
+}
+
 } // namespace rasterthreads_test
