@@ -13,8 +13,9 @@ void SubRasterParallel(u32 tasks, void (*task)(u32 index, void* context), void* 
 // Work the pool's threads take beside the calling thread while it goes on with other work (the queue of draws):
 // `take(context)` does one piece of it and answers true, or answers false when no piece is free now. There is one
 // such source. SubRasterOffer has the pool's threads (SubRasterThreads less the caller) take pieces until none is
-// free, waking those that sleep; they then sleep until the next offer or band job. The pieces never call the SDK
-// or engine code.
+// free, waking those that sleep; they then sleep until the next offer or band job. A pool thread may call `take`
+// again at any later time (finding no piece free), so `context` lives as long as the process. The pieces never
+// call the SDK or engine code.
 void SubRasterOffer(bool (*take)(void* context), void* context);
 
 // Takes pieces of the offered work (SubRasterOffer's `take` and `context`) on the calling thread until

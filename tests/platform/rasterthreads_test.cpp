@@ -85,7 +85,8 @@ TEST(RasterThreads, WaitingThreadsSleepBetweenJobs)
                                   << idle * 1e3 << " ms of their idle time, in each of " << kRounds << " rounds";
 }
 
-// Offered work in pieces, each a counter to raise once; a piece takes a little while.
+// Offered work in pieces, each a counter to raise once; a piece takes a little while. Never freed, as the pool's
+// threads may look at it again after it is finished.
 struct Offered {
     std::vector<std::atomic<u32>> runs;
     std::atomic<u32>              next{0}, ended{0};
@@ -117,10 +118,13 @@ bool AllEnded(void* context)
 TEST(RasterThreads, OfferedPiecesRunOnceAndAFinishWaitsForTheLast)
 {
     ThreadsBack back;
-    for (u32 threads : {1u, 2u, 4u}) {
+    // A pool thread may look for pieces after the finish: the work lives on.
+    static Offered works[3] = {Offered(400), Offered(400), Offered(400)};
+    for (u32 run = 0; run < 3; ++run) {
+        const u32 threads = run == 0 ? 1 : run * 2;
         SCOPED_TRACE(threads);
         SubRasterSetThreads(threads);
-        Offered   work(400);
+        Offered&  work = works[run];
         const u32 poolBefore = SubRasterPiecesTakenByPool();
         SubRasterOffer(&TakeOffered, &work);
         if (threads > 1) {
