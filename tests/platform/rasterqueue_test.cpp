@@ -25,6 +25,22 @@ constexpr u32 kWidth = 640, kHeight = 512;
 constexpr u32 kPassColour[4] = {15, 15, 15, 10}, kPassAlpha[4] = {7, 7, 7, 5};
 constexpr u32 kTexelColour[4] = {15, 8, 10, 15}, kTexelAlpha[4] = {7, 4, 5, 7};   // texel x rasterised
 
+// A blend mode, its source and destination factors: replace, alpha over, add and subtract.
+constexpr u32 kBlends[][3] = {{GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO},
+                              {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
+                              {GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE},
+                              {3, GX_BL_ONE, GX_BL_ONE}};
+
+// A repeatable series of numbers below n, from a seed.
+struct Random {
+    u32 seed;
+    u32 operator()(u32 n)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    }
+};
+
 struct ThreadsBack {
     ~ThreadsBack() { SubRasterSetThreads(0); }
 };
@@ -179,17 +195,9 @@ TEST_F(RasterQueue, TheDrawDoneAndSyncCallsAndAResetLeaveNothingQueued)
 TEST_F(RasterQueue, QueuedDrawsKeepTheRegistersOfTheirCallsAndTheirOrderWithLinesPokesAndClears)
 {
     ExpectSameOnOneAndFour([] {
-        u32 seed = 11;
-        auto next = [&seed](u32 n) {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 8) % n;
-        };
-        const u32 blends[][3] = {{GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO},
-                                 {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
-                                 {GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE},
-                                 {3, GX_BL_ONE, GX_BL_ONE}};   // the last subtracts
+        Random next{11};
         for (int i = 0; i < 120; ++i) {
-            const auto& b = blends[next(4)];
+            const auto& b = kBlends[next(4)];
             GXSetBlendMode(b[0], b[1], b[2], GX_LO_CLEAR);
             GXSetZMode(GXBool(next(4) != 0), GXCompare(GX_LESS + next(3)), GXBool(next(2)));
             GXSetAlphaCompare(GX_GREATER, u8(next(128)), GX_AOP_AND, GX_ALWAYS, 0);
@@ -545,17 +553,10 @@ TEST_F(RasterQueue, ThePoolDrawsTheQueueBesideTheCallerAsOneThreadWould)
 {
     bool besideSeen = false;
     ExpectSameOnOneAndFour([&] {
-        u32 seed = 29;
-        auto next = [&seed](u32 n) {
-            seed = seed * 1103515245u + 12345u;
-            return (seed >> 8) % n;
-        };
-        const u32 blends[][3] = {{GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO},
-                                 {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
-                                 {GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE}};
+        Random next{29};
         const u32 piecesAtStart = SubRasterPiecesTakenByPool();
         for (int i = 0; i < 300; ++i) {
-            const auto& b = blends[next(3)];
+            const auto& b = kBlends[next(3)];
             GXSetBlendMode(b[0], b[1], b[2], GX_LO_CLEAR);
             GXSetZMode(GXBool(next(4) != 0), GXCompare(GX_LESS + next(3)), GXBool(next(2)));
             GXSetAlphaCompare(GX_GREATER, u8(next(96)), GX_AOP_AND, GX_ALWAYS, 0);
