@@ -34,7 +34,8 @@ struct SubFragmentCounts {
 bool SubRasterCounting();
 
 // Counts into the file `path` from now on, from zero, in place of ENGINE_RASTER_COUNTS's (null: off): for tests.
-// Set it between draws.
+// Set it while no draw is queued (after GXDrawDone or a copy). While counting, queued draws are drawn only when
+// something takes the EFB, never beside the drawing thread.
 void SubRasterCountInto(const char* path);
 
 // Writes the file now with the totals so far; false when it cannot be written (or the counting is off).

@@ -1171,7 +1171,9 @@ void Enqueue(const SubGxEfb& efb, const SubPixelState& s, const SubTevProgram& t
     q.top = std::min(q.top, top), q.bottom = std::max(q.bottom, bottom);
     q.pixels += pixels;
     q.unpublished += pixels;
-    if (q.unpublished >= kPublishPixels)
+    // While fragments are counted the queue waits for a flush: the counts' file, written at the first draw after
+    // a retrace, then holds every draw before it, as on one thread.
+    if (q.unpublished >= kPublishPixels && !SubRasterCounting())
         Publish(q, true);
 }
 

@@ -2,9 +2,11 @@
 // and the four-pixel groups the depth test rejects in part, read back from the counts' file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gx_pixel_space.h"
@@ -14,6 +16,7 @@
 #include "sdk_test.h"
 #include "sub_raster.h"
 #include "sub_rastercounts.h"
+#include "sub_rasterthreads.h"
 
 namespace rastercounts_test {
 
@@ -232,6 +235,56 @@ TEST(RasterCounts, ADrawSkippedAsChangingNothingIsCountedApartFromTheDrawnFragme
         // The rectangle's 32 fragments, and the quad's 20 when it is drawn.
         EXPECT_EQ(lines[0].figures[1], skip ? 32u : 52u) << "skip " << skip;
         EXPECT_EQ(lines[0].figures[3], skip ? 32u : 52u) << "skip " << skip;
+    }
+}
+
+// While fragments are counted, the pool's threads draw nothing beside the drawing thread: the counts' file,
+// written at a draw, then holds every draw queued before it. Without the count the same draws are drawn beside it
+// (the test's own check that it would see them).
+TEST(RasterCounts, WhileCountingTheQueueWaitsForAFlushOnSeveralThreads)
+{
+    const std::string path = ::testing::TempDir() + "raster-counts-beside.txt";
+    struct CountingOff {
+        ~CountingOff()
+        {
+            SubRasterCountInto(nullptr);
+            SubRasterSetThreads(0);
+            SubRasterEnable(false);
+            SubResetGx();
+        }
+    } countingOff;
+    for (const bool counting : {true, false}) {
+        std::vector<u8> fifo(64 * 1024);
+        StartRaster(fifo, 4);
+        SubRasterCountInto(counting ? path.c_str() : nullptr);
+        GXSetScissor(0, 0, kWidth, kHeight);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        const u32 before = SubRasterPiecesTakenByPool();
+        // Eight triangles over the whole EFB, each far more pixels than the queue holds back from the pool.
+        for (int i = 0; i < 8; ++i) {
+            GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+            const f32 corners[3][2] = {{0, 0}, {2.0f * kWidth, 0}, {0, 2.0f * kHeight}};
+            for (const auto& corner : corners) {
+                GXPosition3f32(corner[0], corner[1], 0.5f);
+                GXColor4u8(u8(30 * i), 100, 50, 255);
+            }
+            GXEnd();
+        }
+        // A pool that drew beside the caller has ended a piece well within this.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(counting ? 1 : 5);
+        while (SubRasterPiecesTakenByPool() == before && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(SubRasterPiecesTakenByPool() != before, !counting) << "counting " << counting;
+        EXPECT_EQ(SubRasterQueuedDraws(), 8u);
+        GXDrawDone();
+        if (!counting)
+            continue;
+        ASSERT_TRUE(SubRasterCountsWrite());
+        const std::vector<CountLine> lines = ReadCounts(path);
+        std::remove(path.c_str());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].program, "all");
+        EXPECT_EQ(lines[0].figures[1], 8ull * kWidth * kHeight) << "every fragment of the eight draws counted";
     }
 }
 
