@@ -174,10 +174,11 @@ void SubGxWithEfbForDraw(void (*use)(const SubGxEfb& efb, void* context), void* 
 void SubGxFinishDraws();
 
 // The pixel pipeline keeps a run of triangle draws queued while it has more than one host thread, and draws
-// them together in bands of rows, one band a task, each band taking the queued draws in their order, so that
-// every pixel sees the same fragments in the same order as when each draw is drawn at its call. Anything that
-// reads or writes the EFB by another way first draws the queue (SubRasterFlush, under the GX lock); a reset
-// of the EFB forgets it (SubRasterDiscard).
+// them in bands of rows, each band taking the queued draws in their order, so that every pixel sees the same
+// fragments in the same order as when each draw is drawn at its call. The pool's threads draw the bands beside
+// the drawing thread once enough has been queued. Anything that reads or writes the EFB by another way first
+// finishes the queue (SubRasterFlush, under the GX lock: it helps draw what is left and waits for the rest); a
+// reset of the EFB forgets it (SubRasterDiscard, once no thread is inside a band).
 void SubRasterFlush(const SubGxEfb& efb);
 void SubRasterDiscard();
 // What the EFB stores of a colour (0xAARRGGBB) in a pixel format: RGBA6 and RGB565 keep their bits (widened
