@@ -203,15 +203,17 @@ void Indexed(const char* name, Class cls, u32 kind, u32 index)
     Write(cls, kind, 0, nullptr, index);
 }
 
-// The formats and arrays a primitive of `format` reads (the caller holds the path lock).
-SubRasterSource SourceOf(const VertexPath& p, u32 format)
+// The formats and arrays a primitive of `format` reads, copied into `out` (the caller holds the path lock).
+void CopySource(const VertexPath& p, u32 format, SubRasterSource* out)
 {
-    SubRasterSource source;
     std::copy(std::begin(p.formats[format & GX_VTXFMT_MASK]), std::end(p.formats[format & GX_VTXFMT_MASK]),
-              source.format);
-    std::copy(std::begin(p.arrays), std::end(p.arrays), source.arrays);
-    return source;
+              out->format);
+    std::copy(std::begin(p.arrays), std::end(p.arrays), out->arrays);
 }
+
+// Counts the changes of the formats and arrays (under the path lock), never going back, not even when the path
+// is reset: a copy taken at a count is still the path's while the count is the same.
+u64 gSourceChanges = 1;
 
 void ResetPath()
 {
@@ -219,6 +221,7 @@ void ResetPath()
     VertexPath& p = P();
     p = VertexPath{};
     DefaultFormats(p);
+    ++gSourceChanges;
 }
 
 const bool kResetPathAdded = SubAddCaseReset(&ResetPath);
@@ -243,8 +246,10 @@ void GXSetVtxAttrFmt(u32 format, u32 attribute, u32 componentCount, u32 componen
                       u32(fractionBits));
     SubGxTrace("GXSetVtxAttrFmt", text);
     SubHostLock g(PathLock());
-    if (format < GX_MAX_VTXFMT && attribute < GX_VA_COUNT)
+    if (format < GX_MAX_VTXFMT && attribute < GX_VA_COUNT) {
         P().formats[format][attribute] = {componentCount, componentType, fractionBits};
+        ++gSourceChanges;
+    }
 }
 
 void GXSetArray(u32 attribute, const void* base, u8 stride, u32 elements)
@@ -254,8 +259,10 @@ void GXSetArray(u32 attribute, const void* base, u8 stride, u32 elements)
         std::snprintf(text, sizeof text, "%u, %u, %u", attribute, u32(stride), elements);
     SubGxTrace("GXSetArray", text);
     SubHostLock g(PathLock());
-    if (attribute < GX_VA_COUNT)
+    if (attribute < GX_VA_COUNT) {
         P().arrays[attribute] = {base, stride, elements};
+        ++gSourceChanges;
+    }
 }
 
 void GXBegin(GXPrimitive type, GXVtxFmt format, u16 vertices)
@@ -304,7 +311,7 @@ void GXEnd()
                                     std::to_string(p.current.declared) + " declared");
         if (raster) {
             closed = gKeepPrimitives ? p.current : std::move(p.current);
-            source = SourceOf(p, closed.format);
+            CopySource(p, closed.format, &source);
         }
         if (gKeepPrimitives)
             p.drawn.push_back(std::move(p.current));
@@ -478,6 +485,7 @@ struct CalledList {
     std::vector<SubGxPrimitive> primitives;
     size_t                      count = 0;      // the entries of this call
     SubRasterSource             sources[GX_MAX_VTXFMT];
+    u64                         copied[GX_MAX_VTXFMT] = {};   // the count of changes each source was copied at
 };
 
 // Checks and keeps a called list's primitives (the caller holds the path lock); with `raster`, also parses them
@@ -515,13 +523,16 @@ size_t KeepCalledList(const void* list, u32 bytes, const u32* desc, CalledList* 
         p.drawn.insert(p.drawn.end(), into->primitives.begin(), into->primitives.begin() + std::ptrdiff_t(count));
     if (!raster)
         return 0;
-    // Only the formats the list's primitives use are read.
+    // Only the formats the list's primitives use are read, and copied again only when they or the arrays changed
+    // since the last copy.
     u32 formats = 0;
     for (size_t i = 0; i < count; ++i)
         formats |= 1u << (into->primitives[i].format & GX_VTXFMT_MASK);
     for (u32 f = 0; f < GX_MAX_VTXFMT; ++f)
-        if (formats & (1u << f))
-            raster->sources[f] = SourceOf(p, f);
+        if ((formats & (1u << f)) && raster->copied[f] != gSourceChanges) {
+            CopySource(p, f, &raster->sources[f]);
+            raster->copied[f] = gSourceChanges;
+        }
     return count;
 }
 

@@ -96,42 +96,98 @@ void ReadColour(const u8* p, u32 type, f32* out)
     }
 }
 
+// How a draw reads one attribute: its component count and type, and the scale its values take, found once a
+// draw from the attribute's format.
+struct AttrPlan {
+    const SubRasterAttrFormat* format = nullptr;
+    u32  count = 0;
+    bool isColour = false, isTex = false;
+    // Integer positions and texture coordinates carry the format's fraction bits, integer normals fixed ones
+    // (6 for bytes, 14 for 16-bit words); normals are taken as directions. The scale is an exact power of two
+    // (times it, a value is what ldexp makes of it), or none; a fraction too deep for a normal float's power
+    // of two takes ldexp itself.
+    bool scaled = false, byLdexp = false;
+    f32  scale = 1.0f;
+    int  exponent = 0;
+};
+
+// 2^-n for 0 <= n <= 126, a normal float.
+f32 PowerOfTwoBelowOne(int n)
+{
+    const u32 bits = u32(127 - n) << 23;
+    f32 v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+AttrPlan PlanOf(u32 attribute, const SubRasterAttrFormat& f)
+{
+    AttrPlan plan;
+    plan.format = &f;
+    plan.isColour = attribute == GX_VA_CLR0 || attribute == GX_VA_CLR1;
+    plan.isTex = attribute >= GX_VA_TEX0 && attribute < GX_VA_TEX0 + GX_MAX_TEXCOORD;
+    plan.count = attribute == GX_VA_POS ? (f.count == 0 ? 2 : 3)
+                 : plan.isColour        ? 4
+                 : plan.isTex           ? (f.count == GX_TEX_ST ? 2 : 1)
+                                        : 3;
+    int exponent = 0;
+    if ((attribute == GX_VA_POS || plan.isTex) && f.type != GX_F32 && f.fraction)
+        exponent = int(f.fraction);
+    else if (attribute == GX_VA_NRM && (f.type == GX_S8 || f.type == GX_S16))
+        exponent = f.type == GX_S8 ? 6 : 14;
+    plan.scaled = exponent != 0;
+    plan.byLdexp = exponent > 126;
+    plan.exponent = -exponent;
+    if (plan.scaled && !plan.byLdexp)
+        plan.scale = PowerOfTwoBelowOne(exponent);
+    return plan;
+}
+
+// The plans of a draw's attributes, each found when a vertex first sends it.
+struct AttrPlans {
+    explicit AttrPlans(const SubRasterSource& from) : source(from) {}
+
+    const SubRasterSource& source;
+    u32                    known = 0;   // a bit an attribute
+    AttrPlan               plan[GX_VA_COUNT];
+
+    const AttrPlan& Of(u32 attribute)
+    {
+        if (!(known & (1u << attribute))) {
+            known |= 1u << attribute;
+            plan[attribute] = PlanOf(attribute, source.format[attribute]);
+        }
+        return plan[attribute];
+    }
+};
+static_assert(GX_VA_COUNT <= 32, "a plan's bit an attribute");
+
 // Fetches one vertex; false when an indexed attribute lies outside its known array or has none.
-bool FetchVertex(const std::vector<SubGxAttributeWrite>& writes, const SubRasterSource& source, u32 currentMtx,
-                 Fetched* out)
+bool FetchVertex(const std::vector<SubGxAttributeWrite>& writes, AttrPlans& plans, u32 currentMtx, Fetched* out)
 {
     out->matrix = currentMtx;
     for (const SubGxAttributeWrite& w : writes) {
-        const SubRasterAttrFormat& f = source.format[w.attribute];
-        const bool isColour = w.attribute == GX_VA_CLR0 || w.attribute == GX_VA_CLR1;
-        const bool isTex = w.attribute >= GX_VA_TEX0 && w.attribute < GX_VA_TEX0 + GX_MAX_TEXCOORD;
-        const u32  count = w.attribute == GX_VA_POS ? (f.count == 0 ? 2 : 3)
-                           : isColour               ? 4
-                           : isTex                  ? (f.count == GX_TEX_ST ? 2 : 1)
-                                                    : 3;
-        f32        v[4] = {0, 0, 0, 0};
+        if (w.attribute >= GX_VA_COUNT)
+            return false;
+        const AttrPlan& plan = plans.Of(w.attribute);
+        const SubRasterAttrFormat& f = *plan.format;
+        f32 v[4] = {0, 0, 0, 0};
         if (w.kind == GX_DIRECT) {
             std::memcpy(v, w.values, sizeof v);
         } else {
-            const SubRasterArray& a = source.arrays[w.attribute];
+            const SubRasterArray& a = plans.source.arrays[w.attribute];
             if (!a.base || (a.elements && w.index >= a.elements))
                 return false;
             const u8* p = static_cast<const u8*>(a.base) + size_t(w.index) * a.stride;
-            if (isColour)
+            if (plan.isColour)
                 ReadColour(p, f.type, v);
-            else if (w.attribute != GX_VA_PNMTXIDX && !ReadNumbers(p, f.type, count, v))
+            else if (w.attribute != GX_VA_PNMTXIDX && !ReadNumbers(p, f.type, plan.count, v))
                 return false;
         }
-        // Integer positions and texture coordinates carry the format's fraction bits; normals are taken as
-        // directions.
-        if ((w.attribute == GX_VA_POS || isTex) && f.type != GX_F32 && f.fraction)
+        if (plan.scaled)
             for (u32 i = 0; i < 3; ++i)
-                v[i] = std::ldexp(v[i], -int(f.fraction));
-        // Integer normals carry fixed fraction bits: 6 for bytes, 14 for 16-bit words.
-        if (w.attribute == GX_VA_NRM && (f.type == GX_S8 || f.type == GX_S16))
-            for (u32 i = 0; i < 3; ++i)
-                v[i] = std::ldexp(v[i], f.type == GX_S8 ? -6 : -14);
-        if (isTex) {
+                v[i] = plan.byLdexp ? std::ldexp(v[i], plan.exponent) : v[i] * plan.scale;
+        if (plan.isTex) {
             std::memcpy(out->texCoord[w.attribute - GX_VA_TEX0], v, 2 * sizeof(f32));
             continue;
         }
@@ -156,12 +212,45 @@ void NormaliseVector(f32* v)
             v[i] /= length;
 }
 
+// What the lighting reads of the registers that stays the same over a draw, worked out once a draw: each light's
+// colour as a fraction (0..1 a component), and colour channel 0's material and ambient registers (the ambient
+// as a fraction).
+struct LightTerms {
+    bool any = false;   // COLOR0 or ALPHA0 is lit
+    f32  colour[GX_MAX_LIGHT][4] = {};
+    f32  material[4] = {}, ambient[4] = {};
+};
+
+LightTerms LightTermsOf(const SubGxRegisterModel& r)
+{
+    LightTerms t;
+    t.any = r.channels[0].enable || r.channels[2].enable;
+    const GXColor& mr = r.material[0];
+    const GXColor& ar = r.ambient[0];
+    const u8       matReg[4] = {mr.r, mr.g, mr.b, mr.a};
+    const u8       ambReg[4] = {ar.r, ar.g, ar.b, ar.a};
+    for (int c = 0; c < 4; ++c)
+        t.material[c] = f32(matReg[c]), t.ambient[c] = f32(ambReg[c]) / 255.0f;
+    if (!t.any)
+        return t;
+    const u32 lit = (r.channels[0].enable ? r.channels[0].lightMask : 0) | (r.channels[2].enable ? r.channels[2].lightMask : 0);
+    for (u32 l = 0; l < GX_MAX_LIGHT; ++l) {
+        if (!(lit & (1u << l)))
+            continue;
+        const GXColor& lc = r.lights[l].colour;
+        const u8       colour[4] = {lc.r, lc.g, lc.b, lc.a};
+        for (int c = 0; c < 4; ++c)
+            t.colour[l][c] = f32(colour[c]) / 255.0f;
+    }
+    return t;
+}
+
 // The light sums of one channel at a view-space point with a view-space unit normal (0..1 a component): of
 // `components` components from `first` (colour channels 0..2, alpha 3), into sum[0..components - 1]. A light's
 // direction, diffuse term and attenuation are worked out once for the components that share the channel's
 // registers; each component's sum takes them in the same order as if it were worked out alone.
-void LightSums(const SubGxRegisterModel& r, const SubGxChannelRegs& ch, const f32* pos, const f32* normal, int first,
-               int components, f32* sum)
+void LightSums(const SubGxRegisterModel& r, const LightTerms& terms, const SubGxChannelRegs& ch, const f32* pos,
+               const f32* normal, int first, int components, f32* sum)
 {
     for (int c = 0; c < components; ++c)
         sum[c] = 0.0f;
@@ -176,41 +265,37 @@ void LightSums(const SubGxRegisterModel& r, const SubGxChannelRegs& ch, const f3
         if (ch.diffuseFn == GX_DF_SIGN)
             diffuse = Dot3(normal, toLight);
         else if (ch.diffuseFn == GX_DF_CLAMP)
-            diffuse = std::fmax(0.0f, Dot3(normal, toLight));
+            diffuse = SubAtLeastZero(Dot3(normal, toLight));
         f32 attenuation = 1.0f;
         if (ch.attenuationFn == GX_AF_SPOT) {
             const f32 cosine = -Dot3(toLight, light.dir);
-            const f32 angular = std::fmax(0.0f, light.a[0] + light.a[1] * cosine + light.a[2] * cosine * cosine);
+            const f32 angular = SubAtLeastZero(light.a[0] + light.a[1] * cosine + light.a[2] * cosine * cosine);
             const f32 dist = light.k[0] + light.k[1] * distance + light.k[2] * distance * distance;
             attenuation = dist > 0.0f ? angular / dist : 0.0f;
         }
-        const u8 colour[4] = {light.colour.r, light.colour.g, light.colour.b, light.colour.a};
         for (int c = 0; c < components; ++c)
-            sum[c] += f32(colour[first + c]) / 255.0f * diffuse * attenuation;
+            sum[c] += terms.colour[l][first + c] * diffuse * attenuation;
     }
 }
 
 // Colour channel 0 (COLOR0 for red, green, blue; ALPHA0 for alpha) of one vertex, 0..255 a channel.
-void LightVertex(const SubGxRegisterModel& r, const Fetched& v, const f32* viewPos, const f32* viewNormal, f32* out)
+void LightVertex(const SubGxRegisterModel& r, const LightTerms& terms, const Fetched& v, const f32* viewPos,
+                 const f32* viewNormal, f32* out)
 {
-    const GXColor& mr = r.material[0];
-    const GXColor& ar = r.ambient[0];
-    const u8       matReg[4] = {mr.r, mr.g, mr.b, mr.a};
-    const u8       ambReg[4] = {ar.r, ar.g, ar.b, ar.a};
-    f32            sums[4] = {};
+    f32 sums[4] = {};
     if (r.channels[0].enable)
-        LightSums(r, r.channels[0], viewPos, viewNormal, 0, 3, sums);
+        LightSums(r, terms, r.channels[0], viewPos, viewNormal, 0, 3, sums);
     if (r.channels[2].enable)
-        LightSums(r, r.channels[2], viewPos, viewNormal, 3, 1, sums + 3);
+        LightSums(r, terms, r.channels[2], viewPos, viewNormal, 3, 1, sums + 3);
     for (int c = 0; c < 4; ++c) {
         const SubGxChannelRegs& ch = r.channels[c < 3 ? 0 : 2];
-        const f32 material = ch.materialSource == GX_SRC_VTX ? v.colour[c] : f32(matReg[c]);
+        const f32 material = ch.materialSource == GX_SRC_VTX ? v.colour[c] : terms.material[c];
         if (!ch.enable) {
             out[c] = material;
             continue;
         }
-        const f32 ambient = (ch.ambientSource == GX_SRC_VTX ? v.colour[c] : f32(ambReg[c])) / 255.0f;
-        const f32 sum = std::fmin(1.0f, std::fmax(0.0f, ambient + sums[c]));
+        const f32 ambient = ch.ambientSource == GX_SRC_VTX ? v.colour[c] / 255.0f : terms.ambient[c];
+        const f32 sum = SubAtMostOne(SubAtLeastZero(ambient + sums[c]));
         out[c] = material * sum;
     }
 }
@@ -266,7 +351,7 @@ void GenerateTexCoords(const SubGxRegisterModel& r, const Fetched& v, SubRasterV
 }
 
 // Transforms and lights one fetched vertex; false when its matrix index names no position matrix.
-bool TransformVertex(const SubGxRegisterModel& r, const Fetched& v, SubRasterVertex* out)
+bool TransformVertex(const SubGxRegisterModel& r, const LightTerms& terms, const Fetched& v, SubRasterVertex* out)
 {
     if (v.matrix >= 30)
         return false;
@@ -276,7 +361,7 @@ bool TransformVertex(const SubGxRegisterModel& r, const Fetched& v, SubRasterVer
     for (int i = 0; i < 3; ++i)
         view[i] = m[i][0] * v.position[0] + m[i][1] * v.position[1] + m[i][2] * v.position[2] + m[i][3];
     // The view-space normal serves the lighting alone.
-    if (r.channels[0].enable || r.channels[2].enable) {
+    if (terms.any) {
         for (int i = 0; i < 3; ++i)
             normal[i] = n[i][0] * v.normal[0] + n[i][1] * v.normal[1] + n[i][2] * v.normal[2];
         NormaliseVector(normal);
@@ -287,7 +372,7 @@ bool TransformVertex(const SubGxRegisterModel& r, const Fetched& v, SubRasterVer
     out->clip[3] = r.projectionType == GX_ORTHOGRAPHIC
                        ? 1.0f
                        : p[3][0] * view[0] + p[3][1] * view[1] + p[3][2] * view[2] + p[3][3];
-    LightVertex(r, v, view, normal, out->colour);
+    LightVertex(r, terms, v, view, normal, out->colour);
     GenerateTexCoords(r, v, out);
     return true;
 }
@@ -383,13 +468,16 @@ void SubRasterDraw(const SubGxPrimitive& primitive, const SubRasterSource& sourc
     size_t whole = 0;
     for (const auto& writes : primitive.vertices)
         whole = writes.size() > whole ? writes.size() : whole;
+    // What stays the same over the draw's vertices, worked out once.
+    AttrPlans        plans(source);
+    const LightTerms terms = LightTermsOf(r);
     u32 count = 0;
     for (const auto& writes : primitive.vertices) {
         // A vertex the stream left short (a fault the validator counted) ends the primitive there.
         Fetched f;
         if (writes.size() < whole)
             break;
-        if (!FetchVertex(writes, source, r.currentMtx, &f) || !TransformVertex(r, f, &vertices[count]))
+        if (!FetchVertex(writes, plans, r.currentMtx, &f) || !TransformVertex(r, terms, f, &vertices[count]))
             return;
         ++count;
     }

@@ -22,6 +22,20 @@ struct SubRasterSource {
     SubRasterArray      arrays[GX_VA_COUNT];
 };
 
+// Library calls the vertex path and the triangle set-up would make a vertex or a triangle, in inline forms that
+// give the same results bit for bit: fmax(0, v) and fmin(1, v) as the C library works them (v itself when the two
+// are equal, so a zero keeps its sign; the constant when v is not a number), and lround(v) for a v that is a
+// number and fits in s64 (v less its whole part is exact in float, so a half goes away from zero as the library
+// takes it).
+inline f32 SubAtLeastZero(f32 v) { return v >= 0.0f ? v : 0.0f; }
+inline f32 SubAtMostOne(f32 v) { return v <= 1.0f ? v : 1.0f; }
+inline s64 SubRoundHalfAway(f32 v)
+{
+    const s64 whole = s64(v);
+    const f32 rest = v - f32(whole);
+    return whole + s64(rest >= 0.5f) - s64(rest <= -0.5f);
+}
+
 // Rasterises one closed primitive into the EFB (does nothing while the pipeline is off).
 void SubRasterDraw(const SubGxPrimitive& primitive, const SubRasterSource& source);
 

@@ -435,15 +435,25 @@ Screen ToScreen(const SubRasterVertex& v, const f32* viewport)
 
 // ---- Triangles ---------------------------------------------------------------------------------------------
 
-SubPlane PlaneOf(const Screen* const* v, const f32* values, f32 area)
+// A triangle's corners as its planes are worked out from: the first corner and the other two's offsets from it,
+// and the area the planes divide by. The same for each attribute's plane, so found once a triangle.
+struct Corners {
+    f32 x0, y0, dx1, dy1, dx2, dy2, area;
+};
+
+Corners CornersOf(const Screen* const* v, f32 area)
 {
     const f32 x0 = v[0]->x, y0 = v[0]->y;
-    const f32 dx1 = v[1]->x - x0, dy1 = v[1]->y - y0, dx2 = v[2]->x - x0, dy2 = v[2]->y - y0;
+    return {x0, y0, v[1]->x - x0, v[1]->y - y0, v[2]->x - x0, v[2]->y - y0, area};
+}
+
+SubPlane PlaneOf(const Corners& k, const f32* values)
+{
     const f32 d1 = values[1] - values[0], d2 = values[2] - values[0];
     SubPlane p;
-    p.a = (d1 * dy2 - d2 * dy1) / area;
-    p.b = (d2 * dx1 - d1 * dx2) / area;
-    p.c = values[0] - p.a * x0 - p.b * y0;
+    p.a = (d1 * k.dy2 - d2 * k.dy1) / k.area;
+    p.b = (d2 * k.dx1 - d1 * k.dx2) / k.area;
+    p.c = values[0] - p.a * k.x0 - p.b * k.y0;
     return p;
 }
 
@@ -452,7 +462,7 @@ bool SetUp(const SubPixelState& s, const Screen& c0, const Screen& c1, const Scr
 {
     const Screen *v0 = &c0, *v1 = &c1, *v2 = &c2;
     // Snapped positions in sixteenths of a pixel.
-    auto snap = [](f32 f) { return s64(std::lround(f * f32(kSubPixel))); };
+    auto snap = [](f32 f) { return SubRoundHalfAway(f * f32(kSubPixel)); };
     s64 X[3] = {snap(v0->x), snap(v1->x), snap(v2->x)}, Y[3] = {snap(v0->y), snap(v1->y), snap(v2->y)};
     s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0)
@@ -484,10 +494,10 @@ bool SetUp(const SubPixelState& s, const Screen& c0, const Screen& c1, const Scr
         t->stepY[e] = dx * kSubPixel;
         t->rowStart[e] = dx * (cy - Y[a]) - dy * (cx - X[a]) - (topLeft ? 0 : 1);
     }
-    const f32 fArea = f32(area) / f32(kSubPixel * kSubPixel);
+    const Corners corners = CornersOf(v, f32(area) / f32(kSubPixel * kSubPixel));
     auto plane = [&](auto get) {
         const f32 values[3] = {get(*v[0]), get(*v[1]), get(*v[2])};
-        return PlaneOf(v, values, fArea);
+        return PlaneOf(corners, values);
     };
     t->invW = plane([](const Screen& p) { return p.invW; });
     t->depth = plane([](const Screen& p) { return p.depth; });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "efb_coverage.h"
@@ -13,6 +14,7 @@
 #include "sdk_gxregs.h"
 #include "sdk_raster.h"
 #include "sdk_test.h"
+#include "sub_raster.h"
 #include "sub_yuv.h"
 
 namespace raster_test {
@@ -58,6 +60,15 @@ struct Raster : ::testing::Test {
         const u8 a = u8(argb >> 24), r = u8(argb >> 16), g = u8(argb >> 8), b = u8(argb);
         Draw(GX_QUADS, {{x0, y0, z, r, g, b, a}, {x1, y0, z, r, g, b, a}, {x1, y1, z, r, g, b, a},
                         {x0, y1, z, r, g, b, a}});
+    }
+    // Format 3's positions as signed 16-bit with 2 fraction bits from `positions` (four, stride 8: two padding
+    // bytes) and its colours RGBA8 from `colours` (two, stride 4).
+    static void SetQuadArrays(const s16 (*positions)[4], const u8 (*colours)[4])
+    {
+        GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_POS, GX_POS_XYZ, GX_S16, 2);
+        GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        GXSetArray(GX_VA_POS, positions, 8, 4);
+        GXSetArray(GX_VA_CLR0, colours, 4, 2);
     }
     using Coverage = EfbCoverage;
     static Coverage Cover(u32 argb) { return CoverageOf(argb, kWidth, 528); }
@@ -411,10 +422,7 @@ TEST_F(Raster, IndexedAttributesAndMatrixIndicesAreFetched)
     // Positions as signed 16-bit with 2 fraction bits, stride 8 (two padding bytes); colours RGBA8, stride 4.
     alignas(32) static s16 positions[4][4] = {{40, 40, 2, 0}, {200, 40, 2, 0}, {200, 200, 2, 0}, {40, 200, 2, 0}};
     alignas(32) static u8  colours[2][4] = {{9, 9, 9, 9}, {10, 20, 30, 255}};
-    GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_POS, GX_POS_XYZ, GX_S16, 2);
-    GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    GXSetArray(GX_VA_POS, positions, 8, 4);
-    GXSetArray(GX_VA_CLR0, colours, 4, 2);
+    SetQuadArrays(positions, colours);
     GXMtx34 shift = {{1, 0, 0, 100}, {0, 1, 0, 0}, {0, 0, 1, 0}};
     GXLoadPosMtxImm(shift, 3);
     GXLoadNrmMtxImm(shift, 3);
@@ -594,6 +602,131 @@ TEST_F(Raster, OneThreadAndSeveralDrawTheSameEfb)
         for (size_t k = 0; k < one.size(); k += 2)
             drawn += one[k] != 0xFF102030u;
         EXPECT_GT(drawn, size_t(kWidth) * kHeight / 4) << "the scene covers much of the frame";
+    }
+}
+
+
+// The bits of a float, so that a zero's sign and a NaN count.
+u32 BitsOf(f32 v)
+{
+    u32 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// The inline forms the vertex path and the set-up use in place of library calls give the library's results bit
+// for bit, zeros' signs, halves, NaNs and the ends of the range included.
+TEST(RasterInlineForms, GiveTheLibraryCallsResultsBitForBit)
+{
+    const f32 values[] = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f,
+                          0.50000006f, 1.0f, 0.99999994f, 1.0000001f, -1.0f, 123.456f, -123.456f, 8388607.5f,
+                          -8388607.5f, 8388608.0f, 16777215.0f, -16777216.0f, 1e-30f, -1e-30f, 1e-45f, -1e-45f,
+                          std::ldexp(1.0f, 40) + std::ldexp(1.0f, 20), -std::ldexp(1.0f, 62)};
+    // Through pointers, so that the library's own functions answer, not a folding of the compiler's.
+    long (*volatile round)(float) = &lroundf;
+    float (*volatile max)(float, float) = &fmaxf;
+    float (*volatile min)(float, float) = &fminf;
+    for (const f32 v : values) {
+        EXPECT_EQ(SubRoundHalfAway(v), s64(round(v))) << v;
+        EXPECT_EQ(BitsOf(SubAtLeastZero(v)), BitsOf(max(0.0f, v))) << v;
+        EXPECT_EQ(BitsOf(SubAtMostOne(v)), BitsOf(min(1.0f, v))) << v;
+    }
+    const f32 specials[] = {std::nanf(""), -std::nanf(""), HUGE_VALF, -HUGE_VALF};
+    for (const f32 v : specials) {
+        EXPECT_EQ(BitsOf(SubAtLeastZero(v)), BitsOf(max(0.0f, v))) << v;
+        EXPECT_EQ(BitsOf(SubAtMostOne(v)), BitsOf(min(1.0f, v))) << v;
+    }
+}
+
+// Integer positions from an array take their format's fraction bits as ldexp takes them, a float position none:
+// a quad whose raw corners, scaled, cover the pixels whose centres lie inside (the left and top edges in, the
+// right and bottom out). A fraction deeper than a float's normal powers of two leaves the quad without area.
+TEST_F(Raster, IntegerPositionsTakeTheirFractionBitsAsLdexpDoes)
+{
+    struct Case {
+        u32 type;
+        u8  fraction;
+        f32 lo, hi;   // the raw corners, the same for x and y
+    } cases[] = {
+        {GX_U8, 2, 40, 200},     {GX_U8, 3, 85, 203},      {GX_S8, 1, 20, 100},     {GX_S8, 0, 11, 127},
+        {GX_U16, 8, 2560, 12800}, {GX_U16, 130, 2560, 12800}, {GX_S16, 9, 5120, 25600}, {GX_S16, 5, 330, 2002},
+        {GX_F32, 7, 10.25f, 50.75f},
+    };
+    for (const Case& c : cases) {
+        SubGxFillEfb(0, 0, kWidth, 528, 0xFF000000);
+        alignas(32) static u8 positions[4 * 3 * 4];
+        const u32 size = c.type == GX_U8 || c.type == GX_S8 ? 1 : c.type == GX_F32 ? 4 : 2;
+        const f32 corner[4][2] = {{c.lo, c.lo}, {c.hi, c.lo}, {c.hi, c.hi}, {c.lo, c.hi}};
+        for (u32 v = 0; v < 4; ++v)
+            for (u32 i = 0; i < 3; ++i) {
+                const f32 raw = i < 2 ? corner[v][i] : 0.0f;
+                u8* at = positions + (v * 3 + i) * size;
+                switch (c.type) {
+                case GX_U8: at[0] = u8(raw); break;
+                case GX_S8: at[0] = u8(s8(raw)); break;
+                case GX_U16: { const u16 w = u16(raw); std::memcpy(at, &w, 2); break; }
+                case GX_S16: { const s16 w = s16(raw); std::memcpy(at, &w, 2); break; }
+                default: std::memcpy(at, &raw, 4); break;
+                }
+            }
+        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, c.type, c.fraction);
+        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        GXSetArray(GX_VA_POS, positions, u8(3 * size), 4);
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXBegin(GX_QUADS, GX_VTXFMT2, 4);
+        for (u8 v = 0; v < 4; ++v) {
+            GXPosition1x8(v);
+            GXColor4u8(10, 20, 30, 255);
+        }
+        GXEnd();
+        const int shift = c.type == GX_F32 ? 0 : -int(c.fraction);
+        const f32 lo = std::ldexp(c.lo, shift), hi = std::ldexp(c.hi, shift);
+        const s32 first = s32(std::ceil(lo - 0.5f)), end = s32(std::ceil(hi - 0.5f));
+        const Coverage cover = Cover(0xFF0A141E);
+        EXPECT_EQ(cover.count, u32((end - first) * (end - first))) << c.type << " " << u32(c.fraction);
+        if (end > first) {
+            EXPECT_EQ(cover.left, first) << c.type << " " << u32(c.fraction);
+            EXPECT_EQ(cover.top, first) << c.type << " " << u32(c.fraction);
+        }
+    }
+}
+
+// A called list reads the vertex formats and arrays in force at each call: each change between two calls of the
+// same list (an array moved, a format's fraction bits, a colour array, a format the list does not use) is seen by
+// the next call.
+TEST_F(Raster, ACalledListReadsTheFormatsAndArraysInForceAtEachCall)
+{
+    alignas(32) static s16 nearQuad[4][4] = {{40, 40, 2, 0}, {200, 40, 2, 0}, {200, 200, 2, 0}, {40, 200, 2, 0}};
+    alignas(32) static s16 farQuad[4][4] = {{80, 80, 2, 0}, {240, 80, 2, 0}, {240, 240, 2, 0}, {80, 240, 2, 0}};
+    alignas(32) static u8  colours[2][4] = {{10, 20, 30, 255}, {90, 80, 70, 255}};
+    SetQuadArrays(nearQuad, colours);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+    alignas(32) const u8 list[32] = {u8(u32(GX_QUADS) | u32(GX_VTXFMT3)), 0, 4, 0, 0, 1, 0, 2, 0, 3, 0};
+    struct Step {
+        const char* change;
+        void (*apply)();
+        u32 argb;
+        u32 count;
+        s32 left;
+    } steps[] = {
+        {"as set", [] {}, 0xFF0A141E, 1600, 10},
+        {"array moved", [] { GXSetArray(GX_VA_POS, farQuad, 8, 4); }, 0xFF0A141E, 1600, 20},
+        {"fraction bits", [] { GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_POS, GX_POS_XYZ, GX_S16, 3); }, 0xFF0A141E, 400, 10},
+        {"colour array", [] { GXSetArray(GX_VA_CLR0, colours[1], 4, 1); }, 0xFF5A5046, 400, 10},
+        {"another format", [] { GXSetVtxAttrFmt(GX_VTXFMT4, GX_VA_POS, GX_POS_XYZ, GX_S16, 0); }, 0xFF5A5046, 400, 10},
+        {"array back", [] { GXSetArray(GX_VA_POS, nearQuad, 8, 4); }, 0xFF5A5046, 400, 5},
+    };
+    for (const Step& step : steps) {
+        SubGxFillEfb(0, 0, kWidth, 528, 0xFF000000);
+        step.apply();
+        GXCallDisplayList(list, sizeof list);
+        const Coverage c = Cover(step.argb);
+        EXPECT_EQ(c.count, step.count) << step.change;
+        EXPECT_EQ(c.left, step.left) << step.change;
     }
 }
 
