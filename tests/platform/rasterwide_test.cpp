@@ -21,6 +21,7 @@
 #include "sub_internal.h"
 #include "sub_raster.h"
 #include "sub_rasterpixel.h"
+#include "sub_rastersample.h"
 
 namespace rasterwide_test {
 
