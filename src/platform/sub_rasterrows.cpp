@@ -808,6 +808,65 @@ void ConstantRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
     SubDrawConstantRows(s, efb, t, std::max(t.minY, top), std::min(t.maxY, bottom), word);
 }
 
+#if SUB_RASTER_AVX2
+
+// ConstantRows eight pixels at a time (a CPU with AVX2): SubDrawConstantRows' steps on each group of eight of a
+// row, its depths worked out as the four-pixel drawers work them (the same depths), a row's last group masked
+// so that no pixel beyond its span is read or written.
+template <bool kDepth>
+SUB_AVX2 void WideConstantRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t, s32 top, s32 bottom)
+{
+    u32 word = 0;
+    SubWritesConstant(s, &word);
+    const s32      y0 = std::max(t.minY, top), y1 = std::min(t.maxY, bottom);
+    const bool     zUpdate = s.zUpdate;
+    const Compare8 compare{Compare4(s.r->zFunction)};
+    const Plane8   depth(t.depth);
+    const __m256i  keep = _mm256_set1_epi32(s32(~s.mask)), written = _mm256_set1_epi32(s32(word));
+    const __m256i  lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (s32 y = y0; y <= y1; ++y) {
+        s64 first = 0, last = 0;
+        if (!SubTriangleRow(t, y, &first, &last))
+            continue;
+        const size_t rowStart = size_t(y) * efb.width;
+        const s32    xLast = t.minX + s32(last);
+        const f32    depthB = t.depth.b * (f32(y) + 0.5f);
+        s32          x = t.minX + s32(first);
+        for (__m256 px = CentresFrom8(x); x <= xLast; x += 8, px = _mm256_add_ps(px, _mm256_set1_ps(8.0f))) {
+            __m256i* const colour = reinterpret_cast<__m256i*>(efb.colour + rowStart + size_t(x));
+            __m256i* const depths = reinterpret_cast<__m256i*>(efb.depth + rowStart + size_t(x));
+            if (x + 7 <= xLast) {
+                __m256i pass = _mm256_set1_epi32(-1);
+                if (kDepth) {
+                    const __m256i z = DepthOf8(depth.At(px, depthB)), old = _mm256_loadu_si256(depths);
+                    pass = compare.Passes(z, old);
+                    if (_mm256_testz_si256(pass, pass))
+                        continue;
+                    if (zUpdate)
+                        _mm256_storeu_si256(depths, _mm256_blendv_epi8(old, z, pass));
+                }
+                const __m256i dst = _mm256_loadu_si256(colour);
+                const __m256i out = _mm256_or_si256(_mm256_and_si256(dst, keep), written);
+                _mm256_storeu_si256(colour, kDepth ? _mm256_blendv_epi8(dst, out, pass) : out);
+                continue;
+            }
+            // The row's last group: no pixel beyond the span is read or written.
+            __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(xLast - x + 1), lanes);
+            if (kDepth) {
+                const __m256i z = DepthOf8(depth.At(px, depthB));
+                const __m256i old = _mm256_maskload_epi32(reinterpret_cast<const int*>(depths), pass);
+                pass = _mm256_and_si256(compare.Passes(z, old), pass);
+                if (zUpdate)
+                    _mm256_maskstore_epi32(reinterpret_cast<int*>(depths), pass, z);
+            }
+            const __m256i dst = _mm256_maskload_epi32(reinterpret_cast<const int*>(colour), pass);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(colour), pass,
+                                   _mm256_or_si256(_mm256_and_si256(dst, keep), written));
+        }
+    }
+}
+
+#endif
 
 template <bool kDepth, RowWrite kWrite> void Choose(SubPixelState* s, bool textured)
 {
@@ -841,6 +900,10 @@ void SubChooseRows(SubPixelState* s)
     u32 word = 0;
     if (SubWritesConstant(*s, &word)) {
         s->rows[0] = s->rows[1] = ConstantRows;
+#if SUB_RASTER_AVX2
+        if (SubRasterWide())
+            s->rows[0] = s->rows[1] = s->zTest ? WideConstantRows<true> : WideConstantRows<false>;
+#endif
         return;
     }
     // The rasterised colour alone with an alpha compare that rejects some alpha is left to the general drawer.

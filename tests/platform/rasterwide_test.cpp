@@ -144,7 +144,7 @@ constexpr u32 kLogicXor = 6;   // the destination's bits changed where the sourc
 // the first stage's texel and the last's rasterised colour swapped round.
 // The rasterised colour alone has its eight-pixel rows too.
 enum class Program { kModulate, kModulateKonst, kTwoMaps, kTwoMapsSwapped, kColour };
-enum class Write { kSource, kMasked, kAlphaBlend, kLogic };
+enum class Write { kSource, kMasked, kAlphaBlend, kLogic, kConstant };
 
 struct DrawCase {
     const char* name;
@@ -200,6 +200,12 @@ const DrawCase kCases[] = {
      GX_CS_SCALE_1, true, true, GX_NEQUAL, Write::kLogic, false, 0.0f, 1.0f, false},
     {"RGB565, a map larger than the decodings at once", GX_TF_RGB565, 128, 64, GX_REPEAT, GX_CLAMP, true,
      Program::kModulateKonst, GX_CS_SCALE_1, true, true, GX_LEQUAL, Write::kSource, true, -0.5f, 1.5f, false},
+    {"alpha alone, one word, depth tested", GX_TF_RGBA8, 16, 16, GX_REPEAT, GX_REPEAT, true, Program::kModulate,
+     GX_CS_SCALE_1, true, true, GX_LEQUAL, Write::kConstant, false, -0.5f, 1.5f, false},
+    {"alpha alone, one word, greater depths pass", GX_TF_RGB565, 8, 8, GX_CLAMP, GX_CLAMP, true, Program::kModulate,
+     GX_CS_SCALE_1, true, true, GX_GREATER, Write::kConstant, true, -0.5f, 1.5f, false},
+    {"alpha alone, one word, no depth test", GX_TF_I8, 4, 4, GX_CLAMP, GX_CLAMP, true, Program::kColour,
+     GX_CS_SCALE_1, true, false, GX_ALWAYS, Write::kConstant, false, 0.0f, 1.0f, false},
 };
 
 // The colour table the indexed maps read: as long as their widest index, so that every map is decoded.
@@ -338,6 +344,12 @@ private:
             break;
         case Write::kAlphaBlend: GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR); break;
         case Write::kLogic: GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, kLogicXor); break;
+        case Write::kConstant:
+            // Alpha alone, replaced by the destination alpha: every write is one word.
+            GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+            GXSetColorUpdate(GX_FALSE);
+            GXSetDstAlpha(GX_TRUE, 77);
+            break;
         }
     }
 
