@@ -332,10 +332,11 @@ SUB_AVX2 inline __m256 CentresFrom8(s32 x)
                          _mm256_set1_ps(0.5f));
 }
 
-// The last column a group of eight may start at in a row's span up to xLast: one that passes the span's end by up
-// to three pixels (inside the EFB's row) is worked with its lanes beyond it left as they are, as the four-pixel
-// loops' last group is; four pixels or fewer left are the four-pixel loop's.
-inline s32 LastGroup8(s32 xLast, u32 width) { return std::min(xLast - 4, s32(width) - 8); }
+// The last column a group of eight may start at in a row's span up to xLast: a row's last group, which may pass
+// the span's end by up to seven pixels, is worked with its lanes beyond it left as they are, as the four-pixel
+// loops' last group is (a group of eight costs less than one of four: no call a sample or a program). Only what
+// would pass the EFB's right edge is left to the four-pixel loop.
+inline s32 LastGroup8(s32 xLast, u32 width) { return std::min(xLast, s32(width) - 8); }
 
 // The four-pixel loops' first steps for the group of eight at column x (centres px, EFB index i), up to the
 // rasterised colour. False when the depth test rejects every pixel.
