@@ -147,8 +147,8 @@ SUB_AVX2 inline __m256i SubTexGatherQuad(const u64* lanes, const s32* at)
                 const __m256i second = SubHalves(SubTexTexels2(m.lanes, point[1]), SubTexTexels2(m.lanes, point[5]));
                 left[row] = _mm256_unpacklo_epi64(first, second), right[row] = _mm256_unpackhi_epi64(first, second);
             }
-            out[k] = SubTexLerpQuads(SubTexLerpQuads(left[0], right[0], fx[k]), SubTexLerpQuads(left[1], right[1], fx[k]),
-                                     fy[k]);
+            out[k] = SubTexLerpQuads(SubTexLerpQuads(left[0], right[0], fx[k]),
+                                     SubTexLerpQuads(left[1], right[1], fx[k]), fy[k]);
         }
         return;
     }
