@@ -9,6 +9,7 @@
 #include "sub_raster.h"
 #include "sub_rastercounts.h"
 #include "sub_rasterpixel.h"
+#include "sub_rastersample.h"
 
 namespace {
 
@@ -331,10 +332,11 @@ SUB_AVX2 inline __m256 CentresFrom8(s32 x)
                          _mm256_set1_ps(0.5f));
 }
 
-// The last column a group of eight may start at in a row's span up to xLast: one that passes the span's end by up
-// to three pixels (inside the EFB's row) is worked with its lanes beyond it left as they are, as the four-pixel
-// loops' last group is; four pixels or fewer left are the four-pixel loop's.
-inline s32 LastGroup8(s32 xLast, u32 width) { return std::min(xLast - 4, s32(width) - 8); }
+// The last column a group of eight may start at in a row's span up to xLast: a row's last group, which may pass
+// the span's end by up to seven pixels, is worked with its lanes beyond it left as they are, as the four-pixel
+// loops' last group is (a group of eight costs less than one of four: no call a sample or a program). Only what
+// would pass the EFB's right edge is left to the four-pixel loop.
+inline s32 LastGroup8(s32 xLast, u32 width) { return std::min(xLast, s32(width) - 8); }
 
 // The four-pixel loops' first steps for the group of eight at column x (centres px, EFB index i), up to the
 // rasterised colour. False when the depth test rejects every pixel.
@@ -566,6 +568,27 @@ struct WideRow {
     const Writer4&       writer;
 };
 
+// A coordinate set's s and t at eight pixel centres under their w (tex the set's planes, texB their b y terms), as
+// the four-pixel loop finds them: times the reciprocal of a level q, or divided by each pixel's q (a q of 0 gives
+// 0, 0).
+template <bool kAffine>
+SUB_AVX2 inline void WideCoordinates(const Plane8 (&tex)[3], const f32 (&texB)[3], const CoordSets& sets, u32 set,
+                                     __m256 px, __m256 w, __m256* s, __m256* t)
+{
+    __m256 sv = _mm256_mul_ps(tex[0].At(px, texB[0]), w);
+    __m256 tv = _mm256_mul_ps(tex[1].At(px, texB[1]), w);
+    if (kAffine && sets.levelQ[set]) {
+        const __m256 invQ = _mm256_set1_ps(sets.invQ[set]);
+        sv = _mm256_mul_ps(sv, invQ), tv = _mm256_mul_ps(tv, invQ);
+    } else {
+        const __m256 q = _mm256_mul_ps(tex[2].At(px, texB[2]), w);
+        const __m256 inv =
+            _mm256_and_ps(_mm256_div_ps(_mm256_set1_ps(1.0f), q), _mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+        sv = _mm256_mul_ps(sv, inv), tv = _mm256_mul_ps(tv, inv);
+    }
+    *s = sv, *t = tv;
+}
+
 // The whole groups of eight of a row whose program has its eight-pixel form (lanes.wide), from column x: the
 // four-pixel loop's steps, eight pixels at once. Gives the column the four-pixel loop goes on from.
 template <bool kAffine, bool kDepth, RowWrite kWrite>
@@ -581,44 +604,42 @@ SUB_AVX2 s32 WideTexturedRow(const WideRow& wide, const RowTerms& row, const f32
     for (u32 u = 0; u < sets.count; ++u)
         for (int c = 0; c < 3; ++c)
             tex[sets.used[u]][c] = Plane8(t.tex[sets.used[u]][c]);
-    const Compare8 compare(wide.compare);
-    const __m256   one = _mm256_set1_ps(1.0f);
-    const s32      lastGroup = LastGroup8(xLast, wide.efb.width);
+    // The compiled forms read the first stage's sample alone: its set's coordinates are worked out in registers.
+    const bool       oneMap = form != SubTevLanes::Wide::kLanes;
+    const u32        firstSet = program.stage[0].coordinate;
+    const SubTexMap& firstMap = program.maps[oneMap ? program.stage[0].map : 0];
+    const Compare8   compare(wide.compare);
+    const s32        lastGroup = LastGroup8(xLast, wide.efb.width);
     for (__m256 px = CentresFrom8(x); x <= lastGroup; x += 8, px = _mm256_add_ps(px, _mm256_set1_ps(8.0f))) {
         const size_t  i = rowStart + size_t(x);
         WideFragments f;
         if (!WideGroup<kAffine, kDepth>(planes, compare, wide.efb, row, px, i, x, xLast, &f))
             continue;
-        __m256 st[GX_MAX_TEXCOORD][2];
-        for (u32 u = 0; u < sets.count; ++u) {
-            const u32 tc = sets.used[u];
-            __m256    sv = _mm256_mul_ps(tex[tc][0].At(px, texB[tc][0]), f.w);
-            __m256    tv = _mm256_mul_ps(tex[tc][1].At(px, texB[tc][1]), f.w);
-            if (kAffine && sets.levelQ[tc]) {
-                const __m256 invQ = _mm256_set1_ps(sets.invQ[tc]);
-                sv = _mm256_mul_ps(sv, invQ), tv = _mm256_mul_ps(tv, invQ);
-            } else {
-                const __m256 q = _mm256_mul_ps(tex[tc][2].At(px, texB[tc][2]), f.w);
-                const __m256 inv =
-                    _mm256_and_ps(_mm256_div_ps(one, q), _mm256_cmp_ps(q, _mm256_setzero_ps(), _CMP_NEQ_UQ));
-                sv = _mm256_mul_ps(sv, inv), tv = _mm256_mul_ps(tv, inv);
-            }
-            st[tc][0] = sv, st[tc][1] = tv;
-        }
-        __m256i raster[2], texels[GX_MAX_TEVSTAGE][2];   // a stage without a map reads none of its row
+        __m256i raster[2];
         SubTevRasterQuads(f.channel, raster);
-        for (u32 k = 0; k < program.stages; ++k) {
-            const SubTevStage& stage = program.stage[k];
-            if (stage.map < GX_MAX_TEXMAP)
-                SubTexSampleLanes8(program.maps[stage.map], st[stage.coordinate][0], st[stage.coordinate][1], texels[k]);
-        }
         __m256i src;
-        if (form == SubTevLanes::Wide::kModulate)
-            src = SubTevRunModulate8(program, raster, texels[0]);
-        else if (form == SubTevLanes::Wide::kModulateKonst)
-            src = SubTevRunModulateKonst8(program, raster, texels[0]);
-        else
+        if (oneMap) {
+            __m256  s, tv;
+            __m256i texels[2];
+            WideCoordinates<kAffine>(tex[firstSet], texB[firstSet], sets, firstSet, px, f.w, &s, &tv);
+            SubTexSampleLanes8(firstMap, s, tv, texels);
+            src = form == SubTevLanes::Wide::kModulate ? SubTevRunModulate8(program, raster, texels)
+                                                       : SubTevRunModulateKonst8(program, raster, texels);
+        } else {
+            __m256 st[GX_MAX_TEXCOORD][2];
+            for (u32 u = 0; u < sets.count; ++u) {
+                const u32 tc = sets.used[u];
+                WideCoordinates<kAffine>(tex[tc], texB[tc], sets, tc, px, f.w, &st[tc][0], &st[tc][1]);
+            }
+            __m256i texels[GX_MAX_TEVSTAGE][2];   // a stage without a map reads none of its row
+            for (u32 k = 0; k < program.stages; ++k) {
+                const SubTevStage& stage = program.stage[k];
+                if (stage.map < GX_MAX_TEXMAP)
+                    SubTexSampleLanes8(program.maps[stage.map], st[stage.coordinate][0], st[stage.coordinate][1],
+                                       texels[k]);
+            }
             SubTevRunLanes8(program, raster, texels, src);
+        }
         if (!wide.s.alphaAlways) {
             // The alpha compare may reject some: each fragment finished as the four-pixel loop finishes it.
             alignas(32) u32 srcs[8], zs[8], passes[8];
@@ -788,6 +809,66 @@ void ConstantRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle
     SubDrawConstantRows(s, efb, t, std::max(t.minY, top), std::min(t.maxY, bottom), word);
 }
 
+#if SUB_RASTER_AVX2
+
+// ConstantRows eight pixels at a time (a CPU with AVX2): SubDrawConstantRows' steps on each group of eight of a
+// row, its depths worked out as the four-pixel drawers work them (the same depths), a row's last group masked
+// so that no pixel beyond its span is read or written.
+template <bool kDepth>
+SUB_AVX2 void WideConstantRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t, s32 top, s32 bottom)
+{
+    u32 word = 0;
+    SubWritesConstant(s, &word);
+    const s32      y0 = std::max(t.minY, top), y1 = std::min(t.maxY, bottom);
+    const bool     zUpdate = s.zUpdate;
+    const Compare8 compare{Compare4(s.r->zFunction)};
+    const Plane8   depth(t.depth);
+    const __m256i  keep = _mm256_set1_epi32(s32(~s.mask)), written = _mm256_set1_epi32(s32(word));
+    const __m256i  lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (s32 y = y0; y <= y1; ++y) {
+        s64 first = 0, last = 0;
+        if (!SubTriangleRow(t, y, &first, &last))
+            continue;
+        const size_t rowStart = size_t(y) * efb.width;
+        const s32    xLast = t.minX + s32(last);
+        const f32    depthB = t.depth.b * (f32(y) + 0.5f);
+        s32          x = t.minX + s32(first);
+        for (__m256 px = CentresFrom8(x); x <= xLast; x += 8, px = _mm256_add_ps(px, _mm256_set1_ps(8.0f))) {
+            __m256i* const colour = reinterpret_cast<__m256i*>(efb.colour + rowStart + size_t(x));
+            __m256i* const depths = reinterpret_cast<__m256i*>(efb.depth + rowStart + size_t(x));
+            if (x + 7 <= xLast) {
+                __m256i pass = _mm256_set1_epi32(-1);
+                if (kDepth) {
+                    const __m256i z = DepthOf8(depth.At(px, depthB)), old = _mm256_loadu_si256(depths);
+                    pass = compare.Passes(z, old);
+                    if (_mm256_testz_si256(pass, pass))
+                        continue;
+                    if (zUpdate)
+                        _mm256_storeu_si256(depths, _mm256_blendv_epi8(old, z, pass));
+                }
+                const __m256i dst = _mm256_loadu_si256(colour);
+                const __m256i out = _mm256_or_si256(_mm256_and_si256(dst, keep), written);
+                _mm256_storeu_si256(colour, kDepth ? _mm256_blendv_epi8(dst, out, pass) : out);
+                continue;
+            }
+            // The row's last group: no pixel beyond the span is read or written.
+            __m256i pass = _mm256_cmpgt_epi32(_mm256_set1_epi32(xLast - x + 1), lanes);
+            if (kDepth) {
+                const __m256i z = DepthOf8(depth.At(px, depthB));
+                const __m256i old = _mm256_maskload_epi32(reinterpret_cast<const int*>(depths), pass);
+                pass = _mm256_and_si256(compare.Passes(z, old), pass);
+                if (zUpdate)
+                    _mm256_maskstore_epi32(reinterpret_cast<int*>(depths), pass, z);
+            }
+            const __m256i dst = _mm256_maskload_epi32(reinterpret_cast<const int*>(colour), pass);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(colour), pass,
+                                   _mm256_or_si256(_mm256_and_si256(dst, keep), written));
+        }
+    }
+}
+
+#endif
+
 template <bool kDepth, RowWrite kWrite> void Choose(SubPixelState* s, bool textured)
 {
     // A textured draw's program says whether it has its eight-pixel form (SubTevSpecialise asks SubRasterWide).
@@ -820,6 +901,10 @@ void SubChooseRows(SubPixelState* s)
     u32 word = 0;
     if (SubWritesConstant(*s, &word)) {
         s->rows[0] = s->rows[1] = ConstantRows;
+#if SUB_RASTER_AVX2
+        if (SubRasterWide())
+            s->rows[0] = s->rows[1] = s->zTest ? WideConstantRows<true> : WideConstantRows<false>;
+#endif
         return;
     }
     // The rasterised colour alone with an alpha compare that rejects some alpha is left to the general drawer.

@@ -146,13 +146,6 @@ void SubTexSampleLanes4(const SubTexMap& map, const f32 s[4], const f32 t[4], __
 void SubTexSampleLanes4(const SubTexMap& map, __m128 s, __m128 t, __m128i (&out)[2]);
 #endif
 
-#if SUB_RASTER_AVX2
-// SubTexSampleLanes4 at eight points, for a CPU with AVX2: points 0..3 in the low halves of s and t, 4..7 in the
-// high ones. Each half of an output register is the pair SubTexSampleLanes4 gives of the four points in that half:
-// pixels 0, 1 and 4, 5 in out[0], 2, 3 and 6, 7 in out[1]. The same eight samples.
-SUB_AVX2 void SubTexSampleLanes8(const SubTexMap& map, const __m256& s, const __m256& t, __m256i (&out)[2]);
-#endif
-
 // Whether a map's level 0 may be decoded once a draw (SubTexDecodeLanes): an image of at most 256 x 256 texels
 // in a format with a layout; an indexed one only with its colour table and every index inside it (an index
 // beyond the table is a finding of the sample that reads it).

@@ -17,6 +17,7 @@
 #include "sdk_gxefb.h"
 #include "sdk_memory.h"
 #include "sub_internal.h"
+#include "sub_rastersample.h"
 
 namespace {
 
@@ -513,16 +514,6 @@ inline void WrapFour(__m128 first, u32 size, u32 mode, __m128i (&out)[2])
     out[0] = wrapped(0), out[1] = wrapped(1);
 }
 
-// Two pixels' texels as a pair of lanes: the words at lanes[at[0]] and lanes[at[1]].
-inline __m128i GatherPair(const u64* lanes, const s32* at)
-{
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes + at[0])),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes + at[1])));
-}
-
-// The largest map whose texels' places are worked out as float products: every row's start below 2^24 is exact.
-constexpr size_t kFloatAddressed = size_t(1) << 24;
-
 // SubTexSampleLanes4, built into both of its forms.
 [[gnu::always_inline]] inline void SampleFour(const SubTexMap& m, __m128 s, __m128 t, __m128i (&out)[2])
 {
@@ -532,7 +523,7 @@ constexpr size_t kFloatAddressed = size_t(1) << 24;
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)), infinity = _mm_set1_ps(HUGE_VALF);
     const __m128 finite = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(u, magnitude), infinity),
                                      _mm_cmplt_ps(_mm_and_ps(v, magnitude), infinity));
-    if (m.bilinear && _mm_movemask_ps(finite) == 0xF && size_t(m.width) * m.height <= kFloatAddressed) {
+    if (m.bilinear && _mm_movemask_ps(finite) == 0xF && size_t(m.width) * m.height <= kSubTexFloatAddressed) {
         // PointOf's bilinear steps lane by lane: Bounded is a min then a max (the values are finite),
         // FloorBounded a truncation stepped down where it rose.
         const __m128 half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f), high = _mm_set1_ps(1e9f),
@@ -580,7 +571,7 @@ constexpr size_t kFloatAddressed = size_t(1) << 24;
                                 _mm_add_epi32(starts[row], across[column]));
         // MixLanes, two pixels at a time.
         for (int k = 0; k < 2; ++k) {
-            const auto pair = [&](int corner) { return GatherPair(m.lanes, at[corner] + 2 * k); };
+            const auto pair = [&](int corner) { return SubTexGatherPair(m.lanes, at[corner] + 2 * k); };
             out[k] = LerpPairs(LerpPairs(pair(0), pair(1), fx[k]), LerpPairs(pair(2), pair(3), fx[k]), fy[k]);
         }
         return;
@@ -607,138 +598,6 @@ void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], __m1
 }
 #endif
 
-#if SUB_RASTER_AVX2
-namespace {
-
-// LerpPairs on four pixels' lanes (two pairs, one a half).
-SUB_AVX2 inline __m256i LerpQuads(__m256i a, __m256i b, __m256i w)
-{
-    const __m256i sum = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w)),
-        _mm256_set1_epi16(128));
-    return _mm256_srli_epi16(sum, 8);
-}
-
-// WeightPairs of each half: eight pixels' weights f (0..255 in 32-bit lanes, pixels 0..3 in the low half) as
-// LerpQuads takes them, pixels 0, 1 | 4, 5 in [0] and 2, 3 | 6, 7 in [1].
-SUB_AVX2 inline void WeightQuads(__m256i f, __m256i (&quads)[2])
-{
-    const __m256i w = _mm256_add_epi32(f, _mm256_srli_epi32(f, 7));
-    const __m256i packed = _mm256_packs_epi32(w, w);
-    const __m256i doubled = _mm256_unpacklo_epi16(packed, packed);
-    quads[0] = _mm256_unpacklo_epi32(doubled, doubled);
-    quads[1] = _mm256_unpackhi_epi32(doubled, doubled);
-}
-
-// WrapFour on eight indices.
-SUB_AVX2 inline void WrapEight(__m256 first, u32 size, u32 mode, __m256i (&out)[2])
-{
-    if (mode != GX_REPEAT && mode != kMirror) {
-        const __m256 zero = _mm256_setzero_ps(), last = _mm256_set1_ps(f32(size - 1));
-        out[0] = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(first, zero), last));
-        out[1] = _mm256_cvttps_epi32(
-            _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(first, _mm256_set1_ps(1.0f)), zero), last));
-        return;
-    }
-    const __m256i index = _mm256_cvttps_epi32(first);
-    if (mode == GX_REPEAT && (size & (size - 1)) == 0) {
-        const __m256i mask = _mm256_set1_epi32(s32(size - 1));
-        out[0] = _mm256_and_si256(index, mask);
-        out[1] = _mm256_and_si256(_mm256_add_epi32(index, _mm256_set1_epi32(1)), mask);
-        return;
-    }
-    alignas(32) s32 i[8], wrapped[2][8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(i), index);
-    for (int l = 0; l < 8; ++l)
-        for (int step = 0; step < 2; ++step)
-            wrapped[step][l] = s32(Wrap(i[l] + step, size, mode));
-    for (int step = 0; step < 2; ++step)
-        out[step] = _mm256_load_si256(reinterpret_cast<const __m256i*>(wrapped[step]));
-}
-
-// The two texels from lanes[at] on.
-SUB_AVX2 inline __m128i Texels2(const u64* lanes, s32 at)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + at));
-}
-
-// Four pixels' texels as LerpQuads takes them: the words at lanes[at[0]], lanes[at[1]] in the low half and at
-// lanes[at[4]], lanes[at[5]] in the high one.
-SUB_AVX2 inline __m256i GatherQuad(const u64* lanes, const s32* at)
-{
-    return SubHalves(GatherPair(lanes, at), GatherPair(lanes, at + 4));
-}
-
-// SampleFour at eight points: its steps on both halves at once.
-SUB_AVX2 void SampleEight(const SubTexMap& m, __m256 s, __m256 t, __m256i (&out)[2])
-{
-    const __m256 u = _mm256_mul_ps(s, _mm256_set1_ps(f32(m.width)));
-    const __m256 v = _mm256_mul_ps(t, _mm256_set1_ps(f32(m.height)));
-    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)), infinity = _mm256_set1_ps(HUGE_VALF);
-    const __m256 finite = _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(u, magnitude), infinity, _CMP_LT_OQ),
-                                        _mm256_cmp_ps(_mm256_and_ps(v, magnitude), infinity, _CMP_LT_OQ));
-    if (m.bilinear && _mm256_movemask_ps(finite) == 0xFF && size_t(m.width) * m.height <= kFloatAddressed) {
-        const __m256 half = _mm256_set1_ps(0.5f), one = _mm256_set1_ps(1.0f), high = _mm256_set1_ps(1e9f),
-                     low = _mm256_set1_ps(-1e9f), steps = _mm256_set1_ps(255.0f);
-        const __m256 cu = _mm256_max_ps(_mm256_min_ps(_mm256_sub_ps(u, half), high), low);
-        const __m256 cv = _mm256_max_ps(_mm256_min_ps(_mm256_sub_ps(v, half), high), low);
-        const __m256 truncatedU = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(cu));
-        const __m256 truncatedV = _mm256_cvtepi32_ps(_mm256_cvttps_epi32(cv));
-        const __m256 x0f = _mm256_sub_ps(truncatedU, _mm256_and_ps(_mm256_cmp_ps(truncatedU, cu, _CMP_GT_OQ), one));
-        const __m256 y0f = _mm256_sub_ps(truncatedV, _mm256_and_ps(_mm256_cmp_ps(truncatedV, cv, _CMP_GT_OQ), one));
-        __m256i fx[2], fy[2];
-        WeightQuads(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(cu, x0f), steps), half)), fx);
-        WeightQuads(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(cv, y0f), steps), half)), fy);
-        __m256i across[2], down[2];
-        WrapEight(x0f, m.width, m.wrapS, across);
-        WrapEight(y0f, m.height, m.wrapT, down);
-        const __m256  width = _mm256_set1_ps(f32(m.width));
-        const __m256i starts[2] = {_mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(down[0]), width)),
-                                   _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(down[1]), width))};
-        const __m256i next = _mm256_add_epi32(across[0], _mm256_set1_epi32(1));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(across[1], next)) == -1) {
-            // Each point's right texel follows its left one: one load of 16 bytes gives both.
-            alignas(32) s32 at[2][8];   // top left, bottom left; a point a lane
-            for (int row = 0; row < 2; ++row)
-                _mm256_store_si256(reinterpret_cast<__m256i*>(at[row]), _mm256_add_epi32(starts[row], across[0]));
-            for (int k = 0; k < 2; ++k) {
-                __m256i left[2], right[2];
-                for (int row = 0; row < 2; ++row) {
-                    const s32* point = at[row] + 2 * k;
-                    const __m256i first = SubHalves(Texels2(m.lanes, point[0]), Texels2(m.lanes, point[4]));
-                    const __m256i second = SubHalves(Texels2(m.lanes, point[1]), Texels2(m.lanes, point[5]));
-                    left[row] = _mm256_unpacklo_epi64(first, second), right[row] = _mm256_unpackhi_epi64(first, second);
-                }
-                out[k] = LerpQuads(LerpQuads(left[0], right[0], fx[k]), LerpQuads(left[1], right[1], fx[k]), fy[k]);
-            }
-            return;
-        }
-        alignas(32) s32 at[4][8];   // top left, top right, bottom left, bottom right; a point a lane
-        for (int row = 0; row < 2; ++row)
-            for (int column = 0; column < 2; ++column)
-                _mm256_store_si256(reinterpret_cast<__m256i*>(at[2 * row + column]),
-                                   _mm256_add_epi32(starts[row], across[column]));
-        for (int k = 0; k < 2; ++k) {
-            const __m256i corner[4] = {GatherQuad(m.lanes, at[0] + 2 * k), GatherQuad(m.lanes, at[1] + 2 * k),
-                                       GatherQuad(m.lanes, at[2] + 2 * k), GatherQuad(m.lanes, at[3] + 2 * k)};
-            out[k] = LerpQuads(LerpQuads(corner[0], corner[1], fx[k]), LerpQuads(corner[2], corner[3], fx[k]), fy[k]);
-        }
-        return;
-    }
-    // A point not finite, a nearest filter or a map too large: each half as SampleFour takes it.
-    __m128i low[2], high[2];
-    SampleFour(m, _mm256_castps256_ps128(s), _mm256_castps256_ps128(t), low);
-    SampleFour(m, _mm256_extractf128_ps(s, 1), _mm256_extractf128_ps(t, 1), high);
-    out[0] = SubHalves(low[0], high[0]), out[1] = SubHalves(low[1], high[1]);
-}
-
-} // namespace
-
-void SubTexSampleLanes8(const SubTexMap& m, const __m256& s, const __m256& t, __m256i (&out)[2])
-{
-    SampleEight(m, s, t, out);
-}
-#endif
 
 void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], u64 out[4])
 {
@@ -751,6 +610,13 @@ void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], u64 
     for (int l = 0; l < 4; ++l)
         out[l] = SubTexSampleLanes(m, s[l], t[l]);
 #endif
+}
+
+void SubTexWrapEach(const s32 (&first)[8], u32 size, u32 mode, s32 (&out)[2][8])
+{
+    for (int l = 0; l < 8; ++l)
+        for (int step = 0; step < 2; ++step)
+            out[step][l] = s32(Wrap(first[l] + step, size, mode));
 }
 
 SubTexSampler SubTexSamplerOf(const SubTexMap& map)

@@ -21,6 +21,7 @@
 #include "sub_internal.h"
 #include "sub_raster.h"
 #include "sub_rasterpixel.h"
+#include "sub_rastersample.h"
 
 namespace rasterwide_test {
 
@@ -143,7 +144,7 @@ constexpr u32 kLogicXor = 6;   // the destination's bits changed where the sourc
 // the first stage's texel and the last's rasterised colour swapped round.
 // The rasterised colour alone has its eight-pixel rows too.
 enum class Program { kModulate, kModulateKonst, kTwoMaps, kTwoMapsSwapped, kColour };
-enum class Write { kSource, kMasked, kAlphaBlend, kLogic };
+enum class Write { kSource, kMasked, kAlphaBlend, kLogic, kConstant };
 
 struct DrawCase {
     const char* name;
@@ -158,47 +159,58 @@ struct DrawCase {
     bool        perspective;
     f32         low, high;     // the corners' texture coordinates lie in low..high
     bool        extremes;      // and now and then beyond every edge, infinite or no number
+    bool        alphaTested;   // fragments of alpha 100 or less rejected by the alpha compare
 };
 
 const DrawCase kCases[] = {
     {"RGBA8, clamped, doubled", GX_TF_RGBA8, 16, 16, GX_CLAMP, GX_CLAMP, true, Program::kModulate, GX_CS_SCALE_2, true,
-     true, GX_LEQUAL, Write::kMasked, false, -0.5f, 1.5f, false},
+     true, GX_LEQUAL, Write::kMasked, false, -0.5f, 1.5f, false, false},
     {"RGB565, repeated", GX_TF_RGB565, 16, 8, GX_REPEAT, GX_REPEAT, true, Program::kModulate, GX_CS_SCALE_1, false,
-     true, GX_LESS, Write::kSource, false, -1.5f, 2.5f, false},
+     true, GX_LESS, Write::kSource, false, -1.5f, 2.5f, false, false},
     {"RGB5A3, mirrored, times konst", GX_TF_RGB5A3, 8, 8, GX_MIRROR, GX_MIRROR, true, Program::kModulateKonst,
-     GX_CS_SCALE_2, true, true, GX_LEQUAL, Write::kMasked, true, -1.5f, 2.5f, false},
+     GX_CS_SCALE_2, true, true, GX_LEQUAL, Write::kMasked, true, -1.5f, 2.5f, false, false},
     {"I8, repeated on a size not a power of two", GX_TF_I8, 12, 20, GX_REPEAT, GX_CLAMP, true, Program::kModulate,
-     GX_CS_SCALE_4, true, true, GX_GREATER, Write::kAlphaBlend, false, -1.5f, 2.5f, false},
+     GX_CS_SCALE_4, true, true, GX_GREATER, Write::kAlphaBlend, false, -1.5f, 2.5f, false, false},
     {"IA8, alpha blended, perspective", GX_TF_IA8, 32, 8, GX_CLAMP, GX_REPEAT, true, Program::kModulate,
-     GX_CS_SCALE_2, false, true, GX_LEQUAL, Write::kAlphaBlend, true, -0.5f, 1.5f, false},
+     GX_CS_SCALE_2, false, true, GX_LEQUAL, Write::kAlphaBlend, true, -0.5f, 1.5f, false, false},
     {"I4, nearest", GX_TF_I4, 16, 16, GX_REPEAT, GX_MIRROR, false, Program::kModulate, GX_CS_SCALE_1, true, true,
-     GX_LEQUAL, Write::kSource, false, -1.5f, 2.5f, false},
+     GX_LEQUAL, Write::kSource, false, -1.5f, 2.5f, false, false},
     {"IA4, no depth test", GX_TF_IA4, 8, 16, GX_CLAMP, GX_MIRROR, true, Program::kModulateKonst, GX_CS_SCALE_1, false,
-     false, GX_ALWAYS, Write::kSource, false, -0.5f, 1.5f, false},
+     false, GX_ALWAYS, Write::kSource, false, -0.5f, 1.5f, false, false},
     {"CMPR, logic operation", GX_TF_CMPR, 16, 16, GX_REPEAT, GX_REPEAT, true, Program::kModulate, GX_CS_SCALE_2,
-     true, true, GX_LEQUAL, Write::kLogic, true, -1.5f, 2.5f, false},
+     true, true, GX_LEQUAL, Write::kLogic, true, -1.5f, 2.5f, false, false},
     {"C4, equal depths pass", GX_TF_C4, 8, 8, GX_CLAMP, GX_CLAMP, true, Program::kModulateKonst, GX_CS_SCALE_2, true,
-     true, GX_EQUAL, Write::kMasked, false, -0.5f, 1.5f, false},
+     true, GX_EQUAL, Write::kMasked, false, -0.5f, 1.5f, false, false},
     {"C8, every depth passes", GX_TF_C8, 16, 4, GX_MIRROR, GX_REPEAT, true, Program::kModulate, GX_CS_SCALE_1, false,
-     true, GX_ALWAYS, Write::kMasked, false, -1.5f, 2.5f, false},
+     true, GX_ALWAYS, Write::kMasked, false, -1.5f, 2.5f, false, false},
     {"C14X2, one texel", GX_TF_C14X2, 1, 1, GX_REPEAT, GX_REPEAT, true, Program::kModulate, GX_CS_SCALE_2, true,
-     true, GX_LEQUAL, Write::kSource, false, -1.5f, 2.5f, false},
+     true, GX_LEQUAL, Write::kSource, false, -1.5f, 2.5f, false, false},
     {"RGBA8, coordinates beyond every edge", GX_TF_RGBA8, 16, 16, GX_CLAMP, GX_REPEAT, true, Program::kModulate,
-     GX_CS_SCALE_2, true, true, GX_LEQUAL, Write::kMasked, true, -1.5f, 2.5f, true},
+     GX_CS_SCALE_2, true, true, GX_LEQUAL, Write::kMasked, true, -1.5f, 2.5f, true, false},
     {"RGBA8 and RGB565 blended", GX_TF_RGBA8, 16, 16, GX_REPEAT, GX_REPEAT, true, Program::kTwoMaps, GX_CS_SCALE_1,
-     true, true, GX_LEQUAL, Write::kAlphaBlend, true, -1.5f, 2.5f, false},
+     true, true, GX_LEQUAL, Write::kAlphaBlend, true, -1.5f, 2.5f, false, false},
     {"I8 and RGB565 blended, swapped", GX_TF_I8, 8, 16, GX_CLAMP, GX_MIRROR, true, Program::kTwoMapsSwapped,
-     GX_CS_SCALE_2, false, true, GX_LEQUAL, Write::kMasked, false, -0.5f, 1.5f, false},
+     GX_CS_SCALE_2, false, true, GX_LEQUAL, Write::kMasked, false, -0.5f, 1.5f, false, false},
     {"RGB5A3 and RGB565 blended beyond every edge", GX_TF_RGB5A3, 4, 4, GX_CLAMP, GX_REPEAT, true,
-     Program::kTwoMapsSwapped, GX_CS_SCALE_1, true, true, GX_GEQUAL, Write::kSource, true, -1.5f, 2.5f, true},
+     Program::kTwoMapsSwapped, GX_CS_SCALE_1, true, true, GX_GEQUAL, Write::kSource, true, -1.5f, 2.5f, true, false},
     {"the rasterised colour alone", GX_TF_I8, 4, 4, GX_CLAMP, GX_CLAMP, true, Program::kColour, GX_CS_SCALE_1, true,
-     true, GX_LEQUAL, Write::kMasked, false, 0.0f, 1.0f, false},
+     true, GX_LEQUAL, Write::kMasked, false, 0.0f, 1.0f, false, false},
     {"the rasterised colour alone, blended, no depth test", GX_TF_I8, 4, 4, GX_CLAMP, GX_CLAMP, true, Program::kColour,
-     GX_CS_SCALE_1, true, false, GX_ALWAYS, Write::kAlphaBlend, true, 0.0f, 1.0f, false},
+     GX_CS_SCALE_1, true, false, GX_ALWAYS, Write::kAlphaBlend, true, 0.0f, 1.0f, false, false},
     {"the rasterised colour alone, logic operation", GX_TF_I8, 4, 4, GX_CLAMP, GX_CLAMP, true, Program::kColour,
-     GX_CS_SCALE_1, true, true, GX_NEQUAL, Write::kLogic, false, 0.0f, 1.0f, false},
+     GX_CS_SCALE_1, true, true, GX_NEQUAL, Write::kLogic, false, 0.0f, 1.0f, false, false},
     {"RGB565, a map larger than the decodings at once", GX_TF_RGB565, 128, 64, GX_REPEAT, GX_CLAMP, true,
-     Program::kModulateKonst, GX_CS_SCALE_1, true, true, GX_LEQUAL, Write::kSource, true, -0.5f, 1.5f, false},
+     Program::kModulateKonst, GX_CS_SCALE_1, true, true, GX_LEQUAL, Write::kSource, true, -0.5f, 1.5f, false, false},
+    {"alpha alone, one word, depth tested", GX_TF_RGBA8, 16, 16, GX_REPEAT, GX_REPEAT, true, Program::kModulate,
+     GX_CS_SCALE_1, true, true, GX_LEQUAL, Write::kConstant, false, -0.5f, 1.5f, false, false},
+    {"alpha alone, one word, greater depths pass", GX_TF_RGB565, 8, 8, GX_CLAMP, GX_CLAMP, true, Program::kModulate,
+     GX_CS_SCALE_1, true, true, GX_GREATER, Write::kConstant, true, -0.5f, 1.5f, false, false},
+    {"alpha alone, one word, no depth test", GX_TF_I8, 4, 4, GX_CLAMP, GX_CLAMP, true, Program::kColour,
+     GX_CS_SCALE_1, true, false, GX_ALWAYS, Write::kConstant, false, 0.0f, 1.0f, false, false},
+    {"RGBA8, the alpha compare rejecting some", GX_TF_RGBA8, 16, 16, GX_REPEAT, GX_CLAMP, true, Program::kModulate,
+     GX_CS_SCALE_2, true, true, GX_LEQUAL, Write::kMasked, false, -1.5f, 2.5f, false, true},
+    {"RGBA8 and RGB565 blended, the alpha compare rejecting some", GX_TF_RGBA8, 16, 16, GX_REPEAT, GX_REPEAT, true,
+     Program::kTwoMaps, GX_CS_SCALE_1, true, true, GX_LEQUAL, Write::kAlphaBlend, true, -1.5f, 2.5f, false, true},
 };
 
 // The colour table the indexed maps read: as long as their widest index, so that every map is decoded.
@@ -325,7 +337,8 @@ private:
         }
         GXSetZMode(GXBool(c.zTest), GXCompare(c.zFunction), GX_TRUE);
         GXSetZCompLoc(GX_TRUE);
-        GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+        c.alphaTested ? GXSetAlphaCompare(GX_GREATER, 100, GX_AOP_AND, GX_ALWAYS, 0)
+                      : GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
         GXSetColorUpdate(GX_TRUE);
         GXSetAlphaUpdate(GX_TRUE);
         GXSetDstAlpha(GX_FALSE, 0);
@@ -337,6 +350,12 @@ private:
             break;
         case Write::kAlphaBlend: GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR); break;
         case Write::kLogic: GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, kLogicXor); break;
+        case Write::kConstant:
+            // Alpha alone, replaced by the destination alpha: every write is one word.
+            GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+            GXSetColorUpdate(GX_FALSE);
+            GXSetDstAlpha(GX_TRUE, 77);
+            break;
         }
     }
 
