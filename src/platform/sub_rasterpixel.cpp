@@ -606,8 +606,9 @@ void DrawRows(const SubPixelState& s, const SubGxEfb& efb, const SubTriangle& t,
     // The diagnostic count (sub_rastercounts.h), off but for a run that asks for it.
     const bool        counting = SubRasterCounting();
     SubFragmentCounts counts;
+    // A draw whose every write is one word takes rows of its own, which count nothing: counted, it takes these.
     u32 constantWord = 0;
-    if (SubWritesConstant(s, &constantWord)) {
+    if (!counting && SubWritesConstant(s, &constantWord)) {
         SubDrawConstantRows(s, efb, t, y0, y1, constantWord);
         return;
     }

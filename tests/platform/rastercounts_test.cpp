@@ -238,6 +238,49 @@ TEST(RasterCounts, ADrawSkippedAsChangingNothingIsCountedApartFromTheDrawnFragme
     }
 }
 
+// A draw whose every write is one word (the destination alpha alone, the colour not written) is counted as any
+// other, and leaves the EFB as it does uncounted: the rectangle's 32 fragments, each pixel's alpha the
+// destination alpha over the colour drawn before.
+TEST(RasterCounts, ADrawWritingOneWordIsCountedAndDrawsTheSamePixels)
+{
+    const std::string path = ::testing::TempDir() + "raster-counts-constant.txt";
+    struct CountingOff {
+        ~CountingOff()
+        {
+            SubRasterCountInto(nullptr);
+            SubRasterEnable(false);
+            SubResetGx();
+        }
+    } countingOff;
+    std::vector<u32> efb[2];
+    for (const bool counting : {false, true}) {
+        std::vector<u8> fifo(64 * 1024);
+        StartRaster(fifo, 1);
+        SubRasterCountInto(counting ? path.c_str() : nullptr);
+        Rect(0, 16, 0.9f, GX_ALWAYS);
+        GXSetDstAlpha(GX_TRUE, 77);
+        GXSetColorUpdate(GX_FALSE);
+        GXSetAlphaUpdate(GX_TRUE);
+        Rect(0, 16, 0.5f, GX_LESS);
+        GXDrawDone();
+        for (u32 y = 0; y < 2; ++y)
+            for (u32 x = 0; x < 18; ++x)
+                efb[counting].push_back(SubGxEfbColour(x, y)), efb[counting].push_back(SubGxEfbDepth(x, y));
+        if (!counting)
+            continue;
+        ASSERT_TRUE(SubRasterCountsWrite());
+        const std::vector<CountLine> lines = ReadCounts(path);
+        std::remove(path.c_str());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].program, "all");
+        EXPECT_EQ(lines[0].figures[0], 2u) << "two triangles' row calls";
+        EXPECT_EQ(lines[0].figures[1], 64u) << "both rectangles' fragments";
+        EXPECT_EQ(lines[0].figures[3], 64u);
+    }
+    EXPECT_EQ(efb[1], efb[0]);
+    EXPECT_EQ(efb[0][0], 0x4DC86432u) << "the destination alpha over the first rectangle's colour";
+}
+
 // While fragments are counted, the pool's threads draw nothing beside the drawing thread: the counts' file,
 // written at a draw, then holds every draw queued before it. Without the count the same draws are drawn beside it
 // (the test's own check that it would see them).
