@@ -51,6 +51,15 @@ std::vector<CountLine> ReadCounts(const std::string& path)
     return lines;
 }
 
+// The counts' file written now and read back (then removed).
+std::vector<CountLine> WriteAndRead(const std::string& path)
+{
+    EXPECT_TRUE(SubRasterCountsWrite());
+    std::vector<CountLine> lines = ReadCounts(path);
+    std::remove(path.c_str());
+    return lines;
+}
+
 // Columns x0 to x1 - 1 of rows 0 and 1 in the rasterised colour alone, under a depth compare: one triangle cut
 // by the scissor, so that each row is one span.
 void Rect(u32 x0, u32 x1, f32 z, GXCompare compare, GXBool update = GX_TRUE)
@@ -83,15 +92,24 @@ void StartRaster(std::vector<u8>& fifo, u32 threads)
     SubGxFillEfbDepth(0, 0, kWidth, kHeight, 0xFFFFFF);
 }
 
+// Whatever a case asserts, the cases after it draw uncounted, with the pipeline as a fresh process has it.
+struct CountingOff {
+    ~CountingOff()
+    {
+        SubRasterCountInto(nullptr);
+        SubRasterSetSkipUnchanged(true);
+        SubRasterSetThreads(0);
+        SubRasterEnable(false);
+        SubResetGx();
+    }
+};
+
 TEST(RasterCounts, AKnownSceneCountsItsFragmentsDepthRejectionsAndPartlyRejectedGroups)
 {
     const std::string path = ::testing::TempDir() + "raster-counts.txt";
     std::vector<u8>   fifo(64 * 1024);
     StartRaster(fifo, 1);
-    // Whatever this case asserts, the cases after it draw uncounted.
-    struct CountingOff {
-        ~CountingOff() { SubRasterCountInto(nullptr); }
-    } countingOff;
+    CountingOff countingOff;
     SubRasterCountInto(path.c_str());
     ASSERT_TRUE(SubRasterCounting());
     // Columns 0..15 at one depth, then 0..7 at another; then 2..13 where the depth differs from the second's:
@@ -157,15 +175,7 @@ TEST(RasterCounts, ARunOfOpaqueDrawsEndsAtADrawThatIsNotOpaqueAChangeOfMasksAndA
         {"no depth write", [] {}, [] {}, 32, 0, GX_FALSE},
     };
     const std::string path = ::testing::TempDir() + "raster-counts-runs.txt";
-    struct CountingOff {
-        ~CountingOff()
-        {
-            SubRasterCountInto(nullptr);
-            SubRasterSetThreads(0);
-            SubRasterEnable(false);
-            SubResetGx();
-        }
-    } countingOff;
+    CountingOff countingOff;
     for (const Case& c : cases)
         for (u32 threads : {1u, 4u}) {
             std::vector<u8> fifo(64 * 1024);
@@ -192,15 +202,7 @@ TEST(RasterCounts, ARunOfOpaqueDrawsEndsAtADrawThatIsNotOpaqueAChangeOfMasksAndA
 TEST(RasterCounts, ADrawSkippedAsChangingNothingIsCountedApartFromTheDrawnFragments)
 {
     const std::string path = ::testing::TempDir() + "raster-counts-skipped.txt";
-    struct CountingOff {
-        ~CountingOff()
-        {
-            SubRasterCountInto(nullptr);
-            SubRasterSetSkipUnchanged(true);
-            SubRasterEnable(false);
-            SubResetGx();
-        }
-    } countingOff;
+    CountingOff countingOff;
     for (const bool skip : {true, false}) {
         std::vector<u8> fifo(64 * 1024);
         StartRaster(fifo, 1);
@@ -244,14 +246,7 @@ TEST(RasterCounts, ADrawSkippedAsChangingNothingIsCountedApartFromTheDrawnFragme
 TEST(RasterCounts, ADrawWritingOneWordIsCountedAndDrawsTheSamePixels)
 {
     const std::string path = ::testing::TempDir() + "raster-counts-constant.txt";
-    struct CountingOff {
-        ~CountingOff()
-        {
-            SubRasterCountInto(nullptr);
-            SubRasterEnable(false);
-            SubResetGx();
-        }
-    } countingOff;
+    CountingOff countingOff;
     std::vector<u32> efb[2];
     for (const bool counting : {false, true}) {
         std::vector<u8> fifo(64 * 1024);
@@ -268,9 +263,7 @@ TEST(RasterCounts, ADrawWritingOneWordIsCountedAndDrawsTheSamePixels)
                 efb[counting].push_back(SubGxEfbColour(x, y)), efb[counting].push_back(SubGxEfbDepth(x, y));
         if (!counting)
             continue;
-        ASSERT_TRUE(SubRasterCountsWrite());
-        const std::vector<CountLine> lines = ReadCounts(path);
-        std::remove(path.c_str());
+        const std::vector<CountLine> lines = WriteAndRead(path);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0].program, "all");
         EXPECT_EQ(lines[0].figures[0], 2u) << "two triangles' row calls";
@@ -287,15 +280,7 @@ TEST(RasterCounts, ADrawWritingOneWordIsCountedAndDrawsTheSamePixels)
 TEST(RasterCounts, WhileCountingTheQueueWaitsForAFlushOnSeveralThreads)
 {
     const std::string path = ::testing::TempDir() + "raster-counts-beside.txt";
-    struct CountingOff {
-        ~CountingOff()
-        {
-            SubRasterCountInto(nullptr);
-            SubRasterSetThreads(0);
-            SubRasterEnable(false);
-            SubResetGx();
-        }
-    } countingOff;
+    CountingOff countingOff;
     for (const bool counting : {true, false}) {
         std::vector<u8> fifo(64 * 1024);
         StartRaster(fifo, 4);
@@ -322,9 +307,7 @@ TEST(RasterCounts, WhileCountingTheQueueWaitsForAFlushOnSeveralThreads)
         GXDrawDone();
         if (!counting)
             continue;
-        ASSERT_TRUE(SubRasterCountsWrite());
-        const std::vector<CountLine> lines = ReadCounts(path);
-        std::remove(path.c_str());
+        const std::vector<CountLine> lines = WriteAndRead(path);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0].program, "all");
         EXPECT_EQ(lines[0].figures[1], 8ull * kWidth * kHeight) << "every fragment of the eight draws counted";
