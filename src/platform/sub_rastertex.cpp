@@ -598,7 +598,6 @@ void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], __m1
 }
 #endif
 
-
 void SubTexSampleLanes4(const SubTexMap& m, const f32 s[4], const f32 t[4], u64 out[4])
 {
 #if SUB_RASTER_SSE2

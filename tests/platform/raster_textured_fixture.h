@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "gx_pixel_space.h"
@@ -23,6 +25,23 @@ inline std::vector<u32> EfbColourAndDepth(u32 width, u32 height)
         for (u32 x = 0; x < width; ++x)
             out.push_back(SubGxEfbColour(x, y)), out.push_back(SubGxEfbDepth(x, y));
     return out;
+}
+
+// The first pixel where two planes of `width` pixels a row differ, as text naming the plane and each side's value
+// under its name (`first`, `second`); "" when none does.
+inline std::string FirstPlaneDifference(const std::vector<u32>& a, const std::vector<u32>& b, u32 width,
+                                        const char* plane, const char* first, const char* second)
+{
+    if (a.size() != b.size())
+        return std::string(plane) + " sizes differ";
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) {
+            char text[160];
+            std::snprintf(text, sizeof text, "%s at (%zu, %zu): %s %08X, %s %08X", plane, i % width, i / width,
+                          first, a[i], second, b[i]);
+            return text;
+        }
+    return "";
 }
 
 // Puts the pipeline's host threads back to the default at the end of a case that set them.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gx_pixel_space.h"
+#include "raster_textured_fixture.h"
 #include "sdk_gx.h"
 #include "sdk_gxefb.h"
 #include "sdk_gxregs.h"
@@ -386,21 +387,6 @@ Planes DrawScene(u32 seed, bool specialised, u32 threads)
     return planes;
 }
 
-// The first pixel where two planes differ, as text ("" when none does).
-std::string FirstDifference(const std::vector<u32>& general, const std::vector<u32>& chosen, const char* plane)
-{
-    if (general.size() != chosen.size())
-        return std::string(plane) + " sizes differ";
-    for (size_t i = 0; i < general.size(); ++i)
-        if (general[i] != chosen[i]) {
-            char text[160];
-            std::snprintf(text, sizeof text, "%s at (%zu, %zu): general %08X, specialised %08X", plane,
-                          i % kWidth, i / kWidth, general[i], chosen[i]);
-            return text;
-        }
-    return "";
-}
-
 TEST(RasterRows, RandomDrawsLeaveTheSameBytesThroughTheSpecialisedDrawersAsThroughTheGeneralOne)
 {
     u32 differentPixels = 0, tableFindings = 0;
@@ -408,9 +394,12 @@ TEST(RasterRows, RandomDrawsLeaveTheSameBytesThroughTheSpecialisedDrawersAsThrou
         for (u32 seed = 1; seed <= 40; ++seed) {
             const Planes general = DrawScene(seed, false, threads);
             const Planes chosen = DrawScene(seed, true, threads);
-            ASSERT_EQ(FirstDifference(general.colour, chosen.colour, "colour"), "")
+            const auto difference = [&](const std::vector<u32>& a, const std::vector<u32>& b, const char* plane) {
+                return FirstPlaneDifference(a, b, kWidth, plane, "general", "specialised");
+            };
+            ASSERT_EQ(difference(general.colour, chosen.colour, "colour"), "")
                 << "scene " << seed << " on " << threads << " threads";
-            ASSERT_EQ(FirstDifference(general.depth, chosen.depth, "depth"), "")
+            ASSERT_EQ(difference(general.depth, chosen.depth, "depth"), "")
                 << "scene " << seed << " on " << threads << " threads";
             ASSERT_EQ(general.findings, chosen.findings) << "scene " << seed << " on " << threads << " threads";
             tableFindings += general.findings.find("tlut-range") != std::string::npos;

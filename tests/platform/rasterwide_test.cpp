@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gx_pixel_space.h"
+#include "raster_textured_fixture.h"
 #include "sdk_gx.h"
 #include "sdk_gxefb.h"
 #include "sdk_gxregs.h"
@@ -434,21 +435,6 @@ private:
     GXTexObj         mObject{}, mSecondObject{};
 };
 
-// The first pixel where two planes differ, as text ("" when none does).
-std::string FirstDifference(const std::vector<u32>& four, const std::vector<u32>& eight, const char* plane)
-{
-    if (four.size() != eight.size())
-        return std::string(plane) + " sizes differ";
-    for (size_t i = 0; i < four.size(); ++i)
-        if (four[i] != eight[i]) {
-            char text[160];
-            std::snprintf(text, sizeof text, "%s at (%zu, %zu): four-pixel %08X, eight-pixel %08X", plane,
-                          i % kWidth, i / kWidth, four[i], eight[i]);
-            return text;
-        }
-    return "";
-}
-
 TEST(RasterWide, TexturedDrawsLeaveTheSameBytesWithTheEightPixelFormsAsWithout)
 {
     if (!SubRasterWideAvailable())
@@ -476,8 +462,10 @@ TEST(RasterWide, TexturedDrawsLeaveTheSameBytesWithTheEightPixelFormsAsWithout)
                                                                                   : SubTevLanes::Wide::kLanes;
         EXPECT_EQ(form[0], SubTevLanes::Wide::kNone) << c.name << ": switched off";
         EXPECT_EQ(form[1], expected) << c.name << ": the program has no eight-pixel form";
-        EXPECT_EQ(FirstDifference(colour[0], colour[1], "colour"), "") << c.name;
-        EXPECT_EQ(FirstDifference(depth[0], depth[1], "depth"), "") << c.name;
+        EXPECT_EQ(FirstPlaneDifference(colour[0], colour[1], kWidth, "colour", "four-pixel", "eight-pixel"), "")
+            << c.name;
+        EXPECT_EQ(FirstPlaneDifference(depth[0], depth[1], kWidth, "depth", "four-pixel", "eight-pixel"), "")
+            << c.name;
         // The draws changed the picture: two untouched buffers would prove nothing.
         u32 drawn = 0;
         for (u32 y = 0; y < kHeight; ++y)
